@@ -1,0 +1,103 @@
+#include "core/Log.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+namespace KS {
+
+namespace {
+
+std::atomic<LogCallback> sLogCallback{nullptr};
+std::atomic<LogCallback> sErrorCallback{nullptr};
+
+void Deliver(const std::atomic<LogCallback>& callback, const char* line)
+{
+    LogCallback target = callback.load(std::memory_order_acquire);
+    if (target != nullptr) {
+        target(line);
+    } else {
+        std::fprintf(stderr, "%s\n", line);
+    }
+}
+
+// Formats the message within messageLimit bytes, then the line within lineLimit:
+// "file:line: message", or "prefix: message (file:line)" for assertions.
+void Emit(const std::atomic<LogCallback>& callback, size_t messageLimit, size_t lineLimit, const char* prefix,
+          const char* format, const char* file, int line, va_list arguments)
+{
+    char message[4096];
+    std::vsnprintf(message, messageLimit, format, arguments);
+    char text[2048];
+    if (prefix == nullptr) {
+        std::snprintf(text, lineLimit, "%s:%d: %s", FileNameFromPath(file), line, message);
+    } else {
+        std::snprintf(text, lineLimit, "%s: %s (%s:%d)", prefix, message, FileNameFromPath(file), line);
+    }
+    Deliver(callback, text);
+}
+
+} // namespace
+
+void SetLogCallbacks(LogCallback logCallback, LogCallback errorCallback)
+{
+    sLogCallback.store(logCallback, std::memory_order_release);
+    sErrorCallback.store(errorCallback, std::memory_order_release);
+}
+
+const char* FileNameFromPath(const char* path)
+{
+    if (path == nullptr) {
+        return "";
+    }
+    const char* end = path;
+    while (*end != '\0') {
+        ++end;
+    }
+    for (const char* cursor = end; cursor != path; --cursor) {
+        if (cursor[-1] == '/' || cursor[-1] == '\\') {
+            return cursor;
+        }
+    }
+    return path;
+}
+
+void LogMessage(const char* format, const char* file, int line, ...)
+{
+    va_list arguments;
+    va_start(arguments, line);
+    Emit(sLogCallback, 4096, 2048, nullptr, format, file, line, arguments);
+    va_end(arguments);
+}
+
+void LogError(const char* format, const char* file, int line, ...)
+{
+    va_list arguments;
+    va_start(arguments, line);
+    Emit(sErrorCallback, 1024, 1024, nullptr, format, file, line, arguments);
+    va_end(arguments);
+}
+
+void Assert(bool condition, const char* format, const char* file, int line, ...)
+{
+    if (condition) {
+        return;
+    }
+    va_list arguments;
+    va_start(arguments, line);
+    Emit(sErrorCallback, 1024, 1024, "ASSERT FAILED", format, file, line, arguments);
+    va_end(arguments);
+}
+
+void AssertWarning(bool condition, const char* format, const char* file, int line, ...)
+{
+    if (condition) {
+        return;
+    }
+    va_list arguments;
+    va_start(arguments, line);
+    Emit(sLogCallback, 1024, 1024, "WARNING ASSERT", format, file, line, arguments);
+    va_end(arguments);
+}
+
+} // namespace KS
