@@ -1,0 +1,206 @@
+#include "core/JobManager.h"
+
+#include <system_error>
+#include <utility>
+
+#include "core/Log.h"
+
+namespace KS {
+
+int32_t JobManager::ThreadCountFor(uint32_t hardwareThreads)
+{
+    uint32_t half = hardwareThreads / 2;
+    return half >= 5 ? int32_t(half) : 4;
+}
+
+void JobManager::Init()
+{
+    mThreadsRunning = false;
+    mStop.store(false);
+    mThreads.resize(size_t(ThreadCountFor(std::thread::hardware_concurrency())));
+    mThreadsRunning = true;
+    for (size_t index = 0; index < mThreads.size(); ++index) {
+        if (!StartWorker(index)) {
+            KS_ERROR("Worker %zu of %zu did not start; jobs run on the main thread", index, mThreads.size());
+            StopWorkers();
+            return;
+        }
+    }
+}
+
+bool JobManager::StartWorker(size_t index)
+{
+    // std::thread reports a failed start only by throwing; the manager then works without workers.
+    try {
+        mThreads[index] = std::thread(&JobManager::ThreadLoop, this);
+    } catch (const std::system_error& error) {
+        KS_ERROR("Worker %zu could not start: %s", index, error.what());
+        return false;
+    }
+    return true;
+}
+
+void JobManager::StopWorkers()
+{
+    {
+        ScopedObjectMutex lock(mQueueMutex);
+        mStop.store(true);
+    }
+    mWorkCondition.notify_all();
+    for (std::thread& thread : mThreads) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    mThreads.clear();
+    mThreadsRunning = false;
+}
+
+void JobManager::Shutdown()
+{
+    if (mThreadsRunning) {
+        StopWorkers();
+    }
+    // Released outside the mutexes: a job's Shutdown may queue more work.
+    std::list<Handle<Job>> queue;
+    std::list<Handle<Job>> inbox;
+    {
+        ScopedObjectMutex lock(mQueueMutex);
+        queue.swap(mQueue);
+    }
+    {
+        ScopedObjectMutex lock(mInboxMutex);
+        inbox.swap(mInbox);
+    }
+    std::list<Handle<Job>> runList = std::move(mRunList);
+    mRunList.clear();
+}
+
+void JobManager::AddJob(const Handle<Job>& job)
+{
+    if (!job.Valid()) {
+        KS_ERROR("AddJob: job %llu is not valid", (unsigned long long)job.GetUniqueID());
+        return;
+    }
+    job->SetAborted(false);
+    job->SetActive(true);
+    {
+        ScopedObjectMutex lock(mQueueMutex);
+        mQueue.push_back(job);
+    }
+    mWorkCondition.notify_one();
+}
+
+void JobManager::RunOnMainThread(const Handle<Job>& job)
+{
+    if (!job.Valid()) {
+        KS_ERROR("RunOnMainThread: job %llu is not valid", (unsigned long long)job.GetUniqueID());
+        return;
+    }
+    ScopedObjectMutex lock(mInboxMutex);
+    mInbox.push_back(job);
+}
+
+void JobManager::ExecuteBlocking(const Handle<Job>& job)
+{
+    if (!job.Valid()) {
+        KS_ERROR("ExecuteBlocking: job %llu is not valid", (unsigned long long)job.GetUniqueID());
+        return;
+    }
+    job->SetAborted(false);
+    job->SetActive(true);
+    while (!job->Done()) {
+        job->ProcessSingleItem();
+    }
+    job->SetActive(false);
+}
+
+void JobManager::Update()
+{
+    if (!mThreadsRunning) {
+        StepWorkerQueue();
+    }
+    // The inbox is drained with or without workers: queued work run here hands its
+    // results to the main thread the same way, and would otherwise wait forever.
+    std::list<Handle<Job>> arrived;
+    {
+        ScopedObjectMutex lock(mInboxMutex);
+        arrived.swap(mInbox);
+    }
+    for (Handle<Job>& job : arrived) {
+        job->SetAborted(false);
+        job->SetActive(true);
+    }
+    mRunList.splice(mRunList.end(), arrived);
+    ExecuteJobsOnMainThread(mRunList);
+}
+
+void JobManager::StepWorkerQueue()
+{
+    // Stepped outside the mutex, since a step may add jobs; what remains goes back
+    // in front of anything added meanwhile.
+    std::list<Handle<Job>> jobs;
+    {
+        ScopedObjectMutex lock(mQueueMutex);
+        jobs.swap(mQueue);
+    }
+    ExecuteJobsOnMainThread(jobs);
+    ScopedObjectMutex lock(mQueueMutex);
+    mQueue.splice(mQueue.begin(), jobs);
+}
+
+void JobManager::ExecuteJobsOnMainThread(std::list<Handle<Job>>& jobs)
+{
+    for (auto entry = jobs.begin(); entry != jobs.end();) {
+        Job* job = entry->Get();
+        job->ProcessSingleItem();
+        if (job->Done()) {
+            job->SetActive(false);
+            entry = jobs.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+}
+
+void JobManager::AbortAllJobsFromPool(int32_t pool)
+{
+    ScopedObjectMutex lock(mQueueMutex);
+    for (Handle<Job>& job : mQueue) {
+        if (job->GetPool() == pool) {
+            job->SetAborted(true);
+        }
+    }
+}
+
+Handle<Job> JobManager::GetNextJob()
+{
+    ScopedObjectMutex lock(mQueueMutex);
+    mWorkCondition.wait(mQueueMutex, [this] { return !mQueue.empty() || mStop.load(); });
+    if (mStop.load()) {
+        return Handle<Job>();
+    }
+    // Moved out, so no reference is released while the mutex is held.
+    Handle<Job> job = std::move(mQueue.front());
+    mQueue.pop_front();
+    return job;
+}
+
+void JobManager::ThreadLoop()
+{
+    Handle<Job> current;
+    while (!mStop.load()) {
+        // A held handle keeps its job alive, so a non-null pointer needs no tracker check per step.
+        if (current.Get() == nullptr) {
+            current = GetNextJob();
+            continue;
+        }
+        current->ProcessSingleItem();
+        if (current->Done()) {
+            current->SetActive(false);
+            current.Clear();
+        }
+    }
+}
+
+} // namespace KS
