@@ -49,8 +49,8 @@ struct ChildResult {
     std::string output;
 };
 
-// Runs the system tar on the package with an argument vector (no shell) and captures its stdout.
-ChildResult ListWithSystemTar(const std::string& package)
+// Runs the system tar with an argument vector (no shell) and captures its stdout.
+ChildResult RunSystemTar(std::vector<std::string> arguments)
 {
     ChildResult result;
     int pipeEnds[2];
@@ -62,12 +62,14 @@ ChildResult ListWithSystemTar(const std::string& package)
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    std::string program = "tar";
-    std::string option = "-tvf";
-    std::string file = package;
-    char* arguments[] = {program.data(), option.data(), file.data(), nullptr};
+    arguments.insert(arguments.begin(), "tar");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
     pid_t child = -1;
-    int spawned = posix_spawnp(&child, "tar", &actions, nullptr, arguments, environ);
+    int spawned = posix_spawnp(&child, "tar", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     char buffer[4096];
@@ -81,6 +83,11 @@ ChildResult ListWithSystemTar(const std::string& package)
         result.exitStatus = WEXITSTATUS(status);
     }
     return result;
+}
+
+ChildResult ListWithSystemTar(const std::string& package)
+{
+    return RunSystemTar({"-tvf", package});
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -186,13 +193,35 @@ TEST_F(PackageStorageTest, SystemTarListsRegularFilesWithMode0664InSaveOrder)
     std::vector<std::string> lines = Lines(listing.output);
     ASSERT_EQ(lines.size(), members.size()) << listing.output;
     for (size_t i = 0; i < members.size(); ++i) {
-        EXPECT_EQ(lines[i].rfind("-rw-rw-r-- ", 0), 0u) << lines[i];
-        const std::string& name = members[i].first;
-        ASSERT_GE(lines[i].size(), name.size() + 1);
-        EXPECT_EQ(lines[i].substr(lines[i].size() - name.size() - 1), " " + name) << lines[i];
-        EXPECT_NE(lines[i].find(" " + std::to_string(members[i].second.size()) + " "), std::string::npos) << lines[i];
+        // "-rw-rw-r-- 0/0 SIZE DATE TIME NAME", where the name may hold spaces.
+        std::istringstream fields(lines[i]);
+        std::string mode, owner, size, date, time, name;
+        fields >> mode >> owner >> size >> date >> time >> std::ws;
+        std::getline(fields, name);
+        EXPECT_EQ(mode, "-rw-rw-r--") << lines[i];
+        EXPECT_EQ(size, std::to_string(members[i].second.size())) << lines[i];
+        EXPECT_EQ(name, members[i].first) << lines[i];
     }
-    EXPECT_EQ(lines.back().substr(lines.back().size() - 11), "project.ksp");
+}
+
+TEST_F(PackageStorageTest, PackagesWithExtendedHeadersFromOtherTarsAreServed)
+{
+    // Long names make GNU and pax tars put extra header blocks before a member's own header.
+    const std::string longName = std::string(60, 'd') + "/" + std::string(70, 'n') + ".txt";
+    const std::vector<Member> members{
+        {"a.txt", TextBytes("first")}, {longName, Bytes(600, 0x4C)}, {"z.txt", TextBytes("last")}};
+    ASSERT_TRUE(std::filesystem::create_directories(mFolder / ("src/" + std::string(60, 'd'))));
+    for (const Member& member : members) {
+        WriteFile(mFolder / ("src/" + member.first), member.second);
+    }
+    for (const char* format : {"--format=gnu", "--format=pax"}) {
+        const std::string package = mFolder / "other.tar";
+        ChildResult made = RunSystemTar({format, "-C", mFolder / "src", "-cf", package, "a.txt", longName, "z.txt"});
+        ASSERT_EQ(made.exitStatus, 0) << format;
+        KS::Handle<KS::PackageStorage> storage = MakeStorage();
+        ASSERT_TRUE(storage->AddSourcePackage(package.c_str())) << format;
+        ExpectServes(storage.Get(), members);
+    }
 }
 
 TEST_F(PackageStorageTest, PathSavedTwiceIsServedFromItsLaterCopy)
