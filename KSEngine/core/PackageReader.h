@@ -38,7 +38,7 @@ private:
     struct archive* StartParse(uint64_t position);
     bool FirstHeaderReadable();
 
-    std::string mName;                  // the file's path, or "memory", for messages
+    std::string mName;                  // the file's path, or "in memory", for messages
     int mFile = -1;                     // open source file, or -1
     const uint8_t* mBuffer = nullptr;   // source bytes in memory, or null
     uint64_t mBufferLength = 0;
