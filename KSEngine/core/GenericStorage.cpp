@@ -1,0 +1,155 @@
+#include "core/GenericStorage.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/Log.h"
+#include "core/PosixFile.h"
+
+namespace KS {
+
+namespace {
+
+constexpr char kFileScheme[] = "file://";
+constexpr size_t kFileSchemeLength = sizeof(kFileScheme) - 1;
+
+} // namespace
+
+void GenericStorage::Shutdown()
+{
+    ScopedObjectMutex lock(mResultsLock);
+    for (auto& [path, result] : mResults) {
+        delete[] result.bytes;
+    }
+    mResults.clear();
+}
+
+const char* GenericStorage::SanitizePath(const char* path)
+{
+    if (path != nullptr && std::strncmp(path, kFileScheme, kFileSchemeLength) == 0) {
+        return path + kFileSchemeLength;
+    }
+    return path;
+}
+
+bool GenericStorage::Save(const char* path, const uint8_t* bytes, uint64_t length)
+{
+    if (path == nullptr || bytes == nullptr || length == 0) {
+        KS_ERROR("Save refused: no path or no bytes");
+        return false;
+    }
+    const char* filePath = SanitizePath(path);
+    int file = ::open(filePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) {
+        KS_ERROR("Cannot open %s for writing: %s", filePath, std::strerror(errno));
+        return false;
+    }
+    bool written = PosixFile::WriteAll(file, bytes, length);
+    int writeError = errno;
+    // A failed close can be the first report of a failed write.
+    bool closed = ::close(file) == 0;
+    if (!written || !closed) {
+        KS_ERROR("Cannot write %s: %s", filePath, std::strerror(written ? errno : writeError));
+        return false;
+    }
+    return true;
+}
+
+bool GenericStorage::Load(const char* path, uint8_t** outBytes, uint64_t* outLength)
+{
+    if (path == nullptr || outBytes == nullptr || outLength == nullptr) {
+        KS_ERROR("Load refused: no path or no output");
+        return false;
+    }
+    const char* filePath = SanitizePath(path);
+    uint64_t length = 0;
+    int file = PosixFile::OpenRegularForReading(filePath, &length);
+    if (file < 0) {
+        KS_LOG("Cannot open %s for reading: %s", filePath, std::strerror(errno));
+        return false;
+    }
+    uint8_t* bytes = new (std::nothrow) uint8_t[length];
+    if (bytes == nullptr) {
+        KS_ERROR("Cannot load %s: out of memory for %llu bytes", filePath, (unsigned long long)length);
+        ::close(file);
+        return false;
+    }
+    bool read = PosixFile::ReadAll(file, bytes, length);
+    ::close(file);
+    if (!read) {
+        KS_ERROR("Cannot read all of %s", filePath);
+        delete[] bytes;
+        return false;
+    }
+    *outBytes = bytes;
+    *outLength = length;
+    return true;
+}
+
+bool GenericStorage::Exists(const char* path)
+{
+    struct stat status;
+    return path != nullptr && ::stat(path, &status) == 0;
+}
+
+void GenericStorage::StartLoad(const char* path)
+{
+    if (path == nullptr) {
+        KS_ERROR("StartLoad refused: no path");
+        return;
+    }
+    ResultData result;
+    if (!Load(path, &result.bytes, &result.length)) {
+        result = ResultData{nullptr, 0, true};
+    }
+    ScopedObjectMutex lock(mResultsLock);
+    // An earlier parked result is replaced, not freed: whoever peeked at it may still hold its bytes.
+    mResults[path] = result;
+}
+
+bool GenericStorage::LoadComplete(const char* path, uint8_t** outBytes, uint64_t* outLength)
+{
+    if (path == nullptr || outBytes == nullptr || outLength == nullptr) {
+        return false;
+    }
+    ScopedObjectMutex lock(mResultsLock);
+    auto found = mResults.find(path);
+    if (found == mResults.end()) {
+        return false;
+    }
+    *outBytes = found->second.bytes;
+    *outLength = found->second.length;
+    return true;
+}
+
+bool GenericStorage::LoadError(const char* path)
+{
+    if (path == nullptr) {
+        return false;
+    }
+    ScopedObjectMutex lock(mResultsLock);
+    auto found = mResults.find(path);
+    return found != mResults.end() && found->second.failed;
+}
+
+void GenericStorage::CompleteLoad(const char* path, bool freeBytes)
+{
+    if (path == nullptr) {
+        return;
+    }
+    ScopedObjectMutex lock(mResultsLock);
+    auto found = mResults.find(path);
+    if (found == mResults.end()) {
+        return;
+    }
+    if (freeBytes) {
+        delete[] found->second.bytes;
+    }
+    mResults.erase(found);
+}
+
+} // namespace KS

@@ -1,0 +1,110 @@
+#include "core/PackageStorage.h"
+
+#include "core/Log.h"
+
+namespace KS {
+
+void PackageStorage::Init()
+{
+    GenericStorage::Init();
+    mSource.Close();
+    mDirectoryCache.clear();
+    mSavedMembers.clear();
+}
+
+void PackageStorage::Shutdown()
+{
+    mDirectoryCache.clear();
+    mSavedMembers.clear();
+    mSource.Close();
+    CommitToDisk();
+    GenericStorage::Shutdown();
+}
+
+bool PackageStorage::AddSourcePackage(const char* path)
+{
+    return FinishOpen(mSource.OpenFile(path));
+}
+
+bool PackageStorage::AddSourcePackageFromBuffer(const uint8_t* bytes, uint64_t length)
+{
+    return FinishOpen(mSource.OpenBuffer(bytes, length));
+}
+
+bool PackageStorage::FinishOpen(bool opened)
+{
+    // A failed open has already closed the source, so the rebuild leaves the directory empty.
+    RebuildDirectoryCache();
+    return opened;
+}
+
+void PackageStorage::CacheMember(void* context, const char* name, uint64_t headerPosition, uint64_t size)
+{
+    if (headerPosition > UINT32_MAX || size > UINT32_MAX) {
+        KS_ERROR("Package member %s lies past 4 GiB and is ignored", name);
+        return;
+    }
+    auto* storage = static_cast<PackageStorage*>(context);
+    storage->mDirectoryCache[name] = CachedEntry{uint32_t(headerPosition), uint32_t(size)};
+}
+
+void PackageStorage::RebuildDirectoryCache()
+{
+    mDirectoryCache.clear();
+    mSavedMembers.clear();
+    if (mSource.IsOpen()) {
+        mSource.VisitMembers(&PackageStorage::CacheMember, this);
+    }
+}
+
+bool PackageStorage::SetOutputPackage(const char* path)
+{
+    CommitToDisk();
+    return mOutput.Open(path);
+}
+
+bool PackageStorage::Save(const char* path, const uint8_t* bytes, uint64_t length)
+{
+    ScopedObjectMutex lock(mPackageLock);
+    if (!mOutput.Append(path, bytes, length)) {
+        return false;
+    }
+    mSavedMembers.insert(path);
+    return true;
+}
+
+bool PackageStorage::Load(const char* path, uint8_t** outBytes, uint64_t* outLength)
+{
+    if (path == nullptr || outBytes == nullptr || outLength == nullptr) {
+        KS_ERROR("Load refused: no path or no output");
+        return false;
+    }
+    ScopedObjectMutex lock(mPackageLock);
+    auto found = mDirectoryCache.find(path);
+    if (found == mDirectoryCache.end()) {
+        KS_LOG("%s is not in the game data package", path);
+        return false;
+    }
+    if (!mSource.ReadMember(found->second.headerPosition, path, found->second.size, outBytes)) {
+        return false;
+    }
+    *outLength = found->second.size;
+    return true;
+}
+
+bool PackageStorage::Exists(const char* path)
+{
+    if (path == nullptr) {
+        return false;
+    }
+    ScopedObjectMutex lock(mPackageLock);
+    return mDirectoryCache.count(path) != 0 || mSavedMembers.count(path) != 0;
+}
+
+void PackageStorage::CommitToDisk()
+{
+    // A failure is logged by the writer; the package on disk is then incomplete.
+    mOutput.Close();
+}
+
+} // namespace KS

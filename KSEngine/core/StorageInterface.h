@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Object.h"
+
+namespace KS {
+
+// Every file the engine reads or writes goes through one of these. Paths are
+// NUL-terminated UTF-8. Byte arrays are allocated with new[]; a successful
+// Load gives the array to the caller, and the asynchronous protocol below
+// says who frees a parked result.
+//
+// Asynchronous protocol, driven by a loader job for one path:
+//   StartLoad(path); then on each step: LoadError -> CompleteLoad(path, true);
+//   else LoadComplete -> take the bytes, CompleteLoad(path, false); else retry.
+class StorageInterface : public Object {
+public:
+    // Writes the whole file; the caller keeps its bytes.
+    virtual bool Save(const char* path, const uint8_t* bytes, uint64_t length) = 0;
+    // Reads the whole file into a new[] array that the caller then owns.
+    virtual bool Load(const char* path, uint8_t** outBytes, uint64_t* outLength) = 0;
+    virtual bool Exists(const char* path) = 0;
+
+    virtual void StartLoad(const char* path) = 0;
+    // True once a result is parked for the path, failed or not; the result stays parked.
+    virtual bool LoadComplete(const char* path, uint8_t** outBytes, uint64_t* outLength) = 0;
+    // True when the parked result for the path is a failure.
+    virtual bool LoadError(const char* path) = 0;
+    // Forgets the parked result; with freeBytes the storage frees its bytes,
+    // otherwise they now belong to whoever took them from LoadComplete.
+    virtual void CompleteLoad(const char* path, bool freeBytes) = 0;
+
+    // Storages that buffer their writes flush them here.
+    virtual void CommitToDisk() {}
+};
+
+} // namespace KS

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/GenericStorage.h"
+#include "core/Handle.h"
+#include "core/ObjectTracker.h"
+#include "TempFolder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class GenericStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(mFolder.Valid()); }
+
+    bool SaveBytes(const std::string& path, const Bytes& bytes)
+    {
+        return mStorage->Save(path.c_str(), bytes.data(), bytes.size());
+    }
+
+    // Loads through the storage and takes ownership of the array.
+    bool LoadBytes(const std::string& path, Bytes* out)
+    {
+        uint8_t* bytes = nullptr;
+        uint64_t length = 0;
+        if (!mStorage->Load(path.c_str(), &bytes, &length)) {
+            return false;
+        }
+        EXPECT_NE(bytes, nullptr);
+        out->assign(bytes, bytes + length);
+        delete[] bytes;
+        return true;
+    }
+
+    TempFolder mFolder;
+    KS::Handle<KS::GenericStorage> mStorage{KS::ObjectTracker::GetInstance()->CreateObject<KS::GenericStorage>(0)};
+    const Bytes mSample{0x00, 0x01, 0xFF, 'K', 'S', 0x00, 0x7F};
+};
+
+TEST(GenericStorageSanitize, StripsOnlyALeadingFileScheme)
+{
+    struct Case {
+        const char* path;
+        size_t skipped;
+    };
+    const Case cases[] = {
+        {"file:///folder/name", 7}, {"file://relative", 7}, {"xfile:///folder", 0}, {"/a/file://b", 0},
+        {"file:/folder", 0},        {"FILE:///folder", 0},  {"", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KS::GenericStorage::SanitizePath(c.path), c.path + c.skipped) << c.path;
+    }
+    EXPECT_EQ(KS::GenericStorage::SanitizePath(nullptr), nullptr);
+}
+
+TEST_F(GenericStorageTest, SavesAndLoadsThroughPlainAndFileSchemePaths)
+{
+    const std::string plain = mFolder / "data.bin";
+    const std::string scheme = "file://" + plain;
+    const std::pair<std::string, std::string> routes[] = {{plain, plain}, {scheme, plain}, {plain, scheme}};
+    for (const auto& [savePath, loadPath] : routes) {
+        std::filesystem::remove(plain);
+        ASSERT_TRUE(SaveBytes(savePath, mSample)) << savePath;
+        Bytes loaded;
+        ASSERT_TRUE(LoadBytes(loadPath, &loaded)) << loadPath;
+        EXPECT_EQ(loaded, mSample);
+    }
+}
+
+TEST_F(GenericStorageTest, SchemeInsideAPathIsPartOfTheName)
+{
+    // "xfile:" is a folder here, so the path only works when left unchanged.
+    ASSERT_TRUE(std::filesystem::create_directory(mFolder / "xfile:"));
+    ASSERT_TRUE(SaveBytes(mFolder / "xfile://name", mSample));
+    EXPECT_TRUE(std::filesystem::exists(mFolder / "xfile:/name"));
+}
+
+TEST_F(GenericStorageTest, SaveReplacesAnExistingLongerFile)
+{
+    const std::string path = mFolder / "data.bin";
+    ASSERT_TRUE(SaveBytes(path, Bytes(4096, 0xAB)));
+    ASSERT_TRUE(SaveBytes(path, mSample));
+    Bytes loaded;
+    ASSERT_TRUE(LoadBytes(path, &loaded));
+    EXPECT_EQ(loaded, mSample);
+}
+
+TEST_F(GenericStorageTest, SaveRefusesMissingInputAndCreatesNoFile)
+{
+    const std::string path = mFolder / "refused.bin";
+    EXPECT_FALSE(mStorage->Save(nullptr, mSample.data(), mSample.size()));
+    EXPECT_FALSE(mStorage->Save(path.c_str(), nullptr, mSample.size()));
+    EXPECT_FALSE(mStorage->Save(path.c_str(), mSample.data(), 0));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // Missing folders are not created.
+    EXPECT_FALSE(SaveBytes(mFolder / "missing/refused.bin", mSample));
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "missing"));
+}
+
+TEST_F(GenericStorageTest, EmptyFileLoadsAsZeroLengthArray)
+{
+    const std::string path = mFolder / "empty.txt";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    uint8_t* bytes = nullptr;
+    uint64_t length = 99;
+    ASSERT_TRUE(mStorage->Load(path.c_str(), &bytes, &length));
+    EXPECT_NE(bytes, nullptr);
+    EXPECT_EQ(length, 0u);
+    delete[] bytes;
+}
+
+TEST_F(GenericStorageTest, LoadFailsForMissingFilesFoldersAndMissingOutputs)
+{
+    Bytes loaded;
+    EXPECT_FALSE(LoadBytes(mFolder / "missing.bin", &loaded));
+    EXPECT_FALSE(LoadBytes(mFolder / "", &loaded));  // the folder itself
+    const std::string path = mFolder / "data.bin";
+    ASSERT_TRUE(SaveBytes(path, mSample));
+    uint8_t* bytes = nullptr;
+    uint64_t length = 0;
+    EXPECT_FALSE(mStorage->Load(nullptr, &bytes, &length));
+    EXPECT_FALSE(mStorage->Load(path.c_str(), nullptr, &length));
+    EXPECT_FALSE(mStorage->Load(path.c_str(), &bytes, nullptr));
+    EXPECT_EQ(bytes, nullptr);
+}
+
+TEST_F(GenericStorageTest, ExistsSeesFilesAndFoldersButNotTheSchemeForm)
+{
+    const std::string path = mFolder / "data.bin";
+    ASSERT_TRUE(SaveBytes(path, mSample));
+    EXPECT_TRUE(mStorage->Exists(path.c_str()));
+    EXPECT_TRUE(mStorage->Exists((mFolder / "").c_str()));
+    EXPECT_FALSE(mStorage->Exists(("file://" + path).c_str()));
+    EXPECT_FALSE(mStorage->Exists((mFolder / "missing.bin").c_str()));
+    EXPECT_FALSE(mStorage->Exists(nullptr));
+}
+
+TEST_F(GenericStorageTest, AsyncLoadParksBytesUntilCompletedWithoutFreeing)
+{
+    const std::string path = mFolder / "data.bin";
+    ASSERT_TRUE(SaveBytes(path, mSample));
+    for (int round = 0; round < 2; ++round) {  // the same path loads again after completion
+        mStorage->StartLoad(path.c_str());
+        EXPECT_FALSE(mStorage->LoadError(path.c_str()));
+        uint8_t* bytes = nullptr;
+        uint64_t length = 0;
+        ASSERT_TRUE(mStorage->LoadComplete(path.c_str(), &bytes, &length));
+        // The record stays until CompleteLoad: a second look sees the same bytes.
+        uint8_t* again = nullptr;
+        uint64_t againLength = 0;
+        ASSERT_TRUE(mStorage->LoadComplete(path.c_str(), &again, &againLength));
+        EXPECT_EQ(again, bytes);
+        mStorage->CompleteLoad(path.c_str(), false);
+        EXPECT_FALSE(mStorage->LoadComplete(path.c_str(), &again, &againLength));
+        // Ours now: still readable, and freeing it must not be a double free.
+        EXPECT_EQ(Bytes(bytes, bytes + length), mSample);
+        delete[] bytes;
+    }
+}
+
+TEST_F(GenericStorageTest, AsyncLoadOfMissingFileParksAFailure)
+{
+    const std::string path = mFolder / "missing.bin";
+    mStorage->StartLoad(path.c_str());
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(this);
+    uint64_t length = 99;
+    EXPECT_TRUE(mStorage->LoadError(path.c_str()));
+    EXPECT_TRUE(mStorage->LoadComplete(path.c_str(), &bytes, &length));
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_EQ(length, 0u);
+    mStorage->CompleteLoad(path.c_str(), true);
+    EXPECT_FALSE(mStorage->LoadError(path.c_str()));
+    EXPECT_FALSE(mStorage->LoadComplete(path.c_str(), &bytes, &length));
+}
+
+TEST_F(GenericStorageTest, NeverStartedPathHasNoRecord)
+{
+    const std::string path = mFolder / "never.bin";
+    uint8_t* bytes = nullptr;
+    uint64_t length = 0;
+    EXPECT_FALSE(mStorage->LoadError(path.c_str()));
+    EXPECT_FALSE(mStorage->LoadComplete(path.c_str(), &bytes, &length));
+    mStorage->CompleteLoad(path.c_str(), true);  // nothing to do, nothing to free
+}
+
+TEST_F(GenericStorageTest, ResultsNeverCompletedAreFreedWithTheStorage)
+{
+    const std::string path = mFolder / "data.bin";
+    ASSERT_TRUE(SaveBytes(path, mSample));
+    mStorage->StartLoad(path.c_str());
+    mStorage.Clear();  // the leak checker reports the parked bytes if they are not freed
+}
+
+TEST_F(GenericStorageTest, LoaderThreadsShareOneStorage)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 50;
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_TRUE(SaveBytes(mFolder / std::to_string(t), Bytes(size_t(100 + t), uint8_t(t))));
+    }
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string path = mFolder / std::to_string(t);
+            for (int round = 0; round < kRounds; ++round) {
+                mStorage->StartLoad(path.c_str());
+                uint8_t* bytes = nullptr;
+                uint64_t length = 0;
+                if (mStorage->LoadError(path.c_str()) || !mStorage->LoadComplete(path.c_str(), &bytes, &length) ||
+                    Bytes(bytes, bytes + length) != Bytes(size_t(100 + t), uint8_t(t))) {
+                    ++mismatches[size_t(t)];
+                }
+                mStorage->CompleteLoad(path.c_str(), true);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
+}
+
+} // namespace

@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "TempFolder.h"
+#include "core/Handle.h"
+#include "core/ObjectTracker.h"
+#include "core/PackageStorage.h"
+
+extern char** environ;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Member = std::pair<std::string, Bytes>;
+
+Bytes TextBytes(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+struct ChildResult {
+    int exitStatus = -1;
+    std::string output;
+};
+
+// Runs the system tar with an argument vector (no shell) and captures its stdout.
+ChildResult RunSystemTar(std::vector<std::string> arguments)
+{
+    ChildResult result;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    arguments.insert(arguments.begin(), "tar");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    int spawned = posix_spawnp(&child, "tar", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0) {
+        result.output.append(buffer, size_t(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        result.exitStatus = WEXITSTATUS(status);
+    }
+    return result;
+}
+
+ChildResult ListWithSystemTar(const std::string& package)
+{
+    return RunSystemTar({"-tvf", package});
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class PackageStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(mFolder.Valid()); }
+
+    static KS::Handle<KS::PackageStorage> MakeStorage()
+    {
+        return KS::Handle<KS::PackageStorage>(KS::ObjectTracker::GetInstance()->CreateObject<KS::PackageStorage>(0));
+    }
+
+    static bool Save(KS::PackageStorage* storage, const Member& member)
+    {
+        return storage->Save(member.first.c_str(), member.second.data(), member.second.size());
+    }
+
+    // Writes the members in order into a committed package.
+    std::string WritePackage(const std::string& name, const std::vector<Member>& members)
+    {
+        const std::string path = mFolder / name;
+        KS::Handle<KS::PackageStorage> writer = MakeStorage();
+        EXPECT_TRUE(writer->SetOutputPackage(path.c_str()));
+        for (const Member& member : members) {
+            EXPECT_TRUE(Save(writer.Get(), member)) << member.first;
+        }
+        writer->CommitToDisk();
+        EXPECT_FALSE(writer->OutputPackageOpened());
+        return path;
+    }
+
+    // Loads through the storage; false with an empty result when it fails.
+    static bool Load(KS::PackageStorage* storage, const std::string& path, Bytes* out)
+    {
+        uint8_t* bytes = nullptr;
+        uint64_t length = 0;
+        out->clear();
+        if (!storage->Load(path.c_str(), &bytes, &length)) {
+            return false;
+        }
+        out->assign(bytes, bytes + length);
+        delete[] bytes;
+        return true;
+    }
+
+    static void ExpectServes(KS::PackageStorage* storage, const std::vector<Member>& members)
+    {
+        for (const auto& [name, bytes] : members) {
+            EXPECT_TRUE(storage->Exists(name.c_str())) << name;
+            Bytes loaded;
+            EXPECT_TRUE(Load(storage, name, &loaded)) << name;
+            EXPECT_EQ(loaded, bytes) << name;
+        }
+    }
+
+    TempFolder mFolder;
+    // Sizes around the 512-byte block, an empty file, bytes that are not text, a UTF-8 name.
+    const std::vector<Member> mMembers{
+        {"images/a.png", Bytes{0x89, 'P', 'N', 'G', 0x00, 0x1A}},
+        {"sounds/caf\xC3\xA9.ogg", Bytes(512, 0x5A)},
+        {"text/empty.txt", Bytes{}},
+        {"scenes/Main Scene.sne", Bytes(1025, 0x00)},
+        {"project.ksp", TextBytes("KSAR project")},
+    };
+};
+
+TEST_F(PackageStorageTest, PackageFromFileAndFromMemoryServeTheSavedFiles)
+{
+    const std::string path = WritePackage("game.kpk", mMembers);
+    const Bytes image = ReadFile(path);
+    KS::Handle<KS::PackageStorage> fromFile = MakeStorage();
+    KS::Handle<KS::PackageStorage> fromMemory = MakeStorage();
+    ASSERT_TRUE(fromFile->AddSourcePackage(path.c_str()));
+    ASSERT_TRUE(fromMemory->AddSourcePackageFromBuffer(image.data(), image.size()));
+    for (KS::PackageStorage* storage : {fromFile.Get(), fromMemory.Get()}) {
+        EXPECT_TRUE(storage->PackageLoaded());
+        ExpectServes(storage, mMembers);
+        Bytes loaded;
+        // Exact, case-sensitive names with no sanitising.
+        for (const char* absent : {"Images/a.png", "images/a.png/", "file://images/a.png", "images", "missing"}) {
+            EXPECT_FALSE(storage->Exists(absent)) << absent;
+            EXPECT_FALSE(Load(storage, absent, &loaded)) << absent;
+        }
+    }
+}
+
+TEST_F(PackageStorageTest, SystemTarListsRegularFilesWithMode0664InSaveOrder)
+{
+    std::vector<Member> members(mMembers.begin(), mMembers.end());
+    members.erase(members.begin() + 1);  // tar escapes non-ASCII names in its listing
+    const std::string path = WritePackage("game.kpk", members);
+    ChildResult listing = ListWithSystemTar(path);
+    ASSERT_EQ(listing.exitStatus, 0) << listing.output;
+    std::vector<std::string> lines = Lines(listing.output);
+    ASSERT_EQ(lines.size(), members.size()) << listing.output;
+    for (size_t i = 0; i < members.size(); ++i) {
+        // "-rw-rw-r-- 0/0 SIZE DATE TIME NAME", where the name may hold spaces.
+        std::istringstream fields(lines[i]);
+        std::string mode, owner, size, date, time, name;
+        fields >> mode >> owner >> size >> date >> time >> std::ws;
+        std::getline(fields, name);
+        EXPECT_EQ(mode, "-rw-rw-r--") << lines[i];
+        EXPECT_EQ(size, std::to_string(members[i].second.size())) << lines[i];
+        EXPECT_EQ(name, members[i].first) << lines[i];
+    }
+}
+
+TEST_F(PackageStorageTest, PackagesWithExtendedHeadersFromOtherTarsAreServed)
+{
+    // Long names make GNU and pax tars put extra header blocks before a member's own header.
+    const std::string longName = std::string(60, 'd') + "/" + std::string(70, 'n') + ".txt";
+    const std::vector<Member> members{
+        {"a.txt", TextBytes("first")}, {longName, Bytes(600, 0x4C)}, {"z.txt", TextBytes("last")}};
+    ASSERT_TRUE(std::filesystem::create_directories(mFolder / ("src/" + std::string(60, 'd'))));
+    for (const Member& member : members) {
+        WriteFile(mFolder / ("src/" + member.first), member.second);
+    }
+    for (const char* format : {"--format=gnu", "--format=pax"}) {
+        const std::string package = mFolder / "other.tar";
+        ChildResult made = RunSystemTar({format, "-C", mFolder / "src", "-cf", package, "a.txt", longName, "z.txt"});
+        ASSERT_EQ(made.exitStatus, 0) << format;
+        KS::Handle<KS::PackageStorage> storage = MakeStorage();
+        ASSERT_TRUE(storage->AddSourcePackage(package.c_str())) << format;
+        ExpectServes(storage.Get(), members);
+    }
+}
+
+TEST_F(PackageStorageTest, PathSavedTwiceIsServedFromItsLaterCopy)
+{
+    const std::string path = WritePackage(
+        "twice.kpk", {{"a.txt", TextBytes("first")}, {"b.txt", TextBytes("other")}, {"a.txt", TextBytes("second")}});
+    KS::Handle<KS::PackageStorage> storage = MakeStorage();
+    ASSERT_TRUE(storage->AddSourcePackage(path.c_str()));
+    ExpectServes(storage.Get(), {{"a.txt", TextBytes("second")}, {"b.txt", TextBytes("other")}});
+}
+
+TEST_F(PackageStorageTest, FailedOpenLeavesNoSourceAndAnEmptyDirectory)
+{
+    const std::string good = WritePackage("good.kpk", mMembers);
+    const std::string emptyPackage = WritePackage("empty.kpk", {});
+    WriteFile(mFolder / "zero.kpk", {});
+    WriteFile(mFolder / "garbage.kpk", Bytes(3000, 0x41));
+    const std::string failures[] = {mFolder / "missing.kpk", mFolder / "zero.kpk", mFolder / "garbage.kpk",
+                                    emptyPackage, mFolder / ""};
+    KS::Handle<KS::PackageStorage> storage = MakeStorage();
+    for (const std::string& failure : failures) {
+        ASSERT_TRUE(storage->AddSourcePackage(good.c_str()));
+        ASSERT_TRUE(storage->Exists("project.ksp"));
+        EXPECT_FALSE(storage->AddSourcePackage(failure.c_str())) << failure;
+        EXPECT_FALSE(storage->PackageLoaded()) << failure;
+        EXPECT_FALSE(storage->Exists("project.ksp")) << failure;
+        Bytes loaded;
+        EXPECT_FALSE(Load(storage.Get(), "project.ksp", &loaded)) << failure;
+    }
+    const Bytes garbage(3000, 0x41);
+    EXPECT_FALSE(storage->AddSourcePackageFromBuffer(garbage.data(), garbage.size()));
+    EXPECT_FALSE(storage->AddSourcePackageFromBuffer(nullptr, 100));
+    EXPECT_FALSE(storage->PackageLoaded());
+}
+
+TEST_F(PackageStorageTest, NewOutputPackageCommitsThePreviousOne)
+{
+    const std::string first = mFolder / "first.kpk";
+    const std::string second = mFolder / "second.kpk";
+    KS::Handle<KS::PackageStorage> writer = MakeStorage();
+    ASSERT_TRUE(writer->SetOutputPackage(first.c_str()));
+    ASSERT_TRUE(Save(writer.Get(), mMembers[0]));
+    ASSERT_TRUE(writer->SetOutputPackage(second.c_str()));
+    EXPECT_TRUE(writer->OutputPackageOpened());
+    ASSERT_TRUE(Save(writer.Get(), mMembers[4]));
+    writer.Clear();  // shutting down commits the second one
+
+    // A committed package ends with the two zero blocks of the end-of-archive marker.
+    for (const std::string& path : {first, second}) {
+        const Bytes image = ReadFile(path);
+        ASSERT_GE(image.size(), 1024u + 512u) << path;
+        EXPECT_EQ(Bytes(image.end() - 1024, image.end()), Bytes(1024, 0)) << path;
+        EXPECT_EQ(ListWithSystemTar(path).exitStatus, 0) << path;
+    }
+    KS::Handle<KS::PackageStorage> reader = MakeStorage();
+    ASSERT_TRUE(reader->AddSourcePackage(first.c_str()));
+    ExpectServes(reader.Get(), {mMembers[0]});
+    EXPECT_FALSE(reader->Exists(mMembers[4].first.c_str()));
+}
+
+TEST_F(PackageStorageTest, SaveRefusesWhatThePackageCannotHold)
+{
+    const std::string path = mFolder / "limits.kpk";
+    const Bytes data = TextBytes("data");
+    KS::Handle<KS::PackageStorage> storage = MakeStorage();
+    EXPECT_FALSE(storage->Save("early.txt", data.data(), data.size()));  // no output package yet
+    ASSERT_TRUE(storage->SetOutputPackage(path.c_str()));
+    const std::string longest(99, 'n');
+    const std::string tooLong(100, 'n');
+    const char* refusedNames[] = {tooLong.c_str(), "", "images/", nullptr};
+    for (const char* name : refusedNames) {
+        EXPECT_FALSE(storage->Save(name, data.data(), data.size())) << (name != nullptr ? name : "(null)");
+    }
+    EXPECT_FALSE(storage->Exists(tooLong.c_str()));
+    EXPECT_FALSE(storage->Save("nobytes.txt", nullptr, 4));
+    // The size check comes before any byte is read, so the short buffer is never overrun.
+    EXPECT_FALSE(storage->Save("huge.bin", data.data(), (uint64_t(1) << 32) + 1));
+    EXPECT_TRUE(storage->Save(longest.c_str(), data.data(), data.size()));
+    EXPECT_TRUE(storage->Exists(longest.c_str()));
+    storage->CommitToDisk();
+    EXPECT_FALSE(storage->Save("late.txt", data.data(), data.size()));  // committed: no output package
+
+    // Nothing refused reached the package, and it is still whole.
+    ChildResult listing = ListWithSystemTar(path);
+    ASSERT_EQ(listing.exitStatus, 0) << listing.output;
+    std::vector<std::string> lines = Lines(listing.output);
+    ASSERT_EQ(lines.size(), 1u) << listing.output;
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 99), longest);
+    ASSERT_TRUE(storage->AddSourcePackage(path.c_str()));
+    ExpectServes(storage.Get(), {{longest, data}});
+}
+
+TEST_F(PackageStorageTest, MembersSavedToTheOutputAreNeverReadFromTheSource)
+{
+    const std::string source = WritePackage("source.kpk", mMembers);
+    KS::Handle<KS::PackageStorage> storage = MakeStorage();
+    ASSERT_TRUE(storage->AddSourcePackage(source.c_str()));
+    ASSERT_TRUE(storage->SetOutputPackage((mFolder / "output.kpk").c_str()));
+    const Member fresh{"new.txt", TextBytes("only in the output")};
+    const Member replaced{mMembers[0].first, TextBytes("newer image")};
+    ASSERT_TRUE(Save(storage.Get(), fresh));
+    ASSERT_TRUE(Save(storage.Get(), replaced));
+    EXPECT_TRUE(storage->Exists(fresh.first.c_str()));
+    Bytes loaded;
+    EXPECT_FALSE(Load(storage.Get(), fresh.first, &loaded));
+    // The source still serves its own copy.
+    ExpectServes(storage.Get(), mMembers);
+}
+
+TEST_F(PackageStorageTest, DamagedPackagesFailCleanly)
+{
+    const std::vector<Member> members{{"one.txt", Bytes(700, 0x31)}, {"two.txt", Bytes(700, 0x32)}};
+    const Bytes image = ReadFile(WritePackage("whole.kpk", members));
+    constexpr size_t kSecondHeader = 512 + 1024;  // one header and 700 bytes padded to 1024
+
+    // A damaged second header: the first member is still served, the second is unknown.
+    Bytes badHeader = image;
+    badHeader[kSecondHeader + 148] ^= 0x01;  // the header checksum no longer matches
+    // Cut inside the second member's data: it is listed, but cannot be read.
+    Bytes cut(image.begin(), image.begin() + kSecondHeader + 512 + 300);
+    struct Case {
+        const char* label;
+        Bytes bytes;
+        bool secondListed;
+    };
+    const Case cases[] = {{"bad header", badHeader, false}, {"cut data", cut, true}};
+    for (const Case& c : cases) {
+        const std::string path = mFolder / "damaged.kpk";
+        WriteFile(path, c.bytes);
+        KS::Handle<KS::PackageStorage> fromFile = MakeStorage();
+        KS::Handle<KS::PackageStorage> fromMemory = MakeStorage();
+        ASSERT_TRUE(fromFile->AddSourcePackage(path.c_str())) << c.label;
+        ASSERT_TRUE(fromMemory->AddSourcePackageFromBuffer(c.bytes.data(), c.bytes.size())) << c.label;
+        for (KS::PackageStorage* storage : {fromFile.Get(), fromMemory.Get()}) {
+            ExpectServes(storage, {members[0]});
+            EXPECT_EQ(storage->Exists("two.txt"), c.secondListed) << c.label;
+            Bytes loaded;
+            EXPECT_FALSE(Load(storage, "two.txt", &loaded)) << c.label;
+            EXPECT_TRUE(loaded.empty());
+        }
+    }
+}
+
+TEST_F(PackageStorageTest, AsyncLoadsComeFromThePackage)
+{
+    const std::string path = WritePackage("game.kpk", mMembers);
+    KS::Handle<KS::PackageStorage> storage = MakeStorage();
+    ASSERT_TRUE(storage->AddSourcePackage(path.c_str()));
+    const Member& member = mMembers[3];
+    storage->StartLoad(member.first.c_str());
+    EXPECT_FALSE(storage->LoadError(member.first.c_str()));
+    uint8_t* bytes = nullptr;
+    uint64_t length = 0;
+    ASSERT_TRUE(storage->LoadComplete(member.first.c_str(), &bytes, &length));
+    storage->CompleteLoad(member.first.c_str(), false);
+    EXPECT_EQ(Bytes(bytes, bytes + length), member.second);
+    delete[] bytes;
+
+    // A name that is on disk beside the package but not inside it fails.
+    storage->StartLoad(path.c_str());
+    EXPECT_TRUE(storage->LoadError(path.c_str()));
+    storage->CompleteLoad(path.c_str(), true);
+}
+
+TEST_F(PackageStorageTest, LoaderThreadsShareOneSourcePackage)
+{
+    const std::string path = WritePackage("game.kpk", mMembers);
+    KS::Handle<KS::PackageStorage> storage = MakeStorage();
+    ASSERT_TRUE(storage->AddSourcePackage(path.c_str()));
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20;
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                // Each thread walks the members from a different start, so reads interleave.
+                const Member& member = mMembers[size_t(t + round) % mMembers.size()];
+                Bytes loaded;
+                if (!Load(storage.Get(), member.first, &loaded) || loaded != member.second) {
+                    ++mismatches;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+} // namespace
