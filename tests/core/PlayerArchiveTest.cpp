@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/TempFolder.h"
 #include "core/PlayerArchive.h"
 #include "core/ZipCentralDirectory.h"
 
@@ -205,21 +206,17 @@ class PlayerArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ks-player-archive-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mFolder = pattern;
+        ASSERT_FALSE(mTemp.Path().empty());
+        mFolder = mTemp.Path();
         mTemplate = mFolder + "/Player.zip";
         mCopy = mFolder + "/Game.zip";
         MakeZip(mTemplate, PlayerTemplate());
         sErrorLines.clear();
         KS::SetLogCallbacks(nullptr, [](const char* line) { sErrorLines.emplace_back(line); });
     }
-    void TearDown() override
-    {
-        KS::SetLogCallbacks(nullptr, nullptr);
-        std::filesystem::remove_all(mFolder);
-    }
+    void TearDown() override { KS::SetLogCallbacks(nullptr, nullptr); }
 
+    TempFolder mTemp;
     std::string mFolder;
     std::string mTemplate;
     std::string mCopy;

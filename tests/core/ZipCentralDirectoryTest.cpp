@@ -3,11 +3,10 @@
 #include <zip.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/TempFolder.h"
 #include "core/ZipCentralDirectory.h"
 
 namespace {
@@ -16,12 +15,9 @@ class ZipCentralDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ks-zip-directory-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mFolder = pattern;
-        mZip = mFolder + "/test.zip";
+        ASSERT_FALSE(mTemp.Path().empty());
+        mZip = mTemp.Path() + "/test.zip";
     }
-    void TearDown() override { std::filesystem::remove_all(mFolder); }
 
     // Two entries and an archive comment, which moves the end record away from the file's end.
     void MakeZip(const std::string& comment)
@@ -50,7 +46,7 @@ protected:
         return records;
     }
 
-    std::string mFolder;
+    TempFolder mTemp;
     std::string mZip;
 };
 
