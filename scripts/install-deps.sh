@@ -14,6 +14,7 @@ PACKAGES=(
   zlib1g-dev
   libarchive-dev
   libzip-dev
+  unzip
 )
 
 missing=()

@@ -25,6 +25,8 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     bool Valid() const { return !mPath.empty(); }
+    // Empty when the folder could not be made.
+    const std::string& Path() const { return mPath; }
     std::string operator/(const std::string& name) const { return mPath + "/" + name; }
 
 private:
