@@ -1,0 +1,288 @@
+#include "core/AppRoot.h"
+
+#include <vector>
+
+#include "actions/ActionMonitor.h"
+#include "assets/AchievementManager.h"
+#include "assets/AssetDatabase.h"
+#include "assets/Project.h"
+#include "assets/SaveGameManager.h"
+#include "components/PhysicsManager.h"
+#include "components/ScreenEffects.h"
+#include "core/CameraManager.h"
+#include "core/DebugManager.h"
+#include "core/Device.h"
+#include "core/EventManager.h"
+#include "core/FocusManager.h"
+#include "core/GenericStorage.h"
+#include "core/InputManager.h"
+#include "core/JobManager.h"
+#include "core/Platform.h"
+#include "core/SoundManager.h"
+#include "core/StorageInterface.h"
+#include "core/TimeManager.h"
+#include "data/TextDatabaseManager.h"
+#include "editor/Editor.h"
+#include "editor/SelectionManager.h"
+#include "editor/UndoManager.h"
+#include "network/ActionRPCManager.h"
+#include "network/LoopbackTransport.h"
+#include "network/NetworkSync.h"
+#include "network/SessionManager.h"
+#include "network/SocketTransport.h"
+#include "online/AccountManager.h"
+#include "online/AnalyticsManager.h"
+#include "online/ExternalDeploymentManager.h"
+#include "online/NetworkManager.h"
+#include "online/PackageBuilder.h"
+#include "render/RenderContext.h"
+#include "scene/SceneManager.h"
+
+namespace KS {
+
+namespace {
+
+constexpr int32_t kPlayerSlotCount = 4;
+int32_t sPlayerPools[kPlayerSlotCount] = {0, 0, 0, 0};  // 0: not created yet
+std::vector<int32_t> sCurrentPoolStack;
+
+template <typename T>
+Handle<AppRoot> BuildRoot(int32_t pool, T setup)
+{
+    Handle<AppRoot> root(ObjectTracker::GetInstance()->CreateObject<AppRoot>(pool));
+    setup(root);
+    return root;
+}
+
+} // namespace
+
+ObjectMutex& AppRoot::RegistryMutex()
+{
+    static ObjectMutex* sMutex = new ObjectMutex();
+    return *sMutex;
+}
+
+std::map<int32_t, Handle<AppRoot>>& AppRoot::Registry()
+{
+    static std::map<int32_t, Handle<AppRoot>>* sInstances = new std::map<int32_t, Handle<AppRoot>>();
+    return *sInstances;
+}
+
+Handle<AppRoot> AppRoot::GetInstance(int32_t pool, bool create)
+{
+    (void)create;
+    ScopedObjectMutex lock(RegistryMutex());
+    auto& instances = Registry();
+    auto found = instances.find(pool);
+    if (found == instances.end()) {
+        return Handle<AppRoot>();
+    }
+    return found->second;
+}
+
+void AppRoot::DeleteInstance(int32_t pool)
+{
+    Handle<AppRoot> released;
+    {
+        ScopedObjectMutex lock(RegistryMutex());
+        auto& instances = Registry();
+        auto found = instances.find(pool);
+        if (found == instances.end()) {
+            return;
+        }
+        // The entry stays; the root is destroyed outside the lock, once no one else holds it.
+        released = std::move(found->second);
+        found->second = Handle<AppRoot>();
+    }
+}
+
+bool AppRoot::IsInstanceValid(int32_t pool)
+{
+    return GetInstance(pool).Valid();
+}
+
+void AppRoot::Init()
+{
+    Handle<AppRoot> previous;
+    {
+        ScopedObjectMutex lock(RegistryMutex());
+        Handle<AppRoot>& entry = Registry()[GetPool()];
+        previous = std::move(entry);
+        entry = Handle<AppRoot>(this);
+    }
+    mMode = kModeNone;
+    mPlayerTransportMode = 0;
+    mTransport.Clear();
+}
+
+void AppRoot::SharedSetup()
+{
+    mProject = Create<Project>();
+    mTimeManager = Create<TimeManager>();
+    mDevice = Create<Device>();
+    mSceneManager = Create<SceneManager>();
+    mAssetDatabase = Create<AssetDatabase>();
+    mRenderContext = Create<RenderContext>();
+    mInputManager = Create<InputManager>();
+    mTextDatabaseManager = Create<TextDatabaseManager>();
+    mJobManager = Create<JobManager>();
+    mScreenEffects = Create<ScreenEffects>();
+    mCameraManager = Create<CameraManager>();
+    mEventManager = Create<EventManager>();
+    mNetworkManager = Create<NetworkManager>();
+    mAchievementManager = Create<AchievementManager>();
+    mSaveGameManager = Create<SaveGameManager>();
+    mActionMonitor = Create<ActionMonitor>();
+    mNetworkSync = Create<NetworkSync>();
+}
+
+void AppRoot::SetupForEditor()
+{
+    mMode = kModeEditor;
+    Handle<GenericStorage> storage = Create<GenericStorage>();
+    mAssetStorage = storage;
+    mSaveGameStorage = storage;
+    SharedSetup();
+    mSelectionManager = Create<SelectionManager>();
+    mEditor = Create<Editor>();
+    mUndoManager = Create<UndoManager>();
+    mAccountManager = Create<AccountManager>();
+    mExternalDeploymentManager = Create<ExternalDeploymentManager>();
+    mPlatform = Create<Platform>();
+    mPackageBuilder = Create<PackageBuilder>();
+    mAnalyticsManager = Create<AnalyticsManager>();
+    mDebugManager = Create<DebugManager>();
+}
+
+void AppRoot::SetupForPlayer(const Handle<StorageInterface>& assetStorage,
+                             const Handle<StorageInterface>& saveGameStorage)
+{
+    mMode = kModePlayer;
+    mAssetStorage = assetStorage;
+    mSaveGameStorage = saveGameStorage;
+    SharedSetup();
+    mSoundManager = Create<SoundManager>();
+    mPlatform = Create<Platform>();
+    mFocusManager = Create<FocusManager>();
+    mPhysicsManager = Create<PhysicsManager>();
+    mSessionManager = Create<SessionManager>();
+    mActionRPCManager = Create<ActionRPCManager>();
+}
+
+void AppRoot::SetupForPlayerInEditor(const Handle<AppRoot>& editorRoot)
+{
+    mMode = kModePlayer;
+    mProject = Create<Project>();
+    mAssetStorage = editorRoot->mAssetStorage;
+    mSaveGameStorage = editorRoot->mAssetStorage;
+    mSoundManager = Create<SoundManager>();
+    mNetworkManager = editorRoot->mNetworkManager;
+    mTimeManager = Create<TimeManager>();
+    mDevice = Create<Device>();
+    mAssetDatabase = Create<AssetDatabase>();
+    mRenderContext = Create<RenderContext>();
+    mCameraManager = Create<CameraManager>();
+    mTextDatabaseManager = Create<TextDatabaseManager>();
+    mSceneManager = Create<SceneManager>();
+    mActionMonitor = Create<ActionMonitor>();
+    mInputManager = Create<InputManager>();
+    mJobManager = editorRoot->mJobManager;
+    mScreenEffects = Create<ScreenEffects>();
+    mEventManager = Create<EventManager>();
+    mPlatform = Create<Platform>();
+    mAchievementManager = Create<AchievementManager>();
+    mSelectionManager = Create<SelectionManager>();
+    mSaveGameManager = editorRoot->mSaveGameManager;
+    mFocusManager = Create<FocusManager>();
+    mDebugManager = Create<DebugManager>();
+    mPhysicsManager = Create<PhysicsManager>();
+    mSessionManager = Create<SessionManager>();
+    bool socket = GetPool() == GetPlayerPool(0) && editorRoot->mPlayerTransportMode == 1;
+    if (socket) {
+        mTransport = Create<SocketTransport>();
+    } else {
+        mTransport = Create<LoopbackTransport>();
+    }
+    mNetworkSync = Create<NetworkSync>();
+    mActionRPCManager = Create<ActionRPCManager>();
+}
+
+void AppRoot::Shutdown()
+{
+    mTransport.Clear();
+    mJobManager.Clear();
+    mSceneManager.Clear();
+    mSelectionManager.Clear();
+    mAssetDatabase.Clear();
+    mEventManager.Clear();
+    mEditor.Clear();
+}
+
+Handle<AppRoot> GetEditorRoot(bool create)
+{
+    Handle<AppRoot> root = AppRoot::GetInstance(0);
+    if (!root.Valid() && create) {
+        root = BuildRoot(0, [](const Handle<AppRoot>& built) { built->SetupForEditor(); });
+    }
+    return root;
+}
+
+int32_t GetPlayerPool(int32_t slot)
+{
+    if (slot < 0 || slot >= kPlayerSlotCount) {
+        return -1;
+    }
+    if (sPlayerPools[slot] == 0) {
+        sPlayerPools[slot] = ObjectTracker::GetInstance()->CreatePool();
+    }
+    return sPlayerPools[slot];
+}
+
+Handle<AppRoot> GetPlayerRoot(bool create, int32_t slot)
+{
+    int32_t pool = GetPlayerPool(slot);
+    Handle<AppRoot> root = AppRoot::GetInstance(pool);
+    if (!root.Valid() && create && pool > 0) {
+        root = BuildRoot(pool, [pool](const Handle<AppRoot>& built) {
+            ObjectTracker* tracker = ObjectTracker::GetInstance();
+            Handle<StorageInterface> saves(tracker->CreateObject<GenericStorage>(pool));
+            built->SetupForPlayer(saves, saves);
+        });
+    }
+    return root;
+}
+
+Handle<AppRoot> GetEditorPlayerRoot(bool create, int32_t slot)
+{
+    int32_t pool = GetPlayerPool(slot);
+    Handle<AppRoot> root = AppRoot::GetInstance(pool);
+    Handle<AppRoot> editor = GetEditorRoot(false);
+    if (!root.Valid() && create && pool > 0 && editor.Valid()) {
+        root = BuildRoot(pool, [&editor](const Handle<AppRoot>& built) { built->SetupForPlayerInEditor(editor); });
+    }
+    return root;
+}
+
+void PushCurrentPool(int32_t pool)
+{
+    sCurrentPoolStack.push_back(pool);
+}
+
+void PopCurrentPool()
+{
+    if (!sCurrentPoolStack.empty()) {
+        sCurrentPoolStack.pop_back();
+    }
+}
+
+Handle<AppRoot> GetAppRoot()
+{
+    if (!sCurrentPoolStack.empty()) {
+        return AppRoot::GetInstance(sCurrentPoolStack.back());
+    }
+    Handle<AppRoot> editor = GetEditorRoot(true);
+    Handle<AppRoot> player = AppRoot::GetInstance(GetPlayerPool(0));
+    return player.Valid() ? player : editor;
+}
+
+} // namespace KS
