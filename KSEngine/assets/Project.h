@@ -1,11 +1,68 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "core/Handle.h"
 #include "core/Object.h"
 
 namespace KS {
 
-// The project settings of one root.
+class StorageInterface;
+class StringObject;
+
+// The project settings of one root. The editor's commands and the host
+// interface read and write the fields directly.
 class Project : public Object {
+public:
+    enum OriginLocation : int32_t { kOriginBottomLeft = 0, kOriginCenter = 1 };
+    enum ResizeBehavior : int32_t {
+        kDontResize = 0,
+        kStretchToFill = 1,
+        kGrowToFit = 2,
+        kPreserveAspect = 3,
+        kMatchWindow = 4,
+    };
+
+    struct ClockRecord {
+        Handle<StringObject> name;
+        uint64_t id = 0;  // persistent identifier; 0 is the default clock, never registered
+        float timeScale = 1.0f;
+    };
+
+    // Creates the owned texts, then Reset.
+    void Init() override;
+    // The settings of a new project.
+    void Reset();
+
+    // "" when no start scene is set.
+    const char* GetStartScenePath() const;
+
+    // Reads the project file through the storage. False, changing nothing, when
+    // the file cannot be read or is empty.
+    bool Load(const char* path, const Handle<StorageInterface>& storage);
+
+    // A new project in the pool with this one's settings; the copy shares the texts.
+    Handle<Project> Duplicate(int32_t pool) const;
+
+    // Leaves only the default clock, here and in the root's time manager.
+    void ResetClocks();
+    // The root's time manager gets exactly the project's clocks, with their scales.
+    void SyncClocksToTimeManager() const;
+
+    int32_t mStageWidth = 0;   // stage units
+    int32_t mStageHeight = 0;  // stage units
+    int32_t mOriginLocation = kOriginCenter;
+    int32_t mResizeBehavior = kPreserveAspect;
+    Handle<StringObject> mTitle;
+    Handle<StringObject> mCompany;
+    Handle<StringObject> mCopyright;
+    Handle<StringObject> mStartScenePath;  // project-relative
+    int32_t mGridUnits = 0;   // stage units between grid lines
+    int32_t mRulerUnits = 0;  // stage units between ruler marks
+    bool mAntiAliasing = false;
+    bool mAnalyticsEnabled = false;
+    std::vector<ClockRecord> mClocks;  // the default clock first, always present after Init
 };
 
 } // namespace KS

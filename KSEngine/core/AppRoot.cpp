@@ -17,6 +17,8 @@
 #include "core/GenericStorage.h"
 #include "core/InputManager.h"
 #include "core/JobManager.h"
+#include "core/Log.h"
+#include "core/PackageStorage.h"
 #include "core/Platform.h"
 #include "core/SoundManager.h"
 #include "core/StorageInterface.h"
@@ -166,13 +168,19 @@ void AppRoot::SetupForPlayer(const Handle<StorageInterface>& assetStorage,
     mFocusManager = Create<FocusManager>();
     mPhysicsManager = Create<PhysicsManager>();
     mSessionManager = Create<SessionManager>();
+    mNetworkSync->SetSessionManager(mSessionManager);
     mActionRPCManager = Create<ActionRPCManager>();
+    mActionRPCManager->SetSessionManager(mSessionManager);
 }
 
 void AppRoot::SetupForPlayerInEditor(const Handle<AppRoot>& editorRoot)
 {
+    if (!editorRoot.Valid() || !editorRoot->mProject.Valid()) {
+        KS_ERROR("Play-mode root %d not set up: no editor root", GetPool());
+        return;
+    }
     mMode = kModePlayer;
-    mProject = Create<Project>();
+    mProject = editorRoot->mProject->Duplicate(GetPool());
     mAssetStorage = editorRoot->mAssetStorage;
     mSaveGameStorage = editorRoot->mAssetStorage;
     mSoundManager = Create<SoundManager>();
@@ -197,19 +205,39 @@ void AppRoot::SetupForPlayerInEditor(const Handle<AppRoot>& editorRoot)
     mDebugManager = Create<DebugManager>();
     mPhysicsManager = Create<PhysicsManager>();
     mSessionManager = Create<SessionManager>();
+
+    // Only instance 0 may join players on the network; the others talk in-process.
     bool socket = GetPool() == GetPlayerPool(0) && editorRoot->mPlayerTransportMode == 1;
     if (socket) {
         mTransport = Create<SocketTransport>();
     } else {
         mTransport = Create<LoopbackTransport>();
     }
+    if (!mTransport->Initialize()) {
+        KS_ERROR("Play-mode root %d: the session transport did not start", GetPool());
+    }
+    mSessionManager->SetTransport(mTransport.Get());
+
     mNetworkSync = Create<NetworkSync>();
+    mNetworkSync->PopulateFrom(editorRoot->mNetworkSync);
+    mNetworkSync->SetSessionManager(mSessionManager);
     mActionRPCManager = Create<ActionRPCManager>();
+    mActionRPCManager->SetSessionManager(mSessionManager);
+
+    mProject->SyncClocksToTimeManager();
 }
 
 void AppRoot::Shutdown()
 {
-    mTransport.Clear();
+    // The session lets go of the transport before the transport goes.
+    if (mSessionManager.Valid()) {
+        mSessionManager->Shutdown();
+        mSessionManager->SetTransport(nullptr);
+    }
+    if (mTransport.Valid()) {
+        mTransport->Shutdown();
+        mTransport.Clear();
+    }
     mJobManager.Clear();
     mSceneManager.Clear();
     mSelectionManager.Clear();
@@ -230,6 +258,7 @@ Handle<AppRoot> GetEditorRoot(bool create)
 int32_t GetPlayerPool(int32_t slot)
 {
     if (slot < 0 || slot >= kPlayerSlotCount) {
+        KS_ERROR("No play-mode slot %d", slot);
         return -1;
     }
     if (sPlayerPools[slot] == 0) {
@@ -244,9 +273,11 @@ Handle<AppRoot> GetPlayerRoot(bool create, int32_t slot)
     Handle<AppRoot> root = AppRoot::GetInstance(pool);
     if (!root.Valid() && create && pool > 0) {
         root = BuildRoot(pool, [pool](const Handle<AppRoot>& built) {
+            // The host opens the game data package in the asset storage.
             ObjectTracker* tracker = ObjectTracker::GetInstance();
+            Handle<StorageInterface> assets(tracker->CreateObject<PackageStorage>(pool));
             Handle<StorageInterface> saves(tracker->CreateObject<GenericStorage>(pool));
-            built->SetupForPlayer(saves, saves);
+            built->SetupForPlayer(assets, saves);
         });
     }
     return root;

@@ -1,11 +1,26 @@
 #pragma once
 
+#include "core/Handle.h"
 #include "core/Object.h"
 
 namespace KS {
 
-// Replication of variables and lists over a session.
+class SessionManager;
+
+// Replication of a root's shared variables and lists over its session.
 class NetworkSync : public Object {
+public:
+    // Attaches the session whose peers receive this root's changes.
+    void SetSessionManager(const Handle<SessionManager>& sessionManager) { mSessionManager = sessionManager; }
+    Handle<SessionManager> GetSessionManager() const { return mSessionManager; }
+
+    // Takes over another root's shared state, as a play-mode root does from the editor's.
+    void PopulateFrom(const Handle<NetworkSync>& other);
+    // Once per root frame.
+    void Update();
+
+private:
+    Handle<SessionManager> mSessionManager;
 };
 
 } // namespace KS

@@ -1,0 +1,20 @@
+#include "network/SocketTransport.h"
+
+namespace KS {
+
+bool SocketTransport::Initialize()
+{
+    if (mInitialized) {
+        return false;
+    }
+    mInitialized = true;
+    return true;
+}
+
+Transport::Event SocketTransport::Poll()
+{
+    // No socket is opened yet, so nothing ever arrives.
+    return Event();
+}
+
+} // namespace KS
