@@ -19,6 +19,7 @@
 #include "core/JobManager.h"
 #include "core/Log.h"
 #include "core/PackageStorage.h"
+#include "core/RegisterTypes.h"
 #include "core/Platform.h"
 #include "core/SoundManager.h"
 #include "core/StorageInterface.h"
@@ -115,6 +116,7 @@ void AppRoot::Init()
     mMode = kModeNone;
     mPlayerTransportMode = 0;
     mTransport.Clear();
+    RegisterTypes();
 }
 
 void AppRoot::SharedSetup()

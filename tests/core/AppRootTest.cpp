@@ -1,30 +1,134 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <typeinfo>
+
+#include "assets/AssetDatabase.h"
+#include "assets/Project.h"
 #include "core/AppRoot.h"
+#include "core/GenericStorage.h"
 #include "core/JobManager.h"
+#include "core/PackageStorage.h"
+#include "core/TimeManager.h"
+#include "data/StringObject.h"
+#include "network/ActionRPCManager.h"
+#include "network/LoopbackBus.h"
+#include "network/LoopbackTransport.h"
+#include "network/NetworkSync.h"
+#include "network/SessionManager.h"
+#include "network/SocketTransport.h"
 #include "online/NetworkManager.h"
 
 namespace {
 
-TEST(AppRootTest, CurrentRootFollowsThePoolStackAndPlayInstanceZero)
+constexpr int32_t kSlotCount = 4;
+
+// Every test leaves no play-mode or standalone root behind and the editor's transport mode at 0.
+class AppRootTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+            KS::AppRoot::DeleteInstance(KS::GetPlayerPool(slot));
+        }
+        KS::Handle<KS::AppRoot> editor = KS::GetEditorRoot(false);
+        if (editor.Valid()) {
+            editor->mPlayerTransportMode = 0;
+        }
+    }
+};
+
+// Which slots a set-up fills: own object, a null handle, or (for play mode) the editor's object.
+enum class Slot { Own, Null, Editor };
+
+struct SlotCase {
+    const char* name;
+    const KS::HandleBase& (*field)(const KS::AppRoot&);
+    Slot editorRoot;
+    Slot standalone;
+    Slot playMode;
+};
+
+#define KS_SLOT(member) #member, [](const KS::AppRoot& root) -> const KS::HandleBase& { return root.member; }
+
+const SlotCase kSlots[] = {
+    {KS_SLOT(mSceneManager), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mProject), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mSelectionManager), Slot::Own, Slot::Null, Slot::Own},
+    {KS_SLOT(mAssetDatabase), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mRenderContext), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mTimeManager), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mEditor), Slot::Own, Slot::Null, Slot::Null},
+    {KS_SLOT(mInputManager), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mActionMonitor), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mTextDatabaseManager), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mJobManager), Slot::Own, Slot::Own, Slot::Editor},
+    {KS_SLOT(mAssetStorage), Slot::Own, Slot::Own, Slot::Editor},
+    {KS_SLOT(mAccountManager), Slot::Own, Slot::Null, Slot::Null},
+    {KS_SLOT(mExternalDeploymentManager), Slot::Own, Slot::Null, Slot::Null},
+    {KS_SLOT(mAnalyticsManager), Slot::Own, Slot::Null, Slot::Null},
+    {KS_SLOT(mScreenEffects), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mSoundManager), Slot::Null, Slot::Own, Slot::Own},
+    {KS_SLOT(mCameraManager), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mDevice), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mEventManager), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mUndoManager), Slot::Own, Slot::Null, Slot::Null},
+    {KS_SLOT(mNetworkManager), Slot::Own, Slot::Own, Slot::Editor},
+    {KS_SLOT(mSessionManager), Slot::Null, Slot::Own, Slot::Own},
+    {KS_SLOT(mNetworkSync), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mActionRPCManager), Slot::Null, Slot::Own, Slot::Own},
+    {KS_SLOT(mDebugManager), Slot::Own, Slot::Null, Slot::Own},
+    {KS_SLOT(mAchievementManager), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mPlatform), Slot::Own, Slot::Own, Slot::Own},
+    {KS_SLOT(mSaveGameManager), Slot::Own, Slot::Own, Slot::Editor},
+    {KS_SLOT(mPackageBuilder), Slot::Own, Slot::Null, Slot::Null},
+    {KS_SLOT(mFocusManager), Slot::Null, Slot::Own, Slot::Own},
+    {KS_SLOT(mPhysicsManager), Slot::Null, Slot::Own, Slot::Own},
+    {KS_SLOT(mTransport), Slot::Null, Slot::Null, Slot::Own},
+};
+
+#undef KS_SLOT
+
+void ExpectSlots(const KS::AppRoot& root, const KS::AppRoot& editor, Slot SlotCase::*column)
+{
+    for (const SlotCase& slot : kSlots) {
+        const KS::HandleBase& handle = slot.field(root);
+        switch (slot.*column) {
+        case Slot::Own:
+            EXPECT_TRUE(handle.Valid()) << slot.name;
+            if (handle.Valid()) {
+                EXPECT_EQ(handle.Get()->GetPool(), root.GetPool()) << slot.name;
+            }
+            break;
+        case Slot::Null:
+            EXPECT_FALSE(handle.Valid()) << slot.name;
+            break;
+        case Slot::Editor:
+            EXPECT_TRUE(handle.Valid() && handle.Equal(slot.field(editor))) << slot.name;
+            break;
+        }
+    }
+}
+
+TEST_F(AppRootTest, CurrentRootFollowsThePoolStackAndPlayInstanceZero)
 {
     KS::Handle<KS::AppRoot> editor = KS::GetAppRoot();
     ASSERT_TRUE(editor.Valid());
     EXPECT_EQ(editor->GetPool(), 0);
     EXPECT_EQ(editor->mMode, KS::AppRoot::kModeEditor);
-    EXPECT_TRUE(editor->mJobManager.Valid());
 
     KS::Handle<KS::AppRoot> player = KS::GetEditorPlayerRoot(true, 0);
     ASSERT_TRUE(player.Valid());
     EXPECT_EQ(player->GetPool(), KS::GetPlayerPool(0));
     EXPECT_TRUE(KS::GetAppRoot().Equal(player));
-    // Shared with the editor root, so they outlive the player.
-    EXPECT_TRUE(player->mJobManager.Equal(editor->mJobManager));
-    EXPECT_TRUE(player->mNetworkManager.Equal(editor->mNetworkManager));
 
     KS::Handle<KS::AppRoot> second = KS::GetEditorPlayerRoot(true, 2);
     KS::PushCurrentPool(KS::GetPlayerPool(2));
     EXPECT_TRUE(KS::GetAppRoot().Equal(second));
+    KS::PushCurrentPool(0);
+    EXPECT_TRUE(KS::GetAppRoot().Equal(editor));
+    KS::PopCurrentPool();
     KS::PopCurrentPool();
     EXPECT_TRUE(KS::GetAppRoot().Equal(player));
 
@@ -34,11 +138,153 @@ TEST(AppRootTest, CurrentRootFollowsThePoolStackAndPlayInstanceZero)
     EXPECT_FALSE(KS::AppRoot::IsInstanceValid(pool));
     EXPECT_EQ(KS::GetPlayerPool(0), pool);
     EXPECT_TRUE(KS::GetAppRoot().Equal(editor));
-    EXPECT_TRUE(editor->mJobManager.Valid());
 
-    second.Clear();
-    KS::AppRoot::DeleteInstance(KS::GetPlayerPool(2));
+    // A pushed pool without a root gives no current root at all.
+    KS::PushCurrentPool(pool);
+    EXPECT_FALSE(KS::GetAppRoot().Valid());
+    KS::PopCurrentPool();
+
     KS::AppRoot::DeleteInstance(12345);  // no entry: nothing happens
+    EXPECT_FALSE(KS::AppRoot::IsInstanceValid(12345));
+    EXPECT_EQ(KS::GetPlayerPool(4), -1);
+    EXPECT_EQ(KS::GetPlayerPool(-1), -1);
+}
+
+TEST_F(AppRootTest, EachSetUpFillsItsManagerSlots)
+{
+    KS::Handle<KS::AppRoot> editor = KS::GetEditorRoot(true);
+    ASSERT_TRUE(editor.Valid());
+    ExpectSlots(*editor, *editor, &SlotCase::editorRoot);
+    EXPECT_EQ(typeid(*editor->mAssetStorage.Get()), typeid(KS::GenericStorage));
+    EXPECT_TRUE(editor->mSaveGameStorage.Equal(editor->mAssetStorage));
+
+    KS::Handle<KS::AppRoot> standalone = KS::GetPlayerRoot(true, 1);
+    ASSERT_TRUE(standalone.Valid());
+    EXPECT_EQ(standalone->mMode, KS::AppRoot::kModePlayer);
+    ExpectSlots(*standalone, *editor, &SlotCase::standalone);
+    EXPECT_EQ(typeid(*standalone->mAssetStorage.Get()), typeid(KS::PackageStorage));
+    ASSERT_TRUE(standalone->mSaveGameStorage.Valid());
+    EXPECT_EQ(typeid(*standalone->mSaveGameStorage.Get()), typeid(KS::GenericStorage));
+    EXPECT_EQ(standalone->mSaveGameStorage->GetPool(), standalone->GetPool());
+    EXPECT_TRUE(standalone->mNetworkSync->GetSessionManager().Equal(standalone->mSessionManager));
+    EXPECT_TRUE(standalone->mActionRPCManager->GetSessionManager().Equal(standalone->mSessionManager));
+    EXPECT_EQ(standalone->mSessionManager->GetTransport(), nullptr);
+
+    KS::Handle<KS::AppRoot> play = KS::GetEditorPlayerRoot(true, 2);
+    ASSERT_TRUE(play.Valid());
+    EXPECT_EQ(play->mMode, KS::AppRoot::kModePlayer);
+    ExpectSlots(*play, *editor, &SlotCase::playMode);
+    EXPECT_TRUE(play->mSaveGameStorage.Equal(editor->mAssetStorage));
+    EXPECT_TRUE(play->mNetworkSync->GetSessionManager().Equal(play->mSessionManager));
+    EXPECT_TRUE(play->mActionRPCManager->GetSessionManager().Equal(play->mSessionManager));
+    EXPECT_EQ(play->mSessionManager->GetTransport(), play->mTransport.Get());
+
+    // A slot holds one root: the play-mode root is not built over the standalone one.
+    EXPECT_TRUE(KS::GetEditorPlayerRoot(true, 1).Equal(standalone));
+}
+
+TEST_F(AppRootTest, PlayModeRootWorksOnCopiesOfTheEditorProject)
+{
+    KS::Handle<KS::AppRoot> editor = KS::GetEditorRoot(true);
+    KS::Handle<KS::Project> source = editor->mProject;
+    source->mStageWidth = 640;
+    source->mResizeBehavior = KS::Project::kMatchWindow;
+    source->mTitle->Set("Moth Lantern");
+    KS::Project::ClockRecord slow;
+    slow.id = 0xC10C;
+    slow.timeScale = 0.5f;
+    source->mClocks.push_back(slow);
+
+    KS::Handle<KS::AppRoot> play = KS::GetEditorPlayerRoot(true, 0);
+    ASSERT_TRUE(play.Valid());
+    KS::Handle<KS::Project> copy = play->mProject;
+    EXPECT_FALSE(copy.Equal(source));
+    EXPECT_EQ(copy->mStageWidth, 640);
+    EXPECT_EQ(copy->mResizeBehavior, KS::Project::kMatchWindow);
+    EXPECT_STREQ(copy->mTitle->CString(), "Moth Lantern");
+    // The game's clocks run on the game's own time manager.
+    ASSERT_TRUE(play->mTimeManager->HasClock(0xC10C));
+    EXPECT_EQ(play->mTimeManager->GetClock(0xC10C).scale, 0.5f);
+    EXPECT_FALSE(editor->mTimeManager->HasClock(0xC10C));
+
+    copy->mStageWidth = 320;
+    EXPECT_EQ(source->mStageWidth, 640);
+    source->Reset();
+}
+
+TEST_F(AppRootTest, OnlyInstanceZeroUsesSocketsAndOnlyWhenAsked)
+{
+    KS::Handle<KS::AppRoot> editor = KS::GetEditorRoot(true);
+    struct Case {
+        int32_t transportMode;
+        int32_t slot;
+        bool socket;
+    };
+    const Case cases[] = {{0, 0, false}, {1, 0, true}, {1, 1, false}, {1, 3, false}, {0, 2, false}};
+    for (const Case& test : cases) {
+        editor->mPlayerTransportMode = test.transportMode;
+        KS::Handle<KS::AppRoot> play = KS::GetEditorPlayerRoot(true, test.slot);
+        ASSERT_TRUE(play.Valid());
+        ASSERT_TRUE(play->mTransport.Valid());
+        KS::Transport* transport = play->mTransport.Get();
+        if (test.socket) {
+            ASSERT_EQ(typeid(*transport), typeid(KS::SocketTransport));
+            EXPECT_TRUE(static_cast<KS::SocketTransport*>(transport)->IsInitialized());
+        } else {
+            ASSERT_EQ(typeid(*transport), typeid(KS::LoopbackTransport));
+            EXPECT_TRUE(static_cast<KS::LoopbackTransport*>(transport)->IsRegistered());
+            EXPECT_TRUE(KS::GetSharedLoopbackBus()->IsRegistered(static_cast<KS::LoopbackTransport*>(transport)));
+        }
+        // Already initialised by the set-up.
+        EXPECT_FALSE(transport->Initialize()) << test.slot;
+        play.Clear();
+        KS::AppRoot::DeleteInstance(KS::GetPlayerPool(test.slot));
+    }
+}
+
+TEST_F(AppRootTest, EndingAPlayModeRootLeavesTheBusAndTheSharedManagers)
+{
+    KS::Handle<KS::AppRoot> editor = KS::GetEditorRoot(true);
+    KS::Handle<KS::AppRoot> play = KS::GetEditorPlayerRoot(true, 3);
+    ASSERT_TRUE(play.Valid());
+    auto* transport = static_cast<KS::LoopbackTransport*>(play->mTransport.Get());
+    KS::Handle<KS::SessionManager> session = play->mSessionManager;
+    KS::Handle<KS::JobManager> jobs = play->mJobManager;
+    uint64_t ownDatabase = play->mAssetDatabase.GetUniqueID();
+    play.Clear();
+    KS::AppRoot::DeleteInstance(KS::GetPlayerPool(3));
+
+    EXPECT_FALSE(KS::GetSharedLoopbackBus()->IsRegistered(transport));
+    ASSERT_TRUE(session.Valid());  // still held here
+    EXPECT_EQ(session->GetTransport(), nullptr);
+    EXPECT_FALSE(KS::ObjectTracker::GetInstance()->IsValid(ownDatabase));
+    EXPECT_TRUE(jobs.Valid());
+    EXPECT_TRUE(jobs.Equal(editor->mJobManager));
+    EXPECT_TRUE(editor->mNetworkManager.Valid());
+    EXPECT_TRUE(editor->mSaveGameManager.Valid());
+}
+
+TEST_F(AppRootTest, WorkersLookUpRootsWhileTheMainThreadReplacesThem)
+{
+    KS::GetEditorRoot(true);
+    int32_t pool = KS::GetPlayerPool(1);
+    std::atomic<bool> stop{false};
+    // A lookup must never hand out a root that is being destroyed.
+    std::thread worker([&] {
+        while (!stop.load()) {
+            KS::Handle<KS::AppRoot> root = KS::AppRoot::GetInstance(pool);
+            if (root.Valid()) {
+                EXPECT_EQ(root->GetPool(), pool);
+            }
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        KS::GetEditorPlayerRoot(true, 1);
+        KS::AppRoot::DeleteInstance(pool);
+    }
+    stop.store(true);
+    worker.join();
+    EXPECT_FALSE(KS::AppRoot::IsInstanceValid(pool));
 }
 
 } // namespace

@@ -1,0 +1,398 @@
+#include "api/HostInterface.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "assets/Project.h"
+#include "core/AppRoot.h"
+#include "core/FrameDriver.h"
+#include "core/Log.h"
+#include "core/SoundManager.h"
+#include "core/TimeManager.h"
+#include "data/StringObject.h"
+#include "data/TextDatabaseManager.h"
+#include "core/Platform.h"
+#include "online/AccountManager.h"
+#include "online/AnalyticsManager.h"
+#include "render/RenderContext.h"
+
+namespace {
+
+// The named manager of the current root; null when there is no current root or
+// the root has no such manager.
+template <typename T>
+KS::Handle<T> CurrentManager(KS::Handle<T> KS::AppRoot::*field)
+{
+    KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
+    return root.Valid() ? root.Get()->*field : KS::Handle<T>();
+}
+
+const char* TextOrNull(const KS::Handle<KS::StringObject>& text)
+{
+    return text.Valid() ? text->CString() : nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+bool LoadProject(const char* projectFilePath)
+{
+    if (projectFilePath == nullptr) {
+        KS_ERROR("LoadProject: no project file path");
+        return false;
+    }
+    KS::LogEventEditorOnly("Project_load");
+
+    // The account outlives the editor root that is rebuilt below.
+    KS::AccountManager::AccountInfo account;
+    bool keepAccount = false;
+    KS::Handle<KS::AppRoot> previous = KS::GetAppRoot();
+    if (previous.Valid()) {
+        if (previous->mAccountManager.Valid()) {
+            account = previous->mAccountManager->GetAccountInfo();
+            keepAccount = true;
+        }
+        if (previous->mTextDatabaseManager.Valid()) {
+            previous->mTextDatabaseManager->ResetAllTextDBs();
+        }
+    }
+    previous.Clear();
+    KS::AppRoot::DeleteInstance(0);
+
+    std::srand(unsigned(std::time(nullptr)));
+
+    // With the editor root gone and no pool pushed this builds a new editor root,
+    // unless play-mode instance 0 runs.
+    KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
+    if (!root.Valid() || !root->mProject.Valid()) {
+        KS_ERROR("LoadProject: no root to load %s into", projectFilePath);
+        return false;
+    }
+    bool loaded = root->mProject->Load(projectFilePath, root->GetStorage());
+
+    if (root->mMode == KS::AppRoot::kModePlayer) {
+        if (root->mPlatform.Valid()) {
+            root->mPlatform->Connect();
+        }
+    } else if (keepAccount && root->mAccountManager.Valid()) {
+        root->mAccountManager->SetAccountInfo(account);
+    }
+    return loaded;
+}
+
+bool LoadScene(const char* sceneFilePath)
+{
+    KS::LogEventEditorOnly("Load_scene");
+    KS_ERROR("LoadScene: scene files cannot be loaded yet: %s", sceneFilePath != nullptr ? sceneFilePath : "");
+    return false;
+}
+
+void RunFrame(void)
+{
+    KS::FrameDriver::RunFrame();
+}
+
+void DisposeEngine(void)
+{
+    KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
+    if (!root.Valid()) {
+        return;
+    }
+    int32_t pool = root->GetPool();
+    root.Clear();
+    KS::AppRoot::DeleteInstance(pool);
+}
+
+ProjectInfo* GetProjectInfo(ProjectInfo* info)
+{
+    KS::Handle<KS::Project> project = CurrentManager(&KS::AppRoot::mProject);
+    if (info == nullptr || !project.Valid()) {
+        return info;
+    }
+    info->title = TextOrNull(project->mTitle);
+    info->company = TextOrNull(project->mCompany);
+    info->copyright = TextOrNull(project->mCopyright);
+    info->firstScene = project->GetStartScenePath();
+    info->originLocation = project->mOriginLocation;
+    info->resizeBehavior = project->mResizeBehavior;
+    info->reserved = 0;
+    info->rulerUnits = project->mRulerUnits;
+    info->gridUnits = project->mGridUnits;
+    info->antiAliasing = project->mAntiAliasing;
+    info->analyticsEnabled = project->mAnalyticsEnabled;
+    return info;
+}
+
+float GetSecondsSinceStart(void)
+{
+    KS::Handle<KS::TimeManager> timeManager = CurrentManager(&KS::AppRoot::mTimeManager);
+    return timeManager.Valid() ? timeManager->SecondsSinceStart() : 0.0f;
+}
+
+uint64_t GetTimeInNanoseconds(void)
+{
+    return KS::TimeManager::Nanoseconds();
+}
+
+void SetFixedDelta(float seconds)
+{
+    KS::Handle<KS::TimeManager> timeManager = CurrentManager(&KS::AppRoot::mTimeManager);
+    if (timeManager.Valid()) {
+        timeManager->SetFixedDelta(seconds);
+    }
+}
+
+void SetInternalAssetDirectoryPath(const char* directoryPath)
+{
+    (void)directoryPath;
+}
+
+void SetSaveGamePath(const char* directoryPath)
+{
+    (void)directoryPath;
+}
+
+void EnableDebugTools(bool enabled)
+{
+    // Only a current scene carries the flag, and no root has one yet.
+    (void)enabled;
+}
+
+void ResetGraphicsContext(void)
+{
+    KS::Handle<KS::RenderContext> context = CurrentManager(&KS::AppRoot::mRenderContext);
+    if (context.Valid()) {
+        context->Reset();
+    }
+}
+
+void PauseSound(void)
+{
+    KS::Handle<KS::SoundManager> sound = CurrentManager(&KS::AppRoot::mSoundManager);
+    if (sound.Valid()) {
+        sound->PauseAllSound();
+    }
+}
+
+void ResumeSound(void)
+{
+    KS::Handle<KS::SoundManager> sound = CurrentManager(&KS::AppRoot::mSoundManager);
+    if (sound.Valid()) {
+        sound->ResumeAllSound();
+    }
+}
+
+void OpenURL(const char* address)
+{
+    KS::LogEventEditorOnly("Open_URL");
+    (void)address;
+}
+
+void SetWindowSize(int width, int height)
+{
+    (void)width;
+    (void)height;
+}
+
+void GetWindowSize(int* width, int* height)
+{
+    (void)width;
+    (void)height;
+}
+
+void GetViewportSize(int* width, int* height)
+{
+    KS::Handle<KS::Project> project = CurrentManager(&KS::AppRoot::mProject);
+    if (!project.Valid()) {
+        return;
+    }
+    if (width != nullptr) {
+        *width = project->mStageWidth;
+    }
+    if (height != nullptr) {
+        *height = project->mStageHeight;
+    }
+}
+
+void GetViewportScaleAndOffset(float* scaleX, float* scaleY, float* offsetX, float* offsetY)
+{
+    (void)scaleX;
+    (void)scaleY;
+    (void)offsetX;
+    (void)offsetY;
+}
+
+void GetViewportSides(float* left, float* top, float* right, float* bottom)
+{
+    (void)left;
+    (void)top;
+    (void)right;
+    (void)bottom;
+}
+
+void ViewportPixelsToWorld(float x, float y, float* worldX, float* worldY)
+{
+    (void)x;
+    (void)y;
+    (void)worldX;
+    (void)worldY;
+}
+
+void MouseDownEvent(float x, float y, int button)
+{
+    (void)x;
+    (void)y;
+    (void)button;
+}
+
+void MouseUpEvent(float x, float y, bool doubleClick, int button)
+{
+    (void)x;
+    (void)y;
+    (void)doubleClick;
+    (void)button;
+}
+
+void MouseDragEvent(float x, float y, float dx, float dy, int button)
+{
+    (void)x;
+    (void)y;
+    (void)dx;
+    (void)dy;
+    (void)button;
+}
+
+void MouseMovedEvent(float x, float y, float dx, float dy)
+{
+    (void)x;
+    (void)y;
+    (void)dx;
+    (void)dy;
+}
+
+void MouseScrolledEvent(float amount)
+{
+    (void)amount;
+}
+
+void KeyDown(uint64_t keyMask)
+{
+    (void)keyMask;
+}
+
+void KeyUp(uint64_t keyMask)
+{
+    (void)keyMask;
+}
+
+void TypedKeys(const char* text)
+{
+    (void)text;
+}
+
+void ControllerButtonState(int controller, int button, int pressed)
+{
+    (void)controller;
+    (void)button;
+    (void)pressed;
+}
+
+void ControllerAxisMoved(int controller, int axis, float value)
+{
+    (void)controller;
+    (void)axis;
+    (void)value;
+}
+
+void SetMouseVisibilityInStage(bool visible)
+{
+    (void)visible;
+}
+
+bool GetMouseVisibilityInStage(void)
+{
+    return true;
+}
+
+void SetMouseInStage(bool inside)
+{
+    (void)inside;
+}
+
+void SetLoggerCallbacks(KSLogCallback log, KSLogCallback error)
+{
+    KS::SetLogCallbacks(log, error);
+}
+
+void SetTextureUploadCallback(KSTextureUploadCallback callback)
+{
+    KS::RenderContext::SetUploadCallback(callback);
+}
+
+void SetTextureUpdateCallback(KSTextureUpdateCallback callback)
+{
+    KS::RenderContext::SetUpdateCallback(callback);
+}
+
+void SetTextureReleaseCallback(KSTextureReleaseCallback callback)
+{
+    KS::RenderContext::SetReleaseTextureCallback(callback);
+}
+
+void SetDrawMeshesCallback(KSDrawMeshesCallback callback)
+{
+    KS::RenderContext::SetDrawMeshesCallback(callback);
+}
+
+void SetVertexBufferChangedCallback(KSVertexBufferChangedCallback callback)
+{
+    KS::RenderContext::SetVertexBufferUpdatedCallback(callback);
+}
+
+void SetClearGraphicsContextCallback(KSGraphicsContextCallback callback)
+{
+    KS::RenderContext::SetClearGraphicsContextCallback(callback);
+}
+
+void SetRenderContextCreatedCallback(KSGraphicsContextCallback callback)
+{
+    KS::RenderContext::SetContextCreatedCallback(callback);
+}
+
+void SetRenderContextDestroyedCallback(KSGraphicsContextCallback callback)
+{
+    KS::RenderContext::SetContextDestroyedCallback(callback);
+}
+
+void SetZoomChangedCallback(KSZoomChangedCallback callback)
+{
+    (void)callback;
+}
+
+void SetPanCenterChangedCallback(KSPanCenterChangedCallback callback)
+{
+    (void)callback;
+}
+
+void SetOpenURLCallback(KSOpenURLCallback callback)
+{
+    (void)callback;
+}
+
+void SetSetWindowModeCallback(KSSetWindowModeCallback callback)
+{
+    (void)callback;
+}
+
+void SetGetWindowModeCallback(KSGetWindowModeCallback callback)
+{
+    (void)callback;
+}
+
+void SetQuitCallback(KSQuitCallback callback)
+{
+    (void)callback;
+}
+
+} // extern "C"

@@ -1,0 +1,119 @@
+#ifndef KESTRINE_HOST_INTERFACE_H
+#define KESTRINE_HOST_INTERFACE_H
+
+/*
+ * The engine as a host program drives it: plain C, callable from C and C++.
+ *
+ * Apart from RunFrame, every function acts on the current engine root: the
+ * editor root, or play-mode instance 0 while it runs, or the pool the host
+ * has pushed. All functions belong to the host's main thread.
+ *
+ * A host registers its callbacks first, then calls LoadProject, then
+ * LoadScene, and once per host frame feeds input and calls RunFrame;
+ * DisposeEngine ends the current root.
+ */
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The project's general settings. The texts are the project's own: valid
+ * until the setting next changes; the caller must not free them. */
+typedef struct ProjectInfo {
+    const char* title;      /* null when unset */
+    const char* company;    /* null when unset */
+    const char* copyright;  /* null when unset */
+    const char* firstScene; /* project-relative start scene path */
+    int32_t originLocation; /* 0 bottom left, 1 centre */
+    int32_t resizeBehavior; /* 0 don't resize, 1 stretch, 2 grow, 3 preserve aspect, 4 match window */
+    int32_t reserved;       /* always 0 */
+    int32_t rulerUnits;
+    int32_t gridUnits;
+    bool antiAliasing;
+    bool analyticsEnabled;
+} ProjectInfo;
+
+/* Host callbacks. Each setter stores one process-wide pointer; null switches
+ * the callback off. The pool argument names the engine root concerned. */
+typedef void (*KSLogCallback)(const char* line);
+typedef int (*KSTextureUploadCallback)(int pool, const unsigned char* pixels, int width, int height, int channels,
+                                       bool hasMips);
+typedef void (*KSTextureUpdateCallback)(int pool, int textureID, int level, const unsigned char* pixels, int width,
+                                        int height, int channels, bool hasMips);
+typedef void (*KSTextureReleaseCallback)(int pool, int textureID);
+typedef void (*KSDrawMeshesCallback)(int pool, const void* meshes, int meshCount, const float* vertices,
+                                     int vertexBytes);
+typedef void (*KSVertexBufferChangedCallback)(int pool, int firstVertex, const float* data, int byteCount);
+typedef void (*KSGraphicsContextCallback)(int pool);
+typedef void (*KSZoomChangedCallback)(int pool, float zoom);
+typedef void (*KSPanCenterChangedCallback)(int pool, float x, float y);
+typedef void (*KSOpenURLCallback)(const char* address);
+typedef void (*KSSetWindowModeCallback)(int windowMode); /* 0 full screen, 1 windowed */
+typedef int (*KSGetWindowModeCallback)(void);
+typedef void (*KSQuitCallback)(void);
+
+/* Project, scene and frame. */
+bool LoadProject(const char* projectFilePath);
+bool LoadScene(const char* sceneFilePath);
+void RunFrame(void);
+void DisposeEngine(void);
+ProjectInfo* GetProjectInfo(ProjectInfo* info);
+float GetSecondsSinceStart(void);
+uint64_t GetTimeInNanoseconds(void);
+void SetFixedDelta(float seconds); /* 0 or less: real time */
+void SetInternalAssetDirectoryPath(const char* directoryPath);
+void SetSaveGamePath(const char* directoryPath);
+void EnableDebugTools(bool enabled);
+void ResetGraphicsContext(void);
+void PauseSound(void);
+void ResumeSound(void);
+void OpenURL(const char* address);
+
+/* Window and viewport. */
+void SetWindowSize(int width, int height);
+void GetWindowSize(int* width, int* height);
+void GetViewportSize(int* width, int* height);
+void GetViewportScaleAndOffset(float* scaleX, float* scaleY, float* offsetX, float* offsetY);
+void GetViewportSides(float* left, float* top, float* right, float* bottom);
+void ViewportPixelsToWorld(float x, float y, float* worldX, float* worldY);
+
+/* Input. */
+void MouseDownEvent(float x, float y, int button);
+void MouseUpEvent(float x, float y, bool doubleClick, int button);
+void MouseDragEvent(float x, float y, float dx, float dy, int button);
+void MouseMovedEvent(float x, float y, float dx, float dy);
+void MouseScrolledEvent(float amount);
+void KeyDown(uint64_t keyMask);
+void KeyUp(uint64_t keyMask);
+void TypedKeys(const char* text);
+void ControllerButtonState(int controller, int button, int pressed);
+void ControllerAxisMoved(int controller, int axis, float value);
+void SetMouseVisibilityInStage(bool visible);
+bool GetMouseVisibilityInStage(void);
+void SetMouseInStage(bool inside);
+
+/* Callback setters. */
+void SetLoggerCallbacks(KSLogCallback log, KSLogCallback error);
+void SetTextureUploadCallback(KSTextureUploadCallback callback);
+void SetTextureUpdateCallback(KSTextureUpdateCallback callback);
+void SetTextureReleaseCallback(KSTextureReleaseCallback callback);
+void SetDrawMeshesCallback(KSDrawMeshesCallback callback);
+void SetVertexBufferChangedCallback(KSVertexBufferChangedCallback callback);
+void SetClearGraphicsContextCallback(KSGraphicsContextCallback callback);
+void SetRenderContextCreatedCallback(KSGraphicsContextCallback callback);
+void SetRenderContextDestroyedCallback(KSGraphicsContextCallback callback);
+void SetZoomChangedCallback(KSZoomChangedCallback callback);
+void SetPanCenterChangedCallback(KSPanCenterChangedCallback callback);
+void SetOpenURLCallback(KSOpenURLCallback callback);
+void SetSetWindowModeCallback(KSSetWindowModeCallback callback);
+void SetGetWindowModeCallback(KSGetWindowModeCallback callback);
+void SetQuitCallback(KSQuitCallback callback);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

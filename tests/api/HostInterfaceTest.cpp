@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "../core/TempFolder.h"
+#include "HostInterfaceCTest.h"
+#include "api/HostInterface.h"
+#include "assets/Project.h"
+#include "core/AppRoot.h"
+#include "core/EventManager.h"
+#include "core/TimeManager.h"
+#include "data/StringObject.h"
+#include "editor/Editor.h"
+#include "network/LoopbackBus.h"
+#include "online/AccountManager.h"
+
+namespace {
+
+constexpr int32_t kSlotCount = 4;
+constexpr uint64_t kFrameProbe = 'FRPR';
+
+class ProbeEvent : public KS::Event {
+public:
+    uint64_t GetEventIdentifier() const override { return kFrameProbe; }
+};
+
+// Notes, when a root's queued events go out, which root received them and which was current.
+class FrameProbe : public KS::EventManager::EventReceiver {
+public:
+    std::vector<std::pair<int32_t, int32_t>>* mLog = nullptr;
+
+    uint64_t GetEventIdentifier() const override { return kFrameProbe; }
+    void ReceiveEvent(const KS::Handle<KS::Event>& event) override
+    {
+        (void)event;
+        KS::Handle<KS::AppRoot> current = KS::GetAppRoot();
+        mLog->emplace_back(GetPool(), current.Valid() ? current->GetPool() : -1);
+    }
+};
+
+std::vector<int32_t> sContextEvents;
+
+void NoteCleared(int pool)
+{
+    sContextEvents.push_back(pool);
+}
+
+class HostInterfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mFolder.Valid());
+        mProjectPath = mFolder / "Game.ksp";
+        std::ofstream(mProjectPath, std::ios::binary) << "project";
+        sContextEvents.clear();
+    }
+
+    void TearDown() override
+    {
+        // The probes write into this fixture, so none may outlive it.
+        for (auto& [events, probe] : mProbes) {
+            events->Unsubscribe(probe);
+        }
+        for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+            KS::AppRoot::DeleteInstance(KS::GetPlayerPool(slot));
+        }
+        SetClearGraphicsContextCallback(nullptr);
+        SetRenderContextCreatedCallback(nullptr);
+        SetRenderContextDestroyedCallback(nullptr);
+        KS::Handle<KS::AppRoot> editor = KS::GetEditorRoot(false);
+        if (editor.Valid()) {
+            editor->mEditor->SetPlayerPaused(false);
+            editor->mEditor->SetAdvanceCount(-1);
+        }
+    }
+
+    // Queues one probe event on the root, to be delivered by that root's next frame.
+    void Probe(const KS::Handle<KS::AppRoot>& root)
+    {
+        KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
+        if (mProbed.insert(root->GetPool()).second) {
+            KS::Handle<FrameProbe> probe = tracker->CreateObject<FrameProbe>(root->GetPool());
+            probe->mLog = &mFrames;
+            root->mEventManager->Subscribe(probe);
+            mProbes.emplace_back(root->mEventManager, probe);
+        }
+        root->mEventManager->BroadcastEvent(tracker->CreateObject<ProbeEvent>(root->GetPool()));
+    }
+
+    TempFolder mFolder;
+    std::string mProjectPath;
+    std::vector<std::pair<int32_t, int32_t>> mFrames;
+    std::set<int32_t> mProbed;  // pools whose root has a probe receiver
+    std::vector<std::pair<KS::Handle<KS::EventManager>, KS::Handle<FrameProbe>>> mProbes;
+};
+
+TEST_F(HostInterfaceTest, HostWrittenInCDrivesTheEngine)
+{
+    CHostCounts counts{};
+    const char* failure = RunCHostSession(mProjectPath.c_str(), (mFolder / "missing.ksp").c_str(), 3, &counts);
+    EXPECT_EQ(failure, nullptr) << failure;
+    EXPECT_GT(counts.errorLines, 0);
+    // Each load rebuilt the editor root, and disposing destroyed the last one.
+    EXPECT_GE(counts.createdBeforeDispose, 2);
+    EXPECT_EQ(counts.contextsDestroyed, counts.createdBeforeDispose);
+}
+
+TEST_F(HostInterfaceTest, LoadProjectRebuildsTheEditorRootAndKeepsTheAccount)
+{
+    KS::Handle<KS::AppRoot> before = KS::GetAppRoot();
+    ASSERT_TRUE(before.Valid());
+    KS::AccountManager::AccountInfo account;
+    account.loggedIn = true;
+    account.email = KS::StringObject::CreateFromCString("maker@example.org", 0);
+    before->mAccountManager->SetAccountInfo(account);
+    before->mProject->mStageWidth = 99;
+    uint64_t oldRoot = before->GetUniqueID();
+    before.Clear();
+
+    ASSERT_TRUE(LoadProject(mProjectPath.c_str()));
+    KS::Handle<KS::AppRoot> after = KS::GetAppRoot();
+    ASSERT_TRUE(after.Valid());
+    EXPECT_NE(after->GetUniqueID(), oldRoot);
+    EXPECT_FALSE(KS::ObjectTracker::GetInstance()->IsValid(oldRoot));
+    EXPECT_EQ(after->mMode, KS::AppRoot::kModeEditor);
+    EXPECT_EQ(after->mProject->mStageWidth, 1024);
+    KS::AccountManager::AccountInfo carried = after->mAccountManager->GetAccountInfo();
+    EXPECT_TRUE(carried.loggedIn);
+    ASSERT_TRUE(carried.email.Valid());
+    EXPECT_STREQ(carried.email->CString(), "maker@example.org");
+
+    // A file that cannot be read still leaves a fresh editor root with default settings.
+    after->mProject->mStageWidth = 99;
+    after.Clear();
+    EXPECT_FALSE(LoadProject((mFolder / "missing.ksp").c_str()));
+    EXPECT_EQ(KS::GetAppRoot()->mProject->mStageWidth, 1024);
+    EXPECT_FALSE(LoadProject(nullptr));
+}
+
+TEST_F(HostInterfaceTest, LoadProjectTakesABareFileNameThroughTheStorage)
+{
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(mFolder.Path().c_str()), 0);
+    bool loaded = LoadProject("Game.ksp");
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_TRUE(loaded);
+}
+
+TEST_F(HostInterfaceTest, RunFrameRunsTheCurrentRootThenInstancesOneToThree)
+{
+    KS::Handle<KS::AppRoot> editor = KS::GetAppRoot();
+    Probe(editor);
+    RunFrame();
+    ASSERT_EQ(mFrames.size(), 1u);
+    EXPECT_EQ(mFrames[0], std::make_pair(0, 0));
+
+    mFrames.clear();
+    KS::Handle<KS::AppRoot> first = KS::GetEditorPlayerRoot(true, 0);
+    KS::Handle<KS::AppRoot> third = KS::GetEditorPlayerRoot(true, 2);
+    ASSERT_TRUE(first.Valid() && third.Valid());
+    Probe(third);
+    Probe(first);
+    Probe(editor);
+    RunFrame();
+    // Instance 0 runs as the current root; instance 2 runs with its pool pushed.
+    int32_t firstPool = first->GetPool();
+    int32_t thirdPool = third->GetPool();
+    ASSERT_EQ(mFrames.size(), 2u);
+    EXPECT_EQ(mFrames[0], std::make_pair(firstPool, firstPool));
+    EXPECT_EQ(mFrames[1], std::make_pair(thirdPool, thirdPool));
+    // The pushed pool is popped again, and the editor root's frame did not run.
+    EXPECT_TRUE(KS::GetAppRoot().Equal(first));
+
+    DisposeEngine();
+    EXPECT_FALSE(KS::AppRoot::IsInstanceValid(firstPool));
+    EXPECT_TRUE(KS::GetAppRoot().Equal(editor));
+    // The editor root's event from before now goes out with its first frame.
+    mFrames.clear();
+    Probe(third);
+    RunFrame();
+    ASSERT_EQ(mFrames.size(), 2u);
+    EXPECT_EQ(mFrames[0], std::make_pair(0, 0));
+    EXPECT_EQ(mFrames[1], std::make_pair(thirdPool, thirdPool));
+}
+
+TEST_F(HostInterfaceTest, ASingleStepIsUsedOncePerFrameForAllInstances)
+{
+    KS::Handle<KS::Editor> editor = KS::GetAppRoot()->mEditor;
+    KS::GetEditorPlayerRoot(true, 0);
+    KS::GetEditorPlayerRoot(true, 1);
+    editor->SetPlayerPaused(true);
+    RunFrame();
+    EXPECT_EQ(editor->GetAdvanceCount(), -1);
+
+    editor->SetAdvanceCount(2);
+    RunFrame();
+    EXPECT_EQ(editor->GetAdvanceCount(), 1);
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(editor->GetAdvanceCount(), 0);
+}
+
+TEST_F(HostInterfaceTest, TheLoopbackClockFollowsTheCurrentRootsGameTime)
+{
+    KS::Handle<KS::AppRoot> game = KS::GetEditorPlayerRoot(true, 0);
+    ASSERT_TRUE(game.Valid());
+    KS::LoopbackBus* bus = KS::GetExistingLoopbackBus();
+    ASSERT_NE(bus, nullptr);  // the game's loopback transport created it
+
+    SetFixedDelta(0.25f);  // the current root is the game's
+    for (int frame = 0; frame < 4; ++frame) {
+        game->mTimeManager->NextFrame();
+    }
+    EXPECT_EQ(GetSecondsSinceStart(), 1.0f);
+    uint64_t before = bus->GetCurrentTimeMs();
+    RunFrame();
+    EXPECT_EQ(bus->GetCurrentTimeMs(), before > 1000 ? before : 1000u);
+}
+
+TEST_F(HostInterfaceTest, RenderContextCallbacksNameThePoolTheyConcern)
+{
+    SetClearGraphicsContextCallback(NoteCleared);
+    SetRenderContextCreatedCallback(NoteCleared);
+    SetRenderContextDestroyedCallback(NoteCleared);
+    KS::GetAppRoot();
+    ResetGraphicsContext();
+    ASSERT_EQ(sContextEvents, std::vector<int32_t>{0});
+
+    sContextEvents.clear();
+    int32_t pool = KS::GetEditorPlayerRoot(true, 1)->GetPool();
+    KS::AppRoot::DeleteInstance(pool);
+    // Created, then cleared and destroyed when the instance ends.
+    EXPECT_EQ(sContextEvents, (std::vector<int32_t>{pool, pool, pool}));
+
+    sContextEvents.clear();
+    SetClearGraphicsContextCallback(nullptr);
+    ResetGraphicsContext();
+    EXPECT_TRUE(sContextEvents.empty());
+}
+
+TEST_F(HostInterfaceTest, ProjectInfoReadsTheCurrentRootsProject)
+{
+    EXPECT_EQ(GetProjectInfo(nullptr), nullptr);
+    KS::Handle<KS::Project> editorProject = KS::GetAppRoot()->mProject;
+    editorProject->mTitle->Set("Ferry Tales");
+    editorProject->mAntiAliasing = true;
+    KS::Handle<KS::AppRoot> game = KS::GetEditorPlayerRoot(true, 0);
+    game->mProject->mTitle = KS::StringObject::CreateFromCString("Ferry Tales (playing)", game->GetPool());
+    game->mProject->mCompany.Clear();
+
+    ProjectInfo info{};
+    GetProjectInfo(&info);
+    EXPECT_STREQ(info.title, "Ferry Tales (playing)");
+    EXPECT_EQ(info.company, nullptr);
+    EXPECT_TRUE(info.antiAliasing);
+
+    KS::PushCurrentPool(0);
+    GetProjectInfo(&info);
+    KS::PopCurrentPool();
+    EXPECT_STREQ(info.title, "Ferry Tales");
+    EXPECT_STREQ(info.company, "");
+    editorProject->Reset();
+}
+
+} // namespace
