@@ -1,5 +1,7 @@
 #include "core/Device.h"
 
+#include "core/DebugManager.h"
+
 #include <cstdio>
 
 #include "core/AppRoot.h"
@@ -189,6 +191,7 @@ void Device::ReportRefusedURL(const char* address) const
     std::snprintf(line, sizeof(line), "** Open URL refused: \"%s\" is not an http or https address.",
                   address != nullptr ? address : "");
     KS_LOG("%s", line);
+    DebugManager::ReportDesignerError(GetPool(), "%s", line);
 }
 
 void Device::Quit()
