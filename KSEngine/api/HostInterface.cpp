@@ -5,13 +5,16 @@
 
 #include "assets/Project.h"
 #include "core/AppRoot.h"
+#include "core/CameraManager.h"
+#include "core/Device.h"
 #include "core/FrameDriver.h"
+#include "core/InputManager.h"
 #include "core/Log.h"
 #include "core/SoundManager.h"
 #include "core/TimeManager.h"
 #include "data/StringObject.h"
-#include "data/TextDatabaseManager.h"
 #include "core/Platform.h"
+#include "data/TextDatabaseManager.h"
 #include "online/AccountManager.h"
 #include "online/AnalyticsManager.h"
 #include "render/RenderContext.h"
@@ -25,6 +28,18 @@ KS::Handle<T> CurrentManager(KS::Handle<T> KS::AppRoot::*field)
 {
     KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
     return root.Valid() ? root.Get()->*field : KS::Handle<T>();
+}
+
+// The host may pass null for an output it does not want.
+template <typename T>
+void WritePair(T* first, T* second, T firstValue, T secondValue)
+{
+    if (first != nullptr) {
+        *first = firstValue;
+    }
+    if (second != nullptr) {
+        *second = secondValue;
+    }
 }
 
 const char* TextOrNull(const KS::Handle<KS::StringObject>& text)
@@ -186,19 +201,28 @@ void ResumeSound(void)
 void OpenURL(const char* address)
 {
     KS::LogEventEditorOnly("Open_URL");
-    (void)address;
+    KS::Handle<KS::Device> device = CurrentManager(&KS::AppRoot::mDevice);
+    if (device.Valid()) {
+        device->OpenURL(address);
+    }
 }
 
 void SetWindowSize(int width, int height)
 {
-    (void)width;
-    (void)height;
+    KS::Handle<KS::Device> device = CurrentManager(&KS::AppRoot::mDevice);
+    if (device.Valid()) {
+        device->SetWindowSize({float(width), float(height)});
+    }
 }
 
 void GetWindowSize(int* width, int* height)
 {
-    (void)width;
-    (void)height;
+    KS::Handle<KS::Device> device = CurrentManager(&KS::AppRoot::mDevice);
+    if (!device.Valid()) {
+        return;
+    }
+    KS::Vector2 size = device->GetWindowSize();
+    WritePair(width, height, int(size.x), int(size.y));
 }
 
 void GetViewportSize(int* width, int* height)
@@ -207,117 +231,144 @@ void GetViewportSize(int* width, int* height)
     if (!project.Valid()) {
         return;
     }
-    if (width != nullptr) {
-        *width = project->mStageWidth;
-    }
-    if (height != nullptr) {
-        *height = project->mStageHeight;
-    }
+    WritePair(width, height, int(project->mStageWidth), int(project->mStageHeight));
 }
 
 void GetViewportScaleAndOffset(float* scaleX, float* scaleY, float* offsetX, float* offsetY)
 {
-    (void)scaleX;
-    (void)scaleY;
-    (void)offsetX;
-    (void)offsetY;
+    KS::Handle<KS::Device> device = CurrentManager(&KS::AppRoot::mDevice);
+    if (!device.Valid()) {
+        return;
+    }
+    KS::Vector2 scale;
+    KS::Vector2 offset;
+    device->GetViewportScaleAndOffset(scale, offset);
+    WritePair(scaleX, scaleY, scale.x, scale.y);
+    WritePair(offsetX, offsetY, offset.x, offset.y);
 }
 
 void GetViewportSides(float* left, float* top, float* right, float* bottom)
 {
-    (void)left;
-    (void)top;
-    (void)right;
-    (void)bottom;
+    KS::Handle<KS::Device> device = CurrentManager(&KS::AppRoot::mDevice);
+    if (!device.Valid()) {
+        return;
+    }
+    KS::Vector2 bottomLeft = device->GetViewportBottomLeft();
+    KS::Vector2 topRight = device->GetViewportTopRight();
+    WritePair(left, bottom, bottomLeft.x, bottomLeft.y);
+    WritePair(right, top, topRight.x, topRight.y);
 }
 
 void ViewportPixelsToWorld(float x, float y, float* worldX, float* worldY)
 {
-    (void)x;
-    (void)y;
-    (void)worldX;
-    (void)worldY;
+    KS::Handle<KS::CameraManager> camera = CurrentManager(&KS::AppRoot::mCameraManager);
+    if (!camera.Valid()) {
+        return;
+    }
+    KS::Vector2 world = camera->WindowSpaceToStageSpace({x, y});
+    WritePair(worldX, worldY, world.x, world.y);
 }
 
 void MouseDownEvent(float x, float y, int button)
 {
-    (void)x;
-    (void)y;
-    (void)button;
+    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    if (input.Valid()) {
+        input->MouseDownEvent(x, y, button);
+    }
 }
 
 void MouseUpEvent(float x, float y, bool doubleClick, int button)
 {
-    (void)x;
-    (void)y;
-    (void)doubleClick;
-    (void)button;
+    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    if (input.Valid()) {
+        input->MouseUpEvent(x, y, doubleClick, button);
+    }
 }
 
 void MouseDragEvent(float x, float y, float dx, float dy, int button)
 {
-    (void)x;
-    (void)y;
-    (void)dx;
-    (void)dy;
-    (void)button;
+    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    if (input.Valid()) {
+        input->MouseDragEvent(x, y, dx, dy, button);
+    }
 }
 
 void MouseMovedEvent(float x, float y, float dx, float dy)
 {
-    (void)x;
-    (void)y;
-    (void)dx;
-    (void)dy;
+    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    if (input.Valid()) {
+        input->MouseMoveEvent(x, y, dx, dy);
+    }
 }
 
 void MouseScrolledEvent(float amount)
 {
-    (void)amount;
+    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    if (input.Valid()) {
+        input->MouseScrollEvent(amount);
+    }
 }
 
 void KeyDown(uint64_t keyMask)
 {
-    (void)keyMask;
+    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    if (input.Valid()) {
+        input->KeyDownEvent(keyMask);
+    }
 }
 
 void KeyUp(uint64_t keyMask)
 {
-    (void)keyMask;
+    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    if (input.Valid()) {
+        input->KeyUpEvent(keyMask);
+    }
 }
 
 void TypedKeys(const char* text)
 {
-    (void)text;
+    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    if (input.Valid()) {
+        input->TypingEvent(text);
+    }
 }
 
 void ControllerButtonState(int controller, int button, int pressed)
 {
-    (void)controller;
-    (void)button;
-    (void)pressed;
+    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    if (input.Valid()) {
+        input->SetControllerButtonState(controller, KS::ControllerButton(button), pressed != 0);
+    }
 }
 
 void ControllerAxisMoved(int controller, int axis, float value)
 {
-    (void)controller;
-    (void)axis;
-    (void)value;
+    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    if (input.Valid()) {
+        input->SetControllerAxisState(controller, KS::ControllerAxis(axis), value);
+    }
 }
 
 void SetMouseVisibilityInStage(bool visible)
 {
-    (void)visible;
+    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    if (input.Valid()) {
+        input->SetMouseVisibility(visible);
+    }
 }
 
 bool GetMouseVisibilityInStage(void)
 {
-    return true;
+    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    return input.Valid() && input->GetMouseVisibility();
 }
 
 void SetMouseInStage(bool inside)
 {
-    (void)inside;
+    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    if (input.Valid()) {
+        input->SetMouseInStage(inside);
+    }
 }
 
 void SetLoggerCallbacks(KSLogCallback log, KSLogCallback error)
@@ -367,32 +418,32 @@ void SetRenderContextDestroyedCallback(KSGraphicsContextCallback callback)
 
 void SetZoomChangedCallback(KSZoomChangedCallback callback)
 {
-    (void)callback;
+    KS::CameraManager::SetZoomChangedCallback(callback);
 }
 
 void SetPanCenterChangedCallback(KSPanCenterChangedCallback callback)
 {
-    (void)callback;
+    KS::CameraManager::SetPanCenterChangedCallback(callback);
 }
 
 void SetOpenURLCallback(KSOpenURLCallback callback)
 {
-    (void)callback;
+    KS::Device::SetOpenURLCallback(callback);
 }
 
 void SetSetWindowModeCallback(KSSetWindowModeCallback callback)
 {
-    (void)callback;
+    KS::Device::SetSetWindowModeCallback(callback);
 }
 
 void SetGetWindowModeCallback(KSGetWindowModeCallback callback)
 {
-    (void)callback;
+    KS::Device::SetGetWindowModeCallback(callback);
 }
 
 void SetQuitCallback(KSQuitCallback callback)
 {
-    (void)callback;
+    KS::Device::SetQuitCallback(callback);
 }
 
 } // extern "C"

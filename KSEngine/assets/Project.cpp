@@ -1,6 +1,7 @@
 #include "assets/Project.h"
 
 #include "core/AppRoot.h"
+#include "core/Device.h"
 #include "core/Log.h"
 #include "core/StorageInterface.h"
 #include "core/TimeManager.h"
@@ -48,6 +49,7 @@ void Project::Reset()
     mAntiAliasing = false;
     mAnalyticsEnabled = true;
     ResetClocks();
+    SyncViewportToDevice();
 }
 
 const char* Project::GetStartScenePath() const
@@ -72,6 +74,7 @@ bool Project::Load(const char* path, const Handle<StorageInterface>& storage)
     // then a readable file gives a project with the settings of a new one.
     delete[] bytes;
     ResetClocks();
+    SyncViewportToDevice();
     return true;
 }
 
@@ -90,7 +93,17 @@ Handle<Project> Project::Duplicate(int32_t pool) const
     copy->mRulerUnits = mRulerUnits;
     copy->mAntiAliasing = mAntiAliasing;
     copy->mClocks = mClocks;
+    copy->SyncViewportToDevice();
     return copy;
+}
+
+void Project::SyncViewportToDevice() const
+{
+    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    if (!root.Valid() || !root->mDevice.Valid()) {
+        return;
+    }
+    root->mDevice->SetViewportSettings({mOriginLocation, mResizeBehavior, mStageWidth, mStageHeight});
 }
 
 void Project::ResetClocks()

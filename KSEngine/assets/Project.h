@@ -45,6 +45,9 @@ public:
     // A new project in the pool with this one's settings; the copy shares the texts.
     Handle<Project> Duplicate(int32_t pool) const;
 
+    // The root's device lays out its viewport by these settings; call after changing them.
+    void SyncViewportToDevice() const;
+
     // Leaves only the default clock, here and in the root's time manager.
     void ResetClocks();
     // The root's time manager gets exactly the project's clocks, with their scales.

@@ -49,9 +49,19 @@ constexpr int32_t kPlayerSlotCount = 4;
 int32_t sPlayerPools[kPlayerSlotCount] = {0, 0, 0, 0};  // 0: not created yet
 std::vector<int32_t> sCurrentPoolStack;
 
+// How a debug break reaches the running actions of the root that broke.
+void PauseActionsOfPool(int32_t pool)
+{
+    Handle<AppRoot> root = AppRoot::GetInstance(pool);
+    if (root.Valid() && root->mActionMonitor.Valid()) {
+        root->mActionMonitor->PauseExecution();
+    }
+}
+
 template <typename T>
 Handle<AppRoot> BuildRoot(int32_t pool, T setup)
 {
+    DebugManager::SetPauseActionsCallback(PauseActionsOfPool);
     Handle<AppRoot> root(ObjectTracker::GetInstance()->CreateObject<AppRoot>(pool));
     setup(root);
     return root;
@@ -124,6 +134,8 @@ void AppRoot::SharedSetup()
     mProject = Create<Project>();
     mTimeManager = Create<TimeManager>();
     mDevice = Create<Device>();
+    // Before the camera, whose Init pans to the viewport centre.
+    mProject->SyncViewportToDevice();
     mSceneManager = Create<SceneManager>();
     mAssetDatabase = Create<AssetDatabase>();
     mRenderContext = Create<RenderContext>();
@@ -149,6 +161,7 @@ void AppRoot::SetupForEditor()
     SharedSetup();
     mSelectionManager = Create<SelectionManager>();
     mEditor = Create<Editor>();
+    mInputManager->Subscribe(mEditor);
     mUndoManager = Create<UndoManager>();
     mAccountManager = Create<AccountManager>();
     mExternalDeploymentManager = Create<ExternalDeploymentManager>();
@@ -156,6 +169,7 @@ void AppRoot::SetupForEditor()
     mPackageBuilder = Create<PackageBuilder>();
     mAnalyticsManager = Create<AnalyticsManager>();
     mDebugManager = Create<DebugManager>();
+    mDebugManager->SetEditor(mEditor);
 }
 
 void AppRoot::SetupForPlayer(const Handle<StorageInterface>& assetStorage,
@@ -189,13 +203,19 @@ void AppRoot::SetupForPlayerInEditor(const Handle<AppRoot>& editorRoot)
     mNetworkManager = editorRoot->mNetworkManager;
     mTimeManager = Create<TimeManager>();
     mDevice = Create<Device>();
+    mProject->SyncViewportToDevice();
+    if (editorRoot->mDevice.Valid()) {
+        mDevice->SetWindowSize(editorRoot->mDevice->GetWindowSize());
+    }
     mAssetDatabase = Create<AssetDatabase>();
     mRenderContext = Create<RenderContext>();
     mCameraManager = Create<CameraManager>();
     mTextDatabaseManager = Create<TextDatabaseManager>();
     mSceneManager = Create<SceneManager>();
     mActionMonitor = Create<ActionMonitor>();
-    mInputManager = Create<InputManager>();
+    // The game starts with the editor's virtual buttons and axes, and no live input.
+    mInputManager = editorRoot->mInputManager.Valid() ? editorRoot->mInputManager->Duplicate(GetPool())
+                                                      : Create<InputManager>();
     mJobManager = editorRoot->mJobManager;
     mScreenEffects = Create<ScreenEffects>();
     mEventManager = Create<EventManager>();
@@ -205,6 +225,7 @@ void AppRoot::SetupForPlayerInEditor(const Handle<AppRoot>& editorRoot)
     mSaveGameManager = editorRoot->mSaveGameManager;
     mFocusManager = Create<FocusManager>();
     mDebugManager = Create<DebugManager>();
+    mDebugManager->Duplicate(editorRoot->mDebugManager);
     mPhysicsManager = Create<PhysicsManager>();
     mSessionManager = Create<SessionManager>();
 
@@ -227,6 +248,8 @@ void AppRoot::SetupForPlayerInEditor(const Handle<AppRoot>& editorRoot)
     mActionRPCManager->SetSessionManager(mSessionManager);
 
     mProject->SyncClocksToTimeManager();
+    mCameraManager->ResetPan();
+    mCameraManager->ResetZoom();
 }
 
 void AppRoot::Shutdown()
@@ -245,6 +268,10 @@ void AppRoot::Shutdown()
     mSelectionManager.Clear();
     mAssetDatabase.Clear();
     mEventManager.Clear();
+    // A player root has no editor, and the null handle unsubscribes nothing.
+    if (mInputManager.Valid()) {
+        mInputManager->Unsubscribe(mEditor);
+    }
     mEditor.Clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AppRoot.h"
 #include "core/EventManager.h"
+#include "core/InputManager.h"
 #include "core/JobManager.h"
 #include "core/Platform.h"
 #include "core/TimeManager.h"
@@ -97,6 +98,9 @@ void FrameDriver::RunFrameForCurrentRoot(bool paused, bool advance)
         } else {
             root->mSceneManager->RenderOnly();
         }
+    }
+    if (root->mInputManager.Valid()) {
+        root->mInputManager->EndFrame();
     }
 }
 

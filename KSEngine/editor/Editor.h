@@ -2,18 +2,25 @@
 
 #include <cstdint>
 
-#include "core/Object.h"
+#include "core/InputManager.h"
 
 namespace KS {
 
 // Per-frame scene editing of the editor root, and the play-mode pause state
-// that the frame driver reads.
-class Editor : public Object {
+// that the frame driver reads. It hears the editor root's input as a receiver.
+class Editor : public InputManager::InputEventReceiver {
 public:
     void Init() override;
 
     // The editing work of one frame, run before any root's frame.
     void RunFrame();
+
+    // The editing tools take the mouse here; without them it is not used.
+    void MouseDownEvent(float x, float y, int button) override;
+    void MouseUpEvent(float x, float y, bool doubleClick, int button) override;
+    void MouseDragEvent(float x, float y, float dx, float dy, int button) override;
+    void MouseMoveEvent(float x, float y, float dx, float dy) override;
+    void MouseScrollEvent(float zoomFactor) override;
 
     // While paused, running games are drawn but not advanced.
     bool IsPlayerPaused() const { return mPaused; }

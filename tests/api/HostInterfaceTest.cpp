@@ -11,7 +11,12 @@
 #include "HostInterfaceCTest.h"
 #include "api/HostInterface.h"
 #include "assets/Project.h"
+#include "actions/ActionMonitor.h"
 #include "core/AppRoot.h"
+#include "core/CameraManager.h"
+#include "core/DebugManager.h"
+#include "core/Device.h"
+#include "core/InputManager.h"
 #include "core/EventManager.h"
 #include "core/TimeManager.h"
 #include "data/StringObject.h"
@@ -44,10 +49,39 @@ public:
 };
 
 std::vector<int32_t> sContextEvents;
+std::vector<std::pair<int32_t, float>> sZooms;
+std::vector<std::pair<int32_t, KS::Vector2>> sPans;
+std::vector<std::string> sOpenedURLs;
+int sQuits = 0;
 
 void NoteCleared(int pool)
 {
     sContextEvents.push_back(pool);
+}
+
+void NoteZoom(int pool, float zoom)
+{
+    sZooms.emplace_back(pool, zoom);
+}
+
+void NotePan(int pool, float x, float y)
+{
+    sPans.emplace_back(pool, KS::Vector2{x, y});
+}
+
+void NoteURL(const char* address)
+{
+    sOpenedURLs.emplace_back(address);
+}
+
+void NoteQuit()
+{
+    ++sQuits;
+}
+
+int ReportFullScreen()
+{
+    return 0;
 }
 
 class HostInterfaceTest : public ::testing::Test {
@@ -58,6 +92,10 @@ protected:
         mProjectPath = mFolder / "Game.ksp";
         std::ofstream(mProjectPath, std::ios::binary) << "project";
         sContextEvents.clear();
+        sZooms.clear();
+        sPans.clear();
+        sOpenedURLs.clear();
+        sQuits = 0;
     }
 
     void TearDown() override
@@ -72,6 +110,11 @@ protected:
         SetClearGraphicsContextCallback(nullptr);
         SetRenderContextCreatedCallback(nullptr);
         SetRenderContextDestroyedCallback(nullptr);
+        SetZoomChangedCallback(nullptr);
+        SetPanCenterChangedCallback(nullptr);
+        SetOpenURLCallback(nullptr);
+        SetQuitCallback(nullptr);
+        SetGetWindowModeCallback(nullptr);
         KS::Handle<KS::AppRoot> editor = KS::GetEditorRoot(false);
         if (editor.Valid()) {
             editor->mEditor->SetPlayerPaused(false);
@@ -266,6 +309,179 @@ TEST_F(HostInterfaceTest, ProjectInfoReadsTheCurrentRootsProject)
     EXPECT_STREQ(info.title, "Ferry Tales");
     EXPECT_STREQ(info.company, "");
     editorProject->Reset();
+}
+
+TEST_F(HostInterfaceTest, InputReachesTheInputManagerOfTheCurrentRoot)
+{
+    KS::Handle<KS::AppRoot> editor = KS::GetAppRoot();
+    KS::Handle<KS::AppRoot> game = KS::GetEditorPlayerRoot(true, 0);
+    const uint64_t keyA = uint64_t(1) << KS::kKeyA;
+
+    KeyDown(keyA);
+    EXPECT_TRUE(game->mInputManager->GetKeyDown(KS::kKeyA));
+    EXPECT_FALSE(editor->mInputManager->GetKey(KS::kKeyA));
+
+    KS::PushCurrentPool(0);
+    ControllerButtonState(1, KS::kButtonA, 1);
+    SetMouseVisibilityInStage(false);
+    KS::PopCurrentPool();
+    EXPECT_TRUE(editor->mInputManager->GetButton(1, KS::kButtonA));
+    EXPECT_FALSE(editor->mInputManager->GetMouseVisibility());
+    EXPECT_FALSE(game->mInputManager->GetButton(1, KS::kButtonA));
+    EXPECT_TRUE(GetMouseVisibilityInStage());
+    editor->mInputManager->SetMouseVisibility(true);
+    editor->mInputManager->SetControllerButtonState(1, KS::kButtonA, false);
+
+    // Codes outside the tables are dropped, not written anywhere.
+    ControllerButtonState(7, KS::kButtonA, 1);
+    ControllerButtonState(0, 1000, 1);
+    ControllerAxisMoved(0, -5, 1.0f);
+    MouseDownEvent(10.0f, 20.0f, 99);
+
+    // The frame ends the input frame: the key stays held, its press is over.
+    RunFrame();
+    EXPECT_TRUE(game->mInputManager->GetKey(KS::kKeyA));
+    EXPECT_FALSE(game->mInputManager->GetKeyDown(KS::kKeyA));
+    KeyUp(keyA);
+    EXPECT_TRUE(game->mInputManager->GetKeyUp(KS::kKeyA));
+}
+
+TEST_F(HostInterfaceTest, ViewportScaleAndOffsetFollowTheResizeBehaviour)
+{
+    struct Case {
+        int32_t resize;
+        int32_t origin;
+        float scaleX, scaleY, offsetX, offsetY;
+    };
+    // Stage 1024 x 768 in a 2048 x 1024 window.
+    const Case cases[] = {
+        {KS::Project::kDontResize, KS::Project::kOriginBottomLeft, 1.0f, 1.0f, 512.0f, 128.0f},
+        {KS::Project::kStretchToFill, KS::Project::kOriginBottomLeft, 2.0f, 4.0f / 3.0f, 0.0f, 0.0f},
+        {KS::Project::kGrowToFit, KS::Project::kOriginBottomLeft, 2.0f, 2.0f, 0.0f, 0.0f},
+        {KS::Project::kPreserveAspect, KS::Project::kOriginBottomLeft, 4.0f / 3.0f, 4.0f / 3.0f, 1024.0f / 3.0f, 0.0f},
+        // The stage is the window here, so no margin is left.
+        {KS::Project::kMatchWindow, KS::Project::kOriginBottomLeft, 1.0f, 1.0f, 0.0f, 0.0f},
+        {KS::Project::kPreserveAspect, KS::Project::kOriginCenter, 4.0f / 3.0f, 4.0f / 3.0f, 1024.0f, 512.0f},
+    };
+    KS::Handle<KS::Project> editorProject = KS::GetAppRoot()->mProject;
+    for (const Case& c : cases) {
+        editorProject->mResizeBehavior = c.resize;
+        editorProject->mOriginLocation = c.origin;
+        editorProject->SyncViewportToDevice();
+        KS::PushCurrentPool(0);
+        SetWindowSize(2048, 1024);
+        KS::PopCurrentPool();
+        KS::Handle<KS::AppRoot> game = KS::GetEditorPlayerRoot(true, 0);
+        int width = 0;
+        int height = 0;
+        GetWindowSize(&width, &height);  // the game's window is the editor's size
+        EXPECT_EQ(width, 2048);
+        EXPECT_EQ(height, 1024);
+
+        float scale[2] = {};
+        float offset[2] = {};
+        GetViewportScaleAndOffset(&scale[0], &scale[1], &offset[0], &offset[1]);
+        EXPECT_FLOAT_EQ(scale[0], c.scaleX) << c.resize;
+        EXPECT_FLOAT_EQ(scale[1], c.scaleY) << c.resize;
+        EXPECT_FLOAT_EQ(offset[0], c.offsetX) << c.resize;
+        EXPECT_FLOAT_EQ(offset[1], c.offsetY) << c.resize;
+
+        // The editor root never scales its stage.
+        KS::PushCurrentPool(0);
+        GetViewportScaleAndOffset(&scale[0], &scale[1], nullptr, nullptr);
+        KS::PopCurrentPool();
+        EXPECT_EQ(scale[0], 1.0f);
+        EXPECT_EQ(scale[1], 1.0f);
+        game.Clear();
+        KS::AppRoot::DeleteInstance(KS::GetPlayerPool(0));
+    }
+    editorProject->Reset();
+}
+
+TEST_F(HostInterfaceTest, ViewportSidesAndPointsFollowOriginPanAndZoom)
+{
+    KS::Handle<KS::AppRoot> editor = KS::GetAppRoot();
+    KS::Handle<KS::Project> project = editor->mProject;
+    project->mResizeBehavior = KS::Project::kDontResize;
+    project->mOriginLocation = KS::Project::kOriginBottomLeft;
+    project->SyncViewportToDevice();
+    float sides[4] = {};
+    GetViewportSides(&sides[0], &sides[1], &sides[2], &sides[3]);
+    EXPECT_EQ(sides[0], 0.0f);     // left
+    EXPECT_EQ(sides[1], 768.0f);   // top
+    EXPECT_EQ(sides[2], 1024.0f);  // right
+    EXPECT_EQ(sides[3], 0.0f);     // bottom
+
+    project->mOriginLocation = KS::Project::kOriginCenter;
+    project->SyncViewportToDevice();
+    GetViewportSides(&sides[0], &sides[1], &sides[2], &sides[3]);
+    EXPECT_EQ(sides[0], -512.0f);
+    EXPECT_EQ(sides[1], 384.0f);
+    EXPECT_EQ(sides[2], 512.0f);
+    EXPECT_EQ(sides[3], -384.0f);
+
+    editor->mCameraManager->SetPan({100.0f, 50.0f});
+    editor->mCameraManager->SetZoom(2.0f);
+    float world[2] = {};
+    ViewportPixelsToWorld(20.0f, 10.0f, &world[0], &world[1]);
+    EXPECT_EQ(world[0], 110.0f);
+    EXPECT_EQ(world[1], 55.0f);
+    editor->mCameraManager->ResetZoom();
+    project->Reset();
+    editor->mCameraManager->ResetPan();
+}
+
+TEST_F(HostInterfaceTest, ZoomAndPanCallbacksNameThePoolOfTheCamera)
+{
+    SetZoomChangedCallback(NoteZoom);
+    SetPanCenterChangedCallback(NotePan);
+    KS::GetAppRoot()->mCameraManager->SetZoom(3.0f);
+    ASSERT_EQ(sZooms.size(), 1u);
+    EXPECT_EQ(sZooms[0], std::make_pair(0, 3.0f));
+
+    // A new game resets its own camera, reported under its pool.
+    sZooms.clear();
+    int32_t pool = KS::GetEditorPlayerRoot(true, 2)->GetPool();
+    ASSERT_FALSE(sZooms.empty());
+    EXPECT_EQ(sZooms.back(), std::make_pair(pool, 1.0f));
+    ASSERT_FALSE(sPans.empty());
+    EXPECT_EQ(sPans.back().first, pool);
+    EXPECT_EQ(sPans.back().second, KS::Vector2::ZERO);
+    KS::GetAppRoot()->mCameraManager->ResetZoom();
+}
+
+TEST_F(HostInterfaceTest, DeviceServicesReachTheHostCallbacks)
+{
+    SetOpenURLCallback(NoteURL);
+    SetQuitCallback(NoteQuit);
+    SetGetWindowModeCallback(ReportFullScreen);
+    OpenURL("HTTPS://example.org/help");
+    OpenURL("mailto:maker@example.org");
+    OpenURL(nullptr);
+    EXPECT_EQ(sOpenedURLs, std::vector<std::string>{"HTTPS://example.org/help"});
+    KS::Handle<KS::Device> device = KS::GetAppRoot()->mDevice;
+    device->Quit();
+    EXPECT_EQ(sQuits, 1);
+    EXPECT_EQ(device->GetWindowMode(), KS::Device::kFullScreen);
+
+    SetOpenURLCallback(nullptr);
+    SetQuitCallback(nullptr);
+    SetGetWindowModeCallback(nullptr);
+    OpenURL("https://example.org");
+    device->Quit();
+    EXPECT_EQ(sOpenedURLs.size(), 1u);
+    EXPECT_EQ(sQuits, 1);
+    EXPECT_EQ(device->GetWindowMode(), KS::Device::kWindowed);
+}
+
+TEST_F(HostInterfaceTest, ADebugBreakPausesTheActionsOfItsOwnRoot)
+{
+    KS::Handle<KS::AppRoot> editor = KS::GetAppRoot();
+    KS::Handle<KS::AppRoot> game = KS::GetEditorPlayerRoot(true, 1);
+    ASSERT_TRUE(game->mDebugManager.Valid());
+    game->mDebugManager->Break();
+    EXPECT_TRUE(game->mActionMonitor->IsExecutionPaused());
+    EXPECT_FALSE(editor->mActionMonitor->IsExecutionPaused());
 }
 
 } // namespace

@@ -4,10 +4,14 @@
 #include <thread>
 #include <typeinfo>
 
+#include "TempFolder.h"
 #include "assets/AssetDatabase.h"
 #include "assets/Project.h"
 #include "core/AppRoot.h"
+#include "core/DebugManager.h"
+#include "core/Device.h"
 #include "core/GenericStorage.h"
+#include "core/InputManager.h"
 #include "core/JobManager.h"
 #include "core/PackageStorage.h"
 #include "core/TimeManager.h"
@@ -195,8 +199,23 @@ TEST_F(AppRootTest, PlayModeRootWorksOnCopiesOfTheEditorProject)
     slow.timeScale = 0.5f;
     source->mClocks.push_back(slow);
 
+    editor->mDevice->SetWindowSize({800.0f, 600.0f});
+    KS::InputManager::VirtualButton jump;
+    jump.keys = 1;
+    uint64_t jumpID = editor->mInputManager->RegisterVirtualButton(jump);
+    TempFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    editor->mDebugManager->SetDebugFileName((folder / "Designer").c_str());
+
     KS::Handle<KS::AppRoot> play = KS::GetEditorPlayerRoot(true, 0);
     ASSERT_TRUE(play.Valid());
+    EXPECT_EQ(play->mDevice->GetWindowSize(), (KS::Vector2{800.0f, 600.0f}));
+    EXPECT_EQ(play->mInputManager->GetVirtualButtonIndexByID(jumpID), 0);
+    ASSERT_TRUE(play->mDebugManager->GetLogPath().Valid());
+    EXPECT_STREQ(play->mDebugManager->GetLogPath()->CString(), (folder / "Designer.log").c_str());
+    // The game's device lays out the copied project's stage.
+    EXPECT_EQ(play->mDevice->GetViewportSettings().width, 640);
+    EXPECT_EQ(play->mDevice->GetViewportSettings().resizeBehaviour, KS::Project::kMatchWindow);
     KS::Handle<KS::Project> copy = play->mProject;
     EXPECT_FALSE(copy.Equal(source));
     EXPECT_EQ(copy->mStageWidth, 640);
@@ -210,6 +229,8 @@ TEST_F(AppRootTest, PlayModeRootWorksOnCopiesOfTheEditorProject)
     copy->mStageWidth = 320;
     EXPECT_EQ(source->mStageWidth, 640);
     source->Reset();
+    editor->mInputManager->RemoveVirtualButton(jumpID);
+    editor->mDebugManager->SetDebugFileName(nullptr);
 }
 
 TEST_F(AppRootTest, OnlyInstanceZeroUsesSocketsAndOnlyWhenAsked)
