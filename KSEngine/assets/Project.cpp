@@ -1,6 +1,11 @@
 #include "assets/Project.h"
 
+#include <bit>
+#include <cstring>
+
 #include "core/AppRoot.h"
+#include "core/Archive.h"
+#include "core/ByteOrder.h"
 #include "core/Device.h"
 #include "core/Log.h"
 #include "core/StorageInterface.h"
@@ -15,6 +20,69 @@ constexpr int32_t kDefaultStageWidth = 1024;
 constexpr int32_t kDefaultStageHeight = 768;
 constexpr int32_t kDefaultGridUnits = 50;
 constexpr int32_t kDefaultRulerUnits = 100;
+
+// Entry tags of the project file.
+constexpr int32_t kScreenTag = 'SCRN';
+constexpr int32_t kTitleTag = 'TITL';
+constexpr int32_t kCompanyTag = 'CMPY';
+constexpr int32_t kCopyrightTag = 'COPY';
+constexpr int32_t kStartSceneTag = 'STRT';
+constexpr int32_t kGridTag = 'GRID';
+constexpr int32_t kAntiAliasingTag = 'ANTI';
+constexpr int32_t kAnalyticsTag = 'AENA';
+constexpr int32_t kClockListTag = 'TLST';
+constexpr int32_t kClockTag = 'TMID';
+constexpr int32_t kClockScaleTag = 'TSCL';
+constexpr int32_t kClockNameTag = 'TNAM';
+constexpr int32_t kExportTargetsTag = 'EPRT';
+
+constexpr uint8_t kMarker = 0;
+
+// The payload of an entry when it holds at least size bytes, else null.
+const uint8_t* Payload(const Archive& archive, int32_t entry, size_t size)
+{
+    if (entry < 0 || archive.GetLength(entry) < size) {
+        return nullptr;
+    }
+    return static_cast<const uint8_t*>(archive.Get(entry));
+}
+
+// The first entry of the type anywhere in the archive.
+const uint8_t* FirstPayload(const Archive& archive, int32_t type, size_t size)
+{
+    return Payload(archive, archive.GetID(type, 0), size);
+}
+
+// A text payload up to its NUL, or all of it when it has none; never past its end.
+Handle<StringObject> ReadText(const Archive& archive, int32_t entry, int32_t pool)
+{
+    const uint8_t* bytes = Payload(archive, entry, 1);
+    if (bytes == nullptr) {
+        return StringObject::CreateFromCString("", pool);
+    }
+    size_t length = archive.GetLength(entry);
+    const void* end = std::memchr(bytes, 0, length);
+    size_t count = end != nullptr ? size_t(static_cast<const uint8_t*>(end) - bytes) : length;
+    Handle<StringObject> text = StringObject::CreateFromCString("", pool);
+    text->Set(bytes, 0, count);
+    return text;
+}
+
+int32_t AddMarker(Archive& archive, int32_t type, int32_t parent)
+{
+    return archive.Add(type, parent, &kMarker, sizeof kMarker, true);
+}
+
+int32_t AddWords(Archive& archive, int32_t type, int32_t parent, std::initializer_list<uint32_t> words)
+{
+    uint8_t bytes[16];
+    size_t size = 0;
+    for (uint32_t word : words) {
+        StoreLittleEndian32(bytes + size, word);
+        size += 4;
+    }
+    return archive.Add(type, parent, bytes, size, true);
+}
 
 Handle<TimeManager> TimeManagerOfPool(int32_t pool)
 {
@@ -70,12 +138,133 @@ bool Project::Load(const char* path, const Handle<StorageInterface>& storage)
         KS_ERROR("Project not loaded: cannot read %s", path);
         return false;
     }
-    // The settings entries are read once the archive container exists; until
-    // then a readable file gives a project with the settings of a new one.
-    delete[] bytes;
+    Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
+    // A damaged file still yields the entries before the damage; the rest keep their defaults.
+    archive->DecodeBuffer(bytes, size_t(length));
+    ReadSettings(*archive);
     ResetClocks();
+    ReadClocks(*archive);
     SyncViewportToDevice();
     return true;
+}
+
+void Project::ReadSettings(const Archive& archive)
+{
+    if (const uint8_t* screen = FirstPayload(archive, kScreenTag, 16)) {
+        mStageWidth = int32_t(LoadLittleEndian32(screen));
+        mStageHeight = int32_t(LoadLittleEndian32(screen + 4));
+        mOriginLocation = int32_t(LoadLittleEndian32(screen + 8));
+        mResizeBehavior = int32_t(LoadLittleEndian32(screen + 12));
+    }
+    const struct {
+        int32_t tag;
+        Handle<StringObject>* text;
+    } texts[] = {
+        {kTitleTag, &mTitle},
+        {kCompanyTag, &mCompany},
+        {kCopyrightTag, &mCopyright},
+        {kStartSceneTag, &mStartScenePath},
+    };
+    // New string objects: a play-mode copy of this project may share the old ones.
+    for (const auto& text : texts) {
+        int32_t entry = archive.GetID(text.tag, 0);
+        if (entry >= 0) {
+            *text.text = ReadText(archive, entry, GetPool());
+        }
+    }
+    if (const uint8_t* grid = FirstPayload(archive, kGridTag, 8)) {
+        mRulerUnits = int32_t(LoadLittleEndian32(grid));
+        mGridUnits = int32_t(LoadLittleEndian32(grid + 4));
+    }
+    if (const uint8_t* flag = FirstPayload(archive, kAntiAliasingTag, 1)) {
+        mAntiAliasing = *flag != 0;
+    }
+    if (const uint8_t* flag = FirstPayload(archive, kAnalyticsTag, 1)) {
+        mAnalyticsEnabled = *flag != 0;
+    }
+}
+
+void Project::ReadClocks(const Archive& archive)
+{
+    int32_t list = archive.GetID(kClockListTag, 0);
+    if (list < 0) {
+        return;
+    }
+    Handle<TimeManager> timeManager = TimeManagerOfPool(GetPool());
+    for (int32_t n = 0; n < archive.GetChildCount(list); ++n) {
+        int32_t entry = archive.GetChildID(list, n);
+        const uint8_t* id = Payload(archive, entry, 8);
+        if (id == nullptr || LoadLittleEndian64(id) == 0) {
+            continue;  // the default clock is never stored; a short id names no clock
+        }
+        ClockRecord clock;
+        clock.id = LoadLittleEndian64(id);
+        clock.name = ReadText(archive, archive.FindChildIDByType(kClockNameTag, entry), GetPool());
+        if (const uint8_t* scale = Payload(archive, archive.FindChildIDByType(kClockScaleTag, entry), 4)) {
+            clock.timeScale = std::bit_cast<float>(LoadLittleEndian32(scale));
+        }
+        mClocks.push_back(clock);
+        if (timeManager.Valid()) {
+            timeManager->RegisterClock(clock.id);
+            timeManager->SetTimeScale(clock.id, clock.timeScale);
+        }
+    }
+}
+
+bool Project::Save(const char* path, const Handle<StorageInterface>& storage, uint64_t exportIdentifier) const
+{
+    if (path == nullptr || !storage.Valid()) {
+        KS_ERROR("Project not saved: no path or no storage");
+        return false;
+    }
+    // Only the export targets depend on the export, and this project holds none.
+    (void)exportIdentifier;
+    Handle<Archive> handle(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
+    Archive& archive = *handle;
+    AddWords(archive, kScreenTag, -1,
+             {uint32_t(mStageWidth), uint32_t(mStageHeight), uint32_t(mOriginLocation), uint32_t(mResizeBehavior)});
+    const struct {
+        int32_t tag;
+        const Handle<StringObject>* text;
+    } texts[] = {
+        {kTitleTag, &mTitle},
+        {kCompanyTag, &mCompany},
+        {kCopyrightTag, &mCopyright},
+        {kStartSceneTag, &mStartScenePath},
+    };
+    for (const auto& text : texts) {
+        if (text.text->Valid()) {
+            CopyStringToArchive(handle, text.tag, (*text.text)->CString(), -1);  // nothing for an empty text
+        }
+    }
+    AddWords(archive, kGridTag, -1, {uint32_t(mRulerUnits), uint32_t(mGridUnits)});
+    uint8_t antiAliasing = mAntiAliasing ? 1 : 0;
+    uint8_t analytics = mAnalyticsEnabled ? 1 : 0;
+    archive.Add(kAntiAliasingTag, -1, &antiAliasing, 1, true);
+    archive.Add(kAnalyticsTag, -1, &analytics, 1, true);
+
+    int32_t clocks = AddMarker(archive, kClockListTag, -1);
+    for (size_t index = 1; index < mClocks.size(); ++index) {
+        const ClockRecord& clock = mClocks[index];
+        uint8_t id[8];
+        StoreLittleEndian64(id, clock.id);
+        int32_t entry = archive.Add(kClockTag, clocks, id, sizeof id, true);
+        AddWords(archive, kClockScaleTag, entry, {std::bit_cast<uint32_t>(clock.timeScale)});
+        if (clock.name.Valid()) {
+            CopyStringToArchive(handle, kClockNameTag, clock.name, entry);
+        }
+    }
+    AddMarker(archive, kExportTargetsTag, -1);
+
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    if (!archive.EncodeBuffer(&bytes, size)) {
+        KS_ERROR("Project not saved: cannot encode %s", path);
+        return false;
+    }
+    bool saved = storage->Save(path, bytes, size);
+    delete[] bytes;
+    return saved;
 }
 
 Handle<Project> Project::Duplicate(int32_t pool) const

@@ -8,6 +8,7 @@
 
 namespace KS {
 
+class Archive;
 class StorageInterface;
 class StringObject;
 
@@ -39,8 +40,12 @@ public:
     const char* GetStartScenePath() const;
 
     // Reads the project file through the storage. False, changing nothing, when
-    // the file cannot be read or is empty.
+    // the file cannot be read or is empty. Bytes that are no archive, and entries
+    // too short for their values, leave the settings they hold at their defaults.
     bool Load(const char* path, const Handle<StorageInterface>& storage);
+    // Writes the project file through the storage; true only when the storage
+    // reports it written. exportIdentifier 0 is a normal save.
+    bool Save(const char* path, const Handle<StorageInterface>& storage, uint64_t exportIdentifier) const;
 
     // A new project in the pool with this one's settings; the copy shares the texts.
     Handle<Project> Duplicate(int32_t pool) const;
@@ -66,6 +71,11 @@ public:
     bool mAntiAliasing = false;
     bool mAnalyticsEnabled = false;
     std::vector<ClockRecord> mClocks;  // the default clock first, always present after Init
+
+private:
+    void ReadSettings(const Archive& archive);
+    // After ResetClocks: the file's clocks, registered with the root's time manager.
+    void ReadClocks(const Archive& archive);
 };
 
 } // namespace KS

@@ -5,6 +5,8 @@
 #include "../core/TempFolder.h"
 #include "assets/Project.h"
 #include "core/AppRoot.h"
+#include "core/Archive.h"
+#include "core/ByteOrder.h"
 #include "core/GenericStorage.h"
 #include "core/ObjectTracker.h"
 #include "core/TimeManager.h"
@@ -27,6 +29,32 @@ protected:
         std::string path = mFolder / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
+    }
+
+    KS::Handle<KS::Archive> NewArchive() const
+    {
+        return KS::ObjectTracker::GetInstance()->CreateObject<KS::Archive>(mPool);
+    }
+
+    std::string WriteArchive(const std::string& name, const KS::Handle<KS::Archive>& archive)
+    {
+        uint8_t* bytes = nullptr;
+        size_t size = 0;
+        EXPECT_TRUE(archive->EncodeBuffer(&bytes, size));
+        std::string path = WriteFile(name, std::string(reinterpret_cast<const char*>(bytes), size));
+        delete[] bytes;
+        return path;
+    }
+
+    // The saved file read back as an archive.
+    KS::Handle<KS::Archive> ReadArchive(const std::string& path)
+    {
+        uint8_t* bytes = nullptr;
+        uint64_t length = 0;
+        EXPECT_TRUE(mStorage->Load(path.c_str(), &bytes, &length));
+        KS::Handle<KS::Archive> archive = NewArchive();
+        EXPECT_TRUE(archive->DecodeBuffer(bytes, size_t(length)));
+        return archive;
     }
 
     TempFolder mFolder;
@@ -64,11 +92,124 @@ TEST_F(ProjectTest, UnreadableFilesLeaveTheProjectAsItWas)
     EXPECT_FALSE(mProject->Load(emptyFile.c_str(), KS::Handle<KS::StorageInterface>()));
 }
 
-TEST_F(ProjectTest, ReadableFileLoads)
+TEST_F(ProjectTest, BytesThatAreNoArchiveLoadAsANewProject)
 {
+    mProject->mGridUnits = 7;
     const std::string path = WriteFile("Game.ksp", "KSAR");
     EXPECT_TRUE(mProject->Load(path.c_str(), mStorage));
+    EXPECT_EQ(mProject->mGridUnits, 7);  // no entry says otherwise
     EXPECT_EQ(mProject->mClocks.size(), 1u);
+}
+
+TEST_F(ProjectTest, ANewProjectIsSavedWithItsSettingsEntriesInOrder)
+{
+    const std::string path = mFolder / "New.ksp";
+    ASSERT_TRUE(mProject->Save(path.c_str(), mStorage, 0));
+    KS::Handle<KS::Archive> archive = ReadArchive(path);
+    const int32_t expected[] = {'SCRN', 'GRID', 'ANTI', 'AENA', 'TLST', 'EPRT'};
+    ASSERT_EQ(archive->GetChildCount(-1), int32_t(std::size(expected)));
+    for (int32_t n = 0; n < archive->GetChildCount(-1); ++n) {
+        EXPECT_EQ(archive->GetChildType(-1, n), expected[n]) << n;
+    }
+    const auto* screen = static_cast<const uint8_t*>(archive->GetAtIndex('SCRN', 0));
+    ASSERT_EQ(archive->GetLength(archive->GetID('SCRN', 0)), 16u);
+    EXPECT_EQ(KS::LoadLittleEndian32(screen), 1024u);
+    EXPECT_EQ(KS::LoadLittleEndian32(screen + 4), 768u);
+    EXPECT_EQ(KS::LoadLittleEndian32(screen + 8), 1u);
+    EXPECT_EQ(KS::LoadLittleEndian32(screen + 12), 3u);
+    const auto* grid = static_cast<const uint8_t*>(archive->GetAtIndex('GRID', 0));
+    EXPECT_EQ(KS::LoadLittleEndian32(grid), 100u);  // ruler first
+    EXPECT_EQ(KS::LoadLittleEndian32(grid + 4), 50u);
+    EXPECT_EQ(*static_cast<const uint8_t*>(archive->GetAtIndex('ANTI', 0)), 0);
+    EXPECT_EQ(*static_cast<const uint8_t*>(archive->GetAtIndex('AENA', 0)), 1);
+    EXPECT_EQ(archive->GetChildCount(archive->GetID('TLST', 0)), 0);
+}
+
+TEST_F(ProjectTest, SettingsAndClocksSurviveSaveAndLoad)
+{
+    mProject->mStageWidth = 1280;
+    mProject->mStageHeight = 720;
+    mProject->mOriginLocation = KS::Project::kOriginBottomLeft;
+    mProject->mResizeBehavior = KS::Project::kStretchToFill;
+    mProject->mTitle->Set("Lantern Moth");
+    mProject->mCopyright->Set("(c) the makers");
+    mProject->mStartScenePath->Set("Scenes/Start.sne");
+    mProject->mGridUnits = 32;
+    mProject->mRulerUnits = 64;
+    mProject->mAntiAliasing = true;
+    mProject->mAnalyticsEnabled = false;
+    KS::Project::ClockRecord clock;
+    clock.name = KS::StringObject::CreateFromCString("Slow", mPool);
+    clock.id = 0x1122334455667788u;
+    clock.timeScale = 0.5f;
+    mProject->mClocks.push_back(clock);
+    const std::string path = mFolder / "Saved.ksp";
+    ASSERT_TRUE(mProject->Save(path.c_str(), mStorage, 0));
+
+    KS::Handle<KS::Project> loaded = KS::ObjectTracker::GetInstance()->CreateObject<KS::Project>(mPool);
+    ASSERT_TRUE(loaded->Load(path.c_str(), mStorage));
+    EXPECT_EQ(loaded->mStageWidth, 1280);
+    EXPECT_EQ(loaded->mStageHeight, 720);
+    EXPECT_EQ(loaded->mOriginLocation, KS::Project::kOriginBottomLeft);
+    EXPECT_EQ(loaded->mResizeBehavior, KS::Project::kStretchToFill);
+    EXPECT_STREQ(loaded->mTitle->CString(), "Lantern Moth");
+    EXPECT_STREQ(loaded->mCompany->CString(), "");  // not written, so the default stays
+    EXPECT_STREQ(loaded->mCopyright->CString(), "(c) the makers");
+    EXPECT_STREQ(loaded->GetStartScenePath(), "Scenes/Start.sne");
+    EXPECT_EQ(loaded->mGridUnits, 32);
+    EXPECT_EQ(loaded->mRulerUnits, 64);
+    EXPECT_TRUE(loaded->mAntiAliasing);
+    EXPECT_FALSE(loaded->mAnalyticsEnabled);
+    // The default clock is not in the file; it comes back from the reset.
+    ASSERT_EQ(loaded->mClocks.size(), 2u);
+    EXPECT_EQ(loaded->mClocks[0].id, 0u);
+    EXPECT_EQ(loaded->mClocks[1].id, 0x1122334455667788u);
+    EXPECT_EQ(loaded->mClocks[1].timeScale, 0.5f);
+    EXPECT_STREQ(loaded->mClocks[1].name->CString(), "Slow");
+}
+
+TEST_F(ProjectTest, ShortEntriesAreSkippedAndTextsNeverReadPastTheirEnd)
+{
+    KS::Handle<KS::Archive> archive = NewArchive();
+    const uint8_t shortScreen[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    archive->Add('SCRN', -1, shortScreen, sizeof shortScreen, true);
+    archive->Add('TITL', -1, "Unterminated", 12, true);
+    archive->Add('GRID', -1, shortScreen, 4, true);
+    int32_t clocks = archive->Add('TLST', -1, "", 1, true);
+    uint8_t id[8];
+    KS::StoreLittleEndian64(id, 99);
+    archive->Add('TMID', clocks, id, sizeof id, true);  // no scale and no name
+    archive->Add('TMID', clocks, id, 4, true);           // too short to be an id
+    KS::StoreLittleEndian64(id, 0);
+    archive->Add('TMID', clocks, id, sizeof id, true);  // the default clock is never read
+    const std::string path = WriteArchive("Damaged.ksp", archive);
+
+    ASSERT_TRUE(mProject->Load(path.c_str(), mStorage));
+    EXPECT_EQ(mProject->mStageWidth, 1024);
+    EXPECT_EQ(mProject->mGridUnits, 50);
+    EXPECT_STREQ(mProject->mTitle->CString(), "Unterminated");
+    ASSERT_EQ(mProject->mClocks.size(), 2u);
+    EXPECT_EQ(mProject->mClocks[1].id, 99u);
+    EXPECT_EQ(mProject->mClocks[1].timeScale, 1.0f);
+    EXPECT_STREQ(mProject->mClocks[1].name->CString(), "");
+}
+
+TEST_F(ProjectTest, LoadingLeavesTheTextsOfACopyAlone)
+{
+    KS::Handle<KS::Project> copy = mProject->Duplicate(mPool);
+    KS::Handle<KS::Archive> archive = NewArchive();
+    KS::CopyStringToArchive(archive, 'TITL', "From the file", -1);
+    const std::string path = WriteArchive("Titled.ksp", archive);
+    ASSERT_TRUE(mProject->Load(path.c_str(), mStorage));
+    EXPECT_STREQ(mProject->mTitle->CString(), "From the file");
+    EXPECT_STREQ(copy->mTitle->CString(), "");
+}
+
+TEST_F(ProjectTest, SaveReportsAStorageThatCannotWrite)
+{
+    EXPECT_FALSE(mProject->Save((mFolder / "no-such-folder/Game.ksp").c_str(), mStorage, 0));
+    EXPECT_FALSE(mProject->Save(nullptr, mStorage, 0));
+    EXPECT_FALSE(mProject->Save((mFolder / "Game.ksp").c_str(), KS::Handle<KS::StorageInterface>(), 0));
 }
 
 TEST_F(ProjectTest, DuplicateCopiesTheSettingsIntoAnotherPool)
