@@ -38,6 +38,18 @@ constexpr int32_t kExportTargetsTag = 'EPRT';
 
 constexpr uint8_t kMarker = 0;
 
+// The text settings and their entries, in the order the file holds them.
+struct TextEntry {
+    int32_t tag;
+    Handle<StringObject> Project::*field;
+};
+const TextEntry kTextEntries[] = {
+    {kTitleTag, &Project::mTitle},
+    {kCompanyTag, &Project::mCompany},
+    {kCopyrightTag, &Project::mCopyright},
+    {kStartSceneTag, &Project::mStartScenePath},
+};
+
 // The payload of an entry when it holds at least size bytes, else null.
 const uint8_t* Payload(const Archive& archive, int32_t entry, size_t size)
 {
@@ -156,20 +168,11 @@ void Project::ReadSettings(const Archive& archive)
         mOriginLocation = int32_t(LoadLittleEndian32(screen + 8));
         mResizeBehavior = int32_t(LoadLittleEndian32(screen + 12));
     }
-    const struct {
-        int32_t tag;
-        Handle<StringObject>* text;
-    } texts[] = {
-        {kTitleTag, &mTitle},
-        {kCompanyTag, &mCompany},
-        {kCopyrightTag, &mCopyright},
-        {kStartSceneTag, &mStartScenePath},
-    };
     // New string objects: a play-mode copy of this project may share the old ones.
-    for (const auto& text : texts) {
+    for (const TextEntry& text : kTextEntries) {
         int32_t entry = archive.GetID(text.tag, 0);
         if (entry >= 0) {
-            *text.text = ReadText(archive, entry, GetPool());
+            this->*text.field = ReadText(archive, entry, GetPool());
         }
     }
     if (const uint8_t* grid = FirstPayload(archive, kGridTag, 8)) {
@@ -223,18 +226,10 @@ bool Project::Save(const char* path, const Handle<StorageInterface>& storage, ui
     Archive& archive = *handle;
     AddWords(archive, kScreenTag, -1,
              {uint32_t(mStageWidth), uint32_t(mStageHeight), uint32_t(mOriginLocation), uint32_t(mResizeBehavior)});
-    const struct {
-        int32_t tag;
-        const Handle<StringObject>* text;
-    } texts[] = {
-        {kTitleTag, &mTitle},
-        {kCompanyTag, &mCompany},
-        {kCopyrightTag, &mCopyright},
-        {kStartSceneTag, &mStartScenePath},
-    };
-    for (const auto& text : texts) {
-        if (text.text->Valid()) {
-            CopyStringToArchive(handle, text.tag, (*text.text)->CString(), -1);  // nothing for an empty text
+    for (const TextEntry& text : kTextEntries) {
+        const Handle<StringObject>& value = this->*text.field;
+        if (value.Valid()) {
+            CopyStringToArchive(handle, text.tag, value->CString(), -1);  // nothing for an empty text
         }
     }
     AddWords(archive, kGridTag, -1, {uint32_t(mRulerUnits), uint32_t(mGridUnits)});
