@@ -1,6 +1,6 @@
 #include "core/ExpressionTokenizer.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
