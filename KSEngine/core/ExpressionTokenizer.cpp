@@ -1,0 +1,97 @@
+#include "core/ExpressionTokenizer.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+#include "core/Log.h"
+
+namespace KS {
+
+namespace {
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// strtod in the "C" locale: a host that sets a locale with a decimal comma
+// must not change what "1.5" means in a saved project.
+double ParseNumber(const char* text, char** end)
+{
+    static const locale_t sCLocale = [] {
+        locale_t locale = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+        if (locale == locale_t(0)) {
+            KS_ERROR("No C locale for reading numbers; expressions use the process locale");
+        }
+        return locale;
+    }();
+    return sCLocale == locale_t(0) ? std::strtod(text, end) : strtod_l(text, end, sCLocale);
+}
+
+} // namespace
+
+ExpressionTokenizer::ExpressionTokenizer(const char* text) : mText(text)
+{
+    Next();
+}
+
+void ExpressionTokenizer::Next()
+{
+    mStart = mEnd;
+    while (IsSpace(mText[mStart])) {
+        ++mStart;
+    }
+    mEnd = mStart + 1;
+    const char c = mText[mStart];
+    if (c == '\0') {
+        mType = Type::End;
+        mEnd = mStart;
+    } else if (IsDigit(c) || c == '.') {
+        char* end = nullptr;
+        mNumber = ParseNumber(mText + mStart, &end);
+        // A lone "." converts nothing.
+        if (end == mText + mStart) {
+            mType = Type::Invalid;
+        } else {
+            mType = Type::Number;
+            mEnd = size_t(end - mText);
+        }
+    } else if (IsLetter(c)) {
+        mType = Type::Name;
+        while (IsLetter(mText[mEnd]) || IsDigit(mText[mEnd]) || mText[mEnd] == '_') {
+            ++mEnd;
+        }
+    } else if (std::strchr("+-*/%^", c) != nullptr) {
+        mType = Type::Operator;
+    } else if (c == '(') {
+        mType = Type::Open;
+    } else if (c == ')') {
+        mType = Type::Close;
+    } else if (c == ',') {
+        mType = Type::Separator;
+    } else {
+        mType = Type::Invalid;
+    }
+}
+
+int32_t ExpressionTokenizer::GetErrorPosition() const
+{
+    if (mEnd == 0) {
+        return 1;
+    }
+    return mEnd > size_t(INT32_MAX) ? INT32_MAX : int32_t(mEnd);
+}
+
+} // namespace KS
