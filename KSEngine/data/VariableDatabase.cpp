@@ -1,10 +1,13 @@
 #include "data/VariableDatabase.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
-#include "core/Log.h"
+#include "core/Archive.h"
+#include "core/ByteOrder.h"
 #include "core/EngineUtilities.h"
+#include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "scene/GameObjectReference.h"
 
@@ -489,6 +492,113 @@ Handle<StringObject> VariableDatabase::CreateCanonicalName(const Handle<StringOb
     }
     Canonicalize(last);
     return last;
+}
+
+int32_t VariableDatabase::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
+{
+    (void)exportFlag;  // variables are exported whole
+    if (!archive.Valid()) {
+        KS_ERROR("Variables not written: no archive");
+        return -1;
+    }
+    // Only what is written is counted: an order entry can outlive its record.
+    auto written = [this](const OrderData& entry) {
+        return entry.id == 0 ? entry.name.Valid() : FindRecord(entry.id) != nullptr;
+    };
+    uint64_t count = 0;
+    for (const OrderData& entry : mOrder) {
+        count += written(entry) ? 1 : 0;
+    }
+    uint8_t countBytes[8];
+    StoreLittleEndian64(countBytes, count);
+    int32_t database = archive->Add(kDatabaseTag, parent, countBytes, sizeof(countBytes), true);
+    if (database < 0) {
+        KS_ERROR("Variables not written: archive entry %d cannot take them", parent);
+        return -1;
+    }
+    for (const OrderData& entry : mOrder) {
+        if (!written(entry)) {
+            continue;
+        }
+        const Record* record = entry.id != 0 ? FindRecord(entry.id) : nullptr;
+        int32_t name = CopyStringToArchive(archive, kNameTag, record != nullptr ? record->name : entry.name, database);
+        uint8_t payload[kEntrySize];
+        StoreLittleEndian64(payload, std::bit_cast<uint64_t>(record != nullptr ? record->value : kFolderValue));
+        StoreLittleEndian64(payload + 8, entry.id);
+        if (name < 0 || archive->Add(kEntryTag, name, payload, sizeof(payload), true) < 0) {
+            KS_ERROR("Variable %llu not written", static_cast<unsigned long long>(entry.id));
+        }
+    }
+    return database;
+}
+
+void VariableDatabase::Deserialize(const Handle<Archive>& archive, int32_t parent, bool merge)
+{
+    if (!merge) {
+        RemoveAll();
+    }
+    int32_t database = archive.Valid() ? archive->FindChildIDByType(kDatabaseTag, parent) : -1;
+    if (database >= 0 && archive->GetLength(database) < sizeof(uint64_t)) {
+        KS_ERROR("Variables not read: their count is %zu bytes, not 8", archive->GetLength(database));
+        database = -1;
+    }
+    if (database >= 0 && LoadLittleEndian64(static_cast<const uint8_t*>(archive->Get(database))) != 0) {
+        int32_t children = archive->GetChildCount(database);
+        for (int32_t i = 0; i < children; ++i) {
+            if (archive->GetChildType(database, i) == kNameTag) {
+                ReadEntry(*archive, archive->GetChildID(database, i), merge);
+            }
+        }
+    }
+    BuildExpressionMap();
+}
+
+void VariableDatabase::ReadEntry(const Archive& archive, int32_t nameEntry, bool merge)
+{
+    int32_t entry = archive.FindChildIDByType(kEntryTag, nameEntry);
+    if (entry < 0 || archive.GetLength(entry) < kEntrySize) {
+        KS_LOG("Variable entry %d skipped: its value record is missing or short", nameEntry);
+        return;
+    }
+    const uint8_t* payload = static_cast<const uint8_t*>(archive.Get(entry));
+    double value = std::bit_cast<double>(LoadLittleEndian64(payload));
+    uint64_t id = LoadLittleEndian64(payload + 8);
+    // The name may lack its NUL: it ends there or at the entry's end.
+    const char* text = static_cast<const char*>(archive.Get(nameEntry));
+    size_t length = archive.GetLength(nameEntry);
+    const void* nul = text != nullptr ? std::memchr(text, '\0', length) : nullptr;
+    std::string name = text != nullptr ? std::string(text, nul != nullptr ? static_cast<const char*>(nul) : text + length)
+                                       : std::string();
+
+    if (id == 0 && value == kFolderValue) {
+        if (name.empty()) {
+            name = "Untitled Folder";
+        }
+        if (!merge || !HasFolder(name.c_str())) {
+            mOrder.push_back(MakeFolder(name.c_str()));
+        }
+        return;
+    }
+    if (id == 0) {
+        KS_LOG("Variable \"%s\" skipped: id 0 names no variable", name.c_str());
+        return;
+    }
+    Record* existing = merge ? FindRecord(id) : nullptr;
+    if (existing != nullptr) {
+        existing->value = value;
+        return;
+    }
+    StoreRecord(id, name.empty() ? "Untitled Variable" : name.c_str(), value);
+}
+
+bool VariableDatabase::HasFolder(const char* path) const
+{
+    for (const OrderData& entry : mOrder) {
+        if (entry.id == 0 && entry.name.Valid() && entry.name->Equals(path)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Handle<VariableDatabase> VariableDatabase::Duplicate(int32_t pool) const

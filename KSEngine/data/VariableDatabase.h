@@ -158,6 +158,9 @@ private:
     uint64_t FindKey(const KeyMap& map, const char* text) const;
     bool HasOrderEntry(uint64_t id) const;
     OrderData MakeFolder(const char* path) const;
+    bool HasFolder(const char* path) const;
+    // One 'VRNM' and its 'VREN'; entries without a full value record are skipped.
+    void ReadEntry(const Archive& archive, int32_t nameEntry, bool merge);
 
     // Creates or replaces a record (keeping its order entry) and its keys;
     // tells no one and leaves the expression entries to the caller.

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/Archive.h"
+#include "core/ByteOrder.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
 #include "data/StringObject.h"
@@ -12,6 +16,7 @@
 
 namespace {
 
+using KS::Archive;
 using KS::Handle;
 using KS::StringObject;
 using KS::VariableDatabase;
@@ -531,6 +536,213 @@ TEST_F(VariableDatabaseTest, DuplicateIsIndependentAndKeepsKeyOwners)
     EXPECT_EQ(mDatabase->Get(1000), 1.0);
     EXPECT_TRUE(mObserver.Take().empty());  // observers stay with the source
     EXPECT_EQ(copy->FindByNameOrPath("speed"), 1000u);
+}
+
+// ---- The variables archive ----
+
+Handle<Archive> MakeArchive()
+{
+    return Handle<Archive>(KS::ObjectTracker::GetInstance()->CreateObject<Archive>(0));
+}
+
+// Encoded and decoded again, as a file would be.
+Handle<Archive> Reread(const Handle<Archive>& archive)
+{
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    EXPECT_TRUE(archive->EncodeBuffer(&bytes, size));
+    Handle<Archive> read = MakeArchive();
+    EXPECT_TRUE(read->DecodeBuffer(bytes, size));
+    return read;
+}
+
+std::vector<uint8_t> ValueRecord(double value, uint64_t id, size_t length = VariableDatabase::kEntrySize)
+{
+    std::vector<uint8_t> bytes(std::max(length, VariableDatabase::kEntrySize), 0xAB);
+    KS::StoreLittleEndian64(bytes.data(), std::bit_cast<uint64_t>(value));
+    KS::StoreLittleEndian64(bytes.data() + 8, id);
+    bytes.resize(length);
+    return bytes;
+}
+
+// Builds 'VRDB' entries by hand; every block is its own allocation of exactly
+// its length, so reading past one is caught.
+class HandBuiltArchive {
+public:
+    explicit HandBuiltArchive(uint64_t count = 1)
+    {
+        mRoot = mArchive->Add('ROOT', -1, nullptr, 0, true);
+        uint8_t bytes[8];
+        KS::StoreLittleEndian64(bytes, count);
+        mDatabase = mArchive->Add(VariableDatabase::kDatabaseTag, mRoot, bytes, sizeof(bytes), true);
+    }
+    // A name block of exactly these bytes (no NUL added) and, unless empty, its value record.
+    void Entry(const std::string& nameBytes, const std::vector<uint8_t>& value)
+    {
+        int32_t name = mArchive->Add(VariableDatabase::kNameTag, mDatabase, nameBytes.data(), nameBytes.size(), true);
+        if (!value.empty()) {
+            mArchive->Add(VariableDatabase::kEntryTag, name, value.data(), value.size(), true);
+        }
+    }
+    void Variable(const std::string& name, double value, uint64_t id)
+    {
+        Entry(name + std::string(1, '\0'), ValueRecord(value, id));
+    }
+
+    Handle<Archive> mArchive = MakeArchive();
+    int32_t mRoot = -1;
+    int32_t mDatabase = -1;
+};
+
+std::vector<std::pair<std::string, double>> Contents(const Handle<VariableDatabase>& database)
+{
+    std::vector<VariableRecord> records;
+    database->GetNamesAndEmptyFolders(records);
+    std::vector<std::pair<std::string, double>> contents;
+    for (const VariableRecord& record : records) {
+        contents.emplace_back(record.name + (record.id == 0 ? std::string("/") : std::to_string(record.id)),
+                              database->Get(record.id));
+    }
+    return contents;
+}
+
+TEST_F(VariableDatabaseTest, ArchiveRoundTripKeepsOrderNamesIdsAndValues)
+{
+    mDatabase->CreateExplicit(70000, "Enemies/hp", 3.0);
+    mDatabase->CreateExplicit(70001, "Score", -0.25);
+    const uint64_t ids[] = {70000, 0, 70001};
+    const char* const names[] = {"Enemies/hp", "Items", "Score"};
+    mDatabase->Reorder(ids, names, 3);
+
+    Handle<Archive> archive = MakeArchive();
+    int32_t root = archive->Add('ROOT', -1, nullptr, 0, true);
+    int32_t database = mDatabase->Serialize(archive, root, true);
+    ASSERT_GE(database, 0);
+    EXPECT_EQ(archive->FindChildIDByType(VariableDatabase::kDatabaseTag, root), database);
+    ASSERT_EQ(archive->GetLength(database), 8u);
+    EXPECT_EQ(KS::LoadLittleEndian64(static_cast<const uint8_t*>(archive->Get(database))), 3u);
+    ASSERT_EQ(archive->GetChildCount(database), 3);
+    int32_t folder = archive->GetChildID(database, 1);
+    EXPECT_STREQ(static_cast<const char*>(archive->Get(folder)), "Items");
+    int32_t folderValue = archive->FindChildIDByType(VariableDatabase::kEntryTag, folder);
+    ASSERT_EQ(archive->GetLength(folderValue), 16u);
+    const uint8_t folderBytes[16] = {0x00, 0x00, 0x00, 0xE0, 0xFF, 0xFF, 0xEF, 0x47};
+    EXPECT_EQ(std::memcmp(archive->Get(folderValue), folderBytes, 16), 0);
+
+    Handle<Archive> read = Reread(archive);
+    Handle<VariableDatabase> restored = MakeDatabase();
+    RecordingObserver observer;
+    restored->AddChangeObserver(&observer);
+    restored->Deserialize(read, read->FindChildIDByType('ROOT', -1), false);
+    EXPECT_EQ(Contents(restored), Contents(mDatabase));
+    EXPECT_EQ(ExpressionNames(restored), ExpressionNames(mDatabase));
+    EXPECT_EQ(restored->FindByNameOrPath("hp"), 70000u);
+    EXPECT_EQ(observer.Take(), (std::vector<std::string>{"all removed"}));
+    restored->RemoveChangeObserver(&observer);
+}
+
+TEST_F(VariableDatabaseTest, MergingUpdatesKnownIdsAndAddsNoFolderTwice)
+{
+    mDatabase->CreateExplicit(70000, "Enemies/hp", 3.0);
+    const uint64_t ids[] = {70000, 0};
+    const char* const names[] = {"Enemies/hp", "Items"};
+    mDatabase->Reorder(ids, names, 2);
+    Handle<Archive> archive = MakeArchive();
+    mDatabase->Serialize(archive, -1, false);
+    Handle<Archive> read = Reread(archive);
+
+    Handle<VariableDatabase> target = MakeDatabase();
+    target->CreateExplicit(70000, "Local Name", 0.0);
+    target->CreateExplicit(70005, "Only Here", 8.0);
+    const uint64_t targetIds[] = {70005, 0, 70000};
+    const char* const targetNames[] = {"Only Here", "Items", "Local Name"};
+    target->Reorder(targetIds, targetNames, 3);
+
+    target->Deserialize(read, -1, true);
+    EXPECT_EQ(Contents(target), (std::vector<std::pair<std::string, double>>{
+                                    {"Only Here70005", 8.0}, {"Items/", 0.0}, {"Local Name70000", 3.0}}));
+    target->Deserialize(read, -1, true);  // again: still nothing added
+    EXPECT_EQ(Contents(target).size(), 3u);
+}
+
+TEST_F(VariableDatabaseTest, ReadingSkipsIncompleteEntriesAndNeverReadsPastOne)
+{
+    HandBuiltArchive built;
+    built.Variable("Kept", 1.0, 70000);
+    built.Entry(std::string("No Value", 9), {});                          // no 'VREN'
+    built.Entry(std::string("Short", 6), ValueRecord(2.0, 70001, 15));    // one byte short
+    built.Entry(std::string(), ValueRecord(3.0, 70002));                  // empty name block
+    built.Entry(std::string(1, '\0'), ValueRecord(VariableDatabase::kFolderValue, 0));
+    built.Entry("Raw", ValueRecord(4.0, 70003));                         // no NUL
+    built.Entry(std::string("Cut\0Tail", 8), ValueRecord(5.0, 70004));
+    built.Entry(std::string("Zero", 5), ValueRecord(6.0, 0));             // id 0 but not a folder
+    built.Entry(std::string("Long", 5), ValueRecord(7.0, 70005, 24));     // extra bytes ignored
+    built.mArchive->Add('XTRA', built.mDatabase, "x", 1, true);          // unknown: ignored
+    built.Variable("Again", 8.0, 70000);                                  // same id: replaces "Kept"
+
+    mDatabase->CreateExplicit(99999, "Dropped Without Merge", 1.0);
+    mDatabase->Deserialize(built.mArchive, built.mRoot, false);
+    EXPECT_EQ(Contents(mDatabase), (std::vector<std::pair<std::string, double>>{
+                                       {"Again70000", 8.0},
+                                       {"Untitled Variable70002", 3.0},
+                                       {"Untitled Folder/", 0.0},
+                                       {"Raw70003", 4.0},
+                                       {"Cut70004", 5.0},
+                                       {"Long70005", 7.0},
+                                   }));
+    EXPECT_EQ(mDatabase->GetIdentifier("Kept"), 0u);
+    EXPECT_EQ(mDatabase->FindByNameOrPath("again"), 70000u);
+}
+
+TEST_F(VariableDatabaseTest, AnEmptyOrMissingVariablesEntryGivesAnEmptyDatabase)
+{
+    struct EmptyCase {
+        const char* name;
+        bool hasDatabase;
+        size_t countLength;  // bytes of the count block
+        uint64_t count;
+    };
+    const EmptyCase cases[] = {
+        {"count 0", true, 8, 0},
+        {"short count", true, 4, 1},
+        {"no count", true, 0, 1},
+        {"no 'VRDB'", false, 8, 1},
+    };
+    for (const EmptyCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        Handle<Archive> archive = MakeArchive();
+        int32_t root = archive->Add('ROOT', -1, nullptr, 0, true);
+        if (test.hasDatabase) {
+            uint8_t bytes[8];
+            KS::StoreLittleEndian64(bytes, test.count);
+            int32_t database = archive->Add(VariableDatabase::kDatabaseTag, root, bytes, test.countLength, true);
+            int32_t name = archive->Add(VariableDatabase::kNameTag, database, "Ghost", 6, true);
+            std::vector<uint8_t> value = ValueRecord(1.0, 70000);
+            archive->Add(VariableDatabase::kEntryTag, name, value.data(), value.size(), true);
+        }
+        Handle<VariableDatabase> database = MakeDatabase();
+        database->Create("Old", 1.0);
+        database->Deserialize(archive, root, false);
+        EXPECT_TRUE(Contents(database).empty());
+        EXPECT_TRUE(ExpressionNames(database).empty());
+
+        database->Create("Kept", 1.0);
+        database->Deserialize(archive, root, true);
+        EXPECT_EQ(Listing(database), (std::vector<std::string>{"Kept"}));
+    }
+    mDatabase->Create("Old", 1.0);
+    mDatabase->Deserialize(Handle<Archive>(), -1, false);
+    EXPECT_TRUE(Contents(mDatabase).empty());
+    EXPECT_EQ(mDatabase->Serialize(Handle<Archive>(), -1, false), -1);
+}
+
+TEST_F(VariableDatabaseTest, AnEmptyDatabaseWritesOnlyItsCount)
+{
+    Handle<Archive> archive = MakeArchive();
+    int32_t database = mDatabase->Serialize(archive, -1, false);
+    ASSERT_GE(database, 0);
+    EXPECT_EQ(archive->GetChildCount(database), 0);
+    EXPECT_EQ(KS::LoadLittleEndian64(static_cast<const uint8_t*>(archive->Get(database))), 0u);
 }
 
 } // namespace
