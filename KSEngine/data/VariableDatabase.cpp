@@ -175,7 +175,7 @@ void VariableDatabase::GetNamesAndEmptyFolders(std::vector<VariableRecord>& list
     }
 }
 
-void VariableDatabase::AppendExpressionMap(std::vector<te_variable>& list) const
+void VariableDatabase::AppendExpressionMap(std::vector<ExpressionVariable>& list) const
 {
     list.insert(list.end(), mExpressionEntries.begin(), mExpressionEntries.end());
 }
@@ -407,10 +407,10 @@ void VariableDatabase::AppendExpressionEntry(const Handle<StringObject>& key, ui
         return;
     }
     if (record->getter == nullptr) {
-        mExpressionEntries.push_back({key->CString(), &record->value, TE_VARIABLE, nullptr});
+        mExpressionEntries.push_back({key->CString(), &record->value, ExpressionVariable::kVariable, nullptr});
     } else {
         mExpressionEntries.push_back({key->CString(), reinterpret_cast<const void*>(&CustomGetterCallback),
-                                      TE_CLOSURE0, &record->closure});
+                                      ExpressionVariable::kClosure0, &record->closure});
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include "core/Handle.h"
 #include "core/Object.h"
-#include "core/TinyExpr.h"
+#include "core/ExpressionVariable.h"
 #include "data/StringObject.h"
 #include "data/VariableRecord.h"
 #include "data/VariableSource.h"
@@ -107,7 +107,7 @@ public:
     void GetNamesAndEmptyFolders(std::vector<VariableRecord>& list) const;
     // The records point at this database's values and keys: valid until its
     // variables are next created, renamed or removed, or their accessors change.
-    void AppendExpressionMap(std::vector<te_variable>& list) const;
+    void AppendExpressionMap(std::vector<ExpressionVariable>& list) const;
 
     // Changing. Create reuses the variable of that exact name when there is one.
     uint64_t Create(const char* name, double value);
@@ -186,7 +186,7 @@ private:
     KeyMap mCanonicalNames;  // canonical name -> id, first claimer keeps it
     std::map<uint64_t, Record> mRecords;  // nodes never move: expression entries point into them
     std::vector<OrderData> mOrder;
-    std::vector<te_variable> mExpressionEntries;
+    std::vector<ExpressionVariable> mExpressionEntries;
     Handle<StringObject> mScratch;  // every lookup by text goes through it
     VariableSource mSourceTag = VariableSource::Scene;
     Handle<GameObjectReference> mOwnerReference;  // only a game object's database has one

@@ -63,10 +63,10 @@ std::vector<std::string> Listing(const Handle<VariableDatabase>& database)
 
 std::vector<std::string> ExpressionNames(const Handle<VariableDatabase>& database)
 {
-    std::vector<te_variable> entries;
+    std::vector<KS::ExpressionVariable> entries;
     database->AppendExpressionMap(entries);
     std::vector<std::string> names;
-    for (const te_variable& entry : entries) {
+    for (const KS::ExpressionVariable& entry : entries) {
         names.push_back(entry.name);
     }
     return names;
@@ -426,22 +426,22 @@ TEST_F(VariableDatabaseTest, ExpressionEntriesPointAtTheValues)
 {
     uint64_t id = mDatabase->Create("Stats/Player Score", 1.0);
     mDatabase->Create("Level", 3.0);
-    std::vector<te_variable> entries;
+    std::vector<KS::ExpressionVariable> entries;
     mDatabase->AppendExpressionMap(entries);
     // Paths in key order, then the canonical names that are not paths too.
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_STREQ(entries[0].name, "level");
     EXPECT_STREQ(entries[1].name, "stats_playerscore");
     EXPECT_STREQ(entries[2].name, "playerscore");
-    for (const te_variable& entry : entries) {
-        EXPECT_EQ(entry.type, TE_VARIABLE);
+    for (const KS::ExpressionVariable& entry : entries) {
+        EXPECT_EQ(entry.kind, KS::ExpressionVariable::kVariable);
     }
     mDatabase->UpdateValue(id, 42.0);
     EXPECT_EQ(*static_cast<const double*>(entries[1].address), 42.0);
     EXPECT_EQ(entries[1].address, entries[2].address);
 
     // Appending keeps what the caller had.
-    std::vector<te_variable> list = {{"first", nullptr, TE_VARIABLE, nullptr}};
+    std::vector<KS::ExpressionVariable> list = {{"first", nullptr, KS::ExpressionVariable::kVariable, nullptr}};
     mDatabase->AppendExpressionMap(list);
     EXPECT_EQ(list.size(), 4u);
     EXPECT_STREQ(list[0].name, "first");
@@ -494,10 +494,10 @@ TEST_F(VariableDatabaseTest, CustomAccessorsServeReadsWritesAndExpressions)
     database->UpdateValue(3, 4.0);
     EXPECT_EQ(sAccessors.setterCalls, 2);  // the setter was put back
 
-    std::vector<te_variable> entries;
+    std::vector<KS::ExpressionVariable> entries;
     database->AppendExpressionMap(entries);
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].type, TE_CLOSURE0);
+    EXPECT_EQ(entries[0].kind, KS::ExpressionVariable::kClosure0);
     auto closure = reinterpret_cast<double (*)(void*)>(entries[0].address);
     EXPECT_EQ(closure(entries[0].context), database->Get(3));
     EXPECT_EQ(VariableDatabase::CustomGetterCallback(nullptr), 0.0);
