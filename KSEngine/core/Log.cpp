@@ -23,6 +23,9 @@ void Deliver(const std::atomic<LogCallback>& callback, const char* line)
 
 // Formats the message within messageLimit bytes, then the line within lineLimit:
 // "file:line: message", or "prefix: message (file:line)" for assertions.
+// Cutting over-long lines is intended, so the truncation warning says nothing here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
 void Emit(const std::atomic<LogCallback>& callback, size_t messageLimit, size_t lineLimit, const char* prefix,
           const char* format, const char* file, int line, va_list arguments)
 {
@@ -36,6 +39,7 @@ void Emit(const std::atomic<LogCallback>& callback, size_t messageLimit, size_t 
     }
     Deliver(callback, text);
 }
+#pragma GCC diagnostic pop
 
 } // namespace
 

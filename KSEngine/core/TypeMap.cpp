@@ -1,6 +1,22 @@
 #include "core/TypeMap.h"
 
+#include "core/Log.h"
+
 namespace KS {
+
+namespace {
+
+// Ids from files may hold any bytes; only printable ones reach the log.
+void FormatTypeID(int32_t typeID, char (&text)[5])
+{
+    for (int i = 0; i < 4; ++i) {
+        char c = char((uint32_t(typeID) >> (24 - 8 * i)) & 0xFFu);
+        text[i] = (c >= 0x20 && c < 0x7F) ? c : '?';
+    }
+    text[4] = '\0';
+}
+
+} // namespace
 
 std::map<int32_t, TypeMap::Factory>* TypeMap::sTypeToAllocator = nullptr;
 
@@ -32,10 +48,16 @@ Object* TypeMap::CreateByType(int32_t typeID, int32_t pool)
         ScopedObjectMutex lock(GetMutex());
         std::map<int32_t, Factory>& map = GetMap();
         auto found = map.find(typeID);
-        if (found == map.end() || found->second == nullptr) {
-            return nullptr;
+        if (found != map.end()) {
+            factory = found->second;
         }
-        factory = found->second;
+    }
+    // A known id can still lack a factory while its class is not part of the build.
+    if (factory == nullptr) {
+        char text[5];
+        FormatTypeID(typeID, text);
+        KS_ERROR("TypeMap: no factory for type '%s' (0x%08X)", text, uint32_t(typeID));
+        return nullptr;
     }
     return factory(pool);
 }

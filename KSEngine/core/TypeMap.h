@@ -15,8 +15,9 @@ public:
 
     // Always true; an id already present gets the new factory.
     static bool RegisterType(int32_t typeID, Factory factory);
-    // Null for an id without a factory.
+    // Null, with a log line, for an id without a factory.
     static Object* CreateByType(int32_t typeID, int32_t pool);
+    // Also true for an id registered with a null factory.
     static bool IsRegistered(int32_t typeID);
 
 private:

@@ -1,0 +1,360 @@
+#include "core/Archive.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "core/ByteOrder.h"
+#include "core/Log.h"
+#include "core/ObjectTracker.h"
+#include "data/StringObject.h"
+
+namespace KS {
+
+Archive::~Archive()
+{
+    // A plain local archive whose Shutdown was never called still frees its bytes.
+    ReleaseAll();
+}
+
+void Archive::Init()
+{
+    mAdoptedBuffer = nullptr;
+    mDataTotal = 0;
+    mPaddingTotal = 0;
+}
+
+void Archive::Shutdown()
+{
+    ReleaseAll();
+}
+
+void Archive::ReleaseAll()
+{
+    for (ArchiveEntry& entry : mEntries) {
+        if (entry.owned) {
+            delete[] entry.data;
+        }
+    }
+    mEntries.clear();
+    mRoots.clear();
+    delete[] mAdoptedBuffer;
+    mAdoptedBuffer = nullptr;
+    mDataTotal = 0;
+    mPaddingTotal = 0;
+}
+
+int32_t Archive::AppendEntry(int32_t type, int32_t parent, const uint8_t* data, uint64_t length, bool owned)
+{
+    const int32_t index = int32_t(mEntries.size());
+    ArchiveEntry& entry = mEntries.emplace_back();
+    entry.type = type;
+    entry.parent = parent;
+    entry.data = data;
+    entry.length = length;
+    entry.owned = owned;
+    mDataTotal += length;
+    mPaddingTotal += ComputePadding(size_t(length));
+    if (parent < 0) {
+        mRoots.push_back(index);
+    } else {
+        mEntries[size_t(parent)].children.push_back(index);
+    }
+    return index;
+}
+
+int32_t Archive::Add(int32_t type, int32_t parent, const void* data, size_t length, bool copy)
+{
+    if (parent >= 0 && !IsIndex(parent)) {
+        KS_ERROR("archive entry refused: parent %d names no entry (%zu entries)", parent, mEntries.size());
+        return -1;
+    }
+    if (data == nullptr && length > 0) {
+        KS_ERROR("archive entry refused: no data for %zu bytes", length);
+        return -1;
+    }
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (copy) {
+        // Allocated even for 0 bytes, so an owned entry's data is never null.
+        uint8_t* owned = new (std::nothrow) uint8_t[length];
+        if (owned == nullptr) {
+            KS_ERROR("archive entry refused: cannot allocate %zu bytes", length);
+            return -1;
+        }
+        if (length > 0) {
+            std::memcpy(owned, data, length);
+        }
+        bytes = owned;
+    }
+    return AppendEntry(type, parent, bytes, length, copy);
+}
+
+bool Archive::EncodeBuffer(uint8_t** outBytes, size_t& outSize) const
+{
+    outSize = 0;
+    if (outBytes == nullptr) {
+        KS_ERROR("archive not encoded: no output pointer");
+        return false;
+    }
+    const size_t tableSize = kHeaderSize + kRecordSize * mEntries.size();
+    const size_t size = tableSize + size_t(mDataTotal + mPaddingTotal);
+    uint8_t* bytes = new (std::nothrow) uint8_t[size];
+    *outBytes = bytes;
+    if (bytes == nullptr) {
+        KS_ERROR("archive not encoded: cannot allocate %zu bytes", size);
+        return false;
+    }
+    StoreLittleEndian32(bytes, uint32_t(kMagic));
+    StoreLittleEndian32(bytes + 4, uint32_t(kVersion));
+    StoreLittleEndian32(bytes + 8, uint32_t(mEntries.size()));
+    StoreLittleEndian32(bytes + 12, 0);
+
+    // One pass: only the record fillers and the block padding get the fill
+    // byte, so the data is written once, not filled and then overwritten.
+    uint8_t* const dataArea = bytes + tableSize;
+    uint64_t offset = 0;
+    for (size_t i = 0; i < mEntries.size(); ++i) {
+        const ArchiveEntry& entry = mEntries[i];
+        uint8_t* record = bytes + kHeaderSize + kRecordSize * i;
+        StoreLittleEndian32(record, uint32_t(entry.type));
+        StoreLittleEndian32(record + 4, uint32_t(i));
+        StoreLittleEndian32(record + 8, uint32_t(entry.parent));
+        std::memset(record + 12, kFillByte, 4);
+        StoreLittleEndian64(record + 16, offset);
+        StoreLittleEndian64(record + 24, entry.length);
+        if (entry.length > 0) {
+            std::memcpy(dataArea + offset, entry.data, size_t(entry.length));
+        }
+        const size_t padding = ComputePadding(size_t(entry.length));
+        std::memset(dataArea + offset + entry.length, kFillByte, padding);
+        offset += entry.length + padding;
+    }
+    outSize = size;
+    return true;
+}
+
+bool Archive::DecodeBuffer(uint8_t* bytes, size_t size)
+{
+    if (bytes == mAdoptedBuffer) {
+        mAdoptedBuffer = nullptr;  // adopted again: must not be freed below
+    }
+    // Entries held from before would point into a freed buffer.
+    ReleaseAll();
+    mAdoptedBuffer = bytes;
+    return DecodeRecords(bytes, size);
+}
+
+bool Archive::DecodeRecords(const uint8_t* bytes, size_t size)
+{
+    if (bytes == nullptr || size <= kHeaderSize) {
+        KS_ERROR("archive refused: %zu bytes is no more than a header", bytes == nullptr ? 0 : size);
+        return false;
+    }
+    const int32_t magic = int32_t(LoadLittleEndian32(bytes));
+    if (magic != kMagic) {
+        KS_ERROR("archive refused: wrong magic 0x%08x", unsigned(magic));
+        return false;
+    }
+    const int32_t version = int32_t(LoadLittleEndian32(bytes + 4));
+    if (version > kVersion) {
+        KS_ERROR("archive refused: version %d is newer than %d", version, kVersion);
+        return false;
+    }
+    const int32_t count = int32_t(LoadLittleEndian32(bytes + 8));
+    if (count <= 0) {
+        return true;
+    }
+    // 64-bit arithmetic: a count up to 2^31 cannot wrap.
+    const uint64_t tableSize = kHeaderSize + uint64_t(kRecordSize) * uint64_t(count);
+    if (tableSize > size) {
+        KS_ERROR("archive refused: %d records do not fit in %zu bytes", count, size);
+        return false;
+    }
+    const uint8_t* const dataArea = bytes + tableSize;
+    const uint64_t dataSize = size - tableSize;
+    mEntries.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* record = bytes + kHeaderSize + kRecordSize * size_t(i);
+        const int32_t type = int32_t(LoadLittleEndian32(record));
+        const int32_t parent = int32_t(LoadLittleEndian32(record + 8));
+        const uint64_t offset = LoadLittleEndian64(record + 16);
+        const uint64_t length = LoadLittleEndian64(record + 24);
+        // Written so that neither side can wrap around.
+        if (offset > dataSize || length > dataSize - offset) {
+            KS_ERROR("archive refused: record %d's block (%llu bytes at %llu) leaves the %llu-byte data area", i,
+                     (unsigned long long)length, (unsigned long long)offset, (unsigned long long)dataSize);
+            return false;
+        }
+        if (parent >= i) {
+            KS_ERROR("archive refused: record %d's parent %d is not an earlier entry", i, parent);
+            return false;
+        }
+        AppendEntry(type, parent, dataArea + offset, length, false);
+    }
+    return true;
+}
+
+int32_t Archive::GetCount(int32_t type) const
+{
+    int32_t count = 0;
+    for (const ArchiveEntry& entry : mEntries) {
+        count += entry.type == type ? 1 : 0;
+    }
+    return count;
+}
+
+int32_t Archive::GetID(int32_t type, int32_t n) const
+{
+    if (n < 0) {
+        return -1;
+    }
+    for (size_t i = 0; i < mEntries.size(); ++i) {
+        if (mEntries[i].type == type && n-- == 0) {
+            return int32_t(i);
+        }
+    }
+    return -1;
+}
+
+const void* Archive::Get(int32_t index) const
+{
+    return IsIndex(index) ? mEntries[size_t(index)].data : nullptr;
+}
+
+size_t Archive::GetLength(int32_t index) const
+{
+    return IsIndex(index) ? size_t(mEntries[size_t(index)].length) : 0;
+}
+
+const std::vector<int32_t>* Archive::ChildList(int32_t parent) const
+{
+    if (parent < 0) {
+        return &mRoots;
+    }
+    return IsIndex(parent) ? &mEntries[size_t(parent)].children : nullptr;
+}
+
+int32_t Archive::GetChildCount(int32_t parent) const
+{
+    const std::vector<int32_t>* children = ChildList(parent);
+    return children == nullptr ? 0 : int32_t(children->size());
+}
+
+int32_t Archive::GetChildID(int32_t parent, int32_t n) const
+{
+    const std::vector<int32_t>* children = ChildList(parent);
+    if (children == nullptr || n < 0 || size_t(n) >= children->size()) {
+        return -1;
+    }
+    return (*children)[size_t(n)];
+}
+
+int32_t Archive::GetChildType(int32_t parent, int32_t n) const
+{
+    const int32_t child = GetChildID(parent, n);
+    return child < 0 ? -1 : mEntries[size_t(child)].type;
+}
+
+int32_t Archive::FindChildIDByType(int32_t type, int32_t parent) const
+{
+    const std::vector<int32_t>* children = ChildList(parent);
+    if (children == nullptr) {
+        return -1;
+    }
+    for (int32_t child : *children) {
+        const ArchiveEntry& entry = mEntries[size_t(child)];
+        // Root entries keep whatever negative parent they were stored with.
+        if (entry.type == type && (parent >= 0 || entry.parent == parent)) {
+            return child;
+        }
+    }
+    return -1;
+}
+
+int32_t CopyStringToArchive(const Handle<Archive>& archive, int32_t type, const Handle<StringObject>& text,
+                            int32_t parent)
+{
+    if (!archive.Valid() || !text.Valid()) {
+        KS_ERROR("string not archived: %s handle is not valid", archive.Valid() ? "string" : "archive");
+        return -1;
+    }
+    return archive->Add(type, parent, text->CString(), text->Length() + 1, true);
+}
+
+int32_t CopyStringToArchive(const Handle<Archive>& archive, int32_t type, const char* text, int32_t parent)
+{
+    if (!archive.Valid()) {
+        KS_ERROR("string not archived: archive handle is not valid");
+        return -1;
+    }
+    // An empty text is written as no entry at all: readers keep their default.
+    if (text == nullptr || text[0] == '\0') {
+        return -1;
+    }
+    return archive->Add(type, parent, text, std::strlen(text) + 1, true);
+}
+
+namespace {
+
+struct DumpItem {
+    int32_t entry;
+    int32_t type;
+    size_t length;
+    int32_t depth;
+};
+
+void AppendDumpLine(const DumpItem& item, StringObject& out)
+{
+    std::string line(size_t(item.depth > 0 ? item.depth : 0), '-');
+    if (item.depth > 0) {
+        line += ' ';
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char character = char(uint32_t(item.type) >> shift);
+        // A NUL would end the appended line early and hide its index and size.
+        line += character == '\0' ? '?' : character;
+    }
+    char numbers[64];
+    std::snprintf(numbers, sizeof(numbers), " (%d, size: %zu)\n", item.entry, item.length);
+    line += numbers;
+    out.Append(line.c_str());
+}
+
+} // namespace
+
+void VisitNode(const Handle<Archive>& archive, int32_t parent, int32_t depth, const Handle<StringObject>& out)
+{
+    if (!archive.Valid() || !out.Valid()) {
+        KS_ERROR("archive not dumped: %s handle is not valid", archive.Valid() ? "string" : "archive");
+        return;
+    }
+    // An explicit stack, not recursion: the nesting depth comes from the file.
+    std::vector<DumpItem> pending;
+    auto pushChildren = [&](int32_t node, int32_t childDepth) {
+        for (int32_t n = archive->GetChildCount(node) - 1; n >= 0; --n) {
+            const int32_t child = archive->GetChildID(node, n);
+            pending.push_back({child, archive->GetChildType(node, n), archive->GetLength(child), childDepth});
+        }
+    };
+    pushChildren(parent, depth);
+    while (!pending.empty()) {
+        const DumpItem item = pending.back();
+        pending.pop_back();
+        AppendDumpLine(item, *out.Get());
+        pushChildren(item.entry, item.depth + 1);
+    }
+}
+
+Handle<StringObject> DumpArchive(const Handle<Archive>& archive)
+{
+    if (!archive.Valid()) {
+        KS_ERROR("archive not dumped: archive handle is not valid");
+        return Handle<StringObject>();
+    }
+    Handle<StringObject> text = StringObject::CreateFromCString("", archive->GetPool());
+    VisitNode(archive, -1, 0, text);
+    return text;
+}
+
+} // namespace KS

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/Handle.h"
+#include "core/Object.h"
+
+namespace KS {
+
+class StringObject;
+
+// The container of every structured file: an in-memory forest of entries,
+// each a four-character type, a parent and a block of bytes. Built by Add and
+// then encoded, or filled once by DecodeBuffer and then read; entries are
+// never removed or changed. Indices are int32, -1 standing for no entry; a
+// negative parent means the root list.
+//
+// File form, integers little-endian: a 16-byte header (magic 'KSAR', version
+// 1, entry count, 0), one 32-byte record per entry in index order (type,
+// index, parent, 4 fill bytes, u64 data offset, u64 data length), then the
+// data area: every block in index order, padded with 0xEF to a multiple of 8.
+class Archive : public Object {
+public:
+    struct ArchiveEntry {
+        int32_t type = 0;
+        int32_t parent = -1;            // an earlier entry's index; negative at the root
+        const uint8_t* data = nullptr;  // owned, the caller's, or into the adopted buffer
+        uint64_t length = 0;
+        bool owned = false;             // copied by Add, freed with the archive
+        std::vector<int32_t> children;  // in the order added, so increasing
+    };
+
+    static constexpr int32_t kMagic = 'KSAR';
+    static constexpr int32_t kVersion = 1;
+    static constexpr size_t kHeaderSize = 16;
+    static constexpr size_t kRecordSize = 32;
+    static constexpr uint8_t kFillByte = 0xEF;
+
+    ~Archive() override;
+    void Init() override;
+    void Shutdown() override;
+
+    // A new array (the caller delete[]s it) holding the file form. False, with
+    // null and 0, when the array cannot be allocated.
+    virtual bool EncodeBuffer(uint8_t** outBytes, size_t& outSize) const;
+    // Always adopts bytes (a new[] array), whether or not they decode; entries
+    // then point into them, nothing is copied. Any entries held before are
+    // dropped. False for a damaged buffer: entries read before the damaged
+    // record stay.
+    virtual bool DecodeBuffer(uint8_t* bytes, size_t size);
+
+    // With copy the archive keeps its own copy of the bytes, else it points at
+    // the caller's, which must outlive the archive's use. -1 (and nothing
+    // added) for a parent that names no entry or null data with a length.
+    int32_t Add(int32_t type, int32_t parent, const void* data, size_t length, bool copy);
+
+    int32_t GetEntryCount() const { return int32_t(mEntries.size()); }
+
+    // By type over the whole archive, every depth, in index order.
+    int32_t GetCount(int32_t type) const;
+    // Index of the n-th entry of the type, -1 when there are not that many.
+    int32_t GetID(int32_t type, int32_t n) const;
+    int32_t FindEntryIndex(int32_t type, int32_t n) const { return GetID(type, n); }
+    const void* GetAtIndex(int32_t type, int32_t n) const { return Get(GetID(type, n)); }
+
+    // Null and 0 for an index that names no entry.
+    const void* Get(int32_t index) const;
+    const void* GetByID(int32_t index) const { return Get(index); }
+    size_t GetLength(int32_t index) const;
+
+    // The tree; a negative parent is the root list. Out-of-range arguments
+    // answer 0 or -1.
+    int32_t GetChildCount(int32_t parent) const;
+    int32_t GetChildID(int32_t parent, int32_t n) const;
+    int32_t GetChildType(int32_t parent, int32_t n) const;
+    // First child of parent with the type; for a negative parent, the first
+    // root entry of the type whose stored parent is that same value. -1 when none.
+    int32_t FindChildIDByType(int32_t type, int32_t parent) const;
+
+    // Fill bytes after a block of this length.
+    static size_t ComputePadding(size_t length) { return (8 - length % 8) % 8; }
+
+private:
+    // Null for a non-negative parent that names no entry.
+    const std::vector<int32_t>* ChildList(int32_t parent) const;
+    bool IsIndex(int32_t index) const { return index >= 0 && size_t(index) < mEntries.size(); }
+    // Records an already checked entry.
+    int32_t AppendEntry(int32_t type, int32_t parent, const uint8_t* data, uint64_t length, bool owned);
+    bool DecodeRecords(const uint8_t* bytes, size_t size);
+    // Frees owned data and the adopted buffer; the archive is empty afterwards.
+    void ReleaseAll();
+
+    std::vector<ArchiveEntry> mEntries;
+    std::vector<int32_t> mRoots;      // entries with a negative parent, in the order added
+    uint8_t* mAdoptedBuffer = nullptr;
+    uint64_t mDataTotal = 0;          // sum of the entry lengths
+    uint64_t mPaddingTotal = 0;       // sum of their padding
+};
+
+// Adds the text with its terminating NUL as a copied entry (an empty string
+// gives one byte). -1 when either handle is invalid.
+int32_t CopyStringToArchive(const Handle<Archive>& archive, int32_t type, const Handle<StringObject>& text,
+                            int32_t parent);
+// The same for a C string; -1, adding nothing, for a null or empty text.
+int32_t CopyStringToArchive(const Handle<Archive>& archive, int32_t type, const char* text, int32_t parent);
+
+// Appends one line per entry below parent, depth first: depth dashes and a
+// space (none at depth 0), the four characters, " (index, size: length)".
+void VisitNode(const Handle<Archive>& archive, int32_t parent, int32_t depth, const Handle<StringObject>& out);
+// The whole tree as text in a new string in the archive's pool; a debugging aid.
+Handle<StringObject> DumpArchive(const Handle<Archive>& archive);
+
+} // namespace KS

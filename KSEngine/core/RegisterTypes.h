@@ -1,0 +1,15 @@
+#pragma once
+
+namespace KS {
+
+// The bases whose TypeRegistry lists feed the action palette and the component menus.
+class Action;
+class GameComponent;
+
+// Binds every file-creatable type id (import settings, actions, components) to
+// its factory in the TypeMap and gives the actions and components their display
+// names in TypeRegistry<Action> and TypeRegistry<GameComponent>. Every root's
+// Init calls it; only the first call in a process does anything. Main thread only.
+void RegisterTypes();
+
+} // namespace KS
