@@ -8,8 +8,10 @@
 #include "assets/AssetDatabaseLoaderJob.h"
 #include "assets/AssetImportSettings.h"
 #include "assets/AssetKindRegistry.h"
+#include "assets/DesignerErrorJob.h"
 #include "assets/Project.h"
 #include "core/AppRoot.h"
+#include "core/DebugManager.h"
 #include "core/EventManager.h"
 #include "core/JobManager.h"
 #include "core/Log.h"
@@ -54,13 +56,6 @@ Handle<T> ReadGuarded(ObjectMutex& mutex, const Handle<T>& field)
 {
     ScopedObjectMutex lock(mutex);
     return field;
-}
-
-// A designer-facing error: game data named a file outside the project.
-// It belongs in the root's designer debug log once that log exists.
-void ReportRefusedPath(const char* path)
-{
-    KS_ERROR("** Asset path \"%s\" leads outside the project folder; it is not used.", path);
 }
 
 } // namespace
@@ -220,7 +215,17 @@ bool AssetDatabase::PermitPath(const std::string& absolutePath, const char* show
     if (mPathGuard.IsPermitted(absolutePath, mRootFolder, GetInternalAssetDirectory())) {
         return true;
     }
-    ReportRefusedPath(shownPath);
+    std::string line = std::string("** Asset path \"") + shownPath + "\" leads outside the project folder; it is not used.";
+    KS_ERROR("%s", line.c_str());
+    // Refusals happen on loader threads too; the debug log is written on the main thread.
+    Handle<JobManager> jobs = GetJobManager();
+    if (jobs.Valid()) {
+        Handle<DesignerErrorJob> report(ObjectTracker::GetInstance()->CreateObject<DesignerErrorJob>(GetPool()));
+        report->Setup(line);
+        jobs->RunOnMainThread(report);
+    } else {
+        DebugManager::ReportDesignerError(GetPool(), "%s", line.c_str());
+    }
     return false;
 }
 

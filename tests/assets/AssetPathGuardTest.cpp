@@ -111,6 +111,7 @@ TEST_F(AssetConfinementTest, RefusesToReadOrWriteOutside)
 
 TEST_F(AssetConfinementTest, QueuedLoadOutsideFailsWithoutEvent)
 {
+    KS::DebugManager* debugLog = mRoot.KeepDebugLog(mProject / "debug");
     std::string path = Escapes()[0];
     KS::Handle<TextFileAsset> queued = mDatabase->GetOrCreateAsset<TextFileAsset>(path.c_str());
     KS::Handle<CountingReceiver> receiver = mRoot.Listen(queued);
@@ -121,6 +122,10 @@ TEST_F(AssetConfinementTest, QueuedLoadOutsideFailsWithoutEvent)
     EXPECT_EQ(receiver->mCount, 0);
     EXPECT_TRUE(mRoot.Storage()->Started().empty());
     EXPECT_EQ(LogCapture::Count("** Asset path"), 1);
+    ASSERT_EQ(debugLog->GetTotalLogCount(), 1);
+    std::string line = debugLog->GetLogTextAbsolute(0);
+    EXPECT_NE(line.find("Error: ** Asset path \"" + path + "\" leads outside the project folder"), std::string::npos)
+        << line;
 }
 
 TEST_F(AssetConfinementTest, InsidePathsAndTrustedFilesWork)

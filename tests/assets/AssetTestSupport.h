@@ -17,6 +17,7 @@
 #include "assets/AssetImportSettings.h"
 #include "assets/Project.h"
 #include "core/AppRoot.h"
+#include "core/DebugManager.h"
 #include "core/EventManager.h"
 #include "core/GenericStorage.h"
 #include "core/JobManager.h"
@@ -328,6 +329,14 @@ public:
             std::this_thread::yield();
         } while (Database()->LoadingInProgress());
         Frame();
+    }
+
+    // Gives the root a designer debug log writing "<name>.log" and "<name>.idx".
+    KS::DebugManager* KeepDebugLog(const std::string& name) const
+    {
+        mRoot->mDebugManager = Create<KS::DebugManager>(mPool);
+        mRoot->mDebugManager->SetDebugFileName(name.c_str());
+        return mRoot->mDebugManager.Get();
     }
 
     KS::Handle<CountingReceiver> Listen(const KS::HandleBase& asset) const
