@@ -177,6 +177,14 @@ TEST(AssetLoaderJobPlayMode, AbortedPlayerLoadFreesABorrowedAsset)
     EXPECT_EQ(shared->Content(), "shared");
 }
 
+std::string Numbered(const char* prefix, int index, const char* suffix)
+{
+    std::string text = prefix;
+    text += std::to_string(index);
+    text += suffix;
+    return text;
+}
+
 // Many loads at once on the worker threads, from two databases sharing one
 // storage, while another thread registers, renames and loads in the registry.
 TEST(AssetLoaderJobWorkers, LoadsManyAssetsConcurrently)
@@ -186,7 +194,7 @@ TEST(AssetLoaderJobWorkers, LoadsManyAssetsConcurrently)
     TempFolder folder;
     ASSERT_TRUE(folder.Valid());
     for (int index = 0; index < kCount; ++index) {
-        ASSERT_TRUE(WriteFile(folder / ("f" + std::to_string(index) + ".txt"), "file " + std::to_string(index)));
+        ASSERT_TRUE(WriteFile(folder / Numbered("f", index, ".txt"), Numbered("file ", index, "")));
     }
     TestRoot editor(folder.Path() + "/", true);
     TestRoot player(folder.Path() + "/", false, KS::Handle<KS::JobManager>(editor.Jobs()),
@@ -196,17 +204,17 @@ TEST(AssetLoaderJobWorkers, LoadsManyAssetsConcurrently)
     std::vector<KS::Handle<TextFileAsset>> assets;
     std::vector<KS::Handle<CountingReceiver>> receivers;
     for (int index = 0; index < kCount; ++index) {
-        std::string name = "f" + std::to_string(index) + ".txt";
+        std::string name = Numbered("f", index, ".txt");
         assets.push_back(editor.Database()->GetOrCreateAsset<TextFileAsset>(name.c_str()));
         receivers.push_back(editor.Listen(assets.back()));
     }
 
     std::thread registrar([&] {
         for (int index = 0; index < kCount; ++index) {
-            std::string name = "f" + std::to_string(index) + ".txt";
+            std::string name = Numbered("f", index, ".txt");
             KS::Handle<TextFileAsset> own = player.Database()->LoadAsset<TextFileAsset>(name.c_str(), index % 2 == 0);
             KS::Handle<TextFileAsset> extra = player.Database()->GetOrCreateAsset<TextFileAsset>("extra.txt");
-            player.Database()->RenameAsset(extra, ("renamed" + std::to_string(index) + ".txt").c_str());
+            player.Database()->RenameAsset(extra, Numbered("renamed", index, ".txt").c_str());
             EXPECT_TRUE(editor.Database()->GetAsset(name.c_str()).Valid());
             EXPECT_TRUE(own.Valid());
         }
@@ -233,11 +241,11 @@ TEST(AssetLoaderJobWorkers, LoadsManyAssetsConcurrently)
     player.FinishLoading();
 
     for (int index = 0; index < kCount; ++index) {
-        EXPECT_EQ(assets[size_t(index)]->Content(), "file " + std::to_string(index));
+        EXPECT_EQ(assets[size_t(index)]->Content(), Numbered("file ", index, ""));
         EXPECT_EQ(assets[size_t(index)]->mDecodeCount.load(), 1);
         EXPECT_EQ(receivers[size_t(index)]->mCount, 1);
-        std::string name = "f" + std::to_string(index) + ".txt";
-        EXPECT_EQ(player.Database()->GetAsset<TextFileAsset>(name.c_str())->Content(), "file " + std::to_string(index));
+        std::string name = Numbered("f", index, ".txt");
+        EXPECT_EQ(player.Database()->GetAsset<TextFileAsset>(name.c_str())->Content(), Numbered("file ", index, ""));
     }
     EXPECT_EQ(editor.Database()->GetLoadingPercentComplete(), 1.0f);
     EXPECT_EQ(LogCapture::Count("failed"), 0);
