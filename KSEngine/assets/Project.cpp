@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
+#include "assets/AssetImportSettings.h"
 #include "core/AppRoot.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
@@ -113,6 +115,46 @@ void Project::Init()
     Reset();
 }
 
+void Project::Shutdown()
+{
+    ClearImportSettings();
+}
+
+void Project::ClearImportSettings()
+{
+    // Declared before the lock, so the settings objects are released after it.
+    ImportSettingsMap settings;
+    ScopedObjectMutex lock(mImportSettingsMutex);
+    settings.swap(mImportSettings);
+}
+
+Handle<AssetImportSettings> Project::GetImportSettingsForFile(const char* path)
+{
+    if (path == nullptr) {
+        return Handle<AssetImportSettings>();
+    }
+    ScopedObjectMutex lock(mImportSettingsMutex);
+    auto found = mImportSettings.find(path);
+    return found != mImportSettings.end() ? found->second : Handle<AssetImportSettings>();
+}
+
+void Project::SetImportSettingsForFile(const char* path, const Handle<AssetImportSettings>& settings)
+{
+    if (path == nullptr) {
+        return;
+    }
+    Handle<AssetImportSettings> replaced;
+    ScopedObjectMutex lock(mImportSettingsMutex);
+    auto found = mImportSettings.find(path);
+    if (found != mImportSettings.end()) {
+        replaced = std::move(found->second);
+        mImportSettings.erase(found);
+    }
+    if (settings.Valid()) {
+        mImportSettings.emplace(path, settings);
+    }
+}
+
 void Project::Reset()
 {
     for (const Handle<StringObject>* text : {&mTitle, &mCompany, &mCopyright, &mStartScenePath}) {
@@ -128,6 +170,7 @@ void Project::Reset()
     mRulerUnits = kDefaultRulerUnits;
     mAntiAliasing = false;
     mAnalyticsEnabled = true;
+    ClearImportSettings();
     ResetClocks();
     SyncViewportToDevice();
 }
@@ -277,6 +320,11 @@ Handle<Project> Project::Duplicate(int32_t pool) const
     copy->mRulerUnits = mRulerUnits;
     copy->mAntiAliasing = mAntiAliasing;
     copy->mClocks = mClocks;
+    {
+        // The copy shares the settings objects.
+        ScopedObjectMutex lock(mImportSettingsMutex);
+        copy->mImportSettings = mImportSettings;
+    }
     copy->SyncViewportToDevice();
     return copy;
 }

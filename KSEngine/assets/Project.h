@@ -1,14 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "core/Handle.h"
 #include "core/Object.h"
+#include "core/ObjectMutex.h"
 
 namespace KS {
 
 class Archive;
+class AssetImportSettings;
 class StorageInterface;
 class StringObject;
 
@@ -33,6 +37,7 @@ public:
 
     // Creates the owned texts, then Reset.
     void Init() override;
+    void Shutdown() override;
     // The settings of a new project.
     void Reset();
 
@@ -49,6 +54,11 @@ public:
 
     // A new project in the pool with this one's settings; the copy shares the texts.
     Handle<Project> Duplicate(int32_t pool) const;
+
+    // The settings recorded under exactly this path text, or a null handle.
+    Handle<AssetImportSettings> GetImportSettingsForFile(const char* path);
+    // Replaces an earlier entry for the same text; a null handle removes it.
+    void SetImportSettingsForFile(const char* path, const Handle<AssetImportSettings>& settings);
 
     // The root's device lays out its viewport by these settings; call after changing them.
     void SyncViewportToDevice() const;
@@ -73,9 +83,17 @@ public:
     std::vector<ClockRecord> mClocks;  // the default clock first, always present after Init
 
 private:
+    using ImportSettingsMap = std::map<std::string, Handle<AssetImportSettings>>;
+
+    void ClearImportSettings();
     void ReadSettings(const Archive& archive);
     // After ResetClocks: the file's clocks, registered with the root's time manager.
     void ReadClocks(const Archive& archive);
+
+    // Byte order of the path texts. Asset loaders read it on worker threads
+    // while the editor records settings, hence the lock.
+    ImportSettingsMap mImportSettings;
+    mutable ObjectMutex mImportSettingsMutex;
 };
 
 } // namespace KS

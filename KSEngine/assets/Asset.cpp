@@ -1,0 +1,41 @@
+#include "assets/Asset.h"
+
+#include <algorithm>
+
+namespace KS {
+
+void Asset::Init()
+{
+    SetLoadFailed(false);
+}
+
+void Asset::Shutdown()
+{
+    Discard();
+}
+
+bool Asset::GetRawData(uint8_t** data, size_t& length, bool forExport)
+{
+    (void)forExport;
+    if (data != nullptr) {
+        *data = nullptr;
+    }
+    length = 0;
+    return true;
+}
+
+void Asset::SetPath(const char* path)
+{
+    std::string stored = path != nullptr ? path : "";
+    std::replace(stored.begin(), stored.end(), '\\', '/');
+    ScopedObjectMutex lock(mPathMutex);
+    mPath.swap(stored);
+}
+
+std::string Asset::GetPathCopy() const
+{
+    ScopedObjectMutex lock(mPathMutex);
+    return mPath;
+}
+
+} // namespace KS

@@ -1,0 +1,154 @@
+#include "assets/AssetDatabaseLoaderJob.h"
+
+#include <cstdint>
+
+#include "assets/AssetDatabaseDecoderJob.h"
+#include "assets/AssetReadClaims.h"
+#include "core/JobManager.h"
+#include "core/Log.h"
+
+namespace KS {
+
+void AssetDatabase::LoaderJob::Init()
+{
+    Job::Init();
+    mFinished.store(true);
+    mHolding.store(false);
+    mReadStarted = false;
+}
+
+void AssetDatabase::LoaderJob::Shutdown()
+{
+    if (mCurrentAsset.Get() != nullptr) {
+        mCurrentAsset->SetLoadPending(false);
+        DropCurrent(true);
+    }
+    mDatabase.Clear();
+    mStorage.Clear();
+}
+
+void AssetDatabase::LoaderJob::Setup(const Handle<AssetDatabase>& database, const Handle<StorageInterface>& storage)
+{
+    mDatabase = database;
+    mStorage = storage;
+    mFinished.store(true);
+    SetName("ASSET LOADER");
+}
+
+bool AssetDatabase::LoaderJob::Done() const
+{
+    return mFinished.load(std::memory_order_acquire) || (IsAborted() && !mHolding.load(std::memory_order_acquire));
+}
+
+void AssetDatabase::LoaderJob::ProcessSingleItem()
+{
+    if (IsAborted()) {
+        Abandon();
+        return;
+    }
+    if (mDatabase.Get() == nullptr) {
+        KS_ERROR("Asset loader %llu runs without a database", (unsigned long long)GetUniqueID());
+        mFinished.store(true);
+        return;
+    }
+    mFinished.store(false);
+    while (mCurrentAsset.Get() == nullptr) {
+        Handle<Asset> next = mDatabase->GetNextPendingLoad();
+        if (next.Valid()) {
+            mCurrentAsset = next;
+            mHolding.store(true);
+            mCurrentPath = mDatabase->ConvertToAbsolutePath(next->GetPathCopy().c_str());
+            break;
+        }
+        if (mDatabase->FinishIfNothingPending(mFinished)) {
+            // Idle loaders hold no database, so an unused one can be destroyed.
+            mDatabase.Clear();
+            return;
+        }
+    }
+    StepCurrentRead();
+}
+
+void AssetDatabase::LoaderJob::StepCurrentRead()
+{
+    if (!mReadStarted) {
+        if (!mStorage.Valid()) {
+            KS_ERROR("No storage to read %s from", mCurrentPath.c_str());
+            FailCurrent();
+            return;
+        }
+        std::string shown = mCurrentAsset->GetPathCopy();
+        if (!mDatabase->PermitPath(mCurrentPath, shown.c_str())) {
+            AssetDatabase::DecodeAsset(mCurrentAsset, nullptr, 0, Handle<AssetImportSettings>());
+            mCurrentAsset->SetLoadPending(false);
+            DropCurrent(false);
+            return;
+        }
+        if (!AssetReadClaims::TryClaim(mStorage.GetUniqueID(), mCurrentPath)) {
+            return;  // another loader reads this file through the same storage; ask again next step
+        }
+        mReadStarted = true;
+        mStorage->StartLoad(mCurrentPath.c_str());
+    }
+    if (mStorage->LoadError(mCurrentPath.c_str())) {
+        FailCurrent();
+        return;
+    }
+    uint8_t* bytes = nullptr;
+    uint64_t length = 0;
+    if (!mStorage->LoadComplete(mCurrentPath.c_str(), &bytes, &length)) {
+        return;
+    }
+    if (length > uint64_t(INT32_MAX)) {
+        KS_ERROR("%s is too large to decode (%llu bytes)", mCurrentPath.c_str(), (unsigned long long)length);
+        FailCurrent();
+        return;
+    }
+    Handle<DecoderJob> decoder(ObjectTracker::GetInstance()->CreateObject<DecoderJob>(GetPool()));
+    decoder->Setup(mDatabase, mCurrentAsset, bytes, int32_t(length),
+                   mDatabase->GetImportSettings(mCurrentAsset->GetPathCopy().c_str()));
+    mDatabase->CountQueuedDecode();
+    // The bytes now belong to the decoder.
+    DropCurrent(false);
+    Handle<JobManager> jobs = mDatabase->GetJobManager();
+    if (jobs.Valid()) {
+        jobs->AddJob(decoder);
+    } else {
+        KS_ERROR("No job manager in pool %d; decoding here", GetPool());
+        decoder->ProcessSingleItem();
+    }
+}
+
+void AssetDatabase::LoaderJob::FailCurrent()
+{
+    KS_LOG("Loading of asset failed: %s", mCurrentAsset->GetPathCopy().c_str());
+    AssetDatabase::DecodeAsset(mCurrentAsset, nullptr, 0, Handle<AssetImportSettings>());
+    mCurrentAsset->SetLoadPending(false);
+    DropCurrent(true);
+}
+
+void AssetDatabase::LoaderJob::DropCurrent(bool freeStorageBytes)
+{
+    if (mReadStarted) {
+        mStorage->CompleteLoad(mCurrentPath.c_str(), freeStorageBytes);
+        AssetReadClaims::Release(mStorage.GetUniqueID(), mCurrentPath);
+        mReadStarted = false;
+    }
+    mCurrentAsset.Clear();
+    mCurrentPath.clear();
+    mHolding.store(false);
+}
+
+void AssetDatabase::LoaderJob::Abandon()
+{
+    if (mCurrentAsset.Get() != nullptr) {
+        mCurrentAsset->SetLoadPending(false);
+        DropCurrent(true);
+    }
+    if (mDatabase.Get() != nullptr) {
+        mDatabase->AbandonPendingLoads();
+        mDatabase.Clear();
+    }
+}
+
+} // namespace KS

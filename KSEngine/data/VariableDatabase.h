@@ -1,0 +1,199 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "core/Handle.h"
+#include "core/Object.h"
+#include "core/ExpressionVariable.h"
+#include "data/StringObject.h"
+#include "data/VariableRecord.h"
+#include "data/VariableSource.h"
+
+namespace KS {
+
+class Archive;
+class GameObjectReference;
+
+// Named f64 variables with 64-bit ids, kept in a display order that also holds
+// empty folders. A name is a path "Folder/Sub/Name"; from it come two keys free
+// of whitespace, "/" and capitals, so an expression can name a variable either
+// way: the canonical path (the whole name) and the canonical name (its last part).
+//
+// Key maps: each key of the name, path and canonical-name maps is the string
+// object of the record it maps to, never another record's, so renaming a record
+// in place can only ever touch its own keys once they are removed.
+class VariableDatabase : public Object {
+public:
+    using CustomGetter = double (*)(uint64_t id, const Handle<GameObjectReference>& owner, int32_t pool);
+    using CustomSetter = void (*)(double value, uint64_t id, const Handle<GameObjectReference>& owner, int32_t pool);
+    using UpdateVariableCallback = void (*)(uint64_t id);
+
+    // Ids below this are built-in proxy variables (an object's "This/...", action parameters).
+    static constexpr uint64_t kBuiltInIdentifierLimit = 0xFFFF;
+
+    static constexpr int32_t kDatabaseTag = 'VRDB';  // u64 number of order entries
+    static constexpr int32_t kNameTag = 'VRNM';      // name or folder path with its NUL
+    static constexpr int32_t kEntryTag = 'VREN';     // f64 value, u64 id
+    static constexpr size_t kEntrySize = 16;
+    // The value of an archived empty folder (with id 0): the largest f32, widened.
+    static constexpr double kFolderValue = 3.4028234663852886e38;
+
+    // What an expression closure needs to read a variable through its getter.
+    // The database is not held by a handle: the closure lives inside that
+    // database's own record, and a counted reference would keep it alive forever.
+    struct Closure {
+        VariableDatabase* database = nullptr;
+        uint64_t id = 0;
+    };
+
+    struct Record {
+        Handle<StringObject> name;
+        Handle<StringObject> canonicalName;
+        Handle<StringObject> canonicalPath;
+        double value = 0.0;
+        uint64_t id = 0;
+        CustomGetter getter = nullptr;  // null when the variable stores its value
+        CustomSetter setter = nullptr;
+        Closure closure;  // set together with the accessors
+    };
+
+    // A variable's entry has its id and a null name; an empty folder's has id 0 and its path.
+    struct OrderData {
+        uint64_t id = 0;
+        Handle<StringObject> name;
+    };
+
+    // Told about every change, synchronously, in registration order.
+    class ChangeObserver {
+    public:
+        virtual ~ChangeObserver() = default;
+        virtual void OnVariableCreated(uint64_t id) = 0;
+        virtual void OnVariableRemoved(uint64_t id) = 0;
+        virtual void OnVariableValueChanged(uint64_t id) = 0;
+        virtual void OnVariableRenamed(uint64_t id) = 0;
+        virtual void OnAllVariablesRemoved() = 0;
+    };
+
+    void Init() override;
+
+    // Shared by every database of the process; null for none.
+    static void SetUpdateVariableCallback(UpdateVariableCallback callback);
+
+    // Null and already registered observers are ignored. An observer must
+    // unregister before it goes away.
+    void AddChangeObserver(ChangeObserver* observer);
+    void RemoveChangeObserver(ChangeObserver* observer);
+
+    // Reading; an unknown id or name gives 0, null or false.
+    double Get(uint64_t id) const;
+    double Get(const char* name) const;
+    uint64_t GetIdentifier(const char* name) const;
+    bool Exists(uint64_t id) const;
+    bool Exists(const char* name) const;
+    const char* GetName(uint64_t id) const;
+    const char* GetCanonicalName(uint64_t id) const;
+    // Exact display name, then canonical path, then (for a text without "/")
+    // canonical name; 0 when none matches.
+    uint64_t FindByNameOrPath(const char* text) const;
+
+    // Appends the variables in display order, leaving out empty folders and
+    // ids without a record, and with skipBuiltIn the built-in proxies. A
+    // non-empty prefix gives "prefix/name" texts that stay the same pointers
+    // from call to call.
+    void GetNames(std::vector<VariableRecord>& list, bool skipBuiltIn, const char* prefix);
+    // Appends variables and empty folders (id 0) in display order.
+    void GetNamesAndEmptyFolders(std::vector<VariableRecord>& list) const;
+    // The records point at this database's values and keys: valid until its
+    // variables are next created, renamed or removed, or their accessors change.
+    void AppendExpressionMap(std::vector<ExpressionVariable>& list) const;
+
+    // Changing. Create reuses the variable of that exact name when there is one.
+    uint64_t Create(const char* name, double value);
+    // Creates or replaces the variable with this id; id 0 is refused.
+    void CreateExplicit(uint64_t id, const char* name, double value);
+    void UpdateValue(uint64_t id, double value);
+    // Nothing when the new name is in use (also the variable's own).
+    void UpdateName(uint64_t id, const char* name);
+    void Remove(uint64_t id);
+    void RemoveAll();
+    // Replaces the display order: a non-zero id is a variable given that name
+    // (moving it between folders), id 0 an empty folder with that path.
+    void Reorder(const uint64_t* ids, const char* const* names, int32_t count);
+    void SetCustomGetterSetter(uint64_t id, CustomGetter getter, CustomSetter setter);
+
+    // Writes 'VRDB' under parent; the index of that entry, -1 for an invalid
+    // archive. The export flag changes nothing.
+    int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const;
+    // Reads the first 'VRDB' under parent. Without merge the database is
+    // emptied first; with it, known ids only take the stored value. Tells no
+    // observer.
+    void Deserialize(const Handle<Archive>& archive, int32_t parent, bool merge);
+    // A copy with strings of its own in pool; observers, owner reference,
+    // aliases and custom accessors are not copied.
+    Handle<VariableDatabase> Duplicate(int32_t pool) const;
+
+    VariableSource GetSourceTag() const { return mSourceTag; }
+    void SetSourceTag(VariableSource source) { mSourceTag = source; }
+    const Handle<GameObjectReference>& GetOwnerReference() const { return mOwnerReference; }
+    void SetOwnerReference(const Handle<GameObjectReference>& owner) { mOwnerReference = owner; }
+
+    // In place: whitespace removed, ASCII lowered, "_" doubled, "/" made "_".
+    static void Canonicalize(const Handle<StringObject>& text);
+    // New strings in the name's pool; null for an invalid name.
+    static Handle<StringObject> CreateCanonicalName(const Handle<StringObject>& name);
+    static Handle<StringObject> CreateCanonicalPath(const Handle<StringObject>& name);
+    // The expression closure of a variable with a custom getter; context is its Closure.
+    static double CustomGetterCallback(void* context);
+
+private:
+    using KeyMap = std::map<Handle<StringObject>, uint64_t, StringObject::Comparator>;
+    using KeyMember = Handle<StringObject> Record::*;
+    using ObserverCall = void (*)(ChangeObserver* observer, uint64_t id);
+
+    const Record* FindRecord(uint64_t id) const;
+    Record* FindRecord(uint64_t id);
+    // Looks text up through the scratch string; 0 when absent.
+    uint64_t FindKey(const KeyMap& map, const char* text) const;
+    bool HasOrderEntry(uint64_t id) const;
+    OrderData MakeFolder(const char* path) const;
+    bool HasFolder(const char* path) const;
+    // One 'VRNM' and its 'VREN'; entries without a full value record are skipped.
+    void ReadEntry(const Archive& archive, int32_t nameEntry, bool merge);
+
+    // Creates or replaces a record (keeping its order entry) and its keys;
+    // tells no one and leaves the expression entries to the caller.
+    void StoreRecord(uint64_t id, const char* name, double value);
+    void AddLookupEntries(const Record& record);
+    void RemoveLookupEntries(const Record& record);
+    // Drops key's entry when it maps to id, handing it on to the first other
+    // record (ascending id) whose key is equal.
+    void ReleaseKey(KeyMap& map, KeyMember member, const Record& record);
+    void DropAliases(uint64_t id);
+    // Fills a fresh copy's map from the source's: same texts, same ids, this database's strings.
+    void CopyKeys(const KeyMap& source, KeyMap& target, KeyMember member) const;
+
+    void BuildExpressionMap();
+    void AppendExpressionEntry(const Handle<StringObject>& key, uint64_t id);
+
+    // The update callback, then every observer.
+    void ReportValueChanged(uint64_t id);
+    void NotifyObservers(ObserverCall call, uint64_t id);
+
+    KeyMap mNames;           // display name -> id
+    KeyMap mPaths;           // canonical path -> id, first claimer keeps it
+    KeyMap mCanonicalNames;  // canonical name -> id, first claimer keeps it
+    std::map<uint64_t, Record> mRecords;  // nodes never move: expression entries point into them
+    std::vector<OrderData> mOrder;
+    std::vector<ExpressionVariable> mExpressionEntries;
+    Handle<StringObject> mScratch;  // every lookup by text goes through it
+    VariableSource mSourceTag = VariableSource::Scene;
+    Handle<GameObjectReference> mOwnerReference;  // only a game object's database has one
+    KeyMap mAliases;  // "prefix/name" texts handed out by GetNames -> id
+    std::vector<ChangeObserver*> mObservers;  // not owned
+
+    static UpdateVariableCallback sUpdateVariableCallback;
+};
+
+} // namespace KS

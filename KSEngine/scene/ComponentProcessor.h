@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Handle.h"
+#include "core/Object.h"
+#include "scene/GameComponent.h"
+#include "scene/GameObject.h"
+
+namespace KS {
+
+// Base of every per-scene system the scene frame runs. It keeps the
+// (component, object) pairs of its type that the scene registered, holding
+// both alive while registered, in the order they were added.
+class ComponentProcessor : public Object {
+public:
+    // The frame phase a processor runs in; within one phase, ascending priority.
+    enum ProcessPhase : int32_t {
+        kPhaseLogic = 1,       // input and logic that must see the frame first
+        kPhaseSimulation = 2,  // simulation and animation
+        kPhaseFollow = 3,      // cameras and handles that follow simulated positions
+        kPhaseDraw = 4,        // between the start of the render frame and its submission
+        kPhaseAfterDraw = 5,   // after submission: sound, replication
+    };
+
+    struct Entry {
+        Handle<GameComponent> component;
+        Handle<GameObject> object;
+    };
+
+    // One frame's work.
+    virtual void Process() = 0;
+    virtual ProcessPhase GetProcessPhase() const { return kPhaseSimulation; }
+    // The component type served; -1 or 0 for a processor that serves none
+    // (it runs with an empty list).
+    virtual int32_t GetTypeIdentifier() const = 0;
+    // A fixed literal naming the class; the frame's profiler sample uses it.
+    virtual const char* GetName() const = 0;
+    // Lower runs first within a phase.
+    virtual int32_t GetPhasePriority() const { return 100; }
+
+    // No duplicate check: the scene registers each component once per processor.
+    void Add(const Handle<GameComponent>& component, const Handle<GameObject>& object);
+    // Erases the first entry whose handles both match (by unique id); the rest keep their order.
+    void Remove(const Handle<GameComponent>& component, const Handle<GameObject>& object);
+
+    int32_t GetCount() const { return int32_t(mComponents.size()); }
+    // Null handles, with an error line, for an index outside 0 to count - 1.
+    Handle<GameComponent> GetComponentAt(int32_t index) const;
+    Handle<GameObject> GetObjectAt(int32_t index) const;
+    // Appends the objects of all entries once each, in ascending unique id, so
+    // an object with several components of the type is listed once.
+    void AppendDistinctObjects(std::vector<Handle<GameObject>>& objects) const;
+
+    // Ascending priority; processors of equal priority keep their order.
+    static void SortByPhasePriority(std::vector<Handle<ComponentProcessor>>& processors);
+
+private:
+    const Entry* EntryAt(int32_t index) const;
+
+    std::vector<Entry> mComponents;
+};
+
+} // namespace KS
