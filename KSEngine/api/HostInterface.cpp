@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "assets/AssetDatabase.h"
 #include "assets/Project.h"
 #include "core/AppRoot.h"
 #include "core/CameraManager.h"
@@ -84,6 +85,11 @@ bool LoadProject(const char* projectFilePath)
         KS_ERROR("LoadProject: no root to load %s into", projectFilePath);
         return false;
     }
+    // Relative asset paths resolve against the project file's folder; a bare file name has none.
+    const char* fileName = KS::FileNameFromPath(projectFilePath);
+    if (fileName != projectFilePath && root->mAssetDatabase.Valid()) {
+        root->mAssetDatabase->mRootFolder.assign(projectFilePath, size_t(fileName - projectFilePath));
+    }
     bool loaded = root->mProject->Load(projectFilePath, root->GetStorage());
 
     if (root->mMode == KS::AppRoot::kModePlayer) {
@@ -160,7 +166,7 @@ void SetFixedDelta(float seconds)
 
 void SetInternalAssetDirectoryPath(const char* directoryPath)
 {
-    (void)directoryPath;
+    KS::AssetDatabase::SetInternalAssetDirectory(directoryPath);
 }
 
 void SetSaveGamePath(const char* directoryPath)

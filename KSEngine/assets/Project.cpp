@@ -13,6 +13,7 @@
 #include "core/StorageInterface.h"
 #include "core/TimeManager.h"
 #include "data/StringObject.h"
+#include "data/VariableDatabase.h"
 
 namespace KS {
 
@@ -24,6 +25,7 @@ constexpr int32_t kDefaultGridUnits = 50;
 constexpr int32_t kDefaultRulerUnits = 100;
 
 // Entry tags of the project file.
+constexpr int32_t kSystemVariablesTag = 'SYSV';
 constexpr int32_t kScreenTag = 'SCRN';
 constexpr int32_t kTitleTag = 'TITL';
 constexpr int32_t kCompanyTag = 'CMPY';
@@ -98,6 +100,26 @@ int32_t AddWords(Archive& archive, int32_t type, int32_t parent, std::initialize
     return archive.Add(type, parent, bytes, size, true);
 }
 
+struct SystemVariable {
+    const char* name;
+    double value;
+};
+const SystemVariable kSystemVariables[] = {
+    {PROJ_TIME_VAR_NAME, 0.0},
+    {PROJ_DELTA_TIME_VAR_NAME, 0.0},
+    {PROJ_REAL_TIME_VAR_NAME, 0.0},
+    {PROJ_MOUSE_X_VAR_NAME, 0.0},
+    {PROJ_MOUSE_Y_VAR_NAME, 0.0},
+    {PROJ_NETWORK_PLAYER_SLOT_VAR_NAME, -1.0},  // no session: no slot
+};
+
+Handle<VariableDatabase> NewVariableDatabase(int32_t pool, VariableSource source)
+{
+    Handle<VariableDatabase> database(ObjectTracker::GetInstance()->CreateObject<VariableDatabase>(pool));
+    database->SetSourceTag(source);
+    return database;
+}
+
 Handle<TimeManager> TimeManagerOfPool(int32_t pool)
 {
     Handle<AppRoot> root = AppRoot::GetInstance(pool);
@@ -108,11 +130,23 @@ Handle<TimeManager> TimeManagerOfPool(int32_t pool)
 
 void Project::Init()
 {
+    mVariables = NewVariableDatabase(GetPool(), VariableSource::Project);
+    mSystemVariables = NewVariableDatabase(GetPool(), VariableSource::System);
+    CreateMissingSystemVariables();
     mTitle = StringObject::CreateFromCString("", GetPool());
     mCompany = StringObject::CreateFromCString("", GetPool());
     mCopyright = StringObject::CreateFromCString("", GetPool());
     mStartScenePath = StringObject::CreateFromCString("", GetPool());
     Reset();
+}
+
+void Project::CreateMissingSystemVariables()
+{
+    for (const SystemVariable& variable : kSystemVariables) {
+        if (!mSystemVariables->Exists(variable.name)) {
+            mSystemVariables->Create(variable.name, variable.value);
+        }
+    }
 }
 
 void Project::Shutdown()
@@ -170,6 +204,9 @@ void Project::Reset()
     mRulerUnits = kDefaultRulerUnits;
     mAntiAliasing = false;
     mAnalyticsEnabled = true;
+    if (mVariables.Valid()) {
+        mVariables->RemoveAll();
+    }
     ClearImportSettings();
     ResetClocks();
     SyncViewportToDevice();
@@ -196,6 +233,16 @@ bool Project::Load(const char* path, const Handle<StorageInterface>& storage)
     Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
     // A damaged file still yields the entries before the damage; the rest keep their defaults.
     archive->DecodeBuffer(bytes, size_t(length));
+    if (archive->GetCount(kSystemVariablesTag) > 0) {
+        int32_t system = archive->FindChildIDByType(kSystemVariablesTag, -1);
+        if (system >= 0) {
+            mSystemVariables->Deserialize(archive, system, false);
+        }
+        CreateMissingSystemVariables();
+    }
+    if (archive->GetCount(VariableDatabase::kDatabaseTag) > 0) {
+        mVariables->Deserialize(archive, -1, false);
+    }
     ReadSettings(*archive);
     ResetClocks();
     ReadClocks(*archive);
@@ -263,10 +310,10 @@ bool Project::Save(const char* path, const Handle<StorageInterface>& storage, ui
         KS_ERROR("Project not saved: no path or no storage");
         return false;
     }
-    // Only the export targets depend on the export, and this project holds none.
-    (void)exportIdentifier;
     Handle<Archive> handle(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
     Archive& archive = *handle;
+    mVariables->Serialize(handle, -1, exportIdentifier != 0);
+    mSystemVariables->Serialize(handle, AddMarker(archive, kSystemVariablesTag, -1), exportIdentifier != 0);
     AddWords(archive, kScreenTag, -1,
              {uint32_t(mStageWidth), uint32_t(mStageHeight), uint32_t(mOriginLocation), uint32_t(mResizeBehavior)});
     for (const TextEntry& text : kTextEntries) {
@@ -308,6 +355,8 @@ bool Project::Save(const char* path, const Handle<StorageInterface>& storage, ui
 Handle<Project> Project::Duplicate(int32_t pool) const
 {
     Handle<Project> copy(ObjectTracker::GetInstance()->CreateObject<Project>(pool));
+    copy->mVariables = mVariables->Duplicate(pool);
+    copy->mSystemVariables = mSystemVariables->Duplicate(pool);
     copy->mTitle = mTitle;
     copy->mCompany = mCompany;
     copy->mCopyright = mCopyright;

@@ -15,6 +15,15 @@ class Archive;
 class AssetImportSettings;
 class StorageInterface;
 class StringObject;
+class VariableDatabase;
+
+// The system variables every project holds, under these names.
+inline constexpr const char* PROJ_TIME_VAR_NAME = "time";
+inline constexpr const char* PROJ_DELTA_TIME_VAR_NAME = "deltaTime";
+inline constexpr const char* PROJ_REAL_TIME_VAR_NAME = "realTime";
+inline constexpr const char* PROJ_MOUSE_X_VAR_NAME = "mouseX";
+inline constexpr const char* PROJ_MOUSE_Y_VAR_NAME = "mouseY";
+inline constexpr const char* PROJ_NETWORK_PLAYER_SLOT_VAR_NAME = "networkPlayerSlot";
 
 // The project settings of one root. The editor's commands and the host
 // interface read and write the fields directly.
@@ -35,10 +44,10 @@ public:
         float timeScale = 1.0f;
     };
 
-    // Creates the owned texts, then Reset.
+    // Creates the variable databases, the system variables and the owned texts, then Reset.
     void Init() override;
     void Shutdown() override;
-    // The settings of a new project.
+    // The settings of a new project; the project's variables go, the system variables stay.
     void Reset();
 
     // "" when no start scene is set.
@@ -68,6 +77,8 @@ public:
     // The root's time manager gets exactly the project's clocks, with their scales.
     void SyncClocksToTimeManager() const;
 
+    Handle<VariableDatabase> mVariables;        // the game's global variables
+    Handle<VariableDatabase> mSystemVariables;  // time, mouse and network slot, written by the running game
     int32_t mStageWidth = 0;   // stage units
     int32_t mStageHeight = 0;  // stage units
     int32_t mOriginLocation = kOriginCenter;
@@ -86,6 +97,8 @@ private:
     using ImportSettingsMap = std::map<std::string, Handle<AssetImportSettings>>;
 
     void ClearImportSettings();
+    // Creates each system variable that is missing, with its starting value.
+    void CreateMissingSystemVariables();
     void ReadSettings(const Archive& archive);
     // After ResetClocks: the file's clocks, registered with the root's time manager.
     void ReadClocks(const Archive& archive);

@@ -138,6 +138,7 @@ void AppRoot::SharedSetup()
     mProject->SyncViewportToDevice();
     mSceneManager = Create<SceneManager>();
     mAssetDatabase = Create<AssetDatabase>();
+    mAssetDatabase->SetStorage(mAssetStorage);
     mRenderContext = Create<RenderContext>();
     mInputManager = Create<InputManager>();
     mTextDatabaseManager = Create<TextDatabaseManager>();
@@ -208,6 +209,12 @@ void AppRoot::SetupForPlayerInEditor(const Handle<AppRoot>& editorRoot)
         mDevice->SetWindowSize(editorRoot->mDevice->GetWindowSize());
     }
     mAssetDatabase = Create<AssetDatabase>();
+    // What the game does not have itself it borrows from the editor, if sharable.
+    if (editorRoot->mAssetDatabase.Valid()) {
+        mAssetDatabase->SetFallbackDatabase(editorRoot->mAssetDatabase);
+        mAssetDatabase->mRootFolder = editorRoot->mAssetDatabase->mRootFolder;
+    }
+    mAssetDatabase->SetStorage(mAssetStorage);
     mRenderContext = Create<RenderContext>();
     mCameraManager = Create<CameraManager>();
     mTextDatabaseManager = Create<TextDatabaseManager>();

@@ -10,6 +10,7 @@
 #include "../core/TempFolder.h"
 #include "HostInterfaceCTest.h"
 #include "api/HostInterface.h"
+#include "assets/AssetDatabase.h"
 #include "assets/Project.h"
 #include "actions/ActionMonitor.h"
 #include "core/AppRoot.h"
@@ -171,6 +172,7 @@ TEST_F(HostInterfaceTest, LoadProjectRebuildsTheEditorRootAndKeepsTheAccount)
     EXPECT_NE(after->GetUniqueID(), oldRoot);
     EXPECT_FALSE(KS::ObjectTracker::GetInstance()->IsValid(oldRoot));
     EXPECT_EQ(after->mMode, KS::AppRoot::kModeEditor);
+    EXPECT_EQ(after->mAssetDatabase->mRootFolder, mFolder.Path() + "/");
     EXPECT_EQ(after->mProject->mStageWidth, 1024);
     KS::AccountManager::AccountInfo carried = after->mAccountManager->GetAccountInfo();
     EXPECT_TRUE(carried.loggedIn);
@@ -193,6 +195,7 @@ TEST_F(HostInterfaceTest, LoadProjectTakesABareFileNameThroughTheStorage)
     bool loaded = LoadProject("Game.ksp");
     ASSERT_EQ(chdir(previous), 0);
     EXPECT_TRUE(loaded);
+    EXPECT_EQ(KS::GetAppRoot()->mAssetDatabase->mRootFolder, "");
 }
 
 TEST_F(HostInterfaceTest, RunFrameRunsTheCurrentRootThenInstancesOneToThree)

@@ -11,6 +11,7 @@
 #include "core/ObjectTracker.h"
 #include "core/TimeManager.h"
 #include "data/StringObject.h"
+#include "data/VariableDatabase.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(ProjectTest, ANewProjectIsSavedWithItsSettingsEntriesInOrder)
     const std::string path = mFolder / "New.ksp";
     ASSERT_TRUE(mProject->Save(path.c_str(), mStorage, 0));
     KS::Handle<KS::Archive> archive = ReadArchive(path);
-    const int32_t expected[] = {'SCRN', 'GRID', 'ANTI', 'AENA', 'TLST', 'EPRT'};
+    const int32_t expected[] = {'VRDB', 'SYSV', 'SCRN', 'GRID', 'ANTI', 'AENA', 'TLST', 'EPRT'};
     ASSERT_EQ(archive->GetChildCount(-1), int32_t(std::size(expected)));
     for (int32_t n = 0; n < archive->GetChildCount(-1); ++n) {
         EXPECT_EQ(archive->GetChildType(-1, n), expected[n]) << n;
@@ -123,6 +124,45 @@ TEST_F(ProjectTest, ANewProjectIsSavedWithItsSettingsEntriesInOrder)
     EXPECT_EQ(*static_cast<const uint8_t*>(archive->GetAtIndex('ANTI', 0)), 0);
     EXPECT_EQ(*static_cast<const uint8_t*>(archive->GetAtIndex('AENA', 0)), 1);
     EXPECT_EQ(archive->GetChildCount(archive->GetID('TLST', 0)), 0);
+    int32_t system = archive->GetID('SYSV', 0);
+    ASSERT_EQ(archive->GetChildCount(system), 1);
+    EXPECT_EQ(archive->GetChildType(system, 0), 'VRDB');
+}
+
+TEST_F(ProjectTest, SystemVariablesAlwaysExistAndOutliveAReset)
+{
+    const struct {
+        const char* name;
+        double value;
+    } expected[] = {{"time", 0.0},   {"deltaTime", 0.0}, {"realTime", 0.0},
+                    {"mouseX", 0.0}, {"mouseY", 0.0},    {"networkPlayerSlot", -1.0}};
+    EXPECT_EQ(mProject->mVariables->GetSourceTag(), KS::VariableSource::Project);
+    EXPECT_EQ(mProject->mSystemVariables->GetSourceTag(), KS::VariableSource::System);
+    mProject->mVariables->Create("Score", 3.0);
+    mProject->mSystemVariables->UpdateValue(mProject->mSystemVariables->GetIdentifier("mouseX"), 12.0);
+    mProject->Reset();
+    EXPECT_FALSE(mProject->mVariables->Exists("Score"));
+    for (const auto& variable : expected) {
+        EXPECT_TRUE(mProject->mSystemVariables->Exists(variable.name)) << variable.name;
+    }
+    EXPECT_EQ(mProject->mSystemVariables->Get("mouseX"), 12.0);
+
+    // A file whose system variables lack some gets them back with their starting values.
+    KS::Handle<KS::Archive> archive = NewArchive();
+    int32_t system = archive->Add('SYSV', -1, "", 1, true);
+    KS::Handle<KS::VariableDatabase> partial =
+        KS::ObjectTracker::GetInstance()->CreateObject<KS::VariableDatabase>(mPool);
+    partial->Create("time", 5.0);
+    partial->Serialize(archive, system, false);
+    const std::string path = WriteArchive("System.ksp", archive);
+    ASSERT_TRUE(mProject->Load(path.c_str(), mStorage));
+    EXPECT_EQ(mProject->mSystemVariables->Get("time"), 5.0);
+    for (const auto& variable : expected) {
+        ASSERT_TRUE(mProject->mSystemVariables->Exists(variable.name)) << variable.name;
+        if (std::string(variable.name) != "time") {
+            EXPECT_EQ(mProject->mSystemVariables->Get(variable.name), variable.value) << variable.name;
+        }
+    }
 }
 
 TEST_F(ProjectTest, SettingsAndClocksSurviveSaveAndLoad)
@@ -143,6 +183,7 @@ TEST_F(ProjectTest, SettingsAndClocksSurviveSaveAndLoad)
     clock.id = 0x1122334455667788u;
     clock.timeScale = 0.5f;
     mProject->mClocks.push_back(clock);
+    uint64_t score = mProject->mVariables->Create("Inventory/Coins", 42.0);
     const std::string path = mFolder / "Saved.ksp";
     ASSERT_TRUE(mProject->Save(path.c_str(), mStorage, 0));
 
@@ -166,6 +207,9 @@ TEST_F(ProjectTest, SettingsAndClocksSurviveSaveAndLoad)
     EXPECT_EQ(loaded->mClocks[1].id, 0x1122334455667788u);
     EXPECT_EQ(loaded->mClocks[1].timeScale, 0.5f);
     EXPECT_STREQ(loaded->mClocks[1].name->CString(), "Slow");
+    EXPECT_EQ(loaded->mVariables->Get(score), 42.0);
+    EXPECT_STREQ(loaded->mVariables->GetName(score), "Inventory/Coins");
+    EXPECT_TRUE(loaded->mSystemVariables->Exists("networkPlayerSlot"));
 }
 
 TEST_F(ProjectTest, ShortEntriesAreSkippedAndTextsNeverReadPastTheirEnd)
@@ -223,9 +267,17 @@ TEST_F(ProjectTest, DuplicateCopiesTheSettingsIntoAnotherPool)
     clock.timeScale = 2.0f;
     mProject->mClocks.push_back(clock);
 
+    uint64_t lives = mProject->mVariables->Create("Lives", 3.0);
+
     int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
     KS::Handle<KS::Project> copy = mProject->Duplicate(pool);
     ASSERT_TRUE(copy.Valid());
+    // The game changes its own copy of the variables, never the editor's.
+    ASSERT_FALSE(copy->mVariables.Equal(mProject->mVariables));
+    EXPECT_EQ(copy->mVariables->GetPool(), pool);
+    copy->mVariables->UpdateValue(lives, 1.0);
+    EXPECT_EQ(mProject->mVariables->Get(lives), 3.0);
+    EXPECT_EQ(copy->mSystemVariables->GetSourceTag(), KS::VariableSource::System);
     EXPECT_EQ(copy->GetPool(), pool);
     EXPECT_EQ(copy->mStageHeight, 600);
     EXPECT_EQ(copy->mOriginLocation, KS::Project::kOriginBottomLeft);

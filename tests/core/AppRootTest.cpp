@@ -182,6 +182,12 @@ TEST_F(AppRootTest, EachSetUpFillsItsManagerSlots)
     EXPECT_TRUE(play->mNetworkSync->GetSessionManager().Equal(play->mSessionManager));
     EXPECT_TRUE(play->mActionRPCManager->GetSessionManager().Equal(play->mSessionManager));
     EXPECT_EQ(play->mSessionManager->GetTransport(), play->mTransport.Get());
+    // Every database reads through its root's asset storage; the game's falls back to the editor's.
+    EXPECT_TRUE(editor->mAssetDatabase->GetStorage().Equal(editor->mAssetStorage));
+    EXPECT_TRUE(standalone->mAssetDatabase->GetStorage().Equal(standalone->mAssetStorage));
+    EXPECT_TRUE(play->mAssetDatabase->GetStorage().Equal(editor->mAssetStorage));
+    EXPECT_TRUE(play->mAssetDatabase->GetFallbackDatabase().Equal(editor->mAssetDatabase));
+    EXPECT_FALSE(standalone->mAssetDatabase->GetFallbackDatabase().Valid());
 
     // A slot holds one root: the play-mode root is not built over the standalone one.
     EXPECT_TRUE(KS::GetEditorPlayerRoot(true, 1).Equal(standalone));
@@ -206,6 +212,7 @@ TEST_F(AppRootTest, PlayModeRootWorksOnCopiesOfTheEditorProject)
     TempFolder folder;
     ASSERT_TRUE(folder.Valid());
     editor->mDebugManager->SetDebugFileName((folder / "Designer").c_str());
+    editor->mAssetDatabase->mRootFolder = "/games/moth/";
 
     KS::Handle<KS::AppRoot> play = KS::GetEditorPlayerRoot(true, 0);
     ASSERT_TRUE(play.Valid());
@@ -216,6 +223,7 @@ TEST_F(AppRootTest, PlayModeRootWorksOnCopiesOfTheEditorProject)
     // The game's device lays out the copied project's stage.
     EXPECT_EQ(play->mDevice->GetViewportSettings().width, 640);
     EXPECT_EQ(play->mDevice->GetViewportSettings().resizeBehaviour, KS::Project::kMatchWindow);
+    EXPECT_EQ(play->mAssetDatabase->mRootFolder, "/games/moth/");
     KS::Handle<KS::Project> copy = play->mProject;
     EXPECT_FALSE(copy.Equal(source));
     EXPECT_EQ(copy->mStageWidth, 640);
@@ -231,6 +239,7 @@ TEST_F(AppRootTest, PlayModeRootWorksOnCopiesOfTheEditorProject)
     source->Reset();
     editor->mInputManager->RemoveVirtualButton(jumpID);
     editor->mDebugManager->SetDebugFileName(nullptr);
+    editor->mAssetDatabase->mRootFolder.clear();
 }
 
 TEST_F(AppRootTest, OnlyInstanceZeroUsesSocketsAndOnlyWhenAsked)
