@@ -3,6 +3,7 @@
 #include "actions/ActionMonitor.h"
 #include "core/AppRoot.h"
 #include "core/TimeManager.h"
+#include "data/VariableDatabase.h"
 
 namespace {
 
@@ -23,6 +24,23 @@ TEST(ActionMonitorTest, ABreakRecordsTheFrameOfTheFirstPause)
     root->mTimeManager->NextFrame();
     monitor->PauseExecution();
     EXPECT_EQ(monitor->GetPauseFrame(), frame);
+}
+
+TEST(ActionMonitorTest, ProxyVariablesReadZeroAndDropWritesWithNoSequenceRunning)
+{
+    KS::Handle<KS::AppRoot> root = KS::GetEditorRoot(true);
+    ASSERT_TRUE(root.Valid());
+    KS::Handle<KS::VariableDatabase> variables = root->mActionMonitor->GetVariables();
+    ASSERT_TRUE(variables.Valid());
+    EXPECT_EQ(variables->GetSourceTag(), KS::VariableSource::ActionMonitor);
+    EXPECT_STREQ(variables->GetName(11), "Parameters/Parameter 1");
+    EXPECT_STREQ(variables->GetName(20), "Parameters/Parameter 10");
+    EXPECT_STREQ(variables->GetName(100), "Return Value");
+    EXPECT_FALSE(variables->Exists(21));
+
+    variables->UpdateValue(13, 7.0);
+    EXPECT_EQ(variables->Get(13), 0.0);
+    EXPECT_EQ(variables->Get("Return Value"), 0.0);
 }
 
 } // namespace
