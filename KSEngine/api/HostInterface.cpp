@@ -11,10 +11,10 @@
 #include "core/FrameDriver.h"
 #include "core/InputManager.h"
 #include "core/Log.h"
+#include "core/Platform.h"
 #include "core/SoundManager.h"
 #include "core/TimeManager.h"
 #include "data/StringObject.h"
-#include "core/Platform.h"
 #include "data/TextDatabaseManager.h"
 #include "online/AccountManager.h"
 #include "online/AnalyticsManager.h"
@@ -171,6 +171,7 @@ void SetInternalAssetDirectoryPath(const char* directoryPath)
 
 void SetSaveGamePath(const char* directoryPath)
 {
+    // The save-game manager keeps no save folder yet.
     (void)directoryPath;
 }
 
