@@ -8,12 +8,12 @@ namespace KS {
 
 class GameObject;
 
-// Finds an object by its persistent identifier in some set of objects;
-// loading connects parents through it.
+// Looks game objects up by persistent identifier; connecting loaded objects
+// to their parents goes through one.
 class GameObjectFinder {
 public:
     virtual ~GameObjectFinder() = default;
-    // Null when no object of the set has the identifier.
+    // Null when no object has the identifier.
     virtual Handle<GameObject> FindByIdentifier(uint64_t identifier) const = 0;
 };
 

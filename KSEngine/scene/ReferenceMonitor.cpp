@@ -18,15 +18,14 @@ void ReferenceMonitor::AddAll(const Handle<ReferenceMonitor>& other)
         return;
     }
     mReferences.insert(mReferences.end(), other->mReferences.begin(), other->mReferences.end());
-    mChanges.insert(other->mChanges.begin(), other->mChanges.end());
+    mChanges.insert(other->mChanges.begin(), other->mChanges.end());  // keeps existing keys
 }
 
 void ReferenceMonitor::BringReferencesUpToDate()
 {
-    // References registered while this runs are not visited.
-    size_t count = mReferences.size();
+    const size_t count = mReferences.size();
     for (size_t i = 0; i < count; ++i) {
-        Handle<GameObjectReference> reference = mReferences[i];
+        const Handle<GameObjectReference>& reference = mReferences[i];
         if (!reference.Valid()) {
             continue;
         }

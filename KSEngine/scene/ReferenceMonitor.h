@@ -10,18 +10,17 @@
 
 namespace KS {
 
-// Records the object references created while objects are copied or loaded,
-// and the identifier changes the copies get, so the references can be pointed
-// at the copies afterwards. The scene manager keeps a stack of them.
+// Collects the references created while objects are copied and the identifier
+// changes the copies receive, then points the references at the copies.
 class ReferenceMonitor : public Object {
 public:
     void RegisterReference(const Handle<GameObjectReference>& reference);
     // A later change of the same old identifier replaces the earlier one.
     void IdentifierChanged(uint64_t oldIdentifier, uint64_t newIdentifier);
-    // Takes over the other's references and changes; where both changed the
-    // same old identifier, this monitor's change stays.
+    // Takes over the other's references; where both changed the same old
+    // identifier, this monitor's entry stands.
     void AddAll(const Handle<ReferenceMonitor>& other);
-    // One lookup per reference: chains of changes are not followed.
+    // One lookup per reference: chains (a to b, b to c) are not followed.
     void BringReferencesUpToDate();
 
     const std::vector<Handle<GameObjectReference>>& GetReferences() const { return mReferences; }
@@ -29,7 +28,7 @@ public:
 
 private:
     std::vector<Handle<GameObjectReference>> mReferences;  // registration order
-    std::map<uint64_t, uint64_t> mChanges;                 // old identifier -> new identifier
+    std::map<uint64_t, uint64_t> mChanges;                 // old identifier -> new
 };
 
 } // namespace KS
