@@ -45,7 +45,7 @@ protected:
 
     AssetTest::LogCapture mLog;
     TempFolder mFolder;
-    SceneRoot mRoot{KS::AppRoot::kModeEditor, mFolder.Path()};
+    SceneTestRoot mRoot{KS::AppRoot::kModeEditor, mFolder.Path()};
 };
 
 TEST_F(SceneAssetTest, ASavedSceneLoadsBackWithItsObjectsAndVariables)

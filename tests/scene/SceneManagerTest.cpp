@@ -68,6 +68,8 @@ protected:
         for (int32_t i = 0; i < objectCount; ++i) {
             archive->Add('GOBJ', -1, &record, sizeof(record), true);
         }
+        const uint8_t version[4] = {1, 0, 0, 0};
+        archive->Add('SVER', -1, version, sizeof(version), true);
         uint8_t* bytes = nullptr;
         size_t size = 0;
         ASSERT_TRUE(archive->EncodeBuffer(&bytes, size));
@@ -87,7 +89,7 @@ protected:
     KS::SceneManager& Manager() const { return mRoot.Manager(); }
 
     TempFolder mFolder;
-    SceneRoot mRoot{KS::AppRoot::kModePlayer, mFolder.Path()};
+    SceneTestRoot mRoot{KS::AppRoot::kModePlayer, mFolder.Path()};
     Handle<SceneChangeListener> mListener = mRoot.Make<SceneChangeListener>();
     Names mLog;
 };

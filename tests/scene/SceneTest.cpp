@@ -38,7 +38,7 @@ protected:
         return layers;
     }
 
-    SceneRoot mRoot{KS::AppRoot::kModePlayer};
+    SceneTestRoot mRoot{KS::AppRoot::kModePlayer};
     Handle<Scene> mScene = mRoot.Make<Scene>();
     Names mLog;
 };
@@ -76,7 +76,7 @@ TEST_F(SceneTest, TheRootsModeDecidesTheProcessorsAndTheirOrder)
           "RenderPathProcessor", "ParticleProcessor", "OutlineProcessor", "ClipViewProcessor"}},
         {KS::AppRoot::kModePlayer, ComponentProcessor::kPhaseAfterDraw, {"SoundProcessor", "NetworkProcessor"}},
     };
-    SceneRoot editor(KS::AppRoot::kModeEditor);
+    SceneTestRoot editor(KS::AppRoot::kModeEditor);
     Handle<Scene> editorScene = editor.Make<Scene>();
     for (const PhaseCase& test : cases) {
         Scene& scene = test.mode == KS::AppRoot::kModeEditor ? *editorScene : *mScene;
@@ -362,8 +362,10 @@ TEST_F(SceneTest, ObjectsByComponentComeFromTheProcessorOrFromAScan)
     // before it was registered are not listed).
     Handle<RecordingProcessor> markers =
         mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseSimulation, 100, "markers", nullptr, kMarkerType);
-    Handle<GameObject> late = mRoot.AddObject(*mScene, true);
+    Handle<GameObject> late = mRoot.Make<GameObject>();
     late->AddComponent<Marker>();
+    late->AddComponent<Marker>();
+    mScene->AddObject(late);
     mScene->FindObjectsByComponent(kMarkerType, found);
     EXPECT_EQ(Identifiers(found), Identifiers({late}));
     EXPECT_EQ(markers->GetCount(), 2);
@@ -396,7 +398,7 @@ class BuiltInVariablesTest : public ::testing::TestWithParam<int32_t> {};
 
 TEST_P(BuiltInVariablesTest, OnlyAPlayersFullFramesWriteThem)
 {
-    SceneRoot root(GetParam());
+    SceneTestRoot root(GetParam());
     Handle<Scene> scene = root.Make<Scene>();
     KS::VariableDatabase& system = root.SystemVariables();
     const char* names[] = {KS::TIME_VAR_NAME, KS::DELTA_TIME_VAR_NAME, KS::REAL_TIME_VAR_NAME,

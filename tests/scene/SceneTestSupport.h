@@ -17,6 +17,7 @@
 #include "core/InputManager.h"
 #include "core/ObjectTracker.h"
 #include "core/TimeManager.h"
+#include "data/VariableDatabase.h"
 #include "editor/Editor.h"
 #include "editor/UndoManager.h"
 #include "render/RenderContext.h"
@@ -24,6 +25,7 @@
 #include "scene/GameComponent.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
+#include "scene/MarkerComponent.h"
 #include "scene/SceneManager.h"
 
 // Roots, processors and components shared by the scene tests.
@@ -34,14 +36,9 @@ using KS::GameObject;
 using KS::Handle;
 using KS::Scene;
 
-constexpr int32_t kMarkerType = 'MARK';
+using Marker = MarkerComponent;
+constexpr int32_t kMarkerType = MarkerComponent::kType;
 constexpr float kFixedDelta = 0.25f;
-
-class Marker : public KS::GameComponent {
-public:
-    int32_t GetTypeIdentifier() const override { return kMarkerType; }
-    const KS::StructDescription* Describe() const override { return nullptr; }
-};
 
 // Notes its label in a shared log each frame and runs an optional step.
 class RecordingProcessor : public ComponentProcessor {
@@ -71,9 +68,9 @@ public:
 // A root of the given mode in a pool of its own, with the managers a scene
 // frame and a scene switch use; assets come from folder through a file
 // storage, and jobs run inside JobManager::Update.
-class SceneRoot {
+class SceneTestRoot {
 public:
-    explicit SceneRoot(int32_t mode, const std::string& folder = "")
+    explicit SceneTestRoot(int32_t mode, const std::string& folder = "")
     {
         KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
         mPool = tracker->CreatePool();
@@ -99,13 +96,13 @@ public:
         }
         mRoot->mSceneManager = tracker->CreateObject<KS::SceneManager>(mPool);
     }
-    ~SceneRoot()
+    ~SceneTestRoot()
     {
         mRoot.Clear();
         KS::AppRoot::DeleteInstance(mPool);
     }
-    SceneRoot(const SceneRoot&) = delete;
-    SceneRoot& operator=(const SceneRoot&) = delete;
+    SceneTestRoot(const SceneTestRoot&) = delete;
+    SceneTestRoot& operator=(const SceneTestRoot&) = delete;
 
     int32_t Pool() const { return mPool; }
     KS::AppRoot& Root() const { return *mRoot; }
