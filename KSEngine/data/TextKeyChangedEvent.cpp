@@ -16,7 +16,8 @@ void TextKeyChangedEvent::Queue(int32_t pool, const char* key)
 {
     Handle<EventManager> events = RootServices::EventManagerOf(pool);
     if (!events.Valid()) {
-        KS_ERROR("No event manager in pool %d; text change of \"%s\" not announced", pool, key != nullptr ? key : "");
+        KS_ERROR("No event manager in pool %d; change of text \"%s\" not announced", pool,
+                 key != nullptr ? key : "(all)");
         return;
     }
     Handle<TextKeyChangedEvent> event(ObjectTracker::GetInstance()->CreateObject<TextKeyChangedEvent>(pool));
