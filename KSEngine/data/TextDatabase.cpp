@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+
 #include <utf8.h>
 
 #include "assets/AssetDatabase.h"
@@ -55,7 +56,7 @@ TextDatabase::~TextDatabase() = default;
 void TextDatabase::Init()
 {
     mLookupString = NewString("");
-    mName = NewString(TextDatabase::kDefaultName);
+    mName = NewString(kDefaultName);
     mFileName = NewString(kDefaultFileName);
     mSaveAsAsset = true;
     mDirty = false;
@@ -204,7 +205,7 @@ void TextDatabase::SetName(const char* name)
 {
     std::string text = name != nullptr ? name : "";
     mName = NewString(text.c_str());
-    if (text == TextDatabase::kDefaultName) {
+    if (text == kDefaultName) {
         mFileName = NewString(kDefaultFileName);
         return;
     }
