@@ -553,11 +553,17 @@ void GameObject::ConnectParent(const GameObjectFinder& finder)
         mParentIdentifier = 0;
         return;
     }
-    if (mChildIndex > 0 && mChildIndex >= parent->GetChildCount()) {
-        parent->mChildren.resize(size_t(mChildIndex) + 1);
+    int32_t slot = mChildIndex;
+    if (slot > kMaxSavedChildIndex) {
+        KS_ERROR("GameObject: saved child index %d of %llu is past any real child list; appended", slot,
+                 (unsigned long long)mIdentifier);
+        slot = -1;
+    }
+    if (slot > 0 && slot >= parent->GetChildCount()) {
+        parent->mChildren.resize(size_t(slot) + 1);
     }
     mParent = parent;
-    parent->AttachChild(self, mChildIndex);
+    parent->AttachChild(self, slot);
 }
 
 bool GameObject::IsDescendantOf(const Handle<GameObject>& ancestor) const

@@ -44,6 +44,10 @@ public:
     // distance for the pairs) stamp no change frame.
     static constexpr float kChangeTolerance = 1e-8f;
 
+    // A saved child index above this comes from a damaged file: growing the
+    // parent's list to it would exhaust memory, so the child is appended.
+    static constexpr int32_t kMaxSavedChildIndex = 1 << 20;
+
     // Ids 1 to 10 of every object's variables: the proxies of its transform.
     static constexpr uint64_t kFirstProxyVariable = 1;
     static constexpr uint64_t kLastProxyVariable = 10;
@@ -222,7 +226,7 @@ private:
     Vector2 ParentScale() const;
     // The parent's world rotation when this object inherits it, else 0.
     float InheritedRotation() const;
-    // rotate(S ⊙ pivot offset, R) with the world scale and rotation.
+    // The pivot offset in the world: scaled by the world scale, turned by the world rotation.
     Vector2 WorldPivotOffset() const;
     void SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -183,7 +184,7 @@ TEST_F(GameObjectHierarchyTest, ConnectingInAnyOrderRestoresTheSavedOrder)
     EXPECT_TRUE(mChildren[3]->GetParent().Equal(parent));
 }
 
-TEST_F(GameObjectHierarchyTest, ConnectParentMakesRootsOfUnknownOrLoopingParents)
+TEST_F(GameObjectHierarchyTest, ConnectParentRefusesUnknownLoopingOrFarParents)
 {
     MapFinder finder;
     Handle<GameObject> orphan = mRoot.MakeObject();
@@ -208,6 +209,14 @@ TEST_F(GameObjectHierarchyTest, ConnectParentMakesRootsOfUnknownOrLoopingParents
     EXPECT_FALSE(top->GetParent().Valid());
     EXPECT_EQ(top->GetParentIdentifier(), 0u);
     EXPECT_EQ(Order(*below), "");
+    // A child index no real file can hold is not allowed to grow the list.
+    Handle<GameObject> far = mRoot.MakeObject();
+    far->SetParentIdentifier(below->GetIdentifier());
+    far->SetSavedChildIndex(INT32_MAX);
+    far->ConnectParent(finder);
+    EXPECT_EQ(below->GetChildCount(), 1);
+    EXPECT_TRUE(far->GetParent().Equal(below));
+
     root->SetParentIdentifier(root->GetIdentifier());
     finder.Add(root);
     root->ConnectParent(finder);
