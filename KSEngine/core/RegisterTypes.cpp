@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "assets/AssetKindRegistry.h"
+#include "assets/SoundAsset.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
 
@@ -154,6 +156,7 @@ void RegisterTypes()
     RegisterFactories(kImportSettingsTypes);
     RegisterFactories(kActionTypes);
     RegisterFactories(kComponentTypes);
+    AssetKindRegistry::Register<SoundAsset>(FileType::SOUND);
     RegisterDisplayNames<Action>(kActionTypes);
     RegisterDisplayNames<GameComponent>(kComponentTypes);
     sAlreadyRegistered = true;
