@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/SoundManager.h"
+#include "core/MP3Encoder.h"
 
 namespace KS {
 
@@ -35,7 +35,7 @@ bool SoundAsset::Loaded() const
 bool SoundAsset::GetRawData(uint8_t** data, size_t& length, bool forExport)
 {
     if (forExport) {
-        SoundManager::EncodeAsMP3(Handle<SoundAsset>(this), data, &length);
+        MP3Encoder::Encode(GetEncodedData(), GetPath(), data, &length);
         return false;
     }
     ScopedObjectMutex lock(mEncodedMutex);

@@ -121,10 +121,8 @@ uint32_t SoundDecoder::ReadSourceFrames(float* out, uint32_t frames)
             source += mSourceChannels;
             target += kChannels;
         }
+        // A short read is not taken for the end: only a read of nothing is.
         done += uint32_t(got);
-        if (got < wanted) {
-            break;
-        }
     }
     return done;
 }

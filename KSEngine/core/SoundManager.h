@@ -41,34 +41,6 @@ public:
     static constexpr int32_t kOutputChannels = SoundDecoder::kChannels;
     static constexpr int32_t kSampleRate = SoundDecoder::kSampleRate;
 
-    // One channel slot.
-    struct Sample {
-        Handle<SoundAsset> sound;  // null while free
-        SoundDecoder decoder;
-        ValueReference volume;        // the constant 1.0 when allocated
-        ValueReference targetVolume;  // where a fade heads
-        float fadeRate = 0.0f;        // volume units per second; 0: no fade
-        int32_t sampleType = kSoundEffect;
-        ValueReference pitch;          // playback speed factor
-        float lastGain = -1.0f;        // gain at the end of the last mixed block; -1 before the first
-        bool stopWhenFaded = false;    // stop once a fade has brought the volume to 0
-        float readFraction = 0.0f;     // [0, 1): between the buffered frame at readIndex and the next
-        bool sourceEnded = false;      // the decoder has no more frames
-        uint32_t framesBuffered = 0;
-        uint32_t readIndex = 0;        // the current frame in buffer
-        float buffer[kBufferFrames * kOutputChannels] = {};  // interleaved left, right
-        std::atomic<int32_t> state{kFree};
-        std::atomic<bool> stop{false};  // a stop request to the mixer
-        std::atomic<bool> paused{false};
-        std::atomic<bool> looping{false};
-        std::atomic<int32_t> next{-1};           // the channel to start when this one ends; -1 for none
-        std::atomic<float> mixVolume{1.0f};      // volume clamped to 0..1, as the mixer uses it
-        std::atomic<float> mixPitch{1.0f};       // pitch, at least 0, as the mixer uses it
-    };
-
-    SoundManager() = default;
-    ~SoundManager() override = default;
-
     // Starts the output device with the mixer's callback; without a device the
     // sounds are allocated and updated but never mixed.
     void Init() override;
@@ -145,6 +117,31 @@ public:
     static void EncodeAsMP3(const Handle<SoundAsset>& sound, uint8_t** bytes, size_t* size);
 
 private:
+    // One channel slot.
+    struct Sample {
+        Handle<SoundAsset> sound;  // null while free
+        SoundDecoder decoder;
+        ValueReference volume;        // the constant 1.0 when allocated
+        ValueReference targetVolume;  // where a fade heads
+        float fadeRate = 0.0f;        // volume units per second; 0: no fade
+        int32_t sampleType = kSoundEffect;
+        ValueReference pitch;          // playback speed factor
+        float lastGain = -1.0f;        // gain at the end of the last mixed block; -1 before the first
+        bool stopWhenFaded = false;    // stop once a fade has brought the volume to 0
+        float readFraction = 0.0f;     // [0, 1): between the buffered frame at readIndex and the next
+        bool sourceEnded = false;      // the decoder has no more frames
+        uint32_t framesBuffered = 0;
+        uint32_t readIndex = 0;        // the current frame in buffer
+        float buffer[kBufferFrames * kOutputChannels] = {};  // interleaved left, right
+        std::atomic<int32_t> state{kFree};
+        std::atomic<bool> stop{false};  // a stop request to the mixer
+        std::atomic<bool> paused{false};
+        std::atomic<bool> looping{false};
+        std::atomic<int32_t> next{-1};           // the channel to start when this one ends; -1 for none
+        std::atomic<float> mixVolume{1.0f};      // volume clamped to 0..1, as the mixer uses it
+        std::atomic<float> mixPitch{1.0f};       // pitch, at least 0, as the mixer uses it
+    };
+
     // A follow-on channel to start at a frame offset within the block being mixed.
     struct PendingStart {
         int32_t channel;

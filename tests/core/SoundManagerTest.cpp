@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -417,6 +419,46 @@ TEST_F(SoundManagerTest, DiscardingAPlayingSoundKeepsItsBytesUntilTheChannelEnds
     EXPECT_FALSE(sound->Loaded());
     std::vector<float> block = Mix(1900);
     EXPECT_FLOAT_EQ(At(block, 1899).left, 1999.0f * kRampStep);
+}
+
+TEST_F(SoundManagerTest, TheMainThreadAndTheMixerShareTheSlotsWithoutALock)
+{
+    KS::Handle<KS::SoundAsset> shortSound = Constant(300, 0.1f, 0.1f);
+    KS::Handle<KS::SoundAsset> longSound = Constant(5000, 0.1f, 0.1f);
+    std::atomic<bool> running{true};
+    std::thread mixer([&] {
+        std::vector<float> out(256 * 2);
+        while (running.load()) {
+            std::fill(out.begin(), out.end(), 0.0f);
+            mSound->MixAllChannels(out.data(), 256);
+        }
+    });
+    for (int round = 0; round < 3000; ++round) {
+        int32_t channel = mSound->Play(round % 2 == 0 ? shortSound : longSound, SoundManager::kSoundEffect);
+        int32_t next = mSound->SetNextSound(shortSound, channel, SoundManager::kMusic);
+        switch (round % 5) {
+        case 0: mSound->Stop(next); break;
+        case 1: mSound->Stop(channel); break;
+        case 2: mSound->SetLooping(channel, true); break;
+        case 3: mSound->PlayExclusive(shortSound, SoundManager::kMusic, 0, 0.0f); break;
+        default: mSound->Pause(channel); break;
+        }
+        if (round % 7 == 0) {
+            mSound->StopAll();
+        }
+        mSound->Update();
+    }
+    running.store(false);
+    mixer.join();
+
+    mSound->StopAll();
+    Mix(16);
+    mSound->Update();
+    for (int32_t channel = 0; channel < SoundManager::kChannelCount; ++channel) {
+        ASSERT_EQ(mSound->GetState(channel), SoundManager::kFree) << channel;
+    }
+    EXPECT_EQ(shortSound->GetReferenceCount(), 1);
+    EXPECT_EQ(longSound->GetReferenceCount(), 1);
 }
 
 class SoundManagerDeviceTest : public ::testing::Test {
