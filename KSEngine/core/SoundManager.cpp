@@ -32,12 +32,7 @@ float SoundManager::Clamp01(double value)
 void SoundManager::Init()
 {
     mDevice.reset(SoundDevice::Create());
-    for (Sample& sample : mChannels) {
-        sample.decoder.Close();
-        sample.sound.Clear();
-        sample.next.store(-1);
-        sample.state.store(kFree);
-    }
+    FreeAllSlots();
     mExclusiveChannels.assign(2, -1);
     mExclusiveNames.clear();
     for (int32_t type = 0; type < kSampleTypeCount; ++type) {
@@ -59,14 +54,19 @@ void SoundManager::Shutdown()
         mDevice.reset();
     }
     mDeviceStarted = false;
+    FreeAllSlots();
+    mExclusiveNames.clear();
+    mNameScratch.Clear();
+}
+
+void SoundManager::FreeAllSlots()
+{
     for (Sample& sample : mChannels) {
         sample.decoder.Close();
         sample.sound.Clear();
         sample.next.store(-1);
         sample.state.store(kFree);
     }
-    mExclusiveNames.clear();
-    mNameScratch.Clear();
 }
 
 int32_t SoundManager::Play(const Handle<SoundAsset>& sound, SampleType type)

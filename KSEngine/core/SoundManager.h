@@ -155,6 +155,8 @@ private:
     static bool ValidChannel(int32_t channel) { return channel >= 0 && channel < kChannelCount; }
     static float Clamp01(double value);
 
+    // Only while no device mixes.
+    void FreeAllSlots();
     void Step(float seconds);
     void RunFade(Sample& sample, float seconds);
     // Releases channel when it is still queued; false when the mixer has started it.
