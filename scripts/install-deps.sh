@@ -14,6 +14,10 @@ PACKAGES=(
   zlib1g-dev
   libarchive-dev
   libzip-dev
+  libsndfile1-dev
+  libsamplerate0-dev
+  libshine-dev
+  libsdl2-dev
   unzip
 )
 

@@ -4,7 +4,9 @@
 #include <mutex>
 
 #include "core/Log.h"
+#include "assets/SoundAsset.h"
 #include "data/TextAsset.h"
+#include "scene/SceneAsset.h"
 
 namespace KS {
 
@@ -29,6 +31,8 @@ void AssetKindRegistry::InstallEngineKinds()
     // One row per file type the engine loads itself.
     static const EngineKind kEngineKinds[] = {
         {FileType::TEXT, &GetOrCreate<TextAsset>},
+        {FileType::SCENE, &GetOrCreate<SceneAsset>},
+        {FileType::SOUND, &GetOrCreate<SoundAsset>},
     };
     static std::once_flag sInstalled;
     std::call_once(sInstalled, [] {
