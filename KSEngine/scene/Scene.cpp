@@ -276,6 +276,17 @@ bool Scene::ChangeParent(const Handle<GameObject>& object, const Handle<GameObje
 
 void Scene::RegisterComponent(const Handle<GameComponent>& component, const Handle<GameObject>& object)
 {
+    TellProcessors(component, object, &ComponentProcessor::Add);
+}
+
+void Scene::UnregisterComponent(const Handle<GameComponent>& component, const Handle<GameObject>& object)
+{
+    TellProcessors(component, object, &ComponentProcessor::Remove);
+}
+
+void Scene::TellProcessors(const Handle<GameComponent>& component, const Handle<GameObject>& object,
+                           ProcessorCall call)
+{
     if (!component.Valid()) {
         return;
     }
@@ -286,22 +297,7 @@ void Scene::RegisterComponent(const Handle<GameComponent>& component, const Hand
     // A copy: a processor told of a component may register another processor.
     const ProcessorList processors = *found;
     for (const Handle<ComponentProcessor>& processor : processors) {
-        processor->Add(component, object);
-    }
-}
-
-void Scene::UnregisterComponent(const Handle<GameComponent>& component, const Handle<GameObject>& object)
-{
-    if (!component.Valid()) {
-        return;
-    }
-    const ProcessorList* found = GetProcessorsForType(component->GetTypeIdentifier());
-    if (found == nullptr) {
-        return;
-    }
-    const ProcessorList processors = *found;
-    for (const Handle<ComponentProcessor>& processor : processors) {
-        processor->Remove(component, object);
+        (processor.Get()->*call)(component, object);
     }
 }
 

@@ -163,6 +163,9 @@ public:
     void Deserialize(const Handle<Archive>& archive);
 
 private:
+    using ProcessorCall = void (ComponentProcessor::*)(const Handle<GameComponent>&, const Handle<GameObject>&);
+    // Hands the component to every processor of its type.
+    void TellProcessors(const Handle<GameComponent>& component, const Handle<GameObject>& object, ProcessorCall call);
     enum BuiltInVariable { kTime, kDeltaTime, kRealTime, kMouseX, kMouseY, kBuiltInCount };
 
     template <typename T>
