@@ -19,6 +19,9 @@
 #include "online/AccountManager.h"
 #include "online/AnalyticsManager.h"
 #include "render/RenderContext.h"
+#include "scene/Scene.h"
+#include "scene/SceneAsset.h"
+#include "scene/SceneManager.h"
 
 namespace {
 
@@ -105,8 +108,28 @@ bool LoadProject(const char* projectFilePath)
 bool LoadScene(const char* sceneFilePath)
 {
     KS::LogEventEditorOnly("Load_scene");
-    KS_ERROR("LoadScene: scene files cannot be loaded yet: %s", sceneFilePath != nullptr ? sceneFilePath : "");
-    return false;
+    KS::Handle<KS::SceneManager> sceneManager = CurrentManager(&KS::AppRoot::mSceneManager);
+    if (!sceneManager.Valid()) {
+        KS_ERROR("LoadScene: no scene manager to load %s", sceneFilePath != nullptr ? sceneFilePath : "");
+        return false;
+    }
+    KS::Handle<KS::SceneAsset> asset = sceneManager->PreloadScene(sceneFilePath, true);
+    if (!asset.Valid()) {
+        return false;
+    }
+    // A file that could not be read or decoded is no scene: the current one stays.
+    if (!asset->Loaded()) {
+        KS_ERROR("LoadScene: %s could not be loaded", sceneFilePath);
+        return false;
+    }
+    sceneManager->ConstructScene(asset);
+    sceneManager->SelectScene(asset);
+    KS::Handle<KS::CameraManager> camera = CurrentManager(&KS::AppRoot::mCameraManager);
+    if (camera.Valid()) {
+        camera->ResetZoom();
+        camera->ResetPan();
+    }
+    return true;
 }
 
 void RunFrame(void)
@@ -177,8 +200,11 @@ void SetSaveGamePath(const char* directoryPath)
 
 void EnableDebugTools(bool enabled)
 {
-    // Only a current scene carries the flag, and no root has one yet.
-    (void)enabled;
+    KS::Handle<KS::SceneManager> sceneManager = CurrentManager(&KS::AppRoot::mSceneManager);
+    KS::Handle<KS::Scene> scene = sceneManager.Valid() ? sceneManager->GetCurrentScene() : KS::Handle<KS::Scene>();
+    if (scene.Valid()) {
+        scene->SetDebugToolsEnabled(enabled);
+    }
 }
 
 void ResetGraphicsContext(void)

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <span>
 
+#include "assets/AssetKindRegistry.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
+#include "scene/SceneAsset.h"
 
 namespace KS {
 
@@ -156,6 +158,7 @@ void RegisterTypes()
     RegisterFactories(kComponentTypes);
     RegisterDisplayNames<Action>(kActionTypes);
     RegisterDisplayNames<GameComponent>(kComponentTypes);
+    AssetKindRegistry::Register<SceneAsset>(FileType::SCENE);
     sAlreadyRegistered = true;
 }
 

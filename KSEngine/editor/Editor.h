@@ -30,6 +30,8 @@ public:
     int32_t GetAdvanceCount() const { return mAdvanceCount; }
     // True, using up one pending single step, when one is pending.
     bool ConsumeAdvance();
+    // Tells the editor's panes that the scene changed. No pane listens yet.
+    void RefreshUI() {}
 
 private:
     bool mPaused = false;

@@ -27,6 +27,10 @@ public:
     void Shutdown() override;
     // Tells the host to drop what it holds for this pool.
     void Reset();
+    // Bracket the drawing phase of a scene frame. The draw list arrives with
+    // the drawing processors; until then a frame has nothing to hand the host.
+    void StartFrame() {}
+    void SubmitFrame() {}
 
     // Each stores one pointer for every context; null switches the callback off.
     static void SetUploadCallback(UploadCallback callback);

@@ -11,9 +11,21 @@ namespace KS {
 // of the reserved values (this object, parent object, a colour channel...).
 class GameObjectReference : public Object {
 public:
-    // A new reference in pool holding value, registered with the current
+    enum SpecialReferenceValues : uint64_t {
+        kNone = 0,
+        kThisObject = 1,
+        kCurrentObject = 2,
+        kParentObject = 3,
+        kThisLayerFolder = 4,
+        kFirstColorChannel = 5,   // Red
+        kLastColorChannel = 14,   // Gray
+        kFirstProjectChannel = 1024,
+        kLastProjectChannel = 1151,
+    };
+
+    // A new reference in the pool holding value, registered with the current
     // reference monitor of the pool's scene manager when there is one, so a
-    // copy made under that monitor can rewrite it to the copies.
+    // copy made under that monitor can point it at the copies.
     static Handle<GameObjectReference> CreateMonitoredReference(uint64_t value, int32_t pool);
 
     uint64_t GetValue() const { return mValue; }

@@ -1,24 +1,239 @@
 #include "scene/Scene.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "actions/ActionProcessor.h"
+#include "components/AnimationProcessor.h"
+#include "components/ButtonProcessor.h"
+#include "components/CameraProcessor.h"
+#include "components/ClickProcessor.h"
+#include "components/ClipViewInputProcessor.h"
+#include "components/ClipViewProcessor.h"
+#include "components/DialogFlowProcessor.h"
+#include "components/DragProcessor.h"
+#include "components/EventProcessor.h"
+#include "components/FadeScreenProcessor.h"
+#include "components/FlipbookProcessor.h"
+#include "components/FocusProcessor.h"
+#include "components/FollowPathProcessor.h"
+#include "components/FrameAnimationProcessor.h"
+#include "components/NavigationProcessor.h"
+#include "components/OutlineProcessor.h"
+#include "components/ParticleProcessor.h"
+#include "components/PhysicsConstraintProcessor.h"
+#include "components/PhysicsProcessor.h"
+#include "components/RenderEffectProcessor.h"
+#include "components/RenderImageProcessor.h"
+#include "components/RenderPathProcessor.h"
+#include "components/ScreenShakeProcessor.h"
+#include "components/SoundProcessor.h"
+#include "components/TagProcessor.h"
+#include "components/TextProcessor.h"
+#include "components/TimeScaleProcessor.h"
+#include "core/AppRoot.h"
+#include "core/Archive.h"
+#include "core/ByteOrder.h"
+#include "core/DebugManager.h"
+#include "core/InputManager.h"
+#include "core/Log.h"
+#include "core/ObjectTracker.h"
+#include "core/ScopedProfileSample.h"
+#include "core/TimeManager.h"
+#include "data/ListDatabase.h"
+#include "data/StringObject.h"
+#include "data/VariableDatabase.h"
+#include "editor/BoundsEditorProcessor.h"
+#include "editor/DebugRenderMousePositionProcessor.h"
+#include "editor/PathProcessor.h"
+#include "editor/RenderBoundsProcessor.h"
+#include "editor/RenderHitRegionProcessor.h"
+#include "editor/RenderPhysicsConstraintProcessor.h"
+#include "editor/RenderPhysicsShapeProcessor.h"
+#include "editor/RulerProcessor.h"
+#include "network/NetworkProcessor.h"
+#include "render/RenderContext.h"
+#include "scene/SnippetProcessor.h"
+
 namespace KS {
+
+namespace {
+
+constexpr int32_t kObjectTag = 'GOBJ';
+constexpr int32_t kOriginTag = 'SCND';
+constexpr int32_t kVersionTag = 'SVER';
+
+// The editor prefixes the names of its own guide objects with this.
+constexpr const char* kEditorOnlyNamePrefix = "__";
+
+void AddInt32(const Handle<Archive>& archive, int32_t type, int32_t value)
+{
+    uint8_t bytes[4];
+    StoreLittleEndian32(bytes, uint32_t(value));
+    archive->Add(type, -1, bytes, sizeof(bytes), true);
+}
+
+} // namespace
+
+bool Scene::sSceneLoadInProgress = false;
+
+template <typename T>
+Handle<T> Scene::CreateProcessor()
+{
+    Handle<T> processor(ObjectTracker::GetInstance()->CreateObject<T>(GetPool()));
+    RegisterProcessor(processor);
+    return processor;
+}
+
+void Scene::Init()
+{
+    mInFrame = false;
+    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    CreateProcessors(root.Valid() && root->mMode == AppRoot::kModeEditor);
+    SortProcessors();
+
+    ObjectTracker* tracker = ObjectTracker::GetInstance();
+    mSceneVariables = tracker->CreateObject<VariableDatabase>(GetPool());
+    mSceneVariables->SetSourceTag(VariableSource::Scene);
+    mSceneLists = tracker->CreateObject<ListDatabase>(GetPool());
+    mSceneLists->SetSourceTag(VariableSource::Scene);
+
+    if (root.Valid() && root->mProject.Valid()) {
+        LookUpBuiltInVariables(root->mProject);
+        mOriginLocation = root->mProject->mOriginLocation;
+    }
+}
+
+// The order of creation is the order among processors of equal priority.
+void Scene::CreateProcessors(bool editor)
+{
+    CreateProcessor<RenderImageProcessor>();
+    CreateProcessor<TextProcessor>();
+    CreateProcessor<FrameAnimationProcessor>();
+    CreateProcessor<FlipbookProcessor>();
+    CreateProcessor<FadeScreenProcessor>();
+    mSnippetProcessor = CreateProcessor<SnippetProcessor>();
+    CreateProcessor<TagProcessor>();
+    CreateProcessor<DebugRenderMousePositionProcessor>();
+    CreateProcessor<RenderEffectProcessor>();
+    CreateProcessor<RenderPathProcessor>();
+    CreateProcessor<ClipViewProcessor>();
+    CreateProcessor<ParticleProcessor>();
+    CreateProcessor<OutlineProcessor>();
+
+    // An editor scene draws and edits but runs no game logic; a player scene
+    // runs the game without the editing aids.
+    if (editor) {
+        CreateProcessor<BoundsEditorProcessor>();
+        CreateProcessor<RenderBoundsProcessor>();
+        CreateProcessor<RenderHitRegionProcessor>();
+        CreateProcessor<RulerProcessor>();
+        CreateProcessor<PathProcessor>();
+        CreateProcessor<RenderPhysicsShapeProcessor>();
+        CreateProcessor<RenderPhysicsConstraintProcessor>();
+        return;
+    }
+    CreateProcessor<AnimationProcessor>();
+    CreateProcessor<ClipViewInputProcessor>();
+    Handle<DragProcessor> drag = CreateProcessor<DragProcessor>();
+    CreateProcessor<ClickProcessor>()->SetDragProcessor(drag);
+    CreateProcessor<ActionProcessor>();
+    CreateProcessor<EventProcessor>();
+    CreateProcessor<SoundProcessor>();
+    CreateProcessor<CameraProcessor>();
+    CreateProcessor<ButtonProcessor>();
+    CreateProcessor<ScreenShakeProcessor>();
+    CreateProcessor<DialogFlowProcessor>();
+    CreateProcessor<TimeScaleProcessor>();
+    CreateProcessor<FollowPathProcessor>();
+    CreateProcessor<NavigationProcessor>();
+    CreateProcessor<FocusProcessor>();
+    CreateProcessor<PhysicsProcessor>();
+    CreateProcessor<PhysicsConstraintProcessor>();
+    CreateProcessor<NetworkProcessor>();
+}
+
+void Scene::LookUpBuiltInVariables(const Handle<Project>& project)
+{
+    const Handle<VariableDatabase>& system = project->mSystemVariables;
+    if (!system.Valid()) {
+        return;
+    }
+    const char* names[kBuiltInCount] = {TIME_VAR_NAME, DELTA_TIME_VAR_NAME, REAL_TIME_VAR_NAME, MOUSE_X_VAR_NAME,
+                                        MOUSE_Y_VAR_NAME};
+    for (int32_t i = 0; i < kBuiltInCount; ++i) {
+        mBuiltInVariableIDs[size_t(i)] = system->GetIdentifier(names[i]);
+    }
+}
 
 void Scene::Shutdown()
 {
-    for (const Handle<GameObject>& object : mObjects) {
-        object->BreakFromHierarchy();
+    for (const ObjectSet* set : {&mObjects, &mPendingAdditions}) {
+        for (const Handle<GameObject>& object : *set) {
+            object->BreakFromHierarchy();
+        }
     }
+    mInFrame = false;
 }
+
+// Processors --------------------------------------------------------------------
 
 void Scene::RegisterProcessor(const Handle<ComponentProcessor>& processor)
 {
-    if (processor.Valid()) {
-        mProcessorsByType[processor->GetTypeIdentifier()].push_back(processor);
+    if (!processor.Valid()) {
+        return;
+    }
+    int32_t phase = processor->GetProcessPhase();
+    mProcessorsByType[processor->GetTypeIdentifier()].push_back(processor);
+    if (phase >= 1 && phase <= kPhaseCount) {
+        mPhaseProcessors[size_t(phase - 1)].push_back(processor);
     }
 }
+
+void Scene::SortProcessors()
+{
+    for (ProcessorList& list : mPhaseProcessors) {
+        std::stable_sort(list.begin(), list.end(), &Scene::ProcessorSort);
+    }
+}
+
+bool Scene::ProcessorSort(const Handle<ComponentProcessor>& a, const Handle<ComponentProcessor>& b)
+{
+    if (!a.Valid()) {
+        return false;
+    }
+    if (!b.Valid()) {
+        return true;
+    }
+    return a->GetPhasePriority() < b->GetPhasePriority();
+}
+
+Scene::ProcessorList* Scene::GetProcessorsForPhase(ComponentProcessor::ProcessPhase phase)
+{
+    if (phase < 1 || phase > kPhaseCount) {
+        return nullptr;
+    }
+    return &mPhaseProcessors[size_t(phase - 1)];
+}
+
+const Scene::ProcessorList* Scene::GetProcessorsForType(int32_t typeIdentifier) const
+{
+    auto found = mProcessorsByType.find(typeIdentifier);
+    return found != mProcessorsByType.end() ? &found->second : nullptr;
+}
+
+// Objects -----------------------------------------------------------------------
 
 void Scene::AddObject(const Handle<GameObject>& object)
 {
     if (!object.Valid()) {
+        return;
+    }
+    if (mInFrame) {
+        // The later request wins: an object removed and then added again stays.
+        mPendingRemovals.erase(object);
+        mPendingAdditions.insert(object);
         return;
     }
     mObjects.insert(object);
@@ -33,6 +248,10 @@ void Scene::RemoveObject(const Handle<GameObject>& object)
     if (!object.Valid()) {
         return;
     }
+    if (mInFrame) {
+        mPendingRemovals.insert(object);
+        return;
+    }
     Handle<Scene> self(this);
     if (object->GetParent().Valid()) {
         object->SetParent(Handle<GameObject>(), 0);
@@ -42,31 +261,63 @@ void Scene::RemoveObject(const Handle<GameObject>& object)
     object->AssignToScene(self, Handle<Scene>());
 }
 
+bool Scene::ChangeParent(const Handle<GameObject>& object, const Handle<GameObject>& parent, int32_t childIndex)
+{
+    if (!object.Valid()) {
+        return false;
+    }
+    if (parent.Valid() && (parent.Equal(object) || parent->IsDescendantOf(object))) {
+        return false;
+    }
+    object->SetParent(parent, childIndex);
+    return true;
+}
+
 void Scene::RegisterComponent(const Handle<GameComponent>& component, const Handle<GameObject>& object)
-{
-    CallProcessorsOfType(&ComponentProcessor::Add, component, object);
-}
-
-void Scene::UnregisterComponent(const Handle<GameComponent>& component, const Handle<GameObject>& object)
-{
-    CallProcessorsOfType(&ComponentProcessor::Remove, component, object);
-}
-
-void Scene::CallProcessorsOfType(ProcessorCall call, const Handle<GameComponent>& component,
-                                 const Handle<GameObject>& object)
 {
     if (!component.Valid()) {
         return;
     }
-    auto found = mProcessorsByType.find(component->GetTypeIdentifier());
-    if (found == mProcessorsByType.end()) {
+    const ProcessorList* found = GetProcessorsForType(component->GetTypeIdentifier());
+    if (found == nullptr) {
         return;
     }
-    // A copy: a processor may register more processors while it is told.
-    const std::vector<Handle<ComponentProcessor>> processors = found->second;
+    // A copy: a processor told of a component may register another processor.
+    const ProcessorList processors = *found;
     for (const Handle<ComponentProcessor>& processor : processors) {
-        (processor.Get()->*call)(component, object);
+        processor->Add(component, object);
     }
+}
+
+void Scene::UnregisterComponent(const Handle<GameComponent>& component, const Handle<GameObject>& object)
+{
+    if (!component.Valid()) {
+        return;
+    }
+    const ProcessorList* found = GetProcessorsForType(component->GetTypeIdentifier());
+    if (found == nullptr) {
+        return;
+    }
+    const ProcessorList processors = *found;
+    for (const Handle<ComponentProcessor>& processor : processors) {
+        processor->Remove(component, object);
+    }
+}
+
+void Scene::FindObjectsByPoint(const Vector2& point, std::vector<Handle<GameObject>>& out) const
+{
+    out.clear();
+    for (const Handle<GameObject>& object : mObjects) {
+        if (object->GetEnabled() && !object->GetBounds().points.empty() && object->PointInBounds(point)) {
+            out.push_back(object);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), &Scene::LayerSort);
+}
+
+Handle<GameObject> Scene::FindObjectByReference(const Handle<GameObjectReference>& reference) const
+{
+    return reference.Valid() ? FindObjectByIdentifier(reference->GetValue()) : Handle<GameObject>();
 }
 
 Handle<GameObject> Scene::FindObjectByIdentifier(uint64_t identifier) const
@@ -74,12 +325,276 @@ Handle<GameObject> Scene::FindObjectByIdentifier(uint64_t identifier) const
     if (identifier == 0) {
         return Handle<GameObject>();
     }
-    for (const Handle<GameObject>& object : mObjects) {
-        if (object->GetIdentifier() == identifier) {
-            return object;
+    for (const ObjectSet* set : {&mObjects, &mPendingAdditions}) {
+        for (const Handle<GameObject>& object : *set) {
+            if (object->GetIdentifier() == identifier) {
+                return object;
+            }
         }
     }
     return Handle<GameObject>();
+}
+
+Handle<GameObject> Scene::GetObject(int32_t index) const
+{
+    if (index < 0 || index >= GetObjectCount()) {
+        return Handle<GameObject>();
+    }
+    return *std::next(mObjects.begin(), index);
+}
+
+void Scene::GetRootObjects(std::vector<Handle<GameObject>>& out) const
+{
+    for (const Handle<GameObject>& object : mObjects) {
+        if (!object->GetParent().Valid()) {
+            out.push_back(object);
+        }
+    }
+}
+
+void Scene::FindObjectsByComponent(int32_t typeIdentifier, std::vector<Handle<GameObject>>& out) const
+{
+    out.clear();
+    const ProcessorList* processors = GetProcessorsForType(typeIdentifier);
+    if (processors != nullptr && !processors->empty() && processors->front().Valid()) {
+        processors->front()->AppendDistinctObjects(out);
+        return;
+    }
+    for (const Handle<GameObject>& object : mObjects) {
+        const std::vector<Handle<GameComponent>>& components = object->GetComponentList();
+        bool carries = std::any_of(components.begin(), components.end(), [typeIdentifier](const auto& component) {
+            return component.Valid() && component->GetTypeIdentifier() == typeIdentifier;
+        });
+        if (carries) {
+            out.push_back(object);
+        }
+    }
+}
+
+// The frame ---------------------------------------------------------------------
+
+void Scene::RunFrame()
+{
+    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    if (!root.Valid()) {
+        KS_ERROR("Scene frame in pool %d, which has no root", GetPool());
+        return;
+    }
+    if (root->mTimeManager.Valid()) {
+        root->mTimeManager->NextFrame();
+    }
+    mInFrame = true;
+    if (root->mMode == AppRoot::kModePlayer) {
+        WriteBuiltInVariables(root);
+    }
+    if (root->mRenderContext.Valid()) {
+        root->mRenderContext->StartFrame();
+    }
+    // Held for the frame: a processor may not end the profiler's frame under us.
+    Handle<DebugManager> debug = root->mDebugManager;
+    if (debug.Valid()) {
+        debug->StartFrame();
+    }
+    for (int32_t phase = ComponentProcessor::kPhaseLogic; phase <= ComponentProcessor::kPhaseDraw; ++phase) {
+        RunPhase(phase, true);
+    }
+    if (root->mRenderContext.Valid()) {
+        root->mRenderContext->SubmitFrame();
+    }
+    RunPhase(ComponentProcessor::kPhaseAfterDraw, true);
+    mInFrame = false;
+
+    if (ApplyPendingChanges()) {
+        RecomputeAllSceneLayers();
+    }
+    if (debug.Valid()) {
+        debug->EndFrame();
+    }
+}
+
+void Scene::RunFrameRenderingOnly()
+{
+    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    if (!root.Valid()) {
+        KS_ERROR("Scene frame in pool %d, which has no root", GetPool());
+        return;
+    }
+    if (root->mTimeManager.Valid()) {
+        root->mTimeManager->AdvanceFrameButNotTime();
+    }
+    mInFrame = true;
+    if (root->mRenderContext.Valid()) {
+        root->mRenderContext->StartFrame();
+    }
+    RunPhase(ComponentProcessor::kPhaseDraw, false);
+    if (root->mRenderContext.Valid()) {
+        root->mRenderContext->SubmitFrame();
+    }
+    mInFrame = false;
+}
+
+void Scene::WriteBuiltInVariables(const Handle<AppRoot>& root) const
+{
+    if (!root->mProject.Valid() || !root->mProject->mSystemVariables.Valid()) {
+        return;
+    }
+    VariableDatabase& system = *root->mProject->mSystemVariables;
+    // Every value is taken as a 32-bit float, as expressions compute with them.
+    if (root->mTimeManager.Valid()) {
+        const TimeManager& time = *root->mTimeManager;
+        system.UpdateValue(mBuiltInVariableIDs[kTime], double(time.SecondsSinceStart()));
+        system.UpdateValue(mBuiltInVariableIDs[kDeltaTime], double(time.GetFrameDelta()));
+        system.UpdateValue(mBuiltInVariableIDs[kRealTime], double(time.RealTimeSecondsSinceStart()));
+    }
+    if (root->mInputManager.Valid()) {
+        const InputManager& input = *root->mInputManager;
+        system.UpdateValue(mBuiltInVariableIDs[kMouseX], double(input.GetMousePosition().x));
+        system.UpdateValue(mBuiltInVariableIDs[kMouseY], double(input.GetMousePosition().y));
+    }
+}
+
+void Scene::RunPhase(int32_t phase, bool profile)
+{
+    const ProcessorList& list = mPhaseProcessors[size_t(phase - 1)];
+    for (size_t i = 0; i < list.size(); ++i) {
+        // A copy: registering a processor may move the list's storage.
+        Handle<ComponentProcessor> processor = list[i];
+        if (!processor.Valid()) {
+            continue;
+        }
+        if (profile) {
+            ScopedProfileSample sample(processor->GetName(), GetPool());
+            processor->Process();
+        } else {
+            processor->Process();
+        }
+    }
+}
+
+bool Scene::ApplyPendingChanges()
+{
+    ObjectSet removals;
+    ObjectSet additions;
+    removals.swap(mPendingRemovals);
+    additions.swap(mPendingAdditions);
+    for (const Handle<GameObject>& object : removals) {
+        RemoveObject(object);
+    }
+    for (const Handle<GameObject>& object : additions) {
+        // An addition whose object was then removed in the same frame is void:
+        // a later addition would have taken it off the removals.
+        if (removals.count(object) == 0) {
+            AddObject(object);
+        }
+    }
+    return !removals.empty() || !additions.empty();
+}
+
+// Data --------------------------------------------------------------------------
+
+bool Scene::IsChannel(uint64_t channel)
+{
+    return (channel >= GameObjectReference::kFirstColorChannel && channel <= GameObjectReference::kLastColorChannel) ||
+           (channel >= GameObjectReference::kFirstProjectChannel &&
+            channel <= GameObjectReference::kLastProjectChannel);
+}
+
+void Scene::SetColorChannel(uint64_t channel, const Handle<GameObject>& object)
+{
+    if (!IsChannel(channel)) {
+        return;
+    }
+    Handle<GameObjectReference>& slot = mChannels[size_t(channel)];
+    if (!object.Valid()) {
+        if (slot.Valid()) {
+            slot->SetValue(0);
+        }
+        return;
+    }
+    if (slot.Valid()) {
+        slot->SetValue(object->GetIdentifier());
+    } else {
+        slot = GameObjectReference::CreateMonitoredReference(object->GetIdentifier(), GetPool());
+    }
+}
+
+Handle<GameObject> Scene::GetColorChannel(uint64_t channel) const
+{
+    return IsChannel(channel) ? FindObjectByReference(mChannels[size_t(channel)]) : Handle<GameObject>();
+}
+
+void Scene::SynchronizeSnippets()
+{
+    if (mSnippetProcessor.Valid()) {
+        mSnippetProcessor->RefreshAllSnippets(Handle<Scene>(this));
+    }
+}
+
+// Layers ------------------------------------------------------------------------
+
+int32_t Scene::GetEffectiveLayer(const GameObject& object)
+{
+    const Handle<StringObject>& name = object.GetName();
+    bool editorOnly = name.Valid() && name->StartsWith(kEditorOnlyNamePrefix);
+    return object.GetLayer() + (editorOnly ? kEditorOnlyLayerBoost : 0);
+}
+
+bool Scene::LayerSort(const Handle<GameObject>& a, const Handle<GameObject>& b)
+{
+    if (!a.Valid() || a.Equal(b)) {
+        return false;
+    }
+    return !b.Valid() || GetEffectiveLayer(*b) < GetEffectiveLayer(*a);
+}
+
+void Scene::RecomputeAllSceneLayers()
+{
+    std::vector<Handle<GameObject>> ordered;
+    for (const Handle<GameObject>& object : mObjects) {
+        if (object->GetSaved()) {
+            ordered.push_back(object);
+        }
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), &Scene::LayerSort);
+    int32_t layer = int32_t(ordered.size());
+    for (const Handle<GameObject>& object : ordered) {
+        object->SetLayer(--layer);
+    }
+}
+
+// File --------------------------------------------------------------------------
+
+Handle<Archive> Scene::Serialize(bool exportFlag)
+{
+    (void)exportFlag;
+    Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
+    const uint8_t emptyRecord = 0;
+    for (const Handle<GameObject>& object : mObjects) {
+        if (object->GetSaved()) {
+            archive->Add(kObjectTag, -1, &emptyRecord, sizeof(emptyRecord), true);
+        }
+    }
+    mSceneVariables->Serialize(archive, -1, exportFlag);
+    AddInt32(archive, kOriginTag, mOriginLocation);
+    AddInt32(archive, kVersionTag, kSceneVersion);
+    return archive;
+}
+
+void Scene::Deserialize(const Handle<Archive>& archive)
+{
+    if (!archive.Valid()) {
+        KS_ERROR("Scene %d: no archive to read", GetSlot());
+        return;
+    }
+    sSceneLoadInProgress = true;
+    ObjectTracker* tracker = ObjectTracker::GetInstance();
+    int32_t objectCount = archive->GetCount(kObjectTag);
+    for (int32_t n = 0; n < objectCount; ++n) {
+        AddObject(Handle<GameObject>(tracker->CreateObject<GameObject>(GetPool())));
+    }
+    mSceneVariables->Deserialize(archive, -1, false);
+    RecomputeAllSceneLayers();
+    sSceneLoadInProgress = false;
 }
 
 } // namespace KS

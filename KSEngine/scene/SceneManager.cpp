@@ -1,10 +1,171 @@
 #include "scene/SceneManager.h"
 
+#include <utility>
+
+#include "assets/AssetDatabase.h"
+#include "components/ScreenEffects.h"
+#include "core/AppRoot.h"
+#include "core/EventManager.h"
+#include "core/InputManager.h"
+#include "core/Log.h"
 #include "core/ObjectTracker.h"
+#include "editor/Editor.h"
+#include "editor/UndoManager.h"
+#include "render/RenderContext.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/Scene.h"
+#include "scene/SceneAsset.h"
+#include "scene/SceneChangedEvent.h"
 
 namespace KS {
+
+// Set once by the host at start-up, read on the main thread.
+SceneManager::SceneLoadCallback sLoadStart = nullptr;
+SceneManager::SceneLoadCallback sLoadEnd = nullptr;
+
+void SceneManager::SetSceneLoadCallbacks(SceneLoadCallback loadStart, SceneLoadCallback loadEnd)
+{
+    sLoadStart = loadStart;
+    sLoadEnd = loadEnd;
+}
+
+void SceneManager::Init()
+{
+    mSceneChangedEvent = ObjectTracker::GetInstance()->CreateObject<SceneChangedEvent>(GetPool());
+    mInUpdate = false;
+}
+
+void SceneManager::Shutdown()
+{
+    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    if (mCurrentSceneAsset.Valid() && root.Valid() && root->mAssetDatabase.Valid()) {
+        root->mAssetDatabase->ReleaseAsset(mCurrentSceneAsset);
+    }
+    mCurrentSceneAsset.Clear();
+    mPendingSelection.Clear();
+    mPendingConstruction.Clear();
+    mSceneChangedEvent.Clear();
+    mReferenceMonitors.clear();
+}
+
+void SceneManager::Update()
+{
+    mInUpdate = true;
+    Handle<Scene> scene = GetCurrentScene();
+    if (scene.Valid()) {
+        scene->RunFrame();
+    }
+    mInUpdate = false;
+
+    // Taken out first: carrying a request out may ask for another.
+    Handle<SceneAsset> construction;
+    std::swap(construction, mPendingConstruction);
+    if (construction.Valid()) {
+        ConstructScene(construction);
+    }
+    Handle<SceneAsset> selection;
+    std::swap(selection, mPendingSelection);
+    if (selection.Valid()) {
+        SelectScene(selection);
+    }
+}
+
+void SceneManager::RenderOnly()
+{
+    mInUpdate = true;
+    Handle<Scene> scene = GetCurrentScene();
+    if (scene.Valid()) {
+        scene->RunFrameRenderingOnly();
+    }
+    mInUpdate = false;
+}
+
+Handle<SceneAsset> SceneManager::PreloadScene(const char* path, bool blocking)
+{
+    if (sLoadStart != nullptr) {
+        sLoadStart(path);
+    }
+    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    if (!root.Valid() || !root->mAssetDatabase.Valid()) {
+        KS_ERROR("No asset database to load the scene %s", path != nullptr ? path : "");
+        return Handle<SceneAsset>();
+    }
+    return root->mAssetDatabase->LoadAsset<SceneAsset>(path, blocking);
+}
+
+void SceneManager::ConstructScene(const Handle<SceneAsset>& asset)
+{
+    if (mInUpdate) {
+        mPendingConstruction = asset;
+        return;
+    }
+    // References created while the scene is built are recorded in a fresh monitor.
+    if (!mReferenceMonitors.empty()) {
+        mReferenceMonitors.pop_back();
+    }
+    PushNewReferenceMonitor();
+    if (asset.Valid() && !asset->Constructed() && !asset.Equal(mCurrentSceneAsset)) {
+        asset->ConstructScene();
+    }
+}
+
+void SceneManager::SelectScene(const Handle<SceneAsset>& asset)
+{
+    if (mInUpdate) {
+        mPendingSelection = asset;
+        return;
+    }
+    if (asset.Valid() && !asset->Constructed()) {
+        return;
+    }
+    CarryOutSelection(asset);
+}
+
+void SceneManager::CarryOutSelection(const Handle<SceneAsset>& asset)
+{
+    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    if (!root.Valid()) {
+        KS_ERROR("Scene selection in pool %d, which has no root", GetPool());
+        return;
+    }
+    if (root->mRenderContext.Valid()) {
+        root->mRenderContext->Reset();
+    }
+    if (root->mInputManager.Valid()) {
+        root->mInputManager->ClearAllExclusiveReceivers();
+    }
+    if (root->mScreenEffects.Valid()) {
+        root->mScreenEffects->Reset();
+    }
+    if (mCurrentSceneAsset.Valid() && !mCurrentSceneAsset.Equal(asset) && root->mAssetDatabase.Valid()) {
+        root->mAssetDatabase->ReleaseAsset(mCurrentSceneAsset);
+    }
+    // A null asset is stored as the empty handle, so later comparisons see no current scene.
+    mCurrentSceneAsset = asset.Valid() ? asset : Handle<SceneAsset>();
+    Handle<Scene> scene = GetCurrentScene();
+    if (scene.Valid()) {
+        scene->SynchronizeSnippets();
+    }
+    if (mSceneChangedEvent.Valid()) {
+        mSceneChangedEvent->SetScene(scene);
+        if (root->mEventManager.Valid()) {
+            root->mEventManager->BroadcastImmediate(mSceneChangedEvent);
+        }
+    }
+    bool editor = root->mMode == AppRoot::kModeEditor;
+    if (editor && root->mUndoManager.Valid()) {
+        root->mUndoManager->FlushCheckpoints();
+    }
+    if (root->mAssetDatabase.Valid()) {
+        root->mAssetDatabase->FlushAssets();
+    }
+    if (editor && root->mEditor.Valid()) {
+        root->mEditor->RefreshUI();
+    }
+    if (sLoadEnd != nullptr) {
+        sLoadEnd(mCurrentSceneAsset.Valid() ? mCurrentSceneAsset->GetPath() : nullptr);
+    }
+}
 
 void SceneManager::PushNewReferenceMonitor()
 {
@@ -16,10 +177,10 @@ void SceneManager::PopReferenceMonitor(bool merge)
     if (mReferenceMonitors.empty()) {
         return;
     }
-    Handle<ReferenceMonitor> removed = mReferenceMonitors.back();
+    Handle<ReferenceMonitor> popped = std::move(mReferenceMonitors.back());
     mReferenceMonitors.pop_back();
-    if (merge && removed.Valid() && !mReferenceMonitors.empty() && mReferenceMonitors.back().Valid()) {
-        mReferenceMonitors.back()->AddAll(removed);
+    if (merge && popped.Valid() && !mReferenceMonitors.empty() && mReferenceMonitors.back().Valid()) {
+        mReferenceMonitors.back()->AddAll(popped);
     }
 }
 
@@ -28,18 +189,15 @@ Handle<ReferenceMonitor> SceneManager::GetReferenceMonitor() const
     return mReferenceMonitors.empty() ? Handle<ReferenceMonitor>() : mReferenceMonitors.back();
 }
 
-Handle<Scene> SceneManager::GetCurrentScene() const
-{
-    return Handle<Scene>();
-}
-
 Handle<Scene> SceneManager::GetSceneByID(uint64_t uniqueID) const
 {
-    Handle<Scene> current = GetCurrentScene();
-    if (current.Valid() && current.GetUniqueID() == uniqueID) {
-        return current;
-    }
-    return Handle<Scene>();
+    Handle<Scene> scene = GetCurrentScene();
+    return scene.Valid() && scene.GetUniqueID() == uniqueID ? scene : Handle<Scene>();
+}
+
+Handle<Scene> SceneManager::GetCurrentScene() const
+{
+    return mCurrentSceneAsset.Valid() ? mCurrentSceneAsset->GetScene() : Handle<Scene>();
 }
 
 } // namespace KS

@@ -10,32 +10,64 @@ namespace KS {
 
 class ReferenceMonitor;
 class Scene;
+class SceneAsset;
+class SceneChangedEvent;
 
-// Loads, constructs and selects the scenes of one root, runs the current
-// scene's frame when the frame driver drives the root, and keeps the stack of
-// reference monitors that copies of objects are made under.
+// Loads, constructs and selects the scenes of one root and runs the current
+// scene's frame when the frame driver drives the root. Builds and switches
+// asked for while a frame runs (an action changing the scene) wait for the
+// end of that frame's Update, the build before the switch. Main thread only.
 class SceneManager : public Object {
 public:
-    // A full frame of the current scene.
-    void Update() {}
-    // The paused editor's frame: the current scene is drawn, not advanced.
-    void RenderOnly() {}
+    // Told the path of a scene load when it starts and the current scene's
+    // path (null for none) when a selection is done.
+    using SceneLoadCallback = void (*)(const char* path);
+
+    // Process-wide, for every root; either may be null.
+    static void SetSceneLoadCallbacks(SceneLoadCallback loadStart, SceneLoadCallback loadEnd);
+
+    void Init() override;
+    // Releases the current scene through the root's asset database.
+    void Shutdown() override;
+
+    // A full frame of the current scene, then the build and the switch asked for during it.
+    void Update();
+    // The paused editor's frame: the current scene is drawn, not advanced;
+    // builds and switches asked for meanwhile wait for the next Update.
+    void RenderOnly();
+
+    // The scene asset of the path with its load started (finished on return
+    // when blocking); null for a path that names no asset.
+    Handle<SceneAsset> PreloadScene(const char* path, bool blocking);
+    // Builds the asset's scene under a fresh reference monitor; during an
+    // update only remembered (a later request replaces an earlier one).
+    void ConstructScene(const Handle<SceneAsset>& asset);
+    // Makes the built asset current and tells everyone; a null asset clears the
+    // scene; an asset not built yet is ignored. During an update only remembered.
+    void SelectScene(const Handle<SceneAsset>& asset);
 
     void PushNewReferenceMonitor();
-    // Nothing on an empty stack. With merge, the monitor below (if any) takes
-    // over what the removed one recorded.
+    // With merge, the monitor below takes over what the popped one recorded.
     void PopReferenceMonitor(bool merge);
     // The top monitor; null for an empty stack.
     Handle<ReferenceMonitor> GetReferenceMonitor() const;
 
-    // The scene being played or edited; null while none is selected (scene
-    // assets cannot be selected yet, so always null for now).
-    Handle<Scene> GetCurrentScene() const;
-    // The current scene when it has this unique id, else null.
+    // The current scene when its unique id is uniqueID, else null.
     Handle<Scene> GetSceneByID(uint64_t uniqueID) const;
+    // Null when there is no current asset or it is not built.
+    Handle<Scene> GetCurrentScene() const;
+    const Handle<SceneAsset>& GetCurrentSceneAsset() const { return mCurrentSceneAsset; }
+    bool IsInUpdate() const { return mInUpdate; }
 
 private:
-    std::vector<Handle<ReferenceMonitor>> mReferenceMonitors;  // the last is current
+    void CarryOutSelection(const Handle<SceneAsset>& asset);
+
+    Handle<SceneAsset> mCurrentSceneAsset;   // null before the first selection
+    Handle<SceneAsset> mPendingSelection;    // asked for during an update
+    Handle<SceneAsset> mPendingConstruction; // asked for during an update
+    Handle<SceneChangedEvent> mSceneChangedEvent;  // reused for every broadcast
+    std::vector<Handle<ReferenceMonitor>> mReferenceMonitors;  // a stack; the back is current
+    bool mInUpdate = false;  // while Update or RenderOnly runs the scene
 };
 
 } // namespace KS

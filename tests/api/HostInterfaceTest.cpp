@@ -14,6 +14,7 @@
 #include "assets/Project.h"
 #include "actions/ActionMonitor.h"
 #include "core/AppRoot.h"
+#include "core/Archive.h"
 #include "core/CameraManager.h"
 #include "core/DebugManager.h"
 #include "core/Device.h"
@@ -24,6 +25,8 @@
 #include "editor/Editor.h"
 #include "network/LoopbackBus.h"
 #include "online/AccountManager.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 
 namespace {
 
@@ -485,6 +488,36 @@ TEST_F(HostInterfaceTest, ADebugBreakPausesTheActionsOfItsOwnRoot)
     game->mDebugManager->Break();
     EXPECT_TRUE(game->mActionMonitor->IsExecutionPaused());
     EXPECT_FALSE(editor->mActionMonitor->IsExecutionPaused());
+}
+
+TEST_F(HostInterfaceTest, LoadSceneMakesTheFileTheCurrentScene)
+{
+    ASSERT_TRUE(LoadProject(mProjectPath.c_str()));
+    KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
+    KS::Handle<KS::Archive> archive(KS::ObjectTracker::GetInstance()->CreateObject<KS::Archive>(root->GetPool()));
+    const uint8_t record = 0;
+    archive->Add('GOBJ', -1, &record, sizeof(record), true);
+    archive->Add('GOBJ', -1, &record, sizeof(record), true);
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(archive->EncodeBuffer(&bytes, size));
+    std::ofstream(mFolder / "Level.sne", std::ios::binary).write(reinterpret_cast<const char*>(bytes), long(size));
+    delete[] bytes;
+    root->mCameraManager->SetZoom(3.0f);
+
+    ASSERT_TRUE(LoadScene((mFolder / "Level.sne").c_str()));
+    KS::Handle<KS::Scene> scene = root->mSceneManager->GetCurrentScene();
+    ASSERT_TRUE(scene.Valid());
+    EXPECT_EQ(scene->GetObjectCount(), 2);
+    EXPECT_FLOAT_EQ(root->mCameraManager->GetZoom(), 1.0f);
+    EnableDebugTools(true);
+    EXPECT_TRUE(scene->GetDebugToolsEnabled());
+    RunFrame();
+
+    // A file that cannot be read is no scene, and the current one stays.
+    EXPECT_FALSE(LoadScene((mFolder / "Missing.sne").c_str()));
+    EXPECT_FALSE(LoadScene(nullptr));
+    EXPECT_TRUE(root->mSceneManager->GetCurrentScene().Equal(scene));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// kestrine-new-project: writes the project file of a new project with the
-// engine's own writer, so sample and test projects are never written by hand.
+// kestrine-new-project: writes the project file of a new project, and on
+// request an empty start scene beside it, with the engine's own writers, so
+// sample and test projects are never written by hand.
 
 #include <cstdio>
 #include <cstring>
@@ -8,19 +9,45 @@
 #include <system_error>
 
 #include "assets/Project.h"
+#include "core/Archive.h"
 #include "core/GenericStorage.h"
 #include "core/ObjectTracker.h"
 #include "data/StringObject.h"
+#include "scene/Scene.h"
 
 namespace {
 
 void PrintUsage(FILE* out)
 {
     std::fprintf(out,
-                 "Usage: kestrine-new-project [--title TEXT] [--force] PROJECT_FILE\n"
+                 "Usage: kestrine-new-project [--title TEXT] [--start-scene SCENE] [--force] PROJECT_FILE\n"
                  "\n"
                  "Writes PROJECT_FILE (a .ksp) holding the settings of a new project, with\n"
-                 "the given game title. An existing file is kept unless --force is given.\n");
+                 "the given game title. With --start-scene, also writes an empty scene file\n"
+                 "SCENE (a .sne path relative to the project's folder) and makes it the start\n"
+                 "scene. Existing files are kept unless --force is given.\n");
+}
+
+// A path inside the project folder: relative, without "..".
+bool IsInsideProject(const std::string& path)
+{
+    std::filesystem::path relative = std::filesystem::path(path).lexically_normal();
+    return !relative.empty() && !relative.is_absolute() && *relative.begin() != "..";
+}
+
+bool WriteEmptyScene(const std::string& path, int32_t pool, const KS::Handle<KS::StorageInterface>& storage)
+{
+    KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
+    KS::Handle<KS::Scene> scene(tracker->CreateObject<KS::Scene>(pool));
+    KS::Handle<KS::Archive> archive = scene->Serialize(false);
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    if (!archive->EncodeBuffer(&bytes, size)) {
+        return false;
+    }
+    bool saved = storage->Save(path.c_str(), bytes, size);
+    delete[] bytes;
+    return saved;
 }
 
 } // namespace
@@ -28,6 +55,7 @@ void PrintUsage(FILE* out)
 int main(int argc, char** argv)
 {
     std::string title;
+    std::string startScene;
     std::string path;
     bool force = false;
     for (int index = 1; index < argc; ++index) {
@@ -40,6 +68,8 @@ int main(int argc, char** argv)
             force = true;
         } else if (std::strcmp(argument, "--title") == 0 && index + 1 < argc) {
             title = argv[++index];
+        } else if (std::strcmp(argument, "--start-scene") == 0 && index + 1 < argc) {
+            startScene = argv[++index];
         } else if (argument[0] != '-' && path.empty()) {
             path = argument;
         } else {
@@ -51,10 +81,21 @@ int main(int argc, char** argv)
         PrintUsage(stderr);
         return 2;
     }
+    if (!startScene.empty() && !IsInsideProject(startScene)) {
+        std::fprintf(stderr, "kestrine-new-project: the start scene %s lies outside the project folder\n",
+                     startScene.c_str());
+        return 2;
+    }
+    std::string scenePath;
+    if (!startScene.empty()) {
+        scenePath = (std::filesystem::path(path).parent_path() / startScene).string();
+    }
     std::error_code error;
-    if (!force && std::filesystem::exists(path, error)) {
-        std::fprintf(stderr, "kestrine-new-project: %s exists; --force replaces it\n", path.c_str());
-        return 1;
+    for (const std::string& existing : {path, scenePath}) {
+        if (!force && !existing.empty() && std::filesystem::exists(existing, error)) {
+            std::fprintf(stderr, "kestrine-new-project: %s exists; --force replaces it\n", existing.c_str());
+            return 1;
+        }
     }
 
     KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
@@ -62,6 +103,14 @@ int main(int argc, char** argv)
     KS::Handle<KS::Project> project(tracker->CreateObject<KS::Project>(pool));
     project->mTitle->Set(title.c_str());
     KS::Handle<KS::StorageInterface> storage(tracker->CreateObject<KS::GenericStorage>(pool));
+    if (!scenePath.empty()) {
+        if (!WriteEmptyScene(scenePath, pool, storage)) {
+            std::fprintf(stderr, "kestrine-new-project: %s was not written\n", scenePath.c_str());
+            return 1;
+        }
+        project->mStartScenePath->Set(startScene.c_str());
+        std::printf("Wrote %s\n", scenePath.c_str());
+    }
     if (!project->Save(path.c_str(), storage, 0)) {
         std::fprintf(stderr, "kestrine-new-project: %s was not written\n", path.c_str());
         return 1;

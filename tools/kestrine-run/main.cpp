@@ -16,6 +16,8 @@
 #include "core/AppRoot.h"
 #include "core/DebugManager.h"
 #include "data/StringObject.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 
 namespace {
 
@@ -226,6 +228,14 @@ bool OpenDebugLog(const std::string& base)
     return true;
 }
 
+void ReportCurrentScene(const std::string& path)
+{
+    KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
+    KS::Handle<KS::Scene> scene =
+        root.Valid() && root->mSceneManager.Valid() ? root->mSceneManager->GetCurrentScene() : KS::Handle<KS::Scene>();
+    std::printf("Scene %s: %d objects\n", path.c_str(), scene.Valid() ? scene->GetObjectCount() : 0);
+}
+
 void ReportDebugLog()
 {
     KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
@@ -295,6 +305,9 @@ int main(int argc, char** argv)
             DisposeEngine();
             return kFailed;
         }
+        ReportCurrentScene(scene);
+    } else {
+        std::printf("The project names no start scene\n");
     }
 
     SetFixedDelta(float(options.delta));

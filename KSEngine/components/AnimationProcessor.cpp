@@ -1,0 +1,10 @@
+#include "components/AnimationProcessor.h"
+
+namespace KS {
+
+const char* AnimationProcessor::GetName() const
+{
+    return "AnimationProcessor";
+}
+
+} // namespace KS

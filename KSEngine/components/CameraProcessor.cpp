@@ -1,0 +1,10 @@
+#include "components/CameraProcessor.h"
+
+namespace KS {
+
+const char* CameraProcessor::GetName() const
+{
+    return "CameraAnimationProcessor";
+}
+
+} // namespace KS

@@ -1,0 +1,10 @@
+#include "components/ClipViewProcessor.h"
+
+namespace KS {
+
+const char* ClipViewProcessor::GetName() const
+{
+    return "ClipViewProcessor";
+}
+
+} // namespace KS

@@ -1,0 +1,10 @@
+#include "components/DialogFlowProcessor.h"
+
+namespace KS {
+
+const char* DialogFlowProcessor::GetName() const
+{
+    return "DialogFlowProcessor";
+}
+
+} // namespace KS

@@ -1,0 +1,10 @@
+#include "components/DragProcessor.h"
+
+namespace KS {
+
+const char* DragProcessor::GetName() const
+{
+    return "DragProcessor";
+}
+
+} // namespace KS

@@ -1,0 +1,10 @@
+#include "components/EventProcessor.h"
+
+namespace KS {
+
+const char* EventProcessor::GetName() const
+{
+    return "EventProcessor";
+}
+
+} // namespace KS

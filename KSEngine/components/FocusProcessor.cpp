@@ -1,0 +1,10 @@
+#include "components/FocusProcessor.h"
+
+namespace KS {
+
+const char* FocusProcessor::GetName() const
+{
+    return "FocusProcessor";
+}
+
+} // namespace KS

@@ -1,0 +1,10 @@
+#include "components/FollowPathProcessor.h"
+
+namespace KS {
+
+const char* FollowPathProcessor::GetName() const
+{
+    return "FollowPathProcessor";
+}
+
+} // namespace KS

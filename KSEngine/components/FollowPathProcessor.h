@@ -1,0 +1,13 @@
+#pragma once
+
+#include "scene/FixedPhaseProcessor.h"
+
+namespace KS {
+
+// Moves objects along their paths.
+class FollowPathProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseSimulation, 'FOPA'> {
+public:
+    const char* GetName() const override;
+};
+
+} // namespace KS

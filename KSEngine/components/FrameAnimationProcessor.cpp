@@ -1,0 +1,10 @@
+#include "components/FrameAnimationProcessor.h"
+
+namespace KS {
+
+const char* FrameAnimationProcessor::GetName() const
+{
+    return "FrameAnimationProcessor";
+}
+
+} // namespace KS

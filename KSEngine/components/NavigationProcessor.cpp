@@ -1,0 +1,10 @@
+#include "components/NavigationProcessor.h"
+
+namespace KS {
+
+const char* NavigationProcessor::GetName() const
+{
+    return "NavigationProcessor";
+}
+
+} // namespace KS

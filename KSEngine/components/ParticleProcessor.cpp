@@ -1,0 +1,10 @@
+#include "components/ParticleProcessor.h"
+
+namespace KS {
+
+const char* ParticleProcessor::GetName() const
+{
+    return "ParticleProcessor";
+}
+
+} // namespace KS

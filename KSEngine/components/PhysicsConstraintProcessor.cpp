@@ -1,0 +1,10 @@
+#include "components/PhysicsConstraintProcessor.h"
+
+namespace KS {
+
+const char* PhysicsConstraintProcessor::GetName() const
+{
+    return "PhysicsConstraintProcessor";
+}
+
+} // namespace KS

@@ -1,0 +1,10 @@
+#include "components/PhysicsProcessor.h"
+
+namespace KS {
+
+const char* PhysicsProcessor::GetName() const
+{
+    return "PhysicsProcessor";
+}
+
+} // namespace KS

@@ -1,0 +1,10 @@
+#include "components/RenderEffectProcessor.h"
+
+namespace KS {
+
+const char* RenderEffectProcessor::GetName() const
+{
+    return "RenderEffectProcessor";
+}
+
+} // namespace KS

@@ -1,0 +1,10 @@
+#include "components/RenderImageProcessor.h"
+
+namespace KS {
+
+const char* RenderImageProcessor::GetName() const
+{
+    return "RenderImageProcessor";
+}
+
+} // namespace KS

@@ -1,0 +1,10 @@
+#include "components/RenderPathProcessor.h"
+
+namespace KS {
+
+const char* RenderPathProcessor::GetName() const
+{
+    return "RenderPathProcessor";
+}
+
+} // namespace KS

@@ -1,0 +1,10 @@
+#include "components/TextProcessor.h"
+
+namespace KS {
+
+const char* TextProcessor::GetName() const
+{
+    return "TextProcessor";
+}
+
+} // namespace KS

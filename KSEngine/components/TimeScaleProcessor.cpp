@@ -1,0 +1,10 @@
+#include "components/TimeScaleProcessor.h"
+
+namespace KS {
+
+const char* TimeScaleProcessor::GetName() const
+{
+    return "TimeScaleProcessor";
+}
+
+} // namespace KS

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "scene/FixedPhaseProcessor.h"
+
+namespace KS {
+
+// Gives objects with a time-scale component their clock, before any other logic reads it.
+class TimeScaleProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseLogic, 'TIME', 0> {
+public:
+    const char* GetName() const override;
+};
+
+} // namespace KS

@@ -1,0 +1,10 @@
+#include "editor/RulerProcessor.h"
+
+namespace KS {
+
+const char* RulerProcessor::GetName() const
+{
+    return "RulerProcessor";
+}
+
+} // namespace KS

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "assets/Asset.h"
+#include "core/Handle.h"
+#include "core/ObjectMutex.h"
+
+namespace KS {
+
+class Archive;
+class Scene;
+
+// A scene file (.sne). Loading decodes the file into an archive, possibly on a
+// worker; building the scene from the archive happens later on the main
+// thread, and the archive is dropped once the scene exists. Never lent to
+// another pool's database: a scene belongs to the root it runs in.
+class SceneAsset : public Asset {
+public:
+    // Keeps the archive of the bytes (which it adopts) and drops a scene built
+    // before. No bytes, or an empty file, is the failed state with no archive.
+    int32_t DecodeRawData(uint8_t* data, int32_t length) override;
+    // Drops the built scene.
+    void Discard() override;
+    // The scene is built or the archive is ready for building it.
+    bool Loaded() const override;
+    bool SharableAcrossPools() const override { return false; }
+    // The built scene written out, in a buffer the caller frees; null and 0
+    // when no scene was built.
+    bool GetRawData(uint8_t** data, size_t& length, bool forExport) override;
+
+    // Builds the scene from the archive, then drops the archive. Nothing
+    // without an archive or once the scene is built. Main thread only.
+    void ConstructScene();
+    bool Constructed() const;
+    // Null until built.
+    Handle<Scene> GetScene() const;
+    // Null before decoding and once the scene is built.
+    Handle<Archive> GetArchive() const;
+
+private:
+    // Both guarded by mContentMutex: a worker may decode while the main thread asks Loaded.
+    Handle<Scene> mScene;
+    Handle<Archive> mArchive;
+    mutable ObjectMutex mContentMutex;
+};
+
+} // namespace KS

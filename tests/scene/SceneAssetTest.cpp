@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/Archive.h"
+#include "core/ByteOrder.h"
+#include "core/TempFolder.h"
+#include "data/VariableDatabase.h"
+#include "scene/SceneAsset.h"
+#include "scene/SceneTestSupport.h"
+
+using namespace SceneTest;
+
+namespace {
+
+using KS::SceneAsset;
+
+class SceneAssetTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(mFolder.Valid()); }
+
+    // The file of a scene with objectCount objects, as the asset writes it.
+    std::string EncodedScene(int32_t objectCount) const
+    {
+        Handle<Scene> scene = mRoot.Make<Scene>();
+        for (int32_t i = 0; i < objectCount; ++i) {
+            mRoot.AddObject(*scene);
+        }
+        Handle<KS::Archive> archive = scene->Serialize(false);
+        uint8_t* bytes = nullptr;
+        size_t size = 0;
+        EXPECT_TRUE(archive->EncodeBuffer(&bytes, size));
+        std::string content(reinterpret_cast<const char*>(bytes), size);
+        delete[] bytes;
+        return content;
+    }
+    Handle<SceneAsset> Built(const std::string& name) const
+    {
+        Handle<SceneAsset> asset = Database().LoadAsset<SceneAsset>(name.c_str(), true);
+        asset->ConstructScene();
+        return asset;
+    }
+    KS::AssetDatabase& Database() const { return *mRoot.Root().mAssetDatabase; }
+
+    AssetTest::LogCapture mLog;
+    TempFolder mFolder;
+    SceneTestRoot mRoot{KS::AppRoot::kModeEditor, mFolder.Path()};
+};
+
+TEST_F(SceneAssetTest, ASavedSceneLoadsBackWithItsObjectsAndVariables)
+{
+    ASSERT_TRUE(AssetTest::WriteFile(mFolder / "Level.sne", EncodedScene(3)));
+    Handle<SceneAsset> asset = Built("Level.sne");
+    ASSERT_TRUE(asset->Constructed());
+    Handle<Scene> scene = asset->GetScene();
+    EXPECT_EQ(scene->GetObjectCount(), 3);
+    // Editor guides are never saved.
+    Handle<GameObject> guide = mRoot.AddObject(*scene);
+    guide->SetSaved(false);
+    mRoot.AddObject(*scene);
+    scene->GetSceneVariables()->Create("Doors/Open", 2.5);
+    ASSERT_TRUE(Database().SaveAsset(asset));
+
+    Database().ReleaseAsset(asset);
+    EXPECT_FALSE(asset->Loaded());
+    Database().LoadAssetData(asset, true);
+    asset->ConstructScene();
+    ASSERT_TRUE(asset->Constructed());
+    Handle<Scene> reloaded = asset->GetScene();
+    EXPECT_FALSE(reloaded.Equal(scene));
+    EXPECT_EQ(reloaded->GetObjectCount(), 4);
+    EXPECT_DOUBLE_EQ(reloaded->GetSceneVariables()->Get("Doors/Open"), 2.5);
+    // Layers 0 to n - 1 after loading.
+    int32_t layer = 0;
+    for (const Handle<GameObject>& object : reloaded->GetObjects()) {
+        EXPECT_EQ(object->GetLayer(), layer++);
+    }
+}
+
+TEST_F(SceneAssetTest, TheFileEndsWithTheOriginAndTheVersion)
+{
+    mRoot.Root().mProject->mOriginLocation = KS::Project::kOriginBottomLeft;
+    std::string content = EncodedScene(1);
+    Handle<KS::Archive> archive = mRoot.Make<KS::Archive>();
+    uint8_t* bytes = new uint8_t[content.size()];
+    std::memcpy(bytes, content.data(), content.size());
+    ASSERT_TRUE(archive->DecodeBuffer(bytes, content.size()));
+    struct Case {
+        int32_t tag;
+        uint32_t value;
+    };
+    for (const Case& test : {Case{'SCND', 0}, Case{'SVER', 1}}) {
+        int32_t entry = archive->FindChildIDByType(test.tag, -1);
+        ASSERT_GE(entry, 0);
+        ASSERT_EQ(archive->GetLength(entry), 4u);
+        EXPECT_EQ(KS::LoadLittleEndian32(static_cast<const uint8_t*>(archive->Get(entry))), test.value);
+    }
+    EXPECT_EQ(archive->GetCount('GOBJ'), 1);
+    EXPECT_GE(archive->FindChildIDByType('VRDB', -1), 0);
+}
+
+TEST_F(SceneAssetTest, EmptyMissingAndDamagedFilesGiveNoScene)
+{
+    std::string whole = EncodedScene(2);
+    ASSERT_TRUE(AssetTest::WriteFile(mFolder / "empty.sne", ""));
+    // Cut inside the entry records: the archive cannot be read.
+    ASSERT_TRUE(AssetTest::WriteFile(mFolder / "cut.sne", whole.substr(0, 40)));
+    ASSERT_TRUE(AssetTest::WriteFile(mFolder / "noise.sne", std::string(64, '\x5A')));
+    for (const char* name : {"empty.sne", "missing.sne", "cut.sne", "noise.sne"}) {
+        Handle<SceneAsset> asset = Built(name);
+        EXPECT_FALSE(asset->Loaded()) << name;
+        EXPECT_TRUE(asset->IsLoadFailed()) << name;
+        EXPECT_FALSE(asset->Constructed()) << name;
+        EXPECT_FALSE(asset->GetArchive().Valid()) << name;
+    }
+    EXPECT_EQ(mLog.Count("is damaged and was not loaded"), 2);
+}
+
+TEST_F(SceneAssetTest, DecodingKeepsOnlyBytesItsArchiveAdopted)
+{
+    Handle<SceneAsset> asset = Database().GetOrCreateAsset<SceneAsset>("direct.sne");
+    std::string content = EncodedScene(1);
+    uint8_t* bytes = new uint8_t[content.size()];
+    std::memcpy(bytes, content.data(), content.size());
+    EXPECT_EQ(asset->DecodeRawData(bytes, int32_t(content.size())), 0);
+    EXPECT_TRUE(asset->Loaded());
+
+    // Bytes it did not take stay the caller's.
+    uint8_t* empty = new uint8_t[1];
+    EXPECT_EQ(asset->DecodeRawData(empty, 0), 1);
+    delete[] empty;
+    EXPECT_EQ(asset->DecodeRawData(nullptr, 0), 1);
+    EXPECT_FALSE(asset->Loaded());
+
+    // A decode drops a scene built before.
+    uint8_t* again = new uint8_t[content.size()];
+    std::memcpy(again, content.data(), content.size());
+    asset->DecodeRawData(again, int32_t(content.size()));
+    asset->ConstructScene();
+    ASSERT_TRUE(asset->Constructed());
+    uint8_t* third = new uint8_t[content.size()];
+    std::memcpy(third, content.data(), content.size());
+    asset->DecodeRawData(third, int32_t(content.size()));
+    EXPECT_FALSE(asset->Constructed());
+    EXPECT_TRUE(asset->Loaded());
+}
+
+TEST_F(SceneAssetTest, OnlyABuiltSceneHasBytesToWrite)
+{
+    Handle<SceneAsset> asset = Database().GetOrCreateAsset<SceneAsset>("unbuilt.sne");
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&asset);
+    size_t length = 9;
+    EXPECT_FALSE(asset->GetRawData(&bytes, length, false));
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_EQ(length, 0u);
+    EXPECT_FALSE(Database().SaveAsset(asset));
+}
+
+} // namespace

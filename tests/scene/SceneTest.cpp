@@ -1,0 +1,454 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "components/ClickProcessor.h"
+#include "components/DragProcessor.h"
+#include "core/DebugManager.h"
+#include "core/InputManager.h"
+#include "core/ProfileSample.h"
+#include "core/Region.h"
+#include "data/VariableDatabase.h"
+#include "scene/GameObjectReference.h"
+#include "scene/SceneTestSupport.h"
+
+using namespace SceneTest;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class SceneTest : public ::testing::Test {
+protected:
+    std::vector<uint64_t> Identifiers(const std::vector<Handle<GameObject>>& objects) const
+    {
+        std::vector<uint64_t> ids;
+        for (const Handle<GameObject>& object : objects) {
+            ids.push_back(object.GetUniqueID());
+        }
+        return ids;
+    }
+    std::vector<int32_t> Layers() const
+    {
+        std::vector<int32_t> layers;
+        for (const Handle<GameObject>& object : mScene->GetObjects()) {
+            layers.push_back(object->GetLayer());
+        }
+        return layers;
+    }
+
+    SceneTestRoot mRoot{KS::AppRoot::kModePlayer};
+    Handle<Scene> mScene = mRoot.Make<Scene>();
+    Names mLog;
+};
+
+struct PhaseCase {
+    int32_t mode;
+    ComponentProcessor::ProcessPhase phase;
+    Names names;
+};
+
+TEST_F(SceneTest, TheRootsModeDecidesTheProcessorsAndTheirOrder)
+{
+    const PhaseCase cases[] = {
+        {KS::AppRoot::kModeEditor, ComponentProcessor::kPhaseLogic, {"SnippetProcessor", "TagProcessor"}},
+        {KS::AppRoot::kModeEditor, ComponentProcessor::kPhaseSimulation,
+         {"FrameAnimationProcessor", "FlipbookProcessor", "FadeScreenProcessor"}},
+        {KS::AppRoot::kModeEditor, ComponentProcessor::kPhaseFollow, {"BoundsEditorProcessor", "PathProcessor"}},
+        {KS::AppRoot::kModeEditor, ComponentProcessor::kPhaseDraw,
+         {"RenderImageProcessor", "TextProcessor", "DebugRenderMousePositionProcessor", "RenderEffectProcessor",
+          "RenderPathProcessor", "ParticleProcessor", "OutlineProcessor", "RenderBoundsProcessor",
+          "RenderHitRegionProcessor", "RulerProcessor", "RenderPhysicsShapeProcessor",
+          "RenderPhysicsConstraintProcessor", "ClipViewProcessor"}},
+        {KS::AppRoot::kModeEditor, ComponentProcessor::kPhaseAfterDraw, {}},
+        {KS::AppRoot::kModePlayer, ComponentProcessor::kPhaseLogic,
+         {"TimeScaleProcessor", "ClipViewInputProcessor", "SnippetProcessor", "TagProcessor", "DragProcessor",
+          "ClickProcessor", "ActionProcessor", "EventProcessor", "DialogFlowProcessor", "FocusProcessor"}},
+        {KS::AppRoot::kModePlayer, ComponentProcessor::kPhaseSimulation,
+         {"FrameAnimationProcessor", "FlipbookProcessor", "FadeScreenProcessor", "AnimationProcessor",
+          "ButtonProcessor", "FollowPathProcessor", "NavigationProcessor", "PhysicsProcessor",
+          "PhysicsConstraintProcessor"}},
+        {KS::AppRoot::kModePlayer, ComponentProcessor::kPhaseFollow,
+         {"CameraAnimationProcessor", "ScreenShakeProcessor"}},
+        {KS::AppRoot::kModePlayer, ComponentProcessor::kPhaseDraw,
+         {"RenderImageProcessor", "TextProcessor", "DebugRenderMousePositionProcessor", "RenderEffectProcessor",
+          "RenderPathProcessor", "ParticleProcessor", "OutlineProcessor", "ClipViewProcessor"}},
+        {KS::AppRoot::kModePlayer, ComponentProcessor::kPhaseAfterDraw, {"SoundProcessor", "NetworkProcessor"}},
+    };
+    SceneTestRoot editor(KS::AppRoot::kModeEditor);
+    Handle<Scene> editorScene = editor.Make<Scene>();
+    for (const PhaseCase& test : cases) {
+        Scene& scene = test.mode == KS::AppRoot::kModeEditor ? *editorScene : *mScene;
+        EXPECT_EQ(PhaseNames(scene, test.phase), test.names) << "mode " << test.mode << " phase " << test.phase;
+    }
+    EXPECT_EQ(mScene->GetProcessorsForPhase(ComponentProcessor::ProcessPhase(0)), nullptr);
+    EXPECT_EQ(mScene->GetProcessorsForPhase(ComponentProcessor::ProcessPhase(6)), nullptr);
+
+    // The click processor asks the scene's own drag processor.
+    const Scene::ProcessorList* drags = mScene->GetProcessorsForType('DRAG');
+    const Scene::ProcessorList* clicks = mScene->GetProcessorsForType('CLIK');
+    ASSERT_TRUE(drags != nullptr && clicks != nullptr);
+    ASSERT_EQ(drags->size(), 1u);
+    EXPECT_TRUE(KS::HandleCast<KS::ClickProcessor>(clicks->front())->GetDragProcessor().Equal(drags->front()));
+    // Two processors serve the clipped views in a player scene, none serves clicks in an editor scene.
+    EXPECT_EQ(mScene->GetProcessorsForType('CLPV')->size(), 2u);
+    EXPECT_EQ(editorScene->GetProcessorsForType('CLIK'), nullptr);
+    EXPECT_TRUE(mScene->GetSnippetProcessor().Valid());
+}
+
+TEST_F(SceneTest, ProcessorSortPutsValidLowerPrioritiesFirst)
+{
+    Handle<RecordingProcessor> low = mRoot.Make<RecordingProcessor>();
+    Handle<RecordingProcessor> high = mRoot.Make<RecordingProcessor>();
+    low->mPriority = 10;
+    high->mPriority = 20;
+    Handle<ComponentProcessor> none;
+    struct Case {
+        Handle<ComponentProcessor> a;
+        Handle<ComponentProcessor> b;
+        bool before;
+    };
+    const Case cases[] = {
+        {low, high, true}, {high, low, false}, {low, low, false}, {low, none, true}, {none, low, false},
+        {none, none, false},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(Scene::ProcessorSort(test.a, test.b), test.before);
+    }
+}
+
+TEST_F(SceneTest, AFrameRunsThePhasesInOrderAndEachByPriority)
+{
+    // Registered out of order; equal priorities keep their registration order.
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseAfterDraw, 100, "5", &mLog);
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseDraw, 100, "4", &mLog);
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseLogic, 100, "1b", &mLog);
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseLogic, 100, "1c", &mLog);
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseLogic, -5, "1a", &mLog);
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseFollow, 100, "3", &mLog);
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseSimulation, 2000, "2b", &mLog);
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseSimulation, 0, "2a", &mLog);
+    // Outside 1 to 5: reachable by its type, never run.
+    Handle<RecordingProcessor> outside =
+        mRoot.AddRecorder(*mScene, ComponentProcessor::ProcessPhase(7), 100, "7", &mLog, 'SEVN');
+    ASSERT_NE(mScene->GetProcessorsForType('SEVN'), nullptr);
+
+    bool inFrame = false;
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseDraw, 50, "4early", &mLog)->mStep = [&] {
+        inFrame = mScene->IsInFrame();
+    };
+    mScene->RunFrame();
+    EXPECT_EQ(mLog, (Names{"1a", "1b", "1c", "2a", "2b", "3", "4early", "4", "5"}));
+    EXPECT_TRUE(inFrame);
+    EXPECT_FALSE(mScene->IsInFrame());
+
+    // A paused editor's frame draws and nothing else, with time standing still.
+    mLog.clear();
+    float seconds = mRoot.Root().mTimeManager->SecondsSinceStart();
+    int32_t frame = mRoot.Root().mTimeManager->GetFrameNumber();
+    mScene->RunFrameRenderingOnly();
+    EXPECT_EQ(mLog, (Names{"4early", "4"}));
+    EXPECT_FLOAT_EQ(mRoot.Root().mTimeManager->SecondsSinceStart(), seconds);
+    EXPECT_EQ(mRoot.Root().mTimeManager->GetFrameNumber(), frame + 1);
+}
+
+TEST_F(SceneTest, AProcessorRegisteredDuringItsPhaseRunsInThatFrame)
+{
+    Handle<RecordingProcessor> late;
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseFollow, 100, "first", &mLog)->mStep = [&] {
+        if (!late.Valid()) {
+            late = mRoot.Make<RecordingProcessor>();
+            late->mPhase = ComponentProcessor::kPhaseFollow;
+            late->mLabel = "late";
+            late->mLog = &mLog;
+            mScene->RegisterProcessor(late);
+        }
+    };
+    mScene->RunFrame();
+    EXPECT_EQ(mLog, (Names{"first", "late"}));
+}
+
+TEST_F(SceneTest, EveryProcessorIsProfiledUnderItsName)
+{
+    mRoot.GiveDebugManager();
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseAfterDraw, 100, "Recorder", &mLog);
+    mScene->RunFrame();
+    KS::DebugManager& debug = *mRoot.Root().mDebugManager;
+    ASSERT_EQ(debug.GetKeptFrameCount(), 1);
+    std::vector<KS::ProfileSample>* samples = nullptr;
+    ASSERT_TRUE(debug.GetSamples(0, &samples));
+    Names names;
+    for (const KS::ProfileSample& sample : *samples) {
+        names.emplace_back(sample.name);
+    }
+    EXPECT_EQ(names.front(), "TimeScaleProcessor");
+    EXPECT_EQ(names.back(), "Recorder");
+    EXPECT_EQ(names.size(), 32u);
+}
+
+TEST_F(SceneTest, ObjectsAddedAndRemovedDuringAFrameChangeTheSceneAtItsEnd)
+{
+    Handle<RecordingProcessor> markers =
+        mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseSimulation, 100, "markers", nullptr, kMarkerType);
+    Handle<GameObject> parent = mRoot.AddObject(*mScene);
+    Handle<GameObject> child = mRoot.AddObject(*mScene);
+    Handle<GameObject> other = mRoot.AddObject(*mScene);
+    ASSERT_TRUE(mScene->ChangeParent(child, parent, 0));
+    Handle<GameObject> spawned = mRoot.Make<GameObject>();
+    spawned->AddComponent<Marker>();
+    spawned->SetLayer(7);
+
+    // An action in phase 1 spawns one object and destroys another with its child.
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseLogic, 100, "action", nullptr)->mStep = [&] {
+        mScene->AddObject(spawned);
+        mScene->RemoveObject(parent);
+    };
+    int32_t countSeen = -1;
+    int32_t entriesSeen = -1;
+    bool spawnedFound = false;
+    bool destroyedFound = false;
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseAfterDraw, 100, "observer", nullptr)->mStep = [&] {
+        countSeen = mScene->GetObjectCount();
+        entriesSeen = markers->GetCount();
+        spawnedFound = mScene->FindObjectByIdentifier(spawned->GetIdentifier()).Equal(spawned);
+        destroyedFound = mScene->FindObjectByIdentifier(parent->GetIdentifier()).Equal(parent);
+    };
+    mScene->RunFrame();
+
+    // Meanwhile the set was unchanged, yet both objects could be found.
+    EXPECT_EQ(countSeen, 3);
+    EXPECT_EQ(entriesSeen, 0);
+    EXPECT_TRUE(spawnedFound);
+    EXPECT_TRUE(destroyedFound);
+    // Afterwards the subtree is gone, the spawned object is in with its component, and layers are 0 to n - 1.
+    EXPECT_EQ(Identifiers({mScene->GetObjects().begin(), mScene->GetObjects().end()}),
+              Identifiers({other, spawned}));
+    EXPECT_EQ(markers->GetCount(), 1);
+    EXPECT_TRUE(markers->GetObjectAt(0).Equal(spawned));
+    EXPECT_EQ(spawned->GetLayer(), 1);
+    EXPECT_EQ(other->GetLayer(), 0);
+    EXPECT_FALSE(child->GetParent().Valid());
+    EXPECT_EQ(child->GetSceneIdentifier(), KS::kNullObjectID);
+}
+
+TEST_F(SceneTest, TheLastRequestForAnObjectInAFrameWins)
+{
+    Handle<GameObject> kept = mRoot.AddObject(*mScene);
+    Handle<GameObject> fleeting = mRoot.Make<GameObject>();
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseLogic, 100, "action", nullptr)->mStep = [&] {
+        mScene->AddObject(fleeting);
+        mScene->RemoveObject(fleeting);
+        mScene->RemoveObject(kept);
+        mScene->AddObject(kept);
+    };
+    mScene->RunFrame();
+    EXPECT_EQ(Identifiers({mScene->GetObjects().begin(), mScene->GetObjects().end()}), Identifiers({kept}));
+    EXPECT_EQ(fleeting->GetSceneIdentifier(), KS::kNullObjectID);
+}
+
+TEST_F(SceneTest, LayersAreRenumberedOnlyAfterFramesThatChangedTheObjects)
+{
+    for (int32_t i = 0; i < 9; ++i) {
+        mRoot.AddObject(*mScene);
+    }
+    // A negative layer becomes the object count.
+    Handle<GameObject> tenth = mRoot.AddObject(*mScene);
+    EXPECT_EQ(tenth->GetLayer(), 10);
+    mScene->AddObject(tenth);
+    EXPECT_EQ(mScene->GetObjectCount(), 10);
+
+    mScene->GetObject(0)->SetLayer(40);
+    mScene->RunFrame();
+    EXPECT_EQ(mScene->GetObject(0)->GetLayer(), 40);
+
+    // An editor guide keeps its layer and sorts above all.
+    Handle<GameObject> guide = mRoot.Make<GameObject>();
+    guide->GetName()->Set("__Guideline");
+    guide->SetSaved(false);
+    guide->SetLayer(3);
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseLogic, 100, "action", nullptr)->mStep = [&] {
+        if (!guide->GetScene().Valid() && mScene->GetObjectCount() == 10) {
+            mScene->AddObject(guide);
+        }
+    };
+    mScene->RunFrame();
+    EXPECT_EQ(mScene->GetObject(0)->GetLayer(), 9);
+    EXPECT_EQ(tenth->GetLayer(), 8);
+    EXPECT_EQ(guide->GetLayer(), 3);
+    EXPECT_TRUE(Scene::LayerSort(guide, mScene->GetObject(0)));
+    EXPECT_FALSE(Scene::LayerSort(guide, guide));
+    EXPECT_FALSE(Scene::LayerSort(Handle<GameObject>(), guide));
+    EXPECT_TRUE(Scene::LayerSort(guide, Handle<GameObject>()));
+}
+
+TEST_F(SceneTest, ChangeParentRefusesCycles)
+{
+    Handle<GameObject> root = mRoot.AddObject(*mScene);
+    Handle<GameObject> child = mRoot.AddObject(*mScene);
+    Handle<GameObject> grandchild = mRoot.AddObject(*mScene);
+    ASSERT_TRUE(mScene->ChangeParent(child, root, 0));
+    ASSERT_TRUE(mScene->ChangeParent(grandchild, child, 0));
+
+    EXPECT_FALSE(mScene->ChangeParent(root, root, 0));
+    EXPECT_FALSE(mScene->ChangeParent(root, grandchild, 0));
+    EXPECT_FALSE(root->GetParent().Valid());
+    EXPECT_TRUE(grandchild->GetParent().Equal(child));
+
+    std::vector<Handle<GameObject>> roots;
+    mScene->GetRootObjects(roots);
+    EXPECT_EQ(Identifiers(roots), Identifiers({root}));
+    EXPECT_TRUE(mScene->ChangeParent(grandchild, Handle<GameObject>(), 0));
+    EXPECT_FALSE(grandchild->GetParent().Valid());
+    roots.clear();
+    mScene->GetRootObjects(roots);
+    EXPECT_EQ(Identifiers(roots), Identifiers({root, grandchild}));
+}
+
+TEST_F(SceneTest, LookupsAnswerNullWhenNothingMatches)
+{
+    Handle<GameObject> first = mRoot.AddObject(*mScene);
+    Handle<GameObject> second = mRoot.AddObject(*mScene);
+    EXPECT_TRUE(mScene->GetObject(1).Equal(second));
+    EXPECT_FALSE(mScene->GetObject(-1).Valid());
+    EXPECT_FALSE(mScene->GetObject(2).Valid());
+    EXPECT_FALSE(mScene->FindObjectByIdentifier(0).Valid());
+    EXPECT_FALSE(mScene->FindObjectByReference(Handle<KS::GameObjectReference>()).Valid());
+    Handle<KS::GameObjectReference> reference =
+        KS::GameObjectReference::CreateMonitoredReference(first->GetIdentifier(), mRoot.Pool());
+    EXPECT_TRUE(mScene->FindObjectByReference(reference).Equal(first));
+    // Special values are not interpreted here.
+    reference->SetValue(KS::GameObjectReference::kThisObject);
+    EXPECT_FALSE(mScene->FindObjectByReference(reference).Valid());
+}
+
+TEST_F(SceneTest, ColourChannelsNameObjectsOfTheScene)
+{
+    Handle<GameObject> object = mRoot.AddObject(*mScene);
+    Handle<GameObject> other = mRoot.AddObject(*mScene);
+    for (uint64_t channel : {uint64_t(0), uint64_t(4), uint64_t(15), uint64_t(1023), uint64_t(1152)}) {
+        mScene->SetColorChannel(channel, object);
+        EXPECT_FALSE(mScene->GetColorChannel(channel).Valid()) << channel;
+    }
+    mScene->SetColorChannel(5, Handle<GameObject>());
+    EXPECT_FALSE(mScene->GetColorChannel(5).Valid());
+
+    mScene->SetColorChannel(5, object);
+    mScene->SetColorChannel(14, other);
+    mScene->SetColorChannel(1151, other);
+    EXPECT_TRUE(mScene->GetColorChannel(5).Equal(object));
+    EXPECT_TRUE(mScene->GetColorChannel(14).Equal(other));
+    EXPECT_TRUE(mScene->GetColorChannel(1151).Equal(other));
+
+    mScene->SetColorChannel(14, object);
+    EXPECT_TRUE(mScene->GetColorChannel(14).Equal(object));
+    mScene->SetColorChannel(14, Handle<GameObject>());
+    EXPECT_FALSE(mScene->GetColorChannel(14).Valid());
+    mScene->RemoveObject(object);
+    EXPECT_FALSE(mScene->GetColorChannel(5).Valid());
+}
+
+TEST_F(SceneTest, ObjectsByComponentComeFromTheProcessorOrFromAScan)
+{
+    Handle<GameObject> plain = mRoot.AddObject(*mScene);
+    Handle<GameObject> twice = mRoot.AddObject(*mScene, true);
+    twice->AddComponent<Marker>();
+    Handle<GameObject> once = mRoot.AddObject(*mScene, true);
+    std::vector<Handle<GameObject>> found{plain};
+    mScene->FindObjectsByComponent(kMarkerType, found);
+    EXPECT_EQ(Identifiers(found), Identifiers({twice, once}));
+
+    // With a processor serving the type, its entries answer (so objects added
+    // before it was registered are not listed).
+    Handle<RecordingProcessor> markers =
+        mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseSimulation, 100, "markers", nullptr, kMarkerType);
+    Handle<GameObject> late = mRoot.Make<GameObject>();
+    late->AddComponent<Marker>();
+    late->AddComponent<Marker>();
+    mScene->AddObject(late);
+    mScene->FindObjectsByComponent(kMarkerType, found);
+    EXPECT_EQ(Identifiers(found), Identifiers({late}));
+    EXPECT_EQ(markers->GetCount(), 2);
+}
+
+TEST_F(SceneTest, ObjectsAtAPointAreEnabledObjectsWithBoundsTopmostFirst)
+{
+    KS::Region square{{{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}}};
+    Handle<GameObject> low = mRoot.AddObject(*mScene);
+    Handle<GameObject> high = mRoot.AddObject(*mScene);
+    Handle<GameObject> disabled = mRoot.AddObject(*mScene);
+    Handle<GameObject> far = mRoot.AddObject(*mScene);
+    mRoot.AddObject(*mScene);  // no bounds
+    for (const Handle<GameObject>& object : {low, high, disabled, far}) {
+        object->SetBounds(square);
+    }
+    low->SetLayer(1);
+    high->SetLayer(6);
+    disabled->SetEnabledFlag(false);
+    far->SetLocalPosition({10.0f, 0.0f});
+
+    std::vector<Handle<GameObject>> found{far};
+    mScene->FindObjectsByPoint({0.5f, 0.5f}, found);
+    EXPECT_EQ(Identifiers(found), Identifiers({high, low}));
+    mScene->FindObjectsByPoint({10.5f, 0.0f}, found);
+    EXPECT_EQ(Identifiers(found), Identifiers({far}));
+}
+
+class BuiltInVariablesTest : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(BuiltInVariablesTest, OnlyAPlayersFullFramesWriteThem)
+{
+    SceneTestRoot root(GetParam());
+    Handle<Scene> scene = root.Make<Scene>();
+    KS::VariableDatabase& system = root.SystemVariables();
+    const char* names[] = {KS::TIME_VAR_NAME, KS::DELTA_TIME_VAR_NAME, KS::REAL_TIME_VAR_NAME,
+                           KS::MOUSE_X_VAR_NAME, KS::MOUSE_Y_VAR_NAME};
+    for (const char* name : names) {
+        system.UpdateValue(system.GetIdentifier(name), -7.0);
+    }
+    KS::InputManager& input = *root.Root().mInputManager;
+    input.MouseMoveEvent(30.0f, 40.0f, 0.0f, 0.0f);
+    KS::TimeManager& time = *root.Root().mTimeManager;
+
+    scene->RunFrame();
+    scene->RunFrame();
+    std::vector<double> expected(5, -7.0);
+    if (GetParam() == KS::AppRoot::kModePlayer) {
+        expected = {2 * kFixedDelta, kFixedDelta, double(time.RealTimeSecondsSinceStart()),
+                    double(input.GetMousePosition().x), double(input.GetMousePosition().y)};
+    }
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_DOUBLE_EQ(system.Get(names[i]), expected[i]) << names[i];
+    }
+
+    // A rendering-only frame writes nothing.
+    input.MouseMoveEvent(80.0f, 90.0f, 0.0f, 0.0f);
+    scene->RunFrameRenderingOnly();
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_DOUBLE_EQ(system.Get(names[i]), expected[i]) << names[i];
+    }
+    EXPECT_STREQ(Scene::TimeVarName(), "time");
+    EXPECT_STREQ(Scene::DeltaTimeVarName(), "deltaTime");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BuiltInVariablesTest,
+                         ::testing::Values(KS::AppRoot::kModeEditor, KS::AppRoot::kModePlayer));
+
+TEST_F(SceneTest, ReleasingTheSceneReleasesItsObjects)
+{
+    Handle<GameObject> parent = mRoot.AddObject(*mScene, true);
+    Handle<GameObject> child = mRoot.AddObject(*mScene);
+    ASSERT_TRUE(mScene->ChangeParent(child, parent, 0));
+    uint64_t parentID = parent.GetUniqueID();
+    uint64_t childID = child.GetUniqueID();
+    uint64_t sceneID = mScene.GetUniqueID();
+    parent.Clear();
+    child.Clear();
+    mScene.Clear();
+    KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
+    EXPECT_FALSE(tracker->IsValid(sceneID));
+    EXPECT_FALSE(tracker->IsValid(parentID));
+    EXPECT_FALSE(tracker->IsValid(childID));
+}
+
+} // namespace

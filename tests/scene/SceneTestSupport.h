@@ -1,0 +1,165 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "assets/AssetDatabase.h"
+#include "assets/AssetTestSupport.h"
+#include "assets/Project.h"
+#include "components/ScreenEffects.h"
+#include "core/AppRoot.h"
+#include "core/CameraManager.h"
+#include "core/DebugManager.h"
+#include "core/Device.h"
+#include "core/EventManager.h"
+#include "core/GenericStorage.h"
+#include "core/InputManager.h"
+#include "core/ObjectTracker.h"
+#include "core/TimeManager.h"
+#include "data/VariableDatabase.h"
+#include "editor/Editor.h"
+#include "editor/UndoManager.h"
+#include "render/RenderContext.h"
+#include "scene/ComponentProcessor.h"
+#include "scene/GameComponent.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "scene/MarkerComponent.h"
+#include "scene/SceneManager.h"
+
+// Roots, processors and components shared by the scene tests.
+namespace SceneTest {
+
+using KS::ComponentProcessor;
+using KS::GameObject;
+using KS::Handle;
+using KS::Scene;
+
+using Marker = MarkerComponent;
+constexpr int32_t kMarkerType = MarkerComponent::kType;
+constexpr float kFixedDelta = 0.25f;
+
+// Notes its label in a shared log each frame and runs an optional step.
+class RecordingProcessor : public ComponentProcessor {
+public:
+    void Process() override
+    {
+        if (mLog != nullptr) {
+            mLog->push_back(mLabel);
+        }
+        if (mStep) {
+            mStep();
+        }
+    }
+    ProcessPhase GetProcessPhase() const override { return mPhase; }
+    int32_t GetTypeIdentifier() const override { return mType; }
+    const char* GetName() const override { return mLabel; }
+    int32_t GetPhasePriority() const override { return mPriority; }
+
+    ProcessPhase mPhase = kPhaseSimulation;
+    int32_t mType = -1;
+    int32_t mPriority = 100;
+    const char* mLabel = "RecordingProcessor";  // a literal: the profiler keeps the pointer
+    std::vector<std::string>* mLog = nullptr;
+    std::function<void()> mStep;
+};
+
+// A root of the given mode in a pool of its own, with the managers a scene
+// frame and a scene switch use; assets come from folder through a file
+// storage, and jobs run inside JobManager::Update.
+class SceneTestRoot {
+public:
+    explicit SceneTestRoot(int32_t mode, const std::string& folder = "")
+    {
+        KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
+        mPool = tracker->CreatePool();
+        mRoot = tracker->CreateObject<KS::AppRoot>(mPool);
+        mRoot->mMode = mode;
+        mRoot->mTimeManager = tracker->CreateObject<KS::TimeManager>(mPool);
+        mRoot->mTimeManager->SetFixedDelta(kFixedDelta);
+        mRoot->mDevice = tracker->CreateObject<KS::Device>(mPool);
+        mRoot->mCameraManager = tracker->CreateObject<KS::CameraManager>(mPool);
+        mRoot->mInputManager = tracker->CreateObject<KS::InputManager>(mPool);
+        mRoot->mProject = tracker->CreateObject<KS::Project>(mPool);
+        mRoot->mRenderContext = tracker->CreateObject<KS::RenderContext>(mPool);
+        mRoot->mEventManager = tracker->CreateObject<KS::EventManager>(mPool);
+        mRoot->mScreenEffects = tracker->CreateObject<KS::ScreenEffects>(mPool);
+        mRoot->mJobManager = tracker->CreateObject<AssetTest::InlineJobManager>(mPool);
+        mRoot->mAssetStorage = tracker->CreateObject<KS::GenericStorage>(mPool);
+        mRoot->mAssetDatabase = tracker->CreateObject<KS::AssetDatabase>(mPool);
+        mRoot->mAssetDatabase->SetStorage(mRoot->mAssetStorage);
+        mRoot->mAssetDatabase->mRootFolder = folder.empty() ? folder : folder + "/";
+        if (mode == KS::AppRoot::kModeEditor) {
+            mRoot->mEditor = tracker->CreateObject<KS::Editor>(mPool);
+            mRoot->mUndoManager = tracker->CreateObject<KS::UndoManager>(mPool);
+        }
+        mRoot->mSceneManager = tracker->CreateObject<KS::SceneManager>(mPool);
+    }
+    ~SceneTestRoot()
+    {
+        mRoot.Clear();
+        KS::AppRoot::DeleteInstance(mPool);
+    }
+    SceneTestRoot(const SceneTestRoot&) = delete;
+    SceneTestRoot& operator=(const SceneTestRoot&) = delete;
+
+    int32_t Pool() const { return mPool; }
+    KS::AppRoot& Root() const { return *mRoot; }
+    KS::SceneManager& Manager() const { return *mRoot->mSceneManager; }
+    KS::VariableDatabase& SystemVariables() const { return *mRoot->mProject->mSystemVariables; }
+
+    void GiveDebugManager() const
+    {
+        mRoot->mDebugManager = KS::ObjectTracker::GetInstance()->CreateObject<KS::DebugManager>(mPool);
+    }
+
+    template <typename T>
+    Handle<T> Make() const
+    {
+        return Handle<T>(KS::ObjectTracker::GetInstance()->CreateObject<T>(mPool));
+    }
+
+    // A recording processor registered with the scene (whose phase lists are sorted again).
+    Handle<RecordingProcessor> AddRecorder(Scene& scene, ComponentProcessor::ProcessPhase phase, int32_t priority,
+                                           const char* label, std::vector<std::string>* log,
+                                           int32_t type = -1) const
+    {
+        Handle<RecordingProcessor> processor = Make<RecordingProcessor>();
+        processor->mPhase = phase;
+        processor->mPriority = priority;
+        processor->mLabel = label;
+        processor->mLog = log;
+        processor->mType = type;
+        scene.RegisterProcessor(processor);
+        scene.SortProcessors();
+        return processor;
+    }
+
+    // A new object added to the scene, carrying a marker when asked.
+    Handle<GameObject> AddObject(Scene& scene, bool marked = false) const
+    {
+        Handle<GameObject> object = Make<GameObject>();
+        if (marked) {
+            object->AddComponent<Marker>();
+        }
+        scene.AddObject(object);
+        return object;
+    }
+
+private:
+    int32_t mPool = 0;
+    Handle<KS::AppRoot> mRoot;
+};
+
+// The names of a phase list, in running order.
+inline std::vector<std::string> PhaseNames(Scene& scene, ComponentProcessor::ProcessPhase phase)
+{
+    std::vector<std::string> names;
+    for (const Handle<ComponentProcessor>& processor : *scene.GetProcessorsForPhase(phase)) {
+        names.emplace_back(processor->GetName());
+    }
+    return names;
+}
+
+} // namespace SceneTest
