@@ -392,6 +392,11 @@ TEST_F(SceneFileTest, DamagedRecordsStillGiveObjects)
     AddInt32(*archive, 'BCNT', archive->FindChildIDByType('INFO', looped), 1 << 30);
     const float points[3] = {1, 2, 3};
     archive->Add('GCBN', looped, points, sizeof(points), true);
+    // A registered type that is no component is not taken as one.
+    KS::TypeMap::RegisterType('NCMP', [](int32_t pool) -> KS::Object* {
+        return KS::ObjectTracker::GetInstance()->CreateObject<Archive>(pool);
+    });
+    archive->Add('NCMP', looped, nullptr, 0, true);
 
     Handle<GameObject> unreadable = mRoot.MakeObject();
     EXPECT_FALSE(unreadable->Deserialize(archive, archive->GetID('GOBJ', 0)));
@@ -402,6 +407,7 @@ TEST_F(SceneFileTest, DamagedRecordsStillGiveObjects)
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(Loaded(9)->GetBounds().points.size(), 1u) << "never more points than the payload holds";
     EXPECT_FALSE(Loaded(9)->GetParent().Valid());
+    EXPECT_EQ(Loaded(9)->GetComponentCount(), 0);
 }
 
 TEST_F(SceneFileTest, MutatedFilesNeverReadOutOfBounds)
