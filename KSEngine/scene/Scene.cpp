@@ -54,6 +54,7 @@
 #include "editor/RulerProcessor.h"
 #include "network/NetworkProcessor.h"
 #include "render/RenderContext.h"
+#include "scene/SceneGameObjectFinder.h"
 #include "scene/SnippetProcessor.h"
 
 namespace KS {
@@ -591,6 +592,14 @@ void Scene::Deserialize(const Handle<Archive>& archive)
     int32_t objectCount = archive->GetCount(kObjectTag);
     for (int32_t n = 0; n < objectCount; ++n) {
         AddObject(Handle<GameObject>(tracker->CreateObject<GameObject>(GetPool())));
+    }
+    // Objects name their parents by identifier, so parents are connected once all exist.
+    SceneGameObjectFinder finder(Handle<Scene>(this));
+    for (const Handle<GameObject>& object : mObjects) {
+        object->ConnectParent(finder);
+    }
+    for (const Handle<GameObject>& object : mObjects) {
+        object->ValidateChildList();
     }
     mSceneVariables->Deserialize(archive, -1, false);
     RecomputeAllSceneLayers();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Archive.h"
 #include "core/EventManager.h"
+#include "core/JobManager.h"
 #include "core/TempFolder.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/SceneAsset.h"
@@ -34,6 +36,12 @@ public:
 };
 
 Names sLoadCalls;
+std::vector<int> sClearedContexts;
+
+void NoteContextCleared(int pool)
+{
+    sClearedContexts.push_back(pool);
+}
 
 void NoteLoadStart(const char* path)
 {
@@ -186,8 +194,14 @@ TEST_F(SceneManagerTest, SelectionsOfTheCurrentAnUnbuiltAndNoAsset)
     Handle<SceneAsset> unbuilt = Manager().PreloadScene("Unbuilt.sne", true);
     mListener->mScenes.clear();
 
-    // Again: told again, but not released.
+    // Again: the frame's state is reset and everyone told again, but the asset is not released.
+    sClearedContexts.clear();
+    KS::RenderContext::SetClearGraphicsContextCallback(&NoteContextCleared);
+    mRoot.Root().mInputManager->AddExclusiveMouseReceiver(77);
     Manager().SelectScene(current);
+    KS::RenderContext::SetClearGraphicsContextCallback(nullptr);
+    EXPECT_EQ(sClearedContexts, std::vector<int>{mRoot.Pool()});
+    EXPECT_FALSE(mRoot.Root().mInputManager->IsExclusiveReceiver(77));
     EXPECT_TRUE(current->GetScene().Equal(scene));
     ASSERT_EQ(mListener->mScenes.size(), 1u);
     EXPECT_TRUE(mListener->mScenes[0].Equal(scene));
@@ -251,17 +265,25 @@ TEST_F(SceneManagerTest, EachConstructionStartsAFreshReferenceMonitor)
 TEST_F(SceneManagerTest, ABackgroundLoadDecodesOnAJobThenBuilds)
 {
     WriteScene("Later.sne", 4);
-    Handle<SceneAsset> asset = Manager().PreloadScene("Later.sne", false);
-    ASSERT_TRUE(asset.Valid());
-    // The inline job manager runs every job step inside Update.
-    for (int step = 0; step < 1000 && !asset->Loaded(); ++step) {
-        mRoot.Root().mJobManager->Update();
+    // Jobs inside Update first, then on worker threads.
+    for (bool workers : {false, true}) {
+        if (workers) {
+            mRoot.Root().mJobManager = mRoot.Make<KS::JobManager>();
+            Manager().SelectScene(Handle<SceneAsset>());
+            mRoot.Root().mAssetDatabase->FlushAssets();
+        }
+        Handle<SceneAsset> asset = Manager().PreloadScene("Later.sne", false);
+        ASSERT_TRUE(asset.Valid());
+        // Polls; never waits on the clock.
+        while (!asset->Loaded()) {
+            mRoot.Root().mJobManager->Update();
+            std::this_thread::yield();
+        }
+        Manager().ConstructScene(asset);
+        Manager().SelectScene(asset);
+        ASSERT_TRUE(Manager().GetCurrentScene().Valid()) << workers;
+        EXPECT_EQ(Manager().GetCurrentScene()->GetObjectCount(), 4) << workers;
     }
-    ASSERT_TRUE(asset->Loaded());
-    Manager().ConstructScene(asset);
-    Manager().SelectScene(asset);
-    ASSERT_TRUE(Manager().GetCurrentScene().Valid());
-    EXPECT_EQ(Manager().GetCurrentScene()->GetObjectCount(), 4);
 }
 
 TEST_F(SceneManagerTest, AMissingFileGivesNoScene)
