@@ -4,17 +4,20 @@
 
 namespace KS {
 
-Handle<GameObject> GameObjectListFinder::FindByIdentifier(uint64_t identifier) const
+GameObjectListFinder::GameObjectListFinder(const std::vector<Handle<GameObject>>& objects)
 {
-    if (identifier == 0) {
-        return Handle<GameObject>();
-    }
-    for (const Handle<GameObject>& object : mObjects) {
-        if (object.Valid() && object->GetIdentifier() == identifier) {
-            return object;
+    mObjects.reserve(objects.size());
+    for (const Handle<GameObject>& object : objects) {
+        if (object.Valid() && object->GetIdentifier() != 0) {
+            mObjects.emplace(object->GetIdentifier(), object);
         }
     }
-    return Handle<GameObject>();
+}
+
+Handle<GameObject> GameObjectListFinder::FindByIdentifier(uint64_t identifier) const
+{
+    auto found = mObjects.find(identifier);
+    return found != mObjects.end() ? found->second : Handle<GameObject>();
 }
 
 } // namespace KS

@@ -1,5 +1,6 @@
 #include "scene/SceneFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,28 @@ void AddRootInt32(Archive& archive, int32_t type, int32_t value)
     uint8_t bytes[4];
     StoreLittleEndian32(bytes, uint32_t(value));
     archive.Add(type, -1, bytes, sizeof(bytes), true);
+}
+
+// Indices of every entry of the type, at any depth, ascending. One walk of
+// the tree: asking the archive for the n-th entry of a type each time would
+// scan it from the start for every object.
+std::vector<int32_t> EntriesOfType(const Archive& archive, int32_t type)
+{
+    std::vector<int32_t> found;
+    std::vector<int32_t> pending{-1};
+    while (!pending.empty()) {
+        const int32_t parent = pending.back();
+        pending.pop_back();
+        const int32_t count = archive.GetChildCount(parent);
+        for (int32_t n = 0; n < count; ++n) {
+            if (archive.GetChildType(parent, n) == type) {
+                found.push_back(archive.GetChildID(parent, n));
+            }
+            pending.push_back(archive.GetChildID(parent, n));
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 } // namespace
@@ -72,11 +95,11 @@ std::vector<Handle<GameObject>> SceneFile::ReadObjects(const Handle<Archive>& ar
         return objects;
     }
     ObjectTracker* tracker = ObjectTracker::GetInstance();
-    const int32_t count = archive->GetCount(GameObjectRecord::kObjectTag);
-    objects.reserve(size_t(count));
-    for (int32_t n = 0; n < count; ++n) {
+    const std::vector<int32_t> records = EntriesOfType(*archive, GameObjectRecord::kObjectTag);
+    objects.reserve(records.size());
+    for (int32_t record : records) {
         Handle<GameObject> object(tracker->CreateObject<GameObject>(pool));
-        object->Deserialize(archive, archive->GetID(GameObjectRecord::kObjectTag, n));
+        object->Deserialize(archive, record);
         objects.push_back(object);
     }
     return objects;
