@@ -17,6 +17,7 @@
 
 namespace KS {
 
+class Archive;
 class GameObjectFinder;
 class ListDatabase;
 class Scene;
@@ -32,6 +33,8 @@ class VariableDatabase;
 // A child holds its parent strongly and the parent its children, so the pair
 // lives until BreakFromHierarchy (the scene's shutdown).
 class GameObject : public Object {
+    friend class GameObjectRecord;
+
 public:
     static constexpr int32_t kTypeIdentifier = 'GOBJ';
     using TransformIndex = ObjectInfo::TransformIndex;
@@ -141,6 +144,14 @@ public:
     // rotation and locked; stamps the position, rotation and scale frames
     // even when nothing changed. Layer and component count are not applied.
     void UpdateInfo(const ObjectInfo& info);
+
+    // The archived record (GameObjectRecord): written under parent, -1 at
+    // the root; the 'GOBJ' index or -1. Deserialize fills an object Init
+    // prepared and is false for an unreadable record (fields keep defaults).
+    int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const;
+    bool Deserialize(const Handle<Archive>& archive, int32_t entry);
+    // 0 when the record holds none.
+    static uint64_t DeserializePersistentID(const Handle<Archive>& archive, int32_t entry);
 
     // Ids 1 to 10 with their "This/..." names and the proxy accessors; keeps
     // the ids a file already holds.

@@ -1,0 +1,23 @@
+#include "scene/GameObjectListFinder.h"
+
+#include "scene/GameObject.h"
+
+namespace KS {
+
+GameObjectListFinder::GameObjectListFinder(const std::vector<Handle<GameObject>>& objects)
+{
+    mObjects.reserve(objects.size());
+    for (const Handle<GameObject>& object : objects) {
+        if (object.Valid() && object->GetIdentifier() != 0) {
+            mObjects.emplace(object->GetIdentifier(), object);
+        }
+    }
+}
+
+Handle<GameObject> GameObjectListFinder::FindByIdentifier(uint64_t identifier) const
+{
+    auto found = mObjects.find(identifier);
+    return found != mObjects.end() ? found->second : Handle<GameObject>();
+}
+
+} // namespace KS

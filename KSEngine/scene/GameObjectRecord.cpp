@@ -1,0 +1,341 @@
+#include "scene/GameObjectRecord.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "core/Archive.h"
+#include "core/ByteOrder.h"
+#include "core/Log.h"
+#include "core/TypeMap.h"
+#include "data/VariableDatabase.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectReference.h"
+
+namespace KS {
+
+namespace {
+
+constexpr int32_t kComponentCountTag = 'CCNT';
+constexpr int32_t kLayerTag = 'LAYR';
+constexpr int32_t kIdentifierTag = 'IDNT';
+constexpr int32_t kBoundsCountTag = 'BCNT';
+constexpr int32_t kParentTag = 'PNID';
+constexpr int32_t kEnabledTag = 'ENBL';
+constexpr int32_t kInheritRotationTag = 'IROT';
+constexpr int32_t kPivotOffsetTag = 'POFF';
+constexpr int32_t kLockedTag = 'LOCK';
+constexpr int32_t kFlagsTag = 'FLAG';
+constexpr int32_t kChildIndexTag = 'CDIX';
+
+// The five bindable values, in ObjectInfo's order; each an info record.
+constexpr int32_t kTransformTags[ObjectInfo::kTransformCount] = {'POSX', 'POSY', 'ROT!', 'SCLX', 'SCLY'};
+constexpr size_t kInfoRecordSize = sizeof(ValueReference::Info);
+constexpr size_t kPointSize = 8;  // two f32
+
+// Offsets of the legacy payload.
+constexpr size_t kLegacyLayer = 80;
+constexpr size_t kLegacyIdentifier = 88;
+constexpr size_t kLegacyBoundsCount = 96;
+constexpr size_t kLegacyParent = 104;
+constexpr size_t kLegacyEnabled = 112;
+constexpr size_t kLegacyInheritRotation = 113;
+constexpr size_t kLegacyPivotOffset = 116;
+
+constexpr uint8_t kMarker = 0;
+
+ValueReference::Info LoadInfoRecord(const uint8_t* bytes)
+{
+    ValueReference::Info info;
+    info.variableIdentifier = LoadLittleEndian64(bytes);
+    info.payload = LoadLittleEndian64(bytes + 8);
+    return info;
+}
+
+Vector2 LoadPoint(const uint8_t* bytes)
+{
+    return {std::bit_cast<float>(LoadLittleEndian32(bytes)), std::bit_cast<float>(LoadLittleEndian32(bytes + 4))};
+}
+
+void StorePoint(uint8_t* bytes, const Vector2& point)
+{
+    StoreLittleEndian32(bytes, std::bit_cast<uint32_t>(point.x));
+    StoreLittleEndian32(bytes + 4, std::bit_cast<uint32_t>(point.y));
+}
+
+void AddByte(Archive& archive, int32_t type, int32_t parent, uint8_t value)
+{
+    archive.Add(type, parent, &value, sizeof(value), true);
+}
+
+void AddInt32(Archive& archive, int32_t type, int32_t parent, int32_t value)
+{
+    uint8_t bytes[4];
+    StoreLittleEndian32(bytes, uint32_t(value));
+    archive.Add(type, parent, bytes, sizeof(bytes), true);
+}
+
+void AddUInt64(Archive& archive, int32_t type, int32_t parent, uint64_t value)
+{
+    uint8_t bytes[8];
+    StoreLittleEndian64(bytes, value);
+    archive.Add(type, parent, bytes, sizeof(bytes), true);
+}
+
+// The payload of info's child of the type when it holds size bytes, else null.
+const uint8_t* FieldPayload(const Archive& archive, int32_t info, int32_t type, size_t size)
+{
+    return GetArchivePayload(archive, archive.FindChildIDByType(type, info), size);
+}
+
+// Each leaves value as it is when the field is missing or short.
+void ReadByte(const Archive& archive, int32_t info, int32_t type, uint8_t& value)
+{
+    if (const uint8_t* bytes = FieldPayload(archive, info, type, 1)) {
+        value = bytes[0] != 0 ? 1 : 0;
+    }
+}
+
+void ReadInt32(const Archive& archive, int32_t info, int32_t type, int32_t& value)
+{
+    if (const uint8_t* bytes = FieldPayload(archive, info, type, 4)) {
+        value = int32_t(LoadLittleEndian32(bytes));
+    }
+}
+
+void ReadUInt64(const Archive& archive, int32_t info, int32_t type, uint64_t& value)
+{
+    if (const uint8_t* bytes = FieldPayload(archive, info, type, 8)) {
+        value = LoadLittleEndian64(bytes);
+    }
+}
+
+// Children of a record that are not components.
+bool IsRecordPart(int32_t type)
+{
+    return type == GameObjectRecord::kBoundsTag || type == GameObjectRecord::kLayerPathTag ||
+           type == GameObjectRecord::kNameTag || type == GameObjectRecord::kInfoTag ||
+           type == GameObjectRecord::kListTag || type == VariableDatabase::kDatabaseTag;
+}
+
+// The place in the parent's list, so siblings load in their order; -1 for
+// a root or an object its parent does not list.
+int32_t ChildIndexOf(const GameObject& object)
+{
+    const Handle<GameObject>& parent = object.GetParent();
+    if (!parent.Valid()) {
+        return -1;
+    }
+    const std::vector<Handle<GameObject>>& siblings = parent->GetChildren();
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].Get() == &object) {
+            return int32_t(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+int32_t GameObjectRecord::Write(const GameObject& object, const Handle<Archive>& archive, int32_t parent,
+                                bool exportFlag)
+{
+    if (!archive.Valid()) {
+        KS_ERROR("Game object %llu not written: no archive", (unsigned long long)object.mIdentifier);
+        return -1;
+    }
+    const int32_t record = archive->Add(kObjectTag, parent, &kMarker, sizeof(kMarker), true);
+    const int32_t info = record < 0 ? -1 : archive->Add(kInfoTag, record, &kMarker, sizeof(kMarker), true);
+    if (info < 0) {
+        KS_ERROR("Game object %llu not written: the archive refused its record", (unsigned long long)object.mIdentifier);
+        return -1;
+    }
+    WriteInfo(object, *archive, info);
+    for (const Handle<GameComponent>& component : object.mComponents) {
+        component->Serialize(archive, record, exportFlag);
+    }
+    const std::vector<Vector2>& points = object.mBounds.points;
+    if (!points.empty()) {
+        std::vector<uint8_t> bytes(points.size() * kPointSize);
+        for (size_t i = 0; i < points.size(); ++i) {
+            StorePoint(bytes.data() + i * kPointSize, points[i]);
+        }
+        archive->Add(kBoundsTag, record, bytes.data(), bytes.size(), true);
+    }
+    // Empty texts write no entry: the reader keeps its default.
+    CopyStringToArchive(archive, kNameTag, object.mName.Valid() ? object.mName->CString() : nullptr, record);
+    CopyStringToArchive(archive, kLayerPathTag, object.mLayerPath.Valid() ? object.mLayerPath->CString() : nullptr,
+                        record);
+    if (object.mVariables.Valid()) {
+        object.mVariables->Serialize(archive, record, exportFlag);
+    }
+    return record;
+}
+
+void GameObjectRecord::WriteInfo(const GameObject& object, Archive& archive, int32_t info)
+{
+    for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+        const ValueReference::Info record = object.mTransform[i].SerializeToInfo();
+        uint8_t bytes[kInfoRecordSize];
+        StoreLittleEndian64(bytes, record.variableIdentifier);
+        StoreLittleEndian64(bytes + 8, record.payload);
+        archive.Add(kTransformTags[i], info, bytes, sizeof(bytes), true);
+    }
+    AddInt32(archive, kLayerTag, info, object.mLayer);
+    AddInt32(archive, kComponentCountTag, info, object.GetComponentCount());
+    AddUInt64(archive, kIdentifierTag, info, object.mIdentifier);
+    AddInt32(archive, kBoundsCountTag, info, int32_t(object.mBounds.points.size()));
+    AddUInt64(archive, kParentTag, info, object.mParentIdentifier);
+    AddByte(archive, kEnabledTag, info, object.mEnabled);
+    AddByte(archive, kInheritRotationTag, info, object.mInheritRotation);
+    uint8_t pivot[kPointSize];
+    StorePoint(pivot, object.mPivotOffset);
+    archive.Add(kPivotOffsetTag, info, pivot, sizeof(pivot), true);
+    AddByte(archive, kLockedTag, info, object.mLocked);
+    AddUInt64(archive, kFlagsTag, info, object.mFlags);
+    AddInt32(archive, kChildIndexTag, info, ChildIndexOf(object));
+}
+
+bool GameObjectRecord::Read(GameObject& object, const Handle<Archive>& archive, int32_t entry)
+{
+    if (!archive.Valid() || entry < 0 || entry >= archive->GetEntryCount()) {
+        KS_ERROR("Game object not read: entry %d names no archive entry", entry);
+        return false;
+    }
+    bool readable = true;
+    int32_t boundsCount = 0;
+    const int32_t info = archive->FindChildIDByType(kInfoTag, entry);
+    if (info >= 0) {
+        boundsCount = ReadInfo(object, *archive, info);
+    } else if (const uint8_t* legacy = GetArchivePayload(*archive, entry, kLegacyShortSize)) {
+        boundsCount = ReadLegacy(object, legacy, archive->GetLength(entry));
+    } else {
+        KS_ERROR("Game object record %d unreadable: no 'INFO' and a %zu-byte payload; fields keep their defaults",
+                 entry, archive->GetLength(entry));
+        readable = false;
+    }
+    ReadBounds(object, *archive, entry, boundsCount);
+    const int32_t layerPath = archive->FindChildIDByType(kLayerPathTag, entry);
+    if (layerPath >= 0) {
+        object.SetLayerPath(GetArchiveText(*archive, layerPath).c_str());
+    }
+    const int32_t name = archive->FindChildIDByType(kNameTag, entry);
+    if (name >= 0 && object.mName.Valid()) {
+        object.mName->Set(GetArchiveText(*archive, name).c_str());
+    }
+    ReadVariables(object, archive, entry);
+    ReadComponents(object, archive, entry);
+    return readable;
+}
+
+int32_t GameObjectRecord::ReadInfo(GameObject& object, const Archive& archive, int32_t info)
+{
+    const int32_t pool = object.GetPool();
+    for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+        if (const uint8_t* bytes = FieldPayload(archive, info, kTransformTags[i], kInfoRecordSize)) {
+            const ValueReference::Info record = LoadInfoRecord(bytes);
+            object.mTransform[i].DeserializeFromInfo(&record, pool);
+        }
+    }
+    ReadInt32(archive, info, kLayerTag, object.mLayer);
+    ReadUInt64(archive, info, kIdentifierTag, object.mIdentifier);
+    int32_t boundsCount = 0;
+    ReadInt32(archive, info, kBoundsCountTag, boundsCount);
+    ReadUInt64(archive, info, kParentTag, object.mParentIdentifier);
+    ReadByte(archive, info, kEnabledTag, object.mEnabled);
+    ReadByte(archive, info, kInheritRotationTag, object.mInheritRotation);
+    if (const uint8_t* bytes = FieldPayload(archive, info, kPivotOffsetTag, kPointSize)) {
+        object.mPivotOffset = LoadPoint(bytes);
+    }
+    ReadByte(archive, info, kLockedTag, object.mLocked);
+    ReadUInt64(archive, info, kFlagsTag, object.mFlags);
+    ReadInt32(archive, info, kChildIndexTag, object.mChildIndex);
+    return boundsCount;
+}
+
+int32_t GameObjectRecord::ReadLegacy(GameObject& object, const uint8_t* payload, size_t length)
+{
+    const int32_t pool = object.GetPool();
+    for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+        const ValueReference::Info record = LoadInfoRecord(payload + size_t(i) * kInfoRecordSize);
+        object.mTransform[i].DeserializeFromInfo(&record, pool);
+    }
+    object.mLayer = int32_t(LoadLittleEndian32(payload + kLegacyLayer));
+    object.mIdentifier = LoadLittleEndian64(payload + kLegacyIdentifier);
+    object.mParentIdentifier = LoadLittleEndian64(payload + kLegacyParent);
+    object.mEnabled = payload[kLegacyEnabled] != 0 ? 1 : 0;
+    if (length >= kLegacyLongSize) {
+        object.mInheritRotation = payload[kLegacyInheritRotation] != 0 ? 1 : 0;
+        object.mPivotOffset = LoadPoint(payload + kLegacyPivotOffset);
+    }
+    object.mLocked = 0;
+    object.mChildIndex = -1;
+    return int32_t(LoadLittleEndian32(payload + kLegacyBoundsCount));
+}
+
+void GameObjectRecord::ReadBounds(GameObject& object, const Archive& archive, int32_t entry, int32_t boundsCount)
+{
+    const int32_t bounds = archive.FindChildIDByType(kBoundsTag, entry);
+    if (boundsCount <= 0 || bounds < 0) {
+        return;
+    }
+    // Never more points than the payload holds, whatever the count says.
+    const size_t count = std::min(size_t(boundsCount), archive.GetLength(bounds) / kPointSize);
+    const uint8_t* bytes = GetArchivePayload(archive, bounds, count * kPointSize);
+    if (bytes == nullptr) {
+        return;
+    }
+    Region region;
+    region.points.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        region.points.push_back(LoadPoint(bytes + i * kPointSize));
+    }
+    object.SetBounds(region);
+}
+
+void GameObjectRecord::ReadVariables(GameObject& object, const Handle<Archive>& archive, int32_t entry)
+{
+    if (!object.mVariables.Valid()) {
+        return;
+    }
+    object.mVariables->Deserialize(archive, entry, false);
+    // The identifier may have come from the file: the owner must name it.
+    object.mVariables->SetOwnerReference(
+        GameObjectReference::CreateMonitoredReference(object.mIdentifier, object.GetPool()));
+    object.SetupProxyVariables();
+}
+
+void GameObjectRecord::ReadComponents(GameObject& object, const Handle<Archive>& archive, int32_t entry)
+{
+    const int32_t count = archive->GetChildCount(entry);
+    for (int32_t n = 0; n < count; ++n) {
+        const int32_t type = archive->GetChildType(entry, n);
+        // Types not built into this engine are skipped; they are no error.
+        if (IsRecordPart(type) || !TypeMap::IsRegistered(type)) {
+            continue;
+        }
+        Handle<Object> created(TypeMap::CreateByType(type, object.GetPool()));
+        GameComponent* component = dynamic_cast<GameComponent*>(created.Get());
+        if (component == nullptr) {
+            KS_LOG("Game object record %d: child type 0x%08x makes no component; skipped", entry, unsigned(type));
+            continue;
+        }
+        component->Deserialize(archive, archive->GetChildID(entry, n));
+        object.InsertComponent(Handle<GameComponent>(component), object.GetComponentCount());
+    }
+}
+
+uint64_t GameObjectRecord::ReadPersistentIdentifier(const Handle<Archive>& archive, int32_t entry)
+{
+    if (!archive.Valid() || entry < 0) {
+        return 0;
+    }
+    const int32_t info = archive->FindChildIDByType(kInfoTag, entry);
+    if (info >= 0) {
+        const uint8_t* bytes = FieldPayload(*archive, info, kIdentifierTag, 8);
+        return bytes != nullptr ? LoadLittleEndian64(bytes) : 0;
+    }
+    const uint8_t* legacy = GetArchivePayload(*archive, entry, kLegacyIdentifier + 8);
+    return legacy != nullptr ? LoadLittleEndian64(legacy + kLegacyIdentifier) : 0;
+}
+
+} // namespace KS

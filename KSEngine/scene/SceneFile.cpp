@@ -1,0 +1,163 @@
+#include "scene/SceneFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "core/Archive.h"
+#include "core/ByteOrder.h"
+#include "core/Log.h"
+#include "core/ObjectTracker.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectRecord.h"
+
+namespace KS {
+
+namespace {
+
+void AddRootInt32(Archive& archive, int32_t type, int32_t value)
+{
+    uint8_t bytes[4];
+    StoreLittleEndian32(bytes, uint32_t(value));
+    archive.Add(type, -1, bytes, sizeof(bytes), true);
+}
+
+// Indices of every entry of the type, at any depth, ascending. One walk of
+// the tree: asking the archive for the n-th entry of a type each time would
+// scan it from the start for every object.
+std::vector<int32_t> EntriesOfType(const Archive& archive, int32_t type)
+{
+    std::vector<int32_t> found;
+    std::vector<int32_t> pending{-1};
+    while (!pending.empty()) {
+        const int32_t parent = pending.back();
+        pending.pop_back();
+        const int32_t count = archive.GetChildCount(parent);
+        for (int32_t n = 0; n < count; ++n) {
+            if (archive.GetChildType(parent, n) == type) {
+                found.push_back(archive.GetChildID(parent, n));
+            }
+            pending.push_back(archive.GetChildID(parent, n));
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace
+
+Handle<Archive> SceneFile::Decode(const uint8_t* bytes, size_t size, int32_t pool)
+{
+    if (bytes == nullptr || size == 0) {
+        KS_ERROR("Scene file refused: it is empty");
+        return Handle<Archive>();
+    }
+    // The archive adopts a buffer of its own; the caller's stays untouched.
+    uint8_t* copy = new (std::nothrow) uint8_t[size];
+    if (copy == nullptr) {
+        KS_ERROR("Scene file refused: cannot allocate %zu bytes", size);
+        return Handle<Archive>();
+    }
+    std::memcpy(copy, bytes, size);
+    Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(pool));
+    if (!archive->DecodeBuffer(copy, size)) {
+        KS_ERROR("Scene file refused: its %zu bytes are damaged or truncated", size);
+        return Handle<Archive>();
+    }
+    return archive;
+}
+
+void SceneFile::WriteObjects(const Handle<Archive>& archive, const std::vector<Handle<GameObject>>& objects,
+                             bool exportFlag)
+{
+    for (const Handle<GameObject>& object : objects) {
+        if (object.Valid() && object->GetSaved()) {
+            object->Serialize(archive, -1, exportFlag);
+        }
+    }
+}
+
+void SceneFile::WriteOriginAndVersion(const Handle<Archive>& archive, int32_t originLocation)
+{
+    if (!archive.Valid()) {
+        KS_ERROR("Scene origin and version not written: no archive");
+        return;
+    }
+    AddRootInt32(*archive, kOriginTag, originLocation);
+    AddRootInt32(*archive, kVersionTag, kVersion);
+}
+
+std::vector<Handle<GameObject>> SceneFile::ReadObjects(const Handle<Archive>& archive, int32_t pool)
+{
+    std::vector<Handle<GameObject>> objects;
+    if (!archive.Valid()) {
+        KS_ERROR("Scene objects not read: no archive");
+        return objects;
+    }
+    ObjectTracker* tracker = ObjectTracker::GetInstance();
+    const std::vector<int32_t> records = EntriesOfType(*archive, GameObjectRecord::kObjectTag);
+    objects.reserve(records.size());
+    for (int32_t record : records) {
+        Handle<GameObject> object(tracker->CreateObject<GameObject>(pool));
+        object->Deserialize(archive, record);
+        objects.push_back(object);
+    }
+    return objects;
+}
+
+void SceneFile::ConnectParents(const std::vector<Handle<GameObject>>& objects, const GameObjectFinder& finder)
+{
+    for (const Handle<GameObject>& object : objects) {
+        object->ConnectParent(finder);
+    }
+    for (const Handle<GameObject>& object : objects) {
+        object->ValidateChildList();
+    }
+}
+
+int32_t SceneFile::ReadRootInt32(const Archive& archive, int32_t type)
+{
+    const uint8_t* bytes = GetArchivePayload(archive, archive.FindChildIDByType(type, -1), 4);
+    return bytes != nullptr ? int32_t(LoadLittleEndian32(bytes)) : 0;
+}
+
+int32_t SceneFile::ReadOriginLocation(const Archive& archive)
+{
+    return ReadRootInt32(archive, kOriginTag);
+}
+
+int32_t SceneFile::ReadVersion(const Archive& archive)
+{
+    return ReadRootInt32(archive, kVersionTag);
+}
+
+void SceneFile::ApplyVersionFixUps(int32_t version, const std::vector<Handle<GameObject>>& objects)
+{
+    if (version != 0) {
+        return;
+    }
+    // Scales are not touched here, so the order of the objects does not matter.
+    for (const Handle<GameObject>& object : objects) {
+        const Handle<GameObject>& parent = object->GetParent();
+        if (parent.Valid()) {
+            object->SetLocalPosition(object->GetLocalPosition().DividedWhereNonZero(parent->GetScale()));
+        }
+    }
+}
+
+Vector2 SceneFile::ComputeOriginShift(int32_t newOrigin, int32_t stageWidth, int32_t stageHeight)
+{
+    const float factor = newOrigin == 0 ? 0.5f : -0.5f;
+    return Vector2{float(stageWidth), float(stageHeight)} * factor;
+}
+
+void SceneFile::ShiftRootObjects(const std::vector<Handle<GameObject>>& objects, const Vector2& shift)
+{
+    for (const Handle<GameObject>& object : objects) {
+        if (!object->GetParent().Valid()) {
+            object->SetLocalPosition(object->WorldToLocalSpace(object->LocalToWorldSpace(Vector2::ZERO) + shift));
+        }
+    }
+}
+
+} // namespace KS
