@@ -34,7 +34,6 @@
 #include "components/TimeScaleProcessor.h"
 #include "core/AppRoot.h"
 #include "core/Archive.h"
-#include "core/ByteOrder.h"
 #include "core/DebugManager.h"
 #include "core/InputManager.h"
 #include "core/Log.h"
@@ -54,6 +53,7 @@
 #include "editor/RulerProcessor.h"
 #include "network/NetworkProcessor.h"
 #include "render/RenderContext.h"
+#include "scene/SceneFile.h"
 #include "scene/SceneGameObjectFinder.h"
 #include "scene/SnippetProcessor.h"
 
@@ -61,19 +61,8 @@ namespace KS {
 
 namespace {
 
-constexpr int32_t kObjectTag = 'GOBJ';
-constexpr int32_t kOriginTag = 'SCND';
-constexpr int32_t kVersionTag = 'SVER';
-
 // The editor prefixes the names of its own guide objects with this.
 constexpr const char* kEditorOnlyNamePrefix = "__";
-
-void AddInt32(const Handle<Archive>& archive, int32_t type, int32_t value)
-{
-    uint8_t bytes[4];
-    StoreLittleEndian32(bytes, uint32_t(value));
-    archive->Add(type, -1, bytes, sizeof(bytes), true);
-}
 
 } // namespace
 
@@ -563,17 +552,11 @@ void Scene::RecomputeAllSceneLayers()
 
 Handle<Archive> Scene::Serialize(bool exportFlag)
 {
-    (void)exportFlag;
     Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
-    const uint8_t emptyRecord = 0;
-    for (const Handle<GameObject>& object : mObjects) {
-        if (object->GetSaved()) {
-            archive->Add(kObjectTag, -1, &emptyRecord, sizeof(emptyRecord), true);
-        }
-    }
+    std::vector<Handle<GameObject>> objects(mObjects.begin(), mObjects.end());
+    SceneFile::WriteObjects(archive, objects, exportFlag);
     mSceneVariables->Serialize(archive, -1, exportFlag);
-    AddInt32(archive, kOriginTag, mOriginLocation);
-    AddInt32(archive, kVersionTag, kSceneVersion);
+    SceneFile::WriteOriginAndVersion(archive, mOriginLocation);
     return archive;
 }
 
@@ -584,19 +567,14 @@ void Scene::Deserialize(const Handle<Archive>& archive)
         return;
     }
     sSceneLoadInProgress = true;
-    ObjectTracker* tracker = ObjectTracker::GetInstance();
-    int32_t objectCount = archive->GetCount(kObjectTag);
-    for (int32_t n = 0; n < objectCount; ++n) {
-        AddObject(Handle<GameObject>(tracker->CreateObject<GameObject>(GetPool())));
+    std::vector<Handle<GameObject>> objects = SceneFile::ReadObjects(archive, GetPool());
+    for (const Handle<GameObject>& object : objects) {
+        AddObject(object);
     }
     // Objects name their parents by identifier, so parents are connected once all exist.
     SceneGameObjectFinder finder(Handle<Scene>(this));
-    for (const Handle<GameObject>& object : mObjects) {
-        object->ConnectParent(finder);
-    }
-    for (const Handle<GameObject>& object : mObjects) {
-        object->ValidateChildList();
-    }
+    SceneFile::ConnectParents(objects, finder);
+    SceneFile::ApplyVersionFixUps(SceneFile::ReadVersion(*archive), objects);
     mSceneVariables->Deserialize(archive, -1, false);
     RecomputeAllSceneLayers();
     sSceneLoadInProgress = false;

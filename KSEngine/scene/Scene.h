@@ -48,7 +48,6 @@ public:
     static constexpr size_t kChannelSlotCount = 1152;
     // Added to the layer of objects named "__..." (editor guides), so they sort above everything.
     static constexpr int32_t kEditorOnlyLayerBoost = 10000;
-    static constexpr int32_t kSceneVersion = 1;
 
     // Set while any scene reads its file.
     static bool sSceneLoadInProgress;

@@ -452,3 +452,40 @@ TEST_F(SceneTest, ReleasingTheSceneReleasesItsObjects)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneTest, ASavedSceneLoadsBackWithItsObjectsAndHierarchy)
+{
+    Handle<GameObject> parent = mRoot.Make<GameObject>();
+    parent->GetName()->Set("Parent");
+    parent->SetLocalPosition(KS::Vector2{120.0f, -40.0f});
+    Handle<GameObject> child = mRoot.Make<GameObject>();
+    child->GetName()->Set("Child");
+    mScene->AddObject(parent);
+    mScene->AddObject(child);
+    child->SetParent(parent, 0);
+    child->SetLocalPosition(KS::Vector2{5.0f, 6.0f});
+
+    Handle<KS::Archive> archive = mScene->Serialize(false);
+    Handle<Scene> loaded = mRoot.Make<Scene>();
+    loaded->Deserialize(archive);
+
+    ASSERT_EQ(loaded->GetObjects().size(), 2u);
+    Handle<GameObject> loadedParent;
+    Handle<GameObject> loadedChild;
+    for (const Handle<GameObject>& object : loaded->GetObjects()) {
+        (object->GetName()->Equals("Parent") ? loadedParent : loadedChild) = object;
+    }
+    ASSERT_TRUE(loadedParent.Valid());
+    ASSERT_TRUE(loadedChild.Valid());
+    EXPECT_TRUE(loadedChild->GetName()->Equals("Child"));
+    EXPECT_EQ(loadedParent->GetIdentifier(), parent->GetIdentifier());
+    EXPECT_TRUE(loadedChild->GetParent().Equal(loadedParent));
+    EXPECT_EQ(loadedParent->GetLocalPosition().x, 120.0f);
+    EXPECT_EQ(loadedParent->GetLocalPosition().y, -40.0f);
+    EXPECT_EQ(loadedChild->GetLocalPosition().x, 5.0f);
+    EXPECT_EQ(loadedChild->GetLocalPosition().y, 6.0f);
+}
+
+} // namespace
