@@ -32,7 +32,9 @@
 #include "components/TagProcessor.h"
 #include "components/TextProcessor.h"
 #include "components/TimeScaleProcessor.h"
+#include "assets/Project.h"
 #include "core/AppRoot.h"
+#include "core/CameraManager.h"
 #include "core/Archive.h"
 #include "core/DebugManager.h"
 #include "core/InputManager.h"
@@ -550,6 +552,26 @@ void Scene::RecomputeAllSceneLayers()
 
 // File --------------------------------------------------------------------------
 
+void Scene::SetOrigin(int32_t originLocation)
+{
+    if (originLocation == mOriginLocation) {
+        return;
+    }
+    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    if (!root.Valid() || !root->mProject.Valid()) {
+        KS_ERROR("Scene %d: no project to take the stage size from; origin unchanged", GetSlot());
+        return;
+    }
+    Vector2 shift = SceneFile::ComputeOriginShift(originLocation, root->mProject->mStageWidth,
+                                                  root->mProject->mStageHeight);
+    std::vector<Handle<GameObject>> objects(mObjects.begin(), mObjects.end());
+    SceneFile::ShiftRootObjects(objects, shift);
+    if (root->mCameraManager.Valid()) {
+        root->mCameraManager->SetPan(root->mCameraManager->GetPan() + shift);
+    }
+    mOriginLocation = originLocation;
+}
+
 Handle<Archive> Scene::Serialize(bool exportFlag)
 {
     Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
@@ -574,6 +596,11 @@ void Scene::Deserialize(const Handle<Archive>& archive)
     // Objects name their parents by identifier, so parents are connected once all exist.
     SceneGameObjectFinder finder(Handle<Scene>(this));
     SceneFile::ConnectParents(objects, finder);
+    mOriginLocation = SceneFile::ReadOriginLocation(*archive);
+    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    if (root.Valid() && root->mProject.Valid()) {
+        SetOrigin(root->mProject->mOriginLocation);
+    }
     SceneFile::ApplyVersionFixUps(SceneFile::ReadVersion(*archive), objects);
     mSceneVariables->Deserialize(archive, -1, false);
     RecomputeAllSceneLayers();

@@ -136,6 +136,9 @@ public:
     void SynchronizeSnippets();
 
     int32_t GetOriginLocation() const { return mOriginLocation; }
+    // Moves every root object (and the camera's pan) so the stage keeps its
+    // place when the project's origin changes.
+    void SetOrigin(int32_t originLocation);
     // Read by the mouse-position debug drawing; set by the host.
     bool GetDebugToolsEnabled() const { return mDebugToolsEnabled; }
     void SetDebugToolsEnabled(bool enabled) { mDebugToolsEnabled = enabled; }

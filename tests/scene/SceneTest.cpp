@@ -489,3 +489,45 @@ TEST_F(SceneTest, ASavedSceneLoadsBackWithItsObjectsAndHierarchy)
 }
 
 } // namespace
+
+namespace {
+
+struct OriginCase {
+    int32_t savedOrigin;
+    int32_t projectOrigin;
+    float expectedX;
+    float expectedY;
+};
+
+// A root object keeps its place on the stage when the file's origin differs
+// from the project's: stage 1000 x 600, object saved at (100, 50).
+TEST_F(SceneTest, LoadingMovesRootObjectsToTheProjectsOrigin)
+{
+    const OriginCase cases[] = {
+        {KS::Project::kOriginBottomLeft, KS::Project::kOriginBottomLeft, 100.0f, 50.0f},
+        {KS::Project::kOriginBottomLeft, KS::Project::kOriginCenter, -400.0f, -250.0f},
+        {KS::Project::kOriginCenter, KS::Project::kOriginBottomLeft, 600.0f, 350.0f},
+    };
+    KS::Project& project = *mRoot.Root().mProject;
+    project.mStageWidth = 1000;
+    project.mStageHeight = 600;
+    for (const OriginCase& c : cases) {
+        project.mOriginLocation = c.savedOrigin;
+        Handle<Scene> saved = mRoot.Make<Scene>();
+        Handle<GameObject> object = mRoot.Make<GameObject>();
+        saved->AddObject(object);
+        object->SetLocalPosition(KS::Vector2{100.0f, 50.0f});
+        Handle<KS::Archive> archive = saved->Serialize(false);
+
+        project.mOriginLocation = c.projectOrigin;
+        Handle<Scene> loaded = mRoot.Make<Scene>();
+        loaded->Deserialize(archive);
+        ASSERT_EQ(loaded->GetObjects().size(), 1u);
+        const Handle<GameObject>& moved = *loaded->GetObjects().begin();
+        EXPECT_EQ(moved->GetLocalPosition().x, c.expectedX) << c.savedOrigin << " -> " << c.projectOrigin;
+        EXPECT_EQ(moved->GetLocalPosition().y, c.expectedY) << c.savedOrigin << " -> " << c.projectOrigin;
+        EXPECT_EQ(loaded->GetOriginLocation(), c.projectOrigin);
+    }
+}
+
+} // namespace
