@@ -54,34 +54,10 @@ const TextEntry kTextEntries[] = {
     {kStartSceneTag, &Project::mStartScenePath},
 };
 
-// The payload of an entry when it holds at least size bytes, else null.
-const uint8_t* Payload(const Archive& archive, int32_t entry, size_t size)
-{
-    if (entry < 0 || archive.GetLength(entry) < size) {
-        return nullptr;
-    }
-    return static_cast<const uint8_t*>(archive.Get(entry));
-}
-
 // The first entry of the type anywhere in the archive.
 const uint8_t* FirstPayload(const Archive& archive, int32_t type, size_t size)
 {
-    return Payload(archive, archive.GetID(type, 0), size);
-}
-
-// A text payload up to its NUL, or all of it when it has none; never past its end.
-Handle<StringObject> ReadText(const Archive& archive, int32_t entry, int32_t pool)
-{
-    const uint8_t* bytes = Payload(archive, entry, 1);
-    if (bytes == nullptr) {
-        return StringObject::CreateFromCString("", pool);
-    }
-    size_t length = archive.GetLength(entry);
-    const void* end = std::memchr(bytes, 0, length);
-    size_t count = end != nullptr ? size_t(static_cast<const uint8_t*>(end) - bytes) : length;
-    Handle<StringObject> text = StringObject::CreateFromCString("", pool);
-    text->Set(bytes, 0, count);
-    return text;
+    return GetArchivePayload(archive, archive.GetID(type, 0), size);
 }
 
 int32_t AddMarker(Archive& archive, int32_t type, int32_t parent)
@@ -262,7 +238,7 @@ void Project::ReadSettings(const Archive& archive)
     for (const TextEntry& text : kTextEntries) {
         int32_t entry = archive.GetID(text.tag, 0);
         if (entry >= 0) {
-            this->*text.field = ReadText(archive, entry, GetPool());
+            this->*text.field = StringObject::CreateFromStdString(GetArchiveText(archive, entry), GetPool());
         }
     }
     if (const uint8_t* grid = FirstPayload(archive, kGridTag, 8)) {
@@ -286,14 +262,15 @@ void Project::ReadClocks(const Archive& archive)
     Handle<TimeManager> timeManager = TimeManagerOfPool(GetPool());
     for (int32_t n = 0; n < archive.GetChildCount(list); ++n) {
         int32_t entry = archive.GetChildID(list, n);
-        const uint8_t* id = Payload(archive, entry, 8);
+        const uint8_t* id = GetArchivePayload(archive, entry, 8);
         if (id == nullptr || LoadLittleEndian64(id) == 0) {
             continue;  // the default clock is never stored; a short id names no clock
         }
         ClockRecord clock;
         clock.id = LoadLittleEndian64(id);
-        clock.name = ReadText(archive, archive.FindChildIDByType(kClockNameTag, entry), GetPool());
-        if (const uint8_t* scale = Payload(archive, archive.FindChildIDByType(kClockScaleTag, entry), 4)) {
+        clock.name = StringObject::CreateFromStdString(
+            GetArchiveText(archive, archive.FindChildIDByType(kClockNameTag, entry)), GetPool());
+        if (const uint8_t* scale = GetArchivePayload(archive, archive.FindChildIDByType(kClockScaleTag, entry), 4)) {
             clock.timeScale = std::bit_cast<float>(LoadLittleEndian32(scale));
         }
         mClocks.push_back(clock);

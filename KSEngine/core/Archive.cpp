@@ -295,6 +295,25 @@ int32_t CopyStringToArchive(const Handle<Archive>& archive, int32_t type, const 
     return archive->Add(type, parent, text, std::strlen(text) + 1, true);
 }
 
+const uint8_t* GetArchivePayload(const Archive& archive, int32_t entry, size_t size)
+{
+    if (entry < 0 || archive.GetLength(entry) < size) {
+        return nullptr;
+    }
+    return static_cast<const uint8_t*>(archive.Get(entry));
+}
+
+std::string GetArchiveText(const Archive& archive, int32_t entry)
+{
+    const char* text = static_cast<const char*>(archive.Get(entry));
+    if (text == nullptr) {
+        return std::string();
+    }
+    size_t length = archive.GetLength(entry);
+    const void* nul = std::memchr(text, '\0', length);
+    return std::string(text, nul != nullptr ? static_cast<const char*>(nul) : text + length);
+}
+
 namespace {
 
 struct DumpItem {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/Handle.h"
@@ -105,6 +106,12 @@ int32_t CopyStringToArchive(const Handle<Archive>& archive, int32_t type, const 
                             int32_t parent);
 // The same for a C string; -1, adding nothing, for a null or empty text.
 int32_t CopyStringToArchive(const Handle<Archive>& archive, int32_t type, const char* text, int32_t parent);
+
+// The payload of an entry holding at least size bytes; null for a shorter
+// entry or an index that names no entry, so a short record is never read past.
+const uint8_t* GetArchivePayload(const Archive& archive, int32_t entry, size_t size);
+// A text payload up to its NUL, or all of it when it has none; "" for no entry.
+std::string GetArchiveText(const Archive& archive, int32_t entry);
 
 // Appends one line per entry below parent, depth first: depth dashes and a
 // space (none at depth 0), the four characters, " (index, size: length)".

@@ -510,11 +510,7 @@ void VariableDatabase::ReadEntry(const Archive& archive, int32_t nameEntry, bool
     double value = std::bit_cast<double>(LoadLittleEndian64(payload));
     uint64_t id = LoadLittleEndian64(payload + 8);
     // The name may lack its NUL: it ends there or at the entry's end.
-    const char* text = static_cast<const char*>(archive.Get(nameEntry));
-    size_t length = archive.GetLength(nameEntry);
-    const void* nul = text != nullptr ? std::memchr(text, '\0', length) : nullptr;
-    std::string name = text != nullptr ? std::string(text, nul != nullptr ? static_cast<const char*>(nul) : text + length)
-                                       : std::string();
+    std::string name = GetArchiveText(archive, nameEntry);
 
     if (id == 0 && value == kFolderValue) {
         if (name.empty()) {
