@@ -1,7 +1,5 @@
 #include "assets/ArchiveAsset.h"
 
-#include <utility>
-
 #include "core/ObjectTracker.h"
 
 namespace KS {
@@ -28,7 +26,6 @@ void ArchiveAsset::Discard()
 
 bool ArchiveAsset::Loaded() const
 {
-    ScopedObjectMutex lock(mArchiveMutex);
     return mArchive.Valid();
 }
 
@@ -46,16 +43,12 @@ bool ArchiveAsset::GetRawData(uint8_t** data, size_t& length, bool forExport)
 
 Handle<Archive> ArchiveAsset::GetArchive() const
 {
-    ScopedObjectMutex lock(mArchiveMutex);
-    return mArchive;
+    return mArchive.Get();
 }
 
 void ArchiveAsset::SetArchive(const Handle<Archive>& archive)
 {
-    Handle<Archive> previous;
-    ScopedObjectMutex lock(mArchiveMutex);
-    previous = std::move(mArchive);
-    mArchive = archive;
+    mArchive.Set(archive);
 }
 
 } // namespace KS

@@ -5,8 +5,8 @@
 
 #include "assets/Asset.h"
 #include "core/Archive.h"
+#include "core/GuardedHandle.h"
 #include "core/Handle.h"
-#include "core/ObjectMutex.h"
 
 namespace KS {
 
@@ -28,8 +28,7 @@ public:
     void SetArchive(const Handle<Archive>& archive);
 
 private:
-    Handle<Archive> mArchive;        // guarded by mArchiveMutex: decoded on a worker, read on the main thread
-    mutable ObjectMutex mArchiveMutex;
+    GuardedHandle<Archive> mArchive;  // decoded on a worker, read on the main thread
 };
 
 } // namespace KS

@@ -1,8 +1,10 @@
 #include "assets/AssetKindRegistry.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "core/Log.h"
+#include "data/TextAsset.h"
 
 namespace KS {
 
@@ -18,8 +20,27 @@ bool CreatesAssets(FileType::FileType type)
 
 } // namespace
 
+void AssetKindRegistry::InstallEngineKinds()
+{
+    struct EngineKind {
+        FileType::FileType type;
+        Creator creator;
+    };
+    // One row per file type the engine loads itself.
+    static const EngineKind kEngineKinds[] = {
+        {FileType::TEXT, &GetOrCreate<TextAsset>},
+    };
+    static std::once_flag sInstalled;
+    std::call_once(sInstalled, [] {
+        for (const EngineKind& kind : kEngineKinds) {
+            sCreators[kind.type].store(kind.creator, std::memory_order_release);
+        }
+    });
+}
+
 bool AssetKindRegistry::Register(FileType::FileType type, Creator creator)
 {
+    InstallEngineKinds();
     if (!CreatesAssets(type)) {
         KS_ERROR("File type %d has no asset class", int(type));
         return false;
@@ -30,6 +51,7 @@ bool AssetKindRegistry::Register(FileType::FileType type, Creator creator)
 
 AssetKindRegistry::Creator AssetKindRegistry::Find(FileType::FileType type)
 {
+    InstallEngineKinds();
     return CreatesAssets(type) ? sCreators[type].load(std::memory_order_acquire) : nullptr;
 }
 

@@ -7,9 +7,10 @@
 
 namespace KS {
 
-// The asset class each file type creates in GetOrCreateAssetByType. Every
-// asset kind registers itself here when the engine starts; a type without a
-// registered class (OTHER and PROJECT always) creates nothing.
+// The asset class each file type creates in GetOrCreateAssetByType. The
+// engine's own kinds are installed before the first lookup or registration;
+// Register replaces them. A type without a registered class (OTHER and
+// PROJECT always) creates nothing.
 class AssetKindRegistry {
 public:
     using Creator = Handle<Asset> (*)(AssetDatabase& database, const char* path);
@@ -25,6 +26,9 @@ public:
     static Creator Find(FileType::FileType type);
 
 private:
+    // Once per process; Find and Register call it first.
+    static void InstallEngineKinds();
+
     template <typename T>
     static Handle<Asset> GetOrCreate(AssetDatabase& database, const char* path)
     {
