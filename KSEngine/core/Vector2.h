@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cmath>
+
 namespace KS {
+
+// Degrees to radians, as a float so every rotation rounds the same way.
+inline constexpr float kDegreesToRadians = 0.017453292f;
 
 // A point or a size in stage or window space.
 struct Vector2 {
@@ -16,6 +21,30 @@ struct Vector2 {
     constexpr Vector2 operator*(float factor) const { return {x * factor, y * factor}; }
     constexpr Vector2 operator/(float divisor) const { return {x / divisor, y / divisor}; }
     constexpr bool operator==(const Vector2& other) const = default;
+
+    // Component-wise product: scales apply per axis, never as a shear.
+    constexpr Vector2 Scaled(const Vector2& factors) const { return {x * factors.x, y * factors.y}; }
+    // Component-wise quotient; a zero divisor component leaves that component
+    // as it is, since a collapsed axis has no inverse.
+    constexpr Vector2 DividedWhereNonZero(const Vector2& divisors) const
+    {
+        return {divisors.x != 0.0f ? x / divisors.x : x, divisors.y != 0.0f ? y / divisors.y : y};
+    }
+    constexpr float LengthSquared() const { return x * x + y * y; }
+
+    // Turns the vector by degrees from +y towards +x, keeping its length:
+    // (x cos R + y sin R, -x sin R + y cos R). Exactly 0 is skipped, so an
+    // unrotated chain of transforms adds no rounding.
+    Vector2 Rotated(float degrees) const
+    {
+        if (degrees == 0.0f) {
+            return *this;
+        }
+        const float radians = degrees * kDegreesToRadians;
+        const float cosine = std::cos(radians);
+        const float sine = std::sin(radians);
+        return {x * cosine + y * sine, -x * sine + y * cosine};
+    }
 };
 
 inline constexpr Vector2 Vector2::ZERO{0.0f, 0.0f};

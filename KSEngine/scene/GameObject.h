@@ -1,11 +1,257 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "core/FieldInstance.h"
+#include "core/Handle.h"
 #include "core/Object.h"
+#include "core/ObjectTracker.h"
+#include "core/Region.h"
+#include "core/StructDescription.h"
+#include "core/Vector2.h"
+#include "data/StringObject.h"
+#include "data/ValueReference.h"
+#include "scene/GameComponent.h"
+#include "scene/ObjectInfo.h"
 
 namespace KS {
 
-// An object of a scene; its components give it behaviour.
+class GameObjectFinder;
+class ListDatabase;
+class Scene;
+class VariableDatabase;
+
+// The node of a scene: a named, layered, transformable object with an ordered
+// list of components, a parent and ordered children, variables and lists of
+// its own, and a persistent identifier that survives saving and loading.
+//
+// Transform: position, rotation (degrees) and scale are local, in the
+// parent's space; bounds and pivot offset are in the object's own space. A
+// world value comes from the parent chain on every call; nothing is cached.
+// A child holds its parent strongly and the parent its children, so the pair
+// lives until BreakFromHierarchy (the scene's shutdown).
 class GameObject : public Object {
+public:
+    static constexpr int32_t kTypeIdentifier = 'GOBJ';
+    using TransformIndex = ObjectInfo::TransformIndex;
+
+    // Bits of the flag word, set by the editor and read by the drawing processors.
+    static constexpr uint64_t kFlagIgnoreCameraPan = 2;
+    static constexpr uint64_t kFlagIgnoreCameraZoom = 4;
+
+    // Position, rotation and scale changes smaller than this (squared
+    // distance for the pairs) stamp no change frame.
+    static constexpr float kChangeTolerance = 1e-8f;
+
+    // Ids 1 to 10 of every object's variables: the proxies of its transform.
+    static constexpr uint64_t kFirstProxyVariable = 1;
+    static constexpr uint64_t kLastProxyVariable = 10;
+
+    void Init() override;
+    void Shutdown() override;
+
+    int32_t GetTypeIdentifier() const { return kTypeIdentifier; }
+
+    // New persistent identifiers for this object and every descendant, each
+    // reported to the current reference monitor; children learn their
+    // parent's new identifier.
+    void Individualize();
+
+    // Identity and plain fields.
+    uint64_t GetIdentifier() const { return mIdentifier; }
+    void SetIdentifier(uint64_t identifier) { mIdentifier = identifier; }
+    uint64_t GetParentIdentifier() const { return mParentIdentifier; }
+    void SetParentIdentifier(uint64_t identifier) { mParentIdentifier = identifier; }
+    // The position the object had in its parent's child list when saved.
+    int32_t GetSavedChildIndex() const { return mChildIndex; }
+    void SetSavedChildIndex(int32_t index) { mChildIndex = index; }
+    // The editing object itself: changing its text renames the object.
+    const Handle<StringObject>& GetName() const { return mName; }
+    const Handle<StringObject>& GetLayerPath() const { return mLayerPath; }
+    // Null changes nothing.
+    void SetLayerPath(const char* path);
+    int32_t GetLayer() const { return mLayer; }
+    void SetLayer(int32_t layer);
+    // True only when this object and every ancestor are enabled.
+    bool GetEnabled() const;
+    bool GetEnabledFlag() const { return mEnabled != 0; }
+    void SetEnabledFlag(bool enabled) { mEnabled = enabled ? 1 : 0; }
+    // False for an editor-only object: never saved, never re-parented.
+    bool GetSaved() const { return mSaved != 0; }
+    void SetSaved(bool saved) { mSaved = saved ? 1 : 0; }
+    bool GetInheritRotation() const { return mInheritRotation != 0; }
+    void SetInheritRotation(bool inherit) { mInheritRotation = inherit ? 1 : 0; }
+    bool GetLocked() const { return mLocked != 0; }
+    void SetLocked(bool locked) { mLocked = locked ? 1 : 0; }
+    uint64_t GetClockIdentifier() const { return mClockIdentifier; }
+    void SetClockIdentifier(uint64_t clock) { mClockIdentifier = clock; }
+    uint64_t GetFlags() const { return mFlags; }
+    void SetFlags(uint64_t flags) { mFlags = flags; }
+    const Handle<VariableDatabase>& GetVariables() const { return mVariables; }
+    const Handle<ListDatabase>& GetLists() const { return mLists; }
+    // The unique id of the scene the object is assigned to; kNullObjectID for none.
+    uint64_t GetSceneIdentifier() const { return mSceneIdentifier; }
+
+    // Frame numbers of the last changes, for processors that rebuild only then.
+    int32_t GetPositionChangeFrame() const { return mPositionChangeFrame; }
+    int32_t GetRotationChangeFrame() const { return mRotationChangeFrame; }
+    int32_t GetScaleChangeFrame() const { return mScaleChangeFrame; }
+    int32_t GetLayerChangeFrame() const { return mLayerChangeFrame; }
+    int32_t GetBoundsChangeFrame() const { return mBoundsChangeFrame; }
+
+    // Components, in inspector order.
+    // Inserts before position (0 to count) and registers with GetScene().
+    void InsertComponent(const Handle<GameComponent>& component, int32_t position);
+    template <typename T>
+    Handle<T> AddComponent()
+    {
+        Handle<T> component(ObjectTracker::GetInstance()->CreateObject<T>(GetPool()));
+        InsertComponent(component, GetComponentCount());
+        return component;
+    }
+    // Removes and unregisters the component at index; nothing outside 0 to count - 1.
+    void DestroyComponent(int32_t index);
+    // Both do nothing for an invalid scene.
+    void RegisterComponent(const Handle<GameComponent>& component, const Handle<Scene>& scene);
+    void UnregisterComponent(const Handle<GameComponent>& component, const Handle<Scene>& scene);
+    // Unregisters every component from leave (when valid), then joins join:
+    // its unique id becomes the scene identifier and every component is
+    // registered there; an invalid join leaves the object in no scene.
+    void AssignToScene(const Handle<Scene>& leave, const Handle<Scene>& join);
+    // The object's scene when it is the current scene of the pool's scene
+    // manager; null otherwise, so components of objects of other scenes are
+    // not registered as they come and go.
+    Handle<Scene> GetScene() const;
+    int32_t GetComponentCount() const { return int32_t(mComponents.size()); }
+    const std::vector<Handle<GameComponent>>& GetComponentList() const { return mComponents; }
+    // Null outside 0 to count - 1.
+    const StructDescription* GetComponentDescription(int32_t index) const;
+    FieldInstance* GetComponentFields(int32_t index, bool copy) const;
+    // Writes the cells into the component at index, then clears their modified marks.
+    void UpdateComponentFields(FieldInstance* cells, int32_t index);
+
+    // The summary for the command interface; its texts point into this object.
+    ObjectInfo GetInfo() const;
+    // Applies texts (when not null), the five bindable values, inherit
+    // rotation and locked; stamps the position, rotation and scale frames
+    // even when nothing changed. Layer and component count are not applied.
+    void UpdateInfo(const ObjectInfo& info);
+
+    // Ids 1 to 10 with their "This/..." names and the proxy accessors; keeps
+    // the ids a file already holds.
+    void SetupProxyVariables();
+    // Drops the invalid child entries that loading left, keeping the order.
+    void ValidateChildList();
+
+    // Local values.
+    ValueReference& GetTransformValue(TransformIndex index) { return mTransform[index]; }
+    const ValueReference& GetTransformValue(TransformIndex index) const { return mTransform[index]; }
+    Vector2 GetLocalPosition() const;
+    float GetLocalRotation() const;
+    Vector2 GetLocalScale() const;
+    const Region& GetBounds() const { return mBounds; }
+    const Vector2& GetPivotOffset() const { return mPivotOffset; }
+
+    // World values.
+    Vector2 GetPosition() const { return LocalToWorldSpace(Vector2::ZERO); }
+    // Adds the parent's world rotation only with inherit rotation.
+    float GetRotation() const;
+    // Always the product with the parent's world scale.
+    Vector2 GetScale() const;
+
+    // (local position + offset) taken through the parents to the world; with
+    // the zero offset, the world position.
+    Vector2 LocalToWorldSpace(const Vector2& offset) const;
+    // The local position that would put the object at the world point.
+    Vector2 WorldToLocalSpace(const Vector2& point) const;
+    // Between the object's own space (bounds, pivot offset) and the world.
+    Region LocalToWorldSpace(const Region& region) const;
+    Region WorldToLocalSpace(const Region& region) const;
+    bool PointInBounds(const Vector2& point) const;
+
+    // Each stamps its change frame when the value really changes.
+    void SetLocalPosition(const Vector2& position);
+    void SetLocalRotation(float degrees);
+    void SetLocalScale(const Vector2& scale);
+    void SetPosition(const Vector2& position);
+    void SetRotation(float degrees);
+    void SetScale(const Vector2& scale);
+    // Stamps unconditionally.
+    void SetBounds(const Region& bounds);
+
+    // Moves the content with the offset: the position stays, children follow.
+    void SetOffsetFromPivot(const Vector2& offset);
+    // Moves the position to the world point; content and children stay.
+    void MovePivot(const Vector2& point);
+
+    // Hierarchy.
+    const Handle<GameObject>& GetParent() const { return mParent; }
+    // May hold invalid entries between loading and ValidateChildList.
+    const std::vector<Handle<GameObject>>& GetChildren() const { return mChildren; }
+    int32_t GetChildCount() const { return int32_t(mChildren.size()); }
+    // Re-parents keeping the world transform; the same parent only reorders.
+    // Ignored for an editor-only object. Callers prevent cycles.
+    void SetParent(const Handle<GameObject>& parent, int32_t position);
+    // Before the valid entry at position, into an invalid one's place, or at
+    // the end; nothing when the child is listed already.
+    void AttachChild(const Handle<GameObject>& child, int32_t position);
+    // Before the entry at position before the move, or to the end for a
+    // position outside the list; nothing for a child not listed.
+    void MoveChild(const Handle<GameObject>& child, int32_t position);
+    // The child's own parent handle is not touched.
+    void DetachChild(const Handle<GameObject>& child);
+    // Detaches every child and removes it (and so its subtree) from scene.
+    void RemoveChildren(const Handle<Scene>& scene);
+    // Drops the parent handle and the child list without touching the other side.
+    void BreakFromHierarchy();
+    // After loading: finds the parent by identifier and takes the saved child
+    // slot; an unknown parent makes the object a root.
+    void ConnectParent(const GameObjectFinder& finder);
+    // True for the parent, grandparent and further ancestors.
+    bool IsDescendantOf(const Handle<GameObject>& ancestor) const;
+    // The parent's unique id (not its persistent identifier); 0 for a root.
+    uint64_t GetParentID() const;
+    // -1 when absent or invalid.
+    int32_t GetChildIndex(const Handle<GameObject>& child) const;
+
+private:
+    // The time manager's frame number of the object's root; 0 without one.
+    int32_t CurrentFrame() const;
+    // The parent's world scale, (1, 1) for a root.
+    Vector2 ParentScale() const;
+    // The parent's world rotation when this object inherits it, else 0.
+    float InheritedRotation() const;
+    // rotate(S ⊙ pivot offset, R) with the world scale and rotation.
+    Vector2 WorldPivotOffset() const;
+    void SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame);
+
+    ValueReference mTransform[ObjectInfo::kTransformCount];  // constants 0, 0, 0, 1, 1 after Init
+    int32_t mLayer = 0;  // negative: replaced when added to a scene
+    Region mBounds;
+    Handle<StringObject> mName;
+    Handle<StringObject> mLayerPath;  // '/'-separated layer folders
+    uint8_t mEnabled = 0;
+    uint8_t mSaved = 0;
+    uint8_t mInheritRotation = 0;
+    uint8_t mLocked = 0;
+    uint64_t mIdentifier = 0;
+    uint64_t mParentIdentifier = 0;  // 0 for a root
+    Vector2 mPivotOffset;
+    uint64_t mClockIdentifier = 0;  // rewritten every frame by the time scale processor
+    uint64_t mFlags = 0;
+    Handle<GameObject> mParent;
+    std::vector<Handle<GameObject>> mChildren;
+    int32_t mChildIndex = 0;  // -1 after Init
+    std::vector<Handle<GameComponent>> mComponents;
+    uint64_t mSceneIdentifier = 0;  // kNullObjectID while in no scene
+    Handle<VariableDatabase> mVariables;
+    Handle<ListDatabase> mLists;
+    int32_t mPositionChangeFrame = 0;
+    int32_t mRotationChangeFrame = 0;
+    int32_t mScaleChangeFrame = 0;
+    int32_t mLayerChangeFrame = 0;
+    int32_t mBoundsChangeFrame = 0;
 };
 
 } // namespace KS

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/Handle.h"
 #include "core/Object.h"
 
 namespace KS {
@@ -10,6 +11,11 @@ namespace KS {
 // of the reserved values (this object, parent object, a colour channel...).
 class GameObjectReference : public Object {
 public:
+    // A new reference in pool holding value, registered with the current
+    // reference monitor of the pool's scene manager when there is one, so a
+    // copy made under that monitor can rewrite it to the copies.
+    static Handle<GameObjectReference> CreateMonitoredReference(uint64_t value, int32_t pool);
+
     uint64_t GetValue() const { return mValue; }
     void SetValue(uint64_t value) { mValue = value; }
 

@@ -1,0 +1,603 @@
+#include "scene/GameObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/AppRoot.h"
+#include "core/EngineUtilities.h"
+#include "core/Log.h"
+#include "core/TimeManager.h"
+#include "data/ListDatabase.h"
+#include "data/VariableDatabase.h"
+#include "scene/GameObjectFinder.h"
+#include "scene/GameObjectProxyVariables.h"
+#include "scene/ReferenceMonitor.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+
+namespace KS {
+
+namespace {
+
+constexpr const char* kDefaultName = "Untitled Game Object";
+
+// The float fields of the summary, in the order of the five bindable values.
+constexpr float ObjectInfo::*kInfoValues[ObjectInfo::kTransformCount] = {
+    &ObjectInfo::x, &ObjectInfo::y, &ObjectInfo::rotation, &ObjectInfo::scaleX, &ObjectInfo::scaleY,
+};
+
+Handle<SceneManager> SceneManagerOf(int32_t pool)
+{
+    Handle<AppRoot> root = AppRoot::GetInstance(pool);
+    return root.Valid() ? root->mSceneManager : Handle<SceneManager>();
+}
+
+} // namespace
+
+void GameObject::Init()
+{
+    const int32_t pool = GetPool();
+    // No parent yet, so a local scale of (1, 1) is a world scale of (1, 1).
+    mTransform[ObjectInfo::kScaleX].Set(1.0, pool);
+    mTransform[ObjectInfo::kScaleY].Set(1.0, pool);
+    mLayer = -1;
+    mSceneIdentifier = kNullObjectID;
+    mName = StringObject::CreateFromCString(kDefaultName, pool);
+    mLayerPath = StringObject::CreateFromCString("", pool);
+    mEnabled = 1;
+    mSaved = 1;
+    mIdentifier = CreatePersistentIdentifier();
+    mInheritRotation = 1;
+    mLocked = 0;
+    mPivotOffset = Vector2::ZERO;
+    mVariables = Handle<VariableDatabase>(ObjectTracker::GetInstance()->CreateObject<VariableDatabase>(pool));
+    mVariables->SetSourceTag(VariableSource::GameObject);
+    mVariables->SetOwnerReference(GameObjectReference::CreateMonitoredReference(mIdentifier, pool));
+    SetupProxyVariables();
+    mLists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(pool));
+    mLists->SetSourceTag(VariableSource::GameObject);
+    mClockIdentifier = 0;
+    mFlags = 0;
+    mChildIndex = -1;
+    mParentIdentifier = 0;
+}
+
+void GameObject::Shutdown()
+{
+    mComponents.clear();
+    mChildren.clear();
+    mParent.Clear();
+    mName.Clear();
+    mLayerPath.Clear();
+    mVariables.Clear();
+    mLists.Clear();
+    for (ValueReference& value : mTransform) {
+        value = ValueReference();
+    }
+}
+
+void GameObject::Individualize()
+{
+    if (mParent.Valid()) {
+        mParentIdentifier = mParent->mIdentifier;
+    }
+    const uint64_t oldIdentifier = mIdentifier;
+    mIdentifier = CreatePersistentIdentifier();
+    Handle<SceneManager> sceneManager = SceneManagerOf(GetPool());
+    Handle<ReferenceMonitor> monitor;
+    if (sceneManager.Valid()) {
+        monitor = sceneManager->GetReferenceMonitor();
+    }
+    if (monitor.Valid()) {
+        monitor->IdentifierChanged(oldIdentifier, mIdentifier);
+    }
+    // The object's own variables must keep naming it even when no monitor
+    // runs, or its proxy variables would look for the old identifier.
+    if (mVariables.Valid()) {
+        const Handle<GameObjectReference>& owner = mVariables->GetOwnerReference();
+        if (owner.Valid() && owner->GetValue() == oldIdentifier) {
+            owner->SetValue(mIdentifier);
+        }
+    }
+    for (const Handle<GameObject>& child : mChildren) {
+        if (child.Valid()) {
+            child->Individualize();
+        }
+    }
+}
+
+void GameObject::SetLayerPath(const char* path)
+{
+    if (path != nullptr && mLayerPath.Valid()) {
+        mLayerPath->Set(path);
+    }
+}
+
+void GameObject::SetLayer(int32_t layer)
+{
+    if (layer != mLayer) {
+        mLayerChangeFrame = CurrentFrame();
+    }
+    mLayer = layer;
+}
+
+bool GameObject::GetEnabled() const
+{
+    if (mEnabled == 0) {
+        return false;
+    }
+    return !mParent.Valid() || mParent->GetEnabled();
+}
+
+void GameObject::InsertComponent(const Handle<GameComponent>& component, int32_t position)
+{
+    if (!component.Valid()) {
+        KS_ERROR("GameObject: refused to insert an invalid component");
+        return;
+    }
+    if (position < 0 || position > GetComponentCount()) {
+        KS_ERROR("GameObject: component position %d outside 0 to %d", position, GetComponentCount());
+        return;
+    }
+    mComponents.insert(mComponents.begin() + position, component);
+    RegisterComponent(component, GetScene());
+}
+
+void GameObject::DestroyComponent(int32_t index)
+{
+    if (index < 0 || index >= GetComponentCount()) {
+        return;
+    }
+    Handle<GameComponent> component = mComponents[size_t(index)];
+    mComponents.erase(mComponents.begin() + index);
+    UnregisterComponent(component, GetScene());
+}
+
+void GameObject::RegisterComponent(const Handle<GameComponent>& component, const Handle<Scene>& scene)
+{
+    if (scene.Valid()) {
+        scene->RegisterComponent(component, Handle<GameObject>(this));
+    }
+}
+
+void GameObject::UnregisterComponent(const Handle<GameComponent>& component, const Handle<Scene>& scene)
+{
+    if (scene.Valid()) {
+        scene->UnregisterComponent(component, Handle<GameObject>(this));
+    }
+}
+
+void GameObject::AssignToScene(const Handle<Scene>& leave, const Handle<Scene>& join)
+{
+    // Copies: a processor told of a component may change the list.
+    if (leave.Valid()) {
+        const std::vector<Handle<GameComponent>> components = mComponents;
+        for (const Handle<GameComponent>& component : components) {
+            UnregisterComponent(component, leave);
+        }
+    }
+    if (!join.Valid()) {
+        mSceneIdentifier = kNullObjectID;
+        return;
+    }
+    mSceneIdentifier = join.GetUniqueID();
+    const std::vector<Handle<GameComponent>> components = mComponents;
+    for (const Handle<GameComponent>& component : components) {
+        RegisterComponent(component, join);
+    }
+}
+
+Handle<Scene> GameObject::GetScene() const
+{
+    if (mSceneIdentifier == kNullObjectID) {
+        return Handle<Scene>();
+    }
+    Handle<SceneManager> sceneManager = SceneManagerOf(GetPool());
+    return sceneManager.Valid() ? sceneManager->GetSceneByID(mSceneIdentifier) : Handle<Scene>();
+}
+
+const StructDescription* GameObject::GetComponentDescription(int32_t index) const
+{
+    if (index < 0 || index >= GetComponentCount()) {
+        return nullptr;
+    }
+    return mComponents[size_t(index)]->Describe();
+}
+
+FieldInstance* GameObject::GetComponentFields(int32_t index, bool copy) const
+{
+    if (index < 0 || index >= GetComponentCount()) {
+        return nullptr;
+    }
+    return mComponents[size_t(index)]->GetInfo(copy);
+}
+
+void GameObject::UpdateComponentFields(FieldInstance* cells, int32_t index)
+{
+    if (cells == nullptr || index < 0 || index >= GetComponentCount()) {
+        return;
+    }
+    const Handle<GameComponent>& component = mComponents[size_t(index)];
+    component->UpdateInfo(cells);
+    const StructDescription* description = component->Describe();
+    if (description != nullptr) {
+        ClearModified(cells, description->fieldCount);
+    }
+}
+
+ObjectInfo GameObject::GetInfo() const
+{
+    const int32_t pool = GetPool();
+    ObjectInfo info;
+    info.name = mName.Valid() ? mName->CString() : nullptr;
+    info.layerPath = mLayerPath.Valid() ? mLayerPath->CString() : nullptr;
+    for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+        info.*kInfoValues[i] = float(mTransform[i].Get(pool));
+        info.variableIdentifiers[i] = mTransform[i].GetVariableIdentifier();
+        info.ownerIdentifiers[i] = mTransform[i].GetOwnerIdentifier();
+    }
+    info.layer = mLayer;
+    info.inheritRotation = mInheritRotation;
+    info.locked = mLocked;
+    info.componentCount = GetComponentCount();
+    return info;
+}
+
+void GameObject::UpdateInfo(const ObjectInfo& info)
+{
+    const int32_t pool = GetPool();
+    if (info.name != nullptr && mName.Valid()) {
+        mName->Set(info.name);
+    }
+    SetLayerPath(info.layerPath);
+    for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+        mTransform[i].UpdateIdentifierAndValue(info.variableIdentifiers[i], info.ownerIdentifiers[i],
+                                               info.*kInfoValues[i], pool);
+    }
+    const int32_t frame = CurrentFrame();
+    mPositionChangeFrame = frame;
+    mRotationChangeFrame = frame;
+    mScaleChangeFrame = frame;
+    mInheritRotation = info.inheritRotation;
+    mLocked = info.locked;
+}
+
+void GameObject::SetupProxyVariables()
+{
+    if (!mVariables.Valid()) {
+        return;
+    }
+    for (uint64_t id = kFirstProxyVariable; id <= kLastProxyVariable; ++id) {
+        if (!mVariables->Exists(id)) {
+            mVariables->CreateExplicit(id, GetGameObjectProxyVariableName(id), 0.0);
+        }
+        mVariables->SetCustomGetterSetter(id, GetGameObjectProxyVariable, SetGameObjectProxyVariable);
+    }
+}
+
+void GameObject::ValidateChildList()
+{
+    for (size_t i = mChildren.size(); i-- > 0;) {
+        if (!mChildren[i].Valid()) {
+            mChildren.erase(mChildren.begin() + std::ptrdiff_t(i));
+        }
+    }
+}
+
+Vector2 GameObject::GetLocalPosition() const
+{
+    const int32_t pool = GetPool();
+    return {float(mTransform[ObjectInfo::kX].Get(pool)), float(mTransform[ObjectInfo::kY].Get(pool))};
+}
+
+float GameObject::GetLocalRotation() const
+{
+    return float(mTransform[ObjectInfo::kRotation].Get(GetPool()));
+}
+
+Vector2 GameObject::GetLocalScale() const
+{
+    const int32_t pool = GetPool();
+    return {float(mTransform[ObjectInfo::kScaleX].Get(pool)), float(mTransform[ObjectInfo::kScaleY].Get(pool))};
+}
+
+float GameObject::GetRotation() const
+{
+    return GetLocalRotation() + InheritedRotation();
+}
+
+Vector2 GameObject::GetScale() const
+{
+    return GetLocalScale().Scaled(ParentScale());
+}
+
+Vector2 GameObject::ParentScale() const
+{
+    return mParent.Valid() ? mParent->GetScale() : Vector2::ONE;
+}
+
+float GameObject::InheritedRotation() const
+{
+    return mParent.Valid() && mInheritRotation == 1 ? mParent->GetRotation() : 0.0f;
+}
+
+Vector2 GameObject::WorldPivotOffset() const
+{
+    return mPivotOffset.Scaled(GetScale()).Rotated(GetRotation());
+}
+
+Vector2 GameObject::LocalToWorldSpace(const Vector2& offset) const
+{
+    const Vector2 local = GetLocalPosition() + offset;
+    if (!mParent.Valid()) {
+        return local;
+    }
+    // The full parent rotation, whatever this object's inherit flag says.
+    return mParent->GetPosition() + local.Scaled(mParent->GetScale()).Rotated(mParent->GetRotation());
+}
+
+Vector2 GameObject::WorldToLocalSpace(const Vector2& point) const
+{
+    if (!mParent.Valid()) {
+        return point;
+    }
+    const Vector2 relative = (point - mParent->GetPosition()).Rotated(-mParent->GetRotation());
+    return relative.DividedWhereNonZero(mParent->GetScale());
+}
+
+Region GameObject::LocalToWorldSpace(const Region& region) const
+{
+    return region.ApplyScale(GetScale()).ApplyRotation(GetRotation()).ApplyOffset(WorldPivotOffset() + GetPosition());
+}
+
+Region GameObject::WorldToLocalSpace(const Region& region) const
+{
+    const float rotation = GetRotation();
+    Region local = region.ApplyOffset(-(WorldPivotOffset() + GetPosition()));
+    // A zero rotation stays skipped: 360 would add rounding for nothing.
+    if (rotation != 0.0f) {
+        local = local.ApplyRotation(360.0f - rotation);
+    }
+    // A collapsed axis has no inverse; it is left as it is.
+    return local.ApplyScale(Vector2::ONE.DividedWhereNonZero(GetScale()));
+}
+
+bool GameObject::PointInBounds(const Vector2& point) const
+{
+    return LocalToWorldSpace(mBounds).PointInRegion(point);
+}
+
+void GameObject::SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame)
+{
+    const int32_t pool = GetPool();
+    const Vector2 old{float(mTransform[xIndex].Get(pool)), float(mTransform[yIndex].Get(pool))};
+    if ((value - old).LengthSquared() > kChangeTolerance) {
+        changeFrame = CurrentFrame();
+    }
+    mTransform[xIndex].Set(value.x, pool);
+    mTransform[yIndex].Set(value.y, pool);
+}
+
+void GameObject::SetLocalPosition(const Vector2& position)
+{
+    SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, position, mPositionChangeFrame);
+}
+
+void GameObject::SetLocalScale(const Vector2& scale)
+{
+    SetLocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY, scale, mScaleChangeFrame);
+}
+
+void GameObject::SetLocalRotation(float degrees)
+{
+    if (std::fabs(degrees - GetLocalRotation()) > kChangeTolerance) {
+        mRotationChangeFrame = CurrentFrame();
+    }
+    mTransform[ObjectInfo::kRotation].Set(degrees, GetPool());
+}
+
+void GameObject::SetPosition(const Vector2& position)
+{
+    SetLocalPosition(WorldToLocalSpace(position));
+}
+
+void GameObject::SetRotation(float degrees)
+{
+    SetLocalRotation(degrees - InheritedRotation());
+}
+
+void GameObject::SetScale(const Vector2& scale)
+{
+    SetLocalScale(scale.DividedWhereNonZero(ParentScale()));
+}
+
+void GameObject::SetBounds(const Region& bounds)
+{
+    mBoundsChangeFrame = CurrentFrame();
+    mBounds = bounds;
+}
+
+void GameObject::SetOffsetFromPivot(const Vector2& offset)
+{
+    const Vector2 before = WorldPivotOffset();
+    mPivotOffset = offset;
+    const Vector2 shift = WorldPivotOffset() - before;
+    for (const Handle<GameObject>& child : mChildren) {
+        if (child.Valid()) {
+            child->SetPosition(child->GetPosition() + shift);
+        }
+    }
+}
+
+void GameObject::MovePivot(const Vector2& point)
+{
+    const Vector2 position = GetPosition();
+    const Vector2 offset = WorldPivotOffset();
+    mPivotOffset = ((position + offset) - point).Rotated(-GetRotation()).DividedWhereNonZero(GetScale());
+    SetPosition(point);
+    const Vector2 back = position - point;
+    for (const Handle<GameObject>& child : mChildren) {
+        if (child.Valid()) {
+            child->SetPosition(child->GetPosition() + back);
+        }
+    }
+}
+
+void GameObject::SetParent(const Handle<GameObject>& parent, int32_t position)
+{
+    if (mSaved != 1) {
+        return;
+    }
+    Handle<GameObject> self(this);
+    if (parent.Valid() && mParent.Valid() && parent.Equal(mParent)) {
+        mParent->MoveChild(self, position);
+        return;
+    }
+    const Vector2 worldPosition = GetPosition();
+    const float worldRotation = GetRotation();
+    const Vector2 worldScale = GetScale();
+    if (mParent.Valid()) {
+        mParent->DetachChild(self);
+    }
+    if (parent.Valid()) {
+        mParent = parent;
+        mParentIdentifier = parent->mIdentifier;
+        parent->AttachChild(self, position);
+    } else {
+        mParent.Clear();
+        mParentIdentifier = 0;
+    }
+    SetLocalPosition(WorldToLocalSpace(worldPosition));
+    SetLocalRotation(worldRotation - InheritedRotation());
+    SetLocalScale(worldScale.DividedWhereNonZero(ParentScale()));
+}
+
+void GameObject::AttachChild(const Handle<GameObject>& child, int32_t position)
+{
+    if (!child.Valid()) {
+        KS_ERROR("GameObject: refused to attach an invalid child");
+        return;
+    }
+    if (GetChildIndex(child) >= 0) {
+        return;
+    }
+    if (position < 0 || position >= GetChildCount()) {
+        mChildren.push_back(child);
+    } else if (mChildren[size_t(position)].Valid()) {
+        mChildren.insert(mChildren.begin() + position, child);
+    } else {
+        mChildren[size_t(position)] = child;  // a slot that loading left for this child
+    }
+}
+
+void GameObject::MoveChild(const Handle<GameObject>& child, int32_t position)
+{
+    const int32_t index = GetChildIndex(child);
+    if (index < 0) {
+        return;
+    }
+    if (position < 0 || position >= GetChildCount()) {
+        position = GetChildCount();
+    }
+    Handle<GameObject> moving = mChildren[size_t(index)];
+    mChildren.insert(mChildren.begin() + position, moving);
+    // The insertion shifted the old entry when it went in before it.
+    mChildren.erase(mChildren.begin() + (position <= index ? index + 1 : index));
+}
+
+void GameObject::DetachChild(const Handle<GameObject>& child)
+{
+    const int32_t index = GetChildIndex(child);
+    if (index >= 0) {
+        mChildren.erase(mChildren.begin() + index);
+    }
+}
+
+void GameObject::RemoveChildren(const Handle<Scene>& scene)
+{
+    const std::vector<Handle<GameObject>> children = mChildren;
+    for (const Handle<GameObject>& child : children) {
+        if (!child.Valid()) {
+            continue;
+        }
+        child->SetParent(Handle<GameObject>(), -1);
+        if (scene.Valid()) {
+            scene->RemoveObject(child);
+        }
+    }
+}
+
+void GameObject::BreakFromHierarchy()
+{
+    mParent.Clear();
+    mChildren.clear();
+}
+
+void GameObject::ConnectParent(const GameObjectFinder& finder)
+{
+    mParent.Clear();
+    if (mParentIdentifier == 0) {
+        return;
+    }
+    Handle<GameObject> parent = finder.FindByIdentifier(mParentIdentifier);
+    if (!parent.Valid()) {
+        mParentIdentifier = 0;
+        return;
+    }
+    Handle<GameObject> self(this);
+    // A damaged file may name the object itself or one of its descendants as
+    // parent; the loop would make every world transform recurse forever.
+    if (parent.Equal(self) || parent->IsDescendantOf(self)) {
+        KS_ERROR("GameObject: parent %llu of %llu would close a cycle; kept as a root",
+                 (unsigned long long)mParentIdentifier, (unsigned long long)mIdentifier);
+        mParentIdentifier = 0;
+        return;
+    }
+    if (mChildIndex > 0 && mChildIndex >= parent->GetChildCount()) {
+        parent->mChildren.resize(size_t(mChildIndex) + 1);
+    }
+    mParent = parent;
+    parent->AttachChild(self, mChildIndex);
+}
+
+bool GameObject::IsDescendantOf(const Handle<GameObject>& ancestor) const
+{
+    if (!ancestor.Valid()) {
+        return false;
+    }
+    for (const GameObject* object = this; object->mParent.Valid(); object = object->mParent.Get()) {
+        if (object->mParent.Equal(ancestor)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+uint64_t GameObject::GetParentID() const
+{
+    return mParent.Valid() ? mParent.GetUniqueID() : 0;
+}
+
+int32_t GameObject::GetChildIndex(const Handle<GameObject>& child) const
+{
+    if (!child.Valid()) {
+        return -1;
+    }
+    for (size_t i = 0; i < mChildren.size(); ++i) {
+        if (mChildren[i].Equal(child)) {
+            return int32_t(i);
+        }
+    }
+    return -1;
+}
+
+int32_t GameObject::CurrentFrame() const
+{
+    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    if (!root.Valid() || !root->mTimeManager.Valid()) {
+        return 0;
+    }
+    return root->mTimeManager->GetFrameNumber();
+}
+
+} // namespace KS

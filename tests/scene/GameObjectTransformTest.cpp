@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "SceneRoot.h"
+#include "core/Region.h"
+#include "scene/GameObject.h"
+
+namespace {
+
+using KS::GameObject;
+using KS::Handle;
+using KS::Region;
+using KS::Vector2;
+
+struct Placement {
+    Vector2 position;
+    float rotation;
+    Vector2 scale;
+};
+
+void Place(GameObject& object, const Placement& placement)
+{
+    object.SetLocalPosition(placement.position);
+    object.SetLocalRotation(placement.rotation);
+    object.SetLocalScale(placement.scale);
+}
+
+void ExpectNear(const Vector2& actual, const Vector2& expected, float tolerance, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+}
+
+class GameObjectTransformTest : public ::testing::Test {
+protected:
+    SceneRoot mRoot;
+};
+
+// A parent (a root) and its child. The positions sit far enough from 0 that
+// the 1e-7 residues of cos 90 and sin 180 round away, so results are exact.
+struct ChildCase {
+    const char* name;
+    Placement parent;
+    Placement child;
+    bool inherit;
+    Vector2 worldPosition;
+    float worldRotation;
+    Vector2 worldScale;
+};
+
+const ChildCase kChildCases[] = {
+    {"unrotated parent scales the offset", {{10, 20}, 0, {3, 0.5f}}, {{2, 4}, 0, {1, 1}}, true, {16, 22}, 0, {3, 0.5f}},
+    {"quarter turn, inherit off", {{100, 0}, 90, {2, 2}}, {{1, 0}, 15, {1, 1}}, false, {100, -2}, 15, {2, 2}},
+    {"quarter turn, inherit on", {{100, 0}, 90, {2, 2}}, {{1, 0}, 15, {1, 1}}, true, {100, -2}, 105, {2, 2}},
+    {"half turn", {{50, 50}, 180, {1, 1}}, {{3, 4}, 0, {1, 1}}, true, {47, 46}, 180, {1, 1}},
+    {"scale before negative rotation", {{100, 100}, -90, {1, 2}}, {{4, 1}, 0, {1, 1}}, true, {98, 104}, -90, {1, 2}},
+    {"scales multiply", {{0, 0}, 0, {2, 3}}, {{0, 0}, 0, {0.5f, 4}}, true, {0, 0}, 0, {1, 12}},
+};
+
+TEST_F(GameObjectTransformTest, ChildWorldValuesComeFromTheParent)
+{
+    for (const ChildCase& test : kChildCases) {
+        Handle<GameObject> parent = mRoot.MakeObject();
+        Handle<GameObject> child = mRoot.MakeObject();
+        Place(*parent, test.parent);
+        child->SetParent(parent, -1);
+        child->SetInheritRotation(test.inherit);
+        Place(*child, test.child);
+
+        EXPECT_EQ(child->GetPosition(), test.worldPosition) << test.name;
+        EXPECT_EQ(child->GetRotation(), test.worldRotation) << test.name;
+        EXPECT_EQ(child->GetScale(), test.worldScale) << test.name;
+        EXPECT_EQ(child->GetLocalPosition(), test.child.position) << test.name;
+        ExpectNear(child->WorldToLocalSpace(child->GetPosition()), test.child.position, 1e-5f, test.name);
+    }
+}
+
+TEST_F(GameObjectTransformTest, WorldPositionUsesTheWholeChainWhateverTheInheritFlags)
+{
+    Handle<GameObject> grandparent = mRoot.MakeObject();
+    Handle<GameObject> parent = mRoot.MakeObject();
+    Handle<GameObject> child = mRoot.MakeObject();
+    Place(*grandparent, {{100, 100}, 90, {2, 1}});
+    parent->SetParent(grandparent, -1);
+    Place(*parent, {{0, 5}, 90, {1, 3}});
+    child->SetParent(parent, -1);
+    Place(*child, {{1, 1}, 0, {1, 1}});
+
+    EXPECT_EQ(parent->GetPosition(), (Vector2{105, 100}));
+    EXPECT_EQ(child->GetPosition(), (Vector2{103, 97}));
+    EXPECT_EQ(child->GetRotation(), 180.0f);
+    EXPECT_EQ(child->GetScale(), (Vector2{2, 3}));
+
+    // Without inheriting, the parent's own rotation no longer turns the
+    // child's offset, but the grandparent's still reaches the child through it.
+    parent->SetInheritRotation(false);
+    EXPECT_EQ(parent->GetRotation(), 90.0f);
+    child->SetInheritRotation(false);
+    EXPECT_EQ(child->GetRotation(), 0.0f);
+    EXPECT_EQ(child->GetPosition(), (Vector2{105 + 3, 100 - 2}));
+}
+
+TEST_F(GameObjectTransformTest, ARootIsInTheWorldsSpace)
+{
+    Handle<GameObject> root = mRoot.MakeObject();
+    Place(*root, {{10, 20}, 45, {2, 2}});
+    EXPECT_EQ(root->GetPosition(), (Vector2{10, 20}));
+    EXPECT_EQ(root->WorldToLocalSpace({15, 20}), (Vector2{15, 20}));
+    EXPECT_EQ(root->LocalToWorldSpace(Vector2{1, 2}), (Vector2{11, 22}));
+    EXPECT_EQ(root->GetRotation(), 45.0f);
+    EXPECT_EQ(root->GetScale(), (Vector2{2, 2}));
+}
+
+TEST_F(GameObjectTransformTest, WorldSettersConvertThroughTheParent)
+{
+    Handle<GameObject> parent = mRoot.MakeObject();
+    Handle<GameObject> child = mRoot.MakeObject();
+    Place(*parent, {{100, 100}, 0, {2, 4}});
+    parent->SetLocalRotation(30.0f);
+    child->SetParent(parent, -1);
+
+    child->SetPosition({90, 120});
+    ExpectNear(child->GetPosition(), {90, 120}, 1e-4f, "position");
+    child->SetRotation(50.0f);
+    EXPECT_EQ(child->GetLocalRotation(), 20.0f);
+    EXPECT_EQ(child->GetRotation(), 50.0f);
+    child->SetInheritRotation(false);
+    child->SetRotation(50.0f);
+    EXPECT_EQ(child->GetLocalRotation(), 50.0f);
+    child->SetScale({3, 2});
+    EXPECT_EQ(child->GetLocalScale(), (Vector2{1.5f, 0.5f}));
+    EXPECT_EQ(child->GetScale(), (Vector2{3, 2}));
+}
+
+TEST_F(GameObjectTransformTest, ACollapsedParentAxisIsLeftUndivided)
+{
+    Handle<GameObject> parent = mRoot.MakeObject();
+    Handle<GameObject> child = mRoot.MakeObject();
+    Place(*parent, {{10, 10}, 0, {0, 2}});
+    child->SetParent(parent, -1);
+
+    EXPECT_EQ(child->WorldToLocalSpace({13, 16}), (Vector2{3, 3}));
+    child->SetScale({5, 4});
+    EXPECT_EQ(child->GetLocalScale(), (Vector2{5, 2}));
+}
+
+// Bounds of an object at (100, 100) turned by 90 with scale (2, 1).
+struct BoundsCase {
+    const char* name;
+    Vector2 pivotOffset;
+    std::vector<Vector2> bounds;
+    std::vector<Vector2> world;
+};
+
+const BoundsCase kBoundsCases[] = {
+    {"centred square, no pivot", {0, 0}, {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}},
+     {{99, 102}, {99, 98}, {101, 98}, {101, 102}}},
+    {"centred square, pivot offset", {1, 0}, {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}},
+     {{99, 100}, {99, 96}, {101, 96}, {101, 100}}},
+    {"off-centre square turns about its own centroid", {0, 0}, {{0, 0}, {2, 0}, {2, 2}, {0, 2}},
+     {{101, 103}, {101, 99}, {103, 99}, {103, 103}}},
+};
+
+TEST_F(GameObjectTransformTest, BoundsMapToTheWorldAndBack)
+{
+    for (const BoundsCase& test : kBoundsCases) {
+        Handle<GameObject> object = mRoot.MakeObject();
+        Place(*object, {{100, 100}, 90, {2, 1}});
+        object->SetOffsetFromPivot(test.pivotOffset);
+        object->SetBounds(Region{test.bounds});
+
+        const Region world = object->LocalToWorldSpace(object->GetBounds());
+        EXPECT_EQ(world.points, test.world) << test.name;
+        const Region back = object->WorldToLocalSpace(world);
+        ASSERT_EQ(back.points.size(), test.bounds.size());
+        for (size_t i = 0; i < back.points.size(); ++i) {
+            ExpectNear(back.points[i], test.bounds[i], 1e-4f, test.name);
+        }
+    }
+}
+
+TEST_F(GameObjectTransformTest, PointInBoundsTestsTheWorldPolygon)
+{
+    Handle<GameObject> object = mRoot.MakeObject();
+    Place(*object, {{100, 100}, 90, {2, 1}});
+    EXPECT_FALSE(object->PointInBounds({100, 100}));  // no bounds yet
+    object->SetBounds(Region{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}});
+
+    EXPECT_TRUE(object->PointInBounds({100, 100}));
+    EXPECT_TRUE(object->PointInBounds({100.5f, 101.5f}));  // inside the turned 2 x 4 box
+    EXPECT_FALSE(object->PointInBounds({101.5f, 100}));    // inside the unturned one only
+}
+
+TEST_F(GameObjectTransformTest, ReparentingKeepsTheWorldTransform)
+{
+    Handle<GameObject> parent = mRoot.MakeObject();
+    Handle<GameObject> child = mRoot.MakeObject();
+    Place(*parent, {{40, -30}, 37, {2, 0.5f}});
+    Place(*child, {{12, 7}, 20, {3, 1.5f}});
+
+    for (bool inherit : {true, false}) {
+        child->SetInheritRotation(inherit);
+        child->SetParent(parent, -1);
+        ExpectNear(child->GetPosition(), {12, 7}, 1e-4f, "under the parent");
+        EXPECT_NEAR(child->GetRotation(), 20.0f, 1e-4f);
+        ExpectNear(child->GetScale(), {3, 1.5f}, 1e-5f, "scale under the parent");
+        EXPECT_EQ(child->GetParentIdentifier(), parent->GetIdentifier());
+
+        child->SetParent(Handle<GameObject>(), -1);
+        ExpectNear(child->GetPosition(), {12, 7}, 1e-4f, "back at the root");
+        ExpectNear(child->GetLocalPosition(), {12, 7}, 1e-4f, "local at the root");
+        EXPECT_NEAR(child->GetLocalRotation(), 20.0f, 1e-4f);
+        ExpectNear(child->GetLocalScale(), {3, 1.5f}, 1e-5f, "scale at the root");
+        EXPECT_EQ(child->GetParentIdentifier(), 0u);
+    }
+}
+
+TEST_F(GameObjectTransformTest, SetOffsetFromPivotKeepsThePositionAndShiftsChildren)
+{
+    Handle<GameObject> parent = mRoot.MakeObject();
+    Handle<GameObject> child = mRoot.MakeObject();
+    Place(*parent, {{100, 100}, 90, {2, 2}});
+    child->SetParent(parent, -1);
+    Place(*child, {{1, 0}, 0, {1, 1}});
+    ASSERT_EQ(child->GetPosition(), (Vector2{100, 98}));
+
+    // The offset (1, 0) is (0, -2) in the world: scaled by 2, turned by 90.
+    parent->SetOffsetFromPivot({1, 0});
+    EXPECT_EQ(parent->GetPivotOffset(), (Vector2{1, 0}));
+    EXPECT_EQ(parent->GetPosition(), (Vector2{100, 100}));
+    ExpectNear(child->GetPosition(), {100, 96}, 1e-4f, "child");
+}
+
+TEST_F(GameObjectTransformTest, MovePivotKeepsTheContentAndChildrenInPlace)
+{
+    Handle<GameObject> object = mRoot.MakeObject();
+    Handle<GameObject> child = mRoot.MakeObject();
+    Place(*object, {{100, 100}, 30, {2, 0.5f}});
+    object->SetOffsetFromPivot({1, 2});
+    object->SetBounds(Region{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}});
+    child->SetParent(object, -1);
+    Place(*child, {{3, 4}, 0, {1, 1}});
+
+    object->MovePivot(object->GetPosition());
+    ExpectNear(object->GetPivotOffset(), {1, 2}, 1e-5f, "pivot at its own position");
+
+    const Region worldBounds = object->LocalToWorldSpace(object->GetBounds());
+    const Vector2 childPosition = child->GetPosition();
+    object->MovePivot({90, 105});
+    ExpectNear(object->GetPosition(), {90, 105}, 1e-4f, "position");
+    ExpectNear(child->GetPosition(), childPosition, 1e-4f, "child");
+    const Region moved = object->LocalToWorldSpace(object->GetBounds());
+    for (size_t i = 0; i < moved.points.size(); ++i) {
+        ExpectNear(moved.points[i], worldBounds.points[i], 1e-4f, "bounds");
+    }
+}
+
+TEST_F(GameObjectTransformTest, MovePivotOfAnUnturnedObjectIsExact)
+{
+    Handle<GameObject> object = mRoot.MakeObject();
+    Place(*object, {{10, 10}, 0, {1, 1}});
+    object->MovePivot({10, 10});
+    EXPECT_EQ(object->GetPivotOffset(), Vector2::ZERO);
+    object->MovePivot({12, 7});
+    EXPECT_EQ(object->GetPivotOffset(), (Vector2{-2, 3}));
+    EXPECT_EQ(object->GetPosition(), (Vector2{12, 7}));
+}
+
+} // namespace
