@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/StorageInterface.h"
 #include "core/TimeManager.h"
+#include "data/ListDatabase.h"
 #include "data/StringObject.h"
 #include "data/VariableDatabase.h"
 
@@ -108,6 +109,8 @@ void Project::Init()
 {
     mVariables = NewVariableDatabase(GetPool(), VariableSource::Project);
     mSystemVariables = NewVariableDatabase(GetPool(), VariableSource::System);
+    mLists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(GetPool()));
+    mLists->SetSourceTag(VariableSource::Project);
     CreateMissingSystemVariables();
     mTitle = StringObject::CreateFromCString("", GetPool());
     mCompany = StringObject::CreateFromCString("", GetPool());
@@ -183,6 +186,9 @@ void Project::Reset()
     if (mVariables.Valid()) {
         mVariables->RemoveAll();
     }
+    if (mLists.Valid()) {
+        mLists->RemoveAll();
+    }
     ClearImportSettings();
     ResetClocks();
     SyncViewportToDevice();
@@ -219,6 +225,8 @@ bool Project::Load(const char* path, const Handle<StorageInterface>& storage)
     if (archive->GetCount(VariableDatabase::kDatabaseTag) > 0) {
         mVariables->Deserialize(archive, -1, false);
     }
+    // A file written before lists existed leaves the project without lists.
+    mLists->Deserialize(archive, -1, Handle<GameObject>());
     ReadSettings(*archive);
     ResetClocks();
     ReadClocks(*archive);
@@ -291,6 +299,7 @@ bool Project::Save(const char* path, const Handle<StorageInterface>& storage, ui
     Archive& archive = *handle;
     mVariables->Serialize(handle, -1, exportIdentifier != 0);
     mSystemVariables->Serialize(handle, AddMarker(archive, kSystemVariablesTag, -1), exportIdentifier != 0);
+    mLists->Serialize(handle, -1, exportIdentifier != 0);
     AddWords(archive, kScreenTag, -1,
              {uint32_t(mStageWidth), uint32_t(mStageHeight), uint32_t(mOriginLocation), uint32_t(mResizeBehavior)});
     for (const TextEntry& text : kTextEntries) {
@@ -334,6 +343,7 @@ Handle<Project> Project::Duplicate(int32_t pool) const
     Handle<Project> copy(ObjectTracker::GetInstance()->CreateObject<Project>(pool));
     copy->mVariables = mVariables->Duplicate(pool);
     copy->mSystemVariables = mSystemVariables->Duplicate(pool);
+    copy->mLists = mLists->Duplicate(pool);
     copy->mTitle = mTitle;
     copy->mCompany = mCompany;
     copy->mCopyright = mCopyright;

@@ -32,8 +32,7 @@ Handle<ListDatabase> SceneLists(const Handle<AppRoot>& root)
 
 Handle<ListDatabase> ProjectLists(const Handle<AppRoot>& root)
 {
-    (void)root;
-    return Handle<ListDatabase>();
+    return root.Valid() && root->mProject.Valid() ? root->mProject->mLists : Handle<ListDatabase>();
 }
 
 Handle<ListDatabase> NetworkLists(const Handle<AppRoot>& root)
