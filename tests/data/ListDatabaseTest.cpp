@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -13,6 +14,8 @@
 #include "data/ListDatabase.h"
 #include "data/ListTestSupport.h"
 #include "data/StringObject.h"
+#include "data/TextAsset.h"
+#include "data/VariableDatabase.h"
 
 namespace {
 
@@ -357,7 +360,7 @@ TEST_F(ListDatabaseTest, SortingOrdersEmptyRowsNumbersTextsAndAssets)
     asset.kind = Item::kAsset;
     mDatabase->Push(1, asset);
     mDatabase->SortLowToHigh(1);
-    EXPECT_EQ(Render(1).back(), "a.png");
+    EXPECT_EQ(Render(1).back(), "@a.png");
 }
 
 TEST_F(ListDatabaseTest, NaNsGoAfterEveryOtherNumberInBothDirections)
@@ -517,6 +520,108 @@ TEST_F(ListDatabaseTest, PrintWritesRowsAndCells)
     testing::internal::CaptureStdout();
     mDatabase->GetList(1)->Print(mPool);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "2 rows.\na 2.5 \n\n");
+}
+
+// CSV loading ------------------------------------------------------------------
+
+class ListCsvTest : public ProjectListFixture {
+protected:
+    // The column names as one "|"-joined text.
+    std::string ColumnNames(uint64_t id) const
+    {
+        const ListDatabase::List* list = mDatabase->GetList(id);
+        std::string names;
+        for (size_t column = 0; list != nullptr && column < list->columnNames.size(); ++column) {
+            names += (column > 0 ? "|" : "") + std::string(list->columnNames[column]->CString());
+        }
+        return names;
+    }
+};
+
+struct CsvLoadCase {
+    const char* what;
+    std::string csv;
+    bool header;
+    std::vector<std::string> rows;  // cells joined by "|"
+    std::string columnNames;
+};
+
+TEST_F(ListCsvTest, FieldsBecomeNumbersAndTextsAndTheHeaderLineColumnNames)
+{
+    const CsvLoadCase cases[] = {
+        {"texts", "a,b,c", false, {"a|b|c"}, ""},
+        {"an empty field makes no cell", "1,,2", false, {"1|2"}, ""},
+        {"quotes", "\"x, y\",z\n\"say \"\"hi\"\"\"\na\"b,c\"d", false,
+         {"x, y|z", "say \"hi\"", "ab,cd"}, ""},
+        {"every line end", "a\r\nb\rc\n\nd", false, {"a", "b", "c", "d"}, ""},
+        {"numbers as strtof reads them", " 7 , ,-4,1e3,0x1A,inf,12abc,1e50", false,
+         {"7|0|-4|1000|26|inf|12abc|1e50"}, ""},
+        {"a header line", "Name,Score\nBob,3", true, {"Bob|3"}, "Name|Score"},
+        {"an empty first line gives no names", "\nName,Score\nBob,3", true, {"Name|Score", "Bob|3"}, ""},
+        {"number headers", "1,2\nx", true, {"x"}, "1.000000|2.000000"},
+        {"a NUL ends the text", std::string("a\nb,\0c\nd", 9), false, {"a"}, ""},
+        {"nothing", "", true, {}, ""},
+    };
+    for (const CsvLoadCase& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        mDatabase->RemoveAll();
+        mDatabase->CreateListWithID(1);
+        mDatabase->SetListFirstRowIsHeader(1, entry.header);
+        mDatabase->SetColumnName(1, 3, "stale");
+        mObserver.Take();
+        mDatabase->LoadFromAsset(1, TextOf(entry.csv), Handle<KS::GameObject>());
+        EXPECT_EQ(Render(1, "|"), entry.rows);
+        EXPECT_EQ(ColumnNames(1), entry.columnNames);
+        EXPECT_EQ(mObserver.Take(), Events{"replaced 1"});
+    }
+    // A number read from CSV has 32-bit precision.
+    mDatabase->SetListFirstRowIsHeader(1, false);
+    mDatabase->LoadFromAsset(1, TextOf("0.1"), Handle<KS::GameObject>());
+    EXPECT_EQ(mDatabase->Get(1, 0, 0).value.Get(mPool), double(0.1f));
+}
+
+TEST_F(ListCsvTest, VariableNamesBindAndNumbersWinOverThem)
+{
+    KS::VariableDatabase& variables = *mRoot.GetProject()->mVariables;
+    uint64_t gold = variables.Create("Gold", 12.0);
+    variables.Create("7", 1.0);  // a variable named like a number
+    mDatabase->CreateListWithID(1);
+    mDatabase->SetListFirstRowIsHeader(1, true);
+    mDatabase->LoadFromAsset(1, TextOf("gold,Name\nGold,7,Silver"), Handle<KS::GameObject>());
+    EXPECT_EQ(ColumnNames(1), "Gold|Name");  // a bound header cell names its variable
+    EXPECT_EQ(Render(1, "|"), std::vector<std::string>{"=Gold|7|Silver"});
+    EXPECT_EQ(mDatabase->Get(1, 0, 0).value.GetVariableIdentifier(), gold);
+    EXPECT_TRUE(mDatabase->Get(1, 0, 1).value.IsConstant());
+    EXPECT_STREQ(mDatabase->Get(1, 0, 0).GetAsString(mPool, false)->CString(), "Gold");
+}
+
+TEST_F(ListCsvTest, FilesOfTheProjectBecomeAssetCellsAndOthersStayTexts)
+{
+    ASSERT_TRUE(AssetTest::WriteFile(mFolder / "notes.txt", "hello"));
+    ASSERT_TRUE(AssetTest::WriteFile(mFolder / "../outside.txt", "secret"));
+    mDatabase->CreateListWithID(1);
+    mDatabase->LoadFromAsset(1, TextOf("notes.txt,missing.txt,../outside.txt,readme,text:notes.txt"),
+                             Handle<KS::GameObject>());
+    EXPECT_EQ(Render(1, "|"), std::vector<std::string>{"@notes.txt|missing.txt|../outside.txt|readme|text:notes.txt"});
+    const Item& asset = mDatabase->Get(1, 0, 0);
+    EXPECT_TRUE(asset.asset.Equal(mRoot.Database()->GetAsset("notes.txt")));
+    EXPECT_NE(dynamic_cast<KS::TextAsset*>(asset.asset.Get()), nullptr);
+    EXPECT_FALSE(mDatabase->Get(1, 0, 2).asset.Valid());
+    EXPECT_EQ(mLog.Count("** Asset path \"../outside.txt\" leads outside the project folder"), 1);
+    std::remove((mFolder / "../outside.txt").c_str());
+}
+
+TEST_F(ListCsvTest, AnUnknownListOrAssetChangesNothing)
+{
+    MakeList(1, {{"keep"}});
+    mDatabase->LoadFromAsset(1, Handle<KS::TextAsset>(), Handle<KS::GameObject>());
+    mDatabase->LoadFromAsset(2, TextOf("x"), Handle<KS::GameObject>());
+    EXPECT_EQ(Render(1), std::vector<std::string>{"keep"});
+    EXPECT_TRUE(mObserver.Take().empty());
+    // An asset without text yet reads as an empty text.
+    Handle<KS::TextAsset> unread(KS::ObjectTracker::GetInstance()->CreateObject<KS::TextAsset>(mPool));
+    mDatabase->LoadFromAsset(1, unread, Handle<KS::GameObject>());
+    EXPECT_EQ(mDatabase->GetListRowCount(1), 0);
 }
 
 } // namespace

@@ -4,13 +4,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "assets/AssetTestSupport.h"
+#include "assets/Project.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
+#include "core/TempFolder.h"
 #include "data/ListDatabase.h"
 #include "data/StringObject.h"
+#include "data/TextAsset.h"
 
 // Shared by the list tests: an observer that records what it is told and a
 // fixture that builds lists from texts and renders them back.
@@ -62,9 +67,12 @@ using Events = std::vector<std::string>;
 // A database in the given pool, observed, with helpers that fill and read its lists.
 class ListFixture : public ::testing::Test {
 protected:
-    explicit ListFixture(int32_t pool) : mPool(pool)
+    explicit ListFixture(int32_t pool)
+        : ListFixture(Handle<ListDatabase>(KS::ObjectTracker::GetInstance()->CreateObject<ListDatabase>(pool)))
     {
-        mDatabase = Handle<ListDatabase>(KS::ObjectTracker::GetInstance()->CreateObject<ListDatabase>(mPool));
+    }
+    explicit ListFixture(const Handle<ListDatabase>& database) : mPool(database->GetPool()), mDatabase(database)
+    {
         mDatabase->AddChangeObserver(&mObserver);
     }
     ~ListFixture() override { mDatabase->RemoveChangeObserver(&mObserver); }
@@ -96,33 +104,86 @@ protected:
         return id;
     }
 
-    // Rows as "a,3" texts; numbers as %g.
-    std::vector<std::string> Render(uint64_t id) const
+    // Rows as "a,3" texts: numbers as %g, a number bound to a variable as
+    // "=" and the variable's name, an asset cell as "@" and its path.
+    std::vector<std::string> Render(uint64_t id, const char* separator = ",") const
     {
         std::vector<std::string> rendered;
         const std::vector<Row>* rows = mDatabase->GetRows(id);
         for (size_t row = 0; rows != nullptr && row < rows->size(); ++row) {
             std::string line;
-            for (const Item& item : (*rows)[row]) {
-                if (!line.empty()) {
-                    line += ",";
-                }
-                if (item.kind == Item::kNumber) {
-                    char number[32];
-                    std::snprintf(number, sizeof(number), "%g", item.value.Get(mPool));
-                    line += number;
-                } else {
-                    line += item.text.Valid() ? item.text->CString() : "<null>";
-                }
+            for (size_t cell = 0; cell < (*rows)[row].size(); ++cell) {
+                line += cell > 0 ? separator : "";
+                line += RenderCell((*rows)[row][cell]);
             }
             rendered.push_back(line);
         }
         return rendered;
     }
 
+    std::string RenderCell(const Item& item) const
+    {
+        std::string text = item.text.Valid() ? item.text->CString() : "<null>";
+        if (item.kind == Item::kText) {
+            return text;
+        }
+        if (item.kind == Item::kAsset) {
+            return "@" + text;
+        }
+        if (!item.value.IsConstant()) {
+            const char* name = item.value.GetName(mPool);
+            return std::string("=") + (name != nullptr ? name : "<unknown>");
+        }
+        char number[32];
+        std::snprintf(number, sizeof(number), "%g", item.value.Get(mPool));
+        return number;
+    }
+
     int32_t mPool;
     Handle<ListDatabase> mDatabase;
     RecordingObserver mObserver;
+};
+
+// A project folder and a root over it, with an event manager, an asset
+// database, a project and an inline job manager. Fixtures that need the root
+// built before their database inherit this first.
+struct ProjectFolder {
+    TempFolder mFolder;
+    AssetTest::LogCapture mLog;
+    AssetTest::TestRoot mRoot{mFolder.Path() + "/", false};
+
+    // A text asset holding exactly these bytes, not registered anywhere.
+    Handle<KS::TextAsset> TextOf(const std::string& bytes) const
+    {
+        Handle<KS::TextAsset> asset(KS::ObjectTracker::GetInstance()->CreateObject<KS::TextAsset>(mRoot.Pool()));
+        asset->SetText(StringObject::CreateFromStdString(bytes, mRoot.Pool()));
+        return asset;
+    }
+    // Into the project folder, making the folders on the way.
+    void WriteFile(const std::string& name, const std::string& bytes) const
+    {
+        std::filesystem::create_directories(std::filesystem::path(mFolder / name).parent_path());
+        EXPECT_TRUE(AssetTest::WriteFile(mFolder / name, bytes));
+    }
+    // The file written into the project folder and loaded as a text asset.
+    Handle<KS::TextAsset> FileOf(const std::string& name, const std::string& bytes) const
+    {
+        WriteFile(name, bytes);
+        return mRoot.Database()->LoadAsset<KS::TextAsset>(name.c_str(), true);
+    }
+    // The file rewritten, as an editor saving it would, and its change delivered.
+    void ChangeFile(const std::string& name, const std::string& bytes) const
+    {
+        WriteFile(name, bytes);
+        mRoot.Database()->RefreshAsset(name.c_str());
+        mRoot.Frame();
+    }
+};
+
+// The project's own lists (source tag 1), so list references find them.
+class ProjectListFixture : protected ProjectFolder, public ListFixture {
+protected:
+    ProjectListFixture() : ListFixture(mRoot.GetProject()->mLists) {}
 };
 
 } // namespace ListTest
