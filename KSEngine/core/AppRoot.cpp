@@ -282,6 +282,11 @@ void AppRoot::Shutdown()
     mEditor.Clear();
 }
 
+Handle<TextDatabase> AppRoot::GetTextDatabase() const
+{
+    return mTextDatabaseManager.Valid() ? mTextDatabaseManager->GetCurrentTextDatabase() : Handle<TextDatabase>();
+}
+
 Handle<AppRoot> GetEditorRoot(bool create)
 {
     Handle<AppRoot> root = AppRoot::GetInstance(0);

@@ -18,6 +18,7 @@ class Editor;
 class InputManager;
 class ActionMonitor;
 class TextDatabaseManager;
+class TextDatabase;
 class JobManager;
 class StorageInterface;
 class AccountManager;
@@ -66,6 +67,9 @@ public:
     Handle<SelectionManager> GetSelectionManager() const { return mSelectionManager; }
     Handle<AssetDatabase> GetAssetDatabase() const { return mAssetDatabase; }
     Handle<StorageInterface> GetStorage() const { return mAssetStorage; }
+    // The current text database of the text database manager, loaded on first
+    // use; null when the root has no manager.
+    Handle<TextDatabase> GetTextDatabase() const;
 
     int32_t mMode = kModeNone;
     int32_t mPlayerTransportMode = 0;  // 1 in the editor root: play-mode instance 0 uses a socket transport

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Handle.h"
+#include "data/StringObject.h"
+#include "data/TextDatabaseLine.h"
+
+namespace KS {
+
+// The text database file: UTF-8 lines ending in LF (CR is trimmed like other
+// white space), with "### " folder headers, "##" comments, "key=text" entries,
+// "source.ext=replacement.ext" remap lines and backslash escapes. The writer
+// produces what the reader reads back as the same lines, but for blank lines
+// and the comment of a folder line, which comes back on a line of its own.
+class TextDatabaseFile {
+public:
+    // Reads the line that starts at byte start of text[0, length) into line
+    // (kind kBlank for a blank line) and returns the offset just past its LF.
+    // A folder line replaces folder, the current folder, which the other lines
+    // take a copy of. New strings go into pool. Never reads at or past length.
+    static size_t ReadLine(const char* text, size_t start, size_t length, Handle<StringObject>& folder,
+                           TextDatabaseLine& line, int32_t pool);
+    // The whole file text for the lines.
+    static std::string Write(const std::vector<TextDatabaseLine>& lines, int32_t pool);
+};
+
+} // namespace KS
