@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/StorageInterface.h"
 #include "core/TimeManager.h"
+#include "data/ListDatabase.h"
 #include "data/StringObject.h"
 #include "data/VariableDatabase.h"
 
@@ -54,34 +55,10 @@ const TextEntry kTextEntries[] = {
     {kStartSceneTag, &Project::mStartScenePath},
 };
 
-// The payload of an entry when it holds at least size bytes, else null.
-const uint8_t* Payload(const Archive& archive, int32_t entry, size_t size)
-{
-    if (entry < 0 || archive.GetLength(entry) < size) {
-        return nullptr;
-    }
-    return static_cast<const uint8_t*>(archive.Get(entry));
-}
-
 // The first entry of the type anywhere in the archive.
 const uint8_t* FirstPayload(const Archive& archive, int32_t type, size_t size)
 {
-    return Payload(archive, archive.GetID(type, 0), size);
-}
-
-// A text payload up to its NUL, or all of it when it has none; never past its end.
-Handle<StringObject> ReadText(const Archive& archive, int32_t entry, int32_t pool)
-{
-    const uint8_t* bytes = Payload(archive, entry, 1);
-    if (bytes == nullptr) {
-        return StringObject::CreateFromCString("", pool);
-    }
-    size_t length = archive.GetLength(entry);
-    const void* end = std::memchr(bytes, 0, length);
-    size_t count = end != nullptr ? size_t(static_cast<const uint8_t*>(end) - bytes) : length;
-    Handle<StringObject> text = StringObject::CreateFromCString("", pool);
-    text->Set(bytes, 0, count);
-    return text;
+    return GetArchivePayload(archive, archive.GetID(type, 0), size);
 }
 
 int32_t AddMarker(Archive& archive, int32_t type, int32_t parent)
@@ -132,6 +109,8 @@ void Project::Init()
 {
     mVariables = NewVariableDatabase(GetPool(), VariableSource::Project);
     mSystemVariables = NewVariableDatabase(GetPool(), VariableSource::System);
+    mLists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(GetPool()));
+    mLists->SetSourceTag(VariableSource::Project);
     CreateMissingSystemVariables();
     mTitle = StringObject::CreateFromCString("", GetPool());
     mCompany = StringObject::CreateFromCString("", GetPool());
@@ -207,6 +186,9 @@ void Project::Reset()
     if (mVariables.Valid()) {
         mVariables->RemoveAll();
     }
+    if (mLists.Valid()) {
+        mLists->RemoveAll();
+    }
     ClearImportSettings();
     ResetClocks();
     SyncViewportToDevice();
@@ -243,6 +225,8 @@ bool Project::Load(const char* path, const Handle<StorageInterface>& storage)
     if (archive->GetCount(VariableDatabase::kDatabaseTag) > 0) {
         mVariables->Deserialize(archive, -1, false);
     }
+    // A file written before lists existed leaves the project without lists.
+    mLists->Deserialize(archive, -1, Handle<GameObject>());
     ReadSettings(*archive);
     ResetClocks();
     ReadClocks(*archive);
@@ -262,7 +246,7 @@ void Project::ReadSettings(const Archive& archive)
     for (const TextEntry& text : kTextEntries) {
         int32_t entry = archive.GetID(text.tag, 0);
         if (entry >= 0) {
-            this->*text.field = ReadText(archive, entry, GetPool());
+            this->*text.field = StringObject::CreateFromStdString(GetArchiveText(archive, entry), GetPool());
         }
     }
     if (const uint8_t* grid = FirstPayload(archive, kGridTag, 8)) {
@@ -286,14 +270,15 @@ void Project::ReadClocks(const Archive& archive)
     Handle<TimeManager> timeManager = TimeManagerOfPool(GetPool());
     for (int32_t n = 0; n < archive.GetChildCount(list); ++n) {
         int32_t entry = archive.GetChildID(list, n);
-        const uint8_t* id = Payload(archive, entry, 8);
+        const uint8_t* id = GetArchivePayload(archive, entry, 8);
         if (id == nullptr || LoadLittleEndian64(id) == 0) {
             continue;  // the default clock is never stored; a short id names no clock
         }
         ClockRecord clock;
         clock.id = LoadLittleEndian64(id);
-        clock.name = ReadText(archive, archive.FindChildIDByType(kClockNameTag, entry), GetPool());
-        if (const uint8_t* scale = Payload(archive, archive.FindChildIDByType(kClockScaleTag, entry), 4)) {
+        clock.name = StringObject::CreateFromStdString(
+            GetArchiveText(archive, archive.FindChildIDByType(kClockNameTag, entry)), GetPool());
+        if (const uint8_t* scale = GetArchivePayload(archive, archive.FindChildIDByType(kClockScaleTag, entry), 4)) {
             clock.timeScale = std::bit_cast<float>(LoadLittleEndian32(scale));
         }
         mClocks.push_back(clock);
@@ -314,6 +299,7 @@ bool Project::Save(const char* path, const Handle<StorageInterface>& storage, ui
     Archive& archive = *handle;
     mVariables->Serialize(handle, -1, exportIdentifier != 0);
     mSystemVariables->Serialize(handle, AddMarker(archive, kSystemVariablesTag, -1), exportIdentifier != 0);
+    mLists->Serialize(handle, -1, exportIdentifier != 0);
     AddWords(archive, kScreenTag, -1,
              {uint32_t(mStageWidth), uint32_t(mStageHeight), uint32_t(mOriginLocation), uint32_t(mResizeBehavior)});
     for (const TextEntry& text : kTextEntries) {
@@ -357,6 +343,7 @@ Handle<Project> Project::Duplicate(int32_t pool) const
     Handle<Project> copy(ObjectTracker::GetInstance()->CreateObject<Project>(pool));
     copy->mVariables = mVariables->Duplicate(pool);
     copy->mSystemVariables = mSystemVariables->Duplicate(pool);
+    copy->mLists = mLists->Duplicate(pool);
     copy->mTitle = mTitle;
     copy->mCompany = mCompany;
     copy->mCopyright = mCopyright;

@@ -13,6 +13,7 @@ namespace KS {
 
 class Archive;
 class AssetImportSettings;
+class ListDatabase;
 class StorageInterface;
 class StringObject;
 class VariableDatabase;
@@ -44,10 +45,10 @@ public:
         float timeScale = 1.0f;
     };
 
-    // Creates the variable databases, the system variables and the owned texts, then Reset.
+    // Creates the variable and list databases, the system variables and the owned texts, then Reset.
     void Init() override;
     void Shutdown() override;
-    // The settings of a new project; the project's variables go, the system variables stay.
+    // The settings of a new project; the project's variables and lists go, the system variables stay.
     void Reset();
 
     // "" when no start scene is set.
@@ -79,6 +80,7 @@ public:
 
     Handle<VariableDatabase> mVariables;        // the game's global variables
     Handle<VariableDatabase> mSystemVariables;  // time, mouse and network slot, written by the running game
+    Handle<ListDatabase> mLists;                // the game's global lists
     int32_t mStageWidth = 0;   // stage units
     int32_t mStageHeight = 0;  // stage units
     int32_t mOriginLocation = kOriginCenter;

@@ -7,6 +7,9 @@
 
 namespace KS {
 
+class GameObject;
+class VariableDatabase;
+
 // A number a designer either types in or binds to a variable: a constant
 // while the variable id is 0, else a link to that variable, with an optional
 // owner object whose variables are looked in first. A plain value: copies
@@ -34,6 +37,23 @@ public:
 
     double Get(int32_t pool) const;
     void Set(double value, int32_t pool);
+    // The display name of the bound variable in the database that holds its id
+    // now; null for a constant or when no database holds it.
+    const char* GetName(int32_t pool) const;
+
+    // The first database holding a variable with the id: the owner object's
+    // and its parents' (in the current scene), the action parameters, then
+    // the project's globals and system variables. Null for id 0 or when none
+    // holds it.
+    static Handle<VariableDatabase> FindVariableDatabase(uint64_t variableIdentifier,
+                                                         const Handle<GameObjectReference>& owner, int32_t pool);
+    // Binds a name (or canonical path) the object can see: its own variables
+    // and its parents', the action parameters, the project's globals and
+    // system variables, in that order. Bound with an owner reference of its own
+    // naming the database's owner object; the constant 0 and a null database
+    // when nothing is found.
+    static ValueReference FindVariable(const char* name, const Handle<GameObject>& object, int32_t pool,
+                                       Handle<VariableDatabase>& database);
 
     // Binds without touching the constant.
     void LinkToVariable(uint64_t variableIdentifier, const Handle<GameObjectReference>& owner);

@@ -28,25 +28,12 @@ void VariableDatabase::SetUpdateVariableCallback(UpdateVariableCallback callback
 
 void VariableDatabase::AddChangeObserver(ChangeObserver* observer)
 {
-    if (observer == nullptr) {
-        return;
-    }
-    for (ChangeObserver* registered : mObservers) {
-        if (registered == observer) {
-            return;
-        }
-    }
-    mObservers.push_back(observer);
+    mObservers.Add(observer);
 }
 
 void VariableDatabase::RemoveChangeObserver(ChangeObserver* observer)
 {
-    for (size_t i = 0; i < mObservers.size(); ++i) {
-        if (mObservers[i] == observer) {
-            mObservers.erase(mObservers.begin() + ptrdiff_t(i));
-            return;
-        }
-    }
+    mObservers.Remove(observer);
 }
 
 const VariableDatabase::Record* VariableDatabase::FindRecord(uint64_t id) const
@@ -134,10 +121,10 @@ uint64_t VariableDatabase::FindByNameOrPath(const char* text) const
 
 void VariableDatabase::GetNames(std::vector<VariableRecord>& list, bool skipBuiltIn, const char* prefix)
 {
-    list.reserve(list.size() + mOrder.size());
+    list.reserve(list.size() + mOrder.Size());
     uint64_t owner = mOwnerReference.Valid() ? mOwnerReference->GetValue() : 0;
     bool prefixed = prefix != nullptr && prefix[0] != '\0';
-    for (const OrderData& entry : mOrder) {
+    for (const OrderData& entry : mOrder.Entries()) {
         if (entry.id == 0 || (skipBuiltIn && entry.id < kBuiltInIdentifierLimit)) {
             continue;
         }
@@ -161,7 +148,7 @@ void VariableDatabase::GetNames(std::vector<VariableRecord>& list, bool skipBuil
 void VariableDatabase::GetNamesAndEmptyFolders(std::vector<VariableRecord>& list) const
 {
     uint64_t owner = mOwnerReference.Valid() ? mOwnerReference->GetValue() : 0;
-    for (const OrderData& entry : mOrder) {
+    for (const OrderData& entry : mOrder.Entries()) {
         if (entry.id == 0) {
             if (entry.name.Valid()) {
                 list.push_back({entry.name->CString(), 0, owner, int32_t(mSourceTag)});
@@ -218,8 +205,8 @@ void VariableDatabase::StoreRecord(uint64_t id, const char* name, double value)
         RemoveLookupEntries(*existing);
         DropAliases(id);
     }
-    if (existing == nullptr || !HasOrderEntry(id)) {
-        mOrder.push_back({id, Handle<StringObject>()});
+    if (existing == nullptr || !mOrder.Contains(id)) {
+        mOrder.Append(id);
     }
     Record record;
     record.name = StringObject::CreateFromCString(name, GetPool());
@@ -230,21 +217,6 @@ void VariableDatabase::StoreRecord(uint64_t id, const char* name, double value)
     Record& stored = mRecords[id];
     stored = record;
     AddLookupEntries(stored);
-}
-
-bool VariableDatabase::HasOrderEntry(uint64_t id) const
-{
-    for (const OrderData& entry : mOrder) {
-        if (entry.id == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
-VariableDatabase::OrderData VariableDatabase::MakeFolder(const char* path) const
-{
-    return {0, StringObject::CreateFromCString(path, GetPool())};
 }
 
 void VariableDatabase::UpdateValue(uint64_t id, double value)
@@ -291,12 +263,7 @@ void VariableDatabase::Remove(uint64_t id)
         RemoveLookupEntries(found->second);
         mRecords.erase(found);
     }
-    for (size_t i = 0; i < mOrder.size(); ++i) {
-        if (mOrder[i].id == id) {
-            mOrder.erase(mOrder.begin() + ptrdiff_t(i));
-            break;
-        }
-    }
+    mOrder.RemoveFirst(id);
     DropAliases(id);
     BuildExpressionMap();
     NotifyObservers([](ChangeObserver* observer, uint64_t changed) { observer->OnVariableRemoved(changed); }, id);
@@ -305,7 +272,7 @@ void VariableDatabase::Remove(uint64_t id)
 void VariableDatabase::RemoveAll()
 {
     mRecords.clear();
-    mOrder.clear();
+    mOrder.Clear();
     mNames.clear();
     mPaths.clear();
     mCanonicalNames.clear();
@@ -316,21 +283,10 @@ void VariableDatabase::RemoveAll()
 
 void VariableDatabase::Reorder(const uint64_t* ids, const char* const* names, int32_t count)
 {
-    if (count < 0 || (count > 0 && (ids == nullptr || names == nullptr))) {
+    auto rename = [this](uint64_t id, const char* name) { UpdateName(id, name); };
+    if (!mOrder.Replace(ids, names, count, GetPool(), rename)) {
         KS_ERROR("Variable order not changed: no ids or names for %d entries", count);
-        return;
     }
-    std::vector<OrderData> order;
-    order.reserve(size_t(count));
-    for (int32_t i = 0; i < count; ++i) {
-        if (ids[i] != 0) {
-            UpdateName(ids[i], names[i]);
-            order.push_back({ids[i], Handle<StringObject>()});
-        } else {
-            order.push_back(MakeFolder(names[i]));
-        }
-    }
-    mOrder = std::move(order);
 }
 
 void VariableDatabase::SetCustomGetterSetter(uint64_t id, CustomGetter getter, CustomSetter setter)
@@ -434,17 +390,7 @@ void VariableDatabase::ReportValueChanged(uint64_t id)
 
 void VariableDatabase::NotifyObservers(ObserverCall call, uint64_t id)
 {
-    // The list is read afresh after every call: an observer may register or
-    // unregister observers, itself included, while it is told. When the one
-    // just told has gone, the next one has moved into its place.
-    size_t i = 0;
-    while (i < mObservers.size()) {
-        ChangeObserver* observer = mObservers[i];
-        call(observer, id);
-        if (i < mObservers.size() && mObservers[i] == observer) {
-            ++i;
-        }
-    }
+    mObservers.Notify([call, id](ChangeObserver* observer) { call(observer, id); });
 }
 
 void VariableDatabase::Canonicalize(const Handle<StringObject>& text)
@@ -506,7 +452,7 @@ int32_t VariableDatabase::Serialize(const Handle<Archive>& archive, int32_t pare
         return entry.id == 0 ? entry.name.Valid() : FindRecord(entry.id) != nullptr;
     };
     uint64_t count = 0;
-    for (const OrderData& entry : mOrder) {
+    for (const OrderData& entry : mOrder.Entries()) {
         count += written(entry) ? 1 : 0;
     }
     uint8_t countBytes[8];
@@ -516,7 +462,7 @@ int32_t VariableDatabase::Serialize(const Handle<Archive>& archive, int32_t pare
         KS_ERROR("Variables not written: archive entry %d cannot take them", parent);
         return -1;
     }
-    for (const OrderData& entry : mOrder) {
+    for (const OrderData& entry : mOrder.Entries()) {
         if (!written(entry)) {
             continue;
         }
@@ -564,18 +510,14 @@ void VariableDatabase::ReadEntry(const Archive& archive, int32_t nameEntry, bool
     double value = std::bit_cast<double>(LoadLittleEndian64(payload));
     uint64_t id = LoadLittleEndian64(payload + 8);
     // The name may lack its NUL: it ends there or at the entry's end.
-    const char* text = static_cast<const char*>(archive.Get(nameEntry));
-    size_t length = archive.GetLength(nameEntry);
-    const void* nul = text != nullptr ? std::memchr(text, '\0', length) : nullptr;
-    std::string name = text != nullptr ? std::string(text, nul != nullptr ? static_cast<const char*>(nul) : text + length)
-                                       : std::string();
+    std::string name = GetArchiveText(archive, nameEntry);
 
     if (id == 0 && value == kFolderValue) {
         if (name.empty()) {
             name = "Untitled Folder";
         }
-        if (!merge || !HasFolder(name.c_str())) {
-            mOrder.push_back(MakeFolder(name.c_str()));
+        if (!merge || !mOrder.ContainsFolder(name.c_str())) {
+            mOrder.AppendFolder(name.c_str(), GetPool());
         }
         return;
     }
@@ -591,16 +533,6 @@ void VariableDatabase::ReadEntry(const Archive& archive, int32_t nameEntry, bool
     StoreRecord(id, name.empty() ? "Untitled Variable" : name.c_str(), value);
 }
 
-bool VariableDatabase::HasFolder(const char* path) const
-{
-    for (const OrderData& entry : mOrder) {
-        if (entry.id == 0 && entry.name.Valid() && entry.name->Equals(path)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 Handle<VariableDatabase> VariableDatabase::Duplicate(int32_t pool) const
 {
     Handle<VariableDatabase> copy(ObjectTracker::GetInstance()->CreateObject<VariableDatabase>(pool));
@@ -612,12 +544,7 @@ Handle<VariableDatabase> VariableDatabase::Duplicate(int32_t pool) const
         copied.value = record.value;
         copied.id = id;
     }
-    for (const OrderData& entry : mOrder) {
-        copy->mOrder.push_back(
-            {entry.id, entry.id != 0 || !entry.name.Valid()
-                           ? Handle<StringObject>()
-                           : StringObject::CreateFromCString(entry.name->CString(), pool)});
-    }
+    copy->mOrder = mOrder.CopyToPool(pool);
     copy->CopyKeys(mNames, copy->mNames, &Record::name);
     copy->CopyKeys(mPaths, copy->mPaths, &Record::canonicalPath);
     copy->CopyKeys(mCanonicalNames, copy->mCanonicalNames, &Record::canonicalName);

@@ -7,6 +7,8 @@
 #include "core/Handle.h"
 #include "core/Object.h"
 #include "core/ExpressionVariable.h"
+#include "data/DisplayOrder.h"
+#include "data/ObserverList.h"
 #include "data/StringObject.h"
 #include "data/VariableRecord.h"
 #include "data/VariableSource.h"
@@ -60,10 +62,7 @@ public:
     };
 
     // A variable's entry has its id and a null name; an empty folder's has id 0 and its path.
-    struct OrderData {
-        uint64_t id = 0;
-        Handle<StringObject> name;
-    };
+    using OrderData = DisplayOrder::Entry;
 
     // Told about every change, synchronously, in registration order.
     class ChangeObserver {
@@ -156,9 +155,6 @@ private:
     Record* FindRecord(uint64_t id);
     // Looks text up through the scratch string; 0 when absent.
     uint64_t FindKey(const KeyMap& map, const char* text) const;
-    bool HasOrderEntry(uint64_t id) const;
-    OrderData MakeFolder(const char* path) const;
-    bool HasFolder(const char* path) const;
     // One 'VRNM' and its 'VREN'; entries without a full value record are skipped.
     void ReadEntry(const Archive& archive, int32_t nameEntry, bool merge);
 
@@ -185,13 +181,13 @@ private:
     KeyMap mPaths;           // canonical path -> id, first claimer keeps it
     KeyMap mCanonicalNames;  // canonical name -> id, first claimer keeps it
     std::map<uint64_t, Record> mRecords;  // nodes never move: expression entries point into them
-    std::vector<OrderData> mOrder;
+    DisplayOrder mOrder;
     std::vector<ExpressionVariable> mExpressionEntries;
     Handle<StringObject> mScratch;  // every lookup by text goes through it
     VariableSource mSourceTag = VariableSource::Scene;
     Handle<GameObjectReference> mOwnerReference;  // only a game object's database has one
     KeyMap mAliases;  // "prefix/name" texts handed out by GetNames -> id
-    std::vector<ChangeObserver*> mObservers;  // not owned
+    ObserverList<ChangeObserver> mObservers;
 
     static UpdateVariableCallback sUpdateVariableCallback;
 };

@@ -5,14 +5,21 @@
 
 namespace KS {
 
+class ListDatabase;
 class SessionManager;
 
 // Replication of a root's shared variables and lists over its session.
 class NetworkSync : public Object {
 public:
+    // Creates the shared lists.
+    void Init() override;
+
     // Attaches the session whose peers receive this root's changes.
     void SetSessionManager(const Handle<SessionManager>& sessionManager) { mSessionManager = sessionManager; }
     Handle<SessionManager> GetSessionManager() const { return mSessionManager; }
+
+    // The lists shared in a session (source tag 5).
+    Handle<ListDatabase> GetLists() const { return mLists; }
 
     // Takes over another root's shared state, as a play-mode root does from the editor's.
     void PopulateFrom(const Handle<NetworkSync>& other);
@@ -21,6 +28,7 @@ public:
 
 private:
     Handle<SessionManager> mSessionManager;
+    Handle<ListDatabase> mLists;
 };
 
 } // namespace KS

@@ -578,6 +578,7 @@ Handle<Archive> Scene::Serialize(bool exportFlag)
     std::vector<Handle<GameObject>> objects(mObjects.begin(), mObjects.end());
     SceneFile::WriteObjects(archive, objects, exportFlag);
     mSceneVariables->Serialize(archive, -1, exportFlag);
+    mSceneLists->Serialize(archive, -1, exportFlag);
     SceneFile::WriteOriginAndVersion(archive, mOriginLocation);
     return archive;
 }
@@ -603,6 +604,7 @@ void Scene::Deserialize(const Handle<Archive>& archive)
     }
     SceneFile::ApplyVersionFixUps(SceneFile::ReadVersion(*archive), objects);
     mSceneVariables->Deserialize(archive, -1, false);
+    mSceneLists->Deserialize(archive, -1, Handle<GameObject>());
     RecomputeAllSceneLayers();
     sSceneLoadInProgress = false;
 }

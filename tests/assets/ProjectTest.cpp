@@ -10,6 +10,7 @@
 #include "core/GenericStorage.h"
 #include "core/ObjectTracker.h"
 #include "core/TimeManager.h"
+#include "data/ListDatabase.h"
 #include "data/StringObject.h"
 #include "data/VariableDatabase.h"
 
@@ -107,7 +108,7 @@ TEST_F(ProjectTest, ANewProjectIsSavedWithItsSettingsEntriesInOrder)
     const std::string path = mFolder / "New.ksp";
     ASSERT_TRUE(mProject->Save(path.c_str(), mStorage, 0));
     KS::Handle<KS::Archive> archive = ReadArchive(path);
-    const int32_t expected[] = {'VRDB', 'SYSV', 'SCRN', 'GRID', 'ANTI', 'AENA', 'TLST', 'EPRT'};
+    const int32_t expected[] = {'VRDB', 'SYSV', 'LIST', 'SCRN', 'GRID', 'ANTI', 'AENA', 'TLST', 'EPRT'};
     ASSERT_EQ(archive->GetChildCount(-1), int32_t(std::size(expected)));
     for (int32_t n = 0; n < archive->GetChildCount(-1); ++n) {
         EXPECT_EQ(archive->GetChildType(-1, n), expected[n]) << n;
@@ -287,6 +288,30 @@ TEST_F(ProjectTest, DuplicateCopiesTheSettingsIntoAnotherPool)
     ASSERT_EQ(copy->mClocks.size(), 2u);
     EXPECT_EQ(copy->mClocks[1].id, 77u);
     EXPECT_EQ(copy->mClocks[1].timeScale, 2.0f);
+}
+
+TEST_F(ProjectTest, ListsAreSavedLoadedCopiedAndResetWithTheProject)
+{
+    EXPECT_EQ(mProject->mLists->GetSourceTag(), KS::VariableSource::Project);
+    uint64_t id = mProject->mLists->CreateList();
+    mProject->mLists->SetListName(id, "Inventory");
+    mProject->mLists->Push(id, KS::ListDatabase::ListItem::Text("Sword", mPool));
+    const std::string path = mFolder / "Lists.ksp";
+    ASSERT_TRUE(mProject->Save(path.c_str(), mStorage, 0));
+
+    int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
+    KS::Handle<KS::Project> copy = mProject->Duplicate(pool);
+    ASSERT_FALSE(copy->mLists.Equal(mProject->mLists));
+    EXPECT_EQ(copy->mLists->GetPool(), pool);
+    EXPECT_STREQ(copy->mLists->GetListName(id), "Inventory");
+    copy->mLists->ClearList(id);  // the game changes its own copy
+    EXPECT_EQ(mProject->mLists->GetListRowCount(id), 1);
+
+    mProject->Reset();
+    EXPECT_EQ(mProject->mLists->GetList(id), nullptr);
+    ASSERT_TRUE(mProject->Load(path.c_str(), mStorage));
+    EXPECT_STREQ(mProject->mLists->GetListName(id), "Inventory");
+    EXPECT_STREQ(mProject->mLists->Get(id, 0, 0).text->CString(), "Sword");
 }
 
 TEST_F(ProjectTest, ClocksReachTheTimeManagerOfTheProjectsRoot)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Archive.h"
+#include "core/ArchiveTestSupport.h"
 #include "core/ByteOrder.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
@@ -548,12 +549,7 @@ Handle<Archive> MakeArchive()
 // Encoded and decoded again, as a file would be.
 Handle<Archive> Reread(const Handle<Archive>& archive)
 {
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    EXPECT_TRUE(archive->EncodeBuffer(&bytes, size));
-    Handle<Archive> read = MakeArchive();
-    EXPECT_TRUE(read->DecodeBuffer(bytes, size));
-    return read;
+    return ReencodeArchive(archive, 0);
 }
 
 std::vector<uint8_t> ValueRecord(double value, uint64_t id, size_t length = VariableDatabase::kEntrySize)

@@ -9,6 +9,7 @@
 #include "core/InputManager.h"
 #include "core/ProfileSample.h"
 #include "core/Region.h"
+#include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
 #include "scene/GameObjectReference.h"
 #include "scene/SceneTestSupport.h"
@@ -528,6 +529,28 @@ TEST_F(SceneTest, LoadingMovesRootObjectsToTheProjectsOrigin)
         EXPECT_EQ(moved->GetLocalPosition().y, c.expectedY) << c.savedOrigin << " -> " << c.projectOrigin;
         EXPECT_EQ(loaded->GetOriginLocation(), c.projectOrigin);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneTest, SceneListsAreSavedWithTheScene)
+{
+    KS::ListDatabase& lists = *mScene->GetListDatabase();
+    uint64_t id = lists.CreateList();
+    lists.SetListName(id, "Inventory");
+    KS::ListDatabase::ListItem item;
+    item.value = KS::ValueReference(7.0);
+    lists.Push(id, item);
+
+    Handle<Scene> loaded = mRoot.Make<Scene>();
+    loaded->Deserialize(mScene->Serialize(false));
+    const KS::ListDatabase& loadedLists = *loaded->GetListDatabase();
+    uint64_t found = loadedLists.GetListByExactName("Inventory");
+    ASSERT_EQ(found, id);
+    ASSERT_EQ(loadedLists.GetListRowCount(found), 1);
+    EXPECT_EQ(loadedLists.Get(found, 0, 0).value.Get(loaded->GetPool()), 7.0);
 }
 
 } // namespace

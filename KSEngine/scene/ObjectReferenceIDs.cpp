@@ -1,0 +1,53 @@
+#include "scene/ObjectReferenceIDs.h"
+
+#include "core/AppRoot.h"
+#include "core/EngineUtilities.h"
+#include "core/ObjectTracker.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+
+namespace KS {
+
+int64_t GetObjectIDFromReference(const Handle<GameObjectReference>& reference, int32_t pool)
+{
+    if (!reference.Valid() || reference->GetValue() == 0) {
+        return -1;
+    }
+    uint64_t value = reference->GetValue();
+    int64_t special = value <= uint64_t(INT32_MAX) ? IndirectReferenceToObjectID(int32_t(value)) : -1;
+    if (special != -1) {
+        return special;
+    }
+    Handle<AppRoot> root = AppRoot::GetInstance(pool);
+    Handle<Scene> scene = root.Valid() && root->mSceneManager.Valid() ? root->mSceneManager->GetCurrentScene()
+                                                                      : Handle<Scene>();
+    Handle<GameObject> object = scene.Valid() ? scene->FindObjectByIdentifier(value) : Handle<GameObject>();
+    return object.Valid() ? int64_t(object->GetUniqueID()) : -1;
+}
+
+void SetGameObjectReferenceFromObjectID(const Handle<GameObjectReference>& reference, int64_t objectID)
+{
+    if (!reference.Valid()) {
+        return;
+    }
+    int32_t special = ObjectIDToIndirectReference(objectID);
+    if (special != 0) {
+        reference->SetValue(uint64_t(special));
+        return;
+    }
+    uint64_t identifier = 0;
+    ObjectTracker* tracker = ObjectTracker::GetInstance();
+    {
+        ScopedObjectMutex lock(tracker->GetMutex());
+        int32_t slot = ObjectTracker::SlotOf(uint64_t(objectID));
+        int32_t pool = ObjectTracker::PoolOf(uint64_t(objectID));
+        if (tracker->IsValidLocked(slot, pool)) {
+            const GameObject* object = dynamic_cast<const GameObject*>(tracker->GetObjectLocked(slot, pool));
+            identifier = object != nullptr ? object->GetIdentifier() : 0;
+        }
+    }
+    reference->SetValue(identifier);
+}
+
+} // namespace KS
