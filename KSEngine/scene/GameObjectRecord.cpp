@@ -7,6 +7,7 @@
 #include "core/ByteOrder.h"
 #include "core/Log.h"
 #include "core/TypeMap.h"
+#include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectReference.h"
@@ -168,6 +169,9 @@ int32_t GameObjectRecord::Write(const GameObject& object, const Handle<Archive>&
     if (object.mVariables.Valid()) {
         object.mVariables->Serialize(archive, record, exportFlag);
     }
+    if (object.mLists.Valid()) {
+        object.mLists->Serialize(archive, record, exportFlag);
+    }
     return record;
 }
 
@@ -223,6 +227,9 @@ bool GameObjectRecord::Read(GameObject& object, const Handle<Archive>& archive, 
         object.mName->Set(GetArchiveText(*archive, name).c_str());
     }
     ReadVariables(object, archive, entry);
+    if (object.mLists.Valid()) {
+        object.mLists->Deserialize(archive, entry, Handle<GameObject>(&object));
+    }
     ReadComponents(object, archive, entry);
     return readable;
 }

@@ -554,3 +554,30 @@ TEST_F(SceneTest, SceneListsAreSavedWithTheScene)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneTest, AnObjectsListsAreSavedInItsRecord)
+{
+    Handle<GameObject> object = mRoot.Make<GameObject>();
+    mScene->AddObject(object);
+    KS::ListDatabase& lists = *object->GetLists();
+    uint64_t id = lists.CreateList();
+    lists.SetListName(id, "Path");
+    KS::ListDatabase::ListItem item;
+    item.value = KS::ValueReference(3.5);
+    lists.Push(id, item);
+
+    Handle<Scene> loaded = mRoot.Make<Scene>();
+    loaded->Deserialize(mScene->Serialize(false));
+    ASSERT_EQ(loaded->GetObjects().size(), 1u);
+    const KS::ListDatabase& loadedLists = *(*loaded->GetObjects().begin())->GetLists();
+    uint64_t found = loadedLists.GetListByExactName("Path");
+    ASSERT_EQ(found, id);
+    ASSERT_EQ(loadedLists.GetListRowCount(found), 1);
+    EXPECT_EQ(loadedLists.Get(found, 0, 0).value.Get(loaded->GetPool()), 3.5);
+    // The scene's own lists stay apart from the object's.
+    EXPECT_EQ(loaded->GetListDatabase()->GetListByExactName("Path"), 0u);
+}
+
+} // namespace
