@@ -535,14 +535,20 @@ TEST_F(SceneTest, LoadingMovesRootObjectsToTheProjectsOrigin)
 
 namespace {
 
+// A list named `name` holding one number cell; its id.
+uint64_t AddOneNumberList(KS::ListDatabase& lists, const char* name, double value)
+{
+    uint64_t id = lists.CreateList();
+    lists.SetListName(id, name);
+    KS::ListDatabase::ListItem item;
+    item.value = KS::ValueReference(value);
+    lists.Push(id, item);
+    return id;
+}
+
 TEST_F(SceneTest, SceneListsAreSavedWithTheScene)
 {
-    KS::ListDatabase& lists = *mScene->GetListDatabase();
-    uint64_t id = lists.CreateList();
-    lists.SetListName(id, "Inventory");
-    KS::ListDatabase::ListItem item;
-    item.value = KS::ValueReference(7.0);
-    lists.Push(id, item);
+    uint64_t id = AddOneNumberList(*mScene->GetListDatabase(), "Inventory", 7.0);
 
     Handle<Scene> loaded = mRoot.Make<Scene>();
     loaded->Deserialize(mScene->Serialize(false));
@@ -561,12 +567,7 @@ TEST_F(SceneTest, AnObjectsListsAreSavedInItsRecord)
 {
     Handle<GameObject> object = mRoot.Make<GameObject>();
     mScene->AddObject(object);
-    KS::ListDatabase& lists = *object->GetLists();
-    uint64_t id = lists.CreateList();
-    lists.SetListName(id, "Path");
-    KS::ListDatabase::ListItem item;
-    item.value = KS::ValueReference(3.5);
-    lists.Push(id, item);
+    uint64_t id = AddOneNumberList(*object->GetLists(), "Path", 3.5);
 
     Handle<Scene> loaded = mRoot.Make<Scene>();
     loaded->Deserialize(mScene->Serialize(false));
