@@ -15,6 +15,8 @@
 #include "data/ListDatabase.h"
 #include "data/StringObject.h"
 #include "data/VariableDatabase.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 
 namespace KS {
 
@@ -372,6 +374,22 @@ void Project::SyncViewportToDevice() const
         return;
     }
     root->mDevice->SetViewportSettings({mOriginLocation, mResizeBehavior, mStageWidth, mStageHeight});
+}
+
+void Project::SetOriginLocation(int32_t originLocation)
+{
+    if (originLocation == mOriginLocation) {
+        return;
+    }
+    mOriginLocation = originLocation;
+    SyncViewportToDevice();
+    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    if (root.Valid() && root->mSceneManager.Valid()) {
+        Handle<Scene> scene = root->mSceneManager->GetCurrentScene();
+        if (scene.Valid()) {
+            scene->SetOrigin(originLocation);
+        }
+    }
 }
 
 void Project::ResetClocks()

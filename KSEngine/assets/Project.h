@@ -72,6 +72,8 @@ public:
 
     // The root's device lays out its viewport by these settings; call after changing them.
     void SyncViewportToDevice() const;
+    // Stores a new origin and moves the current scene's objects to keep their place on the stage.
+    void SetOriginLocation(int32_t originLocation);
 
     // Leaves only the default clock, here and in the root's time manager.
     void ResetClocks();

@@ -303,3 +303,28 @@ TEST_F(SceneManagerTest, AMissingFileGivesNoScene)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneManagerTest, ChangingTheProjectsOriginMovesTheCurrentScene)
+{
+    KS::Project& project = *mRoot.Root().mProject;
+    project.mStageWidth = 1000;
+    project.mStageHeight = 600;
+    project.mOriginLocation = KS::Project::kOriginBottomLeft;
+    Switch("origin.sne", 1);
+    Handle<KS::Scene> scene = Manager().GetCurrentScene();
+    ASSERT_TRUE(scene.Valid());
+    ASSERT_EQ(scene->GetObjects().size(), 1u);
+    const Handle<KS::GameObject> object = *scene->GetObjects().begin();
+
+    project.SetOriginLocation(KS::Project::kOriginCenter);
+    EXPECT_EQ(scene->GetOriginLocation(), KS::Project::kOriginCenter);
+    EXPECT_EQ(object->GetLocalPosition().x, -500.0f);
+    EXPECT_EQ(object->GetLocalPosition().y, -300.0f);
+
+    project.SetOriginLocation(KS::Project::kOriginCenter);  // unchanged: nothing moves
+    EXPECT_EQ(object->GetLocalPosition().x, -500.0f);
+}
+
+} // namespace
