@@ -14,7 +14,7 @@ namespace KS {
 namespace {
 
 constexpr float kWindowSizeEpsilon = 0.00001f;  // squared pixels
-constexpr Device::ViewportSettings kNewProjectViewport{Device::kOriginBottomLeft, Device::kDontResize, 1024, 768};
+constexpr Device::ViewportSettings kNewProjectViewport{Project::kOriginBottomLeft, Project::kDontResize, 1024, 768};
 
 // Window pixels per stage unit on one axis; a zero on either side leaves the window's value as it is
 // instead of dividing by zero.
@@ -65,7 +65,7 @@ Vector2 Device::GetStageSize() const
 
 Vector2 Device::GetRealViewportSize() const
 {
-    return mViewportSettings.resizeBehaviour == kMatchWindow ? mWindowSize : GetStageSize();
+    return mViewportSettings.resizeBehaviour == Project::kMatchWindow ? mWindowSize : GetStageSize();
 }
 
 Vector2 Device::CenterOf(const Vector2& size) const
@@ -129,13 +129,13 @@ Vector2 Device::GetScale() const
     float horizontal = AxisRatio(mWindowSize.x, stage.x);
     float vertical = AxisRatio(mWindowSize.y, stage.y);
     switch (mViewportSettings.resizeBehaviour) {
-    case kStretchToFill:
+    case Project::kStretchToFill:
         return {horizontal, vertical};
-    case kGrowToFit: {
+    case Project::kGrowToFit: {
         float larger = vertical > horizontal ? vertical : horizontal;
         return {larger, larger};
     }
-    case kPreserveAspect: {
+    case Project::kPreserveAspect: {
         float smaller = vertical < horizontal ? vertical : horizontal;
         return {smaller, smaller};
     }

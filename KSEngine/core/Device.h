@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "assets/Project.h"
 #include "core/Object.h"
 #include "core/Vector2.h"
 
@@ -13,19 +14,11 @@ namespace KS {
 class Device : public Object {
 public:
     enum WindowMode : int32_t { kFullScreen = 0, kWindowed = 1 };
-    enum OriginLocation : int32_t { kOriginBottomLeft = 0, kOriginCenter = 1 };
-    enum ResizeBehaviour : int32_t {
-        kDontResize = 0,
-        kStretchToFill = 1,
-        kGrowToFit = 2,
-        kPreserveAspect = 3,
-        kMatchWindow = 4,
-    };
 
     // The project's stage settings that the geometry reads; Init gives a new project's.
     struct ViewportSettings {
-        int32_t originLocation = kOriginBottomLeft;
-        int32_t resizeBehaviour = kDontResize;
+        int32_t originLocation = Project::kOriginBottomLeft;
+        int32_t resizeBehaviour = Project::kDontResize;
         int32_t width = 0;  // stage units
         int32_t height = 0;
     };
@@ -74,7 +67,7 @@ public:
 
 private:
     bool IsPlayerRoot() const;
-    bool IsCentered() const { return mViewportSettings.originLocation == kOriginCenter; }
+    bool IsCentered() const { return mViewportSettings.originLocation == Project::kOriginCenter; }
     Vector2 GetStageSize() const;
     Vector2 GetScale() const;
     // The centre, bottom-left and top-right corners of a size under the origin location.

@@ -47,7 +47,7 @@ protected:
 
 TEST_F(CameraManagerTest, InitReportsZoomOneAndACentredPanWithItsPool)
 {
-    Device::ViewportSettings settings{Device::kOriginBottomLeft, Device::kDontResize, 1024, 768};
+    Device::ViewportSettings settings{KS::Project::kOriginBottomLeft, KS::Project::kDontResize, 1024, 768};
     TestRoot root(KS::AppRoot::kModeEditor, &settings);
     EXPECT_EQ(root.Camera().GetZoom(), 1.0f);
     EXPECT_EQ(root.Camera().GetPan(), (Vector2{512, 384}));
@@ -91,18 +91,18 @@ TEST_F(CameraManagerTest, ConversionsFollowPanZoomAndOrigin)
     };
     const Case cases[] = {
         // Bottom-left origin: the viewport centre is (512, 384).
-        {Device::kOriginBottomLeft, 1, {512, 384}, {100, 50}, {100, 50}},
-        {Device::kOriginBottomLeft, 1, {612, 384}, {100, 50}, {0, 50}},
-        {Device::kOriginBottomLeft, 2, {612, 384}, {100, 50}, {0, 100}},
-        {Device::kOriginBottomLeft, 0.5f, {512, 284}, {100, 50}, {50, 75}},
+        {KS::Project::kOriginBottomLeft, 1, {512, 384}, {100, 50}, {100, 50}},
+        {KS::Project::kOriginBottomLeft, 1, {612, 384}, {100, 50}, {0, 50}},
+        {KS::Project::kOriginBottomLeft, 2, {612, 384}, {100, 50}, {0, 100}},
+        {KS::Project::kOriginBottomLeft, 0.5f, {512, 284}, {100, 50}, {50, 75}},
         // Centre origin: the viewport centre is (0, 0).
-        {Device::kOriginCenter, 2, {10, -10}, {0, 0}, {-20, 20}},
-        {Device::kOriginCenter, 4, {0, 0}, {-3, 7}, {-12, 28}},
+        {KS::Project::kOriginCenter, 2, {10, -10}, {0, 0}, {-20, 20}},
+        {KS::Project::kOriginCenter, 4, {0, 0}, {-3, 7}, {-12, 28}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "origin " << c.origin << " zoom " << c.zoom << " pan " << c.pan.x << ","
                                         << c.pan.y);
-        Device::ViewportSettings settings{c.origin, Device::kDontResize, 1024, 768};
+        Device::ViewportSettings settings{c.origin, KS::Project::kDontResize, 1024, 768};
         TestRoot root(KS::AppRoot::kModeEditor, &settings);
         root.Camera().SetZoom(c.zoom);
         root.Camera().SetPan(c.pan);
@@ -113,7 +113,7 @@ TEST_F(CameraManagerTest, ConversionsFollowPanZoomAndOrigin)
 
 TEST_F(CameraManagerTest, PanReportIsShakeMinusPanFromCentre)
 {
-    Device::ViewportSettings settings{Device::kOriginBottomLeft, Device::kDontResize, 1024, 768};
+    Device::ViewportSettings settings{KS::Project::kOriginBottomLeft, KS::Project::kDontResize, 1024, 768};
     TestRoot root(KS::AppRoot::kModePlayer, &settings);
     sPans.clear();
     root.Camera().SetPan({532, 374});
@@ -128,7 +128,7 @@ TEST_F(CameraManagerTest, PanReportIsShakeMinusPanFromCentre)
 
 TEST_F(CameraManagerTest, ResetPanFollowsTheWindowUnderMatchWindow)
 {
-    Device::ViewportSettings settings{Device::kOriginBottomLeft, Device::kMatchWindow, 1024, 768};
+    Device::ViewportSettings settings{KS::Project::kOriginBottomLeft, KS::Project::kMatchWindow, 1024, 768};
     TestRoot root(KS::AppRoot::kModePlayer, &settings);
     root.Device().SetWindowSize({300, 200});
     root.Camera().ResetPan();

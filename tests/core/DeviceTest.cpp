@@ -43,11 +43,11 @@ TEST(DeviceTest, CornersAndCentresFollowTheOriginAndMatchWindow)
     };
     const Vector2 window{800, 600};
     const Case cases[] = {
-        {Device::kOriginCenter, Device::kDontResize, {-512, -384}, {512, 384}, {0, 0}, {-400, -300}, {400, 300}, {0, 0}},
-        {Device::kOriginBottomLeft, Device::kDontResize, {0, 0}, {1024, 768}, {512, 384}, {0, 0}, {800, 600}, {400, 300}},
-        {Device::kOriginBottomLeft, Device::kMatchWindow, {0, 0}, {800, 600}, {400, 300}, {0, 0}, {800, 600}, {400, 300}},
-        {Device::kOriginCenter, Device::kMatchWindow, {-400, -300}, {400, 300}, {0, 0}, {-400, -300}, {400, 300}, {0, 0}},
-        {Device::kOriginCenter, Device::kPreserveAspect, {-512, -384}, {512, 384}, {0, 0}, {-400, -300}, {400, 300}, {0, 0}},
+        {KS::Project::kOriginCenter, KS::Project::kDontResize, {-512, -384}, {512, 384}, {0, 0}, {-400, -300}, {400, 300}, {0, 0}},
+        {KS::Project::kOriginBottomLeft, KS::Project::kDontResize, {0, 0}, {1024, 768}, {512, 384}, {0, 0}, {800, 600}, {400, 300}},
+        {KS::Project::kOriginBottomLeft, KS::Project::kMatchWindow, {0, 0}, {800, 600}, {400, 300}, {0, 0}, {800, 600}, {400, 300}},
+        {KS::Project::kOriginCenter, KS::Project::kMatchWindow, {-400, -300}, {400, 300}, {0, 0}, {-400, -300}, {400, 300}, {0, 0}},
+        {KS::Project::kOriginCenter, KS::Project::kPreserveAspect, {-512, -384}, {512, 384}, {0, 0}, {-400, -300}, {400, 300}, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "origin " << c.origin << " resize " << c.resize);
@@ -75,25 +75,25 @@ TEST(DeviceTest, ScaleAndOffsetForEveryResizeBehaviour)
     };
     constexpr int32_t kPlayer = KS::AppRoot::kModePlayer;
     constexpr int32_t kEditor = KS::AppRoot::kModeEditor;
-    constexpr int32_t kBottomLeft = Device::kOriginBottomLeft;
-    constexpr int32_t kCenter = Device::kOriginCenter;
+    constexpr int32_t kBottomLeft = KS::Project::kOriginBottomLeft;
+    constexpr int32_t kCenter = KS::Project::kOriginCenter;
     // A 2048 by 1024 window around a 1024 by 768 stage.
     const Case cases[] = {
-        {kPlayer, kBottomLeft, Device::kDontResize, 1024, {1, 1}, {512, 128}},
-        {kPlayer, kBottomLeft, Device::kStretchToFill, 1024, {2, 4.0f / 3}, {0, 0}},
-        {kPlayer, kBottomLeft, Device::kGrowToFit, 1024, {2, 2}, {0, 0}},
-        {kPlayer, kBottomLeft, Device::kPreserveAspect, 1024, {4.0f / 3, 4.0f / 3}, {341.33f, 0}},
+        {kPlayer, kBottomLeft, KS::Project::kDontResize, 1024, {1, 1}, {512, 128}},
+        {kPlayer, kBottomLeft, KS::Project::kStretchToFill, 1024, {2, 4.0f / 3}, {0, 0}},
+        {kPlayer, kBottomLeft, KS::Project::kGrowToFit, 1024, {2, 2}, {0, 0}},
+        {kPlayer, kBottomLeft, KS::Project::kPreserveAspect, 1024, {4.0f / 3, 4.0f / 3}, {341.33f, 0}},
         // The stage is the window: no margin, whatever the project's stage size.
-        {kPlayer, kBottomLeft, Device::kMatchWindow, 1024, {1, 1}, {0, 0}},
-        {kPlayer, kCenter, Device::kDontResize, 1024, {1, 1}, {1024, 512}},
-        {kPlayer, kCenter, Device::kPreserveAspect, 1024, {4.0f / 3, 4.0f / 3}, {1024, 512}},
-        {kPlayer, kCenter, Device::kGrowToFit, 1024, {2, 2}, {1024, 512}},
+        {kPlayer, kBottomLeft, KS::Project::kMatchWindow, 1024, {1, 1}, {0, 0}},
+        {kPlayer, kCenter, KS::Project::kDontResize, 1024, {1, 1}, {1024, 512}},
+        {kPlayer, kCenter, KS::Project::kPreserveAspect, 1024, {4.0f / 3, 4.0f / 3}, {1024, 512}},
+        {kPlayer, kCenter, KS::Project::kGrowToFit, 1024, {2, 2}, {1024, 512}},
         // A zero stage width is not divided by: the axis takes the window's size.
-        {kPlayer, kBottomLeft, Device::kStretchToFill, 0, {2048, 4.0f / 3}, {1024, 0}},
-        {kEditor, kBottomLeft, Device::kStretchToFill, 1024, {1, 1}, {0, 0}},
-        {kEditor, kBottomLeft, Device::kPreserveAspect, 1024, {1, 1}, {0, 0}},
-        {kEditor, kBottomLeft, Device::kGrowToFit, 1024, {1, 1}, {0, 0}},
-        {kEditor, kCenter, Device::kGrowToFit, 1024, {1, 1}, {1024, 512}},
+        {kPlayer, kBottomLeft, KS::Project::kStretchToFill, 0, {2048, 4.0f / 3}, {1024, 0}},
+        {kEditor, kBottomLeft, KS::Project::kStretchToFill, 1024, {1, 1}, {0, 0}},
+        {kEditor, kBottomLeft, KS::Project::kPreserveAspect, 1024, {1, 1}, {0, 0}},
+        {kEditor, kBottomLeft, KS::Project::kGrowToFit, 1024, {1, 1}, {0, 0}},
+        {kEditor, kCenter, KS::Project::kGrowToFit, 1024, {1, 1}, {1024, 512}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " origin " << c.origin << " resize " << c.resize

@@ -65,7 +65,7 @@ protected:
 
     InputManager& Input() { return mRoot.Input(); }
 
-    static constexpr KS::Device::ViewportSettings kSettings{KS::Device::kOriginBottomLeft, KS::Device::kDontResize,
+    static constexpr KS::Device::ViewportSettings kSettings{KS::Project::kOriginBottomLeft, KS::Project::kDontResize,
                                                             1000, 800};
     TestRoot mRoot;
     std::vector<std::string> mEvents;
