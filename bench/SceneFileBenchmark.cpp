@@ -10,7 +10,7 @@
 #include "core/Archive.h"
 #include "core/ObjectTracker.h"
 #include "scene/GameObject.h"
-#include "scene/GameObjectListFinder.h"
+#include "scene/ListGameObjectFinder.h"
 #include "scene/SceneFile.h"
 
 namespace {
@@ -78,7 +78,7 @@ void BM_ReadSceneObjects(benchmark::State& state)
     for (auto _ : state) {
         KS::Handle<KS::Archive> decoded = KS::SceneFile::Decode(file.data(), file.size(), pool.Pool());
         const std::vector<KS::Handle<KS::GameObject>> loaded = KS::SceneFile::ReadObjects(decoded, pool.Pool());
-        KS::SceneFile::ConnectParents(loaded, KS::GameObjectListFinder(loaded));
+        KS::SceneFile::ConnectParents(loaded, KS::ListGameObjectFinder(loaded));
         state.PauseTiming();
         BreakAll(loaded);
         state.ResumeTiming();

@@ -11,7 +11,7 @@
 #include "data/VariableDatabase.h"
 #include "scene/GameObjectFinder.h"
 #include "scene/GameObjectProxyVariables.h"
-#include "scene/GameObjectRecord.h"
+#include "scene/GameObjectFileRecord.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -265,17 +265,17 @@ void GameObject::UpdateInfo(const ObjectInfo& info)
 
 int32_t GameObject::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
-    return GameObjectRecord::Write(*this, archive, parent, exportFlag);
+    return GameObjectFileRecord::Write(*this, archive, parent, exportFlag);
 }
 
 bool GameObject::Deserialize(const Handle<Archive>& archive, int32_t entry)
 {
-    return GameObjectRecord::Read(*this, archive, entry);
+    return GameObjectFileRecord::Read(*this, archive, entry);
 }
 
 uint64_t GameObject::DeserializePersistentID(const Handle<Archive>& archive, int32_t entry)
 {
-    return GameObjectRecord::ReadPersistentIdentifier(archive, entry);
+    return GameObjectFileRecord::ReadPersistentIdentifier(archive, entry);
 }
 
 void GameObject::SetupProxyVariables()

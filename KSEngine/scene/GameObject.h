@@ -33,7 +33,7 @@ class VariableDatabase;
 // A child holds its parent strongly and the parent its children, so the pair
 // lives until BreakFromHierarchy (the scene's shutdown).
 class GameObject : public Object {
-    friend class GameObjectRecord;
+    friend class GameObjectFileRecord;
 
 public:
     static constexpr int32_t kTypeIdentifier = 'GOBJ';
@@ -117,6 +117,29 @@ public:
         InsertComponent(component, GetComponentCount());
         return component;
     }
+    // The first component of T's type identifier, treated as a T without a
+    // further type test; null when there is none.
+    template <typename T>
+    Handle<T> GetComponent() const
+    {
+        for (const Handle<GameComponent>& component : mComponents) {
+            if (component.Valid() && component->GetTypeIdentifier() == T::kTypeIdentifier) {
+                return Handle<T>(static_cast<T*>(component.Get()));
+            }
+        }
+        return Handle<T>();
+    }
+    // Replaces out with every component of T's type identifier, in list order.
+    template <typename T>
+    void GetComponents(std::vector<Handle<T>>& out) const
+    {
+        out.clear();
+        for (const Handle<GameComponent>& component : mComponents) {
+            if (component.Valid() && component->GetTypeIdentifier() == T::kTypeIdentifier) {
+                out.push_back(Handle<T>(static_cast<T*>(component.Get())));
+            }
+        }
+    }
     // Removes and unregisters the component at index; nothing outside 0 to count - 1.
     void DestroyComponent(int32_t index);
     // Both do nothing for an invalid scene.
@@ -145,7 +168,7 @@ public:
     // even when nothing changed. Layer and component count are not applied.
     void UpdateInfo(const ObjectInfo& info);
 
-    // The archived record (GameObjectRecord): written under parent, -1 at
+    // The archived record (GameObjectFileRecord): written under parent, -1 at
     // the root; the 'GOBJ' index or -1. Deserialize fills an object Init
     // prepared and is false for an unreadable record (fields keep defaults).
     int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const;

@@ -550,6 +550,17 @@ void Scene::RecomputeAllSceneLayers()
     }
 }
 
+int32_t Scene::GetMaxLayer() const
+{
+    int32_t highest = 0;
+    for (const ObjectSet* set : {&mObjects, &mPendingAdditions}) {
+        for (const Handle<GameObject>& object : *set) {
+            highest = std::max(highest, object->GetLayer());
+        }
+    }
+    return highest;
+}
+
 // File --------------------------------------------------------------------------
 
 void Scene::SetOrigin(int32_t originLocation)

@@ -109,6 +109,11 @@ public:
     // once, in ascending unique id: from the type's first processor when one
     // serves it, else by scanning every object.
     void FindObjectsByComponent(int32_t typeIdentifier, std::vector<Handle<GameObject>>& out) const;
+    template <typename T>
+    void FindObjectsByComponent(std::vector<Handle<GameObject>>& out) const
+    {
+        FindObjectsByComponent(T::kTypeIdentifier, out);
+    }
 
     // The frame -----------------------------------------------------------------
 
@@ -152,6 +157,9 @@ public:
     // Renumbers the saved objects 0 to n - 1 in their layer order, the topmost
     // getting n - 1; editor-only objects keep their layers.
     void RecomputeAllSceneLayers();
+    // The highest layer among the objects and the pending additions; 0 when
+    // all are negative or there are none.
+    int32_t GetMaxLayer() const;
 
     // File ----------------------------------------------------------------------
 

@@ -9,7 +9,7 @@
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "scene/GameObject.h"
-#include "scene/GameObjectRecord.h"
+#include "scene/GameObjectFileRecord.h"
 
 namespace KS {
 
@@ -95,7 +95,7 @@ std::vector<Handle<GameObject>> SceneFile::ReadObjects(const Handle<Archive>& ar
         return objects;
     }
     ObjectTracker* tracker = ObjectTracker::GetInstance();
-    const std::vector<int32_t> records = EntriesOfType(*archive, GameObjectRecord::kObjectTag);
+    const std::vector<int32_t> records = EntriesOfType(*archive, GameObjectFileRecord::kObjectTag);
     objects.reserve(records.size());
     for (int32_t record : records) {
         Handle<GameObject> object(tracker->CreateObject<GameObject>(pool));

@@ -13,14 +13,14 @@
 #include "core/ByteOrder.h"
 #include "core/TypeMap.h"
 #include "data/VariableDatabase.h"
-#include "scene/GameObjectListFinder.h"
-#include "scene/GameObjectRecord.h"
+#include "scene/ListGameObjectFinder.h"
+#include "scene/GameObjectFileRecord.h"
 
 namespace {
 
 using KS::Archive;
 using KS::GameObject;
-using KS::GameObjectRecord;
+using KS::GameObjectFileRecord;
 using KS::Handle;
 using KS::SceneFile;
 using KS::Vector2;
@@ -120,13 +120,13 @@ protected:
             object->BreakFromHierarchy();
         }
         mLoaded = SceneFile::ReadObjects(archive, mRoot.Pool());
-        SceneFile::ConnectParents(mLoaded, KS::GameObjectListFinder(mLoaded));
+        SceneFile::ConnectParents(mLoaded, KS::ListGameObjectFinder(mLoaded));
         return mLoaded;
     }
 
     Handle<GameObject> Loaded(uint64_t identifier) const
     {
-        return KS::GameObjectListFinder(mLoaded).FindByIdentifier(identifier);
+        return KS::ListGameObjectFinder(mLoaded).FindByIdentifier(identifier);
     }
 
     SceneRoot mRoot;
@@ -238,7 +238,7 @@ TEST_F(SceneFileTest, LegacyRecordsReadTheirPayload)
     };
     for (const LegacyCase& legacy : cases) {
         SCOPED_TRACE(legacy.size);
-        std::vector<uint8_t> payload(GameObjectRecord::kLegacyLongSize, 0);
+        std::vector<uint8_t> payload(GameObjectFileRecord::kLegacyLongSize, 0);
         const double values[5] = {10.0, 20.0, 45.0, 3.0, 4.0};
         for (int i = 0; i < 5; ++i) {
             const KS::ValueReference::Info info = KS::ValueReference::Info::Constant(values[i]);

@@ -12,9 +12,9 @@ namespace KS {
 // Finds objects among a list, such as the objects just read from one archive.
 // Indexed once, since linking a whole scene asks once per object; where two
 // objects share an identifier the earlier in the list is found.
-class GameObjectListFinder : public GameObjectFinder {
+class ListGameObjectFinder : public GameObjectFinder {
 public:
-    explicit GameObjectListFinder(const std::vector<Handle<GameObject>>& objects);
+    explicit ListGameObjectFinder(const std::vector<Handle<GameObject>>& objects);
 
     Handle<GameObject> FindByIdentifier(uint64_t identifier) const override;
 

@@ -1,10 +1,10 @@
-#include "scene/GameObjectListFinder.h"
+#include "scene/ListGameObjectFinder.h"
 
 #include "scene/GameObject.h"
 
 namespace KS {
 
-GameObjectListFinder::GameObjectListFinder(const std::vector<Handle<GameObject>>& objects)
+ListGameObjectFinder::ListGameObjectFinder(const std::vector<Handle<GameObject>>& objects)
 {
     mObjects.reserve(objects.size());
     for (const Handle<GameObject>& object : objects) {
@@ -14,7 +14,7 @@ GameObjectListFinder::GameObjectListFinder(const std::vector<Handle<GameObject>>
     }
 }
 
-Handle<GameObject> GameObjectListFinder::FindByIdentifier(uint64_t identifier) const
+Handle<GameObject> ListGameObjectFinder::FindByIdentifier(uint64_t identifier) const
 {
     auto found = mObjects.find(identifier);
     return found != mObjects.end() ? found->second : Handle<GameObject>();

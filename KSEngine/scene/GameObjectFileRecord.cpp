@@ -1,4 +1,4 @@
-#include "scene/GameObjectRecord.h"
+#include "scene/GameObjectFileRecord.h"
 
 #include <algorithm>
 #include <bit>
@@ -113,9 +113,9 @@ void ReadUInt64(const Archive& archive, int32_t info, int32_t type, uint64_t& va
 // Children of a record that are not components.
 bool IsRecordPart(int32_t type)
 {
-    return type == GameObjectRecord::kBoundsTag || type == GameObjectRecord::kLayerPathTag ||
-           type == GameObjectRecord::kNameTag || type == GameObjectRecord::kInfoTag ||
-           type == GameObjectRecord::kListTag || type == VariableDatabase::kDatabaseTag;
+    return type == GameObjectFileRecord::kBoundsTag || type == GameObjectFileRecord::kLayerPathTag ||
+           type == GameObjectFileRecord::kNameTag || type == GameObjectFileRecord::kInfoTag ||
+           type == GameObjectFileRecord::kListTag || type == VariableDatabase::kDatabaseTag;
 }
 
 // The place in the parent's list, so siblings load in their order; -1 for
@@ -137,7 +137,7 @@ int32_t ChildIndexOf(const GameObject& object)
 
 } // namespace
 
-int32_t GameObjectRecord::Write(const GameObject& object, const Handle<Archive>& archive, int32_t parent,
+int32_t GameObjectFileRecord::Write(const GameObject& object, const Handle<Archive>& archive, int32_t parent,
                                 bool exportFlag)
 {
     if (!archive.Valid()) {
@@ -175,7 +175,7 @@ int32_t GameObjectRecord::Write(const GameObject& object, const Handle<Archive>&
     return record;
 }
 
-void GameObjectRecord::WriteInfo(const GameObject& object, Archive& archive, int32_t info)
+void GameObjectFileRecord::WriteInfo(const GameObject& object, Archive& archive, int32_t info)
 {
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
         const ValueReference::Info record = object.mTransform[i].SerializeToInfo();
@@ -199,7 +199,7 @@ void GameObjectRecord::WriteInfo(const GameObject& object, Archive& archive, int
     AddInt32(archive, kChildIndexTag, info, ChildIndexOf(object));
 }
 
-bool GameObjectRecord::Read(GameObject& object, const Handle<Archive>& archive, int32_t entry)
+bool GameObjectFileRecord::Read(GameObject& object, const Handle<Archive>& archive, int32_t entry)
 {
     if (!archive.Valid() || entry < 0 || entry >= archive->GetEntryCount()) {
         KS_ERROR("Game object not read: entry %d names no archive entry", entry);
@@ -234,7 +234,7 @@ bool GameObjectRecord::Read(GameObject& object, const Handle<Archive>& archive, 
     return readable;
 }
 
-int32_t GameObjectRecord::ReadInfo(GameObject& object, const Archive& archive, int32_t info)
+int32_t GameObjectFileRecord::ReadInfo(GameObject& object, const Archive& archive, int32_t info)
 {
     const int32_t pool = object.GetPool();
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
@@ -259,7 +259,7 @@ int32_t GameObjectRecord::ReadInfo(GameObject& object, const Archive& archive, i
     return boundsCount;
 }
 
-int32_t GameObjectRecord::ReadLegacy(GameObject& object, const uint8_t* payload, size_t length)
+int32_t GameObjectFileRecord::ReadLegacy(GameObject& object, const uint8_t* payload, size_t length)
 {
     const int32_t pool = object.GetPool();
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
@@ -279,7 +279,7 @@ int32_t GameObjectRecord::ReadLegacy(GameObject& object, const uint8_t* payload,
     return int32_t(LoadLittleEndian32(payload + kLegacyBoundsCount));
 }
 
-void GameObjectRecord::ReadBounds(GameObject& object, const Archive& archive, int32_t entry, int32_t boundsCount)
+void GameObjectFileRecord::ReadBounds(GameObject& object, const Archive& archive, int32_t entry, int32_t boundsCount)
 {
     const int32_t bounds = archive.FindChildIDByType(kBoundsTag, entry);
     if (boundsCount <= 0 || bounds < 0) {
@@ -299,7 +299,7 @@ void GameObjectRecord::ReadBounds(GameObject& object, const Archive& archive, in
     object.SetBounds(region);
 }
 
-void GameObjectRecord::ReadVariables(GameObject& object, const Handle<Archive>& archive, int32_t entry)
+void GameObjectFileRecord::ReadVariables(GameObject& object, const Handle<Archive>& archive, int32_t entry)
 {
     if (!object.mVariables.Valid()) {
         return;
@@ -311,7 +311,7 @@ void GameObjectRecord::ReadVariables(GameObject& object, const Handle<Archive>& 
     object.SetupProxyVariables();
 }
 
-void GameObjectRecord::ReadComponents(GameObject& object, const Handle<Archive>& archive, int32_t entry)
+void GameObjectFileRecord::ReadComponents(GameObject& object, const Handle<Archive>& archive, int32_t entry)
 {
     const int32_t count = archive->GetChildCount(entry);
     for (int32_t n = 0; n < count; ++n) {
@@ -331,7 +331,7 @@ void GameObjectRecord::ReadComponents(GameObject& object, const Handle<Archive>&
     }
 }
 
-uint64_t GameObjectRecord::ReadPersistentIdentifier(const Handle<Archive>& archive, int32_t entry)
+uint64_t GameObjectFileRecord::ReadPersistentIdentifier(const Handle<Archive>& archive, int32_t entry)
 {
     if (!archive.Valid() || entry < 0) {
         return 0;

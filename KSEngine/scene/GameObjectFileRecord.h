@@ -18,7 +18,7 @@ class GameObject;
 //
 // The hierarchy is not nested: a child names its parent by persistent
 // identifier and its place by child index; GameObject::ConnectParent links them.
-class GameObjectRecord {
+class GameObjectFileRecord {
 public:
     static constexpr int32_t kObjectTag = 'GOBJ';
     static constexpr int32_t kInfoTag = 'INFO';
