@@ -55,6 +55,7 @@
 #include "editor/RulerProcessor.h"
 #include "network/NetworkProcessor.h"
 #include "render/RenderContext.h"
+#include "scene/LayerFolderMove.h"
 #include "scene/SceneFile.h"
 #include "scene/SceneGameObjectFinder.h"
 #include "scene/SnippetProcessor.h"
@@ -520,6 +521,87 @@ void Scene::SynchronizeSnippets()
 
 // Layers ------------------------------------------------------------------------
 
+namespace {
+
+// The components that decide an object's icon; the first of them in
+// component order wins. An event area draws as a region when it has bounds.
+struct IconRule {
+    int32_t type;
+    int32_t kind;
+};
+constexpr int32_t kEventType = 'EVNT';
+constexpr IconRule kIconRules[] = {
+    {'CLIK', GameObjectRecord::kIconInteractive}, {'DRAG', GameObjectRecord::kIconInteractive},
+    {'FLIP', GameObjectRecord::kIconFlipbook},    {'RDIM', GameObjectRecord::kIconImage},
+    {'SNDC', GameObjectRecord::kIconSound},       {'TEXT', GameObjectRecord::kIconText},
+};
+
+int32_t IconKindOf(const GameObject& object)
+{
+    const bool hasBounds = !object.GetBounds().points.empty();
+    for (const Handle<GameComponent>& component : object.GetComponentList()) {
+        if (!component.Valid()) {
+            continue;
+        }
+        const int32_t type = component->GetTypeIdentifier();
+        if (type == kEventType) {
+            return hasBounds ? GameObjectRecord::kIconRegion : GameObjectRecord::kIconEvent;
+        }
+        for (const IconRule& rule : kIconRules) {
+            if (rule.type == type) {
+                return rule.kind;
+            }
+        }
+    }
+    return hasBounds ? GameObjectRecord::kIconRegion : GameObjectRecord::kIconPlain;
+}
+
+const char* TextOrNull(const Handle<StringObject>& text)
+{
+    return text.Valid() ? text->CString() : nullptr;
+}
+
+std::string_view ViewOf(const Handle<StringObject>& text)
+{
+    return text.Valid() ? std::string_view(text->CString(), text->Length()) : std::string_view();
+}
+
+} // namespace
+
+int32_t Scene::LayerFolderData::GetLayer() const
+{
+    if (object.Valid()) {
+        return object->GetLayer();
+    }
+    return folder != nullptr ? folder->layer : 0;
+}
+
+void Scene::LayerFolderData::SetLayer(int32_t layer) const
+{
+    if (object.Valid()) {
+        object->SetLayer(layer);
+    } else if (folder != nullptr) {
+        folder->layer = layer;
+    }
+}
+
+std::string_view Scene::LayerFolderData::GetPath() const
+{
+    if (object.Valid()) {
+        return ViewOf(object->GetLayerPath());
+    }
+    return folder != nullptr ? ViewOf(folder->path) : std::string_view();
+}
+
+void Scene::LayerFolderData::SetPath(const std::string& path) const
+{
+    if (object.Valid()) {
+        object->SetLayerPath(path.c_str());
+    } else if (folder != nullptr) {
+        folder->path->Set(path);
+    }
+}
+
 int32_t Scene::GetEffectiveLayer(const GameObject& object)
 {
     const Handle<StringObject>& name = object.GetName();
@@ -535,18 +617,97 @@ bool Scene::LayerSort(const Handle<GameObject>& a, const Handle<GameObject>& b)
     return !b.Valid() || GetEffectiveLayer(*b) < GetEffectiveLayer(*a);
 }
 
-void Scene::RecomputeAllSceneLayers()
+bool Scene::ReverseLayerSort(const Handle<GameObject>& a, const Handle<GameObject>& b)
 {
-    std::vector<Handle<GameObject>> ordered;
+    return LayerSort(b, a);
+}
+
+bool Scene::LayerFolderSort(const LayerFolderData& a, const LayerFolderData& b)
+{
+    if (!a.NamesSomething() || (a.object.Valid() && a.object.Equal(b.object))) {
+        return false;
+    }
+    if (!b.NamesSomething()) {
+        return true;
+    }
+    // Folders never get the editor-only boost.
+    auto sortLayer = [](const LayerFolderData& entry) {
+        return entry.object.Valid() ? GetEffectiveLayer(*entry.object) : entry.folder->layer;
+    };
+    return sortLayer(b) < sortLayer(a);
+}
+
+bool Scene::RecordLayerSort(GameObjectRecord a, GameObjectRecord b)
+{
+    return a.layer > b.layer;
+}
+
+bool Scene::IsPathInsideFolder(std::string_view path, std::string_view folder)
+{
+    if (path.size() < folder.size() || path.substr(0, folder.size()) != folder) {
+        return false;
+    }
+    return path.size() == folder.size() || path[folder.size()] == '/';
+}
+
+std::string Scene::GetParentFolder(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
+std::string Scene::ReplacePathPrefix(std::string_view path, std::string_view oldPrefix, std::string_view newPrefix)
+{
+    if (oldPrefix.empty()) {
+        if (newPrefix.empty()) {
+            return std::string(path);
+        }
+        std::string result(newPrefix);
+        result += '/';
+        result += path;
+        return result;
+    }
+    if (path.substr(0, oldPrefix.size()) != oldPrefix) {
+        return std::string(path);
+    }
+    std::string result(newPrefix);
+    result += path.substr(oldPrefix.size());
+    if (!result.empty() && result.front() == '/') {
+        result.erase(0, 1);
+    }
+    return result;
+}
+
+bool Scene::IsLfdInTarget(const LayerFolderData& entry, const Handle<StringObject>& folder, uint64_t objectID)
+{
+    if (entry.object.Valid() && objectID != 0) {
+        return entry.object.GetUniqueID() == objectID;
+    }
+    return entry.NamesSomething() && folder.Valid() && IsPathInsideFolder(entry.GetPath(), ViewOf(folder));
+}
+
+std::vector<Scene::LayerFolderData> Scene::BuildSortedLayerEntries()
+{
+    std::vector<LayerFolderData> entries;
+    entries.reserve(mObjects.size() + mEmptyFolders.size());
     for (const Handle<GameObject>& object : mObjects) {
         if (object->GetSaved()) {
-            ordered.push_back(object);
+            entries.push_back(LayerFolderData{object, nullptr, LayerFolderData::kRoleOther});
         }
     }
-    std::stable_sort(ordered.begin(), ordered.end(), &Scene::LayerSort);
-    int32_t layer = int32_t(ordered.size());
-    for (const Handle<GameObject>& object : ordered) {
-        object->SetLayer(--layer);
+    for (EmptyFolderData& folder : mEmptyFolders) {
+        entries.push_back(LayerFolderData{Handle<GameObject>(), &folder, LayerFolderData::kRoleOther});
+    }
+    std::stable_sort(entries.begin(), entries.end(), &Scene::LayerFolderSort);
+    return entries;
+}
+
+void Scene::RecomputeAllSceneLayers()
+{
+    const std::vector<LayerFolderData> entries = BuildSortedLayerEntries();
+    int32_t layer = int32_t(entries.size());
+    for (const LayerFolderData& entry : entries) {
+        entry.SetLayer(--layer);
     }
 }
 
@@ -559,6 +720,144 @@ int32_t Scene::GetMaxLayer() const
         }
     }
     return highest;
+}
+
+void Scene::ChangeLayers(const std::vector<Handle<GameObject>>& objects, int32_t target)
+{
+    if (objects.empty()) {
+        return;
+    }
+    std::vector<Handle<GameObject>> ordered(mObjects.begin(), mObjects.end());
+    std::stable_sort(ordered.begin(), ordered.end(), &Scene::ReverseLayerSort);
+    for (Handle<GameObject>& listed : ordered) {
+        if (std::any_of(objects.begin(), objects.end(), [&listed](const auto& given) { return given.Equal(listed); })) {
+            listed = Handle<GameObject>();
+        }
+    }
+    // The first object's old place, now empty, lies before the target when it was lower.
+    int64_t position = int64_t(target);
+    if (objects.front().Valid() && objects.front()->GetLayer() < target) {
+        ++position;
+    }
+    // A target outside the order puts the objects at its nearer end.
+    position = std::clamp<int64_t>(position, 0, int64_t(ordered.size()));
+    ordered.insert(ordered.begin() + position, objects.begin(), objects.end());
+    int32_t layer = 0;
+    for (const Handle<GameObject>& object : ordered) {
+        if (object.Valid() && object->GetSaved()) {
+            object->SetLayer(layer++);
+        }
+    }
+}
+
+void Scene::ChangeLayer(const Handle<GameObject>& object, int32_t layer, const Handle<StringObject>& path)
+{
+    if (!object.Valid() || object->GetLayer() == layer) {
+        return;
+    }
+    const int32_t old = object->GetLayer();
+    object->SetLayer(layer);
+    // Moving down lifts [layer, old) by one; moving up lowers (old, layer] by one.
+    const int32_t step = layer < old ? 1 : -1;
+    const int32_t low = layer < old ? layer : old + 1;
+    const int32_t high = layer < old ? old - 1 : layer;
+    auto shifted = [&](int32_t value) { return value >= low && value <= high ? value + step : value; };
+    for (const Handle<GameObject>& other : mObjects) {
+        if (!other.Equal(object)) {
+            other->SetLayer(shifted(other->GetLayer()));
+        }
+    }
+    for (EmptyFolderData& folder : mEmptyFolders) {
+        folder.layer = shifted(folder.layer);
+    }
+    object->SetLayerPath(path.Valid() ? path->CString() : "");
+}
+
+void Scene::MoveLayer(const Handle<StringObject>& sourcePath, uint64_t sourceID, const Handle<StringObject>& targetPath,
+                      uint64_t targetID, bool below)
+{
+    // Room for the folder the move may keep, so the entries' folder pointers stay put.
+    mEmptyFolders.reserve(mEmptyFolders.size() + 1);
+    std::vector<LayerFolderData> entries = BuildSortedLayerEntries();
+    LayerFolderMove move;
+    if (!move.MarkEntries(entries, sourcePath, sourceID, targetPath, targetID)) {
+        return;
+    }
+    const std::string& kept = move.GetSourceFolder();
+    bool recorded = std::any_of(mEmptyFolders.begin(), mEmptyFolders.end(),
+                                [&kept](const EmptyFolderData& folder) { return folder.path->Equals(kept.c_str()); });
+    if (!kept.empty() && kept != move.GetTargetFolder() && !recorded) {
+        AddEmptyFolderData(kept.c_str(), 0);
+        move.InsertKeptFolder(entries, &mEmptyFolders.back());
+    }
+    move.Renumber(entries, below);
+}
+
+void Scene::AddEmptyFolderData(const char* path, int32_t layer)
+{
+    mEmptyFolders.push_back(EmptyFolderData{StringObject::CreateFromCString(path, GetPool()), layer});
+}
+
+const char* Scene::GetEmptyFolderPath(int32_t index) const
+{
+    if (index < 0 || index >= GetEmptyFolderCount()) {
+        return nullptr;
+    }
+    return mEmptyFolders[size_t(index)].path->CString();
+}
+
+int32_t Scene::GetEmptyFolderLayer(int32_t index) const
+{
+    if (index < 0 || index >= GetEmptyFolderCount()) {
+        return -1;
+    }
+    return mEmptyFolders[size_t(index)].layer;
+}
+
+void Scene::GetGameObjectRecordList(const GameObjectRecord*& outRecords, int32_t& outCount)
+{
+    FillRecordBuffer(false, outRecords, outCount);
+}
+
+void Scene::GetGameObjectAndEmptyFolderRecordList(const GameObjectRecord*& outRecords, int32_t& outCount)
+{
+    FillRecordBuffer(true, outRecords, outCount);
+}
+
+void Scene::FillRecordBuffer(bool withEmptyFolders, const GameObjectRecord*& outRecords, int32_t& outCount)
+{
+    mRecordBuffer.clear();
+    for (const Handle<GameObject>& object : mObjects) {
+        if (!object->GetSaved()) {
+            continue;
+        }
+        GameObjectRecord record;
+        record.name = TextOrNull(object->GetName());
+        record.layerPath = TextOrNull(object->GetLayerPath());
+        record.uniqueID = object.GetUniqueID();
+        record.layer = object->GetLayer();
+        record.enabled = object->GetEnabledFlag() ? 1 : 0;
+        record.parentID = object->GetParentID();
+        record.iconKind = IconKindOf(*object);
+        record.locked = object->GetLocked() ? 1 : 0;
+        record.persistentIdentifier = object->GetIdentifier();
+        mRecordBuffer.push_back(record);
+    }
+    if (withEmptyFolders) {
+        for (const EmptyFolderData& folder : mEmptyFolders) {
+            GameObjectRecord record;
+            record.name = folder.path->CString();
+            record.layerPath = folder.path->CString();
+            record.uniqueID = kNullObjectID;
+            record.layer = folder.layer;
+            record.parentID = kNullObjectID;
+            mRecordBuffer.push_back(record);
+        }
+    }
+    outCount = int32_t(mRecordBuffer.size());
+    if (outCount > 0) {
+        outRecords = mRecordBuffer.data();
+    }
 }
 
 // File --------------------------------------------------------------------------
@@ -588,6 +887,11 @@ Handle<Archive> Scene::Serialize(bool exportFlag)
     Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
     std::vector<Handle<GameObject>> objects(mObjects.begin(), mObjects.end());
     SceneFile::WriteObjects(archive, objects, exportFlag);
+    if (!exportFlag) {
+        for (const EmptyFolderData& folder : mEmptyFolders) {
+            SceneFile::WriteEmptyFolder(archive, folder.layer, folder.path);
+        }
+    }
     mSceneVariables->Serialize(archive, -1, exportFlag);
     mSceneLists->Serialize(archive, -1, exportFlag);
     SceneFile::WriteOriginAndVersion(archive, mOriginLocation);
@@ -604,6 +908,9 @@ void Scene::Deserialize(const Handle<Archive>& archive)
     std::vector<Handle<GameObject>> objects = SceneFile::ReadObjects(archive, GetPool());
     for (const Handle<GameObject>& object : objects) {
         AddObject(object);
+    }
+    for (const SceneFile::EmptyFolder& folder : SceneFile::ReadEmptyFolders(*archive)) {
+        AddEmptyFolderData(folder.path.c_str(), folder.layer);
     }
     // Objects name their parents by identifier, so parents are connected once all exist.
     SceneGameObjectFinder finder(Handle<Scene>(this));

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/Project.h"
@@ -13,6 +15,7 @@
 #include "scene/ComponentProcessor.h"
 #include "scene/GameComponent.h"
 #include "scene/GameObject.h"
+#include "scene/GameObjectRecord.h"
 #include "scene/GameObjectReference.h"
 
 namespace KS {
@@ -150,16 +153,92 @@ public:
 
     // Layers --------------------------------------------------------------------
 
+    // A layer folder that holds no object; objects' paths make the others.
+    struct EmptyFolderData {
+        Handle<StringObject> path;  // the folder's full path
+        int32_t layer = 0;
+    };
+    // One entry of a layer order that mixes objects and empty folders; names
+    // one of the two, or nothing.
+    struct LayerFolderData {
+        enum Role : int32_t { kRoleOther = 0, kRoleMoved = 1, kRoleTarget = 2 };  // MoveLayer's marks
+
+        // The object's layer, else the folder's, else 0.
+        int32_t GetLayer() const;
+        // Of the object or the folder; nothing for an entry that names neither.
+        void SetLayer(int32_t layer) const;
+        // The object's layer path, else the folder's path; empty for neither.
+        // Valid until that string changes.
+        std::string_view GetPath() const;
+        void SetPath(const std::string& path) const;
+        bool NamesSomething() const { return object.Valid() || folder != nullptr; }
+
+        Handle<GameObject> object;         // null for a folder entry
+        EmptyFolderData* folder = nullptr;  // into the scene's empty folders; null for an object entry
+        int32_t role = kRoleOther;
+    };
+
     // The object's layer, raised above everything for editor guides ("__..." names).
     static int32_t GetEffectiveLayer(const GameObject& object);
     // Topmost first: a before b when a is valid and b is not or lies lower.
     static bool LayerSort(const Handle<GameObject>& a, const Handle<GameObject>& b);
-    // Renumbers the saved objects 0 to n - 1 in their layer order, the topmost
-    // getting n - 1; editor-only objects keep their layers.
+    // Lowest first; equal effective layers compare false both ways.
+    static bool ReverseLayerSort(const Handle<GameObject>& a, const Handle<GameObject>& b);
+    // Topmost first over objects (effective layer) and folders; entries that
+    // name nothing go last.
+    static bool LayerFolderSort(const LayerFolderData& a, const LayerFolderData& b);
+    // Higher layer first.
+    static bool RecordLayerSort(GameObjectRecord a, GameObjectRecord b);
+
+    // Layer paths: "A/B" and "A/B/C" are inside "A/B", "A/BC" is not.
+    static bool IsPathInsideFolder(std::string_view path, std::string_view folder);
+    // The part before the last '/'; empty when there is none.
+    static std::string GetParentFolder(std::string_view path);
+    // Moves path from under oldPrefix to under newPrefix; a path not under a
+    // non-empty oldPrefix comes back unchanged. An empty oldPrefix puts the
+    // path under newPrefix with a '/' between, even an empty path.
+    static std::string ReplacePathPrefix(std::string_view path, std::string_view oldPrefix,
+                                         std::string_view newPrefix);
+    // Whether the entry is the object of a non-zero id, or, for id 0 and for
+    // folder entries, lies inside the folder; a null folder holds nothing.
+    static bool IsLfdInTarget(const LayerFolderData& entry, const Handle<StringObject>& folder, uint64_t objectID);
+
+    // Renumbers the saved objects and the empty folders 0 to n - 1 in their
+    // layer order, the topmost getting n - 1; editor-only objects keep their layers.
     void RecomputeAllSceneLayers();
     // The highest layer among the objects and the pending additions; 0 when
     // all are negative or there are none.
     int32_t GetMaxLayer() const;
+    // Gives the objects consecutive layers, in their order, at position target
+    // of the lowest-first order of all objects; the other saved objects are
+    // renumbered around them. Nothing for an empty list.
+    void ChangeLayers(const std::vector<Handle<GameObject>>& objects, int32_t target);
+    // Moves the object to layer, shifting the objects and folders between its
+    // old and new layer by one, and puts it in the folder path (empty for
+    // null). Nothing for an invalid object or an unchanged layer.
+    void ChangeLayer(const Handle<GameObject>& object, int32_t layer, const Handle<StringObject>& path);
+    // Moves an object (sourceID not 0) or a whole folder (sourcePath, id 0)
+    // next to a target object or folder, above it or, with below, under it,
+    // into the target's folder; a source folder that would vanish is kept as
+    // an empty folder. The saved objects and empty folders end with the
+    // layers 0 to n - 1. Nothing when no source or no target matches.
+    void MoveLayer(const Handle<StringObject>& sourcePath, uint64_t sourceID, const Handle<StringObject>& targetPath,
+                   uint64_t targetID, bool below);
+
+    // A null path gives an empty one.
+    void AddEmptyFolderData(const char* path, int32_t layer);
+    int32_t GetEmptyFolderCount() const { return int32_t(mEmptyFolders.size()); }
+    // Null outside 0 to count - 1.
+    const char* GetEmptyFolderPath(int32_t index) const;
+    // -1 outside 0 to count - 1.
+    int32_t GetEmptyFolderLayer(int32_t index) const;
+
+    // One record per saved object, in set order, in the scene's buffer (see
+    // GameObjectRecord for how long it stays valid). outRecords is set only
+    // when outCount is positive.
+    void GetGameObjectRecordList(const GameObjectRecord*& outRecords, int32_t& outCount);
+    // The same list followed by one record per empty folder, in their order.
+    void GetGameObjectAndEmptyFolderRecordList(const GameObjectRecord*& outRecords, int32_t& outCount);
 
     // File ----------------------------------------------------------------------
 
@@ -189,6 +268,10 @@ private:
     // True when anything was removed or added.
     bool ApplyPendingChanges();
     static bool IsChannel(uint64_t channel);
+    // Every saved object (set order), then every empty folder, sorted topmost first.
+    std::vector<LayerFolderData> BuildSortedLayerEntries();
+    // Fills the record buffer with the saved objects and, when asked, the empty folders.
+    void FillRecordBuffer(bool withEmptyFolders, const GameObjectRecord*& outRecords, int32_t& outCount);
 
     ObjectSet mObjects;
     ObjectSet mPendingAdditions;
@@ -203,6 +286,8 @@ private:
     Handle<SnippetProcessor> mSnippetProcessor;
     std::array<Handle<GameObjectReference>, kChannelSlotCount> mChannels;  // null until first assigned
     bool mDebugToolsEnabled = false;
+    std::vector<EmptyFolderData> mEmptyFolders;  // insertion order; LayerFolderData entries point into it
+    std::vector<GameObjectRecord> mRecordBuffer;  // rebuilt by each record list call
 };
 
 } // namespace KS

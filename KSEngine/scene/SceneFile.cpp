@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
+#include "data/StringObject.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectFileRecord.h"
 
@@ -15,11 +17,11 @@ namespace KS {
 
 namespace {
 
-void AddRootInt32(Archive& archive, int32_t type, int32_t value)
+int32_t AddRootInt32(Archive& archive, int32_t type, int32_t value)
 {
     uint8_t bytes[4];
     StoreLittleEndian32(bytes, uint32_t(value));
-    archive.Add(type, -1, bytes, sizeof(bytes), true);
+    return archive.Add(type, -1, bytes, sizeof(bytes), true);
 }
 
 // Indices of every entry of the type, at any depth, ascending. One walk of
@@ -77,6 +79,24 @@ void SceneFile::WriteObjects(const Handle<Archive>& archive, const std::vector<H
     }
 }
 
+bool SceneFile::WriteEmptyFolder(const Handle<Archive>& archive, int32_t layer, const Handle<StringObject>& path)
+{
+    if (!archive.Valid() || !path.Valid()) {
+        KS_ERROR("Empty layer folder not written: no archive or no path");
+        return false;
+    }
+    if (path->Length() == 0) {
+        return true;
+    }
+    // Readers pair the entries by position, so a path must never go without its layer.
+    if (AddRootInt32(*archive, kEmptyFolderTag, layer) < 0 ||
+        CopyStringToArchive(archive, kEmptyFolderTag, path, -1) < 0) {
+        KS_ERROR("Empty layer folder \"%s\" not written: the archive refused it", path->CString());
+        return false;
+    }
+    return true;
+}
+
 void SceneFile::WriteOriginAndVersion(const Handle<Archive>& archive, int32_t originLocation)
 {
     if (!archive.Valid()) {
@@ -103,6 +123,20 @@ std::vector<Handle<GameObject>> SceneFile::ReadObjects(const Handle<Archive>& ar
         objects.push_back(object);
     }
     return objects;
+}
+
+std::vector<SceneFile::EmptyFolder> SceneFile::ReadEmptyFolders(const Archive& archive)
+{
+    std::vector<EmptyFolder> folders;
+    const std::vector<int32_t> entries = EntriesOfType(archive, kEmptyFolderTag);
+    for (size_t n = 0; n + 1 < entries.size(); n += 2) {
+        const uint8_t* layer = GetArchivePayload(archive, entries[n], 4);
+        std::string path = GetArchiveText(archive, entries[n + 1]);
+        if (layer != nullptr && !path.empty()) {
+            folders.push_back(EmptyFolder{int32_t(LoadLittleEndian32(layer)), std::move(path)});
+        }
+    }
+    return folders;
 }
 
 void SceneFile::ConnectParents(const std::vector<Handle<GameObject>>& objects, const GameObjectFinder& finder)

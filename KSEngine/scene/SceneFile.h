@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/Handle.h"
@@ -12,6 +13,7 @@ namespace KS {
 class Archive;
 class GameObject;
 class GameObjectFinder;
+class StringObject;
 
 // The object part of a scene file and the steps that bring its objects back:
 // the records, the parent links, the fix-up of files older than version 1
@@ -25,6 +27,13 @@ public:
     static constexpr int32_t kOriginTag = 'SCND';   // i32 origin location
     static constexpr int32_t kVersionTag = 'SVER';  // i32 version
     static constexpr int32_t kVersion = 1;          // child positions stored unscaled
+    static constexpr int32_t kEmptyFolderTag = 'SEFD';  // in pairs: i32 layer, then the path string
+
+    // A layer folder without objects, as the file holds it.
+    struct EmptyFolder {
+        int32_t layer = 0;
+        std::string path;
+    };
 
     // A new archive in pool holding a copy of the file's bytes; null, with an
     // error line, for a file that does not decode.
@@ -34,6 +43,9 @@ public:
     // objects are left out.
     static void WriteObjects(const Handle<Archive>& archive, const std::vector<Handle<GameObject>>& objects,
                              bool exportFlag);
+    // The folder's 'SEFD' pair at the root level; nothing for an empty path.
+    // False when the archive refuses an entry.
+    static bool WriteEmptyFolder(const Handle<Archive>& archive, int32_t layer, const Handle<StringObject>& path);
     // The origin location, then the version, at the root level.
     static void WriteOriginAndVersion(const Handle<Archive>& archive, int32_t originLocation);
 
@@ -41,6 +53,9 @@ public:
     // filled from its record; an unreadable record still gives an object with
     // default fields. Parents are not linked yet.
     static std::vector<Handle<GameObject>> ReadObjects(const Handle<Archive>& archive, int32_t pool);
+    // The 'SEFD' entries two by two in entry order; a last unpaired entry, a
+    // layer shorter than 4 bytes and an empty path drop their pair.
+    static std::vector<EmptyFolder> ReadEmptyFolders(const Archive& archive);
     // Links every object to its parent by identifier, then drops the gaps
     // that saved child indices left.
     static void ConnectParents(const std::vector<Handle<GameObject>>& objects, const GameObjectFinder& finder);
