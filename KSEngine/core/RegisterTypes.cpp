@@ -3,6 +3,12 @@
 #include <cstdint>
 #include <span>
 
+#include "components/ButtonComponent.h"
+#include "components/ClickableComponent.h"
+#include "components/DraggableComponent.h"
+#include "components/PathComponent.h"
+#include "components/RenderImageComponent.h"
+#include "components/TextComponent.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
 
@@ -93,21 +99,21 @@ constexpr TypeEntry kComponentTypes[] = {
     {'FLIP', nullptr, "Flipbook"},                   // FlipbookComponent
     {'NVSP', nullptr, "Navigation Space"},           // NavigationSpaceComponent
     {'PART', nullptr, "Particle Emitter"},           // ParticleComponent
-    {'DRAG', nullptr, "Draggable"},                  // DraggableComponent
+    {'DRAG', &DraggableComponent::Factory, "Draggable"}, // DraggableComponent
     {'NETC', nullptr, "Network"},                    // NetworkComponent
     {'NTSC', nullptr, "Notes"},                      // NotesComponent
-    {'TEXT', nullptr, "Text"},                       // TextComponent
+    {'TEXT', &TextComponent::Factory, "Text"},       // TextComponent
     {'PSCN', nullptr, "Physics Constraint"},         // PhysicsConstraintComponent
     {'FRAN', nullptr, "Sprite Animation"},           // FrameAnimationComponent
     {'TIME', nullptr, "Time Scale"},                 // TimeScaleComponent
     {'PSHP', nullptr, "Physics Shape"},              // PhysicsShapeComponent
     {'OUTL', nullptr, "Outline and Drop Shadow"},    // OutlineComponent
-    {'PTHC', nullptr, "Path"},                       // PathComponent
-    {'BUTT', nullptr, "Button"},                     // ButtonComponent
-    {'RDIM', nullptr, "Image"},                      // RenderImageComponent
+    {'PTHC', &PathComponent::Factory, "Path"},       // PathComponent
+    {'BUTT', &ButtonComponent::Factory, "Button"},   // ButtonComponent
+    {'RDIM', &RenderImageComponent::Factory, "Image"}, // RenderImageComponent
     {'ACTL', nullptr, "Action Library"},             // ActionLibraryComponent
     {'SNDC', nullptr, "Sound"},                      // SoundComponent
-    {'CLIK', nullptr, "Clickable"},                  // ClickableComponent
+    {'CLIK', &ClickableComponent::Factory, "Clickable"}, // ClickableComponent
     {'CNIM', nullptr, "Camera"},                     // CameraComponent
     {'TAGS', nullptr, "Tag"},                        // TagComponent
     {'FOPA', nullptr, "Follow Path"},                // FollowPathComponent

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <set>
 
+#include "core/ObjectTracker.h"
 #include "core/RegisterTypes.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
+#include "scene/GameComponent.h"
 
 #include "core/TypeListEntries.h"
 
@@ -23,6 +26,9 @@ const int32_t kRegisteredTypes[] = {
 };
 
 const int32_t kImportSettingsTypes[] = {'IAIS', 'ASIS', 'AAIS', 'FAIS'};
+
+// The ids whose classes are built: their factories make real objects.
+const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', 'CLIK'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {
@@ -168,7 +174,21 @@ TEST_F(RegisterTypesTest, DisplayNamesAreFoundByIdInTheirOwnRegistry)
 TEST_F(RegisterTypesTest, TypesWithoutABuiltClassCreateNull)
 {
     for (int32_t type : kRegisteredTypes) {
+        if (kBuiltTypes.contains(type)) {
+            continue;
+        }
         EXPECT_EQ(KS::TypeMap::CreateByType(type, 0), nullptr) << std::hex << type;
+    }
+}
+
+TEST_F(RegisterTypesTest, BuiltComponentsAreMadeInTheRequestedPool)
+{
+    const int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
+    for (int32_t type : kBuiltTypes) {
+        KS::Handle<KS::GameComponent> component(static_cast<KS::GameComponent*>(KS::TypeMap::CreateByType(type, pool)));
+        ASSERT_TRUE(component.Valid()) << std::hex << type;
+        EXPECT_EQ(component->GetTypeIdentifier(), type);
+        EXPECT_EQ(component->GetPool(), pool);
     }
 }
 

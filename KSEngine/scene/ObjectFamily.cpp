@@ -1,0 +1,39 @@
+#include "scene/ObjectFamily.h"
+
+#include <utility>
+
+#include "scene/GameObject.h"
+
+namespace KS {
+
+void CollectParents(const Handle<GameObject>& object, std::vector<Handle<GameObject>>& out)
+{
+    if (!object.Valid()) {
+        return;
+    }
+    for (Handle<GameObject> parent = object->GetParent(); parent.Valid(); parent = parent->GetParent()) {
+        out.push_back(parent);
+    }
+}
+
+void CollectChildrenRecursive(const Handle<GameObject>& object, std::vector<Handle<GameObject>>& out)
+{
+    if (!object.Valid()) {
+        return;
+    }
+    // An explicit stack, so a deep subtree cannot exhaust the call stack.
+    std::vector<Handle<GameObject>> pending{object};
+    while (!pending.empty()) {
+        Handle<GameObject> next = std::move(pending.back());
+        pending.pop_back();
+        const std::vector<Handle<GameObject>>& children = next->GetChildren();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            if (child->Valid()) {
+                pending.push_back(*child);
+            }
+        }
+        out.push_back(std::move(next));
+    }
+}
+
+} // namespace KS
