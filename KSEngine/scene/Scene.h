@@ -14,6 +14,7 @@
 #include "scene/GameComponent.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectReference.h"
+#include "scene/GameObjectTransformCache.h"
 
 namespace KS {
 
@@ -203,6 +204,7 @@ private:
     Handle<SnippetProcessor> mSnippetProcessor;
     std::array<Handle<GameObjectReference>, kChannelSlotCount> mChannels;  // null until first assigned
     bool mDebugToolsEnabled = false;
+    mutable GameObjectTransformCache mTransformCache;  // filled by the point query, which is const
 };
 
 } // namespace KS
