@@ -193,6 +193,9 @@ void Project::Reset()
     }
     ClearImportSettings();
     ResetClocks();
+    for (Handle<StringObject>& name : mChannelNames) {
+        name.Clear();
+    }
     SyncViewportToDevice();
 }
 
@@ -358,6 +361,7 @@ Handle<Project> Project::Duplicate(int32_t pool) const
     copy->mRulerUnits = mRulerUnits;
     copy->mAntiAliasing = mAntiAliasing;
     copy->mClocks = mClocks;
+    copy->mChannelNames = mChannelNames;
     {
         // The copy shares the settings objects.
         ScopedObjectMutex lock(mImportSettingsMutex);
@@ -365,6 +369,27 @@ Handle<Project> Project::Duplicate(int32_t pool) const
     }
     copy->SyncViewportToDevice();
     return copy;
+}
+
+Handle<StringObject> Project::GetChannelName(int32_t index) const
+{
+    if (index < 0 || index >= kChannelCount) {
+        return Handle<StringObject>();
+    }
+    return mChannelNames[size_t(index)];
+}
+
+void Project::SetChannelName(int32_t index, const char* name)
+{
+    if (index < 0 || index >= kChannelCount || name == nullptr) {
+        return;
+    }
+    Handle<StringObject>& slot = mChannelNames[size_t(index)];
+    if (slot.Valid()) {
+        slot->Set(name);
+    } else {
+        slot = StringObject::CreateFromCString(name, GetPool());
+    }
 }
 
 void Project::SyncViewportToDevice() const

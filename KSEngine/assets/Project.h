@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -45,6 +46,9 @@ public:
         float timeScale = 1.0f;
     };
 
+    // Project channels 0 to 127, named by references 1024 to 1151.
+    static constexpr int32_t kChannelCount = 128;
+
     // Creates the variable and list databases, the system variables and the owned texts, then Reset.
     void Init() override;
     void Shutdown() override;
@@ -80,6 +84,12 @@ public:
     // The root's time manager gets exactly the project's clocks, with their scales.
     void SyncClocksToTimeManager() const;
 
+    // The name of a channel in use; null for one that is not, or outside 0 to 127.
+    Handle<StringObject> GetChannelName(int32_t index) const;
+    // Names the channel, putting it in use; nothing for a null name or an
+    // index outside 0 to 127.
+    void SetChannelName(int32_t index, const char* name);
+
     Handle<VariableDatabase> mVariables;        // the game's global variables
     Handle<VariableDatabase> mSystemVariables;  // time, mouse and network slot, written by the running game
     Handle<ListDatabase> mLists;                // the game's global lists
@@ -96,6 +106,7 @@ public:
     bool mAntiAliasing = false;
     bool mAnalyticsEnabled = false;
     std::vector<ClockRecord> mClocks;  // the default clock first, always present after Init
+    std::array<Handle<StringObject>, kChannelCount> mChannelNames;  // null: the channel is not in use
 
 private:
     using ImportSettingsMap = std::map<std::string, Handle<AssetImportSettings>>;

@@ -1,9 +1,9 @@
 #include "scene/GameObjectProxyVariables.h"
 
-#include "core/AppRoot.h"
+#include <iterator>
+
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
-#include "scene/SceneManager.h"
 
 namespace KS {
 
@@ -48,15 +48,8 @@ Handle<GameObject> FindOwnerObject(const Handle<GameObjectReference>& owner, int
     if (!owner.Valid() || owner->GetValue() == 0) {
         return Handle<GameObject>();
     }
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    if (!root.Valid() || !root->mSceneManager.Valid()) {
-        return Handle<GameObject>();
-    }
-    Handle<Scene> scene = root->mSceneManager->GetCurrentScene();
-    if (!scene.Valid()) {
-        return Handle<GameObject>();
-    }
-    return scene->FindObjectByIdentifier(owner->GetValue());
+    Handle<Scene> scene = GetCurrentSceneOfPool(pool);
+    return scene.Valid() ? scene->FindObjectByIdentifier(owner->GetValue()) : Handle<GameObject>();
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 namespace KS {
 
+class GameObject;
+class Scene;
+
 // Names a game object without holding it: its persistent identifier, or one
 // of the reserved values (this object, parent object, a colour channel...).
 class GameObjectReference : public Object {
@@ -28,11 +31,31 @@ public:
     // copy made under that monitor can point it at the copies.
     static Handle<GameObjectReference> CreateMonitoredReference(uint64_t value, int32_t pool);
 
+    // The display name of a reserved value 0 to 14, or the name the pool's
+    // project gives a project channel; "" for a channel without a name and for
+    // every other value. A channel name stays valid until the project renames
+    // or drops the channel.
+    static const char* GetReferenceValueName(uint64_t value, int32_t pool);
+
+    static bool IsChannel(uint64_t value);
+
     uint64_t GetValue() const { return mValue; }
     void SetValue(uint64_t value) { mValue = value; }
 
 private:
     uint64_t mValue = 0;  // 0: no object
 };
+
+// The current scene of the pool's scene manager; null when the pool has no
+// root, no scene manager or no current scene.
+Handle<Scene> GetCurrentSceneOfPool(int32_t pool);
+
+// The object the reference names as seen from context: the context itself,
+// its parent, the object of a channel, or the object with that identifier in
+// the current scene of the reference's pool. Null for no object, for the
+// current object and the layer folder (their users resolve those), and for
+// anything not found.
+Handle<GameObject> ResolveGameObjectReference(const Handle<GameObject>& context,
+                                              const Handle<GameObjectReference>& reference);
 
 } // namespace KS

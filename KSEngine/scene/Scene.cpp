@@ -297,7 +297,11 @@ void Scene::FindObjectsByPoint(const Vector2& point, std::vector<Handle<GameObje
 {
     out.clear();
     for (const Handle<GameObject>& object : mObjects) {
-        if (object->GetEnabled() && !object->GetBounds().points.empty() && object->PointInBounds(point)) {
+        if (!object->GetEnabled() || object->GetBounds().points.empty()) {
+            continue;
+        }
+        const GameObjectTransformCache::CachedTransformRecord* record = mTransformCache.GetCachedTransform(object);
+        if (record != nullptr && record->bounds.PointInRegion(point)) {
             out.push_back(object);
         }
     }

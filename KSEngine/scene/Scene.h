@@ -17,6 +17,7 @@
 #include "scene/GameObject.h"
 #include "scene/GameObjectRecord.h"
 #include "scene/GameObjectReference.h"
+#include "scene/GameObjectTransformCache.h"
 
 namespace KS {
 
@@ -288,6 +289,7 @@ private:
     bool mDebugToolsEnabled = false;
     std::vector<EmptyFolderData> mEmptyFolders;  // insertion order; LayerFolderData entries point into it
     std::vector<GameObjectRecord> mRecordBuffer;  // rebuilt by each record list call
+    mutable GameObjectTransformCache mTransformCache;  // filled by the point query, which is const
 };
 
 } // namespace KS

@@ -334,4 +334,30 @@ TEST_F(ProjectTest, ClocksReachTheTimeManagerOfTheProjectsRoot)
     EXPECT_EQ(root->mTimeManager->GetClockCount(), 1u);
 }
 
+TEST_F(ProjectTest, ChannelNamesAreKeptPerSlotCopiedAndDroppedByReset)
+{
+    mProject->SetChannelName(0, "Hero");
+    mProject->SetChannelName(127, "Door");
+    mProject->SetChannelName(127, "Gate");  // renames in place
+    for (int32_t outside : {-1, 128}) {
+        mProject->SetChannelName(outside, "Nowhere");
+        EXPECT_FALSE(mProject->GetChannelName(outside).Valid()) << outside;
+    }
+    mProject->SetChannelName(5, nullptr);
+    EXPECT_FALSE(mProject->GetChannelName(5).Valid());
+    ASSERT_TRUE(mProject->GetChannelName(127).Valid());
+    EXPECT_STREQ(mProject->GetChannelName(127)->CString(), "Gate");
+
+    int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
+    KS::Handle<KS::Project> copy = mProject->Duplicate(pool);
+    ASSERT_TRUE(copy->GetChannelName(0).Valid());
+    EXPECT_STREQ(copy->GetChannelName(0)->CString(), "Hero");
+
+    mProject->Reset();
+    for (int32_t index : {0, 127}) {
+        EXPECT_FALSE(mProject->GetChannelName(index).Valid()) << index;
+    }
+    EXPECT_TRUE(copy->GetChannelName(0).Valid());
+}
+
 } // namespace

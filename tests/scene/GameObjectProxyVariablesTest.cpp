@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "SceneRoot.h"
 #include "data/VariableDatabase.h"
+#include "scene/CurrentScene.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectProxyVariables.h"
 
@@ -72,6 +75,62 @@ TEST_F(GameObjectProxyVariablesTest, AnObjectOutsideTheCurrentSceneReadsZero)
     variables.UpdateValue(6, 50.0);
     EXPECT_EQ(mChild->GetLocalPosition(), (Vector2{1, 2}));
     EXPECT_EQ(KS::GetGameObjectProxyVariable(6, Handle<KS::GameObjectReference>(), mRoot.Pool()), 0.0);
+}
+
+TEST(GameObjectProxyVariableNamesTest, EachIdHasItsName)
+{
+    const char* const names[] = {
+        "This/X Position",       "This/Y Position",       "This/X Scale",       "This/Y Scale",
+        "This/Rotation",         "This/Local X Position", "This/Local Y Position", "This/Local X Scale",
+        "This/Local Y Scale",    "This/Local Rotation",
+    };
+    for (uint64_t id = 1; id <= 10; ++id) {
+        EXPECT_STREQ(KS::GetGameObjectProxyVariableName(id), names[id - 1]) << id;
+    }
+    EXPECT_EQ(KS::GetGameObjectProxyVariableName(0), nullptr);
+    EXPECT_EQ(KS::GetGameObjectProxyVariableName(11), nullptr);
+}
+
+// Through the accessors that every object's variables carry, which find the
+// object in the current scene of the pool.
+class GameObjectProxyVariablesInSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(mScene.Valid()); }
+
+    SceneTest::SceneTestRoot mRoot{KS::AppRoot::kModePlayer};
+    Handle<KS::Scene> mScene = SceneTest::MakeCurrentScene(mRoot);
+};
+
+TEST_F(GameObjectProxyVariablesInSceneTest, AnObjectOfTheCurrentSceneIsReadAndWritten)
+{
+    Handle<GameObject> object = mRoot.AddObject(*mScene);
+    object->SetLocalScale({2, 3});
+    KS::VariableDatabase& variables = *object->GetVariables();
+    EXPECT_EQ(variables.Get(uint64_t(4)), 3.0);  // "This/Y Scale"
+    variables.UpdateValue(4, 5.0);
+    EXPECT_EQ(object->GetScale(), (Vector2{2, 5}));
+    variables.UpdateValue(1, 0.1);  // used as a float
+    EXPECT_EQ(object->GetPosition().x, 0.1f);
+}
+
+TEST_F(GameObjectProxyVariablesInSceneTest, OnlyAnOwnerInTheCurrentSceneIsReadOrWritten)
+{
+    Handle<KS::Scene> loaded = mRoot.Make<KS::Scene>();  // loaded, never made current
+    Handle<GameObject> outsider = mRoot.AddObject(*loaded);
+    outsider->SetLocalScale({2, 3});
+    KS::VariableDatabase& variables = *outsider->GetVariables();
+    EXPECT_EQ(variables.Get(uint64_t(4)), 0.0);
+    variables.UpdateValue(4, 5.0);
+    EXPECT_EQ(outsider->GetScale(), (Vector2{2, 3}));
+
+    // An owner holding 0 names no object, even where one has identifier 0.
+    Handle<GameObject> zero = mRoot.AddObject(*mScene);
+    zero->SetLocalScale({2, 3});
+    zero->SetIdentifier(0);
+    Handle<KS::GameObjectReference> none = mRoot.Make<KS::GameObjectReference>();
+    EXPECT_EQ(KS::GetGameObjectProxyVariable(4, none, mRoot.Pool()), 0.0);
+    KS::SetGameObjectProxyVariable(5.0, 4, none, mRoot.Pool());
+    EXPECT_EQ(zero->GetScale(), (Vector2{2, 3}));
 }
 
 } // namespace

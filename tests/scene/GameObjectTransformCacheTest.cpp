@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "core/Region.h"
+#include "scene/GameObjectTransformCache.h"
+#include "scene/SceneTestSupport.h"
+
+using namespace SceneTest;
+
+namespace {
+
+using KS::GameObjectTransformCache;
+using KS::Region;
+using KS::Vector2;
+
+const Region kUnitSquare{{{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}}};
+
+class GameObjectTransformCacheTest : public ::testing::Test {
+protected:
+    // The world bounds the object has now, made without any cache.
+    Region Fresh(const Handle<GameObject>& object) const { return object->LocalToWorldSpace(object->GetBounds()); }
+
+    SceneTestRoot mRoot{KS::AppRoot::kModePlayer};
+    Handle<Scene> mScene = mRoot.Make<Scene>();
+    Handle<GameObject> mObject = mRoot.AddObject(*mScene);
+    GameObjectTransformCache mCache;
+};
+
+TEST_F(GameObjectTransformCacheTest, EveryChangeTheWorldBoundsDependOnMakesTheRecordAgain)
+{
+    Handle<GameObject> parent = mRoot.AddObject(*mScene);
+    ASSERT_TRUE(mScene->ChangeParent(mObject, parent, -1));
+    mObject->SetBounds(kUnitSquare);
+    // Every step happens within one frame, so no change frame tells them apart.
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } steps[] = {
+        {"position (10, 0)", [&] { mObject->SetLocalPosition({10.0f, 0.0f}); }},
+        {"position (0, 1), which a summed key confuses with (10, 0)", [&] { mObject->SetLocalPosition({0.0f, 1.0f}); }},
+        {"rotation", [&] { mObject->SetLocalRotation(30.0f); }},
+        {"scale", [&] { mObject->SetLocalScale({2.0f, 0.5f}); }},
+        {"bounds", [&] { mObject->SetBounds(kUnitSquare.ApplyScale({3.0f, 3.0f})); }},
+        {"bounds again in the same frame", [&] { mObject->SetBounds(kUnitSquare.ApplyOffset({5.0f, 0.0f})); }},
+        {"pivot offset", [&] { mObject->SetOffsetFromPivot({4.0f, -2.0f}); }},
+        {"parent moved", [&] { parent->SetLocalPosition({-7.0f, 3.0f}); }},
+        {"parent turned", [&] { parent->SetLocalRotation(90.0f); }},
+        {"bounds emptied", [&] { mObject->SetBounds(Region{}); }},
+    };
+    ASSERT_NE(mCache.GetCachedTransform(mObject), nullptr);
+    for (const auto& step : steps) {
+        step.apply();
+        const GameObjectTransformCache::CachedTransformRecord* record = mCache.GetCachedTransform(mObject);
+        ASSERT_NE(record, nullptr) << step.change;
+        EXPECT_EQ(record->bounds, Fresh(mObject)) << step.change;
+        EXPECT_EQ(record->position, mObject->GetPosition()) << step.change;
+        EXPECT_EQ(record->rotation, mObject->GetRotation()) << step.change;
+        EXPECT_EQ(record->scale, mObject->GetScale()) << step.change;
+    }
+}
+
+TEST_F(GameObjectTransformCacheTest, AnUnchangedObjectKeepsItsRecordAndInvalidHandlesHaveNone)
+{
+    mObject->SetBounds(kUnitSquare);
+    mObject->SetLocalPosition({3.0f, 4.0f});
+    const GameObjectTransformCache::CachedTransformRecord* first = mCache.GetCachedTransform(mObject);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(mCache.GetCachedTransform(mObject), first);
+    EXPECT_EQ(first->bounds, kUnitSquare.ApplyOffset({3.0f, 4.0f}));
+    EXPECT_EQ(mCache.GetCachedTransform(Handle<GameObject>()), nullptr);
+}
+
+TEST_F(GameObjectTransformCacheTest, TwoObjectsSharingAnIdentifierEachGetTheirOwnBounds)
+{
+    // Copies hold their original's identifier until they are individualized.
+    Handle<GameObject> copy = mRoot.AddObject(*mScene);
+    copy->SetIdentifier(mObject->GetIdentifier());
+    mObject->SetBounds(kUnitSquare);
+    copy->SetBounds(kUnitSquare.ApplyScale({2.0f, 2.0f}));
+    EXPECT_EQ(mCache.GetCachedTransform(mObject)->bounds, Fresh(mObject));
+    EXPECT_EQ(mCache.GetCachedTransform(copy)->bounds, Fresh(copy));
+    EXPECT_EQ(mCache.GetCachedTransform(mObject)->bounds, Fresh(mObject));
+}
+
+TEST_F(GameObjectTransformCacheTest, ThePointQueryFollowsMovesAndBoundsChangesBetweenQueries)
+{
+    mObject->SetBounds(kUnitSquare.ApplyScale({0.25f, 0.25f}));
+    std::vector<Handle<GameObject>> found;
+    const struct {
+        Vector2 position;
+        Vector2 hit;
+        Vector2 miss;
+    } moves[] = {
+        {{10.0f, 0.0f}, {10.0f, 0.0f}, {0.0f, 1.0f}},
+        {{0.0f, 1.0f}, {0.0f, 1.0f}, {10.0f, 0.0f}},
+    };
+    for (const auto& move : moves) {
+        mObject->SetLocalPosition(move.position);
+        mScene->FindObjectsByPoint(move.hit, found);
+        EXPECT_EQ(found.size(), 1u) << move.position.x;
+        mScene->FindObjectsByPoint(move.miss, found);
+        EXPECT_TRUE(found.empty()) << move.position.x;
+    }
+    mObject->SetBounds(kUnitSquare.ApplyOffset({20.0f, 0.0f}));
+    mScene->FindObjectsByPoint({0.0f, 1.0f}, found);
+    EXPECT_TRUE(found.empty());
+    mScene->FindObjectsByPoint({20.0f, 1.0f}, found);
+    EXPECT_EQ(found.size(), 1u);
+}
+
+} // namespace
