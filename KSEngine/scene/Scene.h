@@ -20,6 +20,7 @@ namespace KS {
 class AppRoot;
 class Archive;
 class ListDatabase;
+class Snapshot;
 class SnippetProcessor;
 class VariableDatabase;
 
@@ -161,11 +162,40 @@ public:
     // all are negative or there are none.
     int32_t GetMaxLayer() const;
 
+    // Snapshots -----------------------------------------------------------------
+
+    // Records a new snapshot named "Untitled Snapshot", appends it and gives
+    // its identifier. With the snapshot at index as template only the objects
+    // it holds are recorded; -1 or an index outside the list records every saved object.
+    uint64_t CaptureSnapshot(int32_t index);
+    // Shows the snapshot at index. The first selection keeps the authored
+    // arrangement as the base; later ones keep that base.
+    void SelectSnapshot(int32_t index);
+    // Puts the base back and leaves snapshot display; nothing when no snapshot is shown.
+    void ClearSnapshot();
+    // Later entries move up. Each of these does nothing outside the list.
+    void DeleteSnapshot(int32_t index);
+    void SetSnapshotName(int32_t index, const char* name);
+    // Null outside the list.
+    Handle<Snapshot> GetSnapshot(int32_t index) const;
+    // 0 outside the list.
+    uint64_t GetSnapshotIdentifier(int32_t index) const;
+    // Whether the scene's objects differ from the snapshot; false outside the list.
+    bool IsSnapshotDirty(int32_t index);
+    // The first with the identifier; -1 when none.
+    int32_t FindSnapshotIndex(uint64_t identifier) const;
+    // At index, 0 to the count, as undo puts a deleted snapshot back. Nothing
+    // for an invalid snapshot, an index outside, or an identifier the list holds already.
+    void InsertSnapshot(const Handle<Snapshot>& snapshot, int32_t index);
+    int32_t GetSnapshotCount() const { return int32_t(mSnapshots.size()); }
+
     // File ----------------------------------------------------------------------
 
     // A new archive in the scene's pool holding the scene. Objects are written
     // as empty records for now, so a reloaded scene has as many objects, with
     // their defaults.
+    // While a snapshot is shown the authored arrangement is written, and the
+    // snapshot is shown again afterwards.
     Handle<Archive> Serialize(bool exportFlag);
     // Fills a scene that Init prepared from the archive of its file: one object
     // per object record (with its defaults, until records are read), and the
@@ -189,6 +219,9 @@ private:
     // True when anything was removed or added.
     bool ApplyPendingChanges();
     static bool IsChannel(uint64_t channel);
+    bool IsSnapshotIndex(int32_t index) const { return index >= 0 && index < GetSnapshotCount(); }
+    // The list and the base move with the objects when the origin changes.
+    void ShiftSnapshots(const Vector2& shift);
 
     ObjectSet mObjects;
     ObjectSet mPendingAdditions;
@@ -203,6 +236,8 @@ private:
     Handle<SnippetProcessor> mSnippetProcessor;
     std::array<Handle<GameObjectReference>, kChannelSlotCount> mChannels;  // null until first assigned
     bool mDebugToolsEnabled = false;
+    std::vector<Handle<Snapshot>> mSnapshots;  // in the editor's order
+    Handle<Snapshot> mBaseSnapshot;            // the authored arrangement while a snapshot is shown, else null
 };
 
 } // namespace KS

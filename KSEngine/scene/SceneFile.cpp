@@ -10,6 +10,7 @@
 #include "core/ObjectTracker.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectFileRecord.h"
+#include "scene/Snapshot.h"
 
 namespace KS {
 
@@ -77,6 +78,15 @@ void SceneFile::WriteObjects(const Handle<Archive>& archive, const std::vector<H
     }
 }
 
+void SceneFile::WriteSnapshots(const Handle<Archive>& archive, const std::vector<Handle<Snapshot>>& snapshots)
+{
+    for (const Handle<Snapshot>& snapshot : snapshots) {
+        if (snapshot.Valid()) {
+            snapshot->Serialize(archive, -1);
+        }
+    }
+}
+
 void SceneFile::WriteOriginAndVersion(const Handle<Archive>& archive, int32_t originLocation)
 {
     if (!archive.Valid()) {
@@ -103,6 +113,24 @@ std::vector<Handle<GameObject>> SceneFile::ReadObjects(const Handle<Archive>& ar
         objects.push_back(object);
     }
     return objects;
+}
+
+std::vector<Handle<Snapshot>> SceneFile::ReadSnapshots(const Handle<Archive>& archive, int32_t pool)
+{
+    std::vector<Handle<Snapshot>> snapshots;
+    if (!archive.Valid()) {
+        KS_ERROR("Scene snapshots not read: no archive");
+        return snapshots;
+    }
+    ObjectTracker* tracker = ObjectTracker::GetInstance();
+    for (int32_t entry : EntriesOfType(*archive, Snapshot::kSnapshotTag)) {
+        Handle<Snapshot> snapshot(tracker->CreateObject<Snapshot>(pool));
+        // A refused entry would come back as an empty snapshot under a made-up identifier.
+        if (snapshot->Deserialize(archive, entry)) {
+            snapshots.push_back(snapshot);
+        }
+    }
+    return snapshots;
 }
 
 void SceneFile::ConnectParents(const std::vector<Handle<GameObject>>& objects, const GameObjectFinder& finder)

@@ -12,8 +12,9 @@ namespace KS {
 class Archive;
 class GameObject;
 class GameObjectFinder;
+class Snapshot;
 
-// The object part of a scene file and the steps that bring its objects back:
+// The object and snapshot part of a scene file and the steps that bring its objects back:
 // the records, the parent links, the fix-up of files older than version 1
 // and the shift between origin locations. Works on an archive and a list of
 // objects, so a scene, a snippet or a test can drive it.
@@ -34,6 +35,8 @@ public:
     // objects are left out.
     static void WriteObjects(const Handle<Archive>& archive, const std::vector<Handle<GameObject>>& objects,
                              bool exportFlag);
+    // Every snapshot at the root level, in list order.
+    static void WriteSnapshots(const Handle<Archive>& archive, const std::vector<Handle<Snapshot>>& snapshots);
     // The origin location, then the version, at the root level.
     static void WriteOriginAndVersion(const Handle<Archive>& archive, int32_t originLocation);
 
@@ -41,6 +44,9 @@ public:
     // filled from its record; an unreadable record still gives an object with
     // default fields. Parents are not linked yet.
     static std::vector<Handle<GameObject>> ReadObjects(const Handle<Archive>& archive, int32_t pool);
+    // One new snapshot in pool per 'SNAP' of the archive, in entry order; an
+    // entry without a whole identifier is left out.
+    static std::vector<Handle<Snapshot>> ReadSnapshots(const Handle<Archive>& archive, int32_t pool);
     // Links every object to its parent by identifier, then drops the gaps
     // that saved child indices left.
     static void ConnectParents(const std::vector<Handle<GameObject>>& objects, const GameObjectFinder& finder);
