@@ -682,6 +682,8 @@ void Scene::SetOrigin(int32_t originLocation)
 
 Handle<Archive> Scene::Serialize(bool exportFlag)
 {
+    // A shown snapshot is only the editor's view: the file keeps the authored
+    // arrangement, and the view comes back once it is written.
     Handle<Scene> self(this);
     Handle<Snapshot> shown;
     if (mBaseSnapshot.Valid()) {
