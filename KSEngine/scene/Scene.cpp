@@ -58,6 +58,7 @@
 #include "scene/LayerFolderMove.h"
 #include "scene/SceneFile.h"
 #include "scene/SceneGameObjectFinder.h"
+#include "scene/Snapshot.h"
 #include "scene/SnippetProcessor.h"
 
 namespace KS {
@@ -66,6 +67,7 @@ namespace {
 
 // The editor prefixes the names of its own guide objects with this.
 constexpr const char* kEditorOnlyNamePrefix = "__";
+constexpr const char* kNewSnapshotName = "Untitled Snapshot";
 
 } // namespace
 
@@ -864,6 +866,100 @@ void Scene::FillRecordBuffer(bool withEmptyFolders, const GameObjectRecord*& out
     }
 }
 
+// Snapshots ---------------------------------------------------------------------
+
+uint64_t Scene::CaptureSnapshot(int32_t index)
+{
+    const Handle<Snapshot> templateSnapshot = GetSnapshot(index);
+    Handle<Snapshot> snapshot(ObjectTracker::GetInstance()->CreateObject<Snapshot>(GetPool()));
+    snapshot->Record(Handle<Scene>(this), templateSnapshot);
+    snapshot->SetName(kNewSnapshotName);
+    mSnapshots.push_back(snapshot);
+    return snapshot->GetIdentifier();
+}
+
+void Scene::SelectSnapshot(int32_t index)
+{
+    Handle<Scene> self(this);
+    if (!mBaseSnapshot.Valid()) {
+        mBaseSnapshot = ObjectTracker::GetInstance()->CreateObject<Snapshot>(GetPool());
+        mBaseSnapshot->Record(self, Handle<Snapshot>());
+    }
+    if (IsSnapshotIndex(index)) {
+        mSnapshots[size_t(index)]->Restore(self);
+    }
+}
+
+void Scene::ClearSnapshot()
+{
+    if (!mBaseSnapshot.Valid()) {
+        return;
+    }
+    mBaseSnapshot->Restore(Handle<Scene>(this));
+    mBaseSnapshot.Clear();
+}
+
+void Scene::DeleteSnapshot(int32_t index)
+{
+    if (IsSnapshotIndex(index)) {
+        mSnapshots.erase(mSnapshots.begin() + index);
+    }
+}
+
+void Scene::SetSnapshotName(int32_t index, const char* name)
+{
+    if (IsSnapshotIndex(index)) {
+        mSnapshots[size_t(index)]->SetName(name);
+    }
+}
+
+Handle<Snapshot> Scene::GetSnapshot(int32_t index) const
+{
+    return IsSnapshotIndex(index) ? mSnapshots[size_t(index)] : Handle<Snapshot>();
+}
+
+uint64_t Scene::GetSnapshotIdentifier(int32_t index) const
+{
+    return IsSnapshotIndex(index) ? mSnapshots[size_t(index)]->GetIdentifier() : 0;
+}
+
+bool Scene::IsSnapshotDirty(int32_t index)
+{
+    return IsSnapshotIndex(index) && mSnapshots[size_t(index)]->HaveObjectsChangedSinceSnapshot(Handle<Scene>(this));
+}
+
+int32_t Scene::FindSnapshotIndex(uint64_t identifier) const
+{
+    for (size_t i = 0; i < mSnapshots.size(); ++i) {
+        if (mSnapshots[i]->GetIdentifier() == identifier) {
+            return int32_t(i);
+        }
+    }
+    return -1;
+}
+
+void Scene::InsertSnapshot(const Handle<Snapshot>& snapshot, int32_t index)
+{
+    if (!snapshot.Valid() || index < 0 || index > GetSnapshotCount()) {
+        KS_ERROR("Scene %d: snapshot not inserted at %d: %s", GetSlot(), index,
+                 snapshot.Valid() ? "the index is outside the list" : "no snapshot");
+        return;
+    }
+    if (FindSnapshotIndex(snapshot->GetIdentifier()) < 0) {
+        mSnapshots.insert(mSnapshots.begin() + index, snapshot);
+    }
+}
+
+void Scene::ShiftSnapshots(const Vector2& shift)
+{
+    for (const Handle<Snapshot>& snapshot : mSnapshots) {
+        snapshot->AdjustOrigin(shift);
+    }
+    if (mBaseSnapshot.Valid()) {
+        mBaseSnapshot->AdjustOrigin(shift);
+    }
+}
+
 // File --------------------------------------------------------------------------
 
 void Scene::SetOrigin(int32_t originLocation)
@@ -880,6 +976,7 @@ void Scene::SetOrigin(int32_t originLocation)
                                                   root->mProject->mStageHeight);
     std::vector<Handle<GameObject>> objects(mObjects.begin(), mObjects.end());
     SceneFile::ShiftRootObjects(objects, shift);
+    ShiftSnapshots(shift);
     if (root->mCameraManager.Valid()) {
         root->mCameraManager->SetPan(root->mCameraManager->GetPan() + shift);
     }
@@ -888,6 +985,15 @@ void Scene::SetOrigin(int32_t originLocation)
 
 Handle<Archive> Scene::Serialize(bool exportFlag)
 {
+    // A shown snapshot is only the editor's view: the file keeps the authored
+    // arrangement, and the view comes back once it is written.
+    Handle<Scene> self(this);
+    Handle<Snapshot> shown;
+    if (mBaseSnapshot.Valid()) {
+        shown = ObjectTracker::GetInstance()->CreateObject<Snapshot>(GetPool());
+        shown->Record(self, Handle<Snapshot>());
+        mBaseSnapshot->Restore(self);
+    }
     Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
     std::vector<Handle<GameObject>> objects(mObjects.begin(), mObjects.end());
     SceneFile::WriteObjects(archive, objects, exportFlag);
@@ -896,9 +1002,13 @@ Handle<Archive> Scene::Serialize(bool exportFlag)
             SceneFile::WriteEmptyFolder(archive, folder.layer, folder.path);
         }
     }
+    SceneFile::WriteSnapshots(archive, mSnapshots);
     mSceneVariables->Serialize(archive, -1, exportFlag);
     mSceneLists->Serialize(archive, -1, exportFlag);
     SceneFile::WriteOriginAndVersion(archive, mOriginLocation);
+    if (shown.Valid()) {
+        shown->Restore(self);
+    }
     return archive;
 }
 
@@ -919,6 +1029,8 @@ void Scene::Deserialize(const Handle<Archive>& archive)
     // Objects name their parents by identifier, so parents are connected once all exist.
     SceneGameObjectFinder finder(Handle<Scene>(this));
     SceneFile::ConnectParents(objects, finder);
+    // Read before the origin is settled, which moves them with the objects.
+    mSnapshots = SceneFile::ReadSnapshots(archive, GetPool());
     mOriginLocation = SceneFile::ReadOriginLocation(*archive);
     Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
     if (root.Valid() && root->mProject.Valid()) {

@@ -24,6 +24,7 @@ namespace KS {
 class AppRoot;
 class Archive;
 class ListDatabase;
+class Snapshot;
 class SnippetProcessor;
 class VariableDatabase;
 
@@ -241,15 +242,42 @@ public:
     // The same list followed by one record per empty folder, in their order.
     void GetGameObjectAndEmptyFolderRecordList(const GameObjectRecord*& outRecords, int32_t& outCount);
 
+    // Snapshots -----------------------------------------------------------------
+
+    // Records a new snapshot named "Untitled Snapshot", appends it and gives
+    // its identifier. With the snapshot at index as template only the objects
+    // it holds are recorded; -1 or an index outside the list records every saved object.
+    uint64_t CaptureSnapshot(int32_t index);
+    // Shows the snapshot at index. The first selection keeps the authored
+    // arrangement as the base; later ones keep that base.
+    void SelectSnapshot(int32_t index);
+    // Puts the base back and leaves snapshot display; nothing when no snapshot is shown.
+    void ClearSnapshot();
+    // Later entries move up. Each of these does nothing outside the list.
+    void DeleteSnapshot(int32_t index);
+    void SetSnapshotName(int32_t index, const char* name);
+    // Null outside the list.
+    Handle<Snapshot> GetSnapshot(int32_t index) const;
+    // 0 outside the list.
+    uint64_t GetSnapshotIdentifier(int32_t index) const;
+    // Whether the scene's objects differ from the snapshot; false outside the list.
+    bool IsSnapshotDirty(int32_t index);
+    // The first with the identifier; -1 when none.
+    int32_t FindSnapshotIndex(uint64_t identifier) const;
+    // At index, 0 to the count, as undo puts a deleted snapshot back. Nothing
+    // for an invalid snapshot, an index outside, or an identifier the list holds already.
+    void InsertSnapshot(const Handle<Snapshot>& snapshot, int32_t index);
+    int32_t GetSnapshotCount() const { return int32_t(mSnapshots.size()); }
+
     // File ----------------------------------------------------------------------
 
-    // A new archive in the scene's pool holding the scene. Objects are written
-    // as empty records for now, so a reloaded scene has as many objects, with
-    // their defaults.
+    // A new archive in the scene's pool holding the scene: its objects, empty
+    // folders (not on export), snapshots, variables, lists, origin and version.
+    // While a snapshot is shown the authored arrangement is written, and the
+    // snapshot is shown again afterwards.
     Handle<Archive> Serialize(bool exportFlag);
-    // Fills a scene that Init prepared from the archive of its file: one object
-    // per object record (with its defaults, until records are read), and the
-    // scene's variables.
+    // Fills a scene that Init prepared from the archive of its file; a stored
+    // origin other than the project's moves the objects and snapshots.
     void Deserialize(const Handle<Archive>& archive);
 
 private:
@@ -273,6 +301,9 @@ private:
     std::vector<LayerFolderData> BuildSortedLayerEntries();
     // Fills the record buffer with the saved objects and, when asked, the empty folders.
     void FillRecordBuffer(bool withEmptyFolders, const GameObjectRecord*& outRecords, int32_t& outCount);
+    bool IsSnapshotIndex(int32_t index) const { return index >= 0 && index < GetSnapshotCount(); }
+    // The list and the base move with the objects when the origin changes.
+    void ShiftSnapshots(const Vector2& shift);
 
     ObjectSet mObjects;
     ObjectSet mPendingAdditions;
@@ -290,6 +321,8 @@ private:
     std::vector<EmptyFolderData> mEmptyFolders;  // insertion order; LayerFolderData entries point into it
     std::vector<GameObjectRecord> mRecordBuffer;  // rebuilt by each record list call
     mutable GameObjectTransformCache mTransformCache;  // filled by the point query, which is const
+    std::vector<Handle<Snapshot>> mSnapshots;  // in the editor's order
+    Handle<Snapshot> mBaseSnapshot;            // the authored arrangement while a snapshot is shown, else null
 };
 
 } // namespace KS

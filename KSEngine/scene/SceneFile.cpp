@@ -12,6 +12,7 @@
 #include "data/StringObject.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectFileRecord.h"
+#include "scene/Snapshot.h"
 
 namespace KS {
 
@@ -97,6 +98,15 @@ bool SceneFile::WriteEmptyFolder(const Handle<Archive>& archive, int32_t layer, 
     return true;
 }
 
+void SceneFile::WriteSnapshots(const Handle<Archive>& archive, const std::vector<Handle<Snapshot>>& snapshots)
+{
+    for (const Handle<Snapshot>& snapshot : snapshots) {
+        if (snapshot.Valid()) {
+            snapshot->Serialize(archive, -1);
+        }
+    }
+}
+
 void SceneFile::WriteOriginAndVersion(const Handle<Archive>& archive, int32_t originLocation)
 {
     if (!archive.Valid()) {
@@ -137,6 +147,24 @@ std::vector<SceneFile::EmptyFolder> SceneFile::ReadEmptyFolders(const Archive& a
         }
     }
     return folders;
+}
+
+std::vector<Handle<Snapshot>> SceneFile::ReadSnapshots(const Handle<Archive>& archive, int32_t pool)
+{
+    std::vector<Handle<Snapshot>> snapshots;
+    if (!archive.Valid()) {
+        KS_ERROR("Scene snapshots not read: no archive");
+        return snapshots;
+    }
+    ObjectTracker* tracker = ObjectTracker::GetInstance();
+    for (int32_t entry : EntriesOfType(*archive, Snapshot::kSnapshotTag)) {
+        Handle<Snapshot> snapshot(tracker->CreateObject<Snapshot>(pool));
+        // A refused entry would come back as an empty snapshot under a made-up identifier.
+        if (snapshot->Deserialize(archive, entry)) {
+            snapshots.push_back(snapshot);
+        }
+    }
+    return snapshots;
 }
 
 void SceneFile::ConnectParents(const std::vector<Handle<GameObject>>& objects, const GameObjectFinder& finder)

@@ -14,8 +14,9 @@ class Archive;
 class GameObject;
 class GameObjectFinder;
 class StringObject;
+class Snapshot;
 
-// The object part of a scene file and the steps that bring its objects back:
+// The object and snapshot part of a scene file and the steps that bring its objects back:
 // the records, the parent links, the fix-up of files older than version 1
 // and the shift between origin locations. Works on an archive and a list of
 // objects, so a scene, a snippet or a test can drive it.
@@ -46,6 +47,8 @@ public:
     // The folder's 'SEFD' pair at the root level; nothing for an empty path.
     // False when the archive refuses an entry.
     static bool WriteEmptyFolder(const Handle<Archive>& archive, int32_t layer, const Handle<StringObject>& path);
+    // Every snapshot at the root level, in list order.
+    static void WriteSnapshots(const Handle<Archive>& archive, const std::vector<Handle<Snapshot>>& snapshots);
     // The origin location, then the version, at the root level.
     static void WriteOriginAndVersion(const Handle<Archive>& archive, int32_t originLocation);
 
@@ -56,6 +59,9 @@ public:
     // The 'SEFD' entries two by two in entry order; a last unpaired entry, a
     // layer shorter than 4 bytes and an empty path drop their pair.
     static std::vector<EmptyFolder> ReadEmptyFolders(const Archive& archive);
+    // One new snapshot in pool per 'SNAP' of the archive, in entry order; an
+    // entry without a whole identifier is left out.
+    static std::vector<Handle<Snapshot>> ReadSnapshots(const Handle<Archive>& archive, int32_t pool);
     // Links every object to its parent by identifier, then drops the gaps
     // that saved child indices left.
     static void ConnectParents(const std::vector<Handle<GameObject>>& objects, const GameObjectFinder& finder);
