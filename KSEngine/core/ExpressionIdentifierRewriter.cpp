@@ -1,7 +1,5 @@
 #include "core/ExpressionIdentifierRewriter.h"
 
-#include <cstring>
-
 #include "core/Log.h"
 #include "data/StringObject.h"
 #include "data/VariableDatabase.h"
@@ -44,7 +42,7 @@ void ExpressionIdentifierRewriter::Rewrite(const std::string& input, const std::
     mTokens.clear();
     Handle<StringObject> scratch = StringObject::CreateFromCString("", pool);
     if (!scratch.Valid()) {
-        // Unrewritten, names with folders or capitals fail to compile and are reported as unknown.
+        // Unrewritten, names with folders or underscores fail to compile and are reported as unknown.
         KS_ERROR("Expression \"%s\" not rewritten: no string in pool %d", input.c_str(), pool);
         Emit(input, 0, input.size());
         return;
@@ -54,7 +52,7 @@ void ExpressionIdentifierRewriter::Rewrite(const std::string& input, const std::
         if (IsLetter(input[index])) {
             index = RewriteIdentifier(input, index, list, scratch);
         } else {
-            Emit(std::string(1, input[index]), index, 1);
+            Emit(std::string_view(input).substr(index, 1), index, 1);
             ++index;
         }
     }
@@ -93,7 +91,7 @@ size_t ExpressionIdentifierRewriter::RewriteIdentifier(const std::string& input,
     return start + consumed;
 }
 
-void ExpressionIdentifierRewriter::Emit(const std::string& text, size_t source, size_t sourceLength)
+void ExpressionIdentifierRewriter::Emit(std::string_view text, size_t source, size_t sourceLength)
 {
     mOutput += text;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ExpressionUtils.h"
@@ -36,7 +37,7 @@ private:
     size_t RewriteIdentifier(const std::string& input, size_t start, const std::vector<ExpressionVariable>& list,
                              const Handle<StringObject>& scratch);
     // Appends text that stands for the sourceLength input characters from source on.
-    void Emit(const std::string& text, size_t source, size_t sourceLength);
+    void Emit(std::string_view text, size_t source, size_t sourceLength);
 
     std::string mOutput;
     std::vector<size_t> mSourceIndices;  // one per output character

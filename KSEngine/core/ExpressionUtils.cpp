@@ -36,7 +36,7 @@ void AppendDatabase(std::vector<ExpressionVariable>& list, const Handle<Variable
 // The first non-zero clock id on the object or, going up, on its ancestors; 0 for none.
 uint64_t FindClockIdentifier(const Handle<GameObject>& object)
 {
-    for (const GameObject* node = object.Get(); node != nullptr; node = node->GetParent().Get()) {
+    for (Handle<GameObject> node = object; node.Valid(); node = Handle<GameObject>(node->GetParent())) {
         if (node->GetClockIdentifier() != 0) {
             return node->GetClockIdentifier();
         }
@@ -123,7 +123,7 @@ void ExpressionUtils::SetupExpressionMap(std::vector<ExpressionVariable>& list, 
         KS_ERROR("Expression names for pool %d: no root there, so only the object's names and the functions", pool);
     }
     if (object.Valid()) {
-        for (const GameObject* node = object.Get(); node != nullptr; node = node->GetParent().Get()) {
+        for (Handle<GameObject> node = object; node.Valid(); node = Handle<GameObject>(node->GetParent())) {
             AppendDatabase(list, node->GetVariables());
         }
         AppendObjectClock(list, object, root);

@@ -177,6 +177,8 @@ TEST_F(ExpressionUtilsTest, CommonFunctionsGiveTheirResults)
         {"30 * deg2rad()", 30 * 0.01745329238474369},
         {"rad2deg()", 57.2957763671875},
         {"rad2deg * 2", 2 * 57.2957763671875},
+        // The evaluator's own functions stay visible.
+        {"sqrt(16) + sign(pi)", 5.0},
     };
     for (const auto& entry : cases) {
         EXPECT_EQ(Value(entry.text), entry.expected) << entry.text;
