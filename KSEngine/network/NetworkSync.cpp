@@ -2,20 +2,28 @@
 
 #include "core/ObjectTracker.h"
 #include "data/ListDatabase.h"
+#include "data/VariableDatabase.h"
 #include "network/SessionManager.h"
 
 namespace KS {
 
 void NetworkSync::Init()
 {
+    mVariables = Handle<VariableDatabase>(ObjectTracker::GetInstance()->CreateObject<VariableDatabase>(GetPool()));
+    mVariables->SetSourceTag(VariableSource::Network);
     mLists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(GetPool()));
     mLists->SetSourceTag(VariableSource::Network);
 }
 
 void NetworkSync::PopulateFrom(const Handle<NetworkSync>& other)
 {
-    // No shared variables are held yet; the lists are copied.
-    if (other.Valid() && other->mLists.Valid()) {
+    if (!other.Valid()) {
+        return;
+    }
+    if (other->mVariables.Valid()) {
+        mVariables = other->mVariables->Duplicate(GetPool());
+    }
+    if (other->mLists.Valid()) {
         mLists = other->mLists->Duplicate(GetPool());
     }
 }

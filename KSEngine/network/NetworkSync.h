@@ -7,17 +7,20 @@ namespace KS {
 
 class ListDatabase;
 class SessionManager;
+class VariableDatabase;
 
 // Replication of a root's shared variables and lists over its session.
 class NetworkSync : public Object {
 public:
-    // Creates the shared lists.
+    // Creates the shared variables and lists.
     void Init() override;
 
     // Attaches the session whose peers receive this root's changes.
     void SetSessionManager(const Handle<SessionManager>& sessionManager) { mSessionManager = sessionManager; }
     Handle<SessionManager> GetSessionManager() const { return mSessionManager; }
 
+    // The variables shared in a session (source tag 5).
+    Handle<VariableDatabase> GetVariables() const { return mVariables; }
     // The lists shared in a session (source tag 5).
     Handle<ListDatabase> GetLists() const { return mLists; }
 
@@ -28,6 +31,7 @@ public:
 
 private:
     Handle<SessionManager> mSessionManager;
+    Handle<VariableDatabase> mVariables;
     Handle<ListDatabase> mLists;
 };
 
