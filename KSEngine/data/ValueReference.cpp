@@ -9,6 +9,7 @@
 #include "core/EngineUtilities.h"
 #include "core/FieldInfo.h"
 #include "core/FieldInstance.h"
+#include "core/Log.h"
 #include "data/VariableDatabase.h"
 #include "editor/Editor.h"
 #include "network/NetworkSync.h"
@@ -83,6 +84,54 @@ Handle<VariableDatabase> Search(Handle<GameObject> object, const RootDatabases& 
     return Handle<VariableDatabase>();
 }
 
+// The bound references being read on this thread, innermost last. Meeting
+// one again is a loop that would never end: an object's X bound to its own
+// "This/X Position" reads the position, which reads X.
+class NestedRead {
+public:
+    explicit NestedRead(const ValueReference* reference)
+    {
+        for (int32_t i = 0; i < sCount; ++i) {
+            if (sReading[i] == reference) {
+                return;
+            }
+        }
+        if (sCount == kMaxDepth) {
+            return;
+        }
+        sReading[sCount++] = reference;
+        mEntered = true;
+    }
+    ~NestedRead()
+    {
+        if (mEntered && --sCount == 0) {
+            sLoopReported = false;
+        }
+    }
+    NestedRead(const NestedRead&) = delete;
+    NestedRead& operator=(const NestedRead&) = delete;
+
+    bool Entered() const { return mEntered; }
+    // True the first time in the outermost read: one log line per loop, not one per turn.
+    static bool ReportLoop()
+    {
+        bool first = !sLoopReported;
+        sLoopReported = true;
+        return first;
+    }
+
+private:
+    static constexpr int32_t kMaxDepth = 32;  // deeper than any chain of proxies
+    static thread_local const ValueReference* sReading[kMaxDepth];
+    static thread_local int32_t sCount;
+    static thread_local bool sLoopReported;
+    bool mEntered = false;
+};
+
+thread_local const ValueReference* NestedRead::sReading[NestedRead::kMaxDepth] = {};
+thread_local int32_t NestedRead::sCount = 0;
+thread_local bool NestedRead::sLoopReported = false;
+
 // A bound cell or constant's number, in the representation of the field's type.
 void StoreCellNumber(FieldInstance& cell, const FieldInfo& field, double value)
 {
@@ -119,6 +168,14 @@ double ValueReference::Get(int32_t pool) const
 {
     if (mVariableIdentifier == 0) {
         return mConstant;
+    }
+    NestedRead read(this);
+    if (!read.Entered()) {
+        if (NestedRead::ReportLoop()) {
+            KS_ERROR("A value bound to variable %llu reads itself through it; 0 is used there",
+                     static_cast<unsigned long long>(mVariableIdentifier));
+        }
+        return 0.0;
     }
     Handle<VariableDatabase> database = FindVariableDatabase(mVariableIdentifier, mOwnerReference, pool);
     return database.Valid() ? database->Get(mVariableIdentifier) : 0.0;

@@ -121,6 +121,21 @@ TEST_F(ValueReferenceTest, AConstantAnswersItselfWithoutARoot)
     EXPECT_EQ(mRoot.Globals().Get(kId), 4.0);
 }
 
+TEST_F(ValueReferenceTest, ATransformBoundToItsOwnProxyReadsZeroInsteadOfLooping)
+{
+    // "This/X Position" and "This/Y Position" read the position, which reads X and Y again.
+    Handle<GameObject> object = mRoot.AddObject();
+    object->SetLocalPosition({5.0f, 6.0f});
+    object->GetTransformValue(KS::ObjectInfo::kX).LinkToVariable(GameObject::kFirstProxyVariable, mRoot.OwnerOf(object));
+    object->GetTransformValue(KS::ObjectInfo::kY)
+        .LinkToVariable(GameObject::kFirstProxyVariable + 1, mRoot.OwnerOf(object));
+    EXPECT_EQ(object->GetLocalPosition(), KS::Vector2::ZERO);
+
+    // A write ends too; what it stored still reads through the loop.
+    object->SetLocalPosition({1.0f, 2.0f});
+    EXPECT_EQ(object->GetLocalPosition(), KS::Vector2::ZERO);
+}
+
 // Which databases hold the id, and the one a reference bound to it with the
 // child as owner reads and writes.
 struct ByIdCase {
