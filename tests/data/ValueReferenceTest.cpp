@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,11 @@ struct ByIdCase {
     std::vector<std::string> holders;
     const char* expected;
 };
+
+void PrintTo(const ByIdCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
 
 class ValueReferenceByIdTest : public ValueReferenceTest, public ::testing::WithParamInterface<ByIdCase> {
 protected:
@@ -387,6 +393,11 @@ struct PasteCase {
     bool translated;
 };
 
+void PrintTo(const PasteCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
+
 class ValueReferencePasteTest : public ::testing::TestWithParam<PasteCase> {};
 
 TEST_P(ValueReferencePasteTest, OnlyAnUnownedSceneBindingPastedInTheEditorFollowsTheName)
@@ -462,6 +473,11 @@ struct CellCase {
     float floatValue;      // FLOAT cells
     uint32_t expectedMode;
 };
+
+void PrintTo(const CellCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
 
 class ValueReferenceCellTest : public ValueReferenceTest, public ::testing::WithParamInterface<CellCase> {};
 
