@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "core/TimeManager.h"
 
@@ -146,6 +148,20 @@ bool IsWebURL(const char* text)
         }
     }
     return false;
+}
+
+int32_t CutTowardZero(double value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= double(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (value <= double(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return int32_t(value);
 }
 
 bool AttemptFloatConversion(const char* text, float& value)

@@ -30,6 +30,11 @@ bool IsWebURL(const char* text);
 // strtof that insists on nothing but white space after the number. value is always written.
 bool AttemptFloatConversion(const char* text, float& value);
 
+// A value cut toward zero. A NaN or a value past the int32 range (a designer
+// can type "1e30" or "nan") would make the plain conversion undefined; they
+// become 0 or the nearest bound.
+int32_t CutTowardZero(double value);
+
 std::string Base64Encode(const void* bytes, size_t length);
 // Accepts the standard and the URL-safe alphabet; never rejects, never reads past length.
 std::string Base64Decode(const char* text, size_t length);

@@ -36,23 +36,6 @@ bool StartsWith(const char* text, const char* prefix)
     return text != nullptr && std::strncmp(text, prefix, kPrefixLength) == 0;
 }
 
-// A value cut toward zero. A NaN or a value past the int32 range (a designer
-// can type «1e30» or «nan») would make the plain conversion undefined; they
-// become 0 or the nearest bound, which every range check then refuses.
-int32_t CutTowardZero(double value)
-{
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= double(std::numeric_limits<int32_t>::max())) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (value <= double(std::numeric_limits<int32_t>::min())) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return int32_t(value);
-}
-
 std::string Trimmed(const Handle<StringObject>& token)
 {
     Handle<StringObject> copy = token->SubString(0, token->Length());

@@ -1,12 +1,18 @@
 #include "data/ValueReference.h"
 
+#include <array>
 #include <bit>
-#include <vector>
 
 #include "actions/ActionMonitor.h"
 #include "assets/Project.h"
 #include "core/AppRoot.h"
+#include "core/EngineUtilities.h"
+#include "core/FieldInfo.h"
+#include "core/FieldInstance.h"
+#include "core/Log.h"
 #include "data/VariableDatabase.h"
+#include "editor/Editor.h"
+#include "network/NetworkSync.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -15,28 +21,54 @@ namespace KS {
 
 namespace {
 
-// The root-level databases searched after the objects, in search order. The
-// network session and the scene keep no variables yet.
-std::vector<Handle<VariableDatabase>> RootDatabases(int32_t pool)
+// What a search needs of the pool's root; all null without a root.
+struct SearchScope {
+    explicit SearchScope(int32_t pool) : root(AppRoot::GetInstance(pool))
+    {
+        if (root.Valid() && root->mSceneManager.Valid()) {
+            scene = root->mSceneManager->GetCurrentScene();
+        }
+        if (scene.Valid()) {
+            sceneVariables = scene->GetSceneVariables();
+        }
+    }
+
+    Handle<AppRoot> root;
+    Handle<Scene> scene;                      // may be null
+    Handle<VariableDatabase> sceneVariables;  // null without a current scene
+};
+
+// The databases a search asks after the objects, in its order: the action
+// parameters, the network session's, (by name only) the scene's, then the
+// project's globals and system variables. Absent ones are left null.
+constexpr size_t kRootDatabaseCount = 5;
+using RootDatabases = std::array<Handle<VariableDatabase>, kRootDatabaseCount>;
+
+RootDatabases GetRootDatabases(const SearchScope& scope, bool withScene)
 {
-    std::vector<Handle<VariableDatabase>> databases;
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
+    RootDatabases databases;
+    const Handle<AppRoot>& root = scope.root;
     if (!root.Valid()) {
         return databases;
     }
-    if (root->mActionMonitor.Valid()) {
-        databases.push_back(root->mActionMonitor->GetVariables());
+    size_t count = 0;
+    databases[count++] = root->mActionMonitor.Valid() ? root->mActionMonitor->GetVariables()
+                                                      : Handle<VariableDatabase>();
+    databases[count++] = root->mNetworkSync.Valid() ? root->mNetworkSync->GetVariables() : Handle<VariableDatabase>();
+    if (withScene) {
+        databases[count++] = scope.sceneVariables;
     }
     if (root->mProject.Valid()) {
-        databases.push_back(root->mProject->mVariables);
-        databases.push_back(root->mProject->mSystemVariables);
+        databases[count++] = root->mProject->mVariables;
+        databases[count++] = root->mProject->mSystemVariables;
     }
     return databases;
 }
 
-// The object's database, then its parents', for as long as test says no.
+// The first database that test accepts: the object's, then its parents'
+// (those without a database are passed over), then the root's in order.
 template <typename Test>
-Handle<VariableDatabase> SearchObjectChain(Handle<GameObject> object, Test test)
+Handle<VariableDatabase> Search(Handle<GameObject> object, const RootDatabases& databases, Test test)
 {
     for (; object.Valid(); object = object->GetParent()) {
         const Handle<VariableDatabase>& variables = object->GetVariables();
@@ -44,7 +76,75 @@ Handle<VariableDatabase> SearchObjectChain(Handle<GameObject> object, Test test)
             return variables;
         }
     }
+    for (const Handle<VariableDatabase>& variables : databases) {
+        if (variables.Valid() && test(*variables)) {
+            return variables;
+        }
+    }
     return Handle<VariableDatabase>();
+}
+
+// The bound references being read on this thread, innermost last. Meeting
+// one again is a loop that would never end: an object's X bound to its own
+// "This/X Position" reads the position, which reads X.
+class NestedRead {
+public:
+    explicit NestedRead(const ValueReference* reference)
+    {
+        for (int32_t i = 0; i < sCount; ++i) {
+            if (sReading[i] == reference) {
+                return;
+            }
+        }
+        if (sCount == kMaxDepth) {
+            return;
+        }
+        sReading[sCount++] = reference;
+        mEntered = true;
+    }
+    ~NestedRead()
+    {
+        if (mEntered && --sCount == 0) {
+            sLoopReported = false;
+        }
+    }
+    NestedRead(const NestedRead&) = delete;
+    NestedRead& operator=(const NestedRead&) = delete;
+
+    bool Entered() const { return mEntered; }
+    // True the first time in the outermost read: one log line per loop, not one per turn.
+    static bool ReportLoop()
+    {
+        bool first = !sLoopReported;
+        sLoopReported = true;
+        return first;
+    }
+
+private:
+    static constexpr int32_t kMaxDepth = 32;  // deeper than any chain of proxies
+    static thread_local const ValueReference* sReading[kMaxDepth];
+    static thread_local int32_t sCount;
+    static thread_local bool sLoopReported;
+    bool mEntered = false;
+};
+
+thread_local const ValueReference* NestedRead::sReading[NestedRead::kMaxDepth] = {};
+thread_local int32_t NestedRead::sCount = 0;
+thread_local bool NestedRead::sLoopReported = false;
+
+// A bound cell or constant's number, in the representation of the field's type.
+void StoreCellNumber(FieldInstance& cell, const FieldInfo& field, double value)
+{
+    if (field.type == FieldType::Integer) {
+        cell.value.intValue = CutTowardZero(value);
+    } else {
+        cell.value.floatValue = float(value);
+    }
+}
+
+double ReadCellNumber(const FieldInstance& cell, const FieldInfo& field)
+{
+    return field.type == FieldType::Integer ? double(cell.value.intValue) : double(cell.value.floatValue);
 }
 
 } // namespace
@@ -66,14 +166,31 @@ double ValueReference::Info::GetConstant() const
 
 double ValueReference::Get(int32_t pool) const
 {
-    (void)pool;  // the variable databases of the pool's root are not searched yet
-    return mConstant;
+    if (mVariableIdentifier == 0) {
+        return mConstant;
+    }
+    NestedRead read(this);
+    if (!read.Entered()) {
+        if (NestedRead::ReportLoop()) {
+            KS_ERROR("A value bound to variable %llu reads itself through it; 0 is used there",
+                     static_cast<unsigned long long>(mVariableIdentifier));
+        }
+        return 0.0;
+    }
+    Handle<VariableDatabase> database = FindVariableDatabase(mVariableIdentifier, mOwnerReference, pool);
+    return database.Valid() ? database->Get(mVariableIdentifier) : 0.0;
 }
 
 void ValueReference::Set(double value, int32_t pool)
 {
-    (void)pool;
-    mConstant = value;
+    if (mVariableIdentifier == 0) {
+        mConstant = value;
+        return;
+    }
+    Handle<VariableDatabase> database = FindVariableDatabase(mVariableIdentifier, mOwnerReference, pool);
+    if (database.Valid()) {
+        database->UpdateValue(mVariableIdentifier, value);
+    }
 }
 
 void ValueReference::LinkToVariable(uint64_t variableIdentifier, const Handle<GameObjectReference>& owner)
@@ -91,6 +208,11 @@ void ValueReference::UpdateIdentifierAndValue(uint64_t variableIdentifier, uint6
         return;
     }
     mConstant = 0.0;
+    FollowOwner(ownerIdentifier, pool);
+}
+
+void ValueReference::FollowOwner(uint64_t ownerIdentifier, int32_t pool)
+{
     if (ownerIdentifier == 0) {
         mOwnerReference.Clear();
     } else if (mOwnerReference.Valid()) {
@@ -132,13 +254,45 @@ void ValueReference::DeserializeFromInfo(const Info* info, int32_t pool)
     mConstant = 0.0;
     if (info->payload != 0) {
         mOwnerReference = GameObjectReference::CreateMonitoredReference(info->payload, pool);
+        return;
     }
+    // Only an unowned binding can be a scene variable of the scene the objects were copied from.
+    Handle<AppRoot> root = AppRoot::GetInstance(pool);
+    if (root.Valid() && root->mMode == AppRoot::kModeEditor && root->mEditor.Valid()) {
+        mVariableIdentifier = root->mEditor->TranslateVariableToLocalScene(mVariableIdentifier);
+    }
+}
+
+void ValueReference::InitFieldInstance(FieldInstance& cell, const FieldInfo& field) const
+{
+    cell.variableID = mVariableIdentifier;
+    cell.variableOwner = GetOwnerIdentifier();
+    StoreCellNumber(cell, field, mVariableIdentifier == 0 ? mConstant : 0.0);
+    if (cell.numericMode == 1) {
+        cell.numericMode = 0;
+    }
+}
+
+void ValueReference::UpdateByFieldInstance(const FieldInstance& cell, const FieldInfo& field, int32_t pool)
+{
+    mVariableIdentifier = cell.variableID;
+    if (mVariableIdentifier == 0) {
+        mConstant = ReadCellNumber(cell, field);
+        mOwnerReference.Clear();
+        return;
+    }
+    FollowOwner(cell.variableOwner, pool);
 }
 
 const char* ValueReference::GetName(int32_t pool) const
 {
-    Handle<VariableDatabase> database = FindVariableDatabase(mVariableIdentifier, mOwnerReference, pool);
+    Handle<VariableDatabase> database = FindVariableDatabase(pool);
     return database.Valid() ? database->GetName(mVariableIdentifier) : nullptr;
+}
+
+Handle<VariableDatabase> ValueReference::FindVariableDatabase(int32_t pool) const
+{
+    return FindVariableDatabase(mVariableIdentifier, mOwnerReference, pool);
 }
 
 Handle<VariableDatabase> ValueReference::FindVariableDatabase(uint64_t variableIdentifier,
@@ -147,42 +301,30 @@ Handle<VariableDatabase> ValueReference::FindVariableDatabase(uint64_t variableI
     if (variableIdentifier == 0) {
         return Handle<VariableDatabase>();
     }
+    const SearchScope scope(pool);
+    Handle<GameObject> object;
+    if (owner.Valid() && scope.scene.Valid()) {
+        object = scope.scene->FindObjectByIdentifier(owner->GetValue());
+    }
     auto holds = [variableIdentifier](const VariableDatabase& variables) { return variables.Exists(variableIdentifier); };
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    Handle<Scene> scene = root.Valid() && root->mSceneManager.Valid() ? root->mSceneManager->GetCurrentScene()
-                                                                      : Handle<Scene>();
-    if (owner.Valid() && scene.Valid()) {
-        Handle<VariableDatabase> found = SearchObjectChain(scene->FindObjectByIdentifier(owner->GetValue()), holds);
-        if (found.Valid()) {
-            return found;
-        }
-    }
-    for (const Handle<VariableDatabase>& database : RootDatabases(pool)) {
-        if (database.Valid() && holds(*database)) {
-            return database;
-        }
-    }
-    return Handle<VariableDatabase>();
+    Handle<VariableDatabase> found = Search(object, GetRootDatabases(scope, false), holds);
+    return found.Valid() ? found : scope.sceneVariables;
 }
 
 ValueReference ValueReference::FindVariable(const char* name, const Handle<GameObject>& object, int32_t pool,
                                             Handle<VariableDatabase>& database)
 {
+    ValueReference found;
+    database.Clear();
+    if (name == nullptr) {
+        return found;
+    }
     uint64_t id = 0;
     auto finds = [name, &id](const VariableDatabase& variables) {
         id = variables.FindByNameOrPath(name);
         return id != 0;
     };
-    database = SearchObjectChain(object, finds);
-    for (const Handle<VariableDatabase>& candidate : RootDatabases(pool)) {
-        if (database.Valid()) {
-            break;
-        }
-        if (candidate.Valid() && finds(*candidate)) {
-            database = candidate;
-        }
-    }
-    ValueReference found;
+    database = Search(object, GetRootDatabases(SearchScope(pool), true), finds);
     if (!database.Valid()) {
         return found;
     }

@@ -1,11 +1,22 @@
 #include "editor/Editor.h"
 
+#include "core/AppRoot.h"
+#include "data/VariableDatabase.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+
 namespace KS {
 
 void Editor::Init()
 {
     mPaused = false;
     mAdvanceCount = -1;
+    mPasting = false;
+}
+
+void Editor::Shutdown()
+{
+    EndPaste();
 }
 
 void Editor::RunFrame()
@@ -57,6 +68,38 @@ bool Editor::ConsumeAdvance()
         return true;
     }
     return false;
+}
+
+void Editor::BeginPaste(const Handle<VariableDatabase>& sourceSceneVariables)
+{
+    mPasting = true;
+    mPasteSourceVariables = sourceSceneVariables;
+}
+
+void Editor::EndPaste()
+{
+    mPasting = false;
+    mPasteSourceVariables.Clear();
+}
+
+uint64_t Editor::TranslateVariableToLocalScene(uint64_t variableIdentifier) const
+{
+    // A scene being read keeps its own ids.
+    if (!mPasting || Scene::sSceneLoadInProgress || !mPasteSourceVariables.Valid()) {
+        return variableIdentifier;
+    }
+    const char* name = mPasteSourceVariables->GetName(variableIdentifier);
+    if (name == nullptr) {
+        return variableIdentifier;
+    }
+    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    Handle<Scene> scene = root.Valid() && root->mSceneManager.Valid() ? root->mSceneManager->GetCurrentScene()
+                                                                      : Handle<Scene>();
+    if (!scene.Valid() || !scene->GetSceneVariables().Valid()) {
+        return variableIdentifier;
+    }
+    uint64_t local = scene->GetSceneVariables()->GetIdentifier(name);
+    return local != 0 ? local : variableIdentifier;
 }
 
 } // namespace KS

@@ -2,15 +2,19 @@
 
 #include <cstdint>
 
+#include "core/Handle.h"
 #include "core/InputManager.h"
 
 namespace KS {
+
+class VariableDatabase;
 
 // Per-frame scene editing of the editor root, and the play-mode pause state
 // that the frame driver reads. It hears the editor root's input as a receiver.
 class Editor : public InputManager::InputEventReceiver {
 public:
     void Init() override;
+    void Shutdown() override;
 
     // The editing work of one frame, run before any root's frame.
     void RunFrame();
@@ -33,9 +37,21 @@ public:
     // Tells the editor's panes that the scene changed. No pane listens yet.
     void RefreshUI() {}
 
+    // Brackets a paste of objects copied from the scene whose variables are
+    // given, so their scene variable bindings can follow the names into the
+    // current scene.
+    void BeginPaste(const Handle<VariableDatabase>& sourceSceneVariables);
+    void EndPaste();
+    // While pasting and no scene is loading: the id of the current scene's
+    // variable named like the source scene's variable with this id. Any other
+    // id (no such source variable, no same-named one here) comes back as given.
+    uint64_t TranslateVariableToLocalScene(uint64_t variableIdentifier) const;
+
 private:
     bool mPaused = false;
     int32_t mAdvanceCount = 0;  // -1 after Init: no step ever requested
+    bool mPasting = false;
+    Handle<VariableDatabase> mPasteSourceVariables;  // the copied-from scene's; null outside a paste
 };
 
 } // namespace KS

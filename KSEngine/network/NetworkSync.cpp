@@ -17,10 +17,13 @@ void NetworkSync::Init()
 
 void NetworkSync::PopulateFrom(const Handle<NetworkSync>& other)
 {
-    if (other.Valid() && other->mVariables.Valid()) {
+    if (!other.Valid()) {
+        return;
+    }
+    if (other->mVariables.Valid()) {
         mVariables = other->mVariables->Duplicate(GetPool());
     }
-    if (other.Valid() && other->mLists.Valid()) {
+    if (other->mLists.Valid()) {
         mLists = other->mLists->Duplicate(GetPool());
     }
 }

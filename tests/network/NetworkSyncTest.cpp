@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/Handle.h"
 #include "core/ObjectTracker.h"
+#include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
 #include "network/NetworkSync.h"
 
@@ -8,35 +10,37 @@ namespace {
 
 using KS::Handle;
 using KS::NetworkSync;
+using KS::VariableSource;
 
 Handle<NetworkSync> MakeSync(int32_t pool)
 {
     return Handle<NetworkSync>(KS::ObjectTracker::GetInstance()->CreateObject<NetworkSync>(pool));
 }
 
-TEST(NetworkSync, APlayersCopyOfTheSharedVariablesIsItsOwn)
+TEST(NetworkSyncTest, APlayModeCopyTakesTheSharedVariablesIntoItsOwnPool)
 {
     KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
-    const int32_t editorPool = tracker->CreatePool();
-    const int32_t playerPool = tracker->CreatePool();
-    Handle<NetworkSync> editor = MakeSync(editorPool);
+    Handle<NetworkSync> editor = MakeSync(tracker->CreatePool());
     ASSERT_TRUE(editor->GetVariables().Valid());
-    EXPECT_EQ(editor->GetVariables()->GetSourceTag(), KS::VariableSource::Network);
-    const uint64_t id = editor->GetVariables()->Create("Round", 3.0);
+    EXPECT_EQ(editor->GetVariables()->GetSourceTag(), VariableSource::Network);
+    const uint64_t id = editor->GetVariables()->Create("Shared/Round", 3.0);
 
+    const int32_t playerPool = tracker->CreatePool();
     Handle<NetworkSync> player = MakeSync(playerPool);
     player->PopulateFrom(editor);
-    Handle<KS::VariableDatabase> copy = player->GetVariables();
-    ASSERT_TRUE(copy.Valid());
-    EXPECT_EQ(copy->GetPool(), playerPool);
-    EXPECT_EQ(copy->GetSourceTag(), KS::VariableSource::Network);
-    EXPECT_EQ(copy->Get(id), 3.0);
-    copy->UpdateValue(id, 4.0);
+    ASSERT_TRUE(player->GetVariables().Valid());
+    EXPECT_FALSE(player->GetVariables().Equal(editor->GetVariables()));
+    EXPECT_EQ(player->GetVariables()->GetPool(), playerPool);
+    EXPECT_EQ(player->GetVariables()->GetSourceTag(), VariableSource::Network);
+    EXPECT_EQ(player->GetVariables()->Get(id), 3.0);
+
+    // A copy, not a share: the game's changes stay in the game.
+    player->GetVariables()->UpdateValue(id, 4.0);
     EXPECT_EQ(editor->GetVariables()->Get(id), 3.0);
 
-    // Nothing to copy from leaves the player's own.
+    Handle<KS::VariableDatabase> kept = player->GetVariables();
     player->PopulateFrom(Handle<NetworkSync>());
-    EXPECT_TRUE(player->GetVariables().Equal(copy));
+    EXPECT_TRUE(player->GetVariables().Equal(kept));
 }
 
 } // namespace

@@ -250,7 +250,7 @@ TEST_F(GameObjectTest, InfoReportsLocalValuesBindingsAndCounts)
     EXPECT_STREQ(info.layerPath, "Actors");
     EXPECT_EQ(info.x, 3.0f);
     EXPECT_EQ(info.y, 4.0f);
-    EXPECT_EQ(info.rotation, 30.0f);  // a bound value answers its last value for now
+    EXPECT_EQ(info.rotation, 0.0f);  // bound to a variable no database holds
     EXPECT_EQ(info.scaleX, 2.0f);
     EXPECT_EQ(info.layer, 6);
     EXPECT_EQ(info.inheritRotation, 0);
