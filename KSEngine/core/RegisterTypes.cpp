@@ -5,6 +5,7 @@
 
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
+#include "scene/SnippetComponent.h"
 
 namespace KS {
 
@@ -122,7 +123,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'HTRG', nullptr, "Hit Region"},                 // HitRegionComponent
     {'NVCH', nullptr, nullptr},                      // NavigationComponent
     {'ANIM', nullptr, "Animation"},                  // AnimationComponent
-    {'SNIP', nullptr, "Snippet"},                    // SnippetComponent
+    {'SNIP', &SnippetComponent::Factory, "Snippet"},
 };
 
 bool sAlreadyRegistered = false;

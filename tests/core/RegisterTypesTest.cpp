@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 
+#include "core/Handle.h"
+#include "core/ObjectTracker.h"
 #include "core/RegisterTypes.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
+#include "scene/GameComponent.h"
 
 #include "core/TypeListEntries.h"
 
@@ -23,6 +27,9 @@ const int32_t kRegisteredTypes[] = {
 };
 
 const int32_t kImportSettingsTypes[] = {'IAIS', 'ASIS', 'AAIS', 'FAIS'};
+
+// The ids whose classes are built, so their factories are real.
+const int32_t kBuiltTypes[] = {'SNIP'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {
@@ -168,7 +175,21 @@ TEST_F(RegisterTypesTest, DisplayNamesAreFoundByIdInTheirOwnRegistry)
 TEST_F(RegisterTypesTest, TypesWithoutABuiltClassCreateNull)
 {
     for (int32_t type : kRegisteredTypes) {
-        EXPECT_EQ(KS::TypeMap::CreateByType(type, 0), nullptr) << std::hex << type;
+        if (std::find(std::begin(kBuiltTypes), std::end(kBuiltTypes), type) == std::end(kBuiltTypes)) {
+            EXPECT_EQ(KS::TypeMap::CreateByType(type, 0), nullptr) << std::hex << type;
+        }
+    }
+}
+
+TEST_F(RegisterTypesTest, BuiltTypesCreateAnInitialisedObjectOfTheirId)
+{
+    const int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
+    for (int32_t type : kBuiltTypes) {
+        KS::Handle<KS::Object> created(KS::TypeMap::CreateByType(type, pool));
+        auto* component = dynamic_cast<KS::GameComponent*>(created.Get());
+        ASSERT_NE(component, nullptr) << std::hex << type;
+        EXPECT_EQ(component->GetTypeIdentifier(), type);
+        EXPECT_EQ(component->GetPool(), pool);
     }
 }
 
