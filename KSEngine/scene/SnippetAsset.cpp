@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "assets/AssetArchiveDecoder.h"
 #include "core/AppRoot.h"
 #include "core/Archive.h"
 #include "core/Log.h"
@@ -46,22 +47,8 @@ void SnippetAsset::Init()
 
 int32_t SnippetAsset::DecodeRawData(uint8_t* data, int32_t length)
 {
-    SetLoadFailed(false);
     bool adopted = false;
-    Handle<Archive> archive;
-    if (data != nullptr && length > 0) {
-        archive = ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool());
-        // The archive adopts the bytes whatever the outcome.
-        adopted = true;
-        if (!archive->DecodeBuffer(data, size_t(length))) {
-            KS_ERROR("Snippet file %s is damaged and was not loaded", GetPathCopy().c_str());
-            archive.Clear();
-        }
-    }
-    if (!archive.Valid()) {
-        SetLoadFailed(true);
-    }
-    Publish(archive);
+    Publish(AssetArchiveDecoder::Decode(*this, data, length, "Snippet", adopted));
     // Bytes no archive took (an empty file still comes as an array) stay the caller's.
     return adopted ? 0 : 1;
 }
