@@ -9,7 +9,6 @@
 namespace KS {
 
 class Archive;
-class Object;
 
 // Marks an object as part of a snippet instance: which snippet, and which
 // object of the snippet file it was copied from. Has no fields to edit.

@@ -59,17 +59,7 @@ protected:
         ASSERT_TRUE(mFolder.Valid());
         std::filesystem::create_directories(mProject + "/Snippets");
         mRoot.Root().mSelectionManager = mRoot.Make<KS::SelectionManager>();
-        // The current scene, built from a scene file without objects under a fresh monitor.
-        Handle<Archive> empty = mRoot.Make<Archive>();
-        const uint8_t version[4] = {1, 0, 0, 0};
-        empty->Add('SVER', -1, version, sizeof(version), true);
-        Handle<KS::SceneAsset> level = Database().GetOrCreateAsset<KS::SceneAsset>("Level.sne");
-        ASSERT_EQ(Decode(*level, EncodeArchiveToString(empty)), 0);
-        ASSERT_TRUE(level->Loaded());
-        mRoot.Manager().ConstructScene(level);
-        ASSERT_TRUE(level->Constructed());
-        mRoot.Manager().SelectScene(level);
-        mScene = mRoot.Manager().GetCurrentScene();
+        mScene = mRoot.MakeCurrentScene();
         ASSERT_TRUE(mScene.Valid());
         ASSERT_TRUE(mRoot.Manager().GetReferenceMonitor().Valid());
     }
