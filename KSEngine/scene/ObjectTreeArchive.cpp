@@ -3,8 +3,10 @@
 #include "core/AppRoot.h"
 #include "core/Archive.h"
 #include "core/ObjectTracker.h"
+#include "data/ValueReference.h"
 #include "scene/GameObject.h"
 #include "scene/ListGameObjectFinder.h"
+#include "scene/ObjectInfo.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/SceneManager.h"
 
@@ -36,13 +38,21 @@ Handle<Archive> ArchiveGameObjects(const std::vector<Handle<GameObject>>& object
         }
         // Written detached, so the record names no parent and reads back as a root.
         const Handle<GameObject> parent = object->GetParent();
-        const int32_t index = parent.Valid() ? parent->GetChildIndex(object) : -1;
-        if (parent.Valid()) {
-            object->SetParent(Handle<GameObject>(), -1);
+        if (!parent.Valid()) {
+            SerializeObjectTree(archive, object, -1, exportFlag);
+            continue;
         }
+        const int32_t index = parent->GetChildIndex(object);
+        // The trip through world space rounds; copying must not move the original.
+        ValueReference local[ObjectInfo::kTransformCount];
+        for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+            local[i] = object->GetTransformValue(GameObject::TransformIndex(i));
+        }
+        object->SetParent(Handle<GameObject>(), -1);
         SerializeObjectTree(archive, object, -1, exportFlag);
-        if (parent.Valid()) {
-            object->SetParent(parent, index);
+        object->SetParent(parent, index);
+        for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+            object->GetTransformValue(GameObject::TransformIndex(i)) = local[i];
         }
     }
     return archive;

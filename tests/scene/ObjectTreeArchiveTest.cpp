@@ -166,4 +166,24 @@ TEST_F(ObjectTreeArchiveTest, DamagedTreesGiveOneObjectPerRecordWithoutCycles)
     }
 }
 
+TEST_F(ObjectTreeArchiveTest, ArchivingLeavesTheOriginalTransformExactlyAsItWas)
+{
+    Handle<GameObject> parent = mRoot.MakeObject();
+    parent->SetLocalPosition({13.7f, -4.1f});
+    parent->SetLocalRotation(33.3f);
+    parent->SetLocalScale({1.7f, 0.3f});
+    Handle<GameObject> child = Child(parent);
+    child->SetLocalPosition({3.3f, 7.1f});
+    child->SetLocalRotation(12.9f);
+    child->SetLocalScale({0.7f, 2.9f});
+    // Detaching and attaching again goes through world space, which rounds.
+    for (int copy = 0; copy < 5; ++copy) {
+        ASSERT_TRUE(KS::ArchiveGameObject(child).Valid());
+    }
+    EXPECT_EQ(child->GetLocalPosition(), (Vector2{3.3f, 7.1f}));
+    EXPECT_EQ(child->GetLocalRotation(), 12.9f);
+    EXPECT_EQ(child->GetLocalScale(), (Vector2{0.7f, 2.9f}));
+    EXPECT_TRUE(child->GetParent().Equal(parent));
+}
+
 } // namespace

@@ -163,6 +163,12 @@ TEST_F(SnippetTest, AssetPathsAreTidiedBeforeTheSnippetIsLoaded)
     EXPECT_EQ(ReadComponent(kDoorPath, 4)->GetSourceIdentifier(), 0u) << "a short entry is not read past";
 }
 
+TEST_F(SnippetTest, SnippetFilesMakeSnippetAssets)
+{
+    Handle<KS::Asset> asset = KS::GetOrCreateAssetByType("Snippets/New.snip", KS::FileType::SNIPPET, mRoot.Pool());
+    EXPECT_NE(dynamic_cast<SnippetAsset*>(asset.Get()), nullptr);
+}
+
 TEST_F(SnippetTest, PathsLeadingOutsideTheProjectLoadNothing)
 {
     Door door = AddDoor();
