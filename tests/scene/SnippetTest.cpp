@@ -316,6 +316,32 @@ TEST_F(SnippetTest, FramesRebuildInstancesOnlyAfterTheSnippetIsDecodedAgain)
     EXPECT_TRUE(marked[1]->GetParent().Equal(marked[0]));
 }
 
+TEST_F(SnippetTest, SelectingASceneRebuildsItsInstancesFromTheirSnippets)
+{
+    Door door = AddDoor();
+    ASSERT_TRUE(AssetTest::WriteFile(mProject + "/Saved.sne", EncodeArchiveToString(mScene->Serialize(false))));
+    // The snippet changes after the scene was saved.
+    door.knob->GetName()->Set("Handle");
+    door.asset->ArchiveObjectHierarchy(door.root);
+    ASSERT_TRUE(Database().SaveAsset(door.asset));
+
+    Handle<KS::SceneAsset> saved = mRoot.Manager().PreloadScene("Saved.sne", true);
+    mRoot.Manager().ConstructScene(saved);
+    mRoot.Manager().SelectScene(saved);
+    Handle<Scene> scene = mRoot.Manager().GetCurrentScene();
+    ASSERT_TRUE(scene.Valid());
+    ASSERT_FALSE(scene.Equal(mScene));
+
+    std::vector<Handle<GameObject>> roots;
+    scene->GetRootObjects(roots);
+    ASSERT_EQ(roots.size(), 1u);
+    Handle<SnippetComponent> link = roots[0]->GetComponent<SnippetComponent>();
+    ASSERT_TRUE(link.Valid());
+    EXPECT_TRUE(link->GetAsset().Equal(door.asset));
+    ASSERT_EQ(roots[0]->GetChildCount(), 1);
+    EXPECT_STREQ(roots[0]->GetChildren()[0]->GetName()->CString(), "Handle");
+}
+
 TEST_F(SnippetTest, TheProcessorListsEachSnippetOnce)
 {
     Door door = AddDoor();
