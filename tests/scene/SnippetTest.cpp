@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Archive.h"
@@ -473,6 +474,36 @@ TEST_F(SnippetTest, AReaderKeepsTheContentItTookWhileANewDecodeIsPublished)
     EXPECT_EQ(held->GetArchive()->GetCount('GOBJ'), 2);
     EXPECT_EQ(held->FindRecord(door.root->GetIdentifier()), 0);
     EXPECT_EQ(held->FindRecord(door.knob->GetIdentifier()), 1);
+}
+
+TEST_F(SnippetTest, ContentDecodedOnAWorkerIsAlwaysWholeOnTheMainThread)
+{
+    Door door = AddDoor();
+    Handle<GameObject> lamp = mRoot.Make<GameObject>();
+    const std::string files[] = {
+        AssetTest::ReadFile(mProject + "/" + kDoorPath),
+        EncodeArchiveToString(MakeSnippet("Snippets/Lamp.snip", {lamp})->GetContent()->GetArchive()),
+    };
+    constexpr int kDecodes = 200;
+    std::thread worker([&] {
+        for (int i = 0; i < kDecodes; ++i) {
+            Decode(*door.asset, files[i % 2]);
+        }
+    });
+    // Whatever the worker has reached, a content taken here names exactly the records its archive holds.
+    for (int i = 0; i < kDecodes; ++i) {
+        Handle<KS::SnippetContent> content = door.asset->GetContent();
+        ASSERT_TRUE(content.Valid());
+        const Handle<Archive>& archive = content->GetArchive();
+        const int32_t records = archive->GetCount('GOBJ');
+        for (int32_t k = 0; k < records; ++k) {
+            const uint64_t identifier = GameObject::DeserializePersistentID(archive, archive->GetID('GOBJ', k));
+            ASSERT_EQ(content->FindRecord(identifier), k);
+        }
+    }
+    worker.join();
+    EXPECT_EQ(door.asset->GetReloadFlag(), 1);
+    EXPECT_EQ(door.asset->GetContent()->FindRecord(lamp->GetIdentifier()), 0);
 }
 
 } // namespace
