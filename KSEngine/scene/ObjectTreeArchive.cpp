@@ -1,5 +1,7 @@
 #include "scene/ObjectTreeArchive.h"
 
+#include <cstddef>
+
 #include "core/AppRoot.h"
 #include "core/Archive.h"
 #include "core/ObjectTracker.h"
