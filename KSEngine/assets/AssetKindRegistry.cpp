@@ -7,6 +7,7 @@
 #include "assets/SoundAsset.h"
 #include "data/TextAsset.h"
 #include "scene/SceneAsset.h"
+#include "scene/SnippetAsset.h"
 
 namespace KS {
 
@@ -33,6 +34,7 @@ void AssetKindRegistry::InstallEngineKinds()
         {FileType::TEXT, &GetOrCreate<TextAsset>},
         {FileType::SCENE, &GetOrCreate<SceneAsset>},
         {FileType::SOUND, &GetOrCreate<SoundAsset>},
+        {FileType::SNIPPET, &GetOrCreate<SnippetAsset>},
     };
     static std::once_flag sInstalled;
     std::call_once(sInstalled, [] {

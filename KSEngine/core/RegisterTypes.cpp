@@ -11,6 +11,7 @@
 #include "components/TextComponent.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
+#include "scene/SnippetComponent.h"
 
 namespace KS {
 
@@ -128,7 +129,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'HTRG', nullptr, "Hit Region"},                 // HitRegionComponent
     {'NVCH', nullptr, nullptr},                      // NavigationComponent
     {'ANIM', nullptr, "Animation"},                  // AnimationComponent
-    {'SNIP', nullptr, "Snippet"},                    // SnippetComponent
+    {'SNIP', &SnippetComponent::Factory, "Snippet"},
 };
 
 bool sAlreadyRegistered = false;

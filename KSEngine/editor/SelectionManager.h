@@ -1,11 +1,26 @@
 #pragma once
 
+#include <vector>
+
+#include "core/Handle.h"
 #include "core/Object.h"
 
 namespace KS {
 
+class GameObject;
+
 // The selected objects of one root.
 class SelectionManager : public Object {
+public:
+    void Shutdown() override;
+
+    // The handle is valid and the object is in the current selection.
+    bool IsSelected(const Handle<GameObject>& object) const;
+    // The selection becomes the object alone; an invalid handle empties it.
+    void SetSelection(const Handle<GameObject>& object);
+
+private:
+    std::vector<Handle<GameObject>> mSelection;  // in the order selected
 };
 
 } // namespace KS

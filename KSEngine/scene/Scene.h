@@ -142,7 +142,7 @@ public:
     Handle<GameObject> GetColorChannel(uint64_t channel) const;
 
     const Handle<SnippetProcessor>& GetSnippetProcessor() const { return mSnippetProcessor; }
-    // Rebuilds changed snippet instances; called when the scene becomes current.
+    // Rebuilds every snippet instance from its snippet; called when the scene becomes current.
     void SynchronizeSnippets();
 
     int32_t GetOriginLocation() const { return mOriginLocation; }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "assets/AssetArchiveDecoder.h"
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
@@ -11,22 +12,8 @@ namespace KS {
 
 int32_t SceneAsset::DecodeRawData(uint8_t* data, int32_t length)
 {
-    SetLoadFailed(false);
     bool adopted = false;
-    Handle<Archive> archive;
-    if (data != nullptr && length > 0) {
-        archive = ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool());
-        // The archive adopts the bytes whatever the outcome.
-        adopted = true;
-        if (!archive->DecodeBuffer(data, size_t(length))) {
-            // Half a scene is no scene: building from what came before the damage would lose the rest on saving.
-            KS_ERROR("Scene file %s is damaged and was not loaded", GetPathCopy().c_str());
-            archive.Clear();
-        }
-    }
-    if (!archive.Valid()) {
-        SetLoadFailed(true);
-    }
+    Handle<Archive> archive = AssetArchiveDecoder::Decode(*this, data, length, "Scene", adopted);
     // The old content is released outside the lock: a scene's destruction runs long.
     Handle<Scene> oldScene;
     Handle<Archive> oldArchive;

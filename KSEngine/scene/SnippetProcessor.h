@@ -1,19 +1,26 @@
 #pragma once
 
+#include <set>
+
 #include "core/Handle.h"
 #include "scene/FixedPhaseProcessor.h"
 
 namespace KS {
 
 class Scene;
+class SnippetAsset;
 
-// Keeps the snippet instances of a scene in step with their snippet files.
+// Keeps the snippet instances of a scene in step with their snippet files:
+// each frame, the instances of every snippet decoded since they were placed
+// are rebuilt.
 class SnippetProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseLogic, 'SNIP'> {
 public:
     const char* GetName() const override;
+    void Process() override;
 
-    // Rebuilds the instances of every snippet of the scene that changed since
-    // they were placed. Snippet instances are not built yet, so there is none to rebuild.
+    // The distinct snippets of the served components, in handle order.
+    void GetUniqueSnippets(std::set<Handle<SnippetAsset>>& out) const;
+    // Rebuilds the instances of every snippet of the scene, changed or not.
     void RefreshAllSnippets(const Handle<Scene>& scene);
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/Archive.h"
 #include "core/Handle.h"
@@ -19,4 +20,15 @@ inline KS::Handle<KS::Archive> ReencodeArchive(const KS::Handle<KS::Archive>& ar
     KS::Handle<KS::Archive> read(KS::ObjectTracker::GetInstance()->CreateObject<KS::Archive>(pool));
     EXPECT_TRUE(read->DecodeBuffer(bytes, size));
     return read;
+}
+
+// The file form of the archive, as a file written from it would hold.
+inline std::string EncodeArchiveToString(const KS::Handle<KS::Archive>& archive)
+{
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    EXPECT_TRUE(archive->EncodeBuffer(&bytes, size));
+    std::string content(reinterpret_cast<const char*>(bytes), size);
+    delete[] bytes;
+    return content;
 }

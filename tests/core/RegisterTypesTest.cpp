@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <set>
 
+#include "core/Handle.h"
 #include "core/ObjectTracker.h"
 #include "core/RegisterTypes.h"
 #include "core/TypeMap.h"
@@ -28,7 +30,7 @@ const int32_t kRegisteredTypes[] = {
 const int32_t kImportSettingsTypes[] = {'IAIS', 'ASIS', 'AAIS', 'FAIS'};
 
 // The ids whose classes are built: their factories make real objects.
-const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', 'CLIK'};
+const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', 'CLIK', 'SNIP'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {

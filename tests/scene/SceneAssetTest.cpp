@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Archive.h"
+#include "core/ArchiveTestSupport.h"
 #include "core/ByteOrder.h"
 #include "core/TempFolder.h"
 #include "data/VariableDatabase.h"
@@ -27,13 +28,7 @@ protected:
         for (int32_t i = 0; i < objectCount; ++i) {
             mRoot.AddObject(*scene);
         }
-        Handle<KS::Archive> archive = scene->Serialize(false);
-        uint8_t* bytes = nullptr;
-        size_t size = 0;
-        EXPECT_TRUE(archive->EncodeBuffer(&bytes, size));
-        std::string content(reinterpret_cast<const char*>(bytes), size);
-        delete[] bytes;
-        return content;
+        return EncodeArchiveToString(scene->Serialize(false));
     }
     Handle<SceneAsset> Built(const std::string& name) const
     {

@@ -9,6 +9,7 @@
 #include "assets/Project.h"
 #include "components/ScreenEffects.h"
 #include "core/AppRoot.h"
+#include "core/Archive.h"
 #include "core/CameraManager.h"
 #include "core/DebugManager.h"
 #include "core/Device.h"
@@ -26,6 +27,7 @@
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/MarkerComponent.h"
+#include "scene/SceneAsset.h"
 #include "scene/SceneManager.h"
 
 // Roots, processors and components shared by the scene tests.
@@ -134,6 +136,27 @@ public:
         scene.RegisterProcessor(processor);
         scene.SortProcessors();
         return processor;
+    }
+
+    // The current scene, built from a scene file without objects as a host's
+    // scene switch builds one (under a fresh reference monitor); null when that fails.
+    Handle<Scene> MakeCurrentScene() const
+    {
+        Handle<KS::Archive> file = Make<KS::Archive>();
+        const uint8_t version[4] = {1, 0, 0, 0};
+        file->Add('SVER', -1, version, sizeof(version), true);
+        uint8_t* bytes = nullptr;
+        size_t size = 0;
+        if (!file->EncodeBuffer(&bytes, size)) {
+            return Handle<Scene>();
+        }
+        Handle<KS::SceneAsset> asset = mRoot->mAssetDatabase->GetOrCreateAsset<KS::SceneAsset>("Current.sne");
+        if (asset->DecodeRawData(bytes, int32_t(size)) == 1) {
+            delete[] bytes;
+        }
+        Manager().ConstructScene(asset);
+        Manager().SelectScene(asset);
+        return Manager().GetCurrentScene();
     }
 
     // A new object added to the scene, carrying a marker when asked.

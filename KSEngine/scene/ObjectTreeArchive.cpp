@@ -1,0 +1,117 @@
+#include "scene/ObjectTreeArchive.h"
+
+#include <cstddef>
+
+#include "core/AppRoot.h"
+#include "core/Archive.h"
+#include "core/ObjectTracker.h"
+#include "data/ValueReference.h"
+#include "scene/GameObject.h"
+#include "scene/ListGameObjectFinder.h"
+#include "scene/ObjectInfo.h"
+#include "scene/ReferenceMonitor.h"
+#include "scene/SceneManager.h"
+
+namespace KS {
+
+void SerializeObjectTree(const Handle<Archive>& archive, const Handle<GameObject>& object, int32_t parent,
+                         bool exportFlag)
+{
+    if (!archive.Valid() || !object.Valid()) {
+        return;
+    }
+    object->Serialize(archive, parent, exportFlag);
+    for (const Handle<GameObject>& child : object->GetChildren()) {
+        SerializeObjectTree(archive, child, parent, exportFlag);
+    }
+}
+
+Handle<Archive> ArchiveGameObjects(const std::vector<Handle<GameObject>>& objects, int32_t pool)
+{
+    if (objects.empty()) {
+        return Handle<Archive>();
+    }
+    Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(pool));
+    Handle<AppRoot> root = AppRoot::GetInstance(pool);
+    const bool exportFlag = root.Valid() && root->mMode == AppRoot::kModePlayer;
+    for (const Handle<GameObject>& object : objects) {
+        if (!object.Valid()) {
+            continue;
+        }
+        // Written detached, so the record names no parent and reads back as a root.
+        const Handle<GameObject> parent = object->GetParent();
+        if (!parent.Valid()) {
+            SerializeObjectTree(archive, object, -1, exportFlag);
+            continue;
+        }
+        const int32_t index = parent->GetChildIndex(object);
+        // The trip through world space rounds; copying must not move the original.
+        ValueReference local[ObjectInfo::kTransformCount];
+        for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+            local[i] = object->GetTransformValue(GameObject::TransformIndex(i));
+        }
+        object->SetParent(Handle<GameObject>(), -1);
+        SerializeObjectTree(archive, object, -1, exportFlag);
+        object->SetParent(parent, index);
+        for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+            object->GetTransformValue(GameObject::TransformIndex(i)) = local[i];
+        }
+    }
+    return archive;
+}
+
+Handle<Archive> ArchiveGameObject(const Handle<GameObject>& object)
+{
+    if (!object.Valid()) {
+        return Handle<Archive>();
+    }
+    return ArchiveGameObjects({object}, object->GetPool());
+}
+
+void UnarchiveGameObject(const Handle<Archive>& archive, std::vector<Handle<GameObject>>& out, bool individualize,
+                         int32_t pool)
+{
+    if (!archive.Valid()) {
+        return;
+    }
+    const int32_t count = archive->GetCount(GameObject::kTypeIdentifier);
+    Handle<AppRoot> root = AppRoot::GetInstance(pool);
+    Handle<SceneManager> sceneManager = root.Valid() ? root->mSceneManager : Handle<SceneManager>();
+    // Every reference read from the records is recorded here, so it can follow
+    // the new identifiers the copies receive.
+    if (sceneManager.Valid()) {
+        sceneManager->PushNewReferenceMonitor();
+    }
+    const size_t first = out.size();
+    for (int32_t k = 0; k < count; ++k) {
+        Handle<GameObject> object(ObjectTracker::GetInstance()->CreateObject<GameObject>(pool));
+        // A damaged record still gives an object, with defaults where it
+        // fails; the record reader has logged why.
+        (void)object->Deserialize(archive, archive->GetID(GameObject::kTypeIdentifier, k));
+        out.push_back(object);
+    }
+    const std::vector<Handle<GameObject>> created(out.begin() + std::ptrdiff_t(first), out.end());
+    ListGameObjectFinder finder(created);
+    std::vector<Handle<GameObject>> roots;
+    for (const Handle<GameObject>& object : created) {
+        object->ConnectParent(finder);
+        if (individualize && object->GetParentIdentifier() == 0) {
+            roots.push_back(object);
+        }
+    }
+    for (const Handle<GameObject>& object : created) {
+        object->ValidateChildList();
+    }
+    for (const Handle<GameObject>& object : roots) {
+        object->Individualize();
+    }
+    if (sceneManager.Valid()) {
+        Handle<ReferenceMonitor> monitor = sceneManager->GetReferenceMonitor();
+        if (monitor.Valid()) {
+            monitor->BringReferencesUpToDate();
+        }
+        sceneManager->PopReferenceMonitor(true);
+    }
+}
+
+} // namespace KS

@@ -1,0 +1,296 @@
+#include "scene/SnippetAsset.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "assets/AssetArchiveDecoder.h"
+#include "core/AppRoot.h"
+#include "core/Archive.h"
+#include "core/Log.h"
+#include "core/ObjectTracker.h"
+#include "editor/SelectionManager.h"
+#include "scene/GameObject.h"
+#include "scene/ObjectTreeArchive.h"
+#include "scene/ReferenceMonitor.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+#include "scene/SnippetComponent.h"
+
+namespace KS {
+
+namespace {
+
+// Stored layers come from files: a huge one must not overflow when raised.
+int32_t RaiseLayer(int32_t layer, int64_t base)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(layer) + base, INT32_MIN, INT32_MAX));
+}
+
+// The topmost ancestor, so a damaged file whose first record has a parent
+// among the copies still gives the whole copied tree.
+Handle<GameObject> TopOf(Handle<GameObject> object)
+{
+    while (object->GetParent().Valid()) {
+        object = object->GetParent();
+    }
+    return object;
+}
+
+} // namespace
+
+void SnippetAsset::Init()
+{
+    Asset::Init();
+    mReloadFlag.store(0, std::memory_order_release);
+}
+
+int32_t SnippetAsset::DecodeRawData(uint8_t* data, int32_t length)
+{
+    bool adopted = false;
+    Publish(AssetArchiveDecoder::Decode(*this, data, length, "Snippet", adopted));
+    // Bytes no archive took (an empty file still comes as an array) stay the caller's.
+    return adopted ? 0 : 1;
+}
+
+void SnippetAsset::Publish(const Handle<Archive>& archive)
+{
+    Handle<SnippetContent> content;
+    if (archive.Valid()) {
+        content = ObjectTracker::GetInstance()->CreateObject<SnippetContent>(GetPool());
+        content->Build(archive);
+    }
+    mContent.Set(content);
+    // Raised only once archive and index are both in place for the main thread.
+    mReloadFlag.store(1, std::memory_order_release);
+}
+
+void SnippetAsset::Discard()
+{
+    mContent.Set(Handle<SnippetContent>());
+}
+
+bool SnippetAsset::Loaded() const
+{
+    return mContent.Valid();
+}
+
+bool SnippetAsset::GetRawData(uint8_t** data, size_t& length, bool forExport)
+{
+    (void)forExport;
+    *data = nullptr;
+    length = 0;
+    Handle<SnippetContent> content = GetContent();
+    if (content.Valid() && !content->GetArchive()->EncodeBuffer(data, length)) {
+        KS_ERROR("Snippet %s could not be written", GetPathCopy().c_str());
+    }
+    return false;
+}
+
+void SnippetAsset::ArchiveObjectHierarchy(const Handle<GameObject>& root)
+{
+    Discard();
+    if (!root.Valid()) {
+        KS_ERROR("Snippet %s: no object to make it from", GetPathCopy().c_str());
+        return;
+    }
+    AddSnippetComponentToTree(root);
+    Handle<SnippetContent> content(ObjectTracker::GetInstance()->CreateObject<SnippetContent>(GetPool()));
+    content->Build(ArchiveGameObject(root));
+    // No reload: the objects it was made from are its instance already.
+    mContent.Set(content);
+}
+
+void SnippetAsset::AddSnippetComponentToTree(const Handle<GameObject>& object)
+{
+    if (!object.Valid()) {
+        return;
+    }
+    Handle<SnippetComponent> component = object->GetComponent<SnippetComponent>();
+    if (!component.Valid()) {
+        component = object->AddComponent<SnippetComponent>();
+        component->SetAsset(Handle<SnippetAsset>(this));
+    }
+    component->SetSourceIdentifier(object->GetIdentifier());
+    for (const Handle<GameObject>& child : object->GetChildren()) {
+        AddSnippetComponentToTree(child);
+    }
+}
+
+Handle<GameObject> SnippetAsset::CreateInstance(const Handle<Scene>& scene, const char* layerPath)
+{
+    Handle<SnippetContent> content = GetContent();
+    if (!scene.Valid() || !content.Valid()) {
+        return Handle<GameObject>();
+    }
+    mReloadFlag.store(0, std::memory_order_release);
+    std::vector<Handle<GameObject>> copies;
+    UnarchiveGameObject(content->GetArchive(), copies, true, scene->GetPool());
+    if (copies.empty()) {
+        KS_ERROR("Snippet %s holds no objects to place", GetPathCopy().c_str());
+        return Handle<GameObject>();
+    }
+    const int64_t base = int64_t(scene->GetMaxLayer()) + 1;
+    const bool prefixed = layerPath != nullptr && layerPath[0] != '\0';
+    for (const Handle<GameObject>& copy : copies) {
+        copy->SetLayer(RaiseLayer(copy->GetLayer(), base));
+        if (prefixed) {
+            const Handle<StringObject>& own = copy->GetLayerPath();
+            const bool hasOwn = own.Valid() && own->CString()[0] != '\0';
+            const std::string path = hasOwn ? std::string(layerPath) + "/" + own->CString() : std::string(layerPath);
+            copy->SetLayerPath(path.c_str());
+        }
+        scene->AddObject(copy);
+    }
+    scene->RecomputeAllSceneLayers();
+    return copies.front();
+}
+
+bool SnippetAsset::IsInstanceRoot(const GameObject& object) const
+{
+    Handle<SnippetComponent> component = object.GetComponent<SnippetComponent>();
+    if (!component.Valid() || component->GetAsset().Get() != this) {
+        return false;
+    }
+    const Handle<GameObject>& parent = object.GetParent();
+    Handle<SnippetComponent> parentComponent =
+        parent.Valid() ? parent->GetComponent<SnippetComponent>() : Handle<SnippetComponent>();
+    return !parentComponent.Valid() || parentComponent->GetAsset().Get() != this;
+}
+
+void SnippetAsset::RefreshSceneInstances(const Handle<Scene>& scene)
+{
+    // Lowered before the content is read: a decode published meanwhile raises
+    // it again and is picked up next frame instead of being lost.
+    mReloadFlag.store(0, std::memory_order_release);
+    Handle<SnippetContent> content = GetContent();
+    if (!scene.Valid() || !content.Valid()) {
+        return;
+    }
+    std::vector<Handle<GameObject>> objects;
+    scene->FindObjectsByComponent<SnippetComponent>(objects);
+    std::set<Handle<GameObject>> rootSet;
+    for (const Handle<GameObject>& object : objects) {
+        if (IsInstanceRoot(*object)) {
+            rootSet.insert(object);
+        }
+    }
+    // An instance inside another instance of the same snippet goes with its
+    // outer one: rebuilt first, its copies would be added under a removed tree.
+    std::vector<Handle<GameObject>> roots;
+    for (const Handle<GameObject>& object : objects) {
+        bool nested = false;
+        for (Handle<GameObject> up = object->GetParent(); up.Valid() && !nested; up = up->GetParent()) {
+            nested = rootSet.count(up) != 0;
+        }
+        if (rootSet.count(object) != 0 && !nested) {
+            roots.push_back(object);
+        }
+    }
+    if (roots.empty()) {
+        return;
+    }
+
+    Handle<AppRoot> root = AppRoot::GetInstance(scene->GetPool());
+    Handle<SceneManager> sceneManager = root.Valid() ? root->mSceneManager : Handle<SceneManager>();
+    Handle<ReferenceMonitor> monitor = sceneManager.Valid() ? sceneManager->GetReferenceMonitor()
+                                                            : Handle<ReferenceMonitor>();
+    // A current scene always has a monitor; without one, a monitor of the
+    // refresh's own still carries the changes to what the copies record.
+    const bool ownMonitor = !monitor.Valid() && sceneManager.Valid();
+    if (ownMonitor) {
+        sceneManager->PushNewReferenceMonitor();
+        monitor = sceneManager->GetReferenceMonitor();
+    }
+    if (!monitor.Valid()) {
+        monitor = ObjectTracker::GetInstance()->CreateObject<ReferenceMonitor>(scene->GetPool());
+    }
+
+    std::vector<Handle<GameObject>> toRemove;
+    std::vector<Handle<GameObject>> toAdd;
+    for (const Handle<GameObject>& oldRoot : roots) {
+        if (RebuildInstance(*content, oldRoot, *monitor, toAdd)) {
+            toRemove.push_back(oldRoot);
+        }
+    }
+    for (const Handle<GameObject>& object : toRemove) {
+        scene->RemoveObject(object);
+    }
+    for (const Handle<GameObject>& object : toAdd) {
+        scene->AddObject(object);
+    }
+    monitor->BringReferencesUpToDate();
+    scene->RecomputeAllSceneLayers();
+    if (ownMonitor) {
+        sceneManager->PopReferenceMonitor(false);
+    }
+}
+
+bool SnippetAsset::RebuildInstance(const SnippetContent& content, const Handle<GameObject>& oldRoot,
+                                   ReferenceMonitor& monitor, std::vector<Handle<GameObject>>& toAdd)
+{
+    std::vector<Handle<GameObject>> copies;
+    UnarchiveGameObject(content.GetArchive(), copies, true, oldRoot->GetPool());
+    if (copies.empty()) {
+        // Keeping the old instance loses nothing; a snippet without objects has nothing to put there.
+        KS_ERROR("Snippet %s holds no objects; its instance %llu is kept", GetPathCopy().c_str(),
+                 (unsigned long long)oldRoot->GetIdentifier());
+        return false;
+    }
+    MatchObjects(content, oldRoot, copies, monitor);
+
+    const Handle<GameObject> parent = oldRoot->GetParent();
+    const int32_t childIndex = parent.Valid() ? parent->GetChildIndex(oldRoot) : -1;
+    toAdd.insert(toAdd.end(), copies.begin(), copies.end());
+
+    // The copies are roots yet, so world and local values agree until the re-parenting keeps them.
+    Handle<GameObject> newRoot = TopOf(copies.front());
+    newRoot->SetLayer(oldRoot->GetLayer());
+    newRoot->SetPosition(oldRoot->GetPosition());
+    newRoot->SetRotation(oldRoot->GetRotation());
+    newRoot->SetScale(oldRoot->GetScale());
+    newRoot->SetEnabledFlag(oldRoot->GetEnabledFlag());
+    monitor.IdentifierChanged(oldRoot->GetIdentifier(), newRoot->GetIdentifier());
+
+    Handle<AppRoot> root = AppRoot::GetInstance(oldRoot->GetPool());
+    if (root.Valid() && root->mSelectionManager.Valid() && root->mSelectionManager->IsSelected(oldRoot)) {
+        root->mSelectionManager->SetSelection(newRoot);
+    }
+    // Inserted before the old root, so its removal leaves the new one in its place.
+    if (parent.Valid()) {
+        newRoot->SetParent(parent, childIndex);
+    }
+    return true;
+}
+
+void SnippetAsset::MatchObjects(const Handle<GameObject>& oldObject, const std::vector<Handle<GameObject>>& copies,
+                                const Handle<ReferenceMonitor>& monitor)
+{
+    // The copies must come from this same content: record positions index them.
+    Handle<SnippetContent> content = GetContent();
+    if (content.Valid() && monitor.Valid()) {
+        MatchObjects(*content, oldObject, copies, *monitor);
+    }
+}
+
+void SnippetAsset::MatchObjects(const SnippetContent& content, const Handle<GameObject>& oldObject,
+                                const std::vector<Handle<GameObject>>& copies, ReferenceMonitor& monitor)
+{
+    if (!oldObject.Valid()) {
+        return;
+    }
+    Handle<SnippetComponent> component = oldObject->GetComponent<SnippetComponent>();
+    if (!component.Valid()) {
+        return;  // an object added by hand: neither it nor its children have a match
+    }
+    const int32_t record = content.FindRecord(component->GetSourceIdentifier());
+    if (record >= 0 && size_t(record) < copies.size()) {
+        copies[size_t(record)]->SetLayer(oldObject->GetLayer());
+        monitor.IdentifierChanged(oldObject->GetIdentifier(), copies[size_t(record)]->GetIdentifier());
+    }
+    for (const Handle<GameObject>& child : oldObject->GetChildren()) {
+        MatchObjects(content, child, copies, monitor);
+    }
+}
+
+} // namespace KS
