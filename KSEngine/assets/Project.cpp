@@ -408,12 +408,9 @@ void Project::SetOriginLocation(int32_t originLocation)
     }
     mOriginLocation = originLocation;
     SyncViewportToDevice();
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    if (root.Valid() && root->mSceneManager.Valid()) {
-        Handle<Scene> scene = root->mSceneManager->GetCurrentScene();
-        if (scene.Valid()) {
-            scene->SetOrigin(originLocation);
-        }
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    if (scene.Valid()) {
+        scene->SetOrigin(originLocation);
     }
 }
 

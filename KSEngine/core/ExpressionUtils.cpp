@@ -135,7 +135,7 @@ void ExpressionUtils::SetupExpressionMap(std::vector<ExpressionVariable>& list, 
         if (root->mNetworkSync.Valid()) {
             AppendDatabase(list, root->mNetworkSync->GetVariables());
         }
-        Handle<Scene> scene = root->mSceneManager.Valid() ? root->mSceneManager->GetCurrentScene() : Handle<Scene>();
+        Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
         if (scene.Valid()) {
             AppendDatabase(list, scene->GetSceneVariables());
         }

@@ -14,20 +14,9 @@ namespace KS {
 
 namespace {
 
-Handle<Scene> CurrentScene(const Handle<AppRoot>& root)
-{
-    if (!root.Valid() || !root->mSceneManager.Valid()) {
-        return Handle<Scene>();
-    }
-    return root->mSceneManager->GetCurrentScene();
-}
-
 Handle<ListDatabase> SceneLists(const Handle<AppRoot>& root)
 {
-    if (!root.Valid() || !root->mSceneManager.Valid()) {
-        return Handle<ListDatabase>();
-    }
-    Handle<Scene> scene = root->mSceneManager->GetCurrentScene();
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
     return scene.Valid() ? scene->GetListDatabase() : Handle<ListDatabase>();
 }
 
@@ -48,7 +37,7 @@ Handle<GameObject> ListReference::FindOwnerObject(int32_t pool) const
     if (!mOwner.Valid()) {
         return Handle<GameObject>();
     }
-    Handle<Scene> scene = CurrentScene(AppRoot::GetInstance(pool, false));
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(AppRoot::GetInstance(pool, false));
     return scene.Valid() ? scene->FindObjectByIdentifier(mOwner->GetValue()) : Handle<GameObject>();
 }
 

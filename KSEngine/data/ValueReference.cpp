@@ -25,9 +25,7 @@ namespace {
 struct SearchScope {
     explicit SearchScope(int32_t pool) : root(AppRoot::GetInstance(pool))
     {
-        if (root.Valid() && root->mSceneManager.Valid()) {
-            scene = root->mSceneManager->GetCurrentScene();
-        }
+        scene = SceneManager::GetCurrentSceneOfRoot(root);
         if (scene.Valid()) {
             sceneVariables = scene->GetSceneVariables();
         }

@@ -93,8 +93,7 @@ uint64_t Editor::TranslateVariableToLocalScene(uint64_t variableIdentifier) cons
         return variableIdentifier;
     }
     Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    Handle<Scene> scene = root.Valid() && root->mSceneManager.Valid() ? root->mSceneManager->GetCurrentScene()
-                                                                      : Handle<Scene>();
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
     if (!scene.Valid() || !scene->GetSceneVariables().Valid()) {
         return variableIdentifier;
     }

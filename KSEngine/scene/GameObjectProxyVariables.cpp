@@ -4,6 +4,7 @@
 
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
+#include "scene/SceneManager.h"
 
 namespace KS {
 
@@ -48,7 +49,7 @@ Handle<GameObject> FindOwnerObject(const Handle<GameObjectReference>& owner, int
     if (!owner.Valid() || owner->GetValue() == 0) {
         return Handle<GameObject>();
     }
-    Handle<Scene> scene = GetCurrentSceneOfPool(pool);
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(pool);
     return scene.Valid() ? scene->FindObjectByIdentifier(owner->GetValue()) : Handle<GameObject>();
 }
 

@@ -61,15 +61,6 @@ bool GameObjectReference::IsChannel(uint64_t value)
            (value >= kFirstProjectChannel && value <= kLastProjectChannel);
 }
 
-Handle<Scene> GetCurrentSceneOfPool(int32_t pool)
-{
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    if (!root.Valid() || !root->mSceneManager.Valid()) {
-        return Handle<Scene>();
-    }
-    return root->mSceneManager->GetCurrentScene();
-}
-
 Handle<GameObject> ResolveGameObjectReference(const Handle<GameObject>& context,
                                               const Handle<GameObjectReference>& reference)
 {
@@ -89,7 +80,7 @@ Handle<GameObject> ResolveGameObjectReference(const Handle<GameObject>& context,
     default:
         break;
     }
-    Handle<Scene> scene = GetCurrentSceneOfPool(reference->GetPool());
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(reference->GetPool());
     if (!scene.Valid()) {
         return Handle<GameObject>();
     }

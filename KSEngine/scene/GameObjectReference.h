@@ -46,10 +46,6 @@ private:
     uint64_t mValue = 0;  // 0: no object
 };
 
-// The current scene of the pool's scene manager; null when the pool has no
-// root, no scene manager or no current scene.
-Handle<Scene> GetCurrentSceneOfPool(int32_t pool);
-
 // The object the reference names as seen from context: the context itself,
 // its parent, the object of a channel, or the object with that identifier in
 // the current scene of the reference's pool. Null for no object, for the

@@ -20,8 +20,7 @@ int64_t GetObjectIDFromReference(const Handle<GameObjectReference>& reference, i
         return special;
     }
     Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    Handle<Scene> scene = root.Valid() && root->mSceneManager.Valid() ? root->mSceneManager->GetCurrentScene()
-                                                                      : Handle<Scene>();
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
     Handle<GameObject> object = scene.Valid() ? scene->FindObjectByIdentifier(value) : Handle<GameObject>();
     return object.Valid() ? int64_t(object->GetUniqueID()) : -1;
 }

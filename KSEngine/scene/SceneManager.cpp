@@ -200,4 +200,17 @@ Handle<Scene> SceneManager::GetCurrentScene() const
     return mCurrentSceneAsset.Valid() ? mCurrentSceneAsset->GetScene() : Handle<Scene>();
 }
 
+Handle<Scene> SceneManager::GetCurrentSceneOfRoot(const Handle<AppRoot>& root)
+{
+    if (!root.Valid() || !root->mSceneManager.Valid()) {
+        return Handle<Scene>();
+    }
+    return root->mSceneManager->GetCurrentScene();
+}
+
+Handle<Scene> SceneManager::GetCurrentSceneOfPool(int32_t pool)
+{
+    return GetCurrentSceneOfRoot(AppRoot::GetInstance(pool));
+}
+
 } // namespace KS

@@ -8,6 +8,8 @@
 
 namespace KS {
 
+class AppRoot;
+
 class ReferenceMonitor;
 class Scene;
 class SceneAsset;
@@ -56,6 +58,10 @@ public:
     Handle<Scene> GetSceneByID(uint64_t uniqueID) const;
     // Null when there is no current asset or it is not built.
     Handle<Scene> GetCurrentScene() const;
+    // The current scene of the root's scene manager; null when there is no
+    // root, no scene manager or no current scene.
+    static Handle<Scene> GetCurrentSceneOfRoot(const Handle<AppRoot>& root);
+    static Handle<Scene> GetCurrentSceneOfPool(int32_t pool);
     const Handle<SceneAsset>& GetCurrentSceneAsset() const { return mCurrentSceneAsset; }
     bool IsInUpdate() const { return mInUpdate; }
 

@@ -35,8 +35,7 @@ void SnippetProcessor::Process()
         return;
     }
     Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    Handle<Scene> scene = root.Valid() && root->mSceneManager.Valid() ? root->mSceneManager->GetCurrentScene()
-                                                                      : Handle<Scene>();
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
     for (const Handle<SnippetAsset>& snippet : snippets) {
         if (snippet->GetReloadFlag() == 1) {
             snippet->RefreshSceneInstances(scene);

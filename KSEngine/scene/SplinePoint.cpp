@@ -33,11 +33,7 @@ void SplinePoint::SetPositionGameObject(uint64_t identifier)
 
 Handle<GameObject> SplinePoint::FindAnchorObject() const
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    if (!root.Valid() || !root->mSceneManager.Valid()) {
-        return Handle<GameObject>();
-    }
-    Handle<Scene> scene = root->mSceneManager->GetCurrentScene();
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
     return scene.Valid() ? scene->FindObjectByReference(mAnchor) : Handle<GameObject>();
 }
 
