@@ -1,6 +1,5 @@
 #include "scene/SplinePoint.h"
 
-#include "core/AppRoot.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/Log.h"

@@ -25,6 +25,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneAsset.h"
 #include "scene/SceneManager.h"
+#include "scene/SceneTestSupport.h"
 
 namespace {
 
@@ -74,17 +75,7 @@ protected:
     // An empty scene, built from its file bytes and selected as a host's load does.
     void MakeCurrentScene()
     {
-        Handle<KS::Archive> archive = Make<KS::Archive>();
-        const uint8_t version[4] = {1, 0, 0, 0};
-        archive->Add('SVER', -1, version, sizeof(version), true);
-        uint8_t* bytes = nullptr;
-        size_t size = 0;
-        ASSERT_TRUE(archive->EncodeBuffer(&bytes, size));
-        Handle<KS::SceneAsset> asset = Make<KS::SceneAsset>();
-        ASSERT_EQ(asset->DecodeRawData(bytes, int32_t(size)), 0);
-        asset->ConstructScene();
-        mRoot->mSceneManager->SelectScene(asset);
-        ASSERT_TRUE(mRoot->mSceneManager->GetCurrentScene().Valid());
+        ASSERT_TRUE(SceneTest::SelectEmptyScene(Make<KS::SceneAsset>(), *mRoot->mSceneManager).Valid());
     }
 
     Handle<GameObject> MakeObject(const Handle<GameObject>& parent = Handle<GameObject>())

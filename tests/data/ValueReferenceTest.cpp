@@ -41,7 +41,8 @@ public:
     {
         mRoot.Root().mActionMonitor = mRoot.Make<KS::ActionMonitor>();
         mRoot.Root().mNetworkSync = mRoot.Make<KS::NetworkSync>();
-        mScene = MakeCurrentScene();
+        mScene = mRoot.MakeCurrentScene();
+        EXPECT_TRUE(mScene.Valid());
     }
 
     int32_t Pool() const { return mRoot.Pool(); }
@@ -75,25 +76,7 @@ public:
     }
 
 private:
-    // A scene file holding nothing but its version, built and selected.
-    Handle<KS::Scene> MakeCurrentScene()
-    {
-        Handle<KS::Archive> archive = mRoot.Make<KS::Archive>();
-        const uint8_t version[4] = {1, 0, 0, 0};
-        archive->Add('SVER', -1, version, sizeof(version), true);
-        uint8_t* bytes = nullptr;
-        size_t size = 0;
-        EXPECT_TRUE(archive->EncodeBuffer(&bytes, size));
-        mAsset = mRoot.Make<KS::SceneAsset>();
-        mAsset->DecodeRawData(bytes, int32_t(size));  // adopts the bytes
-        mAsset->ConstructScene();
-        mRoot.Manager().SelectScene(mAsset);
-        EXPECT_TRUE(mRoot.Manager().GetCurrentScene().Valid());
-        return mRoot.Manager().GetCurrentScene();
-    }
-
     SceneTest::SceneTestRoot mRoot;
-    Handle<KS::SceneAsset> mAsset;
     Handle<KS::Scene> mScene;
 };
 

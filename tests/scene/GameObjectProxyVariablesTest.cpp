@@ -4,9 +4,9 @@
 
 #include "SceneRoot.h"
 #include "data/VariableDatabase.h"
-#include "scene/CurrentScene.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectProxyVariables.h"
+#include "scene/SceneTestSupport.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(mScene.Valid()); }
 
     SceneTest::SceneTestRoot mRoot{KS::AppRoot::kModePlayer};
-    Handle<KS::Scene> mScene = SceneTest::MakeCurrentScene(mRoot);
+    Handle<KS::Scene> mScene = mRoot.MakeCurrentScene();
 };
 
 TEST_F(GameObjectProxyVariablesInSceneTest, AnObjectOfTheCurrentSceneIsReadAndWritten)

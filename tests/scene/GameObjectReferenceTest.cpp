@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "scene/CurrentScene.h"
 #include "scene/GameObjectReference.h"
+#include "scene/SceneTestSupport.h"
 
 using namespace SceneTest;
 
@@ -24,7 +24,7 @@ protected:
     }
 
     SceneTestRoot mRoot{KS::AppRoot::kModePlayer};
-    Handle<Scene> mScene = MakeCurrentScene(mRoot);
+    Handle<Scene> mScene = mRoot.MakeCurrentScene();
 };
 
 TEST_F(GameObjectReferenceTest, ValuesHaveTheirDisplayNames)

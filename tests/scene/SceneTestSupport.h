@@ -38,6 +38,27 @@ using KS::GameObject;
 using KS::Handle;
 using KS::Scene;
 
+// Fills the asset with a scene file holding nothing but its version, builds
+// it and makes it the manager's current scene, as a host's scene switch does
+// (under a fresh reference monitor); null when that fails.
+inline Handle<Scene> SelectEmptyScene(const Handle<KS::SceneAsset>& asset, KS::SceneManager& manager)
+{
+    Handle<KS::Archive> file(KS::ObjectTracker::GetInstance()->CreateObject<KS::Archive>(asset->GetPool()));
+    const uint8_t version[4] = {1, 0, 0, 0};
+    file->Add('SVER', -1, version, sizeof(version), true);
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    if (!file->EncodeBuffer(&bytes, size)) {
+        return Handle<Scene>();
+    }
+    if (asset->DecodeRawData(bytes, int32_t(size)) == 1) {
+        delete[] bytes;
+    }
+    manager.ConstructScene(asset);
+    manager.SelectScene(asset);
+    return manager.GetCurrentScene();
+}
+
 using Marker = MarkerComponent;
 constexpr int32_t kMarkerType = MarkerComponent::kType;
 constexpr float kFixedDelta = 0.25f;
@@ -142,21 +163,7 @@ public:
     // scene switch builds one (under a fresh reference monitor); null when that fails.
     Handle<Scene> MakeCurrentScene() const
     {
-        Handle<KS::Archive> file = Make<KS::Archive>();
-        const uint8_t version[4] = {1, 0, 0, 0};
-        file->Add('SVER', -1, version, sizeof(version), true);
-        uint8_t* bytes = nullptr;
-        size_t size = 0;
-        if (!file->EncodeBuffer(&bytes, size)) {
-            return Handle<Scene>();
-        }
-        Handle<KS::SceneAsset> asset = mRoot->mAssetDatabase->GetOrCreateAsset<KS::SceneAsset>("Current.sne");
-        if (asset->DecodeRawData(bytes, int32_t(size)) == 1) {
-            delete[] bytes;
-        }
-        Manager().ConstructScene(asset);
-        Manager().SelectScene(asset);
-        return Manager().GetCurrentScene();
+        return SelectEmptyScene(mRoot->mAssetDatabase->GetOrCreateAsset<KS::SceneAsset>("Current.sne"), Manager());
     }
 
     // A new object added to the scene, carrying a marker when asked.
