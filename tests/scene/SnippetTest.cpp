@@ -491,17 +491,23 @@ TEST_F(SnippetTest, ContentDecodedOnAWorkerIsAlwaysWholeOnTheMainThread)
         }
     });
     // Whatever the worker has reached, a content taken here names exactly the records its archive holds.
+    // Failures are counted, not asserted, so the worker is always joined.
+    int torn = 0;
     for (int i = 0; i < kDecodes; ++i) {
         Handle<KS::SnippetContent> content = door.asset->GetContent();
-        ASSERT_TRUE(content.Valid());
+        if (!content.Valid()) {
+            ++torn;
+            continue;
+        }
         const Handle<Archive>& archive = content->GetArchive();
         const int32_t records = archive->GetCount('GOBJ');
         for (int32_t k = 0; k < records; ++k) {
             const uint64_t identifier = GameObject::DeserializePersistentID(archive, archive->GetID('GOBJ', k));
-            ASSERT_EQ(content->FindRecord(identifier), k);
+            torn += content->FindRecord(identifier) == k ? 0 : 1;
         }
     }
     worker.join();
+    EXPECT_EQ(torn, 0);
     EXPECT_EQ(door.asset->GetReloadFlag(), 1);
     EXPECT_EQ(door.asset->GetContent()->FindRecord(lamp->GetIdentifier()), 0);
 }
