@@ -361,7 +361,12 @@ Handle<Project> Project::Duplicate(int32_t pool) const
     copy->mRulerUnits = mRulerUnits;
     copy->mAntiAliasing = mAntiAliasing;
     copy->mClocks = mClocks;
-    copy->mChannelNames = mChannelNames;
+    // Names are renamed in place, so each project needs strings of its own.
+    for (size_t index = 0; index < mChannelNames.size(); ++index) {
+        if (mChannelNames[index].Valid()) {
+            copy->mChannelNames[index] = StringObject::CreateFromCString(mChannelNames[index]->CString(), pool);
+        }
+    }
     {
         // The copy shares the settings objects.
         ScopedObjectMutex lock(mImportSettingsMutex);

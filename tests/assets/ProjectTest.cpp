@@ -352,6 +352,9 @@ TEST_F(ProjectTest, ChannelNamesAreKeptPerSlotCopiedAndDroppedByReset)
     KS::Handle<KS::Project> copy = mProject->Duplicate(pool);
     ASSERT_TRUE(copy->GetChannelName(0).Valid());
     EXPECT_STREQ(copy->GetChannelName(0)->CString(), "Hero");
+    EXPECT_EQ(copy->GetChannelName(0)->GetPool(), pool);
+    copy->SetChannelName(127, "Hatch");  // renaming in the copy leaves the original alone
+    EXPECT_STREQ(mProject->GetChannelName(127)->CString(), "Gate");
 
     mProject->Reset();
     for (int32_t index : {0, 127}) {
