@@ -343,16 +343,22 @@ bool Project::Save(const char* path, const Handle<StorageInterface>& storage, ui
     return saved;
 }
 
+Handle<StringObject> Project::CopyText(const Handle<StringObject>& text, int32_t pool)
+{
+    return text.Valid() ? StringObject::CreateFromCString(text->CString(), pool) : Handle<StringObject>();
+}
+
 Handle<Project> Project::Duplicate(int32_t pool) const
 {
     Handle<Project> copy(ObjectTracker::GetInstance()->CreateObject<Project>(pool));
     copy->mVariables = mVariables->Duplicate(pool);
     copy->mSystemVariables = mSystemVariables->Duplicate(pool);
     copy->mLists = mLists->Duplicate(pool);
-    copy->mTitle = mTitle;
-    copy->mCompany = mCompany;
-    copy->mCopyright = mCopyright;
-    copy->mStartScenePath = mStartScenePath;
+    // Texts are changed in place (Reset, renaming), so each project needs strings of its own.
+    copy->mTitle = CopyText(mTitle, pool);
+    copy->mCompany = CopyText(mCompany, pool);
+    copy->mCopyright = CopyText(mCopyright, pool);
+    copy->mStartScenePath = CopyText(mStartScenePath, pool);
     copy->mStageWidth = mStageWidth;
     copy->mStageHeight = mStageHeight;
     copy->mOriginLocation = mOriginLocation;
@@ -361,11 +367,8 @@ Handle<Project> Project::Duplicate(int32_t pool) const
     copy->mRulerUnits = mRulerUnits;
     copy->mAntiAliasing = mAntiAliasing;
     copy->mClocks = mClocks;
-    // Names are renamed in place, so each project needs strings of its own.
     for (size_t index = 0; index < mChannelNames.size(); ++index) {
-        if (mChannelNames[index].Valid()) {
-            copy->mChannelNames[index] = StringObject::CreateFromCString(mChannelNames[index]->CString(), pool);
-        }
+        copy->mChannelNames[index] = CopyText(mChannelNames[index], pool);
     }
     {
         // The copy shares the settings objects.

@@ -66,7 +66,8 @@ public:
     // reports it written. exportIdentifier 0 is a normal save.
     bool Save(const char* path, const Handle<StorageInterface>& storage, uint64_t exportIdentifier) const;
 
-    // A new project in the pool with this one's settings; the copy shares the texts.
+    // A new project in the pool with this one's settings and texts of its own;
+    // it shares the import settings objects.
     Handle<Project> Duplicate(int32_t pool) const;
 
     // The settings recorded under exactly this path text, or a null handle.
@@ -109,6 +110,8 @@ public:
     std::array<Handle<StringObject>, kChannelCount> mChannelNames;  // null: the channel is not in use
 
 private:
+    // A new string in pool with the text's characters; null for null.
+    static Handle<StringObject> CopyText(const Handle<StringObject>& text, int32_t pool);
     using ImportSettingsMap = std::map<std::string, Handle<AssetImportSettings>>;
 
     void ClearImportSettings();

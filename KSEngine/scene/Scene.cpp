@@ -487,16 +487,9 @@ bool Scene::ApplyPendingChanges()
 
 // Data --------------------------------------------------------------------------
 
-bool Scene::IsChannel(uint64_t channel)
-{
-    return (channel >= GameObjectReference::kFirstColorChannel && channel <= GameObjectReference::kLastColorChannel) ||
-           (channel >= GameObjectReference::kFirstProjectChannel &&
-            channel <= GameObjectReference::kLastProjectChannel);
-}
-
 void Scene::SetColorChannel(uint64_t channel, const Handle<GameObject>& object)
 {
-    if (!IsChannel(channel)) {
+    if (!GameObjectReference::IsChannel(channel)) {
         return;
     }
     Handle<GameObjectReference>& slot = mChannels[size_t(channel)];
@@ -515,7 +508,7 @@ void Scene::SetColorChannel(uint64_t channel, const Handle<GameObject>& object)
 
 Handle<GameObject> Scene::GetColorChannel(uint64_t channel) const
 {
-    return IsChannel(channel) ? FindObjectByReference(mChannels[size_t(channel)]) : Handle<GameObject>();
+    return GameObjectReference::IsChannel(channel) ? FindObjectByReference(mChannels[size_t(channel)]) : Handle<GameObject>();
 }
 
 void Scene::SynchronizeSnippets()

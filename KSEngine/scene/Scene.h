@@ -296,7 +296,6 @@ private:
     void RunPhase(int32_t phase, bool profile);
     // True when anything was removed or added.
     bool ApplyPendingChanges();
-    static bool IsChannel(uint64_t channel);
     // Every saved object (set order), then every empty folder, sorted topmost first.
     std::vector<LayerFolderData> BuildSortedLayerEntries();
     // Fills the record buffer with the saved objects and, when asked, the empty folders.

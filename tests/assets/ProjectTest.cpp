@@ -239,7 +239,7 @@ TEST_F(ProjectTest, ShortEntriesAreSkippedAndTextsNeverReadPastTheirEnd)
     EXPECT_STREQ(mProject->mClocks[1].name->CString(), "");
 }
 
-TEST_F(ProjectTest, LoadingLeavesTheTextsOfACopyAlone)
+TEST_F(ProjectTest, LoadingOrResettingLeavesTheTextsOfACopyAlone)
 {
     KS::Handle<KS::Project> copy = mProject->Duplicate(mPool);
     KS::Handle<KS::Archive> archive = NewArchive();
@@ -248,6 +248,14 @@ TEST_F(ProjectTest, LoadingLeavesTheTextsOfACopyAlone)
     ASSERT_TRUE(mProject->Load(path.c_str(), mStorage));
     EXPECT_STREQ(mProject->mTitle->CString(), "From the file");
     EXPECT_STREQ(copy->mTitle->CString(), "");
+
+    const int32_t playerPool = KS::ObjectTracker::GetInstance()->CreatePool();
+    KS::Handle<KS::Project> player = mProject->Duplicate(playerPool);
+    ASSERT_TRUE(player->mTitle.Valid());
+    EXPECT_EQ(player->mTitle->GetPool(), playerPool);
+    mProject->Reset();
+    EXPECT_STREQ(mProject->mTitle->CString(), "");
+    EXPECT_STREQ(player->mTitle->CString(), "From the file");
 }
 
 TEST_F(ProjectTest, SaveReportsAStorageThatCannotWrite)
@@ -284,7 +292,7 @@ TEST_F(ProjectTest, DuplicateCopiesTheSettingsIntoAnotherPool)
     EXPECT_EQ(copy->mOriginLocation, KS::Project::kOriginBottomLeft);
     EXPECT_TRUE(copy->mAntiAliasing);
     EXPECT_STREQ(copy->GetStartScenePath(), "Scenes/Start.sne");
-    EXPECT_TRUE(copy->mStartScenePath.Equal(mProject->mStartScenePath));
+    EXPECT_FALSE(copy->mStartScenePath.Equal(mProject->mStartScenePath)) << "the copy keeps texts of its own";
     ASSERT_EQ(copy->mClocks.size(), 2u);
     EXPECT_EQ(copy->mClocks[1].id, 77u);
     EXPECT_EQ(copy->mClocks[1].timeScale, 2.0f);
