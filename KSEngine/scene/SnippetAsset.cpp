@@ -193,16 +193,16 @@ void SnippetAsset::RefreshSceneInstances(const Handle<Scene>& scene)
 
     Handle<AppRoot> root = AppRoot::GetInstance(scene->GetPool());
     Handle<SceneManager> sceneManager = root.Valid() ? root->mSceneManager : Handle<SceneManager>();
-    Handle<ReferenceMonitor> monitor = sceneManager.Valid() ? sceneManager->GetReferenceMonitor()
-                                                            : Handle<ReferenceMonitor>();
-    // A current scene always has a monitor; without one, a monitor of the
-    // refresh's own still carries the changes to what the copies record.
-    const bool ownMonitor = !monitor.Valid() && sceneManager.Valid();
-    if (ownMonitor) {
+    // The scene's monitor also keeps the changes of every earlier copy, whose
+    // sources may still be in the scene: this refresh records its own changes
+    // in a monitor of its own and applies only those.
+    const Handle<ReferenceMonitor> sceneMonitor =
+        sceneManager.Valid() ? sceneManager->GetReferenceMonitor() : Handle<ReferenceMonitor>();
+    Handle<ReferenceMonitor> monitor;
+    if (sceneManager.Valid()) {
         sceneManager->PushNewReferenceMonitor();
         monitor = sceneManager->GetReferenceMonitor();
-    }
-    if (!monitor.Valid()) {
+    } else {
         monitor = ObjectTracker::GetInstance()->CreateObject<ReferenceMonitor>(scene->GetPool());
     }
 
@@ -219,11 +219,22 @@ void SnippetAsset::RefreshSceneInstances(const Handle<Scene>& scene)
     for (const Handle<GameObject>& object : toAdd) {
         scene->AddObject(object);
     }
+    if (sceneManager.Valid()) {
+        // The scene's monitor takes the copies' references, for later refreshes.
+        sceneManager->PopReferenceMonitor(true);
+    }
+    if (sceneMonitor.Valid()) {
+        Handle<ReferenceMonitor> remap(ObjectTracker::GetInstance()->CreateObject<ReferenceMonitor>(scene->GetPool()));
+        for (const Handle<GameObjectReference>& reference : sceneMonitor->GetReferences()) {
+            remap->RegisterReference(reference);
+        }
+        for (const auto& [oldIdentifier, newIdentifier] : monitor->GetChanges()) {
+            remap->IdentifierChanged(oldIdentifier, newIdentifier);
+        }
+        monitor = remap;
+    }
     monitor->BringReferencesUpToDate();
     scene->RecomputeAllSceneLayers();
-    if (ownMonitor) {
-        sceneManager->PopReferenceMonitor(false);
-    }
 }
 
 bool SnippetAsset::RebuildInstance(const SnippetContent& content, const Handle<GameObject>& oldRoot,
