@@ -119,11 +119,16 @@ void SnippetAsset::AddSnippetComponentToTree(const Handle<GameObject>& object)
 
 Handle<GameObject> SnippetAsset::CreateInstance(const Handle<Scene>& scene, const char* layerPath)
 {
-    Handle<SnippetContent> content = GetContent();
-    if (!scene.Valid() || !content.Valid()) {
+    if (!scene.Valid() || !Loaded()) {
         return Handle<GameObject>();
     }
+    // Lowered before the content is taken, as a refresh does, so a decode
+    // published meanwhile still rebuilds this instance next frame.
     mReloadFlag.store(0, std::memory_order_release);
+    Handle<SnippetContent> content = GetContent();
+    if (!content.Valid()) {
+        return Handle<GameObject>();
+    }
     std::vector<Handle<GameObject>> copies;
     UnarchiveGameObject(content->GetArchive(), copies, true, scene->GetPool());
     if (copies.empty()) {
