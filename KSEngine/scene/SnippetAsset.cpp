@@ -119,11 +119,16 @@ void SnippetAsset::AddSnippetComponentToTree(const Handle<GameObject>& object)
 
 Handle<GameObject> SnippetAsset::CreateInstance(const Handle<Scene>& scene, const char* layerPath)
 {
-    Handle<SnippetContent> content = GetContent();
-    if (!scene.Valid() || !content.Valid()) {
+    if (!scene.Valid() || !Loaded()) {
         return Handle<GameObject>();
     }
+    // Lowered before the content is taken, as a refresh does, so a decode
+    // published meanwhile still rebuilds this instance next frame.
     mReloadFlag.store(0, std::memory_order_release);
+    Handle<SnippetContent> content = GetContent();
+    if (!content.Valid()) {
+        return Handle<GameObject>();
+    }
     std::vector<Handle<GameObject>> copies;
     UnarchiveGameObject(content->GetArchive(), copies, true, scene->GetPool());
     if (copies.empty()) {
@@ -193,16 +198,16 @@ void SnippetAsset::RefreshSceneInstances(const Handle<Scene>& scene)
 
     Handle<AppRoot> root = AppRoot::GetInstance(scene->GetPool());
     Handle<SceneManager> sceneManager = root.Valid() ? root->mSceneManager : Handle<SceneManager>();
-    Handle<ReferenceMonitor> monitor = sceneManager.Valid() ? sceneManager->GetReferenceMonitor()
-                                                            : Handle<ReferenceMonitor>();
-    // A current scene always has a monitor; without one, a monitor of the
-    // refresh's own still carries the changes to what the copies record.
-    const bool ownMonitor = !monitor.Valid() && sceneManager.Valid();
-    if (ownMonitor) {
+    // The scene's monitor also keeps the changes of every earlier copy, whose
+    // sources may still be in the scene: this refresh records its own changes
+    // in a monitor of its own and applies only those.
+    const Handle<ReferenceMonitor> sceneMonitor =
+        sceneManager.Valid() ? sceneManager->GetReferenceMonitor() : Handle<ReferenceMonitor>();
+    Handle<ReferenceMonitor> monitor;
+    if (sceneManager.Valid()) {
         sceneManager->PushNewReferenceMonitor();
         monitor = sceneManager->GetReferenceMonitor();
-    }
-    if (!monitor.Valid()) {
+    } else {
         monitor = ObjectTracker::GetInstance()->CreateObject<ReferenceMonitor>(scene->GetPool());
     }
 
@@ -219,11 +224,22 @@ void SnippetAsset::RefreshSceneInstances(const Handle<Scene>& scene)
     for (const Handle<GameObject>& object : toAdd) {
         scene->AddObject(object);
     }
+    if (sceneManager.Valid()) {
+        // The scene's monitor takes the copies' references, for later refreshes.
+        sceneManager->PopReferenceMonitor(true);
+    }
+    if (sceneMonitor.Valid()) {
+        Handle<ReferenceMonitor> remap(ObjectTracker::GetInstance()->CreateObject<ReferenceMonitor>(scene->GetPool()));
+        for (const Handle<GameObjectReference>& reference : sceneMonitor->GetReferences()) {
+            remap->RegisterReference(reference);
+        }
+        for (const auto& [oldIdentifier, newIdentifier] : monitor->GetChanges()) {
+            remap->IdentifierChanged(oldIdentifier, newIdentifier);
+        }
+        monitor = remap;
+    }
     monitor->BringReferencesUpToDate();
     scene->RecomputeAllSceneLayers();
-    if (ownMonitor) {
-        sceneManager->PopReferenceMonitor(false);
-    }
 }
 
 bool SnippetAsset::RebuildInstance(const SnippetContent& content, const Handle<GameObject>& oldRoot,

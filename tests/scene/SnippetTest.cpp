@@ -298,6 +298,24 @@ TEST_F(SnippetTest, RefreshKeepsAMovedInstanceInPlaceAndOutsideReferencesFollowT
     EXPECT_EQ(rebuilt->GetComponent<SnippetComponent>()->GetSourceIdentifier(), door.root->GetIdentifier());
 }
 
+TEST_F(SnippetTest, RefreshingOneSnippetLeavesReferencesToTheSourcesOfEarlierCopiesAlone)
+{
+    Door door = AddDoor();
+    // Placing a copy records the change from the door's identifiers to the
+    // copy's in the scene's monitor, while the first door stays in the scene.
+    ASSERT_TRUE(door.asset->CreateInstance(mScene, nullptr).Valid());
+    Handle<GameObject> watcher = Named("Watcher");
+    watcher->GetTransformValue(KS::ObjectInfo::kX)
+        .UpdateIdentifierAndValue(kVariable, door.knob->GetIdentifier(), 0, mRoot.Pool());
+    Handle<SnippetAsset> lamp = MakeSnippet("Snippets/Lamp.snip", {mRoot.Make<GameObject>()});
+    ASSERT_TRUE(lamp->CreateInstance(mScene, nullptr).Valid());
+
+    lamp->RefreshSceneInstances(mScene);
+
+    EXPECT_TRUE(InScene(door.knob));
+    EXPECT_EQ(OwnerOf(*watcher, KS::ObjectInfo::kX), door.knob->GetIdentifier());
+}
+
 TEST_F(SnippetTest, FramesRebuildInstancesOnlyAfterTheSnippetIsDecodedAgain)
 {
     Door door = AddDoor();
