@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,6 +143,22 @@ TEST_F(SceneLayersTest, AGuideSortsAboveEverythingOfItsLayer)
     EXPECT_FALSE(Scene::LayerFolderSort(guideEntry, guideEntry));
     EXPECT_TRUE(Scene::LayerFolderSort(guideEntry, nothing));
     EXPECT_FALSE(Scene::LayerFolderSort(nothing, guideEntry));
+}
+
+// A file may store any layer; the boost must not wrap a guide to the bottom.
+TEST_F(SceneLayersTest, AGuideAtTheHighestLayerStillSortsOnTop)
+{
+    constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+    Handle<GameObject> plain = Add("Plain", kTop);
+    Handle<GameObject> guide = Add("__Guideline", kTop);
+
+    EXPECT_TRUE(Scene::LayerSort(guide, plain));
+    EXPECT_FALSE(Scene::LayerSort(plain, guide));
+    EXPECT_TRUE(Scene::LayerFolderSort({guide, nullptr, 0}, {plain, nullptr, 0}));
+
+    mScene->RecomputeAllSceneLayers();
+    EXPECT_EQ(guide->GetLayer(), 1);
+    EXPECT_EQ(plain->GetLayer(), 0);
 }
 
 TEST_F(SceneLayersTest, RecomputingNumbersSavedObjectsAndEmptyFoldersWithoutGaps)
