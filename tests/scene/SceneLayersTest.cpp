@@ -460,7 +460,7 @@ TEST_F(SceneLayersTest, EmptyFoldersSurviveSavingButNotExport)
     EXPECT_EQ(exported->GetCount(SceneFile::kEmptyFolderTag), 0);
 }
 
-TEST_F(SceneLayersTest, DamagedFolderPairsAreSkipped)
+TEST_F(SceneLayersTest, DamagedFolderPairsAreSkippedOrTakeDefaults)
 {
     Handle<KS::Archive> archive = mRoot.Make<KS::Archive>();
     auto addLayer = [&archive](int32_t layer, size_t length) {
@@ -481,9 +481,11 @@ TEST_F(SceneLayersTest, DamagedFolderPairsAreSkipped)
 
     const std::vector<SceneFile::EmptyFolder> folders = SceneFile::ReadEmptyFolders(*archive);
 
-    ASSERT_EQ(folders.size(), 1u);
-    EXPECT_EQ(folders[0].layer, 7);
-    EXPECT_EQ(folders[0].path, "NoTerminator");
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0].layer, 0);
+    EXPECT_EQ(folders[0].path, "Short");
+    EXPECT_EQ(folders[1].layer, 7);
+    EXPECT_EQ(folders[1].path, "NoTerminator");
 }
 
 } // namespace
