@@ -601,11 +601,11 @@ void Scene::LayerFolderData::SetPath(const std::string& path) const
     }
 }
 
-int32_t Scene::GetEffectiveLayer(const GameObject& object)
+int64_t Scene::GetEffectiveLayer(const GameObject& object)
 {
     const Handle<StringObject>& name = object.GetName();
     bool editorOnly = name.Valid() && name->StartsWith(kEditorOnlyNamePrefix);
-    return object.GetLayer() + (editorOnly ? kEditorOnlyLayerBoost : 0);
+    return int64_t(object.GetLayer()) + (editorOnly ? kEditorOnlyLayerBoost : 0);
 }
 
 bool Scene::LayerSort(const Handle<GameObject>& a, const Handle<GameObject>& b)
@@ -631,7 +631,7 @@ bool Scene::LayerFolderSort(const LayerFolderData& a, const LayerFolderData& b)
     }
     // Folders never get the editor-only boost.
     auto sortLayer = [](const LayerFolderData& entry) {
-        return entry.object.Valid() ? GetEffectiveLayer(*entry.object) : entry.folder->layer;
+        return entry.object.Valid() ? GetEffectiveLayer(*entry.object) : int64_t(entry.folder->layer);
     };
     return sortLayer(b) < sortLayer(a);
 }

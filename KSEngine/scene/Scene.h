@@ -180,8 +180,9 @@ public:
         int32_t role = kRoleOther;
     };
 
-    // The object's layer, raised above everything for editor guides ("__..." names).
-    static int32_t GetEffectiveLayer(const GameObject& object);
+    // The object's layer, raised above everything for editor guides ("__..."
+    // names). Wider than a layer, so a guide near the top layer cannot overflow.
+    static int64_t GetEffectiveLayer(const GameObject& object);
     // Topmost first: a before b when a is valid and b is not or lies lower.
     static bool LayerSort(const Handle<GameObject>& a, const Handle<GameObject>& b);
     // Lowest first; equal effective layers compare false both ways.

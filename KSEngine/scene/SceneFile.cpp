@@ -140,10 +140,11 @@ std::vector<SceneFile::EmptyFolder> SceneFile::ReadEmptyFolders(const Archive& a
     std::vector<EmptyFolder> folders;
     const std::vector<int32_t> entries = EntriesOfType(archive, kEmptyFolderTag);
     for (size_t n = 0; n + 1 < entries.size(); n += 2) {
+        // A short layer only loses the layer, which the load renumbers anyway.
         const uint8_t* layer = GetArchivePayload(archive, entries[n], 4);
         std::string path = GetArchiveText(archive, entries[n + 1]);
-        if (layer != nullptr && !path.empty()) {
-            folders.push_back(EmptyFolder{int32_t(LoadLittleEndian32(layer)), std::move(path)});
+        if (!path.empty()) {
+            folders.push_back(EmptyFolder{layer != nullptr ? int32_t(LoadLittleEndian32(layer)) : 0, std::move(path)});
         }
     }
     return folders;

@@ -56,8 +56,8 @@ public:
     // filled from its record; an unreadable record still gives an object with
     // default fields. Parents are not linked yet.
     static std::vector<Handle<GameObject>> ReadObjects(const Handle<Archive>& archive, int32_t pool);
-    // The 'SEFD' entries two by two in entry order; a last unpaired entry, a
-    // layer shorter than 4 bytes and an empty path drop their pair.
+    // The 'SEFD' entries two by two in entry order; a last unpaired entry and
+    // an empty path drop their pair, a layer shorter than 4 bytes reads as 0.
     static std::vector<EmptyFolder> ReadEmptyFolders(const Archive& archive);
     // One new snapshot in pool per 'SNAP' of the archive, in entry order; an
     // entry without a whole identifier is left out.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,6 +143,22 @@ TEST_F(SceneLayersTest, AGuideSortsAboveEverythingOfItsLayer)
     EXPECT_FALSE(Scene::LayerFolderSort(guideEntry, guideEntry));
     EXPECT_TRUE(Scene::LayerFolderSort(guideEntry, nothing));
     EXPECT_FALSE(Scene::LayerFolderSort(nothing, guideEntry));
+}
+
+// A file may store any layer; the boost must not wrap a guide to the bottom.
+TEST_F(SceneLayersTest, AGuideAtTheHighestLayerStillSortsOnTop)
+{
+    constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+    Handle<GameObject> plain = Add("Plain", kTop);
+    Handle<GameObject> guide = Add("__Guideline", kTop);
+
+    EXPECT_TRUE(Scene::LayerSort(guide, plain));
+    EXPECT_FALSE(Scene::LayerSort(plain, guide));
+    EXPECT_TRUE(Scene::LayerFolderSort({guide, nullptr, 0}, {plain, nullptr, 0}));
+
+    mScene->RecomputeAllSceneLayers();
+    EXPECT_EQ(guide->GetLayer(), 1);
+    EXPECT_EQ(plain->GetLayer(), 0);
 }
 
 TEST_F(SceneLayersTest, RecomputingNumbersSavedObjectsAndEmptyFoldersWithoutGaps)
@@ -443,7 +460,7 @@ TEST_F(SceneLayersTest, EmptyFoldersSurviveSavingButNotExport)
     EXPECT_EQ(exported->GetCount(SceneFile::kEmptyFolderTag), 0);
 }
 
-TEST_F(SceneLayersTest, DamagedFolderPairsAreSkipped)
+TEST_F(SceneLayersTest, DamagedFolderPairsAreSkippedOrTakeDefaults)
 {
     Handle<KS::Archive> archive = mRoot.Make<KS::Archive>();
     auto addLayer = [&archive](int32_t layer, size_t length) {
@@ -464,9 +481,11 @@ TEST_F(SceneLayersTest, DamagedFolderPairsAreSkipped)
 
     const std::vector<SceneFile::EmptyFolder> folders = SceneFile::ReadEmptyFolders(*archive);
 
-    ASSERT_EQ(folders.size(), 1u);
-    EXPECT_EQ(folders[0].layer, 7);
-    EXPECT_EQ(folders[0].path, "NoTerminator");
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0].layer, 0);
+    EXPECT_EQ(folders[0].path, "Short");
+    EXPECT_EQ(folders[1].layer, 7);
+    EXPECT_EQ(folders[1].path, "NoTerminator");
 }
 
 } // namespace
