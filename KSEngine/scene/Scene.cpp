@@ -976,6 +976,20 @@ void Scene::SetOrigin(int32_t originLocation)
     mOriginLocation = originLocation;
 }
 
+void Scene::WriteColorChannels(const Handle<Archive>& archive) const
+{
+    for (const auto& [first, last] : {std::pair{GameObjectReference::kFirstColorChannel, GameObjectReference::kLastColorChannel},
+                                      std::pair{GameObjectReference::kFirstProjectChannel,
+                                                GameObjectReference::kLastProjectChannel}}) {
+        for (uint64_t channel = first; channel <= last; ++channel) {
+            Handle<GameObject> object = GetColorChannel(channel);
+            if (object.Valid()) {
+                SceneFile::WriteColorChannel(archive, int32_t(channel), object->GetIdentifier());
+            }
+        }
+    }
+}
+
 Handle<Archive> Scene::Serialize(bool exportFlag)
 {
     // A shown snapshot is only the editor's view: the file keeps the authored
@@ -990,6 +1004,7 @@ Handle<Archive> Scene::Serialize(bool exportFlag)
     Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
     std::vector<Handle<GameObject>> objects(mObjects.begin(), mObjects.end());
     SceneFile::WriteObjects(archive, objects, exportFlag);
+    WriteColorChannels(archive);
     if (!exportFlag) {
         for (const EmptyFolderData& folder : mEmptyFolders) {
             SceneFile::WriteEmptyFolder(archive, folder.layer, folder.path);
@@ -1016,6 +1031,13 @@ void Scene::Deserialize(const Handle<Archive>& archive)
     for (const Handle<GameObject>& object : objects) {
         AddObject(object);
     }
+    for (const SceneFile::ChannelAssignment& assignment : SceneFile::ReadColorChannels(*archive)) {
+        // An identifier that names nothing leaves the channel unassigned.
+        Handle<GameObject> object = FindObjectByIdentifier(assignment.identifier);
+        if (object.Valid()) {
+            SetColorChannel(assignment.channel, object);
+        }
+    }
     for (const SceneFile::EmptyFolder& folder : SceneFile::ReadEmptyFolders(*archive)) {
         AddEmptyFolderData(folder.path.c_str(), folder.layer);
     }
@@ -1024,14 +1046,15 @@ void Scene::Deserialize(const Handle<Archive>& archive)
     SceneFile::ConnectParents(objects, finder);
     // Read before the origin is settled, which moves them with the objects.
     mSnapshots = SceneFile::ReadSnapshots(archive, GetPool());
+    // Before the origin and version fix-ups, which read positions bound to scene variables.
+    mSceneVariables->Deserialize(archive, -1, false);
+    mSceneLists->Deserialize(archive, -1, Handle<GameObject>());
     mOriginLocation = SceneFile::ReadOriginLocation(*archive);
     Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
     if (root.Valid() && root->mProject.Valid()) {
         SetOrigin(root->mProject->mOriginLocation);
     }
     SceneFile::ApplyVersionFixUps(SceneFile::ReadVersion(*archive), objects);
-    mSceneVariables->Deserialize(archive, -1, false);
-    mSceneLists->Deserialize(archive, -1, Handle<GameObject>());
     RecomputeAllSceneLayers();
     sSceneLoadInProgress = false;
 }

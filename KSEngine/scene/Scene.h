@@ -272,7 +272,7 @@ public:
 
     // File ----------------------------------------------------------------------
 
-    // A new archive in the scene's pool holding the scene: its objects, empty
+    // A new archive in the scene's pool holding the scene: its objects, channels, empty
     // folders (not on export), snapshots, variables, lists, origin and version.
     // While a snapshot is shown the authored arrangement is written, and the
     // snapshot is shown again afterwards.
@@ -282,6 +282,8 @@ public:
     void Deserialize(const Handle<Archive>& archive);
 
 private:
+    // One 'CCHI' / 'CCHD' pair per assigned channel, colours first, ascending.
+    void WriteColorChannels(const Handle<Archive>& archive) const;
     using ProcessorCall = void (ComponentProcessor::*)(const Handle<GameComponent>&, const Handle<GameObject>&);
     // Hands the component to every processor of its type.
     void TellProcessors(const Handle<GameComponent>& component, const Handle<GameObject>& object, ProcessorCall call);

@@ -98,6 +98,23 @@ bool SceneFile::WriteEmptyFolder(const Handle<Archive>& archive, int32_t layer, 
     return true;
 }
 
+bool SceneFile::WriteColorChannel(const Handle<Archive>& archive, int32_t channel, uint64_t identifier)
+{
+    if (!archive.Valid()) {
+        KS_ERROR("Channel %d not written: no archive", channel);
+        return false;
+    }
+    uint8_t bytes[8];
+    StoreLittleEndian64(bytes, identifier);
+    // Readers pair the entries by position, so a channel must never go without its object.
+    if (AddRootInt32(*archive, kChannelTag, channel) < 0 ||
+        archive->Add(kChannelObjectTag, -1, bytes, sizeof(bytes), true) < 0) {
+        KS_ERROR("Channel %d not written: the archive refused it", channel);
+        return false;
+    }
+    return true;
+}
+
 void SceneFile::WriteSnapshots(const Handle<Archive>& archive, const std::vector<Handle<Snapshot>>& snapshots)
 {
     for (const Handle<Snapshot>& snapshot : snapshots) {
@@ -148,6 +165,23 @@ std::vector<SceneFile::EmptyFolder> SceneFile::ReadEmptyFolders(const Archive& a
         }
     }
     return folders;
+}
+
+std::vector<SceneFile::ChannelAssignment> SceneFile::ReadColorChannels(const Archive& archive)
+{
+    std::vector<ChannelAssignment> assignments;
+    const std::vector<int32_t> channels = EntriesOfType(archive, kChannelTag);
+    const std::vector<int32_t> objects = EntriesOfType(archive, kChannelObjectTag);
+    for (size_t n = 0; n < channels.size() && n < objects.size(); ++n) {
+        const uint8_t* channel = GetArchivePayload(archive, channels[n], 4);
+        const uint8_t* identifier = GetArchivePayload(archive, objects[n], 8);
+        if (channel != nullptr && identifier != nullptr) {
+            // Sign-extended as the file's i32, so a negative value stays outside every channel range.
+            const int64_t value = int32_t(LoadLittleEndian32(channel));
+            assignments.push_back(ChannelAssignment{uint64_t(value), LoadLittleEndian64(identifier)});
+        }
+    }
+    return assignments;
 }
 
 std::vector<Handle<Snapshot>> SceneFile::ReadSnapshots(const Handle<Archive>& archive, int32_t pool)

@@ -29,11 +29,19 @@ public:
     static constexpr int32_t kVersionTag = 'SVER';  // i32 version
     static constexpr int32_t kVersion = 1;          // child positions stored unscaled
     static constexpr int32_t kEmptyFolderTag = 'SEFD';  // in pairs: i32 layer, then the path string
+    static constexpr int32_t kChannelTag = 'CCHI';        // i32 channel value, paired with the next:
+    static constexpr int32_t kChannelObjectTag = 'CCHD';  // u64 identifier of the object in that channel
 
     // A layer folder without objects, as the file holds it.
     struct EmptyFolder {
         int32_t layer = 0;
         std::string path;
+    };
+
+    // One channel assignment, as the file holds it.
+    struct ChannelAssignment {
+        uint64_t channel = 0;
+        uint64_t identifier = 0;
     };
 
     // A new archive in pool holding a copy of the file's bytes; null, with an
@@ -47,6 +55,9 @@ public:
     // The folder's 'SEFD' pair at the root level; nothing for an empty path.
     // False when the archive refuses an entry.
     static bool WriteEmptyFolder(const Handle<Archive>& archive, int32_t layer, const Handle<StringObject>& path);
+    // The channel's 'CCHI' / 'CCHD' pair at the root level. False when the
+    // archive refuses an entry.
+    static bool WriteColorChannel(const Handle<Archive>& archive, int32_t channel, uint64_t identifier);
     // Every snapshot at the root level, in list order.
     static void WriteSnapshots(const Handle<Archive>& archive, const std::vector<Handle<Snapshot>>& snapshots);
     // The origin location, then the version, at the root level.
@@ -59,6 +70,9 @@ public:
     // The 'SEFD' entries two by two in entry order; a last unpaired entry and
     // an empty path drop their pair, a layer shorter than 4 bytes reads as 0.
     static std::vector<EmptyFolder> ReadEmptyFolders(const Archive& archive);
+    // The n-th 'CCHI' with the n-th 'CCHD'; a pair with a missing or short
+    // half is left out.
+    static std::vector<ChannelAssignment> ReadColorChannels(const Archive& archive);
     // One new snapshot in pool per 'SNAP' of the archive, in entry order; an
     // entry without a whole identifier is left out.
     static std::vector<Handle<Snapshot>> ReadSnapshots(const Handle<Archive>& archive, int32_t pool);

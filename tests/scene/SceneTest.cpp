@@ -5,6 +5,7 @@
 
 #include "components/ClickProcessor.h"
 #include "components/DragProcessor.h"
+#include "core/ByteOrder.h"
 #include "core/DebugManager.h"
 #include "core/InputManager.h"
 #include "core/ProfileSample.h"
@@ -12,6 +13,7 @@
 #include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
 #include "scene/GameObjectReference.h"
+#include "scene/SceneFile.h"
 #include "scene/SceneTestSupport.h"
 
 using namespace SceneTest;
@@ -579,6 +581,90 @@ TEST_F(SceneTest, AnObjectsListsAreSavedInItsRecord)
     EXPECT_EQ(loadedLists.Get(found, 0, 0).value.Get(loaded->GetPool()), 3.5);
     // The scene's own lists stay apart from the object's.
     EXPECT_EQ(loaded->GetListDatabase()->GetListByExactName("Path"), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneTest, ChannelAssignmentsAreSavedWithTheScene)
+{
+    Handle<GameObject> red = mRoot.AddObject(*mScene);
+    Handle<GameObject> hero = mRoot.AddObject(*mScene);
+    mScene->SetColorChannel(5, red);
+    mScene->SetColorChannel(1030, hero);
+    mScene->SetColorChannel(9, hero);
+
+    Handle<KS::Archive> archive = mScene->Serialize(false);
+    const std::vector<KS::SceneFile::ChannelAssignment> saved = KS::SceneFile::ReadColorChannels(*archive);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0].channel, 5u) << "colours first, ascending";
+    EXPECT_EQ(saved[1].channel, 9u);
+    EXPECT_EQ(saved[2].channel, 1030u);
+
+    Handle<Scene> loaded = mRoot.Make<Scene>();
+    loaded->Deserialize(archive);
+    ASSERT_TRUE(loaded->GetColorChannel(5).Valid());
+    EXPECT_EQ(loaded->GetColorChannel(5)->GetIdentifier(), red->GetIdentifier());
+    ASSERT_TRUE(loaded->GetColorChannel(1030).Valid());
+    EXPECT_EQ(loaded->GetColorChannel(1030)->GetIdentifier(), hero->GetIdentifier());
+    EXPECT_TRUE(loaded->GetColorChannel(9).Equal(loaded->GetColorChannel(1030)));
+    EXPECT_FALSE(loaded->GetColorChannel(6).Valid());
+}
+
+TEST_F(SceneTest, DamagedChannelPairsAreLeftOut)
+{
+    Handle<GameObject> object = mRoot.AddObject(*mScene);
+    Handle<KS::Archive> archive = mScene->Serialize(false);
+    auto addChannel = [&archive](int32_t channel, size_t length) {
+        uint8_t bytes[4];
+        KS::StoreLittleEndian32(bytes, uint32_t(channel));
+        archive->Add(KS::SceneFile::kChannelTag, -1, bytes, length, true);
+    };
+    auto addObject = [&archive](uint64_t identifier, size_t length) {
+        uint8_t bytes[8];
+        KS::StoreLittleEndian64(bytes, identifier);
+        archive->Add(KS::SceneFile::kChannelObjectTag, -1, bytes, length, true);
+    };
+    addChannel(5, 2);  // short channel
+    addObject(object->GetIdentifier(), 8);
+    addChannel(6, 4);
+    addObject(object->GetIdentifier(), 4);  // short identifier
+    addChannel(7, 4);
+    addObject(object->GetIdentifier() + 1, 8);  // names nothing
+    addChannel(-8, 4);                          // no such channel
+    addObject(object->GetIdentifier(), 8);
+    addChannel(8, 4);
+    addObject(object->GetIdentifier(), 8);
+    addChannel(10, 4);  // unpaired
+
+    Handle<Scene> loaded = mRoot.Make<Scene>();
+    loaded->Deserialize(archive);
+    for (uint64_t channel : {5u, 6u, 7u, 10u}) {
+        EXPECT_FALSE(loaded->GetColorChannel(channel).Valid()) << channel;
+    }
+    ASSERT_TRUE(loaded->GetColorChannel(8).Valid());
+    EXPECT_EQ(loaded->GetColorChannel(8)->GetIdentifier(), object->GetIdentifier());
+}
+
+TEST_F(SceneTest, APositionBoundToASceneVariableIsMovedAfterTheVariablesAreRead)
+{
+    KS::Project& project = *mRoot.Root().mProject;
+    project.mStageWidth = 1000;
+    project.mStageHeight = 600;
+    project.mOriginLocation = KS::Project::kOriginBottomLeft;
+    Handle<Scene> saved = mRoot.Make<Scene>();
+    const uint64_t variable = saved->GetSceneVariables()->Create("Door X", 100.0);
+    Handle<GameObject> door = mRoot.AddObject(*saved);
+    door->GetTransformValue(KS::ObjectInfo::kX).LinkToVariable(variable, Handle<KS::GameObjectReference>());
+    Handle<KS::Archive> archive = saved->Serialize(false);
+
+    // Bound values resolve through the current scene, so the file is read into it.
+    project.mOriginLocation = KS::Project::kOriginCenter;
+    Handle<Scene> loaded = mRoot.MakeCurrentScene();
+    ASSERT_TRUE(loaded.Valid());
+    loaded->Deserialize(archive);
+    EXPECT_EQ(loaded->GetSceneVariables()->Get(variable), -400.0);
 }
 
 } // namespace
