@@ -1,6 +1,7 @@
 #include "scene/SnippetAsset.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -35,6 +36,27 @@ Handle<GameObject> TopOf(Handle<GameObject> object)
         object = object->GetParent();
     }
     return object;
+}
+
+// A damaged file may hold several top-level records. Each extra tree would
+// count as an instance of its own and be rebuilt into a whole copy at every
+// refresh, so only the first record's tree is kept; the others become null
+// entries, since record positions index the copies.
+void KeepFirstTree(std::vector<Handle<GameObject>>& copies, const std::string& path)
+{
+    const Handle<GameObject> top = TopOf(copies.front());
+    size_t dropped = 0;
+    for (Handle<GameObject>& copy : copies) {
+        if (copy.Valid() && !TopOf(copy).Equal(top)) {
+            copy->BreakFromHierarchy();
+            copy = Handle<GameObject>();
+            ++dropped;
+        }
+    }
+    if (dropped > 0) {
+        KS_ERROR("Snippet %s holds more than one top-level object; %zu objects outside the first are left out",
+                 path.c_str(), dropped);
+    }
 }
 
 } // namespace
@@ -135,9 +157,13 @@ Handle<GameObject> SnippetAsset::CreateInstance(const Handle<Scene>& scene, cons
         KS_ERROR("Snippet %s holds no objects to place", GetPathCopy().c_str());
         return Handle<GameObject>();
     }
+    KeepFirstTree(copies, GetPathCopy());
     const int64_t base = int64_t(scene->GetMaxLayer()) + 1;
     const bool prefixed = layerPath != nullptr && layerPath[0] != '\0';
     for (const Handle<GameObject>& copy : copies) {
+        if (!copy.Valid()) {
+            continue;
+        }
         copy->SetLayer(RaiseLayer(copy->GetLayer(), base));
         if (prefixed) {
             const Handle<StringObject>& own = copy->GetLayerPath();
@@ -148,7 +174,7 @@ Handle<GameObject> SnippetAsset::CreateInstance(const Handle<Scene>& scene, cons
         scene->AddObject(copy);
     }
     scene->RecomputeAllSceneLayers();
-    return copies.front();
+    return TopOf(copies.front());
 }
 
 bool SnippetAsset::IsInstanceRoot(const GameObject& object) const
@@ -253,11 +279,13 @@ bool SnippetAsset::RebuildInstance(const SnippetContent& content, const Handle<G
                  (unsigned long long)oldRoot->GetIdentifier());
         return false;
     }
+    KeepFirstTree(copies, GetPathCopy());
     MatchObjects(content, oldRoot, copies, monitor);
 
     const Handle<GameObject> parent = oldRoot->GetParent();
     const int32_t childIndex = parent.Valid() ? parent->GetChildIndex(oldRoot) : -1;
-    toAdd.insert(toAdd.end(), copies.begin(), copies.end());
+    std::copy_if(copies.begin(), copies.end(), std::back_inserter(toAdd),
+                 [](const Handle<GameObject>& copy) { return copy.Valid(); });
 
     // The copies are roots yet, so world and local values agree until the re-parenting keeps them.
     Handle<GameObject> newRoot = TopOf(copies.front());
@@ -300,7 +328,7 @@ void SnippetAsset::MatchObjects(const SnippetContent& content, const Handle<Game
         return;  // an object added by hand: neither it nor its children have a match
     }
     const int32_t record = content.FindRecord(component->GetSourceIdentifier());
-    if (record >= 0 && size_t(record) < copies.size()) {
+    if (record >= 0 && size_t(record) < copies.size() && copies[size_t(record)].Valid()) {
         copies[size_t(record)]->SetLayer(oldObject->GetLayer());
         monitor.IdentifierChanged(oldObject->GetIdentifier(), copies[size_t(record)]->GetIdentifier());
     }

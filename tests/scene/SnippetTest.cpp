@@ -13,6 +13,7 @@
 #include "core/ByteOrder.h"
 #include "core/TempFolder.h"
 #include "editor/SelectionManager.h"
+#include "scene/ObjectTreeArchive.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/SceneAsset.h"
 #include "scene/SceneTestSupport.h"
@@ -469,6 +470,32 @@ TEST_F(SnippetTest, MutatedSnippetFilesNeverReadOutOfBounds)
     }
     mScene->SynchronizeSnippets();
     EXPECT_GT(placed, 100) << "too few mutated files reached the readers";
+}
+
+TEST_F(SnippetTest, ObjectsOutsideTheFirstTopLevelRecordAreLeftOut)
+{
+    // A damaged file with a second top-level record: placing and refreshing
+    // it must not grow the scene, or every reload would double the copies.
+    Handle<GameObject> lamp = mRoot.Make<GameObject>();
+    Handle<GameObject> stray = mRoot.Make<GameObject>();
+    Handle<SnippetAsset> asset = MakeSnippet("Snippets/Lamp.snip", {lamp});
+    asset->AddSnippetComponentToTree(stray);
+    Handle<Archive> file = mRoot.Make<Archive>();
+    KS::SerializeObjectTree(file, lamp, -1, false);
+    KS::SerializeObjectTree(file, stray, -1, false);
+    const std::string bytes = EncodeArchiveToString(file);
+    Decode(*asset, bytes);
+
+    Handle<GameObject> placed = asset->CreateInstance(mScene, nullptr);
+    ASSERT_TRUE(placed.Valid());
+    EXPECT_EQ(placed->GetComponent<SnippetComponent>()->GetSourceIdentifier(), lamp->GetIdentifier());
+    const int32_t objects = mScene->GetObjectCount();
+    for (int reload = 0; reload < 3; ++reload) {
+        Decode(*asset, bytes);
+        asset->RefreshSceneInstances(mScene);
+        EXPECT_EQ(mScene->GetObjectCount(), objects) << "reload " << reload;
+    }
+    stray->BreakFromHierarchy();
 }
 
 TEST_F(SnippetTest, AReaderKeepsTheContentItTookWhileANewDecodeIsPublished)
