@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Archive.h"
+#include "core/ByteOrder.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
 
@@ -31,4 +32,20 @@ inline std::string EncodeArchiveToString(const KS::Handle<KS::Archive>& archive)
     std::string content(reinterpret_cast<const char*>(bytes), size);
     delete[] bytes;
     return content;
+}
+
+// Entries holding a little-endian number, as files store them; a shorter
+// length cuts the payload, for damaged-entry cases. The new entry's index.
+inline int32_t AddInt32Entry(KS::Archive& archive, int32_t type, int32_t parent, int32_t value, size_t length = 4)
+{
+    uint8_t bytes[4];
+    KS::StoreLittleEndian32(bytes, uint32_t(value));
+    return archive.Add(type, parent, bytes, length, true);
+}
+
+inline int32_t AddUInt64Entry(KS::Archive& archive, int32_t type, int32_t parent, uint64_t value, size_t length = 8)
+{
+    uint8_t bytes[8];
+    KS::StoreLittleEndian64(bytes, value);
+    return archive.Add(type, parent, bytes, length, true);
 }

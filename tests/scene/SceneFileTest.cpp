@@ -10,6 +10,7 @@
 #include "MarkerComponent.h"
 #include "SceneRoot.h"
 #include "core/Archive.h"
+#include "core/ArchiveTestSupport.h"
 #include "core/ByteOrder.h"
 #include "core/TypeMap.h"
 #include "data/VariableDatabase.h"
@@ -60,20 +61,6 @@ void AddInfoRecord(Archive& archive, int32_t type, int32_t parent, double consta
     archive.Add(type, parent, bytes, sizeof(bytes), true);
 }
 
-void AddInt32(Archive& archive, int32_t type, int32_t parent, int32_t value)
-{
-    uint8_t bytes[4];
-    KS::StoreLittleEndian32(bytes, uint32_t(value));
-    archive.Add(type, parent, bytes, sizeof(bytes), true);
-}
-
-void AddUInt64(Archive& archive, int32_t type, int32_t parent, uint64_t value)
-{
-    uint8_t bytes[8];
-    KS::StoreLittleEndian64(bytes, value);
-    archive.Add(type, parent, bytes, sizeof(bytes), true);
-}
-
 // A record carrying only position, scale, identifier and parent, as a minimal file would.
 int32_t AddPlacedRecord(Archive& archive, uint64_t identifier, uint64_t parent, Vector2 position, Vector2 scale)
 {
@@ -84,8 +71,8 @@ int32_t AddPlacedRecord(Archive& archive, uint64_t identifier, uint64_t parent, 
     AddInfoRecord(archive, 'POSY', info, position.y);
     AddInfoRecord(archive, 'SCLX', info, scale.x);
     AddInfoRecord(archive, 'SCLY', info, scale.y);
-    AddUInt64(archive, 'IDNT', info, identifier);
-    AddUInt64(archive, 'PNID', info, parent);
+    AddUInt64Entry(archive, 'IDNT', info, identifier);
+    AddUInt64Entry(archive, 'PNID', info, parent);
     return record;
 }
 
@@ -301,7 +288,7 @@ TEST_F(SceneFileTest, FilesBeforeVersionOneHaveChildPositionsDividedByTheParentS
         AddPlacedRecord(*archive, 1, 0, {7, 7}, c.parentScale);
         AddPlacedRecord(*archive, 2, 1, c.childPosition, {1, 1});
         if (c.writeVersion) {
-            AddInt32(*archive, 'SVER', -1, c.version);
+            AddInt32Entry(*archive, 'SVER', -1, c.version);
         }
         const std::vector<Handle<GameObject>>& loaded = Read(archive);
         SceneFile::ApplyVersionFixUps(SceneFile::ReadVersion(*archive), loaded);
@@ -389,7 +376,7 @@ TEST_F(SceneFileTest, DamagedRecordsStillGiveObjects)
     archive->Add('GOBJ', -1, shortPayload, sizeof(shortPayload), true);
     // A bounds count far past the points that follow, and a parent loop.
     const int32_t looped = AddPlacedRecord(*archive, 9, 9, {1, 1}, {1, 1});
-    AddInt32(*archive, 'BCNT', archive->FindChildIDByType('INFO', looped), 1 << 30);
+    AddInt32Entry(*archive, 'BCNT', archive->FindChildIDByType('INFO', looped), 1 << 30);
     const float points[3] = {1, 2, 3};
     archive->Add('GCBN', looped, points, sizeof(points), true);
     // A registered type that is no component is not taken as one.

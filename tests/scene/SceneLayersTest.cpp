@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Archive.h"
-#include "core/ByteOrder.h"
+#include "core/ArchiveTestSupport.h"
 #include "core/Region.h"
 #include "data/StringObject.h"
 #include "scene/GameObjectRecord.h"
@@ -464,9 +464,7 @@ TEST_F(SceneLayersTest, DamagedFolderPairsAreSkippedOrTakeDefaults)
 {
     Handle<KS::Archive> archive = mRoot.Make<KS::Archive>();
     auto addLayer = [&archive](int32_t layer, size_t length) {
-        uint8_t bytes[4];
-        KS::StoreLittleEndian32(bytes, uint32_t(layer));
-        archive->Add(SceneFile::kEmptyFolderTag, -1, bytes, length, true);
+        AddInt32Entry(*archive, SceneFile::kEmptyFolderTag, -1, layer, length);
     };
     auto addPath = [&archive](const char* bytes, size_t length) {
         archive->Add(SceneFile::kEmptyFolderTag, -1, bytes, length, true);

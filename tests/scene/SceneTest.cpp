@@ -5,7 +5,7 @@
 
 #include "components/ClickProcessor.h"
 #include "components/DragProcessor.h"
-#include "core/ByteOrder.h"
+#include "core/ArchiveTestSupport.h"
 #include "core/DebugManager.h"
 #include "core/InputManager.h"
 #include "core/ProfileSample.h"
@@ -617,14 +617,10 @@ TEST_F(SceneTest, DamagedChannelPairsAreLeftOut)
     Handle<GameObject> object = mRoot.AddObject(*mScene);
     Handle<KS::Archive> archive = mScene->Serialize(false);
     auto addChannel = [&archive](int32_t channel, size_t length) {
-        uint8_t bytes[4];
-        KS::StoreLittleEndian32(bytes, uint32_t(channel));
-        archive->Add(KS::SceneFile::kChannelTag, -1, bytes, length, true);
+        AddInt32Entry(*archive, KS::SceneFile::kChannelTag, -1, channel, length);
     };
     auto addObject = [&archive](uint64_t identifier, size_t length) {
-        uint8_t bytes[8];
-        KS::StoreLittleEndian64(bytes, identifier);
-        archive->Add(KS::SceneFile::kChannelObjectTag, -1, bytes, length, true);
+        AddUInt64Entry(*archive, KS::SceneFile::kChannelObjectTag, -1, identifier, length);
     };
     addChannel(5, 2);  // short channel
     addObject(object->GetIdentifier(), 8);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Archive.h"
+#include "core/ArchiveTestSupport.h"
 #include "core/ByteOrder.h"
 #include "scene/SceneFile.h"
 #include "scene/SceneTestSupport.h"
@@ -398,13 +399,6 @@ struct EntryCase {
     const char* label;  // null: no name
 };
 
-int32_t AddUInt64(Archive& archive, int32_t type, int32_t parent, uint64_t value, size_t length = 8)
-{
-    uint8_t bytes[8];
-    KS::StoreLittleEndian64(bytes, value);
-    return archive.Add(type, parent, bytes, length, true);
-}
-
 void AddFloats(Archive& archive, int32_t type, int32_t parent, std::vector<float> values, size_t length)
 {
     std::vector<uint8_t> bytes(values.size() * 4);
@@ -435,22 +429,22 @@ const Record kLegacy{{}, {1.0f, 2.0f}, 3.0f, {4.0f, 5.0f}, 6, 0};
 TEST_F(SnapshotTest, ShortAndDamagedEntriesAreSkippedOrTakeDefaults)
 {
     const EntryCase cases[] = {
-        {"record without values", [](Archive& a, int32_t s) { AddUInt64(a, 'SNGM', s, 77); }, 1, kDefaults,
+        {"record without values", [](Archive& a, int32_t s) { AddUInt64Entry(a, 'SNGM', s, 77); }, 1, kDefaults,
          nullptr},
         {"short values keep defaults",
          [](Archive& a, int32_t s) {
-             const int32_t r = AddUInt64(a, 'SNGM', s, 77);
+             const int32_t r = AddUInt64Entry(a, 'SNGM', s, 77);
              AddFloats(a, 'POSN', r, {9.0f, 9.0f}, 4);
              AddFloats(a, 'ROTN', r, {9.0f}, 3);
              AddFloats(a, 'SCAL', r, {9.0f, 9.0f}, 7);
-             AddUInt64(a, 'LAYR', r, 9, 2);
+             AddUInt64Entry(a, 'LAYR', r, 9, 2);
              a.Add('ENBL', r, nullptr, 0, true);
          },
          1, kDefaults, nullptr},
         {"short record skipped",
          [](Archive& a, int32_t s) {
-             AddUInt64(a, 'SNGM', s, 5, 7);
-             AddUInt64(a, 'SNGM', s, 77);
+             AddUInt64Entry(a, 'SNGM', s, 5, 7);
+             AddUInt64Entry(a, 'SNGM', s, 77);
          },
          1, kDefaults, nullptr},
         {"old form", [](Archive& a, int32_t s) { AddLegacyRecord(a, s, 33); }, 1, kLegacy, nullptr},
@@ -459,12 +453,12 @@ TEST_F(SnapshotTest, ShortAndDamagedEntriesAreSkippedOrTakeDefaults)
          "Dawn"},
         {"name up to its first NUL", [](Archive& a, int32_t s) { a.Add('SNNM', s, "Day\0Night", 9, true); }, 0,
          kDefaults, "Day"},
-        {"unknown children ignored", [](Archive& a, int32_t s) { AddUInt64(a, 'XTRA', s, 1); }, 0, kDefaults,
+        {"unknown children ignored", [](Archive& a, int32_t s) { AddUInt64Entry(a, 'XTRA', s, 1); }, 0, kDefaults,
          nullptr},
     };
     for (const EntryCase& c : cases) {
         Handle<Archive> archive = mRoot.Make<Archive>();
-        const int32_t snap = AddUInt64(*archive, 'SNAP', -1, 4242);
+        const int32_t snap = AddUInt64Entry(*archive, 'SNAP', -1, 4242);
         c.build(*archive, snap);
         Handle<Snapshot> snapshot = NewSnapshot();
         ASSERT_TRUE(snapshot->Deserialize(archive, snap)) << c.name;
@@ -491,10 +485,10 @@ TEST_F(SnapshotTest, ShortAndDamagedEntriesAreSkippedOrTakeDefaults)
 TEST_F(SnapshotTest, ASnapshotEntryWithoutAWholeIdentifierIsRefused)
 {
     Handle<Archive> archive = mRoot.Make<Archive>();
-    const int32_t shortEntry = AddUInt64(*archive, 'SNAP', -1, 1, 7);
-    AddUInt64(*archive, 'SNGM', shortEntry, 77);
+    const int32_t shortEntry = AddUInt64Entry(*archive, 'SNAP', -1, 1, 7);
+    AddUInt64Entry(*archive, 'SNGM', shortEntry, 77);
     const int32_t empty = archive->Add('SNAP', -1, nullptr, 0, true);
-    AddUInt64(*archive, 'SNAP', -1, 99);
+    AddUInt64Entry(*archive, 'SNAP', -1, 99);
 
     Handle<Snapshot> snapshot = NewSnapshot();
     snapshot->AddObject(Place({0.0f, 0.0f}));
