@@ -16,7 +16,6 @@ int32_t JobManager::ThreadCountFor(uint32_t hardwareThreads)
 void JobManager::Init()
 {
     mThreadsRunning = false;
-    mStop.store(false);
     mThreads.resize(size_t(ThreadCountFor(std::thread::hardware_concurrency())));
     mThreadsRunning = true;
     for (size_t index = 0; index < mThreads.size(); ++index) {
@@ -32,7 +31,7 @@ bool JobManager::StartWorker(size_t index)
 {
     // std::thread reports a failed start only by throwing; the manager then works without workers.
     try {
-        mThreads[index] = std::thread(&JobManager::ThreadLoop, this);
+        mThreads[index] = std::thread(&JobManager::ThreadLoop, mQueue);
     } catch (const std::system_error& error) {
         KS_ERROR("Worker %zu could not start: %s", index, error.what());
         return false;
@@ -42,13 +41,13 @@ bool JobManager::StartWorker(size_t index)
 
 void JobManager::StopWorkers()
 {
-    {
-        ScopedObjectMutex lock(mQueueMutex);
-        mStop.store(true);
-    }
-    mWorkCondition.notify_all();
+    mQueue->Stop();
     for (std::thread& thread : mThreads) {
-        if (thread.joinable()) {
+        if (thread.get_id() == std::this_thread::get_id()) {
+            // The last handle went inside one of this manager's own steps: that
+            // worker sees the stop flag in its share of the queue when the step returns.
+            thread.detach();
+        } else if (thread.joinable()) {
             thread.join();
         }
     }
@@ -62,12 +61,8 @@ void JobManager::Shutdown()
         StopWorkers();
     }
     // Released outside the mutexes: a job's Shutdown may queue more work.
-    std::list<Handle<Job>> queue;
+    std::list<Handle<Job>> queue = mQueue->TakeAll();
     std::list<Handle<Job>> inbox;
-    {
-        ScopedObjectMutex lock(mQueueMutex);
-        queue.swap(mQueue);
-    }
     {
         ScopedObjectMutex lock(mInboxMutex);
         inbox.swap(mInbox);
@@ -84,11 +79,7 @@ void JobManager::AddJob(const Handle<Job>& job)
     }
     job->SetAborted(false);
     job->SetActive(true);
-    {
-        ScopedObjectMutex lock(mQueueMutex);
-        mQueue.push_back(job);
-    }
-    mWorkCondition.notify_one();
+    mQueue->Push(job);
 }
 
 void JobManager::RunOnMainThread(const Handle<Job>& job)
@@ -139,14 +130,9 @@ void JobManager::StepWorkerQueue()
 {
     // Stepped outside the mutex, since a step may add jobs; what remains goes back
     // in front of anything added meanwhile.
-    std::list<Handle<Job>> jobs;
-    {
-        ScopedObjectMutex lock(mQueueMutex);
-        jobs.swap(mQueue);
-    }
+    std::list<Handle<Job>> jobs = mQueue->TakeAll();
     ExecuteJobsOnMainThread(jobs);
-    ScopedObjectMutex lock(mQueueMutex);
-    mQueue.splice(mQueue.begin(), jobs);
+    mQueue->PutBackInFront(jobs);
 }
 
 void JobManager::ExecuteJobsOnMainThread(std::list<Handle<Job>>& jobs)
@@ -165,34 +151,16 @@ void JobManager::ExecuteJobsOnMainThread(std::list<Handle<Job>>& jobs)
 
 void JobManager::AbortAllJobsFromPool(int32_t pool)
 {
-    ScopedObjectMutex lock(mQueueMutex);
-    for (Handle<Job>& job : mQueue) {
-        if (job->GetPool() == pool) {
-            job->SetAborted(true);
-        }
-    }
+    mQueue->AbortAllJobsFromPool(pool);
 }
 
-Handle<Job> JobManager::GetNextJob()
-{
-    ScopedObjectMutex lock(mQueueMutex);
-    mWorkCondition.wait(mQueueMutex, [this] { return !mQueue.empty() || mStop.load(); });
-    if (mStop.load()) {
-        return Handle<Job>();
-    }
-    // Moved out, so no reference is released while the mutex is held.
-    Handle<Job> job = std::move(mQueue.front());
-    mQueue.pop_front();
-    return job;
-}
-
-void JobManager::ThreadLoop()
+void JobManager::ThreadLoop(std::shared_ptr<JobQueue> queue)
 {
     Handle<Job> current;
-    while (!mStop.load()) {
+    while (!queue->Stopped()) {
         // A held handle keeps its job alive, so a non-null pointer needs no tracker check per step.
         if (current.Get() == nullptr) {
-            current = GetNextJob();
+            current = queue->GetNextJob();
             continue;
         }
         current->ProcessSingleItem();

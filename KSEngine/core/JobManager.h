@@ -1,15 +1,15 @@
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "core/Handle.h"
 #include "core/Job.h"
+#include "core/JobQueue.h"
 #include "core/Object.h"
 #include "core/ObjectMutex.h"
 
@@ -20,14 +20,17 @@ namespace KS {
 // results computed on workers reach engine state.
 //
 // AddJob, RunOnMainThread and AbortAllJobsFromPool may be called from any
-// thread (workers included); Init, Shutdown, Update and ExecuteBlocking
-// belong to the main thread. The two mutexes are never held together.
+// thread (workers included); Init, Update and ExecuteBlocking belong to the
+// main thread. Shutdown runs wherever the last handle goes, a worker included:
+// that worker is left to end on its own, since no thread can join itself.
+// The two mutexes are never held together.
 class JobManager : public Object {
 public:
     // Starts the workers; when one cannot start, none run and Update does all the work.
     void Init() override;
     // Stops and joins the workers. Jobs still queued are released without running;
-    // a worker finishes its current step and leaves its job unfinished.
+    // a worker finishes its current step and leaves its job unfinished. Called
+    // again, or on a manager without workers, it only releases what is queued.
     void Shutdown() override;
 
     // Marks the job active and not aborted and queues it for the workers.
@@ -54,20 +57,16 @@ protected:
     virtual bool StartWorker(size_t index);
 
 private:
-    // Blocks until a job is queued; null once the stop flag is set.
-    Handle<Job> GetNextJob();
-    void ThreadLoop();
+    // Holds only the queue, never the manager.
+    static void ThreadLoop(std::shared_ptr<JobQueue> queue);
     void StopWorkers();
     // Without workers: one step of every queued job, here on the main thread.
     void StepWorkerQueue();
     static void ExecuteJobsOnMainThread(std::list<Handle<Job>>& jobs);
 
-    std::list<Handle<Job>> mQueue;  // first in first out; guarded by mQueueMutex
-    bool mThreadsRunning = false;   // read and written by the main thread only
-    ObjectMutex mQueueMutex;
+    std::shared_ptr<JobQueue> mQueue = std::make_shared<JobQueue>();  // shared with the workers
+    bool mThreadsRunning = false;  // the main thread's, and the last holder's in Shutdown
     ObjectMutex mInboxMutex;
-    std::atomic<bool> mStop{false};  // set under mQueueMutex so no worker misses the wake-up
-    std::condition_variable_any mWorkCondition;
     std::vector<std::thread> mThreads;  // empty while no workers run
     std::list<Handle<Job>> mRunList;    // main thread only
     std::list<Handle<Job>> mInbox;      // guarded by mInboxMutex

@@ -289,6 +289,21 @@ TEST(JobManagerTest, ShutdownLeavesQueuedJobsUnrunAndReleasesThem)
     }
 }
 
+TEST(JobManagerTest, TheLastHandleMayGoInsideAStepOnOneOfItsOwnWorkers)
+{
+    Counter finished;
+    KS::Handle<KS::JobManager> held = MakeManager();
+    uint64_t manager = held.GetUniqueID();
+    KS::Handle<CountingJob> job = MakeJob(1, &finished);
+    // Only the worker touches `held` once the job is queued.
+    job->mOnStep = [&held](CountingJob&) { held.Clear(); };
+    held->AddJob(job);
+
+    ASSERT_TRUE(finished.WaitFor(1));
+    EXPECT_FALSE(KS::ObjectTracker::GetInstance()->IsValid(manager));
+    EXPECT_EQ(job->mTaken, 1);
+}
+
 // Lets only the first sAllowedStarts workers start, as a machine out of threads would.
 class StarvedJobManager : public KS::JobManager {
 public:
