@@ -58,6 +58,17 @@ void PauseActionsOfPool(int32_t pool)
     }
 }
 
+// Before a root's registry entry lets go of it: workers hold roots and their
+// job managers for a moment in their lookups, so the workers of the manager the
+// root owns are stopped here first, and the root and its managers go on this
+// thread rather than on a worker. A manager borrowed from the editor root runs on.
+void StopOwnedWorkers(const Handle<AppRoot>& root)
+{
+    if (root.Valid() && root->mJobManager.Valid() && root->mJobManager->GetPool() == root->GetPool()) {
+        root->mJobManager->Shutdown();
+    }
+}
+
 template <typename T>
 Handle<AppRoot> BuildRoot(int32_t pool, T setup)
 {
@@ -107,6 +118,7 @@ void AppRoot::DeleteInstance(int32_t pool)
         released = std::move(found->second);
         found->second = Handle<AppRoot>();
     }
+    StopOwnedWorkers(released);
 }
 
 bool AppRoot::IsInstanceValid(int32_t pool)
@@ -123,6 +135,7 @@ void AppRoot::Init()
         previous = std::move(entry);
         entry = Handle<AppRoot>(this);
     }
+    StopOwnedWorkers(previous);
     mMode = kModeNone;
     mPlayerTransportMode = 0;
     mTransport.Clear();

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "../core/TempFolder.h"
+#include "api/HostInterface.h"
+#include "assets/AssetDatabase.h"
+#include "core/AppRoot.h"
+#include "data/TextAsset.h"
+
+// Roots replaced or deleted while hundreds of loads and decodes run on the
+// workers: whichever thread lets go of a root or its job manager last, the
+// process goes on and the next root works.
+namespace {
+
+constexpr int kFiles = 400;
+constexpr int kRounds = 6;
+
+class RootReplacementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mFolder.Valid());
+        mProjectPath = mFolder / "Game.ksp";
+        std::ofstream(mProjectPath, std::ios::binary) << "project";
+        for (int i = 0; i < kFiles; ++i) {
+            std::ofstream(mFolder / FileName(i), std::ios::binary) << "line " << i << "\n";
+        }
+    }
+
+    void TearDown() override
+    {
+        for (int32_t slot = 0; slot < 4; ++slot) {
+            KS::AppRoot::DeleteInstance(KS::GetPlayerPool(slot));
+        }
+        ASSERT_TRUE(LoadProject(mProjectPath.c_str()));
+    }
+
+    static std::string FileName(int index) { return "text" + std::to_string(index) + ".txt"; }
+
+    // Queues every file without waiting and keeps no handle on the assets.
+    static void QueueLoads(const KS::Handle<KS::AppRoot>& root)
+    {
+        ASSERT_TRUE(root.Valid());
+        for (int i = 0; i < kFiles; ++i) {
+            root->mAssetDatabase->LoadAsset<KS::TextAsset>(FileName(i).c_str(), false);
+        }
+    }
+
+    // The root left behind still loads: a blocking load of one file reads it.
+    void ExpectWorkingRoot()
+    {
+        KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
+        ASSERT_TRUE(root.Valid());
+        root->mAssetDatabase->mRootFolder = mFolder.Path() + "/";
+        KS::Handle<KS::TextAsset> text = root->mAssetDatabase->LoadAsset<KS::TextAsset>(FileName(7).c_str(), true);
+        ASSERT_TRUE(text.Valid());
+        EXPECT_TRUE(text->Loaded());
+    }
+
+    TempFolder mFolder;
+    std::string mProjectPath;
+};
+
+TEST_F(RootReplacementTest, LoadingAProjectAgainWhileLoadsRun)
+{
+    for (int round = 0; round < kRounds; ++round) {
+        ASSERT_TRUE(LoadProject(mProjectPath.c_str()));
+        QueueLoads(KS::GetAppRoot());
+        RunFrame();
+    }
+    ASSERT_TRUE(LoadProject(mProjectPath.c_str()));
+    ExpectWorkingRoot();
+}
+
+TEST_F(RootReplacementTest, DeletingTheEditorRootWhileLoadsRun)
+{
+    for (int round = 0; round < kRounds; ++round) {
+        KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
+        root->mAssetDatabase->mRootFolder = mFolder.Path() + "/";
+        QueueLoads(root);
+        root.Clear();
+        KS::AppRoot::DeleteInstance(0);
+    }
+    ExpectWorkingRoot();
+}
+
+// Play-mode roots load through the editor's job manager; ending either root
+// leaves the other's loads and the workers to whoever holds them.
+TEST_F(RootReplacementTest, EndingPlayModeAndEditorRootsWhileTheirLoadsRun)
+{
+    for (int round = 0; round < kRounds; ++round) {
+        ASSERT_TRUE(LoadProject(mProjectPath.c_str()));
+        KS::Handle<KS::AppRoot> play = KS::GetEditorPlayerRoot(true, 1);
+        ASSERT_TRUE(play.Valid());
+        QueueLoads(KS::GetEditorRoot(false));
+        QueueLoads(play);
+        play.Clear();
+        if (round % 2 == 0) {
+            KS::AppRoot::DeleteInstance(KS::GetPlayerPool(1));
+        } else {
+            KS::AppRoot::DeleteInstance(0);
+            RunFrame();
+            KS::AppRoot::DeleteInstance(KS::GetPlayerPool(1));
+        }
+    }
+    ExpectWorkingRoot();
+}
+
+} // namespace
