@@ -599,6 +599,23 @@ void AssetDatabase::AbandonPendingLoads()
     }
 }
 
+void AssetDatabase::AbandonStoppedLoaders()
+{
+    std::vector<Handle<LoaderJob>> loaders;
+    {
+        ScopedObjectMutex lock(mMutex);
+        loaders = mLoaders;
+    }
+    // No worker steps them any more; an aborted loader's step is its giving up.
+    for (const Handle<LoaderJob>& loader : loaders) {
+        if (!loader->Done()) {
+            loader->SetAborted(true);
+            loader->ProcessSingleItem();
+        }
+        loader->SetActive(false);
+    }
+}
+
 void AssetDatabase::NotifyAssetChanged(const Handle<Asset>& asset)
 {
     if (!asset.Valid()) {

@@ -178,6 +178,9 @@ public:
     bool FinishIfNothingPending(std::atomic<bool>& finished);
     // Empties the pending loads and clears their flags: nothing will take them.
     void AbandonPendingLoads();
+    // Once the job manager's workers stopped: each loader left unfinished gives
+    // up here its read and the pending loads, so none keeps this database alive.
+    void AbandonStoppedLoaders();
     // Decodes count from the moment a loader queues them, so progress never
     // reads complete while a read's bytes still wait for a decoder.
     void CountQueuedDecode() { mDecodesInProgress.fetch_add(1, std::memory_order_acq_rel); }

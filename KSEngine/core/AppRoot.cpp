@@ -58,17 +58,6 @@ void PauseActionsOfPool(int32_t pool)
     }
 }
 
-// Before a root's registry entry lets go of it: workers hold roots and their
-// job managers for a moment in their lookups, so the workers of the manager the
-// root owns are stopped here first, and the root and its managers go on this
-// thread rather than on a worker. A manager borrowed from the editor root runs on.
-void StopOwnedWorkers(const Handle<AppRoot>& root)
-{
-    if (root.Valid() && root->mJobManager.Valid() && root->mJobManager->GetPool() == root->GetPool()) {
-        root->mJobManager->Shutdown();
-    }
-}
-
 template <typename T>
 Handle<AppRoot> BuildRoot(int32_t pool, T setup)
 {
@@ -119,6 +108,31 @@ void AppRoot::DeleteInstance(int32_t pool)
         found->second = Handle<AppRoot>();
     }
     StopOwnedWorkers(released);
+}
+
+void AppRoot::StopOwnedWorkers(const Handle<AppRoot>& root)
+{
+    if (!root.Valid() || !root->mJobManager.Valid() || root->mJobManager->GetPool() != root->GetPool()) {
+        return;
+    }
+    root->mJobManager->Shutdown();
+    // Every root on this manager, play-mode roots included: a loader left
+    // mid-run would keep its database alive for good.
+    std::vector<Handle<AssetDatabase>> databases;
+    {
+        ScopedObjectMutex lock(RegistryMutex());
+        for (const auto& [pool, each] : Registry()) {
+            if (each.Valid() && each->mJobManager.Equal(root->mJobManager) && each->mAssetDatabase.Valid()) {
+                databases.push_back(each->mAssetDatabase);
+            }
+        }
+    }
+    if (root->mAssetDatabase.Valid()) {
+        databases.push_back(root->mAssetDatabase);
+    }
+    for (const Handle<AssetDatabase>& database : databases) {
+        database->AbandonStoppedLoaders();
+    }
 }
 
 bool AppRoot::IsInstanceValid(int32_t pool)

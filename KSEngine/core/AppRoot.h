@@ -116,6 +116,12 @@ private:
         return Handle<T>(ObjectTracker::GetInstance()->CreateObject<T>(GetPool()));
     }
 
+    // Before a root's registry entry lets go of it, on the main thread: workers
+    // hold roots and job managers for a moment in their lookups, so the workers
+    // of the manager the root owns stop here first, and the root and its
+    // managers go on this thread, not on a worker. A borrowed manager runs on.
+    static void StopOwnedWorkers(const Handle<AppRoot>& root);
+
     // Worker jobs look roots up by pool while the main thread adds and removes them.
     static ObjectMutex& RegistryMutex();
     static std::map<int32_t, Handle<AppRoot>>& Registry();

@@ -2,11 +2,14 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../core/TempFolder.h"
 #include "api/HostInterface.h"
 #include "assets/AssetDatabase.h"
 #include "core/AppRoot.h"
+#include "core/JobManager.h"
+#include "core/ObjectTracker.h"
 #include "data/TextAsset.h"
 
 // Roots replaced or deleted while hundreds of loads and decodes run on the
@@ -48,6 +51,20 @@ protected:
         }
     }
 
+    // The ids of a root and of the job manager and database it owns.
+    static std::vector<uint64_t> OwnedIDs(const KS::Handle<KS::AppRoot>& root)
+    {
+        return {root.GetUniqueID(), root->mJobManager.GetUniqueID(), root->mAssetDatabase.GetUniqueID()};
+    }
+
+    // Gone by the time the main thread's call returned, not later on a worker.
+    static void ExpectGone(const std::vector<uint64_t>& ids)
+    {
+        for (uint64_t id : ids) {
+            EXPECT_FALSE(KS::ObjectTracker::GetInstance()->IsValid(id)) << std::hex << id;
+        }
+    }
+
     // The root left behind still loads: a blocking load of one file reads it.
     void ExpectWorkingRoot()
     {
@@ -65,12 +82,16 @@ protected:
 
 TEST_F(RootReplacementTest, LoadingAProjectAgainWhileLoadsRun)
 {
+    std::vector<uint64_t> previous;
     for (int round = 0; round < kRounds; ++round) {
         ASSERT_TRUE(LoadProject(mProjectPath.c_str()));
+        ExpectGone(previous);
+        previous = OwnedIDs(KS::GetAppRoot());
         QueueLoads(KS::GetAppRoot());
         RunFrame();
     }
     ASSERT_TRUE(LoadProject(mProjectPath.c_str()));
+    ExpectGone(previous);
     ExpectWorkingRoot();
 }
 
@@ -80,14 +101,16 @@ TEST_F(RootReplacementTest, DeletingTheEditorRootWhileLoadsRun)
         KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
         root->mAssetDatabase->mRootFolder = mFolder.Path() + "/";
         QueueLoads(root);
+        std::vector<uint64_t> owned = OwnedIDs(root);
         root.Clear();
         KS::AppRoot::DeleteInstance(0);
+        ExpectGone(owned);
     }
     ExpectWorkingRoot();
 }
 
-// Play-mode roots load through the editor's job manager; ending either root
-// leaves the other's loads and the workers to whoever holds them.
+// Play-mode roots load through the editor's job manager: ending a game leaves
+// the workers running; ending the editor root stops them, game loads and all.
 TEST_F(RootReplacementTest, EndingPlayModeAndEditorRootsWhileTheirLoadsRun)
 {
     for (int round = 0; round < kRounds; ++round) {
@@ -96,14 +119,18 @@ TEST_F(RootReplacementTest, EndingPlayModeAndEditorRootsWhileTheirLoadsRun)
         ASSERT_TRUE(play.Valid());
         QueueLoads(KS::GetEditorRoot(false));
         QueueLoads(play);
+        KS::Handle<KS::AssetDatabase> playAssets = play->mAssetDatabase;
         play.Clear();
         if (round % 2 == 0) {
             KS::AppRoot::DeleteInstance(KS::GetPlayerPool(1));
         } else {
+            // The workers go with the editor root; the game's cut-off loads are given up, not left running.
             KS::AppRoot::DeleteInstance(0);
             RunFrame();
+            EXPECT_FALSE(playAssets->LoadingInProgress());
             KS::AppRoot::DeleteInstance(KS::GetPlayerPool(1));
         }
+        playAssets.Clear();
     }
     ExpectWorkingRoot();
 }
