@@ -117,8 +117,9 @@ TEST_F(RootReplacementTest, EndingPlayModeAndEditorRootsWhileTheirLoadsRun)
         ASSERT_TRUE(LoadProject(mProjectPath.c_str()));
         KS::Handle<KS::AppRoot> play = KS::GetEditorPlayerRoot(true, 1);
         ASSERT_TRUE(play.Valid());
-        QueueLoads(KS::GetEditorRoot(false));
+        // The game first: it would take the editor's assets already queued instead of loading its own.
         QueueLoads(play);
+        QueueLoads(KS::GetEditorRoot(false));
         KS::Handle<KS::AssetDatabase> playAssets = play->mAssetDatabase;
         play.Clear();
         if (round % 2 == 0) {
