@@ -6,7 +6,6 @@
 
 #include "core/AppRoot.h"
 #include "core/EngineUtilities.h"
-#include "core/Log.h"
 #include "core/TimeManager.h"
 
 namespace KS {
@@ -190,7 +189,6 @@ void Device::ReportRefusedURL(const char* address) const
     char line[1024];
     std::snprintf(line, sizeof(line), "** Open URL refused: \"%s\" is not an http or https address.",
                   address != nullptr ? address : "");
-    KS_LOG("%s", line);
     DebugManager::ReportDesignerError(GetPool(), "%s", line);
 }
 

@@ -59,7 +59,8 @@ public:
 
     void SetWindowMode(WindowMode mode);
     WindowMode GetWindowMode() const;
-    // Only http and https addresses reach the host; anything else is refused with a log line.
+    // Only http and https addresses reach the host; anything else is refused
+    // with a line in the designer debug log, and the host hears nothing of it.
     void OpenURL(const char* address);
     void Quit();
     // Without a host callback the completion runs at once, not shown.

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 
+#include "core/Handle.h"
 #include "core/Object.h"
 
 namespace KS {
+
+class GameObject;
 
 // The game object of a running game that has the keyboard focus, kept by
 // persistent identifier: the focus survives the object being reloaded under the
@@ -12,6 +15,14 @@ namespace KS {
 class FocusManager : public Object {
 public:
     void Init() override;
+
+    // A null handle clears the focus.
+    void SetFocus(const Handle<GameObject>& object);
+    // The focused object as the current scene of this manager's root holds it;
+    // null when nothing has focus, there is no current scene or it lacks the object.
+    Handle<GameObject> GetFocusedObject() const;
+    // Compared by identifier only: an object taken out of the scene keeps its focus.
+    bool HasFocus(const Handle<GameObject>& object) const;
 
     // 0 clears the focus.
     void SetFocusedIdentifier(uint64_t identifier) { mFocused = identifier; }

@@ -149,10 +149,7 @@ void InputManager::MouseUpEvent(float x, float y, bool doubleClick, int button)
 
 void InputManager::MouseDragEvent(float x, float y, float dx, float dy, int button)
 {
-    if (!IsMouseButton(button)) {
-        KS_LOG("Mouse drag with unknown button %d ignored", button);
-        return;
-    }
+    // No held flag changes, so a button beyond the three kept drags like any other.
     SetWindowSpaceMousePosition(x, y);
     mMouseDelta = ApplyZoom({dx, dy});
     Vector2 stage = mMousePosition;

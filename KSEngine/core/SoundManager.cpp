@@ -169,6 +169,11 @@ void SoundManager::Stop(int32_t channel)
         if (ValidChannel(follower)) {
             ReleaseIfQueued(follower);
         }
+        // Only the mixer finishes a playing channel; without a device nothing
+        // else touches the slot, so it is free again at once.
+        if (!mDeviceStarted && sample.state.load() != kFree) {
+            ReleaseChannel(channel);
+        }
     }
     ClearExclusiveChannel(channel);
 }

@@ -60,7 +60,8 @@ public:
     // at once when channel has already ended. -1 like Play.
     int32_t SetNextSound(const Handle<SoundAsset>& sound, int32_t channel, SampleType type);
     // A queued channel is released at once; any other stops in the next
-    // mixed block. Its queued follow-on goes with it.
+    // mixed block, or at once without a started device. Its queued follow-on
+    // goes with it.
     void Stop(int32_t channel);
     void StopAll();
     // Only for a channel the mixer no longer plays (free, queued and claimed, or finished).

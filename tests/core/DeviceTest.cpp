@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "TestRoot.h"
+#include "core/DebugManager.h"
 #include "core/Log.h"
 
 namespace {
@@ -147,7 +149,11 @@ protected:
         sAdAnswers.clear();
         sAdText.clear();
         KS::SetLogCallbacks([](const char* line) { sLogLines.emplace_back(line); }, nullptr);
+        KS::Handle<KS::AppRoot> root = KS::AppRoot::GetInstance(mRoot.Pool());
+        root->mDebugManager = KS::ObjectTracker::GetInstance()->CreateObject<KS::DebugManager>(mRoot.Pool());
+        root->mDebugManager->SetDebugFileName((mFolder / "debug").c_str());
     }
+    KS::DebugManager& Debug() const { return *KS::AppRoot::GetInstance(mRoot.Pool())->mDebugManager; }
     void TearDown() override
     {
         KS::SetLogCallbacks(nullptr, nullptr);
@@ -158,6 +164,7 @@ protected:
         Device::SetShowAdCallback(nullptr);
     }
 
+    TempFolder mFolder;
     TestRoot mRoot{KS::AppRoot::kModePlayer};
 };
 
@@ -184,17 +191,22 @@ TEST_F(DeviceServicesTest, OnlyWebAddressesReachTheHost)
         SCOPED_TRACE(c.address != nullptr ? c.address : "(null)");
         sOpened.clear();
         sLogLines.clear();
+        int32_t linesBefore = Debug().GetTotalLogCount();
         mRoot.Device().OpenURL(c.address);
+        // The refusal is the designer's to see; the host's log stays quiet either way.
+        EXPECT_TRUE(sLogLines.empty());
         if (c.opened) {
             ASSERT_EQ(sOpened.size(), 1u);
             EXPECT_EQ(sOpened[0], c.address);
-            EXPECT_TRUE(sLogLines.empty());
+            EXPECT_EQ(Debug().GetTotalLogCount(), linesBefore);
         } else {
             EXPECT_TRUE(sOpened.empty());
-            std::string expected = std::string("** Open URL refused: \"") + (c.address != nullptr ? c.address : "") +
-                                   "\" is not an http or https address.";
-            ASSERT_EQ(sLogLines.size(), 1u);
-            EXPECT_NE(sLogLines[0].find(expected), std::string::npos) << sLogLines[0];
+            std::string expected = std::string("Error: ** Open URL refused: \"") +
+                                   (c.address != nullptr ? c.address : "") + "\" is not an http or https address.";
+            ASSERT_EQ(Debug().GetTotalLogCount(), linesBefore + 1);
+            std::string line = Debug().GetLogTextAbsolute(linesBefore);
+            EXPECT_NE(line.find(expected), std::string::npos) << line;
+            EXPECT_EQ(Debug().GetLogTagAbsolute(linesBefore), KS::kDebugTagError);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "core/FocusManager.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
+#include "scene/SceneTestSupport.h"
 
 namespace {
 
@@ -33,6 +34,59 @@ TEST_F(FocusManagerTest, FocusMovesAndClears)
     EXPECT_EQ(mFocus->GetFocusedIdentifier(), 0u);
     EXPECT_FALSE(mFocus->HasFocusIdentifier(18));
     EXPECT_FALSE(mFocus->HasFocusIdentifier(0));
+}
+
+// The object forms look the focused identifier up in the current scene of the manager's root.
+class FocusedObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mScene.Valid());
+        mRoot.Root().mFocusManager = mFocus;
+    }
+
+    SceneTest::SceneTestRoot mRoot{KS::AppRoot::kModePlayer};
+    KS::Handle<KS::Scene> mScene = mRoot.MakeCurrentScene();
+    KS::Handle<KS::FocusManager> mFocus{mRoot.Make<KS::FocusManager>()};
+};
+
+TEST_F(FocusedObjectTest, FocusFollowsTheObjectInTheCurrentScene)
+{
+    KS::Handle<KS::GameObject> first = mRoot.AddObject(*mScene);
+    KS::Handle<KS::GameObject> second = mRoot.AddObject(*mScene);
+    EXPECT_FALSE(mFocus->GetFocusedObject().Valid());
+
+    mFocus->SetFocus(second);
+    EXPECT_EQ(mFocus->GetFocusedIdentifier(), second->GetIdentifier());
+    EXPECT_TRUE(mFocus->GetFocusedObject().Equal(second));
+    EXPECT_TRUE(mFocus->HasFocus(second));
+    EXPECT_FALSE(mFocus->HasFocus(first));
+
+    // A null handle clears the focus; no object, valid or not, has it then.
+    mFocus->SetFocus(KS::Handle<KS::GameObject>());
+    EXPECT_FALSE(mFocus->GetFocusedObject().Valid());
+    EXPECT_FALSE(mFocus->HasFocus(second));
+    EXPECT_FALSE(mFocus->HasFocus(KS::Handle<KS::GameObject>()));
+}
+
+TEST_F(FocusedObjectTest, AnObjectOutsideTheCurrentSceneIsNotFoundButKeepsItsFocus)
+{
+    KS::Handle<KS::GameObject> object = mRoot.AddObject(*mScene);
+    mFocus->SetFocus(object);
+    mScene->RemoveObject(object);
+    ASSERT_TRUE(object.Valid());
+    EXPECT_FALSE(mFocus->GetFocusedObject().Valid());
+    EXPECT_TRUE(mFocus->HasFocus(object));  // compared by identifier only
+
+    // Back in the scene, it is found again.
+    mScene->AddObject(object);
+    EXPECT_TRUE(mFocus->GetFocusedObject().Equal(object));
+
+    // Without a current scene nothing is found.
+    mRoot.Manager().SelectScene(KS::Handle<KS::SceneAsset>());
+    ASSERT_FALSE(mRoot.Manager().GetCurrentScene().Valid());
+    EXPECT_FALSE(mFocus->GetFocusedObject().Valid());
+    EXPECT_TRUE(mFocus->HasFocus(object));
 }
 
 } // namespace

@@ -156,6 +156,28 @@ TEST_F(InputManagerTest, ScrollRederivesTheStagePositionUnderAStillPointer)
     EXPECT_EQ(Input().GetMousePosition(), (Vector2{50, 50}));
 }
 
+TEST_F(InputManagerTest, DragsWithAnyButtonMoveThePointerAndLeaveTheHeldFlags)
+{
+    // Mice with more buttons than the three kept still drag; only held flags are per button.
+    const int buttons[] = {KS::kMouseRight, 3, 4, 5, -1};
+    float x = 10;
+    Input().MouseMoveEvent(x, 40, 0, 0);
+    AddReceiver("");
+    for (int button : buttons) {
+        SCOPED_TRACE(button);
+        mEvents.clear();
+        Input().MouseDragEvent(x + 20, 40, 20, -5, button);
+        EXPECT_EQ(Input().GetPrevMousePosition(), (Vector2{x, 40}));
+        EXPECT_EQ(Input().GetWindowSpaceMousePosition(), (Vector2{x + 20, 40}));
+        EXPECT_EQ(Input().GetMousePosition(), (Vector2{x + 20, 40}));
+        EXPECT_EQ(Input().GetMouseDelta(), (Vector2{20, -5}));
+        ASSERT_EQ(mEvents.size(), 1u);
+        EXPECT_EQ(mEvents[0], "drag " + std::to_string(int(x) + 20) + " 40 20 -5 " + std::to_string(button));
+        EXPECT_FALSE(Input().GetMouseButton(0));
+        x += 20;
+    }
+}
+
 TEST_F(InputManagerTest, CodesOutsideTheTablesAreIgnored)
 {
     KS::SetLogCallbacks([](const char*) {}, nullptr);
@@ -164,7 +186,6 @@ TEST_F(InputManagerTest, CodesOutsideTheTablesAreIgnored)
     for (int button : badButtons) {
         Input().MouseDownEvent(1, 1, button);
         Input().MouseUpEvent(1, 1, true, button);
-        Input().MouseDragEvent(5, 5, 1, 1, button);
     }
     EXPECT_FALSE(Input().GetMouseButton(0));
     EXPECT_FALSE(Input().DoubleClick(0));

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/ScratchRoot.h"
-#include "core/SoundDevice_Default.h"
 #include "core/SoundManager.h"
 #include "core/SoundTestSupport.h"
 #include "data/ValueReference.h"
@@ -58,6 +57,8 @@ protected:
         mSound->Update();
     }
 
+    // Mixing by hand stands in for the device's thread, so the manager must see a started device.
+    InstalledRecordingOutput mOutput;
     ScratchRoot mRoot{false};
     KS::Handle<SoundManager> mSound{KS::ObjectTracker::GetInstance()->CreateObject<SoundManager>(mRoot.Pool())};
 };
@@ -463,18 +464,12 @@ TEST_F(SoundManagerTest, TheMainThreadAndTheMixerShareTheSlotsWithoutALock)
 
 class SoundManagerDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        RecordingOutput::Log() = RecordingOutput::Record();
-        KS::SoundDevice_Default::SetOutputFactory(&RecordingOutput::Create);
-    }
-    void TearDown() override { KS::SoundDevice_Default::SetOutputFactory(nullptr); }
-
     KS::Handle<SoundManager> Create() const
     {
         return KS::Handle<SoundManager>(KS::ObjectTracker::GetInstance()->CreateObject<SoundManager>(mRoot.Pool()));
     }
 
+    InstalledRecordingOutput mOutput;
     ScratchRoot mRoot{false};
 };
 
@@ -517,6 +512,33 @@ TEST_F(SoundManagerDeviceTest, WithoutADeviceSoundsAreKeptButPausingDoesNothing)
     EXPECT_EQ(manager->Play(MakeSound(mRoot.Pool(), ConstantWav(10, 0.5f, 0.5f)), SoundManager::kMusic), 0);
     manager.Clear();
     EXPECT_EQ(RecordingOutput::Log().closes, 0);
+}
+
+TEST_F(SoundManagerDeviceTest, WithoutADeviceAStoppedChannelIsFreeAtOnce)
+{
+    RecordingOutput::Log().failOpen = true;
+    KS::Handle<SoundManager> manager = Create();
+    ASSERT_FALSE(manager->DeviceStarted());
+    KS::Handle<KS::SoundAsset> sound = MakeSound(mRoot.Pool(), ConstantWav(100, 0.5f, 0.5f));
+    // Many more plays than channels: no mixer will ever finish these, so the stop frees them.
+    for (int round = 0; round < 2 * SoundManager::kChannelCount; ++round) {
+        SCOPED_TRACE(round);
+        int32_t channel = manager->Play(sound, SoundManager::kSoundEffect);
+        ASSERT_EQ(channel, 0);
+        int32_t next = manager->SetNextSound(sound, channel, SoundManager::kMusic);
+        ASSERT_EQ(next, 1);
+        manager->Stop(channel);
+        EXPECT_FALSE(manager->Playing(channel));
+        EXPECT_EQ(manager->GetState(channel), SoundManager::kFree);
+        EXPECT_EQ(manager->GetState(next), SoundManager::kFree);
+    }
+    // A fade that ends in a stop frees its channel in the frame the volume reaches 0.
+    int32_t music = manager->PlayExclusive(sound, SoundManager::kMusic, 0, 0.0f);
+    ASSERT_EQ(music, 0);
+    manager->StopExclusive(0, 0.0f);
+    manager->Update();
+    EXPECT_EQ(manager->GetState(music), SoundManager::kFree);
+    EXPECT_EQ(sound->GetReferenceCount(), 1);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "core/SoundDecoder.h"
+#include "core/SoundDevice_Default.h"
 
 // Sound files made in memory with libsndfile, sound assets holding them, a
 // recording audio output and log capture, shared by the sound tests.
@@ -254,6 +255,20 @@ public:
 private:
     RenderCallback mCallback = nullptr;
     void* mUserData = nullptr;
+};
+
+// While it lives, every sound device that starts opens a new RecordingOutput
+// (with a fresh record), so a manager made then sees its device started.
+class InstalledRecordingOutput {
+public:
+    InstalledRecordingOutput()
+    {
+        RecordingOutput::Log() = RecordingOutput::Record();
+        KS::SoundDevice_Default::SetOutputFactory(&RecordingOutput::Create);
+    }
+    ~InstalledRecordingOutput() { KS::SoundDevice_Default::SetOutputFactory(nullptr); }
+    InstalledRecordingOutput(const InstalledRecordingOutput&) = delete;
+    InstalledRecordingOutput& operator=(const InstalledRecordingOutput&) = delete;
 };
 
 } // namespace SoundTest

@@ -16,6 +16,7 @@
 #include "core/AppRoot.h"
 #include "core/DebugManager.h"
 #include "data/StringObject.h"
+#include "platform/HostPlatform.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
@@ -160,7 +161,13 @@ std::filesystem::path FindProjectFile(const std::string& argument)
     std::error_code error;
     fs::path given(argument);
     if (fs::is_regular_file(given, error)) {
-        return given;
+        // The engine takes the project folder from the path as written; "./" would name it only vaguely.
+        fs::path absolute = fs::absolute(given, error);
+        if (error) {
+            std::fprintf(stderr, "kestrine-run: cannot resolve %s: %s\n", argument.c_str(), error.message().c_str());
+            return {};
+        }
+        return absolute.lexically_normal();
     }
     if (!fs::is_directory(given, error)) {
         std::fprintf(stderr, "kestrine-run: %s is neither a project folder nor a project file\n", argument.c_str());
@@ -271,6 +278,8 @@ int main(int argc, char** argv)
     std::string debugLog = options.debugLog.empty() ? TemporaryDebugLog() : options.debugLog;
 
     SetLoggerCallbacks(PrintLogLine, PrintErrorLine);
+    // Without a sound card a game stays silent after one log line; the run goes on.
+    KS::HostPlatform::Install();
     std::printf("Loading %s\n", projectFile.c_str());
     if (!LoadProject(projectFile.c_str())) {
         std::fprintf(stderr, "kestrine-run: the project did not load\n");
@@ -317,6 +326,7 @@ int main(int argc, char** argv)
     std::printf("Ran %lld frames of %g s\n", frames, options.delta);
     ReportDebugLog();
     DisposeEngine();
+    KS::HostPlatform::Uninstall();
     SetLoggerCallbacks(nullptr, nullptr);
     return kSucceeded;
 }

@@ -1,0 +1,22 @@
+#include "platform/HostPlatform.h"
+
+#include "api/HostInterface.h"
+#include "core/SoundDevice_Default.h"
+#include "platform/DesktopURLOpener.h"
+#include "platform/SDLAudioOutput.h"
+
+namespace KS {
+
+void HostPlatform::Install()
+{
+    SDLAudioOutput::Install();
+    SetOpenURLCallback(&DesktopURLOpener::Open);
+}
+
+void HostPlatform::Uninstall()
+{
+    SoundDevice_Default::SetOutputFactory(nullptr);
+    SetOpenURLCallback(nullptr);
+}
+
+} // namespace KS
