@@ -1,11 +1,9 @@
 #include "core/ExpressionTokenizer.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
-#include "core/Log.h"
+#include "core/CLocaleNumber.h"
 
 namespace KS {
 
@@ -24,20 +22,6 @@ bool IsLetter(char c)
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-// strtod in the "C" locale: a host that sets a locale with a decimal comma
-// must not change what "1.5" means in a saved project.
-double ParseNumber(const char* text, char** end)
-{
-    static const locale_t sCLocale = [] {
-        locale_t locale = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
-        if (locale == locale_t(0)) {
-            KS_ERROR("No C locale for reading numbers; expressions use the process locale");
-        }
-        return locale;
-    }();
-    return sCLocale == locale_t(0) ? std::strtod(text, end) : strtod_l(text, end, sCLocale);
 }
 
 } // namespace
@@ -60,7 +44,7 @@ void ExpressionTokenizer::Next()
         mEnd = mStart;
     } else if (IsDigit(c) || c == '.') {
         char* end = nullptr;
-        mNumber = ParseNumber(mText + mStart, &end);
+        mNumber = CLocaleNumber::ParseDouble(mText + mStart, &end);
         // A lone "." converts nothing.
         if (end == mText + mStart) {
             mType = Type::Invalid;

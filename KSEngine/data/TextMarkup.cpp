@@ -1,11 +1,10 @@
 #include "data/TextMarkup.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <system_error>
 
+#include "core/CLocaleNumber.h"
 #include "core/Log.h"
 #include "data/Utf8Cursor.h"
 
@@ -279,26 +278,13 @@ float TextMarkup::ParseFloat(const CodePoints& word, int start)
         return 0.0f;
     }
     // The number is read from the low bytes, as far as the first zero byte.
-    char buffer[kMaxNumberLength];
+    char buffer[kMaxNumberLength + 1];
     size_t length = 0;
     for (size_t i = size_t(start); i < word.size() && (word[i] & 0xFF) != 0; ++i) {
         buffer[length++] = char(word[i] & 0xFF);
     }
-    const char* cursor = buffer;
-    const char* end = buffer + length;
-    while (cursor < end && (*cursor == ' ' || (*cursor >= '\t' && *cursor <= '\r'))) {
-        ++cursor;
-    }
-    // from_chars is free of the locale's decimal mark but takes no "+" sign.
-    if (cursor < end && *cursor == '+') {
-        ++cursor;
-        if (cursor < end && *cursor == '-') {
-            return 0.0f;
-        }
-    }
-    float value = 0.0f;
-    std::from_chars_result result = std::from_chars(cursor, end, value);
-    return result.ec == std::errc() ? value : 0.0f;
+    buffer[length] = '\0';
+    return CLocaleNumber::ParseFloat(buffer, nullptr);
 }
 
 void TextMarkup::ApplyStyle(MarkupSpanRecord& record, const std::vector<Color>& colors, const std::vector<float>& sizes,
@@ -379,8 +365,14 @@ void TextMarkup::Scan(const char* text, std::vector<MarkupSpanRecord>& records)
     std::vector<bool> bolds;
     WordList words;
     int count = int(codePoints.size());
+    // A "<" after the last ">" cannot close, nor can any after it: the rest is
+    // plain text, found without reading it once more for every "<".
+    int lastClose = count - 1;
+    while (lastClose >= 0 && codePoints[size_t(lastClose)] != '>') {
+        --lastClose;
+    }
     int runStart = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < lastClose; ++i) {
         if (codePoints[size_t(i)] != '<') {
             continue;
         }

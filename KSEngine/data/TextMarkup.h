@@ -48,9 +48,10 @@ public:
     // White when IsHexColor fails. A pair whose second digit is not
     // hexadecimal counts its first digit alone; one whose first is not counts 0.
     static Color ParseHexColor(const CodePoints& word, int start);
-    // Decimal number at the start of word[start..]: leading white space is
-    // skipped, trailing characters are ignored. 0 without a number, for more
-    // than 31 code points or for a value outside the float range.
+    // Number at the start of word[start..], read by strtof in the "C" locale:
+    // leading white space is skipped, trailing characters are ignored, so
+    // "0x2" reads 2 and "1e50" infinity. 0 without a number or for more than
+    // 31 code points.
     static float ParseFloat(const CodePoints& word, int start);
 
     // Style of a record from the stack tops; an empty stack gives white without

@@ -144,6 +144,10 @@ int32_t GameObjectFileRecord::Write(const GameObject& object, const Handle<Archi
         KS_ERROR("Game object %llu not written: no archive", (unsigned long long)object.mIdentifier);
         return -1;
     }
+    // Editor-only objects (guides, handles) exist only while editing.
+    if (!object.GetSaved()) {
+        return -1;
+    }
     const int32_t record = archive->Add(kObjectTag, parent, &kMarker, sizeof(kMarker), true);
     const int32_t info = record < 0 ? -1 : archive->Add(kInfoTag, record, &kMarker, sizeof(kMarker), true);
     if (info < 0) {

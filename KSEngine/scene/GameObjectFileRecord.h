@@ -31,7 +31,8 @@ public:
     static constexpr size_t kLegacyLongSize = 128;
 
     // Writes the record under parent (-1 at the root); the 'GOBJ' index, -1
-    // when the archive is invalid or refuses the entry. Components see the
+    // when the archive is invalid or refuses the entry. An editor-only object
+    // (saved flag clear) writes nothing and gives -1. Components see the
     // export flag and may leave themselves out.
     static int32_t Write(const GameObject& object, const Handle<Archive>& archive, int32_t parent, bool exportFlag);
     // Fills an object that Init prepared. A missing or short field entry

@@ -20,6 +20,7 @@ const GameObjectTransformCache::CachedTransformRecord* GameObjectTransformCache:
         record.pivotOffset == object->GetPivotOffset() && record.localBounds == object->GetBounds()) {
         return &record;
     }
+    ++mBuildCount;
     record.position = position;
     record.rotation = rotation;
     record.scale = scale;

@@ -34,9 +34,12 @@ public:
     // from; null for an invalid handle. The record lives as long as the
     // cache; the next call for the same object may remake it.
     const CachedTransformRecord* GetCachedTransform(const Handle<GameObject>& object);
+    // How many records were made or made again, for tests and profiling.
+    uint64_t GetBuildCount() const { return mBuildCount; }
 
 private:
     std::map<uint64_t, CachedTransformRecord> mRecords;  // by persistent identifier
+    uint64_t mBuildCount = 0;
 };
 
 } // namespace KS

@@ -15,7 +15,8 @@ class GameObject;
 // descendants in depth-first order; parents are named inside the records.
 
 // The object's record under parent, then its children's, recursively, all
-// under the same parent.
+// under the same parent. Editor-only objects write no record; their children
+// still do.
 void SerializeObjectTree(const Handle<Archive>& archive, const Handle<GameObject>& object, int32_t parent,
                          bool exportFlag);
 

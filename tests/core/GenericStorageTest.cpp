@@ -192,12 +192,37 @@ TEST_F(GenericStorageTest, NeverStartedPathHasNoRecord)
     mStorage->CompleteLoad(path.c_str(), true);  // nothing to do, nothing to free
 }
 
+// Tells what was still parked for its one path once it had shut down.
+class WatchedStorage : public KS::GenericStorage {
+public:
+    void Shutdown() override
+    {
+        GenericStorage::Shutdown();
+        uint8_t* bytes = nullptr;
+        uint64_t length = 0;
+        sParkedAfterShutdown = LoadComplete(sPath.c_str(), &bytes, &length);
+        sShutDown = true;
+    }
+
+    static inline std::string sPath;
+    static inline bool sShutDown = false;
+    static inline bool sParkedAfterShutdown = false;
+};
+
 TEST_F(GenericStorageTest, ResultsNeverCompletedAreFreedWithTheStorage)
 {
-    const std::string path = mFolder / "data.bin";
-    ASSERT_TRUE(SaveBytes(path, mSample));
-    mStorage->StartLoad(path.c_str());
-    mStorage.Clear();  // the leak checker reports the parked bytes if they are not freed
+    WatchedStorage::sPath = mFolder / "data.bin";
+    ASSERT_TRUE(SaveBytes(WatchedStorage::sPath, mSample));
+    KS::Handle<WatchedStorage> storage(KS::ObjectTracker::GetInstance()->CreateObject<WatchedStorage>(0));
+    storage->StartLoad(WatchedStorage::sPath.c_str());
+    uint8_t* bytes = nullptr;
+    uint64_t length = 0;
+    ASSERT_TRUE(storage->LoadComplete(WatchedStorage::sPath.c_str(), &bytes, &length));
+    EXPECT_EQ(Bytes(bytes, bytes + length), mSample);
+    // The leak checker also reports the parked bytes if they are dropped without being freed.
+    storage.Clear();
+    EXPECT_TRUE(WatchedStorage::sShutDown);
+    EXPECT_FALSE(WatchedStorage::sParkedAfterShutdown);
 }
 
 TEST_F(GenericStorageTest, LoaderThreadsShareOneStorage)

@@ -150,7 +150,16 @@ TEST_F(RegisterTypesTest, ComponentListHoldsEveryMenuComponentInByteOrder)
 
 TEST_F(RegisterTypesTest, TypeMapKnowsEveryIdIncludingThoseWithoutAName)
 {
-    EXPECT_EQ(std::size(kRegisteredTypes), 96u);
+    // The named actions and components, the import settings and the one
+    // unnamed component are the 96 ids, each once.
+    std::set<int32_t> named(std::begin(kImportSettingsTypes), std::end(kImportSettingsTypes));
+    named.insert('NVCH');
+    for (const KS::TypeList& list : {KS::TypeRegistry<KS::Action>::GetList(),
+                                     KS::TypeRegistry<KS::GameComponent>::GetList()}) {
+        named.insert(list.types, list.types + list.count);
+    }
+    EXPECT_EQ(named, std::set<int32_t>(std::begin(kRegisteredTypes), std::end(kRegisteredTypes)));
+    EXPECT_EQ(named.size(), 96u);
     for (int32_t type : kRegisteredTypes) {
         EXPECT_TRUE(KS::TypeMap::IsRegistered(type)) << std::hex << type;
     }

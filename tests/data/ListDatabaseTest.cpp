@@ -23,6 +23,22 @@ using namespace ListTest;
 
 class ListDatabaseTest : public ListFixture {
 protected:
+    // The order a shuffle must give after srand(seed): from the last item
+    // down, item m - 1 swaps with item rand() mod m, a draw at or above the
+    // largest multiple of m below 2147483647 being drawn again.
+    static std::vector<std::string> Drawn(std::vector<std::string> items, unsigned seed)
+    {
+        std::srand(seed);
+        for (size_t m = items.size(); m >= 2; --m) {
+            const int32_t limit = 2147483647 - 2147483647 % int32_t(m);
+            int32_t draw = std::rand();
+            while (draw >= limit) {
+                draw = std::rand();
+            }
+            std::swap(items[m - 1], items[size_t(draw) % m]);
+        }
+        return items;
+    }
     ListDatabaseTest() : ListFixture(NewPool()) {}
 };
 
@@ -444,6 +460,23 @@ TEST_F(ListDatabaseTest, ShufflingPermutesAndAlwaysTells)
     std::srand(11);
     mDatabase->ShuffleRows(4);
     EXPECT_EQ(Render(3), Render(4));
+
+    // The draw itself, seeded: rows and the cells of a row come out in this order.
+    std::vector<std::string> cells = {"a", "b", "c", "d", "e", "f", "g"};
+    MakeList(6, {cells});
+    std::srand(9);
+    mDatabase->ShuffleColumns(6, 0);
+    std::vector<std::string> cellsDrawn = Drawn(cells, 9);
+    std::string joined;
+    for (const std::string& cell : cellsDrawn) {
+        joined += (joined.empty() ? "" : ",") + cell;
+    }
+    EXPECT_EQ(Render(6), std::vector<std::string>{joined});
+    MakeList(7, rows);
+    const std::vector<std::string> unshuffled = Render(7);
+    std::srand(5);
+    mDatabase->ShuffleRows(7);
+    EXPECT_EQ(Render(7), Drawn(unshuffled, 5));
 
     MakeList(5, {{"a"}});
     mObserver.Take();

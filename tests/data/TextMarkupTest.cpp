@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -254,7 +255,12 @@ TEST(TextMarkupTest, ParseFloatReadsTheLeadingNumber)
         {U"", 0, 0.0f},
         {U"2", 1, 0.0f},
         {U"2", -1, 0.0f},
-        {U"1e999", 0, 0.0f},
+        {U"1e999", 0, std::numeric_limits<float>::infinity()},
+        {U"1e50", 0, std::numeric_limits<float>::infinity()},
+        {U"-1e50", 0, -std::numeric_limits<float>::infinity()},
+        {U"0x2", 0, 2.0f},
+        {U"0x1.8p1", 0, 3.0f},
+        {U" \t\n7", 0, 7.0f},
         {std::u32string(30, U'0') + U"7", 0, 7.0f},  // 31 code points
         {std::u32string(31, U'0') + U"7", 0, 0.0f},
         {U"xx" + std::u32string(30, U'0') + U"7", 2, 7.0f},
@@ -426,6 +432,22 @@ TEST(TextMarkupTest, ScanLeavesMalformedTagsAsText)
     // A rejected tag does not hide the markup around it.
     EXPECT_EQ(ScanText("x<zzz>y<b>z"), (std::vector<std::string>{TextRun(0, 7), TextRun(10, 11, kBold)}));
     EXPECT_EQ(ScanText("<b>a<size>b"), (std::vector<std::string>{TextRun(3, 11, kBold)}));
+}
+
+// Read again from every "<", this text would take hours; it must take one pass.
+TEST(TextMarkupTest, ScanKeepsManyUnclosedTagsAsOneRun)
+{
+    constexpr int32_t kOpenings = 50000;
+    std::string unclosed;
+    for (int32_t i = 0; i < kOpenings; ++i) {
+        unclosed += "<b";
+    }
+    const int32_t length = int32_t(unclosed.size());
+    EXPECT_EQ(ScanText(unclosed.c_str()), (std::vector<std::string>{TextRun(0, length)}));
+    const std::string afterTags = "<i>x<p>y" + unclosed;
+    EXPECT_EQ(ScanText(afterTags.c_str()),
+              (std::vector<std::string>{TextRun(3, 4, kItalic), Span(MarkupSpanRecord::KIND_PAGE, 4, 7, kItalic),
+                                        TextRun(7, 8 + length, kItalic)}));
 }
 
 TEST(TextMarkupTest, ScanNeverEscapesTheFirstClosingBracket)

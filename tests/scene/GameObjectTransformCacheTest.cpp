@@ -52,8 +52,10 @@ TEST_F(GameObjectTransformCacheTest, EveryChangeTheWorldBoundsDependOnMakesTheRe
     ASSERT_NE(mCache.GetCachedTransform(mObject), nullptr);
     for (const auto& step : steps) {
         step.apply();
+        const uint64_t builds = mCache.GetBuildCount();
         const GameObjectTransformCache::CachedTransformRecord* record = mCache.GetCachedTransform(mObject);
         ASSERT_NE(record, nullptr) << step.change;
+        EXPECT_EQ(mCache.GetBuildCount(), builds + 1) << step.change;
         EXPECT_EQ(record->bounds, Fresh(mObject)) << step.change;
         EXPECT_EQ(record->position, mObject->GetPosition()) << step.change;
         EXPECT_EQ(record->rotation, mObject->GetRotation()) << step.change;
@@ -67,9 +69,17 @@ TEST_F(GameObjectTransformCacheTest, AnUnchangedObjectKeepsItsRecordAndInvalidHa
     mObject->SetLocalPosition({3.0f, 4.0f});
     const GameObjectTransformCache::CachedTransformRecord* first = mCache.GetCachedTransform(mObject);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(mCache.GetCachedTransform(mObject), first);
+    EXPECT_EQ(mCache.GetBuildCount(), 1u);
+    // Setting the values the object already has changes nothing the record was made from.
+    mObject->SetLocalPosition({3.0f, 4.0f});
+    mObject->SetBounds(kUnitSquare);
+    for (int query = 0; query < 3; ++query) {
+        EXPECT_EQ(mCache.GetCachedTransform(mObject), first);
+    }
+    EXPECT_EQ(mCache.GetBuildCount(), 1u) << "the record is reused, not made again";
     EXPECT_EQ(first->bounds, kUnitSquare.ApplyOffset({3.0f, 4.0f}));
     EXPECT_EQ(mCache.GetCachedTransform(Handle<GameObject>()), nullptr);
+    EXPECT_EQ(mCache.GetBuildCount(), 1u);
 }
 
 TEST_F(GameObjectTransformCacheTest, TwoObjectsSharingAnIdentifierEachGetTheirOwnBounds)

@@ -85,6 +85,33 @@ TEST_F(ObjectTreeArchiveTest, AnArchivedThirdChildPastesBackAsATopLevelCopyAndSt
     EXPECT_FALSE(KS::ArchiveGameObjects({}, mRoot.Pool()).Valid());
 }
 
+TEST_F(ObjectTreeArchiveTest, EditorOnlyObjectsAreLeftOutOfCopies)
+{
+    Handle<GameObject> door = mRoot.MakeObject();
+    Handle<GameObject> guide = Child(door);
+    guide->SetSaved(false);
+    Handle<GameObject> knob = Child(door);
+
+    Handle<Archive> archive = KS::ArchiveGameObject(door);
+    ASSERT_TRUE(archive.Valid());
+    EXPECT_EQ(archive->GetCount('GOBJ'), 2);
+    const std::vector<Handle<GameObject>> copies = Unarchive(archive, true);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0]->GetChildCount(), 1);
+    EXPECT_TRUE(copies[1]->GetParent().Equal(copies[0]));
+    EXPECT_EQ(copies[0]->GetChildIndex(copies[1]), 0) << "the guide's slot is not kept";
+    for (const Handle<GameObject>& copy : copies) {
+        EXPECT_TRUE(copy->GetSaved());
+    }
+
+    Handle<Archive> alone = KS::ArchiveGameObject(guide);
+    ASSERT_TRUE(alone.Valid());
+    EXPECT_EQ(alone->GetCount('GOBJ'), 0);
+    EXPECT_EQ(guide->Serialize(alone, -1, false), -1);
+    EXPECT_EQ(alone->GetCount('GOBJ'), 0);
+    EXPECT_TRUE(Unarchive(alone, true).empty());
+}
+
 TEST_F(ObjectTreeArchiveTest, IndividualizedCopiesTakeNewIdentifiersAndInnerReferencesFollowThem)
 {
     struct Case {

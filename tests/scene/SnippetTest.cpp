@@ -217,6 +217,21 @@ TEST_F(SnippetTest, InstancesArePlacedAboveTheSceneWithNewIdentifiers)
     EXPECT_FALSE(asset->CreateInstance(Handle<Scene>(), nullptr).Valid());
 }
 
+TEST_F(SnippetTest, EditorOnlyObjectsHaveNoCopyInInstances)
+{
+    Handle<GameObject> lamp = mRoot.Make<GameObject>();
+    Handle<GameObject> handle = mRoot.Make<GameObject>();
+    handle->SetParent(lamp, -1);
+    handle->SetSaved(false);
+    Handle<SnippetAsset> asset = MakeSnippet("Snippets/Lamp.snip", {lamp, handle});
+    ASSERT_EQ(asset->GetContent()->GetArchive()->GetCount('GOBJ'), 1);
+
+    Handle<GameObject> placed = asset->CreateInstance(mScene, nullptr);
+    ASSERT_TRUE(placed.Valid());
+    EXPECT_EQ(placed->GetChildCount(), 0);
+    EXPECT_EQ(mScene->GetObjects().size(), 1u);
+}
+
 TEST_F(SnippetTest, InstanceLayerPathsGoUnderTheGivenPath)
 {
     Handle<GameObject> lamp = mRoot.Make<GameObject>();
