@@ -215,9 +215,14 @@ bool AssetDatabase::PermitPath(const std::string& absolutePath, const char* show
     if (mPathGuard.IsPermitted(absolutePath, mRootFolder, GetInternalAssetDirectory())) {
         return true;
     }
-    std::string line = std::string("** Asset path \"") + shownPath + "\" leads outside the project folder; it is not used.";
+    ReportToDesigner(std::string("** Asset path \"") + shownPath + "\" leads outside the project folder; it is not used.");
+    return false;
+}
+
+void AssetDatabase::ReportToDesigner(const std::string& line) const
+{
     KS_ERROR("%s", line.c_str());
-    // Refusals happen on loader threads too; the debug log is written on the main thread.
+    // Refusals and failed saves happen on worker threads too; the debug log is written on the main thread.
     Handle<JobManager> jobs = GetJobManager();
     if (jobs.Valid()) {
         Handle<DesignerErrorJob> report(ObjectTracker::GetInstance()->CreateObject<DesignerErrorJob>(GetPool()));
@@ -226,7 +231,6 @@ bool AssetDatabase::PermitPath(const std::string& absolutePath, const char* show
     } else {
         DebugManager::ReportDesignerError(GetPool(), "%s", line.c_str());
     }
-    return false;
 }
 
 // Registry --------------------------------------------------------------------
@@ -431,6 +435,10 @@ bool AssetDatabase::WriteAssetToDisk(const Handle<Asset>& asset, const char* pat
     bool saved = target->Save(path, bytes, length);
     if (!assetKeepsBytes) {
         delete[] bytes;
+    }
+    if (!saved) {
+        // The storage has logged why; the designer learns which of their files it was.
+        ReportToDesigner("** \"" + asset->GetPathCopy() + "\" could not be saved; the file on disk was left as it was.");
     }
     return saved;
 }

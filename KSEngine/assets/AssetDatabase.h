@@ -192,6 +192,8 @@ public:
                             const Handle<AssetImportSettings>& settings);
     // IsPathPermitted for an absolute path, reporting a refusal as a designer error.
     bool PermitPath(const std::string& absolutePath, const char* shownPath) const;
+    // Writes a line ("** " included) to the designer debug log, from any thread.
+    void ReportToDesigner(const std::string& line) const;
 
 private:
     using AssetMap = std::map<std::string, Handle<Asset>>;

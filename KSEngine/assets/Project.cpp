@@ -8,6 +8,7 @@
 #include "core/AppRoot.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
+#include "core/DebugManager.h"
 #include "core/Device.h"
 #include "core/Log.h"
 #include "core/StorageInterface.h"
@@ -340,6 +341,14 @@ bool Project::Save(const char* path, const Handle<StorageInterface>& storage, ui
     }
     bool saved = storage->Save(path, bytes, size);
     delete[] bytes;
+    if (!saved) {
+        // The storage has logged the full path; the designer knows the project file by its name.
+        const char* slash = std::strrchr(path, '/');
+        DebugManager::ReportDesignerError(GetPool(),
+                                          "** The project file \"%s\" could not be saved; the file on disk was left "
+                                          "as it was.",
+                                          slash != nullptr ? slash + 1 : path);
+    }
     return saved;
 }
 

@@ -162,7 +162,12 @@ bool Archive::DecodeRecords(const uint8_t* bytes, size_t size)
         return false;
     }
     const int32_t count = int32_t(LoadLittleEndian32(bytes + 8));
-    if (count <= 0) {
+    // No writer stores a negative count: it is a damaged header, not an empty archive.
+    if (count < 0) {
+        KS_ERROR("archive refused: negative entry count %d", count);
+        return false;
+    }
+    if (count == 0) {
         return true;
     }
     // 64-bit arithmetic: a count up to 2^31 cannot wrap.

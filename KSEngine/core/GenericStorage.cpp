@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "core/PosixFile.h"
 
@@ -43,17 +43,8 @@ bool GenericStorage::Save(const char* path, const uint8_t* bytes, uint64_t lengt
         return false;
     }
     const char* filePath = SanitizePath(path);
-    int file = ::open(filePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file < 0) {
-        KS_ERROR("Cannot open %s for writing: %s", filePath, std::strerror(errno));
-        return false;
-    }
-    bool written = PosixFile::WriteAll(file, bytes, length);
-    int writeError = errno;
-    // A failed close can be the first report of a failed write.
-    bool closed = ::close(file) == 0;
-    if (!written || !closed) {
-        KS_ERROR("Cannot write %s: %s", filePath, std::strerror(written ? errno : writeError));
+    if (!AtomicFile::Replace(filePath, bytes, length)) {
+        KS_ERROR("Cannot write %s, the file is left as it was: %s", filePath, std::strerror(errno));
         return false;
     }
     return true;
@@ -70,6 +61,11 @@ bool GenericStorage::Load(const char* path, uint8_t** outBytes, uint64_t* outLen
     int file = PosixFile::OpenRegularForReading(filePath, &length);
     if (file < 0) {
         KS_LOG("Cannot open %s for reading: %s", filePath, std::strerror(errno));
+        return false;
+    }
+    if (length > kMaxLoadSize) {
+        KS_ERROR("Cannot load %s: %llu bytes is too large", filePath, (unsigned long long)length);
+        ::close(file);
         return false;
     }
     uint8_t* bytes = new (std::nothrow) uint8_t[length];

@@ -9,12 +9,14 @@
 
 #include "core/Log.h"
 #include "core/PosixFile.h"
+#include "core/StorageInterface.h"
 
 namespace KS {
 
 namespace {
 
 constexpr size_t kReadBlockSize = 64 * 1024;
+constexpr uint64_t kHeaderSize = 512;  // every member's data follows at least one tar header
 
 // Packages hold plain files only; links, folders and devices are never served.
 bool IsPlainFile(struct archive_entry* entry)
@@ -45,6 +47,7 @@ bool PackageReader::OpenFile(const char* path)
         return false;
     }
     mFile = file;
+    mPackageSize = size;
     mName = path;
     if (!FirstHeaderReadable()) {
         Close();
@@ -62,6 +65,7 @@ bool PackageReader::OpenBuffer(const uint8_t* bytes, uint64_t length)
     }
     mBuffer = bytes;
     mBufferLength = length;
+    mPackageSize = length;
     mName = "in memory";
     if (!FirstHeaderReadable()) {
         Close();
@@ -78,6 +82,7 @@ void PackageReader::Close()
     }
     mBuffer = nullptr;
     mBufferLength = 0;
+    mPackageSize = 0;
     mName.clear();
 }
 
@@ -128,6 +133,13 @@ bool PackageReader::FirstHeaderReadable()
     return readable;
 }
 
+bool PackageReader::MemberFits(uint64_t headerPosition, uint64_t size) const
+{
+    // Sizes come from the header: checked without wrap-around before anyone allocates them.
+    return size <= StorageInterface::kMaxLoadSize && headerPosition <= mPackageSize &&
+           kHeaderSize + size <= mPackageSize - headerPosition;
+}
+
 void PackageReader::VisitMembers(Visitor visitor, void* context)
 {
     struct archive* parse = StartParse(0);
@@ -147,16 +159,29 @@ void PackageReader::VisitMembers(Visitor visitor, void* context)
                      reason != nullptr ? reason : "unreadable header");
             break;
         }
-        if (IsPlainFile(entry)) {
-            visitor(context, archive_entry_pathname(entry), uint64_t(archive_read_header_position(parse)),
-                    uint64_t(archive_entry_size(entry)));
+        if (!IsPlainFile(entry)) {
+            continue;
         }
+        uint64_t position = uint64_t(archive_read_header_position(parse));
+        uint64_t size = uint64_t(archive_entry_size(entry));
+        if (!MemberFits(position, size)) {
+            KS_ERROR("Package %s: member %s claims %llu bytes, more than the package holds or a file may have; "
+                     "it is ignored",
+                     mName.c_str(), archive_entry_pathname(entry), (unsigned long long)size);
+            continue;
+        }
+        visitor(context, archive_entry_pathname(entry), position, size);
     }
     archive_read_free(parse);
 }
 
 bool PackageReader::ReadMember(uint64_t headerPosition, const char* name, uint64_t size, uint8_t** outBytes)
 {
+    if (!MemberFits(headerPosition, size)) {
+        KS_ERROR("Package %s: member %s of %llu bytes cannot lie inside the package", mName.c_str(), name,
+                 (unsigned long long)size);
+        return false;
+    }
     struct archive* parse = StartParse(headerPosition);
     if (parse == nullptr) {
         return false;

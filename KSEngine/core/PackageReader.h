@@ -28,6 +28,7 @@ public:
     bool IsOpen() const { return mFile >= 0 || mBuffer != nullptr; }
 
     // Visits members from the start; stops at the end or at the first header that cannot be read.
+    // Members whose data cannot lie inside the package, or is too large to load, are skipped.
     void VisitMembers(Visitor visitor, void* context);
     // Reads the data of the member whose header is at headerPosition into a new[] array.
     // Fails unless that header names the member and gives the expected size.
@@ -37,11 +38,14 @@ private:
     // A tar parse whose stream starts at position; null (after logging) when it cannot start.
     struct archive* StartParse(uint64_t position);
     bool FirstHeaderReadable();
+    // A member's claimed size fits both the package and the load limit.
+    bool MemberFits(uint64_t headerPosition, uint64_t size) const;
 
     std::string mName;                  // the file's path, or "in memory", for messages
     int mFile = -1;                     // open source file, or -1
     const uint8_t* mBuffer = nullptr;   // source bytes in memory, or null
     uint64_t mBufferLength = 0;
+    uint64_t mPackageSize = 0;          // bytes in the file or the buffer; bounds every member
 };
 
 } // namespace KS

@@ -4,8 +4,7 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include "core/Log.h"
 
@@ -36,26 +35,24 @@ bool PackageWriter::Open(const char* path)
         KS_ERROR("Cannot create a package: no path");
         return false;
     }
-    int file = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file < 0) {
+    if (!mFile.Open(path)) {
         KS_ERROR("Cannot create package %s: %s", path, std::strerror(errno));
         return false;
     }
     struct archive* package = archive_write_new();
     if (package == nullptr) {
         KS_ERROR("Cannot create package %s: out of memory", path);
-        ::close(file);
+        mFile.Abandon();
         return false;
     }
     if (archive_write_set_format_ustar(package) != ARCHIVE_OK || archive_write_add_filter_none(package) != ARCHIVE_OK ||
-        archive_write_open_fd(package, file) != ARCHIVE_OK) {
+        archive_write_open_fd(package, mFile.Descriptor()) != ARCHIVE_OK) {
         KS_ERROR("Cannot create package %s: %s", path, ReasonOf(package));
         archive_write_free(package);
-        ::close(file);
+        mFile.Abandon();
         return false;
     }
     mArchive = package;
-    mFile = file;
     mPosition = 0;
     mDamaged = false;
     return true;
@@ -131,16 +128,22 @@ bool PackageWriter::Close()
     }
     bool closed = archive_write_close(mArchive) == ARCHIVE_OK;
     if (!closed) {
-        KS_ERROR("Cannot finish the package: %s", ReasonOf(mArchive));
+        KS_ERROR("Cannot finish package %s: %s", mFile.Target().c_str(), ReasonOf(mArchive));
     }
     archive_write_free(mArchive);
     mArchive = nullptr;
-    if (::close(mFile) != 0) {
-        KS_ERROR("Cannot close the package: %s", std::strerror(errno));
-        closed = false;
+    if (!closed || mDamaged) {
+        KS_ERROR("Package %s is incomplete and was not written; the file there is left as it was",
+                 mFile.Target().c_str());
+        mFile.Abandon();
+        return false;
     }
-    mFile = -1;
-    return closed && !mDamaged;
+    if (!mFile.Commit()) {
+        KS_ERROR("Cannot write package %s, the file there is left as it was: %s", mFile.Target().c_str(),
+                 std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 } // namespace KS

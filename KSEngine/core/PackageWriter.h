@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
+#include "core/AtomicFile.h"
+
 struct archive;
 
 namespace KS {
 
 // Writes an uncompressed ustar package: one regular-file member (mode 0664)
-// per Append, in order, and the end-of-archive marker on Close.
+// per Append, in order, and the end-of-archive marker on Close. The package
+// is written beside its path and only replaces the file there once complete.
 class PackageWriter {
 public:
     // A member name fills the 100-byte ustar name field with its NUL.
@@ -20,21 +23,22 @@ public:
     PackageWriter(const PackageWriter&) = delete;
     PackageWriter& operator=(const PackageWriter&) = delete;
 
-    // Creates or truncates the file; closes (commits) any package open before.
+    // Starts a new package for path; closes (commits) any package open before.
     bool Open(const char* path);
     bool IsOpen() const { return mArchive != nullptr; }
     // Appends one member. Refuses, writing nothing,
     // a name or size the package cannot hold; after a failed write every later
     // Append is refused too, since the package is damaged from there on.
     bool Append(const char* name, const uint8_t* bytes, uint64_t length);
-    // Writes the end-of-archive marker and closes the file; false when any of it failed.
+    // Writes the end-of-archive marker and puts the package in place. When any
+    // write failed, the package is dropped and the file at the path is left as it was.
     bool Close();
 
 private:
     bool Accepts(const char* name, const uint8_t* bytes, uint64_t length) const;
 
     struct archive* mArchive = nullptr;  // null while closed
-    int mFile = -1;
+    AtomicFile mFile;
     uint64_t mPosition = 0;  // where the next member's header goes
     bool mDamaged = false;   // a write failed part way
 };

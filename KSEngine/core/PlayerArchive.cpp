@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "core/ZipCentralDirectory.h"
 
@@ -24,12 +25,12 @@ std::string ZipErrorText(int code)
 }
 
 // libzip takes an empty file for an empty archive; a template cut to nothing
-// must not extract as a success.
+// must not extract as a success. Only regular files: opening a pipe would wait.
 zip_t* OpenZipForReading(const char* path)
 {
     struct stat info;
-    if (stat(path, &info) != 0 || info.st_size == 0) {
-        KS_ERROR("Cannot open zip %s: missing or empty", path);
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+        KS_ERROR("Cannot open zip %s: missing, empty or not a file", path);
         return nullptr;
     }
     int code = 0;
@@ -87,10 +88,12 @@ uint32_t SafeExternalAttributes(uint32_t attributes)
     return (mode << 16) | (attributes & 0xFFFFu);
 }
 
+// The file appears only once whole; a link or pipe already at the target is
+// replaced, never written through.
 bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& target)
 {
-    FILE* file = PlayerArchive::OpenFile(target.c_str(), "wb");
-    if (file == nullptr) {
+    AtomicFile file;
+    if (!file.Open(target.c_str())) {
         KS_ERROR("Cannot create %s: %s", target.c_str(), std::strerror(errno));
         return false;
     }
@@ -99,7 +102,7 @@ bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& target)
     if (!ok) {
         KS_ERROR("Cannot read zip entry for %s: %s", target.c_str(), zip_strerror(archive));
     }
-    char buffer[65536];
+    uint8_t buffer[65536];
     while (ok) {
         zip_int64_t length = zip_fread(entry, buffer, sizeof(buffer));
         if (length == 0) {
@@ -108,7 +111,7 @@ bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& target)
         if (length < 0) {
             KS_ERROR("Cannot extract %s: %s", target.c_str(), zip_file_strerror(entry));
             ok = false;
-        } else if (std::fwrite(buffer, 1, size_t(length), file) != size_t(length)) {
+        } else if (!file.Write(buffer, uint64_t(length))) {
             KS_ERROR("Cannot write %s: %s", target.c_str(), std::strerror(errno));
             ok = false;
         }
@@ -116,7 +119,7 @@ bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& target)
     if (entry != nullptr) {
         zip_fclose(entry);
     }
-    if (std::fclose(file) != 0 && ok) {
+    if (ok && !file.Commit()) {
         KS_ERROR("Cannot write %s: %s", target.c_str(), std::strerror(errno));
         ok = false;
     }
@@ -265,18 +268,18 @@ bool PlayerArchive::CopyEntries(const char* sourceZip, const char* destinationZi
     // libzip hides the low byte of version made by, so the attributes are read
     // from the central directory itself.
     mEntryAttributes.clear();
-    FILE* sourceFile = OpenZipFile(sourceZip, "rb");
-    if (sourceFile == nullptr) {
-        return false;
-    }
-    std::vector<ZipCentralDirectory::Record> records;
-    bool readable = ZipCentralDirectory::Read(sourceFile, records);
-    std::fclose(sourceFile);
-    if (!readable) {
-        return false;
-    }
     zip_t* source = OpenZipForReading(sourceZip);
     if (source == nullptr) {
+        return false;
+    }
+    FILE* sourceFile = OpenZipFile(sourceZip, "rb");
+    std::vector<ZipCentralDirectory::Record> records;
+    bool readable = sourceFile != nullptr && ZipCentralDirectory::Read(sourceFile, records);
+    if (sourceFile != nullptr) {
+        std::fclose(sourceFile);
+    }
+    if (!readable) {
+        zip_discard(source);
         return false;
     }
     RemoveFile(destinationZip);
@@ -304,6 +307,13 @@ bool PlayerArchive::CopyEntries(const char* sourceZip, const char* destinationZi
         std::string newName = record.name.compare(0, oldLength, oldPrefix) == 0
                                   ? newPrefix + record.name.substr(oldLength)
                                   : record.name;
+        // The copy is extracted by whoever receives it: it obeys the rules Extract enforces.
+        if (newName.empty() || !IsContainedName(newName)) {
+            KS_ERROR("Zip %s: refused entry %s, named %s it would leave the folder it is extracted into", sourceZip,
+                     record.name.c_str(), newName.c_str());
+            ok = false;
+            break;
+        }
         mEntryAttributes.push_back({newName, record.versionMadeBy, record.externalAttributes});
         ok = CopyEntry(source, destination, index, mEntryAttributes.back());
     }

@@ -9,7 +9,9 @@ namespace KS {
 
 int PosixFile::OpenRegularForReading(const char* path, uint64_t* outSize)
 {
-    int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a FIFO without a writer returns at once to be
+    // refused below instead of waiting for ever; regular files then read as usual.
+    int file = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file < 0) {
         return -1;
     }
@@ -20,6 +22,11 @@ int PosixFile::OpenRegularForReading(const char* path, uint64_t* outSize)
         reason = errno;
     } else if (!S_ISREG(status.st_mode)) {
         reason = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    } else {
+        int flags = ::fcntl(file, F_GETFL);
+        if (flags < 0 || ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            reason = errno;
+        }
     }
     if (reason != 0) {
         ::close(file);

@@ -16,6 +16,10 @@ namespace KS {
 //   else LoadComplete -> take the bytes, CompleteLoad(path, false); else retry.
 class StorageInterface : public Object {
 public:
+    // Asset decoders take int32 lengths, so no storage reads a larger file:
+    // it is refused from its size, before anything is allocated.
+    static constexpr uint64_t kMaxLoadSize = uint64_t(INT32_MAX);
+
     // Writes the whole file; the caller keeps its bytes.
     virtual bool Save(const char* path, const uint8_t* bytes, uint64_t length) = 0;
     // Reads the whole file into a new[] array that the caller then owns.

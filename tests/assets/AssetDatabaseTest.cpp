@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,49 @@ protected:
     TestRoot mRoot{mFolder.Path() + "/", false};
     KS::AssetDatabase* mDatabase = mRoot.Database();
 };
+
+// A storage on a full disk: every save fails.
+class FullDiskStorage : public RecordingStorage {
+public:
+    bool Save(const char* path, const uint8_t* bytes, uint64_t length) override
+    {
+        (void)path;
+        (void)bytes;
+        (void)length;
+        return false;
+    }
+};
+
+TEST(AssetSaveFailure, DesignerLogNamesTheFileInProjectTerms)
+{
+    LogCapture log;
+    TempFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    TestRoot root(folder.Path() + "/", false, {}, Create<FullDiskStorage>(0));
+    KS::DebugManager* debugLog = root.KeepDebugLog(folder / "debug");
+    KS::Handle<TextFileAsset> notes = root.Database()->GetOrCreateAsset<TextFileAsset>("Texts/notes.txt");
+    notes->SetContent("changed");
+    KS::Handle<KS::StorageInterface> storage(root.Storage());
+    struct Case {
+        const char* label;
+        std::function<bool()> save;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"asset", [&] { return root.Database()->SaveAsset(notes); },
+         "Error: ** \"Texts/notes.txt\" could not be saved; the file on disk was left as it was."},
+        {"project", [&] { return root.GetProject()->Save((folder / "Game.ksp").c_str(), storage, 0); },
+         "Error: ** The project file \"Game.ksp\" could not be saved; the file on disk was left as it was."},
+    };
+    for (const Case& c : cases) {
+        const int before = debugLog->GetTotalLogCount();
+        EXPECT_FALSE(c.save()) << c.label;
+        root.Frame();  // failures off the main thread reach the log through a job
+        ASSERT_EQ(debugLog->GetTotalLogCount(), before + 1) << c.label;
+        std::string line = debugLog->GetLogTextAbsolute(before);
+        EXPECT_NE(line.find(c.line), std::string::npos) << line;
+    }
+}
 
 TEST(AssetDatabasePaths, ConvertBetweenRelativeAndAbsolute)
 {

@@ -288,7 +288,9 @@ TEST_F(ArchiveTree, DamagedBuffersAreRefusedAndKeepWhatWasReadBefore)
         {"version 0 reads alike", [](Bytes& b) { SetWord(b, 4, 0); }, true, 8},
         {"negative version reads alike", [](Bytes& b) { SetWord(b, 4, 0xFFFFFFFFu); }, true, 8},
         {"no entries", [](Bytes& b) { SetWord(b, 8, 0); }, true, 0},
-        {"negative count", [](Bytes& b) { SetWord(b, 8, 0x80000000u); }, true, 0},
+        // One flipped bit must not turn a scene into a valid empty one.
+        {"most negative count", [](Bytes& b) { SetWord(b, 8, 0x80000000u); }, false, 0},
+        {"count of -1", [](Bytes& b) { SetWord(b, 8, 0xFFFFFFFFu); }, false, 0},
         {"table past the end", [](Bytes& b) { SetWord(b, 8, 1000); }, false, 0},
         {"largest count", [](Bytes& b) { SetWord(b, 8, 0x7FFFFFFFu); }, false, 0},
         {"table cut short", [](Bytes& b) { b.resize(RecordAt(7) + 31); }, false, 0},

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -131,6 +138,48 @@ TEST_F(GenericStorageTest, LoadFailsForMissingFilesFoldersAndMissingOutputs)
     EXPECT_FALSE(mStorage->Load(path.c_str(), nullptr, &length));
     EXPECT_FALSE(mStorage->Load(path.c_str(), &bytes, nullptr));
     EXPECT_EQ(bytes, nullptr);
+}
+
+TEST_F(GenericStorageTest, LoadRefusesAPipeWithoutWaitingForAWriter)
+{
+    const std::string path = mFolder / "pipe";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // Should the load wait in open, a writer turns up after a while so the test
+    // ends, and the wait is reported.
+    std::atomic<bool> loadReturned{false};
+    std::atomic<bool> neededWriter{false};
+    std::thread watchdog([&] {
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (!loadReturned.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (std::chrono::steady_clock::now() < giveUp) {
+                continue;
+            }
+            int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) {
+                neededWriter = true;
+                ::close(writer);
+            }
+        }
+    });
+    Bytes loaded;
+    EXPECT_FALSE(LoadBytes(path, &loaded));
+    loadReturned = true;
+    watchdog.join();
+    EXPECT_FALSE(neededWriter.load());
+}
+
+TEST_F(GenericStorageTest, LoadRefusesAFileLargerThanTheLimitFromItsSize)
+{
+    // Sparse: no disk space and no reading, unless the load reads it whole.
+    const std::string path = mFolder / "huge.sne";
+    int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::ftruncate(file, off_t(KS::StorageInterface::kMaxLoadSize + 1)), 0);
+    ::close(file);
+    Bytes loaded;
+    EXPECT_FALSE(LoadBytes(path, &loaded));
+    EXPECT_TRUE(loaded.empty());
 }
 
 TEST_F(GenericStorageTest, ExistsSeesFilesAndFoldersButNotTheSchemeForm)

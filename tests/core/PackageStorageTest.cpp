@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "ByteFiles.h"
 #include "TempFolder.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
@@ -30,18 +33,6 @@ using Member = std::pair<std::string, Bytes>;
 Bytes TextBytes(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
-}
-
-Bytes ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 struct ChildResult {
@@ -340,14 +331,13 @@ TEST_F(PackageStorageTest, DamagedPackagesFailCleanly)
     // A damaged second header: the first member is still served, the second is unknown.
     Bytes badHeader = image;
     badHeader[kSecondHeader + 148] ^= 0x01;  // the header checksum no longer matches
-    // Cut inside the second member's data: it is listed, but cannot be read.
+    // Cut inside the second member's data: its size no longer fits, so it is not listed.
     Bytes cut(image.begin(), image.begin() + kSecondHeader + 512 + 300);
     struct Case {
         const char* label;
         Bytes bytes;
-        bool secondListed;
     };
-    const Case cases[] = {{"bad header", badHeader, false}, {"cut data", cut, true}};
+    const Case cases[] = {{"bad header", badHeader}, {"cut data", cut}};
     for (const Case& c : cases) {
         const std::string path = mFolder / "damaged.kpk";
         WriteFile(path, c.bytes);
@@ -357,12 +347,66 @@ TEST_F(PackageStorageTest, DamagedPackagesFailCleanly)
         ASSERT_TRUE(fromMemory->AddSourcePackageFromBuffer(c.bytes.data(), c.bytes.size())) << c.label;
         for (KS::PackageStorage* storage : {fromFile.Get(), fromMemory.Get()}) {
             ExpectServes(storage, {members[0]});
-            EXPECT_EQ(storage->Exists("two.txt"), c.secondListed) << c.label;
+            EXPECT_FALSE(storage->Exists("two.txt")) << c.label;
             Bytes loaded;
             EXPECT_FALSE(Load(storage, "two.txt", &loaded)) << c.label;
             EXPECT_TRUE(loaded.empty());
         }
     }
+}
+
+// Writes an octal size into a ustar header and makes its checksum match again.
+void ClaimSize(Bytes& image, size_t header, uint64_t size)
+{
+    char field[12];
+    std::snprintf(field, sizeof(field), "%011llo", (unsigned long long)size);
+    std::copy(field, field + 12, image.begin() + long(header) + 124);
+    std::fill(image.begin() + long(header) + 148, image.begin() + long(header) + 156, ' ');
+    unsigned sum = 0;
+    for (size_t at = header; at < header + 512; ++at) {
+        sum += image[at];
+    }
+    char checksum[8];
+    std::snprintf(checksum, sizeof(checksum), "%06o", sum);
+    std::copy(checksum, checksum + 7, image.begin() + long(header) + 148);
+}
+
+TEST_F(PackageStorageTest, SizeClaimsBeyondThePackageAreNeverServed)
+{
+    const std::vector<Member> members{{"one.txt", Bytes(700, 0x31)}, {"two.txt", Bytes(700, 0x32)}};
+    const Bytes image = ReadFile(WritePackage("whole.kpk", members));
+    constexpr size_t kSecondHeader = 512 + 1024;
+    struct Case {
+        const char* label;
+        uint64_t claim;
+    };
+    const Case cases[] = {
+        {"4 GiB less one byte", 0xFFFFFFFFull},
+        {"the whole package", image.size()},
+        {"one byte past the end", image.size() - kSecondHeader - 512 + 1},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = image;
+        ClaimSize(bytes, kSecondHeader, c.claim);
+        const std::string path = mFolder / "claims.kpk";
+        WriteFile(path, bytes);
+        KS::Handle<KS::PackageStorage> fromFile = MakeStorage();
+        KS::Handle<KS::PackageStorage> fromMemory = MakeStorage();
+        ASSERT_TRUE(fromFile->AddSourcePackage(path.c_str())) << c.label;
+        ASSERT_TRUE(fromMemory->AddSourcePackageFromBuffer(bytes.data(), bytes.size())) << c.label;
+        for (KS::PackageStorage* storage : {fromFile.Get(), fromMemory.Get()}) {
+            ExpectServes(storage, {members[0]});
+            EXPECT_FALSE(storage->Exists("two.txt")) << c.label;
+            Bytes loaded;
+            EXPECT_FALSE(Load(storage, "two.txt", &loaded)) << c.label;
+        }
+    }
+    // The largest claim that fits is still served: the bounds are not one byte short.
+    Bytes bytes = image;
+    ClaimSize(bytes, kSecondHeader, image.size() - kSecondHeader - 512);
+    KS::Handle<KS::PackageStorage> storage = MakeStorage();
+    ASSERT_TRUE(storage->AddSourcePackageFromBuffer(bytes.data(), bytes.size()));
+    EXPECT_TRUE(storage->Exists("two.txt"));
 }
 
 TEST_F(PackageStorageTest, AsyncLoadsComeFromThePackage)

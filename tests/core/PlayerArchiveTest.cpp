@@ -355,6 +355,37 @@ TEST_F(PlayerArchiveTest, ExtractRefusesNamesThatLeaveTheFolder)
     }
 }
 
+TEST_F(PlayerArchiveTest, TranscribeRefusesNamesThatWouldLeaveTheFolder)
+{
+    struct Case {
+        const char* name;
+        const char* oldPrefix;
+        const char* newPrefix;
+        bool copies;
+    };
+    // The rules apply to the name the copy holds, after renaming.
+    const Case cases[] = {
+        {"Player.app/../evil", "Player.app/", "Renamed/", false},
+        {"../evil", "Player.app/", "Game.app/", false},
+        {"Player.app/evil", "Player.app/", "../", false},
+        {"Player.app/evil", "Player.app/", "/tmp/", false},
+        {"Player.app/evil", "Player.app/", "C:", false},
+        {"Player.app/a\\..\\..\\evil", "Player.app/", "Game.app/", false},
+        {"../evil", "../", "Safe/", true},
+        {"Player.app/notes..txt", "Player.app/", "Game.app/", true},
+    };
+    std::string zipPath = mFolder + "/hostile.zip";
+    for (const Case& c : cases) {
+        sErrorLines.clear();
+        MakeZip(zipPath, {{"ok.txt", "fine", 0100644, false}, {c.name, "escaped", 0100644, false}});
+        EXPECT_EQ(KS::PlayerArchive::Transcribe(zipPath.c_str(), mCopy.c_str(), c.oldPrefix, c.newPrefix, nullptr,
+                                                nullptr),
+                  c.copies)
+            << c.name << " with " << c.newPrefix;
+        EXPECT_EQ(sErrorLines.size(), c.copies ? 0u : 1u) << c.name;
+    }
+}
+
 TEST_F(PlayerArchiveTest, BadZipsFailAndChangeNothing)
 {
     const std::string contents[] = {"", "short", std::string(5000, 'x'), "PK\x05\x06 but truncated"};
