@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/GenericStorage.h"
+#include "core/PosixPath.h"
 
 namespace KS {
 
@@ -68,16 +69,41 @@ bool AssetPathGuard::IsInsideFolder(const std::string& path, const std::string& 
     return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
 }
 
+std::vector<std::string> AssetPathGuard::LexicalFolders(const std::string& path, const std::string& projectFolder,
+                                                        const std::string& internalFolder)
+{
+    std::vector<std::string> folders;
+    for (const std::string* folder : {&projectFolder, &internalFolder}) {
+        if (!folder->empty() && IsInsideFolder(path, Normalize(*folder))) {
+            folders.push_back(*folder);
+        }
+    }
+    if (projectFolder.empty() && !IsRooted(path) && path != ".." && path.compare(0, 3, "../") != 0) {
+        folders.emplace_back(".");
+    }
+    return folders;
+}
+
+bool AssetPathGuard::ResolvesInside(const std::string& absolutePath, const std::vector<std::string>& folders)
+{
+    std::string resolvedPath;
+    if (!PosixPath::Resolve(GenericStorage::SanitizePath(absolutePath.c_str()), resolvedPath)) {
+        return false;
+    }
+    for (const std::string& folder : folders) {
+        std::string resolvedFolder;
+        if (PosixPath::Resolve(folder, resolvedFolder) && IsInsideFolder(resolvedPath, resolvedFolder)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool AssetPathGuard::IsPermitted(const std::string& absolutePath, const std::string& projectFolder,
                                  const std::string& internalFolder) const
 {
     std::string path = Normalize(absolutePath);
-    for (const std::string* folder : {&projectFolder, &internalFolder}) {
-        if (!folder->empty() && IsInsideFolder(path, Normalize(*folder))) {
-            return true;
-        }
-    }
-    if (projectFolder.empty() && !IsRooted(path) && path != ".." && path.compare(0, 3, "../") != 0) {
+    if (ResolvesInside(absolutePath, LexicalFolders(path, projectFolder, internalFolder))) {
         return true;
     }
     ScopedObjectMutex lock(mTrustedMutex);

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/ObjectMutex.h"
 
@@ -12,9 +13,11 @@ namespace KS {
 // folder, so a crafted file cannot make the engine read or write elsewhere.
 // Files the editor's user picked outside the project are trusted one by one.
 //
-// The test is lexical: "." and ".." segments are resolved and both '/' and
-// '\\' count as separators, so a path is refused rather than guessed at.
-// Links inside the project folder are the designer's own and are followed.
+// A path passes two tests. The lexical one resolves "." and ".." with both
+// '/' and '\\' as separators, so a path is refused rather than guessed at.
+// The other follows links as the file system will (PosixPath): a link that
+// stays inside the folders is the designer's own, one that leads out is
+// refused like a ".." path, whether the file is read, written or looked for.
 class AssetPathGuard {
 public:
     // "file://" stripped as the file storage does, separators unified, "." and
@@ -24,12 +27,18 @@ public:
     static bool IsInsideFolder(const std::string& path, const std::string& folder);
 
     // absolutePath is what the storage will be handed. With no project folder,
-    // relative paths that do not climb above their start are allowed.
+    // relative paths that stay below the working folder are allowed.
     bool IsPermitted(const std::string& absolutePath, const std::string& projectFolder,
                      const std::string& internalFolder) const;
     void Trust(const std::string& absolutePath);
 
 private:
+    // The folders that passed the lexical test for path, as written.
+    static std::vector<std::string> LexicalFolders(const std::string& path, const std::string& projectFolder,
+                                                   const std::string& internalFolder);
+    // Where the file system takes absolutePath lies inside one of folders.
+    static bool ResolvesInside(const std::string& absolutePath, const std::vector<std::string>& folders);
+
     std::set<std::string> mTrusted;  // normalized; guarded by mTrustedMutex
     mutable ObjectMutex mTrustedMutex;
 };

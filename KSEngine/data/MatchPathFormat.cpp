@@ -33,6 +33,11 @@ bool MatchPathFormat(const char* text, size_t first, size_t end)
     bool rightDot = false;
     bool pastEquals = false;
     for (size_t i = first; i < end && text[i] != '\n'; ++i) {
+        // An escaped byte is text, not a separator, dot, space or slash.
+        if (text[i] == '\\' && i + 1 < end && text[i + 1] != '\n') {
+            ++i;
+            continue;
+        }
         switch (text[i]) {
         case '=':
             pastEquals = true;

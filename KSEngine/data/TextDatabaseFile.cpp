@@ -8,11 +8,52 @@ namespace KS {
 
 namespace {
 
-// The first "##" in [from, end), else end.
+// Besides the string escapes the file has pairs of its own, so that a written
+// field reads back as it was: "\#" and "\=" for bytes that would start a
+// comment or a separator, "\s" (space) and "\v" (VT) for the ends of a field,
+// which reading trims, and "\/" for the slashes of a remap line's comment.
+// Files without them read as before; the writer adds them only where needed.
+char FilePairByte(char letter)
+{
+    switch (letter) {
+    case '#': return '#';
+    case '=': return '=';
+    case 's': return ' ';
+    case 'v': return '\v';
+    case '/': return '/';
+    default: return 0;
+    }
+}
+
+char FilePairLetter(char byte)
+{
+    switch (byte) {
+    case ' ': return 's';
+    case '\v': return 'v';
+    default: return byte;
+    }
+}
+
+// The first "##" in [from, end) that no backslash escapes, else end.
 size_t FindMarker(const char* text, size_t from, size_t end)
 {
     for (size_t i = from; i + 1 < end; ++i) {
-        if (text[i] == '#' && text[i + 1] == '#') {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '#' && text[i + 1] == '#') {
+            return i;
+        }
+    }
+    return end;
+}
+
+// The first byte in [from, end) that no backslash escapes, else end.
+size_t FindUnescaped(const char* text, size_t from, size_t end, char byte)
+{
+    for (size_t i = from; i < end; ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == byte) {
             return i;
         }
     }
@@ -25,12 +66,29 @@ size_t FindByte(const char* text, size_t from, size_t end, char byte)
     return found != nullptr ? size_t(static_cast<const char*>(found) - text) : end;
 }
 
-// text[begin, end) trimmed, then unescaped.
+// text[begin, end) trimmed, then unescaped: the file's own pairs first, the
+// string escapes after, which pass the file's pairs by.
 Handle<StringObject> Field(const char* text, size_t begin, size_t end, int32_t pool)
 {
     Handle<StringObject> field = StringObject::CreateFromCString("", pool);
     field->Set(text, begin, end - begin);
     field->Trim();
+    const char* bytes = field->CString();
+    std::string plain;
+    plain.reserve(field->Length());
+    for (size_t i = 0; i < field->Length(); ++i) {
+        char produced = bytes[i] == '\\' && i + 1 < field->Length() ? FilePairByte(bytes[i + 1]) : 0;
+        if (produced != 0) {
+            plain += produced;
+            ++i;
+        } else {
+            plain += bytes[i];
+            if (bytes[i] == '\\' && i + 1 < field->Length()) {
+                plain += bytes[++i];  // a string escape, left for Unescape
+            }
+        }
+    }
+    field->Set(plain);
     field->Unescape();
     return field;
 }
@@ -41,6 +99,136 @@ Handle<StringObject> CopyOf(const Handle<StringObject>& text, int32_t pool)
     Handle<StringObject> copy = StringObject::CreateFromCString("", pool);
     copy->Set(text);
     return copy;
+}
+
+// Builds the escaped form of one field. Every backslash of the string escapes
+// starts a pair, so the file's pairs can be added after them unambiguously.
+class FieldWriter {
+public:
+    FieldWriter(const Handle<StringObject>& field, Handle<StringObject>& scratch)
+    {
+        scratch->Set(field);
+        scratch->Escape();
+        mText.assign(scratch->CString(), scratch->Length());
+    }
+
+    // Escapes every byte of bytes that no backslash escapes yet; with
+    // beforeMarker only those in front of the first "##".
+    FieldWriter& Protect(const char* bytes, bool beforeMarker = false)
+    {
+        std::string out;
+        for (size_t i = 0; i < mText.size(); ++i) {
+            char byte = mText[i];
+            if (byte == '\\' && i + 1 < mText.size()) {
+                out += byte;
+                out += mText[++i];
+                continue;
+            }
+            if (beforeMarker && byte == '#' && i + 1 < mText.size() && mText[i + 1] == '#') {
+                out.append(mText, i, std::string::npos);
+                break;
+            }
+            if (byte != '\0' && std::strchr(bytes, byte) != nullptr) {
+                out += '\\';
+                byte = FilePairLetter(byte);
+            }
+            out += byte;
+        }
+        mText.swap(out);
+        return *this;
+    }
+
+    // Spaces and VTs at either end, which reading would trim.
+    FieldWriter& ProtectEnds()
+    {
+        size_t first = 0;
+        while (first < mText.size() && IsBare(mText[first])) {
+            ++first;
+        }
+        size_t last = mText.size();
+        while (last > first && IsBare(mText[last - 1])) {
+            --last;
+        }
+        std::string out;
+        for (size_t i = 0; i < mText.size(); ++i) {
+            if (i < first || i >= last) {
+                out += '\\';
+                out += FilePairLetter(mText[i]);
+            } else {
+                out += mText[i];
+            }
+        }
+        mText.swap(out);
+        return *this;
+    }
+
+    // A comment-only line must not read as a folder header or as an entry.
+    FieldWriter& ProtectCommentLine()
+    {
+        if (mText.compare(0, 3, "###") == 0) {
+            mText.insert(0, 1, '\\');
+        } else if (mText.compare(0, 2, "##") != 0) {
+            Protect("=", true);
+        }
+        return *this;
+    }
+
+    const std::string& Text() const { return mText; }
+
+private:
+    static bool IsBare(char byte) { return byte == ' ' || byte == '\v'; }
+
+    std::string mText;
+};
+
+// " ##", then a space and the comment unless it is empty, so that an empty
+// comment stays a comment.
+void AppendComment(std::string& out, const Handle<StringObject>& comment, Handle<StringObject>& scratch)
+{
+    out += " ##";
+    if (comment->Length() > 0) {
+        out += ' ';
+        out += FieldWriter(comment, scratch).ProtectEnds().Text();
+    }
+}
+
+// "key=text" with the line's comment. Reading decides remap or not on the raw
+// bytes, so the comment of a remap line carries no bare space or slash, and an
+// entry that would look like a remap gets a space before its "=".
+std::string EntryLine(const TextDatabaseLine& line, Handle<StringObject>& scratch)
+{
+    std::string out = FieldWriter(line.key, scratch).Protect("#=").ProtectEnds().Text();
+    size_t keyLength = out.size();
+    out += '=';
+    out += FieldWriter(line.text, scratch).Protect("#").ProtectEnds().Text();
+    bool hasComment = line.comment.Get() != nullptr;
+    if (line.kind == TextDatabaseLine::kRemap) {
+        if (hasComment) {
+            out += "##";
+            out += FieldWriter(line.comment, scratch).Protect(" /").ProtectEnds().Text();
+        }
+        return out;
+    }
+    if (hasComment) {
+        AppendComment(out, line.comment, scratch);
+    }
+    if (MatchPathFormat(out.data(), 0, out.size())) {
+        out.insert(keyLength, 1, ' ');
+    }
+    return out;
+}
+
+// What a line other than a folder line writes. Textless lines keep only their
+// comment, which reads back as a comment-only line.
+std::string LineBody(const TextDatabaseLine& line, Handle<StringObject>& scratch)
+{
+    if (line.key.Get() != nullptr && line.text.Get() != nullptr) {
+        return EntryLine(line, scratch);
+    }
+    if (line.comment.Get() == nullptr) {
+        return std::string();
+    }
+    return FieldWriter(line.comment, scratch).ProtectEnds().ProtectCommentLine().Text();
 }
 
 } // namespace
@@ -66,7 +254,7 @@ size_t TextDatabaseFile::ReadLine(const char* text, size_t start, size_t length,
     }
     // An "=" inside the comment is no separator.
     size_t marker = FindMarker(text, start, end);
-    size_t separator = FindByte(text, start, marker, '=');
+    size_t separator = FindUnescaped(text, start, marker, '=');
     if (separator < marker) {
         line.key = Field(text, start, separator, pool);
         line.text = Field(text, separator + 1, marker, pool);
@@ -93,40 +281,24 @@ std::string TextDatabaseFile::Write(const std::vector<TextDatabaseLine>& lines, 
 {
     std::string out;
     Handle<StringObject> scratch = StringObject::CreateFromCString("", pool);
-    auto appendEscaped = [&out, &scratch](const Handle<StringObject>& field, bool trim) {
-        scratch->Set(field);
-        if (trim) {
-            scratch->Trim();
-        }
-        scratch->Escape();
-        out.append(scratch->CString(), scratch->Length());
-    };
+    Handle<StringObject> noFolder = StringObject::CreateFromCString("", pool);
     std::string previousFolder;
     for (const TextDatabaseLine& line : lines) {
-        std::string folder;
-        if (line.folder.Get() != nullptr) {
-            folder.assign(line.folder->CString(), line.folder->Length());
-        }
-        if (folder != previousFolder) {
+        const Handle<StringObject>& folder = line.folder.Get() != nullptr ? line.folder : noFolder;
+        bool folderLine = line.kind == TextDatabaseLine::kFolder;
+        // A folder line always gets its header, so that it comes back even
+        // when its name repeats the folder above; its comment goes there too.
+        if (folderLine || previousFolder.compare(0, std::string::npos, folder->CString(), folder->Length()) != 0) {
             out += "\n### ";
-            appendEscaped(line.folder, true);
+            out += FieldWriter(folder, scratch).Protect("#").ProtectEnds().Text();
+            if (folderLine && line.comment.Get() != nullptr) {
+                AppendComment(out, line.comment, scratch);
+            }
             out += '\n';
-            previousFolder.swap(folder);
+            previousFolder.assign(folder->CString(), folder->Length());
         }
-        bool hasComment = line.comment.Get() != nullptr;
-        if (line.key.Get() != nullptr && line.text.Get() != nullptr) {
-            appendEscaped(line.key, false);
-            out += '=';
-            appendEscaped(line.text, false);
-            if (hasComment) {
-                out += ' ';
-            }
-        }
-        if (hasComment && line.comment->Length() > 0) {
-            if (!line.comment->StartsWith("##")) {
-                out += "## ";
-            }
-            appendEscaped(line.comment, true);
+        if (!folderLine) {
+            out += LineBody(line, scratch);
         }
         out += '\n';
     }

@@ -13,9 +13,10 @@ namespace KS {
 
 // The text database file: UTF-8 lines ending in LF (CR is trimmed like other
 // white space), with "### " folder headers, "##" comments, "key=text" entries,
-// "source.ext=replacement.ext" remap lines and backslash escapes. The writer
-// produces what the reader reads back as the same lines, but for blank lines
-// and the comment of a folder line, which comes back on a line of its own.
+// "source.ext=replacement.ext" remap lines and backslash escapes. What the
+// writer produces reads back as the same lines, but for blank lines, a folder
+// change without a folder line, which comes back as one, and lines without a
+// text, of which only the comment comes back, as a comment-only line.
 class TextDatabaseFile {
 public:
     // Reads the line that starts at byte start of text[0, length) into line

@@ -140,4 +140,70 @@ TEST_F(AssetConfinementTest, InsidePathsAndTrustedFilesWork)
     EXPECT_EQ(LogCapture::Count("** Asset path"), 0);
 }
 
+// Links are judged by where they lead, for reads, writes and existence alike.
+TEST_F(AssetConfinementTest, LinksCountWhereTheyLead)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(fs::create_directory(mOutside / "deeper"));
+    const std::pair<const char*, std::string> links[] = {
+        {"out.txt", mOutside / "secret.txt"},
+        {"outdir", mOutside.Path()},
+        {"dangling.txt", mOutside / "missing.txt"},
+        {"chain1.txt", "chain2.txt"},
+        {"chain2.txt", mOutside / "secret.txt"},
+        {"deep", mOutside / "deeper"},
+        {"alias.txt", "sub/../inside.txt"},
+        {"subdir", "sub"},
+        {"later.txt", "sub/created.txt"},
+    };
+    for (const auto& [name, target] : links) {
+        fs::create_symlink(target, mProject / name);
+    }
+    struct Case {
+        const char* path;
+        bool permitted;
+        const char* content;  // what a read finds; null when there is no file yet
+    };
+    const Case cases[] = {
+        {"out.txt", false, nullptr},            // file link out
+        {"outdir/secret.txt", false, nullptr},  // folder link out
+        {"outdir/new.txt", false, nullptr},     // a new file in a folder link out
+        {"dangling.txt", false, nullptr},       // would create the file outside
+        {"chain1.txt", false, nullptr},         // link to a link out
+        {"deep/../secret.txt", false, nullptr},  // ".." leaves the folder the link led to
+        {"alias.txt", true, "inside"},
+        {"subdir/new.txt", true, nullptr},
+        {"later.txt", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        LogCapture::Clear();
+        EXPECT_EQ(mDatabase->AssetExists(c.path), c.content != nullptr) << c.path;
+        KS::Handle<TextFileAsset> asset = mDatabase->LoadAsset<TextFileAsset>(c.path, true);
+        ASSERT_TRUE(asset.Valid()) << c.path;
+        EXPECT_EQ(asset->Loaded(), c.content != nullptr) << c.path;
+        if (c.content != nullptr) {
+            EXPECT_EQ(asset->Content(), c.content) << c.path;
+        }
+        asset->SetContent("overwrite");
+        EXPECT_EQ(mDatabase->SaveAsset(asset), c.permitted) << c.path;
+        EXPECT_EQ(mDatabase->AssetExists(c.path), c.permitted) << c.path;
+        EXPECT_EQ(LogCapture::Count("** Asset path"), c.permitted ? 0 : 4) << c.path;
+        if (c.permitted) {
+            EXPECT_EQ(ReadFile(mProject / c.path), "overwrite") << c.path;
+        }
+        asset->Discard();
+    }
+    EXPECT_EQ(ReadFile(mOutside / "secret.txt"), "secret");
+    EXPECT_FALSE(fs::exists(mOutside / "missing.txt"));
+    EXPECT_FALSE(fs::exists(mOutside / "new.txt"));
+    EXPECT_TRUE(fs::exists(mProject / "sub/created.txt"));
+
+    // A project opened through a link to its folder keeps its own links.
+    std::string linkedFolder = mOutside / "project";
+    fs::create_directory_symlink(mProject.Path(), linkedFolder);
+    TestRoot linked{linkedFolder + "/", false};
+    EXPECT_EQ(linked.Database()->LoadAsset<TextFileAsset>("alias.txt", true)->Content(), "overwrite");
+    EXPECT_FALSE(linked.Database()->IsPathPermitted("out.txt"));
+}
+
 } // namespace

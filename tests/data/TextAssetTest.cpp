@@ -154,6 +154,8 @@ TEST(MatchPathFormat, LineForm)
         {"Art/old.png=Art/fr/new.png", true},
         {"a.png=b=c.png", true},
         {"a.png=b.png ## note", false},
+        {"a\\=b.png=c.png", true},       // an escaped "=" is no separator
+        {"a.png=b.png##v1\\sb\\/c", true},  // nor are an escaped space and slash
         {"", false},
     };
     for (const Case& each : cases) {

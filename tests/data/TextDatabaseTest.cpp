@@ -180,19 +180,19 @@ TEST_F(TextDatabaseTest, LinesReadAndWriteAsTheFormatSays)
          "\n### Chars\n\nName=Ada ## hero\n"},
         {"  Name  =  Ada  \n", {"0||Name|Ada|-"}, "Name=Ada\n"},
         {"a=b=c", {"0||a|b=c|-"}, "a=b=c\n"},
-        {"note ## x=y", {"3||-|-|note ## x=y"}, "## note ## x=y\n"},
-        {"just words\n", {"3||-|-|just words"}, "## just words\n"},
+        {"note ## x=y", {"3||-|-|note ## x=y"}, "note ## x=y\n"},
+        {"just words\n", {"3||-|-|just words"}, "just words\n"},
         {"old.png=new.png\n", {"4||old.png|new.png|-"}, "old.png=new.png\n"},
-        {"old.png =new.png\n", {"0||old.png|new.png|-"}, "old.png=new.png\n"},
+        {"old.png =new.png\n", {"0||old.png|new.png|-"}, "old.png =new.png\n"},
         {"old.png=new.png ## fr\n", {"0||old.png|new.png|fr"}, "old.png=new.png ## fr\n"},
         {"Key=text\r\nNext=x\r\n", {"0||Key|text|-", "0||Next|x|-"}, "Key=text\nNext=x\n"},
         {"Text=has ## cut here\n", {"0||Text|has|cut here"}, "Text=has ## cut here\n"},
         {"k=\\q and \\\\\n", {"0||k|\\q and \\|-"}, "k=\\\\q and \\\\\n"},
-        {"### Dialog ## folder note\n", {"1|Dialog|-|-|folder note"}, "\n### Dialog\n## folder note\n"},
+        {"### Dialog ## folder note\n", {"1|Dialog|-|-|folder note"}, "\n### Dialog ## folder note\n\n"},
         {"=orphan\n", {"0|||orphan|-"}, "=orphan\n"},
         {"k=\n", {"0||k||-"}, "k=\n"},
         {" \t \n\n\r\n", {}, "\n"},
-        {"###\nA=1\n", {"1||-|-|-", "0||A|1|-"}, "\nA=1\n"},
+        {"###\nA=1\n", {"1||-|-|-", "0||A|1|-"}, "\n### \n\nA=1\n"},
         {std::string("k=a\0b\n", 6), {std::string("0||k|a\0b|-", 10)}, std::string("k=a\0b\n", 6)},
     };
     for (const Case& each : cases) {
@@ -216,12 +216,12 @@ TEST_F(TextDatabaseTest, WrittenFilesReadBackAsTheSameLines)
     EXPECT_EQ(written,
               "Plain=one\n"
               "\n### Story\nBreak=two\\nlines \\\\ with \\\"quotes\\\" ## see = this\n"
-              "\n### \nSpaced=  padded  \n");
+              "\n### \nSpaced=\\s\\spadded\\s\\s\n");
     Handle<TextDatabase> reread = Read(written);
     EXPECT_STREQ(reread->GetText("Break"), "two\nlines \\ with \"quotes\"");
     EXPECT_STREQ(reread->GetFolder("Break"), "Story");
     EXPECT_STREQ(reread->GetComment("Break"), "see = this");
-    EXPECT_STREQ(reread->GetText("Spaced"), "padded");  // texts are trimmed on reading
+    EXPECT_STREQ(reread->GetText("Spaced"), "  padded  ");  // escaped where reading trims
     EXPECT_TRUE(reread->GetIsFolderWithEntryIndex(1));
 }
 
@@ -413,7 +413,7 @@ TEST_F(TextDatabaseTest, CommentsAndFoldersOfMissingKeysMakeTextlessLines)
     EXPECT_EQ(Describe(*database),
               (std::vector<std::string>{"0|-|Later|-|to do", "0|F|Other|-|-"}));
     EXPECT_STREQ(database->GetText("Later"), "");
-    EXPECT_EQ(Written(database), "## to do\n\n### F\n\n");
+    EXPECT_EQ(Written(database), "to do\n\n### F\n\n");
     database->SetText("Later", "now");
     database->SetComment("Later", "done");
     EXPECT_EQ(Describe(*database)[0], "0|-|Later|now|done");
