@@ -1,5 +1,6 @@
 // Picking 10,000 still objects, each the child of a turned and scaled parent:
-// through the transform cache, and by turning every bounds polygon again.
+// through the transform cache, and by turning every bounds polygon again,
+// beside the floor of reading each object's position.
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +60,7 @@ void BM_PickThroughCache(benchmark::State& state)
     for (auto _ : state) {
         int32_t hits = 0;
         for (const KS::Handle<KS::GameObject>& object : set.Objects()) {
-            hits += cache.GetCachedTransform(object)->bounds.PointInRegion({150.0f, 150.0f}) ? 1 : 0;
+            hits += cache.GetCachedTransform(object)->Contains({150.0f, 150.0f}) ? 1 : 0;
         }
         benchmark::DoNotOptimize(hits);
     }
@@ -80,5 +81,20 @@ void BM_PickWithoutCache(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
 BENCHMARK(BM_PickWithoutCache)->Unit(benchmark::kMicrosecond);
+
+// The floor: reading each object's own position once, as any pick must.
+void BM_PickFloor(benchmark::State& state)
+{
+    PickingSet set;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const KS::Handle<KS::GameObject>& object : set.Objects()) {
+            sum += object->GetLocalPosition().x;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjectCount);
+}
+BENCHMARK(BM_PickFloor)->Unit(benchmark::kMicrosecond);
 
 } // namespace

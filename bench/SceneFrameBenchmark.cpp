@@ -1,9 +1,18 @@
-// One frame, and one load, of a scene of 10,000 game objects in a player root.
-// Both grow as the processors and the object records get their work.
+// One frame of a scene of 10,000 game objects in a player root, and loads of
+// scenes of 1,000, 10,000 and 100,000 objects: flat, in parent and child
+// pairs, and as one chain. A load reports its heap use per object (bytes
+// still held after the load, and allocation calls during it) beside the
+// floor: copying the scene's encoded bytes once.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "assets/Project.h"
 #include "core/AppRoot.h"
@@ -17,7 +26,43 @@
 
 namespace {
 
-constexpr int32_t kObjectCount = 10000;
+// Every allocation of the program, so a load can be measured from outside.
+std::atomic<int64_t> gAllocations{0};
+std::atomic<int64_t> gLiveBytes{0};
+
+void* CountedAllocate(size_t size)
+{
+    void* memory = std::malloc(size != 0 ? size : 1);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    gLiveBytes.fetch_add(int64_t(malloc_usable_size(memory)), std::memory_order_relaxed);
+    return memory;
+}
+
+void CountedFree(void* memory)
+{
+    if (memory != nullptr) {
+        gLiveBytes.fetch_sub(int64_t(malloc_usable_size(memory)), std::memory_order_relaxed);
+        std::free(memory);
+    }
+}
+
+} // namespace
+
+void* operator new(size_t size) { return CountedAllocate(size); }
+void* operator new[](size_t size) { return CountedAllocate(size); }
+void operator delete(void* memory) noexcept { CountedFree(memory); }
+void operator delete[](void* memory) noexcept { CountedFree(memory); }
+void operator delete(void* memory, size_t) noexcept { CountedFree(memory); }
+void operator delete[](void* memory, size_t) noexcept { CountedFree(memory); }
+
+namespace {
+
+constexpr int32_t kFrameObjectCount = 10000;
+
+enum Shape : int64_t { kFlat = 0, kPairs = 1, kChain = 2 };
 
 // A player root with what a scene frame reads of it.
 class PlayerRoot {
@@ -49,43 +94,88 @@ private:
     KS::Handle<KS::AppRoot> mRoot;
 };
 
+// The archive of a scene of count objects in the given shape. Parents are
+// named by identifier only, so building a long chain walks no hierarchy.
+KS::Handle<KS::Archive> MakeSceneArchive(int32_t pool, int32_t count, Shape shape)
+{
+    KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
+    KS::Handle<KS::Scene> source(tracker->CreateObject<KS::Scene>(pool));
+    uint64_t previous = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        KS::Handle<KS::GameObject> object(tracker->CreateObject<KS::GameObject>(pool));
+        if (shape == kChain || (shape == kPairs && i % 2 == 1)) {
+            object->SetParentIdentifier(previous);
+        }
+        previous = object->GetIdentifier();
+        source->AddObject(object);
+    }
+    return source->Serialize(false);
+}
+
 void BM_SceneFrame(benchmark::State& state)
 {
     PlayerRoot root;
     KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
     KS::Handle<KS::Scene> scene(tracker->CreateObject<KS::Scene>(root.Pool()));
-    for (int32_t i = 0; i < kObjectCount; ++i) {
+    for (int32_t i = 0; i < kFrameObjectCount; ++i) {
         scene->AddObject(KS::Handle<KS::GameObject>(tracker->CreateObject<KS::GameObject>(root.Pool())));
     }
     for (auto _ : state) {
         scene->RunFrame();
     }
-    state.SetItemsProcessed(state.iterations() * kObjectCount);
+    state.SetItemsProcessed(state.iterations() * kFrameObjectCount);
 }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneLoad(benchmark::State& state)
 {
+    const int32_t count = int32_t(state.range(0));
     PlayerRoot root;
     KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
-    KS::Handle<KS::Archive> archive;
-    {
-        KS::Handle<KS::Scene> source(tracker->CreateObject<KS::Scene>(root.Pool()));
-        for (int32_t i = 0; i < kObjectCount; ++i) {
-            source->AddObject(KS::Handle<KS::GameObject>(tracker->CreateObject<KS::GameObject>(root.Pool())));
-        }
-        archive = source->Serialize(false);
-    }
+    const KS::Handle<KS::Archive> archive = MakeSceneArchive(root.Pool(), count, Shape(state.range(1)));
+    int64_t allocations = 0;
+    int64_t bytes = 0;
     for (auto _ : state) {
+        const int64_t allocationsBefore = gAllocations.load();
+        const int64_t bytesBefore = gLiveBytes.load();
         KS::Handle<KS::Scene> scene(tracker->CreateObject<KS::Scene>(root.Pool()));
         scene->Deserialize(archive);
         benchmark::DoNotOptimize(scene->GetObjectCount());
         state.PauseTiming();
+        allocations = gAllocations.load() - allocationsBefore;
+        bytes = gLiveBytes.load() - bytesBefore;
         scene.Clear();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kObjectCount);
+    state.counters["allocs_per_object"] = double(allocations) / count;
+    state.counters["bytes_per_object"] = double(bytes) / count;
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoad)
+    ->ArgsProduct({{1000, 10000, 100000}, {kFlat, kPairs, kChain}})
+    ->ArgNames({"objects", "shape"})
+    ->Unit(benchmark::kMillisecond);
+
+// The floor: one pass over the same scene's bytes, as any load must make.
+void BM_SceneLoadFloor(benchmark::State& state)
+{
+    const int32_t count = int32_t(state.range(0));
+    PlayerRoot root;
+    uint8_t* encoded = nullptr;
+    size_t size = 0;
+    if (!MakeSceneArchive(root.Pool(), count, kFlat)->EncodeBuffer(&encoded, size)) {
+        state.SkipWithError("the scene does not encode");
+        return;
+    }
+    std::vector<uint8_t> copy(size);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), encoded, size);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    delete[] encoded;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_SceneLoadFloor)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("objects")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/EngineUtilities.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
+#include "data/SharedVariableNames.h"
 #include "scene/GameObjectReference.h"
 
 namespace KS {
@@ -50,6 +51,7 @@ VariableDatabase::Record* VariableDatabase::FindRecord(uint64_t id)
 
 uint64_t VariableDatabase::FindKey(const KeyMap& map, const char* text) const
 {
+    EnsureKeys();
     mScratch->Set(text);
     auto found = map.find(mScratch);
     return found != map.end() ? found->second : 0;
@@ -101,7 +103,7 @@ const char* VariableDatabase::GetCanonicalName(uint64_t id) const
 
 uint64_t VariableDatabase::FindByNameOrPath(const char* text) const
 {
-    uint64_t id = FindKey(mNames, text);
+    uint64_t id = FindKey(mNames, text);  // makes the keys
     if (id != 0) {
         return id;
     }
@@ -164,6 +166,9 @@ void VariableDatabase::GetNamesAndEmptyFolders(std::vector<VariableRecord>& list
 
 void VariableDatabase::AppendExpressionMap(std::vector<ExpressionVariable>& list) const
 {
+    if (mExpressionEntriesStale) {
+        RebuildExpressionEntries();
+    }
     list.insert(list.end(), mExpressionEntries.begin(), mExpressionEntries.end());
 }
 
@@ -196,12 +201,13 @@ void VariableDatabase::CreateExplicit(uint64_t id, const char* name, double valu
     NotifyObservers([](ChangeObserver* observer, uint64_t changed) { observer->OnVariableCreated(changed); }, id);
 }
 
-void VariableDatabase::StoreRecord(uint64_t id, const char* name, double value)
+void VariableDatabase::StoreRecord(uint64_t id, const char* name, double value, std::vector<RecordNode>* spare)
 {
     Record* existing = FindRecord(id);
     if (existing != nullptr) {
         // Replicated and re-read creates reuse ids: the variable is replaced
         // where it stands in the order instead of being listed twice.
+        EnsureKeys();
         RemoveLookupEntries(*existing);
         DropAliases(id);
     }
@@ -209,14 +215,46 @@ void VariableDatabase::StoreRecord(uint64_t id, const char* name, double value)
         mOrder.Append(id);
     }
     Record record;
-    record.name = StringObject::CreateFromCString(name, GetPool());
-    record.canonicalName = CreateCanonicalName(record.name);
-    record.canonicalPath = CreateCanonicalPath(record.name);
+    if (const SharedVariableNames::Names* shared = mSharedNames != nullptr ? mSharedNames->Find(id, name) : nullptr) {
+        record.name = shared->name;
+        record.canonicalName = shared->canonicalName;
+        record.canonicalPath = shared->canonicalPath;
+    } else {
+        record.name = StringObject::CreateFromCString(name, GetPool());
+        record.canonicalName = CreateCanonicalName(record.name);
+        record.canonicalPath = CreateCanonicalPath(record.name);
+    }
     record.value = value;
     record.id = id;
-    Record& stored = mRecords[id];
-    stored = record;
-    AddLookupEntries(stored);
+    Record* stored = existing;
+    if (stored == nullptr && spare != nullptr && !spare->empty()) {
+        RecordNode node = std::move(spare->back());
+        spare->pop_back();
+        node.key() = id;
+        stored = &mRecords.insert(std::move(node)).position->second;
+    } else if (stored == nullptr) {
+        stored = &mRecords[id];
+    }
+    *stored = record;
+    if (mKeysMade) {
+        AddLookupEntries(*stored);
+    }
+}
+
+void VariableDatabase::EnsureKeys() const
+{
+    if (mKeysMade) {
+        return;
+    }
+    mKeysMade = true;
+    // Every record was added once since the maps were last empty, each with
+    // its order entry appended: the order replays the additions.
+    for (const OrderData& entry : mOrder.Entries()) {
+        const Record* record = entry.id != 0 ? FindRecord(entry.id) : nullptr;
+        if (record != nullptr) {
+            const_cast<VariableDatabase*>(this)->AddLookupEntries(*record);
+        }
+    }
 }
 
 void VariableDatabase::UpdateValue(uint64_t id, double value)
@@ -247,7 +285,11 @@ void VariableDatabase::UpdateName(uint64_t id, const char* name)
         return;
     }
     RemoveLookupEntries(*record);
-    record->name->Set(name);
+    if (mSharedNames != nullptr && mSharedNames->IsShared(id, record->name)) {
+        record->name = StringObject::CreateFromCString(name, GetPool());  // the shared one stays as it is
+    } else {
+        record->name->Set(name);
+    }
     record->canonicalName = CreateCanonicalName(record->name);
     record->canonicalPath = CreateCanonicalPath(record->name);
     AddLookupEntries(*record);
@@ -258,6 +300,7 @@ void VariableDatabase::UpdateName(uint64_t id, const char* name)
 
 void VariableDatabase::Remove(uint64_t id)
 {
+    EnsureKeys();
     auto found = mRecords.find(id);
     if (found != mRecords.end()) {
         RemoveLookupEntries(found->second);
@@ -276,13 +319,16 @@ void VariableDatabase::RemoveAll()
     mNames.clear();
     mPaths.clear();
     mCanonicalNames.clear();
+    mKeysMade = false;
     mExpressionEntries.clear();
+    mExpressionEntriesStale = false;
     mAliases.clear();
     NotifyObservers([](ChangeObserver* observer, uint64_t) { observer->OnAllVariablesRemoved(); }, 0);
 }
 
 void VariableDatabase::Reorder(const uint64_t* ids, const char* const* names, int32_t count)
 {
+    EnsureKeys();  // the new order no longer replays the additions
     auto rename = [this](uint64_t id, const char* name) { UpdateName(id, name); };
     if (!mOrder.Replace(ids, names, count, GetPool(), rename)) {
         KS_ERROR("Variable order not changed: no ids or names for %d entries", count);
@@ -343,8 +389,10 @@ void VariableDatabase::DropAliases(uint64_t id)
     std::erase_if(mAliases, [id](const auto& alias) { return alias.second == id; });
 }
 
-void VariableDatabase::BuildExpressionMap()
+void VariableDatabase::RebuildExpressionEntries() const
 {
+    EnsureKeys();
+    mExpressionEntriesStale = false;
     mExpressionEntries.clear();
     for (const auto& [key, id] : mPaths) {
         AppendExpressionEntry(key, id);
@@ -356,17 +404,18 @@ void VariableDatabase::BuildExpressionMap()
     }
 }
 
-void VariableDatabase::AppendExpressionEntry(const Handle<StringObject>& key, uint64_t id)
+void VariableDatabase::AppendExpressionEntry(const Handle<StringObject>& key, uint64_t id) const
 {
-    Record* record = FindRecord(id);
+    const Record* record = FindRecord(id);
     if (record == nullptr || !key.Valid()) {
         return;
     }
     if (record->getter == nullptr) {
         mExpressionEntries.push_back({key->CString(), &record->value, ExpressionVariable::kVariable, nullptr});
     } else {
+        // The closure is read only, through the database that owns it.
         mExpressionEntries.push_back({key->CString(), reinterpret_cast<const void*>(&CustomGetterCallback),
-                                      ExpressionVariable::kClosure0, &record->closure});
+                                      ExpressionVariable::kClosure0, const_cast<Closure*>(&record->closure)});
     }
 }
 
@@ -480,7 +529,14 @@ int32_t VariableDatabase::Serialize(const Handle<Archive>& archive, int32_t pare
 
 void VariableDatabase::Deserialize(const Handle<Archive>& archive, int32_t parent, bool merge)
 {
+    // Re-reading a database (an object's, over the proxies its Init made)
+    // takes the old records' nodes instead of allocating new ones.
+    std::vector<RecordNode> spare;
     if (!merge) {
+        spare.reserve(mRecords.size());
+        while (!mRecords.empty()) {
+            spare.push_back(mRecords.extract(mRecords.begin()));
+        }
         RemoveAll();
     }
     int32_t database = archive.Valid() ? archive->FindChildIDByType(kDatabaseTag, parent) : -1;
@@ -492,14 +548,15 @@ void VariableDatabase::Deserialize(const Handle<Archive>& archive, int32_t paren
         int32_t children = archive->GetChildCount(database);
         for (int32_t i = 0; i < children; ++i) {
             if (archive->GetChildType(database, i) == kNameTag) {
-                ReadEntry(*archive, archive->GetChildID(database, i), merge);
+                ReadEntry(*archive, archive->GetChildID(database, i), merge, spare);
             }
         }
     }
     BuildExpressionMap();
 }
 
-void VariableDatabase::ReadEntry(const Archive& archive, int32_t nameEntry, bool merge)
+void VariableDatabase::ReadEntry(const Archive& archive, int32_t nameEntry, bool merge,
+                                 std::vector<RecordNode>& spare)
 {
     int32_t entry = archive.FindChildIDByType(kEntryTag, nameEntry);
     if (entry < 0 || archive.GetLength(entry) < kEntrySize) {
@@ -509,20 +566,26 @@ void VariableDatabase::ReadEntry(const Archive& archive, int32_t nameEntry, bool
     const uint8_t* payload = static_cast<const uint8_t*>(archive.Get(entry));
     double value = std::bit_cast<double>(LoadLittleEndian64(payload));
     uint64_t id = LoadLittleEndian64(payload + 8);
-    // The name may lack its NUL: it ends there or at the entry's end.
-    std::string name = GetArchiveText(archive, nameEntry);
+    // The name may lack its NUL: it ends there or at the entry's end. Most
+    // hold one and are read in place.
+    const char* stored = static_cast<const char*>(archive.Get(nameEntry));
+    const size_t storedLength = stored != nullptr ? archive.GetLength(nameEntry) : 0;
+    std::string copied;
+    if (stored == nullptr || std::memchr(stored, '\0', storedLength) == nullptr) {
+        copied = GetArchiveText(archive, nameEntry);
+        stored = copied.c_str();
+    }
+    const bool unnamed = stored[0] == '\0';
 
     if (id == 0 && value == kFolderValue) {
-        if (name.empty()) {
-            name = "Untitled Folder";
-        }
-        if (!merge || !mOrder.ContainsFolder(name.c_str())) {
-            mOrder.AppendFolder(name.c_str(), GetPool());
+        const char* path = unnamed ? "Untitled Folder" : stored;
+        if (!merge || !mOrder.ContainsFolder(path)) {
+            mOrder.AppendFolder(path, GetPool());
         }
         return;
     }
     if (id == 0) {
-        KS_LOG("Variable \"%s\" skipped: id 0 names no variable", name.c_str());
+        KS_LOG("Variable \"%s\" skipped: id 0 names no variable", stored);
         return;
     }
     Record* existing = merge ? FindRecord(id) : nullptr;
@@ -530,7 +593,7 @@ void VariableDatabase::ReadEntry(const Archive& archive, int32_t nameEntry, bool
         existing->value = value;
         return;
     }
-    StoreRecord(id, name.empty() ? "Untitled Variable" : name.c_str(), value);
+    StoreRecord(id, unnamed ? "Untitled Variable" : stored, value, &spare);
 }
 
 Handle<VariableDatabase> VariableDatabase::Duplicate(int32_t pool) const
@@ -545,6 +608,8 @@ Handle<VariableDatabase> VariableDatabase::Duplicate(int32_t pool) const
         copied.id = id;
     }
     copy->mOrder = mOrder.CopyToPool(pool);
+    EnsureKeys();
+    copy->mKeysMade = true;
     copy->CopyKeys(mNames, copy->mNames, &Record::name);
     copy->CopyKeys(mPaths, copy->mPaths, &Record::canonicalPath);
     copy->CopyKeys(mCanonicalNames, copy->mCanonicalNames, &Record::canonicalName);

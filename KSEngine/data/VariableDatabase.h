@@ -17,6 +17,7 @@ namespace KS {
 
 class Archive;
 class GameObjectReference;
+class SharedVariableNames;
 
 // Named f64 variables with 64-bit ids, kept in a display order that also holds
 // empty folders. A name is a path "Folder/Sub/Name"; from it come two keys free
@@ -26,6 +27,11 @@ class GameObjectReference;
 // Key maps: each key of the name, path and canonical-name maps is the string
 // object of the record it maps to, never another record's, so renaming a record
 // in place can only ever touch its own keys once they are removed.
+//
+// Made on first use: the key maps at the first lookup by text (until then
+// every record was only added, so they come out as if kept all along), the
+// expression entries at the first AppendExpressionMap after a change. Most
+// databases (every game object has one) are loaded and never searched.
 class VariableDatabase : public Object {
 public:
     using CustomGetter = double (*)(uint64_t id, const Handle<GameObjectReference>& owner, int32_t pool);
@@ -137,6 +143,9 @@ public:
     void SetSourceTag(VariableSource source) { mSourceTag = source; }
     const Handle<GameObjectReference>& GetOwnerReference() const { return mOwnerReference; }
     void SetOwnerReference(const Handle<GameObjectReference>& owner) { mOwnerReference = owner; }
+    // Records created under a shared id with exactly its shared name use the
+    // shared strings. Not owned; must outlive the database. Null for none.
+    void SetSharedNames(const SharedVariableNames* names) { mSharedNames = names; }
 
     // In place: whitespace removed, ASCII lowered, "_" doubled, "/" made "_".
     static void Canonicalize(const Handle<StringObject>& text);
@@ -150,17 +159,21 @@ private:
     using KeyMap = std::map<Handle<StringObject>, uint64_t, StringObject::Comparator>;
     using KeyMember = Handle<StringObject> Record::*;
     using ObserverCall = void (*)(ChangeObserver* observer, uint64_t id);
+    using RecordNode = std::map<uint64_t, Record>::node_type;
 
     const Record* FindRecord(uint64_t id) const;
     Record* FindRecord(uint64_t id);
     // Looks text up through the scratch string; 0 when absent.
     uint64_t FindKey(const KeyMap& map, const char* text) const;
     // One 'VRNM' and its 'VREN'; entries without a full value record are skipped.
-    void ReadEntry(const Archive& archive, int32_t nameEntry, bool merge);
+    void ReadEntry(const Archive& archive, int32_t nameEntry, bool merge, std::vector<RecordNode>& spare);
 
     // Creates or replaces a record (keeping its order entry) and its keys;
-    // tells no one and leaves the expression entries to the caller.
-    void StoreRecord(uint64_t id, const char* name, double value);
+    // tells no one and leaves the expression entries to the caller. A spare
+    // node, when given and not empty, is taken instead of a new allocation.
+    void StoreRecord(uint64_t id, const char* name, double value, std::vector<RecordNode>* spare = nullptr);
+    // The key maps, made from the records when they are not yet.
+    void EnsureKeys() const;
     void AddLookupEntries(const Record& record);
     void RemoveLookupEntries(const Record& record);
     // Drops key's entry when it maps to id, handing it on to the first other
@@ -170,19 +183,25 @@ private:
     // Fills a fresh copy's map from the source's: same texts, same ids, this database's strings.
     void CopyKeys(const KeyMap& source, KeyMap& target, KeyMember member) const;
 
-    void BuildExpressionMap();
-    void AppendExpressionEntry(const Handle<StringObject>& key, uint64_t id);
+    // Marks the expression entries for remaking at their next use.
+    void BuildExpressionMap() { mExpressionEntriesStale = true; }
+    void RebuildExpressionEntries() const;
+    void AppendExpressionEntry(const Handle<StringObject>& key, uint64_t id) const;
 
     // The update callback, then every observer.
     void ReportValueChanged(uint64_t id);
     void NotifyObservers(ObserverCall call, uint64_t id);
 
-    KeyMap mNames;           // display name -> id
-    KeyMap mPaths;           // canonical path -> id, first claimer keeps it
-    KeyMap mCanonicalNames;  // canonical name -> id, first claimer keeps it
+    // Valid while mKeysMade; until then each record was only added, once, in order.
+    mutable KeyMap mNames;           // display name -> id
+    mutable KeyMap mPaths;           // canonical path -> id, first claimer keeps it
+    mutable KeyMap mCanonicalNames;  // canonical name -> id, first claimer keeps it
+    mutable bool mKeysMade = false;
     std::map<uint64_t, Record> mRecords;  // nodes never move: expression entries point into them
     DisplayOrder mOrder;
-    std::vector<ExpressionVariable> mExpressionEntries;
+    mutable std::vector<ExpressionVariable> mExpressionEntries;
+    mutable bool mExpressionEntriesStale = false;
+    const SharedVariableNames* mSharedNames = nullptr;
     Handle<StringObject> mScratch;  // every lookup by text goes through it
     VariableSource mSourceTag = VariableSource::Scene;
     Handle<GameObjectReference> mOwnerReference;  // only a game object's database has one

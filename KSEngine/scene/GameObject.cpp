@@ -1,6 +1,7 @@
 #include "scene/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/AppRoot.h"
@@ -26,6 +27,8 @@ constexpr const char* kDefaultName = "Untitled Game Object";
 constexpr float ObjectInfo::*kInfoValues[ObjectInfo::kTransformCount] = {
     &ObjectInfo::x, &ObjectInfo::y, &ObjectInfo::rotation, &ObjectInfo::scaleX, &ObjectInfo::scaleY,
 };
+
+std::atomic<uint64_t> sIdentifierChanges{0};
 
 Handle<SceneManager> SceneManagerOf(int32_t pool)
 {
@@ -53,6 +56,7 @@ void GameObject::Init()
     mPivotOffset = Vector2::ZERO;
     mVariables = Handle<VariableDatabase>(ObjectTracker::GetInstance()->CreateObject<VariableDatabase>(pool));
     mVariables->SetSourceTag(VariableSource::GameObject);
+    mVariables->SetSharedNames(&GetGameObjectProxyVariableNames(pool));
     mVariables->SetOwnerReference(GameObjectReference::CreateMonitoredReference(mIdentifier, pool));
     SetupProxyVariables();
     mLists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(pool));
@@ -77,18 +81,48 @@ void GameObject::Shutdown()
     }
 }
 
+void GameObject::SetIdentifier(uint64_t identifier)
+{
+    mIdentifier = identifier;
+    // Only a scene indexes identifiers; copies are renamed before they join one.
+    if (mSceneIdentifier != kNullObjectID) {
+        sIdentifierChanges.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+uint64_t GameObject::GetIdentifierChangeCount()
+{
+    return sIdentifierChanges.load(std::memory_order_relaxed);
+}
+
 void GameObject::Individualize()
 {
-    if (mParent.Valid()) {
-        mParentIdentifier = mParent->mIdentifier;
-    }
-    const uint64_t oldIdentifier = mIdentifier;
-    mIdentifier = CreatePersistentIdentifier();
     Handle<SceneManager> sceneManager = SceneManagerOf(GetPool());
     Handle<ReferenceMonitor> monitor;
     if (sceneManager.Valid()) {
         monitor = sceneManager->GetReferenceMonitor();
     }
+    // Pre-order with a stack of its own: a copied chain can be deeper than the call stack.
+    std::vector<GameObject*> pending{this};
+    while (!pending.empty()) {
+        GameObject* object = pending.back();
+        pending.pop_back();
+        object->TakeNewIdentifier(monitor);
+        for (auto child = object->mChildren.rbegin(); child != object->mChildren.rend(); ++child) {
+            if (child->Valid()) {
+                pending.push_back(child->Get());
+            }
+        }
+    }
+}
+
+void GameObject::TakeNewIdentifier(const Handle<ReferenceMonitor>& monitor)
+{
+    if (mParent.Valid()) {
+        mParentIdentifier = mParent->mIdentifier;
+    }
+    const uint64_t oldIdentifier = mIdentifier;
+    SetIdentifier(CreatePersistentIdentifier());
     if (monitor.Valid()) {
         monitor->IdentifierChanged(oldIdentifier, mIdentifier);
     }
@@ -98,11 +132,6 @@ void GameObject::Individualize()
         const Handle<GameObjectReference>& owner = mVariables->GetOwnerReference();
         if (owner.Valid() && owner->GetValue() == oldIdentifier) {
             owner->SetValue(mIdentifier);
-        }
-    }
-    for (const Handle<GameObject>& child : mChildren) {
-        if (child.Valid()) {
-            child->Individualize();
         }
     }
 }
@@ -124,10 +153,14 @@ void GameObject::SetLayer(int32_t layer)
 
 bool GameObject::GetEnabled() const
 {
-    if (mEnabled == 0) {
-        return false;
+    for (const GameObject* object = this;; object = object->mParent.Get()) {
+        if (object->mEnabled == 0) {
+            return false;
+        }
+        if (!object->mParent.Valid()) {
+            return true;
+        }
     }
-    return !mParent.Valid() || mParent->GetEnabled();
 }
 
 void GameObject::InsertComponent(const Handle<GameComponent>& component, int32_t position)
@@ -293,11 +326,7 @@ void GameObject::SetupProxyVariables()
 
 void GameObject::ValidateChildList()
 {
-    for (size_t i = mChildren.size(); i-- > 0;) {
-        if (!mChildren[i].Valid()) {
-            mChildren.erase(mChildren.begin() + std::ptrdiff_t(i));
-        }
-    }
+    std::erase_if(mChildren, [](const Handle<GameObject>& child) { return !child.Valid(); });
 }
 
 Vector2 GameObject::GetLocalPosition() const
@@ -317,14 +346,46 @@ Vector2 GameObject::GetLocalScale() const
     return {float(mTransform[ObjectInfo::kScaleX].Get(pool)), float(mTransform[ObjectInfo::kScaleY].Get(pool))};
 }
 
+GameObject::WorldTransform GameObject::GetWorldTransform() const
+{
+    // The chain root first; most are shallow, so it lives on the stack until it is not.
+    constexpr size_t kInlineDepth = 32;
+    const GameObject* inlineChain[kInlineDepth];
+    std::vector<const GameObject*> deepChain;
+    size_t depth = 0;
+    for (const GameObject* object = this; object != nullptr;
+         object = object->mParent.Valid() ? object->mParent.Get() : nullptr) {
+        if (depth == kInlineDepth) {
+            deepChain.assign(inlineChain, inlineChain + kInlineDepth);
+        }
+        if (depth < kInlineDepth) {
+            inlineChain[depth] = object;
+        } else {
+            deepChain.push_back(object);
+        }
+        ++depth;
+    }
+    const GameObject* const* chain = depth <= kInlineDepth ? inlineChain : deepChain.data();
+    const GameObject* root = chain[depth - 1];
+    WorldTransform world{root->GetLocalPosition(), root->GetLocalRotation(), root->GetLocalScale()};
+    for (size_t i = depth - 1; i-- > 0;) {
+        const GameObject* object = chain[i];
+        // The full parent rotation, whatever this object's inherit flag says.
+        world.position = world.position + object->GetLocalPosition().Scaled(world.scale).Rotated(world.rotation);
+        world.rotation = object->GetLocalRotation() + (object->mInheritRotation == 1 ? world.rotation : 0.0f);
+        world.scale = object->GetLocalScale().Scaled(world.scale);
+    }
+    return world;
+}
+
 float GameObject::GetRotation() const
 {
-    return GetLocalRotation() + InheritedRotation();
+    return GetWorldTransform().rotation;
 }
 
 Vector2 GameObject::GetScale() const
 {
-    return GetLocalScale().Scaled(ParentScale());
+    return GetWorldTransform().scale;
 }
 
 Vector2 GameObject::ParentScale() const
@@ -337,9 +398,9 @@ float GameObject::InheritedRotation() const
     return mParent.Valid() && mInheritRotation == 1 ? mParent->GetRotation() : 0.0f;
 }
 
-Vector2 GameObject::WorldPivotOffset() const
+Vector2 GameObject::WorldPivotOffset(const WorldTransform& world) const
 {
-    return mPivotOffset.Scaled(GetScale()).Rotated(GetRotation());
+    return mPivotOffset.Scaled(world.scale).Rotated(world.rotation);
 }
 
 Vector2 GameObject::LocalToWorldSpace(const Vector2& offset) const
@@ -348,8 +409,8 @@ Vector2 GameObject::LocalToWorldSpace(const Vector2& offset) const
     if (!mParent.Valid()) {
         return local;
     }
-    // The full parent rotation, whatever this object's inherit flag says.
-    return mParent->GetPosition() + local.Scaled(mParent->GetScale()).Rotated(mParent->GetRotation());
+    const WorldTransform parent = mParent->GetWorldTransform();
+    return parent.position + local.Scaled(parent.scale).Rotated(parent.rotation);
 }
 
 Vector2 GameObject::WorldToLocalSpace(const Vector2& point) const
@@ -357,25 +418,28 @@ Vector2 GameObject::WorldToLocalSpace(const Vector2& point) const
     if (!mParent.Valid()) {
         return point;
     }
-    const Vector2 relative = (point - mParent->GetPosition()).Rotated(-mParent->GetRotation());
-    return relative.DividedWhereNonZero(mParent->GetScale());
+    const WorldTransform parent = mParent->GetWorldTransform();
+    return (point - parent.position).Rotated(-parent.rotation).DividedWhereNonZero(parent.scale);
 }
 
 Region GameObject::LocalToWorldSpace(const Region& region) const
 {
-    return region.ApplyScale(GetScale()).ApplyRotation(GetRotation()).ApplyOffset(WorldPivotOffset() + GetPosition());
+    const WorldTransform world = GetWorldTransform();
+    const Vector2 pivot = WorldPivotOffset(world);
+    return region.ApplyScale(world.scale).ApplyRotation(world.rotation).ApplyOffset(pivot + world.position);
 }
 
 Region GameObject::WorldToLocalSpace(const Region& region) const
 {
-    const float rotation = GetRotation();
-    Region local = region.ApplyOffset(-(WorldPivotOffset() + GetPosition()));
+    const WorldTransform world = GetWorldTransform();
+    const Vector2 pivot = WorldPivotOffset(world);
+    Region local = region.ApplyOffset(-(pivot + world.position));
     // A zero rotation stays skipped: 360 would add rounding for nothing.
-    if (rotation != 0.0f) {
-        local = local.ApplyRotation(360.0f - rotation);
+    if (world.rotation != 0.0f) {
+        local = local.ApplyRotation(360.0f - world.rotation);
     }
     // A collapsed axis has no inverse; it is left as it is.
-    return local.ApplyScale(Vector2::ONE.DividedWhereNonZero(GetScale()));
+    return local.ApplyScale(Vector2::ONE.DividedWhereNonZero(world.scale));
 }
 
 bool GameObject::PointInBounds(const Vector2& point) const
@@ -435,9 +499,9 @@ void GameObject::SetBounds(const Region& bounds)
 
 void GameObject::SetOffsetFromPivot(const Vector2& offset)
 {
-    const Vector2 before = WorldPivotOffset();
+    const Vector2 before = WorldPivotOffset(GetWorldTransform());
     mPivotOffset = offset;
-    const Vector2 shift = WorldPivotOffset() - before;
+    const Vector2 shift = WorldPivotOffset(GetWorldTransform()) - before;
     for (const Handle<GameObject>& child : mChildren) {
         if (child.Valid()) {
             child->SetPosition(child->GetPosition() + shift);
@@ -448,7 +512,7 @@ void GameObject::SetOffsetFromPivot(const Vector2& offset)
 void GameObject::MovePivot(const Vector2& point)
 {
     const Vector2 position = GetPosition();
-    const Vector2 offset = WorldPivotOffset();
+    const Vector2 offset = WorldPivotOffset(GetWorldTransform());
     mPivotOffset = ((position + offset) - point).Rotated(-GetRotation()).DividedWhereNonZero(GetScale());
     SetPosition(point);
     const Vector2 back = position - point;
@@ -562,24 +626,34 @@ void GameObject::ConnectParent(const GameObjectFinder& finder)
     }
     Handle<GameObject> self(this);
     // A damaged file may name the object itself or one of its descendants as
-    // parent; the loop would make every world transform recurse forever.
+    // parent; the loop would make every world transform walk forever.
     if (parent.Equal(self) || parent->IsDescendantOf(self)) {
-        KS_ERROR("GameObject: parent %llu of %llu would close a cycle; kept as a root",
-                 (unsigned long long)mParentIdentifier, (unsigned long long)mIdentifier);
-        mParentIdentifier = 0;
+        RefuseCyclicParent();
         return;
     }
-    int32_t slot = mChildIndex;
-    if (slot > kMaxSavedChildIndex) {
-        KS_ERROR("GameObject: saved child index %d of %llu is past any real child list; appended", slot,
-                 (unsigned long long)mIdentifier);
-        slot = -1;
-    }
-    if (slot > 0 && slot >= parent->GetChildCount()) {
-        parent->mChildren.resize(size_t(slot) + 1);
-    }
     mParent = parent;
-    parent->AttachChild(self, slot);
+    parent->AttachChild(self, parent->LoadedChildPosition(mChildIndex));
+}
+
+void GameObject::RefuseCyclicParent()
+{
+    KS_ERROR("GameObject: parent %llu of %llu would close a cycle; kept as a root",
+             (unsigned long long)mParentIdentifier, (unsigned long long)mIdentifier);
+    mParentIdentifier = 0;
+}
+
+int32_t GameObject::LoadedChildPosition(int32_t savedIndex) const
+{
+    if (savedIndex < 0) {
+        return -1;
+    }
+    for (size_t i = 0; i < mChildren.size(); ++i) {
+        const Handle<GameObject>& child = mChildren[i];
+        if (child.Valid() && (child->mChildIndex < 0 || child->mChildIndex > savedIndex)) {
+            return int32_t(i);
+        }
+    }
+    return -1;
 }
 
 bool GameObject::IsDescendantOf(const Handle<GameObject>& ancestor) const

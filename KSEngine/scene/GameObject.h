@@ -20,6 +20,7 @@ namespace KS {
 class Archive;
 class GameObjectFinder;
 class ListDatabase;
+class ReferenceMonitor;
 class Scene;
 class VariableDatabase;
 
@@ -34,6 +35,7 @@ class VariableDatabase;
 // lives until BreakFromHierarchy (the scene's shutdown).
 class GameObject : public Object {
     friend class GameObjectFileRecord;
+    friend class HierarchyLinker;
 
 public:
     static constexpr int32_t kTypeIdentifier = 'GOBJ';
@@ -46,10 +48,6 @@ public:
     // Position, rotation and scale changes smaller than this (squared
     // distance for the pairs) stamp no change frame.
     static constexpr float kChangeTolerance = 1e-8f;
-
-    // A saved child index above this comes from a damaged file: growing the
-    // parent's list to it would exhaust memory, so the child is appended.
-    static constexpr int32_t kMaxSavedChildIndex = 1 << 20;
 
     // Ids 1 to 10 of every object's variables: the proxies of its transform.
     static constexpr uint64_t kFirstProxyVariable = 1;
@@ -67,7 +65,10 @@ public:
 
     // Identity and plain fields.
     uint64_t GetIdentifier() const { return mIdentifier; }
-    void SetIdentifier(uint64_t identifier) { mIdentifier = identifier; }
+    void SetIdentifier(uint64_t identifier);
+    // Grows with every identifier change of an object that is in a scene, so
+    // an index by identifier can tell when it may be stale.
+    static uint64_t GetIdentifierChangeCount();
     uint64_t GetParentIdentifier() const { return mParentIdentifier; }
     void SetParentIdentifier(uint64_t identifier) { mParentIdentifier = identifier; }
     // The position the object had in its parent's child list when saved.
@@ -192,7 +193,15 @@ public:
     const Vector2& GetPivotOffset() const { return mPivotOffset; }
 
     // World values.
-    Vector2 GetPosition() const { return LocalToWorldSpace(Vector2::ZERO); }
+    struct WorldTransform {
+        Vector2 position;
+        float rotation = 0.0f;  // degrees
+        Vector2 scale;
+    };
+    // All three in one walk of the parent chain, root first and without
+    // recursion, so a chain of any depth costs no stack.
+    WorldTransform GetWorldTransform() const;
+    Vector2 GetPosition() const { return GetWorldTransform().position; }
     // Adds the parent's world rotation only with inherit rotation.
     float GetRotation() const;
     // Always the product with the parent's world scale.
@@ -243,8 +252,11 @@ public:
     void RemoveChildren(const Handle<Scene>& scene);
     // Drops the parent handle and the child list without touching the other side.
     void BreakFromHierarchy();
-    // After loading: finds the parent by identifier and takes the saved child
-    // slot; an unknown parent makes the object a root.
+    // After loading: finds the parent by identifier and goes before the first
+    // sibling saved at a higher child index (after all of them without an
+    // index), so children connected in any order end in their saved order and
+    // no empty slot is made. An unknown parent, or one that would close a
+    // cycle, makes the object a root.
     void ConnectParent(const GameObjectFinder& finder);
     // True for the parent, grandparent and further ancestors.
     bool IsDescendantOf(const Handle<GameObject>& ancestor) const;
@@ -254,14 +266,21 @@ public:
     int32_t GetChildIndex(const Handle<GameObject>& child) const;
 
 private:
+    // A new persistent identifier, reported to monitor and to the owner reference of the variables.
+    void TakeNewIdentifier(const Handle<ReferenceMonitor>& monitor);
     // The time manager's frame number of the object's root; 0 without one.
     int32_t CurrentFrame() const;
+    // A damaged file named a descendant, or the object itself, as parent: it stays a root.
+    void RefuseCyclicParent();
+    // Where a loaded child with this saved index goes among the listed
+    // children: before the first one saved further back; -1 for the end.
+    int32_t LoadedChildPosition(int32_t savedIndex) const;
     // The parent's world scale, (1, 1) for a root.
     Vector2 ParentScale() const;
     // The parent's world rotation when this object inherits it, else 0.
     float InheritedRotation() const;
     // The pivot offset in the world: scaled by the world scale, turned by the world rotation.
-    Vector2 WorldPivotOffset() const;
+    Vector2 WorldPivotOffset(const WorldTransform& world) const;
     void SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame);
 
     ValueReference mTransform[ObjectInfo::kTransformCount];  // constants 0, 0, 0, 1, 1 after Init

@@ -1,7 +1,13 @@
 #include "scene/GameObjectProxyVariables.h"
 
 #include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
+#include "data/SharedVariableNames.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -59,6 +65,23 @@ const char* GetGameObjectProxyVariableName(uint64_t id)
 {
     const ProxyVariable* proxy = FindProxyVariable(id);
     return proxy != nullptr ? proxy->name : nullptr;
+}
+
+const SharedVariableNames& GetGameObjectProxyVariableNames(int32_t pool)
+{
+    // Objects may be made on loader threads; the set of a pool is made once.
+    static std::mutex sMutex;
+    static std::map<int32_t, std::unique_ptr<SharedVariableNames>> sNamesByPool;
+    std::lock_guard<std::mutex> lock(sMutex);
+    std::unique_ptr<SharedVariableNames>& names = sNamesByPool[pool];
+    if (names == nullptr) {
+        std::vector<std::pair<uint64_t, const char*>> variables;
+        for (uint64_t id = GameObject::kFirstProxyVariable; id <= GameObject::kLastProxyVariable; ++id) {
+            variables.emplace_back(id, GetGameObjectProxyVariableName(id));
+        }
+        names = std::make_unique<SharedVariableNames>(variables, pool);
+    }
+    return *names;
 }
 
 double ReadGameObjectProxyVariable(const GameObject& object, uint64_t id)

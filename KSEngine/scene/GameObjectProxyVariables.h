@@ -8,6 +8,7 @@
 namespace KS {
 
 class GameObject;
+class SharedVariableNames;
 
 // The accessors of variables 1 to 10 of every object's variable database,
 // which read and write the object's transform. The owner is the database's
@@ -18,6 +19,9 @@ void SetGameObjectProxyVariable(double value, uint64_t id, const Handle<GameObje
 
 // The "This/..." name of a proxy id; null for any other id.
 const char* GetGameObjectProxyVariableName(uint64_t id);
+// The ten names as strings of pool that every object's database there shares;
+// made on first use and kept for the life of the process.
+const SharedVariableNames& GetGameObjectProxyVariableNames(int32_t pool);
 
 // What the accessors do once the object is found. Any other id reads 0 and
 // writes nothing; the value is used as a float.

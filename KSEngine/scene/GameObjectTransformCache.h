@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 
 #include "core/Handle.h"
 #include "core/Region.h"
@@ -27,6 +27,13 @@ public:
         // transforms or two bounds changes in one frame never share a record.
         Region localBounds;
         Vector2 pivotOffset;
+        // The box around the world bounds: most points of a pick miss it,
+        // which four comparisons tell without the polygon test.
+        Vector2 boxMin;
+        Vector2 boxMax;
+
+        // Whether the world bounds contain the world point.
+        bool Contains(const Vector2& point) const;
     };
 
     // The object's record, made again whenever its world position, rotation,
@@ -38,7 +45,7 @@ public:
     uint64_t GetBuildCount() const { return mBuildCount; }
 
 private:
-    std::map<uint64_t, CachedTransformRecord> mRecords;  // by persistent identifier
+    std::unordered_map<uint64_t, CachedTransformRecord> mRecords;  // by persistent identifier; nodes stay put
     uint64_t mBuildCount = 0;
 };
 

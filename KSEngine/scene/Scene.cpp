@@ -231,7 +231,9 @@ void Scene::AddObject(const Handle<GameObject>& object)
         mPendingAdditions.insert(object);
         return;
     }
-    mObjects.insert(object);
+    if (mObjects.insert(object).second) {
+        mIdentifierIndex.Add(object);
+    }
     object->AssignToScene(object->GetScene(), Handle<Scene>(this));
     if (object->GetLayer() < 0) {
         object->SetLayer(GetObjectCount());
@@ -252,7 +254,11 @@ void Scene::RemoveObject(const Handle<GameObject>& object)
         object->SetParent(Handle<GameObject>(), 0);
     }
     object->RemoveChildren(self);
-    mObjects.erase(object);
+    // The handle may be the set's own entry: the index goes first.
+    if (mObjects.count(object) != 0) {
+        mIdentifierIndex.Remove(object);
+        mObjects.erase(object);
+    }
     object->AssignToScene(self, Handle<Scene>());
 }
 
@@ -303,7 +309,7 @@ void Scene::FindObjectsByPoint(const Vector2& point, std::vector<Handle<GameObje
             continue;
         }
         const GameObjectTransformCache::CachedTransformRecord* record = mTransformCache.GetCachedTransform(object);
-        if (record != nullptr && record->bounds.PointInRegion(point)) {
+        if (record != nullptr && record->Contains(point)) {
             out.push_back(object);
         }
     }
@@ -320,11 +326,14 @@ Handle<GameObject> Scene::FindObjectByIdentifier(uint64_t identifier) const
     if (identifier == 0) {
         return Handle<GameObject>();
     }
-    for (const ObjectSet* set : {&mObjects, &mPendingAdditions}) {
-        for (const Handle<GameObject>& object : *set) {
-            if (object->GetIdentifier() == identifier) {
-                return object;
-            }
+    Handle<GameObject> found = mIdentifierIndex.Find(identifier, mObjects);
+    if (found.Valid()) {
+        return found;
+    }
+    // Additions wait only until the frame ends, so they are few.
+    for (const Handle<GameObject>& object : mPendingAdditions) {
+        if (object->GetIdentifier() == identifier) {
+            return object;
         }
     }
     return Handle<GameObject>();

@@ -15,6 +15,7 @@
 #include "scene/ComponentProcessor.h"
 #include "scene/GameComponent.h"
 #include "scene/GameObject.h"
+#include "scene/GameObjectIdentifierIndex.h"
 #include "scene/GameObjectRecord.h"
 #include "scene/GameObjectReference.h"
 #include "scene/GameObjectTransformCache.h"
@@ -102,7 +103,8 @@ public:
     void FindObjectsByPoint(const Vector2& point, std::vector<Handle<GameObject>>& out) const;
     // Special values are not interpreted: the reference's value is taken as an identifier.
     Handle<GameObject> FindObjectByReference(const Handle<GameObjectReference>& reference) const;
-    // The objects, then the pending additions; null for 0 or no match. A linear scan.
+    // The objects (through an index by identifier), then the pending
+    // additions; null for 0 or no match.
     Handle<GameObject> FindObjectByIdentifier(uint64_t identifier) const;
     // In set order; null outside 0 to count - 1.
     Handle<GameObject> GetObject(int32_t index) const;
@@ -308,6 +310,7 @@ private:
     void ShiftSnapshots(const Vector2& shift);
 
     ObjectSet mObjects;
+    mutable GameObjectIdentifierIndex mIdentifierIndex;  // of mObjects; a lookup may bring it up to date
     ObjectSet mPendingAdditions;
     ObjectSet mPendingRemovals;
     bool mInFrame = false;

@@ -12,6 +12,7 @@
 #include "data/StringObject.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectFileRecord.h"
+#include "scene/HierarchyLinker.h"
 #include "scene/Snapshot.h"
 
 namespace KS {
@@ -204,9 +205,7 @@ std::vector<Handle<Snapshot>> SceneFile::ReadSnapshots(const Handle<Archive>& ar
 
 void SceneFile::ConnectParents(const std::vector<Handle<GameObject>>& objects, const GameObjectFinder& finder)
 {
-    for (const Handle<GameObject>& object : objects) {
-        object->ConnectParent(finder);
-    }
+    HierarchyLinker::Link(objects, finder);
     for (const Handle<GameObject>& object : objects) {
         object->ValidateChildList();
     }
@@ -233,11 +232,22 @@ void SceneFile::ApplyVersionFixUps(int32_t version, const std::vector<Handle<Gam
     if (version != 0) {
         return;
     }
-    // Scales are not touched here, so the order of the objects does not matter.
+    // Scales are not touched here, so each subtree is walked once from its
+    // root, carrying the world scale down instead of climbing for it.
+    std::vector<std::pair<GameObject*, Vector2>> pending;
     for (const Handle<GameObject>& object : objects) {
-        const Handle<GameObject>& parent = object->GetParent();
-        if (parent.Valid()) {
-            object->SetLocalPosition(object->GetLocalPosition().DividedWhereNonZero(parent->GetScale()));
+        if (!object->GetParent().Valid()) {
+            pending.emplace_back(object.Get(), object->GetLocalScale());
+        }
+    }
+    while (!pending.empty()) {
+        const auto [parent, parentScale] = pending.back();
+        pending.pop_back();
+        for (const Handle<GameObject>& child : parent->GetChildren()) {
+            if (child.Valid()) {
+                child->SetLocalPosition(child->GetLocalPosition().DividedWhereNonZero(parentScale));
+                pending.emplace_back(child.Get(), child->GetLocalScale().Scaled(parentScale));
+            }
         }
     }
 }

@@ -637,6 +637,32 @@ TEST_F(VariableDatabaseTest, ArchiveRoundTripKeepsOrderNamesIdsAndValues)
     restored->RemoveChangeObserver(&observer);
 }
 
+TEST_F(VariableDatabaseTest, ADatabaseReadBackFindsItsKeysAsIfMadeOneByOne)
+{
+    mDatabase->CreateExplicit(1000, "A/Speed", 1.0);
+    mDatabase->CreateExplicit(900, "X/Speed", 3.0);  // lower id, created later
+    mDatabase->CreateExplicit(2000, "B/Speed", 2.0);
+    mDatabase->CreateExplicit(5000, "Score", 4.0);
+    mDatabase->CreateExplicit(4000, "Score", 5.0);  // the later one takes the display name
+    Handle<Archive> archive = MakeArchive();
+    mDatabase->Serialize(archive, -1, false);
+    Handle<Archive> read = Reread(archive);
+
+    // Read over variables of its own, whose places the read ones take.
+    Handle<VariableDatabase> restored = MakeDatabase();
+    restored->CreateExplicit(1000, "Old", 9.0);
+    restored->CreateExplicit(7, "Older", 9.0);
+    restored->Deserialize(read, -1, false);
+    EXPECT_EQ(Contents(restored), Contents(mDatabase));
+    EXPECT_EQ(ExpressionNames(restored), ExpressionNames(mDatabase));
+    EXPECT_EQ(restored->GetIdentifier("Score"), 4000u);
+    EXPECT_EQ(restored->GetIdentifier("Old"), 0u);
+    EXPECT_EQ(restored->FindByNameOrPath("speed"), 1000u);
+    restored->Remove(1000);
+    EXPECT_EQ(restored->FindByNameOrPath("speed"), 900u);
+    EXPECT_DOUBLE_EQ(restored->Get(uint64_t(2000)), 2.0);
+}
+
 TEST_F(VariableDatabaseTest, MergingUpdatesKnownIdsAndAddsNoFolderTwice)
 {
     mDatabase->CreateExplicit(70000, "Enemies/hp", 3.0);

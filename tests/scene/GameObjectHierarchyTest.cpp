@@ -9,6 +9,7 @@
 #include "SceneRoot.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectFinder.h"
+#include "scene/HierarchyLinker.h"
 #include "scene/Scene.h"
 
 namespace {
@@ -112,19 +113,19 @@ TEST_F(GameObjectHierarchyTest, AttachChildInsertsFillsOrAppends)
     parent->AttachChild(Handle<GameObject>(), 0);
     EXPECT_EQ(Order(*parent), "BA");
 
-    // Slots left by loading are taken over, not pushed aside.
+    // Loading leaves no empty slot in front of a child saved further back.
     Handle<GameObject> loading = mRoot.MakeObject();
     mChildren[3]->SetSavedChildIndex(2);
     mChildren[3]->SetParentIdentifier(loading->GetIdentifier());
     MapFinder finder;
     finder.Add(loading);
     mChildren[3]->ConnectParent(finder);
-    EXPECT_EQ(Order(*loading), "--D");
-    loading->AttachChild(mChildren[2], 1);
-    EXPECT_EQ(Order(*loading), "-CD");
+    EXPECT_EQ(Order(*loading), "D");
+    loading->AttachChild(mChildren[2], 0);
+    EXPECT_EQ(Order(*loading), "CD");
     loading->DetachChild(mChildren[2]);
     loading->DetachChild(mChildren[0]);  // not listed
-    EXPECT_EQ(Order(*loading), "-D");
+    EXPECT_EQ(Order(*loading), "D");
 }
 
 TEST_F(GameObjectHierarchyTest, SetParentToTheSameParentOnlyReorders)
@@ -177,7 +178,7 @@ TEST_F(GameObjectHierarchyTest, ConnectingInAnyOrderRestoresTheSavedOrder)
     mChildren[0]->ConnectParent(finder);
     mChildren[1]->ConnectParent(finder);
     mChildren[3]->ConnectParent(finder);
-    EXPECT_EQ(Order(*parent), "ABC-D");
+    EXPECT_EQ(Order(*parent), "ABCD");
 
     parent->ValidateChildList();
     EXPECT_EQ(Order(*parent), "ABCD");
@@ -209,19 +210,58 @@ TEST_F(GameObjectHierarchyTest, ConnectParentRefusesUnknownLoopingOrFarParents)
     EXPECT_FALSE(top->GetParent().Valid());
     EXPECT_EQ(top->GetParentIdentifier(), 0u);
     EXPECT_EQ(Order(*below), "");
-    // A child index no real file can hold is not allowed to grow the list.
-    Handle<GameObject> far = mRoot.MakeObject();
-    far->SetParentIdentifier(below->GetIdentifier());
-    far->SetSavedChildIndex(INT32_MAX);
-    far->ConnectParent(finder);
-    EXPECT_EQ(below->GetChildCount(), 1);
-    EXPECT_TRUE(far->GetParent().Equal(below));
+    // Child indices far past the real list are not allowed to grow it.
+    for (const int32_t index : {INT32_MAX, 1 << 20}) {
+        Handle<GameObject> far = mRoot.MakeObject();
+        far->SetParentIdentifier(below->GetIdentifier());
+        far->SetSavedChildIndex(index);
+        far->ConnectParent(finder);
+        EXPECT_TRUE(far->GetParent().Equal(below)) << index;
+    }
+    EXPECT_EQ(below->GetChildCount(), 2);
+    EXPECT_LT(below->GetChildren().capacity(), 16u);
 
     root->SetParentIdentifier(root->GetIdentifier());
     finder.Add(root);
     root->ConnectParent(finder);
     EXPECT_FALSE(root->GetParent().Valid());
     EXPECT_EQ(root->GetChildCount(), 0);
+}
+
+TEST_F(GameObjectHierarchyTest, AChainDeeperThanTheCallStackIsWalkedWithoutRecursion)
+{
+    constexpr int32_t kDepth = 50000;
+    std::vector<Handle<GameObject>> chain{mRoot.MakeObject()};
+    chain.back()->SetLocalScale({2, 1});
+    for (int32_t i = 1; i < kDepth; ++i) {
+        Handle<GameObject> object = mRoot.MakeObject();
+        object->SetLocalPosition({0.5f, 1});
+        if (i == 1) {
+            object->SetLocalScale({0.5f, 1});  // from here down at world scale 1
+        }
+        object->SetParentIdentifier(chain.back()->GetIdentifier());
+        chain.push_back(object);
+    }
+    MapFinder finder;
+    for (const Handle<GameObject>& object : chain) {
+        finder.Add(object);
+    }
+    KS::HierarchyLinker::Link(chain, finder);
+    chain.front()->SetEnabledFlag(false);
+
+    const Handle<GameObject>& deepest = chain.back();
+    // One unit of x at the top's scale 2, then half a unit at scale 1 for each further level.
+    EXPECT_EQ(deepest->GetPosition(), (Vector2{1.0f + 0.5f * float(kDepth - 2), float(kDepth - 1)}));
+    EXPECT_EQ(deepest->GetScale(), (Vector2{1, 1}));
+    EXPECT_FALSE(deepest->GetEnabled());
+
+    const uint64_t oldDeepest = deepest->GetIdentifier();
+    chain.front()->Individualize();
+    EXPECT_NE(deepest->GetIdentifier(), oldDeepest);
+    EXPECT_EQ(deepest->GetParentIdentifier(), chain[kDepth - 2]->GetIdentifier());
+    for (const Handle<GameObject>& object : chain) {
+        object->BreakFromHierarchy();
+    }
 }
 
 TEST_F(GameObjectHierarchyTest, RemoveChildrenTakesTheSubtreeOutOfTheScene)

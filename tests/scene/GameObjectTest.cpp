@@ -107,6 +107,24 @@ TEST_F(GameObjectTest, SetupProxyVariablesKeepsTheVariablesAFileAlreadyHeld)
     EXPECT_FALSE(variables.Exists(11));
 }
 
+TEST_F(GameObjectTest, RenamingOneObjectsProxyLeavesEveryOtherObjectsName)
+{
+    Handle<GameObject> other = mRoot.MakeObject();
+    KS::VariableDatabase& variables = *mObject->GetVariables();
+    variables.UpdateName(1, "Renamed X");
+    EXPECT_STREQ(variables.GetName(1), "Renamed X");
+    EXPECT_STREQ(variables.GetCanonicalName(1), "renamedx");
+    EXPECT_EQ(variables.FindByNameOrPath("This/X Position"), 0u);
+    EXPECT_STREQ(other->GetVariables()->GetName(1), "This/X Position");
+    EXPECT_EQ(other->GetVariables()->FindByNameOrPath("this/x position"), 1u);
+    EXPECT_STREQ(mRoot.MakeObject()->GetVariables()->GetName(1), "This/X Position");
+
+    // A copy holds strings of its own, whatever the source shares.
+    Handle<KS::VariableDatabase> copy = other->GetVariables()->Duplicate(mRoot.Pool());
+    copy->UpdateName(2, "Copied Y");
+    EXPECT_STREQ(other->GetVariables()->GetName(2), "This/Y Position");
+}
+
 TEST_F(GameObjectTest, EnabledNeedsEveryAncestorEnabled)
 {
     Handle<GameObject> parent = mRoot.MakeObject();

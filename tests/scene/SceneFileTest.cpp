@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "MarkerComponent.h"
@@ -294,6 +295,77 @@ TEST_F(SceneFileTest, FilesBeforeVersionOneHaveChildPositionsDividedByTheParentS
         SceneFile::ApplyVersionFixUps(SceneFile::ReadVersion(*archive), loaded);
         EXPECT_EQ(Loaded(2)->GetLocalPosition(), c.expected);
         EXPECT_EQ(Loaded(1)->GetLocalPosition(), (Vector2{7, 7})) << "roots are never changed";
+    }
+}
+
+TEST_F(SceneFileTest, VersionZeroFixUpsUseTheWholeParentChainsScale)
+{
+    Handle<Archive> archive = NewArchive();
+    AddPlacedRecord(*archive, 3, 2, {12, 4}, {1, 1});  // listed before its parents
+    AddPlacedRecord(*archive, 1, 0, {7, 7}, {2, 2});
+    AddPlacedRecord(*archive, 2, 1, {6, 6}, {3, 1});
+    const std::vector<Handle<GameObject>>& loaded = Read(archive);
+    SceneFile::ApplyVersionFixUps(0, loaded);
+    EXPECT_EQ(Loaded(2)->GetLocalPosition(), (Vector2{3, 3}));
+    EXPECT_EQ(Loaded(3)->GetLocalPosition(), (Vector2{2, 2})) << "divided by (2, 2) times (3, 1)";
+}
+
+// The children as the identifiers they were saved under.
+std::vector<uint64_t> ChildIdentifiers(const GameObject& parent)
+{
+    std::vector<uint64_t> identifiers;
+    for (const Handle<GameObject>& child : parent.GetChildren()) {
+        identifiers.push_back(child.Valid() ? child->GetIdentifier() : 0);
+    }
+    return identifiers;
+}
+
+TEST_F(SceneFileTest, ChildrenTakeTheirSavedOrderWithoutEmptySlots)
+{
+    // Indices as a damaged file may hold them: far past the list, repeated, missing.
+    Handle<Archive> archive = NewArchive();
+    AddPlacedRecord(*archive, 1, 0, {}, {1, 1});
+    const std::pair<uint64_t, int32_t> children[] = {{2, 1 << 20}, {3, -1}, {4, 7}, {5, 1 << 19}, {6, 7}};
+    for (const auto& [identifier, index] : children) {
+        const int32_t record = AddPlacedRecord(*archive, identifier, 1, {}, {1, 1});
+        AddInt32Entry(*archive, 'CDIX', archive->FindChildIDByType('INFO', record), index);
+    }
+    Read(archive);
+    const Handle<GameObject> parent = Loaded(1);
+    EXPECT_EQ(ChildIdentifiers(*parent), (std::vector<uint64_t>{4, 6, 5, 2, 3}));
+    EXPECT_LT(parent->GetChildren().capacity(), 16u) << "no slot was made for the far indices";
+}
+
+TEST_F(SceneFileTest, LinkingTheWholeSetEqualsConnectingOneObjectAfterAnother)
+{
+    // Each case: the parent of objects 1 to 5 in list order (0 a root, 9 unknown);
+    // cycles must be broken where the one-by-one connection breaks them.
+    const std::vector<uint64_t> cases[] = {
+        {2, 3, 1, 1, 0},  // 1 -> 2 -> 3 -> 1, and 4 hangs on the cycle
+        {0, 1, 2, 3, 4},  // a plain chain
+        {1, 0, 5, 3, 4},  // an object that is its own parent, and a cycle 3 -> 5 -> 4 -> 3
+        {5, 9, 0, 4, 1},  // a cycle 1 -> 5 -> 1 and an unknown parent
+    };
+    for (const std::vector<uint64_t>& parents : cases) {
+        Handle<Archive> archive = NewArchive();
+        for (size_t i = 0; i < parents.size(); ++i) {
+            AddPlacedRecord(*archive, i + 1, parents[i], {}, {1, 1});
+        }
+        Read(archive);
+        std::vector<Handle<GameObject>> oneByOne = SceneFile::ReadObjects(archive, mRoot.Pool());
+        KS::ListGameObjectFinder finder(oneByOne);
+        for (const Handle<GameObject>& object : oneByOne) {
+            object->ConnectParent(finder);
+        }
+        for (size_t i = 0; i < parents.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "case starting " << parents[0] << ", object " << i + 1);
+            EXPECT_EQ(mLoaded[i]->GetParentIdentifier(), oneByOne[i]->GetParentIdentifier());
+            EXPECT_EQ(mLoaded[i]->GetParentID() != 0, oneByOne[i]->GetParentID() != 0);
+            EXPECT_EQ(ChildIdentifiers(*mLoaded[i]), ChildIdentifiers(*oneByOne[i]));
+        }
+        for (const Handle<GameObject>& object : oneByOne) {
+            object->BreakFromHierarchy();
+        }
     }
 }
 

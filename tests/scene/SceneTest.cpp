@@ -308,6 +308,34 @@ TEST_F(SceneTest, ChangeParentRefusesCycles)
     EXPECT_EQ(Identifiers(roots), Identifiers({root, grandchild}));
 }
 
+TEST_F(SceneTest, LookupByIdentifierFollowsTheObjectsAndTheirIdentifiers)
+{
+    Handle<GameObject> first = mRoot.AddObject(*mScene);
+    Handle<GameObject> second = mRoot.AddObject(*mScene);
+    Handle<GameObject> third = mRoot.AddObject(*mScene);
+    EXPECT_TRUE(mScene->FindObjectByIdentifier(second->GetIdentifier()).Equal(second));
+
+    const uint64_t old = first->GetIdentifier();
+    first->SetIdentifier(777);
+    EXPECT_TRUE(mScene->FindObjectByIdentifier(777).Equal(first));
+    EXPECT_FALSE(mScene->FindObjectByIdentifier(old).Valid());
+
+    // Two objects under one identifier: the first in set order answers, then the other.
+    third->SetIdentifier(777);
+    EXPECT_TRUE(mScene->FindObjectByIdentifier(777).Equal(first));
+    mScene->RemoveObject(first);
+    EXPECT_TRUE(mScene->FindObjectByIdentifier(777).Equal(third));
+    mScene->RemoveObject(third);
+    EXPECT_FALSE(mScene->FindObjectByIdentifier(777).Valid());
+
+    // Renamed while in no scene, then added: found under the new name only.
+    const uint64_t before = first->GetIdentifier();
+    first->Individualize();
+    mScene->AddObject(first);
+    EXPECT_TRUE(mScene->FindObjectByIdentifier(first->GetIdentifier()).Equal(first));
+    EXPECT_FALSE(mScene->FindObjectByIdentifier(before).Valid());
+}
+
 TEST_F(SceneTest, LookupsAnswerNullWhenNothingMatches)
 {
     Handle<GameObject> first = mRoot.AddObject(*mScene);
