@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "core/PosixFile.h"
+#include "core/PosixPath.h"
 
 namespace KS {
 
@@ -43,7 +45,12 @@ bool GenericStorage::Save(const char* path, const uint8_t* bytes, uint64_t lengt
         return false;
     }
     const char* filePath = SanitizePath(path);
-    if (!AtomicFile::Replace(filePath, bytes, length)) {
+    // A link keeps pointing where it did: the new file replaces the one it leads to.
+    std::string target;
+    if (!PosixPath::Resolve(filePath, target)) {
+        target = filePath;
+    }
+    if (!AtomicFile::Replace(target.c_str(), bytes, length)) {
         KS_ERROR("Cannot write %s, the file is left as it was: %s", filePath, std::strerror(errno));
         return false;
     }
