@@ -1,7 +1,5 @@
 #include "core/ObjectTracker.h"
 
-#include <atomic>
-
 namespace KS {
 
 ObjectTracker::ObjectTracker()
@@ -53,8 +51,6 @@ void ObjectTracker::DestroyObject(int32_t slot, int32_t pool)
         if (object == nullptr || object->GetReferenceCount() != 0) {
             return;
         }
-        // Pairs with the release of the decrement that reached 0, for Shutdown.
-        std::atomic_thread_fence(std::memory_order_acquire);
         mPools.Load(pool)->Store(slot, nullptr);
     }
     // Outside the mutex: Shutdown may release handles and create objects.

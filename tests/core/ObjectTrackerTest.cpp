@@ -27,12 +27,12 @@ public:
     }
     ~Probe() override { ++sDestroyed; }
     static std::atomic<bool> sLastSawItselfValid;
-    static std::thread::id sLastShutdownThread;  // read after joining the releasing thread
+    static std::atomic<std::thread::id> sLastShutdownThread;
 };
 std::atomic<int> Probe::sShutdowns{0};
 std::atomic<int> Probe::sDestroyed{0};
 std::atomic<bool> Probe::sLastSawItselfValid{true};
-std::thread::id Probe::sLastShutdownThread;
+std::atomic<std::thread::id> Probe::sLastShutdownThread;
 
 class DerivedProbe : public Probe {};
 
@@ -195,7 +195,7 @@ TEST_F(ObjectTrackerTest, TheThreadReleasingTheLastReferenceRunsShutdown)
     });
     thread.join();
     EXPECT_EQ(Probe::sShutdowns, 1);
-    EXPECT_EQ(Probe::sLastShutdownThread, releaser);
+    EXPECT_EQ(Probe::sLastShutdownThread.load(), releaser);
 }
 
 TEST_F(ObjectTrackerTest, DestroyedSlotsStayInvalidAndAreNeverHandedOutAgain)
