@@ -4,17 +4,12 @@ namespace KS {
 
 Handle<Object> ResolveUniqueID(uint64_t uniqueID)
 {
-    ObjectTracker* tracker = ObjectTracker::GetInstance();
-    int32_t slot = ObjectTracker::SlotOf(uniqueID);
-    int32_t pool = ObjectTracker::PoolOf(uniqueID);
-    Object* object = nullptr;
-    {
-        ScopedObjectMutex lock(tracker->GetMutex());
-        if (tracker->IsValidLocked(slot, pool)) {
-            object = tracker->GetObjectLocked(slot, pool);
-        }
+    Object* object = ObjectTracker::GetInstance()->AcquireObject(uniqueID);
+    Handle<Object> handle(object);
+    if (object != nullptr) {
+        object->ReleaseReference();  // the handle holds its own now
     }
-    return Handle<Object>(object);
+    return handle;
 }
 
 } // namespace KS

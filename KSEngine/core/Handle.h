@@ -12,7 +12,8 @@ namespace KS {
 struct NullType {};
 
 // Strong reference {unique id, object}. A handle holding a pointer holds
-// exactly one counted reference to that object.
+// exactly one counted reference to that object. Not polymorphic: two words,
+// copied and tested without a lock.
 class HandleBase {
 public:
     HandleBase() = default;
@@ -23,7 +24,7 @@ public:
         // The reference moves with the pointer; the source keeps its id like a cleared handle.
         other.mObject = nullptr;
     }
-    virtual ~HandleBase() { Release(); }
+    ~HandleBase() { Release(); }
 
     HandleBase& operator=(const HandleBase& other)
     {
@@ -70,7 +71,9 @@ protected:
         }
     }
 
-    // A copy can never revive a destroyed object: an invalid source copies as the null handle.
+    // A copy can never revive a destroyed object: an invalid source copies as
+    // the null handle. A valid source holds a reference of its own, so the
+    // count cannot reach 0 between the test and the increment.
     void CopyFrom(const HandleBase& other)
     {
         if (other.mObject == nullptr) {
@@ -99,6 +102,8 @@ private:
     uint64_t mUniqueID = kNullObjectID;
     Object* mObject = nullptr;
 };
+
+static_assert(sizeof(HandleBase) == sizeof(uint64_t) + sizeof(Object*), "a handle is an id and a pointer");
 
 // Typed handle; adds no data. Converts implicitly to a handle of a base class.
 template <typename T>

@@ -39,7 +39,8 @@ public:
 
     int32_t GetSlot() const { return mSlot; }
     int32_t GetPool() const { return mPool; }
-    int32_t GetReferenceCount() const { return mReferenceCount.load(std::memory_order_relaxed); }
+    // Acquire: a destroyer that reads 0 here sees every write made before the releases.
+    int32_t GetReferenceCount() const { return mReferenceCount.load(std::memory_order_acquire); }
 
 private:
     std::atomic<int32_t> mReferenceCount{0};

@@ -2,76 +2,70 @@
 
 namespace KS {
 
-ObjectTracker* ObjectTracker::GetInstance()
-{
-    // Never destroyed: objects may be released during static destruction.
-    static ObjectTracker* sInstance = new ObjectTracker();
-    return sInstance;
-}
-
 ObjectTracker::ObjectTracker()
 {
-    mPools.emplace_back();
+    mPools.Append(new Pool());
 }
 
 int32_t ObjectTracker::CreatePool()
 {
     ScopedObjectMutex lock(mMutex);
-    mPools.emplace_back();
-    return int32_t(mPools.size() - 1);
+    Pool* pool = new Pool();
+    int32_t index = mPools.Append(pool);
+    if (index < 0) {
+        delete pool;
+    }
+    return index;
 }
 
 int32_t ObjectTracker::GetPoolCount()
 {
-    ScopedObjectMutex lock(mMutex);
-    return int32_t(mPools.size());
+    return mPools.GetSize();
 }
 
 void ObjectTracker::AddObject(Object* object, int32_t pool)
 {
     ScopedObjectMutex lock(mMutex);
-    if (pool < 0 || size_t(pool) >= mPools.size()) {
+    Pool* slots = mPools.Load(pool);
+    if (slots == nullptr) {
         return;  // an object in no pool stays untracked
     }
-    std::vector<Object*>& slots = mPools[size_t(pool)];
-    slots.push_back(object);
-    object->SetAllocID(int32_t(slots.size() - 1), pool);
+    int32_t slot = slots->Append(object);
+    if (slot >= 0) {
+        object->SetAllocID(slot, pool);
+    }
 }
 
+// Last release against resolving an id: Object::ReleaseReference calls this
+// once the count reaches 0, but AcquireObject may add a reference under the
+// mutex until the slot is cleared. So the count is read again under the mutex:
+// only a releaser that still finds 0 clears the slot and deletes; otherwise the
+// resolver's handle now owns the object and its last release comes back here.
+// Copies never take part: a handle being copied holds a reference itself.
 void ObjectTracker::DestroyObject(int32_t slot, int32_t pool)
 {
     Object* object = nullptr;
     {
         ScopedObjectMutex lock(mMutex);
-        if (!IsValidLocked(slot, pool)) {
+        object = LookUp(slot, pool);
+        if (object == nullptr || object->GetReferenceCount() != 0) {
             return;
         }
-        object = mPools[size_t(pool)][size_t(slot)];
-        mPools[size_t(pool)][size_t(slot)] = nullptr;
+        mPools.Load(pool)->Store(slot, nullptr);
     }
     // Outside the mutex: Shutdown may release handles and create objects.
     object->Shutdown();
     delete object;
 }
 
-bool ObjectTracker::IsValid(uint64_t uniqueID)
-{
-    return IsValid(SlotOf(uniqueID), PoolOf(uniqueID));
-}
-
-bool ObjectTracker::IsValid(int32_t slot, int32_t pool)
+Object* ObjectTracker::AcquireObject(uint64_t uniqueID)
 {
     ScopedObjectMutex lock(mMutex);
-    return IsValidLocked(slot, pool);
-}
-
-bool ObjectTracker::IsValidLocked(int32_t slot, int32_t pool) const
-{
-    if (slot < 0 || pool < 0 || size_t(pool) >= mPools.size()) {
-        return false;
+    Object* object = LookUp(SlotOf(uniqueID), PoolOf(uniqueID));
+    if (object != nullptr) {
+        object->AddReference();
     }
-    const std::vector<Object*>& slots = mPools[size_t(pool)];
-    return size_t(slot) < slots.size() && slots[size_t(slot)] != nullptr;
+    return object;
 }
 
 } // namespace KS

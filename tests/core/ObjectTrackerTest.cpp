@@ -23,13 +23,16 @@ public:
         ++sShutdowns;
         mSawItselfValid = KS::ObjectTracker::GetInstance()->IsValid(GetUniqueID());
         sLastSawItselfValid = mSawItselfValid;
+        sLastShutdownThread = std::this_thread::get_id();
     }
     ~Probe() override { ++sDestroyed; }
     static std::atomic<bool> sLastSawItselfValid;
+    static std::atomic<std::thread::id> sLastShutdownThread;
 };
 std::atomic<int> Probe::sShutdowns{0};
 std::atomic<int> Probe::sDestroyed{0};
 std::atomic<bool> Probe::sLastSawItselfValid{true};
+std::atomic<std::thread::id> Probe::sLastShutdownThread;
 
 class DerivedProbe : public Probe {};
 
@@ -180,6 +183,135 @@ TEST_F(ObjectTrackerTest, HandlesCopiedAcrossThreadsKeepCountsExact)
     }
     EXPECT_EQ(shared->GetReferenceCount(), 1);
     EXPECT_EQ(Probe::sDestroyed, 4 * 2000);
+}
+
+TEST_F(ObjectTrackerTest, TheThreadReleasingTheLastReferenceRunsShutdown)
+{
+    KS::Handle<Probe> probe = MakeProbe();
+    std::thread::id releaser;
+    std::thread thread([&releaser, held = std::move(probe)]() mutable {
+        releaser = std::this_thread::get_id();
+        held.Clear();
+    });
+    thread.join();
+    EXPECT_EQ(Probe::sShutdowns, 1);
+    EXPECT_EQ(Probe::sLastShutdownThread.load(), releaser);
+}
+
+TEST_F(ObjectTrackerTest, DestroyedSlotsStayInvalidAndAreNeverHandedOutAgain)
+{
+    KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
+    int32_t pool = tracker->CreatePool();
+    // Enough objects to span several slot chunks; every third one is destroyed.
+    std::vector<KS::Handle<Probe>> probes;
+    std::vector<uint64_t> ids;
+    for (int i = 0; i < 300; ++i) {
+        probes.push_back(MakeProbe(pool));
+        ids.push_back(probes.back().GetUniqueID());
+    }
+    for (size_t i = 0; i < probes.size(); i += 3) {
+        probes[i].Clear();
+    }
+    std::vector<KS::Handle<Probe>> later;
+    for (int i = 0; i < 300; ++i) {
+        later.push_back(MakeProbe(pool));
+        EXPECT_EQ(later.back().GetUniqueID(), (uint64_t(pool) << 32) + 300 + uint64_t(i));
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        bool destroyed = i % 3 == 0;
+        EXPECT_EQ(tracker->IsValid(ids[i]), !destroyed) << "slot " << i;
+        EXPECT_EQ(KS::ResolveUniqueID(ids[i]).Valid(), !destroyed) << "slot " << i;
+    }
+    EXPECT_EQ(Probe::sDestroyed, 100);
+}
+
+// Readers copy, test and resolve while destroyers release whole pools' worth of
+// objects, some of them into pools created meanwhile. A resolved handle must
+// keep its object alive: resolving an object whose last handle is going must
+// either fail or win a reference that the object's destruction then waits for.
+TEST_F(ObjectTrackerTest, CopiesAndResolvesRacingDestructionNeverReviveAnObject)
+{
+    KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
+    constexpr int kDestroyers = 3;
+    constexpr int kReaders = 5;
+    constexpr int kRounds = 150;
+    constexpr int kBatch = 32;
+    constexpr size_t kRecent = 64;
+
+    std::vector<KS::Handle<Probe>> kept;
+    for (int i = 0; i < 16; ++i) {
+        kept.push_back(MakeProbe());
+    }
+    int32_t sharedPool = tracker->CreatePool();
+    std::atomic<uint64_t> recent[kRecent];
+    for (std::atomic<uint64_t>& id : recent) {
+        id = KS::kNullObjectID;
+    }
+    std::atomic<int> destroyersLeft{kDestroyers};
+    std::atomic<int> faults{0};
+    std::atomic<int> resolvedLive{0};
+    std::vector<std::vector<uint64_t>> created(kDestroyers);
+
+    std::vector<std::thread> threads;
+    for (int d = 0; d < kDestroyers; ++d) {
+        threads.emplace_back([&, d] {
+            for (int round = 0; round < kRounds; ++round) {
+                int32_t pool = round % 2 == 0 ? sharedPool : tracker->CreatePool();
+                std::vector<KS::Handle<Probe>> batch;
+                for (int i = 0; i < kBatch; ++i) {
+                    batch.push_back(MakeProbe(pool));
+                    uint64_t id = batch.back().GetUniqueID();
+                    created[size_t(d)].push_back(id);
+                    recent[(size_t(d) * kBatch + size_t(i)) % kRecent] = id;
+                }
+                batch.clear();  // the pool's instance goes: every object is released
+            }
+            --destroyersLeft;
+        });
+    }
+    for (int r = 0; r < kReaders; ++r) {
+        threads.emplace_back([&, r] {
+            size_t next = size_t(r);
+            while (destroyersLeft > 0) {
+                KS::Handle<Probe> copy = kept[next % kept.size()];
+                if (!copy.Valid() || copy->GetReferenceCount() < 2) {
+                    ++faults;
+                }
+                KS::Handle<KS::Object> resolved = KS::ResolveUniqueID(recent[next % kRecent]);
+                if (resolved.Get() != nullptr) {
+                    ++resolvedLive;
+                    KS::Handle<KS::Object> again = resolved;
+                    // Held references keep the object and its slot alive.
+                    if (!resolved.Valid() || !again.Valid() || resolved->GetReferenceCount() < 2) {
+                        ++faults;
+                    }
+                }
+                ++next;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+
+    EXPECT_EQ(faults, 0);
+    std::set<uint64_t> unique;
+    for (const std::vector<uint64_t>& ids : created) {
+        for (uint64_t id : ids) {
+            EXPECT_TRUE(unique.insert(id).second) << "id handed out twice: " << id;
+            EXPECT_FALSE(tracker->IsValid(id));
+            EXPECT_FALSE(KS::ResolveUniqueID(id).Valid());
+        }
+    }
+    int total = kDestroyers * kRounds * kBatch;
+    EXPECT_EQ(int(unique.size()), total);
+    EXPECT_EQ(Probe::sShutdowns, total);
+    EXPECT_EQ(Probe::sDestroyed, total);
+    for (const KS::Handle<Probe>& handle : kept) {
+        EXPECT_EQ(handle->GetReferenceCount(), 1);
+    }
+    // The race is only exercised when some resolutions found their object.
+    EXPECT_GT(resolvedLive, 0);
 }
 
 KS::Object* CreateProbeA(int32_t pool) { return KS::ObjectTracker::GetInstance()->CreateObject<Probe>(pool); }
