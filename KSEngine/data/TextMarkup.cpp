@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "core/Log.h"
-#include "data/Utf8Cursor.h"
+#include "core/Utf8Cursor.h"
 
 namespace KS {
 

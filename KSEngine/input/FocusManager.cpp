@@ -1,0 +1,10 @@
+#include "input/FocusManager.h"
+
+namespace KS {
+
+void FocusManager::Init()
+{
+    mFocused = 0;
+}
+
+} // namespace KS
