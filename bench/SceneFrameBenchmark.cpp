@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "assets/Project.h"
-#include "core/AppRoot.h"
+#include "app/AppRoot.h"
 #include "core/Archive.h"
-#include "core/InputManager.h"
+#include "input/InputManager.h"
 #include "core/ObjectTracker.h"
 #include "core/TimeManager.h"
 #include "render/RenderContext.h"
@@ -72,12 +72,12 @@ public:
         KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
         mPool = tracker->CreatePool();
         mRoot = tracker->CreateObject<KS::AppRoot>(mPool);
-        mRoot->mMode = KS::AppRoot::kModePlayer;
-        mRoot->mTimeManager = tracker->CreateObject<KS::TimeManager>(mPool);
-        mRoot->mTimeManager->SetFixedDelta(1.0f / 60.0f);
-        mRoot->mInputManager = tracker->CreateObject<KS::InputManager>(mPool);
-        mRoot->mProject = tracker->CreateObject<KS::Project>(mPool);
-        mRoot->mRenderContext = tracker->CreateObject<KS::RenderContext>(mPool);
+        mRoot->SetMode(KS::AppRoot::kModePlayer);
+        mRoot->Set<KS::TimeManager>(tracker->CreateObject<KS::TimeManager>(mPool));
+        mRoot->Get<KS::TimeManager>()->SetFixedDelta(1.0f / 60.0f);
+        mRoot->Set<KS::InputManager>(tracker->CreateObject<KS::InputManager>(mPool));
+        mRoot->Set<KS::Project>(tracker->CreateObject<KS::Project>(mPool));
+        mRoot->Set<KS::RenderContext>(tracker->CreateObject<KS::RenderContext>(mPool));
     }
     ~PlayerRoot()
     {

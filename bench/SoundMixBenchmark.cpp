@@ -17,7 +17,7 @@
 #include "assets/SoundAsset.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
-#include "core/SoundManager.h"
+#include "audio/SoundManager.h"
 
 namespace {
 

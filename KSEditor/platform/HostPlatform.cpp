@@ -1,7 +1,7 @@
 #include "platform/HostPlatform.h"
 
 #include "api/HostInterface.h"
-#include "core/SoundDevice_Default.h"
+#include "audio/SoundDevice_Default.h"
 #include "platform/DesktopURLOpener.h"
 #include "platform/SDLAudioOutput.h"
 

@@ -5,7 +5,7 @@
 #include <SDL.h>
 
 #include "core/Log.h"
-#include "core/SoundDevice_Default.h"
+#include "audio/SoundDevice_Default.h"
 
 namespace KS {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/AudioOutput.h"
+#include "audio/AudioOutput.h"
 
 namespace KS {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "core/TimeManager.h"
 #include "data/VariableDatabase.h"
 
@@ -37,8 +37,8 @@ void ActionMonitor::PauseExecution()
         return;
     }
     mPaused = true;
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    mPauseFrame = root.Valid() && root->mTimeManager.Valid() ? root->mTimeManager->GetFrameNumber() : 0;
+    RootServices root(GetPool());
+    mPauseFrame = root.Valid() && root.Get<TimeManager>().Valid() ? root.Get<TimeManager>()->GetFrameNumber() : 0;
 }
 
 double GetActionProxyVariable(uint64_t id, const Handle<GameObjectReference>& owner, int32_t pool)

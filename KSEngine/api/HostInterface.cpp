@@ -5,16 +5,17 @@
 
 #include "assets/AssetDatabase.h"
 #include "assets/Project.h"
-#include "core/AppRoot.h"
-#include "core/CameraManager.h"
-#include "core/Device.h"
-#include "core/FrameDriver.h"
-#include "core/InputManager.h"
+#include "app/AppRoot.h"
+#include "core/RootServices.h"
+#include "input/CameraManager.h"
+#include "input/Device.h"
+#include "app/FrameDriver.h"
+#include "input/InputManager.h"
 #include "core/Log.h"
 #include "core/Platform.h"
-#include "core/SoundManager.h"
+#include "audio/SoundManager.h"
 #include "core/TimeManager.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/TextDatabaseManager.h"
 #include "online/AccountManager.h"
 #include "online/AnalyticsManager.h"
@@ -28,10 +29,9 @@ namespace {
 // The named manager of the current root; null when there is no current root or
 // the root has no such manager.
 template <typename T>
-KS::Handle<T> CurrentManager(KS::Handle<T> KS::AppRoot::*field)
+KS::Handle<T> CurrentManager()
 {
-    KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
-    return root.Valid() ? root.Get()->*field : KS::Handle<T>();
+    return KS::RootServices::Current().Get<T>();
 }
 
 // The host may pass null for an output it does not want.
@@ -68,12 +68,12 @@ bool LoadProject(const char* projectFilePath)
     bool keepAccount = false;
     KS::Handle<KS::AppRoot> previous = KS::GetAppRoot();
     if (previous.Valid()) {
-        if (previous->mAccountManager.Valid()) {
-            account = previous->mAccountManager->GetAccountInfo();
+        if (previous->Get<KS::AccountManager>().Valid()) {
+            account = previous->Get<KS::AccountManager>()->GetAccountInfo();
             keepAccount = true;
         }
-        if (previous->mTextDatabaseManager.Valid()) {
-            previous->mTextDatabaseManager->ResetAllTextDBs();
+        if (previous->Get<KS::TextDatabaseManager>().Valid()) {
+            previous->Get<KS::TextDatabaseManager>()->ResetAllTextDBs();
         }
     }
     previous.Clear();
@@ -84,23 +84,23 @@ bool LoadProject(const char* projectFilePath)
     // With the editor root gone and no pool pushed this builds a new editor root,
     // unless play-mode instance 0 runs.
     KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
-    if (!root.Valid() || !root->mProject.Valid()) {
+    if (!root.Valid() || !root->Get<KS::Project>().Valid()) {
         KS_ERROR("LoadProject: no root to load %s into", projectFilePath);
         return false;
     }
     // Relative asset paths resolve against the project file's folder; a bare file name has none.
     const char* fileName = KS::FileNameFromPath(projectFilePath);
-    if (fileName != projectFilePath && root->mAssetDatabase.Valid()) {
-        root->mAssetDatabase->mRootFolder.assign(projectFilePath, size_t(fileName - projectFilePath));
+    if (fileName != projectFilePath && root->Get<KS::AssetDatabase>().Valid()) {
+        root->Get<KS::AssetDatabase>()->mRootFolder.assign(projectFilePath, size_t(fileName - projectFilePath));
     }
-    bool loaded = root->mProject->Load(projectFilePath, root->GetStorage());
+    bool loaded = root->Get<KS::Project>()->Load(projectFilePath, root->GetStorage());
 
-    if (root->mMode == KS::AppRoot::kModePlayer) {
-        if (root->mPlatform.Valid()) {
-            root->mPlatform->Connect();
+    if (root->GetMode() == KS::AppRoot::kModePlayer) {
+        if (root->Get<KS::Platform>().Valid()) {
+            root->Get<KS::Platform>()->Connect();
         }
-    } else if (keepAccount && root->mAccountManager.Valid()) {
-        root->mAccountManager->SetAccountInfo(account);
+    } else if (keepAccount && root->Get<KS::AccountManager>().Valid()) {
+        root->Get<KS::AccountManager>()->SetAccountInfo(account);
     }
     return loaded;
 }
@@ -108,7 +108,7 @@ bool LoadProject(const char* projectFilePath)
 bool LoadScene(const char* sceneFilePath)
 {
     KS::LogEventEditorOnly("Load_scene");
-    KS::Handle<KS::SceneManager> sceneManager = CurrentManager(&KS::AppRoot::mSceneManager);
+    KS::Handle<KS::SceneManager> sceneManager = CurrentManager<KS::SceneManager>();
     if (!sceneManager.Valid()) {
         KS_ERROR("LoadScene: no scene manager to load %s", sceneFilePath != nullptr ? sceneFilePath : "");
         return false;
@@ -124,7 +124,7 @@ bool LoadScene(const char* sceneFilePath)
     }
     sceneManager->ConstructScene(asset);
     sceneManager->SelectScene(asset);
-    KS::Handle<KS::CameraManager> camera = CurrentManager(&KS::AppRoot::mCameraManager);
+    KS::Handle<KS::CameraManager> camera = CurrentManager<KS::CameraManager>();
     if (camera.Valid()) {
         camera->ResetZoom();
         camera->ResetPan();
@@ -150,7 +150,7 @@ void DisposeEngine(void)
 
 ProjectInfo* GetProjectInfo(ProjectInfo* info)
 {
-    KS::Handle<KS::Project> project = CurrentManager(&KS::AppRoot::mProject);
+    KS::Handle<KS::Project> project = CurrentManager<KS::Project>();
     if (info == nullptr || !project.Valid()) {
         return info;
     }
@@ -170,7 +170,7 @@ ProjectInfo* GetProjectInfo(ProjectInfo* info)
 
 float GetSecondsSinceStart(void)
 {
-    KS::Handle<KS::TimeManager> timeManager = CurrentManager(&KS::AppRoot::mTimeManager);
+    KS::Handle<KS::TimeManager> timeManager = CurrentManager<KS::TimeManager>();
     return timeManager.Valid() ? timeManager->SecondsSinceStart() : 0.0f;
 }
 
@@ -181,7 +181,7 @@ uint64_t GetTimeInNanoseconds(void)
 
 void SetFixedDelta(float seconds)
 {
-    KS::Handle<KS::TimeManager> timeManager = CurrentManager(&KS::AppRoot::mTimeManager);
+    KS::Handle<KS::TimeManager> timeManager = CurrentManager<KS::TimeManager>();
     if (timeManager.Valid()) {
         timeManager->SetFixedDelta(seconds);
     }
@@ -200,7 +200,7 @@ void SetSaveGamePath(const char* directoryPath)
 
 void EnableDebugTools(bool enabled)
 {
-    KS::Handle<KS::SceneManager> sceneManager = CurrentManager(&KS::AppRoot::mSceneManager);
+    KS::Handle<KS::SceneManager> sceneManager = CurrentManager<KS::SceneManager>();
     KS::Handle<KS::Scene> scene = sceneManager.Valid() ? sceneManager->GetCurrentScene() : KS::Handle<KS::Scene>();
     if (scene.Valid()) {
         scene->SetDebugToolsEnabled(enabled);
@@ -209,7 +209,7 @@ void EnableDebugTools(bool enabled)
 
 void ResetGraphicsContext(void)
 {
-    KS::Handle<KS::RenderContext> context = CurrentManager(&KS::AppRoot::mRenderContext);
+    KS::Handle<KS::RenderContext> context = CurrentManager<KS::RenderContext>();
     if (context.Valid()) {
         context->Reset();
     }
@@ -217,7 +217,7 @@ void ResetGraphicsContext(void)
 
 void PauseSound(void)
 {
-    KS::Handle<KS::SoundManager> sound = CurrentManager(&KS::AppRoot::mSoundManager);
+    KS::Handle<KS::SoundManager> sound = CurrentManager<KS::SoundManager>();
     if (sound.Valid()) {
         sound->PauseAllSound();
     }
@@ -225,7 +225,7 @@ void PauseSound(void)
 
 void ResumeSound(void)
 {
-    KS::Handle<KS::SoundManager> sound = CurrentManager(&KS::AppRoot::mSoundManager);
+    KS::Handle<KS::SoundManager> sound = CurrentManager<KS::SoundManager>();
     if (sound.Valid()) {
         sound->ResumeAllSound();
     }
@@ -234,7 +234,7 @@ void ResumeSound(void)
 void OpenURL(const char* address)
 {
     KS::LogEventEditorOnly("Open_URL");
-    KS::Handle<KS::Device> device = CurrentManager(&KS::AppRoot::mDevice);
+    KS::Handle<KS::Device> device = CurrentManager<KS::Device>();
     if (device.Valid()) {
         device->OpenURL(address);
     }
@@ -242,7 +242,7 @@ void OpenURL(const char* address)
 
 void SetWindowSize(int width, int height)
 {
-    KS::Handle<KS::Device> device = CurrentManager(&KS::AppRoot::mDevice);
+    KS::Handle<KS::Device> device = CurrentManager<KS::Device>();
     if (device.Valid()) {
         device->SetWindowSize({float(width), float(height)});
     }
@@ -250,7 +250,7 @@ void SetWindowSize(int width, int height)
 
 void GetWindowSize(int* width, int* height)
 {
-    KS::Handle<KS::Device> device = CurrentManager(&KS::AppRoot::mDevice);
+    KS::Handle<KS::Device> device = CurrentManager<KS::Device>();
     if (!device.Valid()) {
         return;
     }
@@ -260,7 +260,7 @@ void GetWindowSize(int* width, int* height)
 
 void GetViewportSize(int* width, int* height)
 {
-    KS::Handle<KS::Project> project = CurrentManager(&KS::AppRoot::mProject);
+    KS::Handle<KS::Project> project = CurrentManager<KS::Project>();
     if (!project.Valid()) {
         return;
     }
@@ -269,7 +269,7 @@ void GetViewportSize(int* width, int* height)
 
 void GetViewportScaleAndOffset(float* scaleX, float* scaleY, float* offsetX, float* offsetY)
 {
-    KS::Handle<KS::Device> device = CurrentManager(&KS::AppRoot::mDevice);
+    KS::Handle<KS::Device> device = CurrentManager<KS::Device>();
     if (!device.Valid()) {
         return;
     }
@@ -282,7 +282,7 @@ void GetViewportScaleAndOffset(float* scaleX, float* scaleY, float* offsetX, flo
 
 void GetViewportSides(float* left, float* top, float* right, float* bottom)
 {
-    KS::Handle<KS::Device> device = CurrentManager(&KS::AppRoot::mDevice);
+    KS::Handle<KS::Device> device = CurrentManager<KS::Device>();
     if (!device.Valid()) {
         return;
     }
@@ -294,7 +294,7 @@ void GetViewportSides(float* left, float* top, float* right, float* bottom)
 
 void ViewportPixelsToWorld(float x, float y, float* worldX, float* worldY)
 {
-    KS::Handle<KS::CameraManager> camera = CurrentManager(&KS::AppRoot::mCameraManager);
+    KS::Handle<KS::CameraManager> camera = CurrentManager<KS::CameraManager>();
     if (!camera.Valid()) {
         return;
     }
@@ -304,7 +304,7 @@ void ViewportPixelsToWorld(float x, float y, float* worldX, float* worldY)
 
 void MouseDownEvent(float x, float y, int button)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
     if (input.Valid()) {
         input->MouseDownEvent(x, y, button);
     }
@@ -312,7 +312,7 @@ void MouseDownEvent(float x, float y, int button)
 
 void MouseUpEvent(float x, float y, bool doubleClick, int button)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
     if (input.Valid()) {
         input->MouseUpEvent(x, y, doubleClick, button);
     }
@@ -320,7 +320,7 @@ void MouseUpEvent(float x, float y, bool doubleClick, int button)
 
 void MouseDragEvent(float x, float y, float dx, float dy, int button)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
     if (input.Valid()) {
         input->MouseDragEvent(x, y, dx, dy, button);
     }
@@ -328,7 +328,7 @@ void MouseDragEvent(float x, float y, float dx, float dy, int button)
 
 void MouseMovedEvent(float x, float y, float dx, float dy)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
     if (input.Valid()) {
         input->MouseMoveEvent(x, y, dx, dy);
     }
@@ -336,7 +336,7 @@ void MouseMovedEvent(float x, float y, float dx, float dy)
 
 void MouseScrolledEvent(float amount)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
     if (input.Valid()) {
         input->MouseScrollEvent(amount);
     }
@@ -344,7 +344,7 @@ void MouseScrolledEvent(float amount)
 
 void KeyDown(uint64_t keyMask)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
     if (input.Valid()) {
         input->KeyDownEvent(keyMask);
     }
@@ -352,7 +352,7 @@ void KeyDown(uint64_t keyMask)
 
 void KeyUp(uint64_t keyMask)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
     if (input.Valid()) {
         input->KeyUpEvent(keyMask);
     }
@@ -360,7 +360,7 @@ void KeyUp(uint64_t keyMask)
 
 void TypedKeys(const char* text)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
     if (input.Valid()) {
         input->TypingEvent(text);
     }
@@ -368,7 +368,7 @@ void TypedKeys(const char* text)
 
 void ControllerButtonState(int controller, int button, int pressed)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
     if (input.Valid()) {
         input->SetControllerButtonState(controller, KS::ControllerButton(button), pressed != 0);
     }
@@ -376,7 +376,7 @@ void ControllerButtonState(int controller, int button, int pressed)
 
 void ControllerAxisMoved(int controller, int axis, float value)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
     if (input.Valid()) {
         input->SetControllerAxisState(controller, KS::ControllerAxis(axis), value);
     }
@@ -384,7 +384,7 @@ void ControllerAxisMoved(int controller, int axis, float value)
 
 void SetMouseVisibilityInStage(bool visible)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
     if (input.Valid()) {
         input->SetMouseVisibility(visible);
     }
@@ -392,13 +392,13 @@ void SetMouseVisibilityInStage(bool visible)
 
 bool GetMouseVisibilityInStage(void)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
     return input.Valid() && input->GetMouseVisibility();
 }
 
 void SetMouseInStage(bool inside)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager(&KS::AppRoot::mInputManager);
+    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
     if (input.Valid()) {
         input->SetMouseInStage(inside);
     }

@@ -10,7 +10,7 @@
 #include "assets/AssetKindRegistry.h"
 #include "assets/DesignerErrorJob.h"
 #include "assets/Project.h"
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "core/DebugManager.h"
 #include "core/EventManager.h"
 #include "core/JobManager.h"
@@ -445,11 +445,11 @@ bool AssetDatabase::WriteAssetToDisk(const Handle<Asset>& asset, const char* pat
 
 Handle<AssetImportSettings> AssetDatabase::GetImportSettings(const char* path) const
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    if (!root.Valid() || !root->mProject.Valid()) {
+    RootServices root(GetPool());
+    if (!root.Valid() || !root.Get<Project>().Valid()) {
         return Handle<AssetImportSettings>();
     }
-    return root->mProject->GetImportSettingsForFile(path);
+    return root.Get<Project>()->GetImportSettingsForFile(path);
 }
 
 // Loading ---------------------------------------------------------------------
@@ -526,8 +526,8 @@ void AssetDatabase::CancelPendingLoad(const Handle<Asset>& asset)
 
 Handle<JobManager> AssetDatabase::GetJobManager() const
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    return root.Valid() ? root->mJobManager : Handle<JobManager>();
+    RootServices root(GetPool());
+    return root.Get<JobManager>();
 }
 
 bool AssetDatabase::AddPendingLoad(const Handle<Asset>& asset)
@@ -630,14 +630,14 @@ void AssetDatabase::NotifyAssetChanged(const Handle<Asset>& asset)
         KS_ERROR("NotifyAssetChanged: asset %llu is not valid", (unsigned long long)asset.GetUniqueID());
         return;
     }
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    if (!root.Valid() || !root->mEventManager.Valid()) {
+    RootServices root(GetPool());
+    if (!root.Valid() || !root.Get<EventManager>().Valid()) {
         KS_ERROR("No event manager in pool %d; change of %s not announced", GetPool(), asset->GetPathCopy().c_str());
         return;
     }
     Handle<AssetChangedEvent> event(ObjectTracker::GetInstance()->CreateObject<AssetChangedEvent>(GetPool()));
     event->SetAsset(asset);
-    root->mEventManager->BroadcastEvent(event);
+    root.Get<EventManager>()->BroadcastEvent(event);
 }
 
 bool AssetDatabase::LoadingInProgress() const
@@ -679,12 +679,12 @@ Handle<Asset> GetOrCreateAssetByType(const char* path, FileType::FileType type, 
     if (creator == nullptr) {
         return Handle<Asset>();
     }
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    if (!root.Valid() || !root->mAssetDatabase.Valid()) {
+    RootServices root(pool);
+    if (!root.Valid() || !root.Get<AssetDatabase>().Valid()) {
         KS_ERROR("No asset database in pool %d for %s", pool, path != nullptr ? path : "");
         return Handle<Asset>();
     }
-    return creator(*root->mAssetDatabase.Get(), path);
+    return creator(*root.Get<AssetDatabase>().Get(), path);
 }
 
 } // namespace KS

@@ -5,16 +5,16 @@
 #include <utility>
 
 #include "assets/AssetImportSettings.h"
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/DebugManager.h"
-#include "core/Device.h"
+#include "input/Device.h"
 #include "core/Log.h"
 #include "core/StorageInterface.h"
 #include "core/TimeManager.h"
 #include "data/ListDatabase.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/VariableDatabase.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -102,8 +102,8 @@ Handle<VariableDatabase> NewVariableDatabase(int32_t pool, VariableSource source
 
 Handle<TimeManager> TimeManagerOfPool(int32_t pool)
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    return root.Valid() ? root->mTimeManager : Handle<TimeManager>();
+    RootServices root(pool);
+    return root.Get<TimeManager>();
 }
 
 } // namespace
@@ -411,11 +411,11 @@ void Project::SetChannelName(int32_t index, const char* name)
 
 void Project::SyncViewportToDevice() const
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    if (!root.Valid() || !root->mDevice.Valid()) {
+    RootServices root(GetPool());
+    if (!root.Valid() || !root.Get<Device>().Valid()) {
         return;
     }
-    root->mDevice->SetViewportSettings({mOriginLocation, mResizeBehavior, mStageWidth, mStageHeight});
+    root.Get<Device>()->SetViewportSettings({mOriginLocation, mResizeBehavior, mStageWidth, mStageHeight});
 }
 
 void Project::SetOriginLocation(int32_t originLocation)

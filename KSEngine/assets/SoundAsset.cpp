@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/MP3Encoder.h"
+#include "audio/MP3Encoder.h"
 
 namespace KS {
 

@@ -5,7 +5,7 @@
 
 #include "core/Handle.h"
 #include "core/Object.h"
-#include "render/Color.h"
+#include "core/Color.h"
 #include "scene/SplinePoint.h"
 #include "scene/TypedComponent.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/Object.h"
-#include "render/Color.h"
+#include "core/Color.h"
 #include "scene/TypedComponent.h"
 
 namespace KS {

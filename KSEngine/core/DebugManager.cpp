@@ -3,10 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "core/Log.h"
 #include "core/TimeManager.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 
 namespace KS {
 
@@ -21,8 +21,8 @@ DebugManager::RefreshEditorCallback sRefreshEditor = nullptr;
 
 Handle<TimeManager> RootTimeManager(int32_t pool)
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    return root.Valid() ? root->mTimeManager : Handle<TimeManager>();
+    RootServices root(pool);
+    return root.Get<TimeManager>();
 }
 
 Handle<StringObject> PathWithExtension(const char* name, const char* extension, int32_t pool)
@@ -36,8 +36,8 @@ Handle<StringObject> PathWithExtension(const char* name, const char* extension, 
 
 Handle<DebugManager> DebugManager::FindForPool(int32_t pool)
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    return root.Valid() ? root->mDebugManager : Handle<DebugManager>();
+    RootServices root(pool);
+    return root.Get<DebugManager>();
 }
 
 void DebugManager::ReportDesignerError(int32_t pool, const char* format, ...)

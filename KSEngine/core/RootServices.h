@@ -1,25 +1,126 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "core/Handle.h"
 
 namespace KS {
 
+class SceneManager;
+class Project;
+class SelectionManager;
 class AssetDatabase;
+class RenderContext;
+class TimeManager;
+class Editor;
+class InputManager;
+class ActionMonitor;
+class TextDatabaseManager;
+class JobManager;
+class AccountManager;
+class ExternalDeploymentManager;
+class AnalyticsManager;
+class ScreenEffects;
+class SoundManager;
+class CameraManager;
+class Device;
 class EventManager;
+class UndoManager;
+class NetworkManager;
+class SessionManager;
+class NetworkSync;
+class ActionRPCManager;
+class DebugManager;
+class AchievementManager;
+class Platform;
+class SaveGameManager;
+class PackageBuilder;
+class FocusManager;
+class PhysicsManager;
+class Transport;
+
+template <typename... Types>
+struct ServiceList {
+    static constexpr size_t kCount = sizeof...(Types);
+};
+
+// Every manager a root may hold, one slot each. A root releases the slots it
+// does not clear itself from the last to the first.
+using RootServiceList = ServiceList<SceneManager, Project, SelectionManager, AssetDatabase, RenderContext,
+                                    TimeManager, Editor, InputManager, ActionMonitor, TextDatabaseManager,
+                                    JobManager, AccountManager, ExternalDeploymentManager, AnalyticsManager,
+                                    ScreenEffects, SoundManager, CameraManager, Device, EventManager, UndoManager,
+                                    NetworkManager, SessionManager, NetworkSync, ActionRPCManager, DebugManager,
+                                    AchievementManager, Platform, SaveGameManager, PackageBuilder, FocusManager,
+                                    PhysicsManager, Transport>;
+
+template <typename T, typename List>
+struct ServiceIndex;
+
+template <typename T, typename First, typename... Rest>
+struct ServiceIndex<T, ServiceList<First, Rest...>> {
+    static constexpr size_t kValue =
+        std::is_same_v<T, First> ? 0 : 1 + ServiceIndex<T, ServiceList<Rest...>>::kValue;
+};
+
+template <typename T>
+struct ServiceIndex<T, ServiceList<>> {
+    static constexpr size_t kValue = 0;
+};
+
+// The slot of manager class T; naming a class outside the list does not compile.
+template <typename T>
+constexpr size_t ServiceSlot()
+{
+    constexpr size_t slot = ServiceIndex<T, RootServiceList>::kValue;
+    static_assert(slot < RootServiceList::kCount, "not a root service");
+    return slot;
+}
 
 // What an engine object reaches of its pool's root, with the answer for a
-// pool whose root (or that manager) is missing.
+// pool whose root (or that manager) is missing. Lower floors ask this view
+// instead of the root itself, which sits above every subsystem. A view holds
+// the root while it lives, as a handle would.
 class RootServices {
 public:
-    // Null when the root or its database is missing.
-    static Handle<AssetDatabase> AssetDatabaseOf(int32_t pool);
-    static Handle<EventManager> EventManagerOf(int32_t pool);
+    // Looks the pool's root up once.
+    explicit RootServices(int32_t pool);
+    // The view of the current root (see GetAppRoot).
+    static RootServices Current();
+
+    // The pool has a root.
+    bool Valid() const { return mRoot.Valid(); }
+    // The pool looked up; -1 for the current root when there is none.
+    int32_t GetPool() const { return mPool; }
+    // The root's manager of class T; null when the root or that manager is missing.
+    template <typename T>
+    Handle<T> Get() const
+    {
+        return HandleCast<T>(GetService(ServiceSlot<T>()));
+    }
+    // The root runs in editor mode.
+    bool IsEditor() const;
+    // The root runs a game (standalone or inside the editor).
+    bool IsPlayer() const;
+
+    template <typename T>
+    static Handle<T> Of(int32_t pool)
+    {
+        return RootServices(pool).Get<T>();
+    }
     // 0 without a time manager.
     static int32_t FrameNumberOf(int32_t pool);
-    // The root runs in editor mode.
-    static bool IsEditor(int32_t pool);
+    static bool IsEditor(int32_t pool) { return RootServices(pool).IsEditor(); }
+
+private:
+    RootServices(int32_t pool, Handle<Object> root) : mPool(pool), mRoot(std::move(root)) {}
+    Handle<Object> GetService(size_t slot) const;
+
+    int32_t mPool = -1;
+    Handle<Object> mRoot;  // the pool's AppRoot; null when it has none
 };
 
 } // namespace KS

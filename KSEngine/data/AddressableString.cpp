@@ -7,7 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
+#include "data/TextDatabaseManager.h"
 #include "core/DebugManager.h"
 #include "core/EngineUtilities.h"
 #include "data/ListDatabase.h"
@@ -209,8 +210,8 @@ Handle<StringObject> ResolveAddressableString(const char* text, const Handle<Gam
     if (result->StartsWith(kTextPrefix)) {
         Handle<StringObject> key = result->SubString(kPrefixLength, result->Length());
         key->Trim();
-        Handle<AppRoot> root = AppRoot::GetInstance(pool, false);
-        Handle<TextDatabase> database = root.Valid() ? root->GetTextDatabase() : Handle<TextDatabase>();
+        Handle<TextDatabaseManager> texts = RootServices::Of<TextDatabaseManager>(pool);
+        Handle<TextDatabase> database = texts.Valid() ? texts->GetCurrentTextDatabase() : Handle<TextDatabase>();
         result->Set(database.Valid() ? database->GetText(key->CString()) : "");
     }
     return result;

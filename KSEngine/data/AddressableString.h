@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/Handle.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/ValueReference.h"
 
 namespace KS {

@@ -4,7 +4,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Log.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/TextAsset.h"
 #include "data/ValueReference.h"
 

@@ -13,7 +13,7 @@
 #include "assets/Asset.h"
 #include "assets/AssetDatabase.h"
 #include "assets/FileType.h"
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/EngineUtilities.h"
@@ -50,14 +50,14 @@ bool NamesEqual(const char* left, const char* right)
 
 Handle<AssetDatabase> AssetDatabaseOfPool(int32_t pool)
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(pool, true);
-    return root.Valid() ? root->mAssetDatabase : Handle<AssetDatabase>();
+    RootServices root(pool);
+    return root.Get<AssetDatabase>();
 }
 
 Handle<EventManager> EventManagerOfPool(int32_t pool)
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(pool, true);
-    return root.Valid() ? root->mEventManager : Handle<EventManager>();
+    RootServices root(pool);
+    return root.Get<EventManager>();
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "data/DisplayOrder.h"
 #include "data/ListReference.h"
 #include "data/ObserverList.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/ValueReference.h"
 #include "data/VariableSource.h"
 

@@ -1,7 +1,7 @@
 #include "data/ListDatabaseTextUpdatedEventReceiver.h"
 
 #include "assets/AssetChangedEvent.h"
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "data/TextAsset.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 
 namespace KS {
 

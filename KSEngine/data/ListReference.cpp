@@ -1,7 +1,7 @@
 #include "data/ListReference.h"
 
 #include "assets/Project.h"
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "core/FieldInstance.h"
 #include "data/ListDatabase.h"
 #include "network/NetworkSync.h"
@@ -14,20 +14,20 @@ namespace KS {
 
 namespace {
 
-Handle<ListDatabase> SceneLists(const Handle<AppRoot>& root)
+Handle<ListDatabase> SceneLists(const RootServices& root)
 {
     Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
     return scene.Valid() ? scene->GetListDatabase() : Handle<ListDatabase>();
 }
 
-Handle<ListDatabase> ProjectLists(const Handle<AppRoot>& root)
+Handle<ListDatabase> ProjectLists(const RootServices& root)
 {
-    return root.Valid() && root->mProject.Valid() ? root->mProject->mLists : Handle<ListDatabase>();
+    return root.Valid() && root.Get<Project>().Valid() ? root.Get<Project>()->mLists : Handle<ListDatabase>();
 }
 
-Handle<ListDatabase> NetworkLists(const Handle<AppRoot>& root)
+Handle<ListDatabase> NetworkLists(const RootServices& root)
 {
-    return root.Valid() && root->mNetworkSync.Valid() ? root->mNetworkSync->GetLists() : Handle<ListDatabase>();
+    return root.Valid() && root.Get<NetworkSync>().Valid() ? root.Get<NetworkSync>()->GetLists() : Handle<ListDatabase>();
 }
 
 } // namespace
@@ -37,13 +37,13 @@ Handle<GameObject> ListReference::FindOwnerObject(int32_t pool) const
     if (!mOwner.Valid()) {
         return Handle<GameObject>();
     }
-    Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(AppRoot::GetInstance(pool, false));
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(RootServices(pool));
     return scene.Valid() ? scene->FindObjectByIdentifier(mOwner->GetValue()) : Handle<GameObject>();
 }
 
 Handle<ListDatabase> ListReference::GetSourceDatabase(int32_t pool) const
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(pool, false);
+    RootServices root(pool);
     if (!root.Valid()) {
         return Handle<ListDatabase>();
     }
@@ -119,7 +119,7 @@ ListReference ListReference::FindListByName(const char* name, const Handle<GameO
                                  GameObjectReference::CreateMonitoredReference(object->GetIdentifier(), object->GetPool()));
         }
     }
-    Handle<AppRoot> root = AppRoot::GetInstance(pool, false);
+    RootServices root(pool);
     // Nearer lists shadow farther ones of the same name.
     const struct {
         Handle<ListDatabase> lists;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "render/Color.h"
+#include "core/Color.h"
 
 namespace KS {
 

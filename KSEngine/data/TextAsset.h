@@ -6,7 +6,7 @@
 #include "assets/Asset.h"
 #include "core/GuardedHandle.h"
 #include "core/Handle.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 
 namespace KS {
 

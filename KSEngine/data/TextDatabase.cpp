@@ -18,7 +18,7 @@
 #include "data/TextDatabaseFile.h"
 #include "data/TextDatabaseTextUpdatedEventReceiver.h"
 #include "data/TextKeyChangedEvent.h"
-#include "data/Utf8Cursor.h"
+#include "core/Utf8Cursor.h"
 
 namespace KS {
 
@@ -563,7 +563,7 @@ void TextDatabase::UpdateAsset()
         return;
     }
     if (!mAsset.Valid()) {
-        Handle<AssetDatabase> assets = RootServices::AssetDatabaseOf(GetPool());
+        Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
         Handle<TextAsset> created = assets.Valid() ? assets->CreateAsset<TextAsset>(GetAssetName()) : Handle<TextAsset>();
         if (!created.Valid()) {
             KS_ERROR("Text database \"%s\": no text asset for %s in pool %d", GetName(), GetAssetName(), GetPool());
@@ -587,7 +587,7 @@ bool TextDatabase::Save()
         return true;
     }
     UpdateAsset();
-    Handle<AssetDatabase> assets = RootServices::AssetDatabaseOf(GetPool());
+    Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
     if (!mAsset.Valid() || !assets.Valid() || !assets->SaveAsset(mAsset)) {
         // Still dirty, so the next save tries again.
         KS_ERROR("Text database \"%s\" was not written to %s", GetName(), GetAssetName());
@@ -599,7 +599,7 @@ bool TextDatabase::Save()
 
 bool TextDatabase::CreateAsset()
 {
-    Handle<AssetDatabase> assets = RootServices::AssetDatabaseOf(GetPool());
+    Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
     if (!mSaveAsAsset || !assets.Valid()) {
         KS_ERROR("Text database \"%s\" has no file to create", GetName());
         return false;
@@ -631,7 +631,7 @@ void TextDatabase::ListenTo(const Handle<TextAsset>& asset)
         return;
     }
     StopListening();
-    Handle<EventManager> events = RootServices::EventManagerOf(GetPool());
+    Handle<EventManager> events = RootServices::Of<EventManager>(GetPool());
     if (events.Valid()) {
         mTextUpdatedReceiver->SetIdentifier(asset.GetUniqueID());
         events->Subscribe(mTextUpdatedReceiver);
@@ -643,7 +643,7 @@ void TextDatabase::StopListening()
     if (mTextUpdatedReceiver.Get() == nullptr || mTextUpdatedReceiver->GetEventIdentifier() == 0) {
         return;
     }
-    Handle<EventManager> events = RootServices::EventManagerOf(GetPool());
+    Handle<EventManager> events = RootServices::Of<EventManager>(GetPool());
     if (events.Valid()) {
         events->Unsubscribe(mTextUpdatedReceiver);
     }

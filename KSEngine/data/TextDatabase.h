@@ -8,7 +8,7 @@
 
 #include "core/Handle.h"
 #include "core/Object.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/TextAsset.h"
 #include "data/TextDatabaseLine.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/Handle.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 
 namespace KS {
 

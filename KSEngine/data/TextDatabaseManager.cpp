@@ -21,7 +21,7 @@ void TextDatabaseManager::Init()
 
 void TextDatabaseManager::Shutdown()
 {
-    Handle<AssetDatabase> assets = RootServices::AssetDatabaseOf(GetPool());
+    Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
     if (assets.Valid()) {
         assets->ClearAllPathRemapping();
     }
@@ -43,7 +43,7 @@ void TextDatabaseManager::LoadTextDatabase(const char* name)
     if (isDefault) {
         database->SetFallback(GetBuiltInTextDatabase());
     }
-    Handle<AssetDatabase> assets = RootServices::AssetDatabaseOf(GetPool());
+    Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
     if (assets.Valid()) {
         database->Load(assets->LoadAsset<TextAsset>(database->GetAssetName(), true));
     } else {
@@ -145,7 +145,7 @@ void TextDatabaseManager::SetCurrentTextDatabase(const char* name)
 const char* TextDatabaseManager::InstallRemapLine(const TextDatabase& database, int32_t lineIndex)
 {
     const std::vector<TextDatabase::Line>& lines = database.GetLines();
-    Handle<AssetDatabase> assets = RootServices::AssetDatabaseOf(GetPool());
+    Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
     if (!assets.Valid() || lineIndex < 0 || size_t(lineIndex) >= lines.size()) {
         return nullptr;
     }
@@ -170,7 +170,7 @@ const char* TextDatabaseManager::InstallRemapLine(const TextDatabase& database, 
 
 void TextDatabaseManager::RefreshRemappedAssets(const std::vector<std::string>& sources)
 {
-    Handle<AssetDatabase> assets = RootServices::AssetDatabaseOf(GetPool());
+    Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
     if (!assets.Valid()) {
         return;
     }
@@ -196,7 +196,7 @@ void TextDatabaseManager::AddRemapping(const Handle<TextDatabase>& database)
 void TextDatabaseManager::ChangeActiveDatabaseRemapping(const Handle<TextDatabase>& oldDatabase,
                                                         const Handle<TextDatabase>& newDatabase)
 {
-    Handle<AssetDatabase> assets = RootServices::AssetDatabaseOf(GetPool());
+    Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
     if (oldDatabase.Equal(newDatabase) || !assets.Valid()) {
         return;
     }
@@ -220,7 +220,7 @@ void TextDatabaseManager::ChangeActiveDatabaseRemapping(const Handle<TextDatabas
 
 void TextDatabaseManager::ResetAssetRemaps()
 {
-    Handle<AssetDatabase> assets = RootServices::AssetDatabaseOf(GetPool());
+    Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
     if (assets.Valid()) {
         assets->ClearAllPathRemapping();
     }
@@ -252,7 +252,7 @@ bool TextDatabaseManager::SaveAllTextDBs()
 
 void TextDatabaseManager::CheckForRemovedTextDBs()
 {
-    Handle<AssetDatabase> assets = RootServices::AssetDatabaseOf(GetPool());
+    Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
     if (!assets.Valid()) {
         KS_ERROR("No asset database in pool %d to look for removed text databases", GetPool());
         return;
@@ -274,7 +274,7 @@ void TextDatabaseManager::ResetAllTextDBs()
     mLoadedDatabases.clear();
     mNameList.clear();
     mCurrentName->Set(TextDatabase::kDefaultName);
-    Handle<AssetDatabase> assets = RootServices::AssetDatabaseOf(GetPool());
+    Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
     if (assets.Valid()) {
         assets->ClearAllPathRemapping();
     }

@@ -7,7 +7,7 @@
 
 #include "core/Handle.h"
 #include "core/Object.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/TextDatabase.h"
 
 namespace KS {

@@ -14,7 +14,7 @@ void TextKeyChangedEvent::Shutdown()
 
 void TextKeyChangedEvent::Queue(int32_t pool, const char* key)
 {
-    Handle<EventManager> events = RootServices::EventManagerOf(pool);
+    Handle<EventManager> events = RootServices::Of<EventManager>(pool);
     if (!events.Valid()) {
         KS_ERROR("No event manager in pool %d; change of text \"%s\" not announced", pool,
                  key != nullptr ? key : "(all)");

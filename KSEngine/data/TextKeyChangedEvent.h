@@ -4,7 +4,7 @@
 
 #include "core/Event.h"
 #include "core/Handle.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 
 namespace KS {
 

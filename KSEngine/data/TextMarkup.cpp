@@ -6,7 +6,7 @@
 
 #include "core/CLocaleNumber.h"
 #include "core/Log.h"
-#include "data/Utf8Cursor.h"
+#include "core/Utf8Cursor.h"
 
 namespace KS {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "data/MarkupSpanRecord.h"
-#include "render/Color.h"
+#include "core/Color.h"
 
 namespace KS {
 

@@ -5,7 +5,7 @@
 
 #include "actions/ActionMonitor.h"
 #include "assets/Project.h"
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "core/EngineUtilities.h"
 #include "core/FieldInfo.h"
 #include "core/FieldInstance.h"
@@ -23,7 +23,7 @@ namespace {
 
 // What a search needs of the pool's root; all null without a root.
 struct SearchScope {
-    explicit SearchScope(int32_t pool) : root(AppRoot::GetInstance(pool))
+    explicit SearchScope(int32_t pool) : root(pool)
     {
         scene = SceneManager::GetCurrentSceneOfRoot(root);
         if (scene.Valid()) {
@@ -31,7 +31,7 @@ struct SearchScope {
         }
     }
 
-    Handle<AppRoot> root;
+    RootServices root;
     Handle<Scene> scene;                      // may be null
     Handle<VariableDatabase> sceneVariables;  // null without a current scene
 };
@@ -45,20 +45,20 @@ using RootDatabases = std::array<Handle<VariableDatabase>, kRootDatabaseCount>;
 RootDatabases GetRootDatabases(const SearchScope& scope, bool withScene)
 {
     RootDatabases databases;
-    const Handle<AppRoot>& root = scope.root;
+    const RootServices& root = scope.root;
     if (!root.Valid()) {
         return databases;
     }
     size_t count = 0;
-    databases[count++] = root->mActionMonitor.Valid() ? root->mActionMonitor->GetVariables()
+    databases[count++] = root.Get<ActionMonitor>().Valid() ? root.Get<ActionMonitor>()->GetVariables()
                                                       : Handle<VariableDatabase>();
-    databases[count++] = root->mNetworkSync.Valid() ? root->mNetworkSync->GetVariables() : Handle<VariableDatabase>();
+    databases[count++] = root.Get<NetworkSync>().Valid() ? root.Get<NetworkSync>()->GetVariables() : Handle<VariableDatabase>();
     if (withScene) {
         databases[count++] = scope.sceneVariables;
     }
-    if (root->mProject.Valid()) {
-        databases[count++] = root->mProject->mVariables;
-        databases[count++] = root->mProject->mSystemVariables;
+    if (root.Get<Project>().Valid()) {
+        databases[count++] = root.Get<Project>()->mVariables;
+        databases[count++] = root.Get<Project>()->mSystemVariables;
     }
     return databases;
 }
@@ -255,9 +255,9 @@ void ValueReference::DeserializeFromInfo(const Info* info, int32_t pool)
         return;
     }
     // Only an unowned binding can be a scene variable of the scene the objects were copied from.
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    if (root.Valid() && root->mMode == AppRoot::kModeEditor && root->mEditor.Valid()) {
-        mVariableIdentifier = root->mEditor->TranslateVariableToLocalScene(mVariableIdentifier);
+    RootServices root(pool);
+    if (root.Valid() && root.IsEditor() && root.Get<Editor>().Valid()) {
+        mVariableIdentifier = root.Get<Editor>()->TranslateVariableToLocalScene(mVariableIdentifier);
     }
 }
 

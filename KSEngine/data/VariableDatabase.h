@@ -9,7 +9,7 @@
 #include "core/ExpressionVariable.h"
 #include "data/DisplayOrder.h"
 #include "data/ObserverList.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/VariableRecord.h"
 #include "data/VariableSource.h"
 

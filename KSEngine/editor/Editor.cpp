@@ -1,6 +1,6 @@
 #include "editor/Editor.h"
 
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "data/VariableDatabase.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -92,7 +92,7 @@ uint64_t Editor::TranslateVariableToLocalScene(uint64_t variableIdentifier) cons
     if (name == nullptr) {
         return variableIdentifier;
     }
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    RootServices root(GetPool());
     Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
     if (!scene.Valid() || !scene->GetSceneVariables().Valid()) {
         return variableIdentifier;

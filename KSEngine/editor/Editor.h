@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/Handle.h"
-#include "core/InputManager.h"
+#include "input/InputManager.h"
 
 namespace KS {
 

@@ -1,18 +1,18 @@
 #include "online/AnalyticsManager.h"
 
 #include "assets/Project.h"
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 
 namespace KS {
 
 void LogEventEditorOnly(const char* name)
 {
-    Handle<AppRoot> root = GetAppRoot();
-    if (!root.Valid() || !root->mAnalyticsManager.Valid() || !root->mProject.Valid()) {
+    RootServices root = RootServices::Current();
+    if (!root.Valid() || !root.Get<AnalyticsManager>().Valid() || !root.Get<Project>().Valid()) {
         return;
     }
-    if (root->mProject->mAnalyticsEnabled) {
-        root->mAnalyticsManager->LogEvent(name, true);
+    if (root.Get<Project>()->mAnalyticsEnabled) {
+        root.Get<AnalyticsManager>()->LogEvent(name, true);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "components/ButtonComponent.h"
 #include "components/ClickableComponent.h"
 #include "components/DraggableComponent.h"
-#include "core/InputManager.h"
+#include "input/InputManager.h"
 #include "scene/GameObject.h"
 
 namespace KS {

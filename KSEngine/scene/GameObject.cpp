@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "core/EngineUtilities.h"
 #include "core/Log.h"
 #include "core/TimeManager.h"
@@ -32,8 +32,8 @@ std::atomic<uint64_t> sIdentifierChanges{0};
 
 Handle<SceneManager> SceneManagerOf(int32_t pool)
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    return root.Valid() ? root->mSceneManager : Handle<SceneManager>();
+    RootServices root(pool);
+    return root.Get<SceneManager>();
 }
 
 } // namespace
@@ -689,11 +689,11 @@ int32_t GameObject::GetChildIndex(const Handle<GameObject>& child) const
 
 int32_t GameObject::CurrentFrame() const
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    if (!root.Valid() || !root->mTimeManager.Valid()) {
+    RootServices root(GetPool());
+    if (!root.Valid() || !root.Get<TimeManager>().Valid()) {
         return 0;
     }
-    return root->mTimeManager->GetFrameNumber();
+    return root.Get<TimeManager>()->GetFrameNumber();
 }
 
 } // namespace KS

@@ -10,7 +10,7 @@
 #include "core/Region.h"
 #include "core/StructDescription.h"
 #include "core/Vector2.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/ValueReference.h"
 #include "scene/GameComponent.h"
 #include "scene/ObjectInfo.h"

@@ -3,9 +3,9 @@
 #include <iterator>
 
 #include "assets/Project.h"
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "core/ObjectTracker.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "scene/GameObject.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/Scene.h"
@@ -29,9 +29,9 @@ Handle<GameObjectReference> GameObjectReference::CreateMonitoredReference(uint64
 {
     Handle<GameObjectReference> reference(ObjectTracker::GetInstance()->CreateObject<GameObjectReference>(pool));
     reference->SetValue(value);
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    if (root.Valid() && root->mSceneManager.Valid()) {
-        Handle<ReferenceMonitor> monitor = root->mSceneManager->GetReferenceMonitor();
+    RootServices root(pool);
+    if (root.Valid() && root.Get<SceneManager>().Valid()) {
+        Handle<ReferenceMonitor> monitor = root.Get<SceneManager>()->GetReferenceMonitor();
         if (monitor.Valid()) {
             monitor->RegisterReference(reference);
         }
@@ -47,11 +47,11 @@ const char* GameObjectReference::GetReferenceValueName(uint64_t value, int32_t p
     if (value < kFirstProjectChannel || value > kLastProjectChannel) {
         return "";
     }
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    if (!root.Valid() || !root->mProject.Valid()) {
+    RootServices root(pool);
+    if (!root.Valid() || !root.Get<Project>().Valid()) {
         return "";
     }
-    Handle<StringObject> name = root->mProject->GetChannelName(int32_t(value - kFirstProjectChannel));
+    Handle<StringObject> name = root.Get<Project>()->GetChannelName(int32_t(value - kFirstProjectChannel));
     return name.Valid() ? name->CString() : "";
 }
 

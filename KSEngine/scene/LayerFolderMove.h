@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Handle.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "scene/Scene.h"
 
 namespace KS {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Handle.h"
-#include "render/Color.h"
+#include "core/Color.h"
 
 namespace KS {
 

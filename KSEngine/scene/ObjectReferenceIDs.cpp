@@ -1,6 +1,6 @@
 #include "scene/ObjectReferenceIDs.h"
 
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "core/EngineUtilities.h"
 #include "core/ObjectTracker.h"
 #include "scene/GameObject.h"
@@ -19,7 +19,7 @@ int64_t GetObjectIDFromReference(const Handle<GameObjectReference>& reference, i
     if (special != -1) {
         return special;
     }
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
+    RootServices root(pool);
     Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
     Handle<GameObject> object = scene.Valid() ? scene->FindObjectByIdentifier(value) : Handle<GameObject>();
     return object.Valid() ? int64_t(object->GetUniqueID()) : -1;

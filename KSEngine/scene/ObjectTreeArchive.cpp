@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "core/Archive.h"
 #include "core/ObjectTracker.h"
 #include "data/ValueReference.h"
@@ -32,8 +32,8 @@ Handle<Archive> ArchiveGameObjects(const std::vector<Handle<GameObject>>& object
         return Handle<Archive>();
     }
     Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(pool));
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    const bool exportFlag = root.Valid() && root->mMode == AppRoot::kModePlayer;
+    RootServices root(pool);
+    const bool exportFlag = root.Valid() && root.IsPlayer();
     for (const Handle<GameObject>& object : objects) {
         if (!object.Valid()) {
             continue;
@@ -75,8 +75,8 @@ void UnarchiveGameObject(const Handle<Archive>& archive, std::vector<Handle<Game
         return;
     }
     const int32_t count = archive->GetCount(GameObject::kTypeIdentifier);
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    Handle<SceneManager> sceneManager = root.Valid() ? root->mSceneManager : Handle<SceneManager>();
+    RootServices root(pool);
+    Handle<SceneManager> sceneManager = root.Get<SceneManager>();
     // Every reference read from the records is recorded here, so it can follow
     // the new identifiers the copies receive.
     if (sceneManager.Valid()) {

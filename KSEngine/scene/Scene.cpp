@@ -33,17 +33,17 @@
 #include "components/TextProcessor.h"
 #include "components/TimeScaleProcessor.h"
 #include "assets/Project.h"
-#include "core/AppRoot.h"
-#include "core/CameraManager.h"
+#include "core/RootServices.h"
+#include "input/CameraManager.h"
 #include "core/Archive.h"
 #include "core/DebugManager.h"
-#include "core/InputManager.h"
+#include "input/InputManager.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "core/ScopedProfileSample.h"
 #include "core/TimeManager.h"
 #include "data/ListDatabase.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/VariableDatabase.h"
 #include "editor/BoundsEditorProcessor.h"
 #include "editor/DebugRenderMousePositionProcessor.h"
@@ -84,8 +84,8 @@ Handle<T> Scene::CreateProcessor()
 void Scene::Init()
 {
     mInFrame = false;
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    CreateProcessors(root.Valid() && root->mMode == AppRoot::kModeEditor);
+    RootServices root(GetPool());
+    CreateProcessors(root.Valid() && root.IsEditor());
     SortProcessors();
 
     ObjectTracker* tracker = ObjectTracker::GetInstance();
@@ -94,9 +94,9 @@ void Scene::Init()
     mSceneLists = tracker->CreateObject<ListDatabase>(GetPool());
     mSceneLists->SetSourceTag(VariableSource::Scene);
 
-    if (root.Valid() && root->mProject.Valid()) {
-        LookUpBuiltInVariables(root->mProject);
-        mOriginLocation = root->mProject->mOriginLocation;
+    if (root.Valid() && root.Get<Project>().Valid()) {
+        LookUpBuiltInVariables(root.Get<Project>());
+        mOriginLocation = root.Get<Project>()->mOriginLocation;
     }
 }
 
@@ -379,31 +379,31 @@ void Scene::FindObjectsByComponent(int32_t typeIdentifier, std::vector<Handle<Ga
 
 void Scene::RunFrame()
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    RootServices root(GetPool());
     if (!root.Valid()) {
         KS_ERROR("Scene frame in pool %d, which has no root", GetPool());
         return;
     }
-    if (root->mTimeManager.Valid()) {
-        root->mTimeManager->NextFrame();
+    if (root.Get<TimeManager>().Valid()) {
+        root.Get<TimeManager>()->NextFrame();
     }
     mInFrame = true;
-    if (root->mMode == AppRoot::kModePlayer) {
+    if (root.IsPlayer()) {
         WriteBuiltInVariables(root);
     }
-    if (root->mRenderContext.Valid()) {
-        root->mRenderContext->StartFrame();
+    if (root.Get<RenderContext>().Valid()) {
+        root.Get<RenderContext>()->StartFrame();
     }
     // Held for the frame: a processor may not end the profiler's frame under us.
-    Handle<DebugManager> debug = root->mDebugManager;
+    Handle<DebugManager> debug = root.Get<DebugManager>();
     if (debug.Valid()) {
         debug->StartFrame();
     }
     for (int32_t phase = ComponentProcessor::kPhaseLogic; phase <= ComponentProcessor::kPhaseDraw; ++phase) {
         RunPhase(phase, true);
     }
-    if (root->mRenderContext.Valid()) {
-        root->mRenderContext->SubmitFrame();
+    if (root.Get<RenderContext>().Valid()) {
+        root.Get<RenderContext>()->SubmitFrame();
     }
     RunPhase(ComponentProcessor::kPhaseAfterDraw, true);
     mInFrame = false;
@@ -418,40 +418,40 @@ void Scene::RunFrame()
 
 void Scene::RunFrameRenderingOnly()
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    RootServices root(GetPool());
     if (!root.Valid()) {
         KS_ERROR("Scene frame in pool %d, which has no root", GetPool());
         return;
     }
-    if (root->mTimeManager.Valid()) {
-        root->mTimeManager->AdvanceFrameButNotTime();
+    if (root.Get<TimeManager>().Valid()) {
+        root.Get<TimeManager>()->AdvanceFrameButNotTime();
     }
     mInFrame = true;
-    if (root->mRenderContext.Valid()) {
-        root->mRenderContext->StartFrame();
+    if (root.Get<RenderContext>().Valid()) {
+        root.Get<RenderContext>()->StartFrame();
     }
     RunPhase(ComponentProcessor::kPhaseDraw, false);
-    if (root->mRenderContext.Valid()) {
-        root->mRenderContext->SubmitFrame();
+    if (root.Get<RenderContext>().Valid()) {
+        root.Get<RenderContext>()->SubmitFrame();
     }
     mInFrame = false;
 }
 
-void Scene::WriteBuiltInVariables(const Handle<AppRoot>& root) const
+void Scene::WriteBuiltInVariables(const RootServices& root) const
 {
-    if (!root->mProject.Valid() || !root->mProject->mSystemVariables.Valid()) {
+    if (!root.Get<Project>().Valid() || !root.Get<Project>()->mSystemVariables.Valid()) {
         return;
     }
-    VariableDatabase& system = *root->mProject->mSystemVariables;
+    VariableDatabase& system = *root.Get<Project>()->mSystemVariables;
     // Every value is taken as a 32-bit float, as expressions compute with them.
-    if (root->mTimeManager.Valid()) {
-        const TimeManager& time = *root->mTimeManager;
+    if (root.Get<TimeManager>().Valid()) {
+        const TimeManager& time = *root.Get<TimeManager>();
         system.UpdateValue(mBuiltInVariableIDs[kTime], double(time.SecondsSinceStart()));
         system.UpdateValue(mBuiltInVariableIDs[kDeltaTime], double(time.GetFrameDelta()));
         system.UpdateValue(mBuiltInVariableIDs[kRealTime], double(time.RealTimeSecondsSinceStart()));
     }
-    if (root->mInputManager.Valid()) {
-        const InputManager& input = *root->mInputManager;
+    if (root.Get<InputManager>().Valid()) {
+        const InputManager& input = *root.Get<InputManager>();
         system.UpdateValue(mBuiltInVariableIDs[kMouseX], double(input.GetMousePosition().x));
         system.UpdateValue(mBuiltInVariableIDs[kMouseY], double(input.GetMousePosition().y));
     }
@@ -969,18 +969,18 @@ void Scene::SetOrigin(int32_t originLocation)
     if (originLocation == mOriginLocation) {
         return;
     }
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    if (!root.Valid() || !root->mProject.Valid()) {
+    RootServices root(GetPool());
+    if (!root.Valid() || !root.Get<Project>().Valid()) {
         KS_ERROR("Scene %d: no project to take the stage size from; origin unchanged", GetSlot());
         return;
     }
-    Vector2 shift = SceneFile::ComputeOriginShift(originLocation, root->mProject->mStageWidth,
-                                                  root->mProject->mStageHeight);
+    Vector2 shift = SceneFile::ComputeOriginShift(originLocation, root.Get<Project>()->mStageWidth,
+                                                  root.Get<Project>()->mStageHeight);
     std::vector<Handle<GameObject>> objects(mObjects.begin(), mObjects.end());
     SceneFile::ShiftRootObjects(objects, shift);
     ShiftSnapshots(shift);
-    if (root->mCameraManager.Valid()) {
-        root->mCameraManager->SetPan(root->mCameraManager->GetPan() + shift);
+    if (root.Get<CameraManager>().Valid()) {
+        root.Get<CameraManager>()->SetPan(root.Get<CameraManager>()->GetPan() + shift);
     }
     mOriginLocation = originLocation;
 }
@@ -1059,9 +1059,9 @@ void Scene::Deserialize(const Handle<Archive>& archive)
     mSceneVariables->Deserialize(archive, -1, false);
     mSceneLists->Deserialize(archive, -1, Handle<GameObject>());
     mOriginLocation = SceneFile::ReadOriginLocation(*archive);
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    if (root.Valid() && root->mProject.Valid()) {
-        SetOrigin(root->mProject->mOriginLocation);
+    RootServices root(GetPool());
+    if (root.Valid() && root.Get<Project>().Valid()) {
+        SetOrigin(root.Get<Project>()->mOriginLocation);
     }
     SceneFile::ApplyVersionFixUps(SceneFile::ReadVersion(*archive), objects);
     RecomputeAllSceneLayers();

@@ -22,7 +22,7 @@
 
 namespace KS {
 
-class AppRoot;
+class RootServices;
 class Archive;
 class ListDatabase;
 class Snapshot;
@@ -295,7 +295,7 @@ private:
     Handle<T> CreateProcessor();
     void CreateProcessors(bool editor);
     void LookUpBuiltInVariables(const Handle<Project>& project);
-    void WriteBuiltInVariables(const Handle<AppRoot>& root) const;
+    void WriteBuiltInVariables(const RootServices& root) const;
     // Runs one phase list; its length is read again after every processor,
     // since a processor may register another.
     void RunPhase(int32_t phase, bool profile);

@@ -9,7 +9,7 @@
 #include "core/ByteOrder.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectFileRecord.h"
 #include "scene/HierarchyLinker.h"

@@ -4,9 +4,9 @@
 
 #include "assets/AssetDatabase.h"
 #include "components/ScreenEffects.h"
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "core/EventManager.h"
-#include "core/InputManager.h"
+#include "input/InputManager.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "editor/Editor.h"
@@ -37,9 +37,9 @@ void SceneManager::Init()
 
 void SceneManager::Shutdown()
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    if (mCurrentSceneAsset.Valid() && root.Valid() && root->mAssetDatabase.Valid()) {
-        root->mAssetDatabase->ReleaseAsset(mCurrentSceneAsset);
+    RootServices root(GetPool());
+    if (mCurrentSceneAsset.Valid() && root.Valid() && root.Get<AssetDatabase>().Valid()) {
+        root.Get<AssetDatabase>()->ReleaseAsset(mCurrentSceneAsset);
     }
     mCurrentSceneAsset.Clear();
     mPendingSelection.Clear();
@@ -85,12 +85,12 @@ Handle<SceneAsset> SceneManager::PreloadScene(const char* path, bool blocking)
     if (sLoadStart != nullptr) {
         sLoadStart(path);
     }
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    if (!root.Valid() || !root->mAssetDatabase.Valid()) {
+    RootServices root(GetPool());
+    if (!root.Valid() || !root.Get<AssetDatabase>().Valid()) {
         KS_ERROR("No asset database to load the scene %s", path != nullptr ? path : "");
         return Handle<SceneAsset>();
     }
-    return root->mAssetDatabase->LoadAsset<SceneAsset>(path, blocking);
+    return root.Get<AssetDatabase>()->LoadAsset<SceneAsset>(path, blocking);
 }
 
 void SceneManager::ConstructScene(const Handle<SceneAsset>& asset)
@@ -123,22 +123,22 @@ void SceneManager::SelectScene(const Handle<SceneAsset>& asset)
 
 void SceneManager::CarryOutSelection(const Handle<SceneAsset>& asset)
 {
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    RootServices root(GetPool());
     if (!root.Valid()) {
         KS_ERROR("Scene selection in pool %d, which has no root", GetPool());
         return;
     }
-    if (root->mRenderContext.Valid()) {
-        root->mRenderContext->Reset();
+    if (root.Get<RenderContext>().Valid()) {
+        root.Get<RenderContext>()->Reset();
     }
-    if (root->mInputManager.Valid()) {
-        root->mInputManager->ClearAllExclusiveReceivers();
+    if (root.Get<InputManager>().Valid()) {
+        root.Get<InputManager>()->ClearAllExclusiveReceivers();
     }
-    if (root->mScreenEffects.Valid()) {
-        root->mScreenEffects->Reset();
+    if (root.Get<ScreenEffects>().Valid()) {
+        root.Get<ScreenEffects>()->Reset();
     }
-    if (mCurrentSceneAsset.Valid() && !mCurrentSceneAsset.Equal(asset) && root->mAssetDatabase.Valid()) {
-        root->mAssetDatabase->ReleaseAsset(mCurrentSceneAsset);
+    if (mCurrentSceneAsset.Valid() && !mCurrentSceneAsset.Equal(asset) && root.Get<AssetDatabase>().Valid()) {
+        root.Get<AssetDatabase>()->ReleaseAsset(mCurrentSceneAsset);
     }
     // A null asset is stored as the empty handle, so later comparisons see no current scene.
     mCurrentSceneAsset = asset.Valid() ? asset : Handle<SceneAsset>();
@@ -148,19 +148,19 @@ void SceneManager::CarryOutSelection(const Handle<SceneAsset>& asset)
     }
     if (mSceneChangedEvent.Valid()) {
         mSceneChangedEvent->SetScene(scene);
-        if (root->mEventManager.Valid()) {
-            root->mEventManager->BroadcastImmediate(mSceneChangedEvent);
+        if (root.Get<EventManager>().Valid()) {
+            root.Get<EventManager>()->BroadcastImmediate(mSceneChangedEvent);
         }
     }
-    bool editor = root->mMode == AppRoot::kModeEditor;
-    if (editor && root->mUndoManager.Valid()) {
-        root->mUndoManager->FlushCheckpoints();
+    bool editor = root.IsEditor();
+    if (editor && root.Get<UndoManager>().Valid()) {
+        root.Get<UndoManager>()->FlushCheckpoints();
     }
-    if (root->mAssetDatabase.Valid()) {
-        root->mAssetDatabase->FlushAssets();
+    if (root.Get<AssetDatabase>().Valid()) {
+        root.Get<AssetDatabase>()->FlushAssets();
     }
-    if (editor && root->mEditor.Valid()) {
-        root->mEditor->RefreshUI();
+    if (editor && root.Get<Editor>().Valid()) {
+        root.Get<Editor>()->RefreshUI();
     }
     if (sLoadEnd != nullptr) {
         sLoadEnd(mCurrentSceneAsset.Valid() ? mCurrentSceneAsset->GetPath() : nullptr);
@@ -200,17 +200,17 @@ Handle<Scene> SceneManager::GetCurrentScene() const
     return mCurrentSceneAsset.Valid() ? mCurrentSceneAsset->GetScene() : Handle<Scene>();
 }
 
-Handle<Scene> SceneManager::GetCurrentSceneOfRoot(const Handle<AppRoot>& root)
+Handle<Scene> SceneManager::GetCurrentSceneOfRoot(const RootServices& root)
 {
-    if (!root.Valid() || !root->mSceneManager.Valid()) {
+    if (!root.Valid() || !root.Get<SceneManager>().Valid()) {
         return Handle<Scene>();
     }
-    return root->mSceneManager->GetCurrentScene();
+    return root.Get<SceneManager>()->GetCurrentScene();
 }
 
 Handle<Scene> SceneManager::GetCurrentSceneOfPool(int32_t pool)
 {
-    return GetCurrentSceneOfRoot(AppRoot::GetInstance(pool));
+    return GetCurrentSceneOfRoot(RootServices(pool));
 }
 
 } // namespace KS

@@ -8,7 +8,7 @@
 
 namespace KS {
 
-class AppRoot;
+class RootServices;
 
 class ReferenceMonitor;
 class Scene;
@@ -60,7 +60,7 @@ public:
     Handle<Scene> GetCurrentScene() const;
     // The current scene of the root's scene manager; null when there is no
     // root, no scene manager or no current scene.
-    static Handle<Scene> GetCurrentSceneOfRoot(const Handle<AppRoot>& root);
+    static Handle<Scene> GetCurrentSceneOfRoot(const RootServices& root);
     static Handle<Scene> GetCurrentSceneOfPool(int32_t pool);
     const Handle<SceneAsset>& GetCurrentSceneAsset() const { return mCurrentSceneAsset; }
     bool IsInUpdate() const { return mInUpdate; }

@@ -7,7 +7,7 @@
 #include "core/Handle.h"
 #include "core/Object.h"
 #include "core/Vector2.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "scene/GameObjectReference.h"
 
 namespace KS {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "assets/AssetArchiveDecoder.h"
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
@@ -222,8 +222,8 @@ void SnippetAsset::RefreshSceneInstances(const Handle<Scene>& scene)
         return;
     }
 
-    Handle<AppRoot> root = AppRoot::GetInstance(scene->GetPool());
-    Handle<SceneManager> sceneManager = root.Valid() ? root->mSceneManager : Handle<SceneManager>();
+    RootServices root(scene->GetPool());
+    Handle<SceneManager> sceneManager = root.Get<SceneManager>();
     // The scene's monitor also keeps the changes of every earlier copy, whose
     // sources may still be in the scene: this refresh records its own changes
     // in a monitor of its own and applies only those.
@@ -296,9 +296,9 @@ bool SnippetAsset::RebuildInstance(const SnippetContent& content, const Handle<G
     newRoot->SetEnabledFlag(oldRoot->GetEnabledFlag());
     monitor.IdentifierChanged(oldRoot->GetIdentifier(), newRoot->GetIdentifier());
 
-    Handle<AppRoot> root = AppRoot::GetInstance(oldRoot->GetPool());
-    if (root.Valid() && root->mSelectionManager.Valid() && root->mSelectionManager->IsSelected(oldRoot)) {
-        root->mSelectionManager->SetSelection(newRoot);
+    RootServices root(oldRoot->GetPool());
+    if (root.Valid() && root.Get<SelectionManager>().Valid() && root.Get<SelectionManager>()->IsSelected(oldRoot)) {
+        root.Get<SelectionManager>()->SetSelection(newRoot);
     }
     // Inserted before the old root, so its removal leaves the new one in its place.
     if (parent.Valid()) {

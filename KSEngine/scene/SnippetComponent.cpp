@@ -3,7 +3,7 @@
 #include <string>
 
 #include "assets/AssetDatabase.h"
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/Log.h"
@@ -85,14 +85,14 @@ void SnippetComponent::Deserialize(const Handle<Archive>& archive, int32_t entry
     if (path.empty()) {
         return;
     }
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
-    if (!root.Valid() || !root->mAssetDatabase.Valid()) {
+    RootServices root(GetPool());
+    if (!root.Valid() || !root.Get<AssetDatabase>().Valid()) {
         KS_ERROR("Snippet %s not loaded: pool %d has no asset database", path.c_str(), GetPool());
         return;
     }
     // The database keeps the path inside the project; a path leading
     // elsewhere leaves the asset unloaded and is reported there.
-    mAsset = root->mAssetDatabase->LoadAsset<SnippetAsset>(path.c_str(), true);
+    mAsset = root.Get<AssetDatabase>()->LoadAsset<SnippetAsset>(path.c_str(), true);
 }
 
 } // namespace KS

@@ -1,6 +1,6 @@
 #include "scene/SnippetProcessor.h"
 
-#include "core/AppRoot.h"
+#include "core/RootServices.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/SnippetAsset.h"
@@ -34,7 +34,7 @@ void SnippetProcessor::Process()
     if (snippets.empty()) {
         return;
     }
-    Handle<AppRoot> root = AppRoot::GetInstance(GetPool());
+    RootServices root(GetPool());
     Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
     for (const Handle<SnippetAsset>& snippet : snippets) {
         if (snippet->GetReloadFlag() == 1) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "actions/ActionMonitor.h"
-#include "core/AppRoot.h"
+#include "app/AppRoot.h"
 #include "core/TimeManager.h"
 #include "data/VariableDatabase.h"
 
@@ -11,17 +11,17 @@ TEST(ActionMonitorTest, ABreakRecordsTheFrameOfTheFirstPause)
 {
     KS::Handle<KS::AppRoot> root = KS::GetEditorRoot(true);
     ASSERT_TRUE(root.Valid());
-    KS::Handle<KS::ActionMonitor> monitor = root->mActionMonitor;
+    KS::Handle<KS::ActionMonitor> monitor = root->Get<KS::ActionMonitor>();
     EXPECT_FALSE(monitor->IsExecutionPaused());
 
-    root->mTimeManager->NextFrame();
-    root->mTimeManager->NextFrame();
-    int32_t frame = root->mTimeManager->GetFrameNumber();
+    root->Get<KS::TimeManager>()->NextFrame();
+    root->Get<KS::TimeManager>()->NextFrame();
+    int32_t frame = root->Get<KS::TimeManager>()->GetFrameNumber();
     monitor->PauseExecution();
     EXPECT_TRUE(monitor->IsExecutionPaused());
     EXPECT_EQ(monitor->GetPauseFrame(), frame);
 
-    root->mTimeManager->NextFrame();
+    root->Get<KS::TimeManager>()->NextFrame();
     monitor->PauseExecution();
     EXPECT_EQ(monitor->GetPauseFrame(), frame);
 }
@@ -30,7 +30,7 @@ TEST(ActionMonitorTest, ProxyVariablesReadZeroAndDropWritesWithNoSequenceRunning
 {
     KS::Handle<KS::AppRoot> root = KS::GetEditorRoot(true);
     ASSERT_TRUE(root.Valid());
-    KS::Handle<KS::VariableDatabase> variables = root->mActionMonitor->GetVariables();
+    KS::Handle<KS::VariableDatabase> variables = root->Get<KS::ActionMonitor>()->GetVariables();
     ASSERT_TRUE(variables.Valid());
     EXPECT_EQ(variables->GetSourceTag(), KS::VariableSource::ActionMonitor);
     EXPECT_STREQ(variables->GetName(11), "Parameters/Parameter 1");

@@ -13,15 +13,15 @@
 #include "assets/AssetDatabase.h"
 #include "assets/Project.h"
 #include "actions/ActionMonitor.h"
-#include "core/AppRoot.h"
+#include "app/AppRoot.h"
 #include "core/Archive.h"
-#include "core/CameraManager.h"
+#include "input/CameraManager.h"
 #include "core/DebugManager.h"
-#include "core/Device.h"
-#include "core/InputManager.h"
+#include "input/Device.h"
+#include "input/InputManager.h"
 #include "core/EventManager.h"
 #include "core/TimeManager.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "editor/Editor.h"
 #include "network/LoopbackBus.h"
 #include "online/AccountManager.h"
@@ -121,8 +121,8 @@ protected:
         SetGetWindowModeCallback(nullptr);
         KS::Handle<KS::AppRoot> editor = KS::GetEditorRoot(false);
         if (editor.Valid()) {
-            editor->mEditor->SetPlayerPaused(false);
-            editor->mEditor->SetAdvanceCount(-1);
+            editor->Get<KS::Editor>()->SetPlayerPaused(false);
+            editor->Get<KS::Editor>()->SetAdvanceCount(-1);
         }
     }
 
@@ -133,10 +133,10 @@ protected:
         if (mProbed.insert(root->GetPool()).second) {
             KS::Handle<FrameProbe> probe = tracker->CreateObject<FrameProbe>(root->GetPool());
             probe->mLog = &mFrames;
-            root->mEventManager->Subscribe(probe);
-            mProbes.emplace_back(root->mEventManager, probe);
+            root->Get<KS::EventManager>()->Subscribe(probe);
+            mProbes.emplace_back(root->Get<KS::EventManager>(), probe);
         }
-        root->mEventManager->BroadcastEvent(tracker->CreateObject<ProbeEvent>(root->GetPool()));
+        root->Get<KS::EventManager>()->BroadcastEvent(tracker->CreateObject<ProbeEvent>(root->GetPool()));
     }
 
     TempFolder mFolder;
@@ -164,8 +164,8 @@ TEST_F(HostInterfaceTest, LoadProjectRebuildsTheEditorRootAndKeepsTheAccount)
     KS::AccountManager::AccountInfo account;
     account.loggedIn = true;
     account.email = KS::StringObject::CreateFromCString("maker@example.org", 0);
-    before->mAccountManager->SetAccountInfo(account);
-    before->mProject->mStageWidth = 99;
+    before->Get<KS::AccountManager>()->SetAccountInfo(account);
+    before->Get<KS::Project>()->mStageWidth = 99;
     uint64_t oldRoot = before->GetUniqueID();
     before.Clear();
 
@@ -174,19 +174,19 @@ TEST_F(HostInterfaceTest, LoadProjectRebuildsTheEditorRootAndKeepsTheAccount)
     ASSERT_TRUE(after.Valid());
     EXPECT_NE(after->GetUniqueID(), oldRoot);
     EXPECT_FALSE(KS::ObjectTracker::GetInstance()->IsValid(oldRoot));
-    EXPECT_EQ(after->mMode, KS::AppRoot::kModeEditor);
-    EXPECT_EQ(after->mAssetDatabase->mRootFolder, mFolder.Path() + "/");
-    EXPECT_EQ(after->mProject->mStageWidth, 1024);
-    KS::AccountManager::AccountInfo carried = after->mAccountManager->GetAccountInfo();
+    EXPECT_EQ(after->GetMode(), KS::AppRoot::kModeEditor);
+    EXPECT_EQ(after->Get<KS::AssetDatabase>()->mRootFolder, mFolder.Path() + "/");
+    EXPECT_EQ(after->Get<KS::Project>()->mStageWidth, 1024);
+    KS::AccountManager::AccountInfo carried = after->Get<KS::AccountManager>()->GetAccountInfo();
     EXPECT_TRUE(carried.loggedIn);
     ASSERT_TRUE(carried.email.Valid());
     EXPECT_STREQ(carried.email->CString(), "maker@example.org");
 
     // A file that cannot be read still leaves a fresh editor root with default settings.
-    after->mProject->mStageWidth = 99;
+    after->Get<KS::Project>()->mStageWidth = 99;
     after.Clear();
     EXPECT_FALSE(LoadProject((mFolder / "missing.ksp").c_str()));
-    EXPECT_EQ(KS::GetAppRoot()->mProject->mStageWidth, 1024);
+    EXPECT_EQ(KS::GetAppRoot()->Get<KS::Project>()->mStageWidth, 1024);
     EXPECT_FALSE(LoadProject(nullptr));
 }
 
@@ -198,7 +198,7 @@ TEST_F(HostInterfaceTest, LoadProjectTakesABareFileNameThroughTheStorage)
     bool loaded = LoadProject("Game.ksp");
     ASSERT_EQ(chdir(previous), 0);
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(KS::GetAppRoot()->mAssetDatabase->mRootFolder, "");
+    EXPECT_EQ(KS::GetAppRoot()->Get<KS::AssetDatabase>()->mRootFolder, "");
 }
 
 TEST_F(HostInterfaceTest, RunFrameRunsTheCurrentRootThenInstancesOneToThree)
@@ -240,7 +240,7 @@ TEST_F(HostInterfaceTest, RunFrameRunsTheCurrentRootThenInstancesOneToThree)
 
 TEST_F(HostInterfaceTest, ASingleStepIsUsedOncePerFrameForAllInstances)
 {
-    KS::Handle<KS::Editor> editor = KS::GetAppRoot()->mEditor;
+    KS::Handle<KS::Editor> editor = KS::GetAppRoot()->Get<KS::Editor>();
     KS::GetEditorPlayerRoot(true, 0);
     KS::GetEditorPlayerRoot(true, 1);
     editor->SetPlayerPaused(true);
@@ -264,7 +264,7 @@ TEST_F(HostInterfaceTest, TheLoopbackClockFollowsTheCurrentRootsGameTime)
 
     SetFixedDelta(0.25f);  // the current root is the game's
     for (int frame = 0; frame < 4; ++frame) {
-        game->mTimeManager->NextFrame();
+        game->Get<KS::TimeManager>()->NextFrame();
     }
     EXPECT_EQ(GetSecondsSinceStart(), 1.0f);
     uint64_t before = bus->GetCurrentTimeMs();
@@ -296,12 +296,12 @@ TEST_F(HostInterfaceTest, RenderContextCallbacksNameThePoolTheyConcern)
 TEST_F(HostInterfaceTest, ProjectInfoReadsTheCurrentRootsProject)
 {
     EXPECT_EQ(GetProjectInfo(nullptr), nullptr);
-    KS::Handle<KS::Project> editorProject = KS::GetAppRoot()->mProject;
+    KS::Handle<KS::Project> editorProject = KS::GetAppRoot()->Get<KS::Project>();
     editorProject->mTitle->Set("Ferry Tales");
     editorProject->mAntiAliasing = true;
     KS::Handle<KS::AppRoot> game = KS::GetEditorPlayerRoot(true, 0);
-    game->mProject->mTitle = KS::StringObject::CreateFromCString("Ferry Tales (playing)", game->GetPool());
-    game->mProject->mCompany.Clear();
+    game->Get<KS::Project>()->mTitle = KS::StringObject::CreateFromCString("Ferry Tales (playing)", game->GetPool());
+    game->Get<KS::Project>()->mCompany.Clear();
 
     ProjectInfo info{};
     GetProjectInfo(&info);
@@ -324,19 +324,19 @@ TEST_F(HostInterfaceTest, InputReachesTheInputManagerOfTheCurrentRoot)
     const uint64_t keyA = uint64_t(1) << KS::kKeyA;
 
     KeyDown(keyA);
-    EXPECT_TRUE(game->mInputManager->GetKeyDown(KS::kKeyA));
-    EXPECT_FALSE(editor->mInputManager->GetKey(KS::kKeyA));
+    EXPECT_TRUE(game->Get<KS::InputManager>()->GetKeyDown(KS::kKeyA));
+    EXPECT_FALSE(editor->Get<KS::InputManager>()->GetKey(KS::kKeyA));
 
     KS::PushCurrentPool(0);
     ControllerButtonState(1, KS::kButtonA, 1);
     SetMouseVisibilityInStage(false);
     KS::PopCurrentPool();
-    EXPECT_TRUE(editor->mInputManager->GetButton(1, KS::kButtonA));
-    EXPECT_FALSE(editor->mInputManager->GetMouseVisibility());
-    EXPECT_FALSE(game->mInputManager->GetButton(1, KS::kButtonA));
+    EXPECT_TRUE(editor->Get<KS::InputManager>()->GetButton(1, KS::kButtonA));
+    EXPECT_FALSE(editor->Get<KS::InputManager>()->GetMouseVisibility());
+    EXPECT_FALSE(game->Get<KS::InputManager>()->GetButton(1, KS::kButtonA));
     EXPECT_TRUE(GetMouseVisibilityInStage());
-    editor->mInputManager->SetMouseVisibility(true);
-    editor->mInputManager->SetControllerButtonState(1, KS::kButtonA, false);
+    editor->Get<KS::InputManager>()->SetMouseVisibility(true);
+    editor->Get<KS::InputManager>()->SetControllerButtonState(1, KS::kButtonA, false);
 
     // Codes outside the tables are dropped, not written anywhere.
     ControllerButtonState(7, KS::kButtonA, 1);
@@ -346,10 +346,10 @@ TEST_F(HostInterfaceTest, InputReachesTheInputManagerOfTheCurrentRoot)
 
     // The frame ends the input frame: the key stays held, its press is over.
     RunFrame();
-    EXPECT_TRUE(game->mInputManager->GetKey(KS::kKeyA));
-    EXPECT_FALSE(game->mInputManager->GetKeyDown(KS::kKeyA));
+    EXPECT_TRUE(game->Get<KS::InputManager>()->GetKey(KS::kKeyA));
+    EXPECT_FALSE(game->Get<KS::InputManager>()->GetKeyDown(KS::kKeyA));
     KeyUp(keyA);
-    EXPECT_TRUE(game->mInputManager->GetKeyUp(KS::kKeyA));
+    EXPECT_TRUE(game->Get<KS::InputManager>()->GetKeyUp(KS::kKeyA));
 }
 
 TEST_F(HostInterfaceTest, ViewportScaleAndOffsetFollowTheResizeBehaviour)
@@ -369,7 +369,7 @@ TEST_F(HostInterfaceTest, ViewportScaleAndOffsetFollowTheResizeBehaviour)
         {KS::Project::kMatchWindow, KS::Project::kOriginBottomLeft, 1.0f, 1.0f, 0.0f, 0.0f},
         {KS::Project::kPreserveAspect, KS::Project::kOriginCenter, 4.0f / 3.0f, 4.0f / 3.0f, 1024.0f, 512.0f},
     };
-    KS::Handle<KS::Project> editorProject = KS::GetAppRoot()->mProject;
+    KS::Handle<KS::Project> editorProject = KS::GetAppRoot()->Get<KS::Project>();
     for (const Case& c : cases) {
         editorProject->mResizeBehavior = c.resize;
         editorProject->mOriginLocation = c.origin;
@@ -407,7 +407,7 @@ TEST_F(HostInterfaceTest, ViewportScaleAndOffsetFollowTheResizeBehaviour)
 TEST_F(HostInterfaceTest, ViewportSidesAndPointsFollowOriginPanAndZoom)
 {
     KS::Handle<KS::AppRoot> editor = KS::GetAppRoot();
-    KS::Handle<KS::Project> project = editor->mProject;
+    KS::Handle<KS::Project> project = editor->Get<KS::Project>();
     project->mResizeBehavior = KS::Project::kDontResize;
     project->mOriginLocation = KS::Project::kOriginBottomLeft;
     project->SyncViewportToDevice();
@@ -426,22 +426,22 @@ TEST_F(HostInterfaceTest, ViewportSidesAndPointsFollowOriginPanAndZoom)
     EXPECT_EQ(sides[2], 512.0f);
     EXPECT_EQ(sides[3], -384.0f);
 
-    editor->mCameraManager->SetPan({100.0f, 50.0f});
-    editor->mCameraManager->SetZoom(2.0f);
+    editor->Get<KS::CameraManager>()->SetPan({100.0f, 50.0f});
+    editor->Get<KS::CameraManager>()->SetZoom(2.0f);
     float world[2] = {};
     ViewportPixelsToWorld(20.0f, 10.0f, &world[0], &world[1]);
     EXPECT_EQ(world[0], 110.0f);
     EXPECT_EQ(world[1], 55.0f);
-    editor->mCameraManager->ResetZoom();
+    editor->Get<KS::CameraManager>()->ResetZoom();
     project->Reset();
-    editor->mCameraManager->ResetPan();
+    editor->Get<KS::CameraManager>()->ResetPan();
 }
 
 TEST_F(HostInterfaceTest, ZoomAndPanCallbacksNameThePoolOfTheCamera)
 {
     SetZoomChangedCallback(NoteZoom);
     SetPanCenterChangedCallback(NotePan);
-    KS::GetAppRoot()->mCameraManager->SetZoom(3.0f);
+    KS::GetAppRoot()->Get<KS::CameraManager>()->SetZoom(3.0f);
     ASSERT_EQ(sZooms.size(), 1u);
     EXPECT_EQ(sZooms[0], std::make_pair(0, 3.0f));
 
@@ -453,7 +453,7 @@ TEST_F(HostInterfaceTest, ZoomAndPanCallbacksNameThePoolOfTheCamera)
     ASSERT_FALSE(sPans.empty());
     EXPECT_EQ(sPans.back().first, pool);
     EXPECT_EQ(sPans.back().second, KS::Vector2::ZERO);
-    KS::GetAppRoot()->mCameraManager->ResetZoom();
+    KS::GetAppRoot()->Get<KS::CameraManager>()->ResetZoom();
 }
 
 TEST_F(HostInterfaceTest, DeviceServicesReachTheHostCallbacks)
@@ -465,7 +465,7 @@ TEST_F(HostInterfaceTest, DeviceServicesReachTheHostCallbacks)
     OpenURL("mailto:maker@example.org");
     OpenURL(nullptr);
     EXPECT_EQ(sOpenedURLs, std::vector<std::string>{"HTTPS://example.org/help"});
-    KS::Handle<KS::Device> device = KS::GetAppRoot()->mDevice;
+    KS::Handle<KS::Device> device = KS::GetAppRoot()->Get<KS::Device>();
     device->Quit();
     EXPECT_EQ(sQuits, 1);
     EXPECT_EQ(device->GetWindowMode(), KS::Device::kFullScreen);
@@ -484,10 +484,10 @@ TEST_F(HostInterfaceTest, ADebugBreakPausesTheActionsOfItsOwnRoot)
 {
     KS::Handle<KS::AppRoot> editor = KS::GetAppRoot();
     KS::Handle<KS::AppRoot> game = KS::GetEditorPlayerRoot(true, 1);
-    ASSERT_TRUE(game->mDebugManager.Valid());
-    game->mDebugManager->Break();
-    EXPECT_TRUE(game->mActionMonitor->IsExecutionPaused());
-    EXPECT_FALSE(editor->mActionMonitor->IsExecutionPaused());
+    ASSERT_TRUE(game->Get<KS::DebugManager>().Valid());
+    game->Get<KS::DebugManager>()->Break();
+    EXPECT_TRUE(game->Get<KS::ActionMonitor>()->IsExecutionPaused());
+    EXPECT_FALSE(editor->Get<KS::ActionMonitor>()->IsExecutionPaused());
 }
 
 TEST_F(HostInterfaceTest, LoadSceneMakesTheFileTheCurrentScene)
@@ -503,13 +503,13 @@ TEST_F(HostInterfaceTest, LoadSceneMakesTheFileTheCurrentScene)
     ASSERT_TRUE(archive->EncodeBuffer(&bytes, size));
     std::ofstream(mFolder / "Level.sne", std::ios::binary).write(reinterpret_cast<const char*>(bytes), long(size));
     delete[] bytes;
-    root->mCameraManager->SetZoom(3.0f);
+    root->Get<KS::CameraManager>()->SetZoom(3.0f);
 
     ASSERT_TRUE(LoadScene((mFolder / "Level.sne").c_str()));
-    KS::Handle<KS::Scene> scene = root->mSceneManager->GetCurrentScene();
+    KS::Handle<KS::Scene> scene = root->Get<KS::SceneManager>()->GetCurrentScene();
     ASSERT_TRUE(scene.Valid());
     EXPECT_EQ(scene->GetObjectCount(), 2);
-    EXPECT_FLOAT_EQ(root->mCameraManager->GetZoom(), 1.0f);
+    EXPECT_FLOAT_EQ(root->Get<KS::CameraManager>()->GetZoom(), 1.0f);
     EnableDebugTools(true);
     EXPECT_TRUE(scene->GetDebugToolsEnabled());
     RunFrame();
@@ -517,7 +517,7 @@ TEST_F(HostInterfaceTest, LoadSceneMakesTheFileTheCurrentScene)
     // A file that cannot be read is no scene, and the current one stays.
     EXPECT_FALSE(LoadScene((mFolder / "Missing.sne").c_str()));
     EXPECT_FALSE(LoadScene(nullptr));
-    EXPECT_TRUE(root->mSceneManager->GetCurrentScene().Equal(scene));
+    EXPECT_TRUE(root->Get<KS::SceneManager>()->GetCurrentScene().Equal(scene));
 }
 
 } // namespace

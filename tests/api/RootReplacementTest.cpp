@@ -7,7 +7,7 @@
 #include "../core/TempFolder.h"
 #include "api/HostInterface.h"
 #include "assets/AssetDatabase.h"
-#include "core/AppRoot.h"
+#include "app/AppRoot.h"
 #include "core/JobManager.h"
 #include "core/ObjectTracker.h"
 #include "data/TextAsset.h"
@@ -47,14 +47,14 @@ protected:
     {
         ASSERT_TRUE(root.Valid());
         for (int i = 0; i < kFiles; ++i) {
-            root->mAssetDatabase->LoadAsset<KS::TextAsset>(FileName(i).c_str(), false);
+            root->Get<KS::AssetDatabase>()->LoadAsset<KS::TextAsset>(FileName(i).c_str(), false);
         }
     }
 
     // The ids of a root and of the job manager and database it owns.
     static std::vector<uint64_t> OwnedIDs(const KS::Handle<KS::AppRoot>& root)
     {
-        return {root.GetUniqueID(), root->mJobManager.GetUniqueID(), root->mAssetDatabase.GetUniqueID()};
+        return {root.GetUniqueID(), root->Get<KS::JobManager>().GetUniqueID(), root->Get<KS::AssetDatabase>().GetUniqueID()};
     }
 
     // Gone by the time the main thread's call returned, not later on a worker.
@@ -70,8 +70,8 @@ protected:
     {
         KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
         ASSERT_TRUE(root.Valid());
-        root->mAssetDatabase->mRootFolder = mFolder.Path() + "/";
-        KS::Handle<KS::TextAsset> text = root->mAssetDatabase->LoadAsset<KS::TextAsset>(FileName(7).c_str(), true);
+        root->Get<KS::AssetDatabase>()->mRootFolder = mFolder.Path() + "/";
+        KS::Handle<KS::TextAsset> text = root->Get<KS::AssetDatabase>()->LoadAsset<KS::TextAsset>(FileName(7).c_str(), true);
         ASSERT_TRUE(text.Valid());
         EXPECT_TRUE(text->Loaded());
     }
@@ -99,7 +99,7 @@ TEST_F(RootReplacementTest, DeletingTheEditorRootWhileLoadsRun)
 {
     for (int round = 0; round < kRounds; ++round) {
         KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
-        root->mAssetDatabase->mRootFolder = mFolder.Path() + "/";
+        root->Get<KS::AssetDatabase>()->mRootFolder = mFolder.Path() + "/";
         QueueLoads(root);
         std::vector<uint64_t> owned = OwnedIDs(root);
         root.Clear();
@@ -120,7 +120,7 @@ TEST_F(RootReplacementTest, EndingPlayModeAndEditorRootsWhileTheirLoadsRun)
         // The game first: it would take the editor's assets already queued instead of loading its own.
         QueueLoads(play);
         QueueLoads(KS::GetEditorRoot(false));
-        KS::Handle<KS::AssetDatabase> playAssets = play->mAssetDatabase;
+        KS::Handle<KS::AssetDatabase> playAssets = play->Get<KS::AssetDatabase>();
         play.Clear();
         if (round % 2 == 0) {
             KS::AppRoot::DeleteInstance(KS::GetPlayerPool(1));

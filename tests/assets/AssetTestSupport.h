@@ -16,7 +16,7 @@
 #include "assets/AssetDatabase.h"
 #include "assets/AssetImportSettings.h"
 #include "assets/Project.h"
-#include "core/AppRoot.h"
+#include "app/AppRoot.h"
 #include "core/DebugManager.h"
 #include "core/EventManager.h"
 #include "core/GenericStorage.h"
@@ -283,20 +283,20 @@ public:
         mPool = KS::ObjectTracker::GetInstance()->CreatePool();
         mRoot = Create<KS::AppRoot>(mPool);
         if (jobs.Valid()) {
-            mRoot->mJobManager = jobs;
+            mRoot->Set<KS::JobManager>(jobs);
         } else if (workers) {
-            mRoot->mJobManager = Create<KS::JobManager>(mPool);
+            mRoot->Set<KS::JobManager>(Create<KS::JobManager>(mPool));
         } else {
-            mRoot->mJobManager = Create<InlineJobManager>(mPool);
+            mRoot->Set<KS::JobManager>(Create<InlineJobManager>(mPool));
         }
-        mRoot->mEventManager = Create<KS::EventManager>(mPool);
-        mRoot->mProject = Create<KS::Project>(mPool);
+        mRoot->Set<KS::EventManager>(Create<KS::EventManager>(mPool));
+        mRoot->Set<KS::Project>(Create<KS::Project>(mPool));
         mStorage = storage.Valid() ? storage : Create<RecordingStorage>(mPool);
-        mRoot->mAssetStorage = mStorage;
+        mRoot->SetStorage(mStorage);
         KS::Handle<KS::AssetDatabase> database = Create<KS::AssetDatabase>(mPool);
         database->SetStorage(mStorage);
         database->mRootFolder = rootFolder;
-        mRoot->mAssetDatabase = database;
+        mRoot->Set<KS::AssetDatabase>(database);
     }
     ~TestRoot()
     {
@@ -307,18 +307,18 @@ public:
     TestRoot(const TestRoot&) = delete;
     TestRoot& operator=(const TestRoot&) = delete;
 
-    KS::AssetDatabase* Database() const { return mRoot->mAssetDatabase.Get(); }
-    KS::Handle<KS::AssetDatabase> DatabaseHandle() const { return mRoot->mAssetDatabase; }
+    KS::AssetDatabase* Database() const { return mRoot->Get<KS::AssetDatabase>().Get(); }
+    KS::Handle<KS::AssetDatabase> DatabaseHandle() const { return mRoot->Get<KS::AssetDatabase>(); }
     RecordingStorage* Storage() const { return mStorage.Get(); }
-    KS::JobManager* Jobs() const { return mRoot->mJobManager.Get(); }
-    KS::Project* GetProject() const { return mRoot->mProject.Get(); }
+    KS::JobManager* Jobs() const { return mRoot->Get<KS::JobManager>().Get(); }
+    KS::Project* GetProject() const { return mRoot->Get<KS::Project>().Get(); }
     int32_t Pool() const { return mPool; }
 
     // One frame: main-thread jobs, then queued events.
     void Frame() const
     {
-        mRoot->mJobManager->Update();
-        mRoot->mEventManager->FireQueuedEvents();
+        mRoot->Get<KS::JobManager>()->Update();
+        mRoot->Get<KS::EventManager>()->FireQueuedEvents();
     }
     // Frames until nothing loads and one more frame has delivered the last
     // notifications. Polls; never waits on the clock.
@@ -334,16 +334,16 @@ public:
     // Gives the root a designer debug log writing "<name>.log" and "<name>.idx".
     KS::DebugManager* KeepDebugLog(const std::string& name) const
     {
-        mRoot->mDebugManager = Create<KS::DebugManager>(mPool);
-        mRoot->mDebugManager->SetDebugFileName(name.c_str());
-        return mRoot->mDebugManager.Get();
+        mRoot->Set<KS::DebugManager>(Create<KS::DebugManager>(mPool));
+        mRoot->Get<KS::DebugManager>()->SetDebugFileName(name.c_str());
+        return mRoot->Get<KS::DebugManager>().Get();
     }
 
     KS::Handle<CountingReceiver> Listen(const KS::HandleBase& asset) const
     {
         KS::Handle<CountingReceiver> receiver = Create<CountingReceiver>(mPool);
         receiver->mIdentifier = asset.GetUniqueID();
-        mRoot->mEventManager->Subscribe(receiver);
+        mRoot->Get<KS::EventManager>()->Subscribe(receiver);
         return receiver;
     }
 

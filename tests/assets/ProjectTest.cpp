@@ -4,14 +4,14 @@
 
 #include "../core/TempFolder.h"
 #include "assets/Project.h"
-#include "core/AppRoot.h"
+#include "app/AppRoot.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/GenericStorage.h"
 #include "core/ObjectTracker.h"
 #include "core/TimeManager.h"
 #include "data/ListDatabase.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/VariableDatabase.h"
 
 namespace {
@@ -326,20 +326,20 @@ TEST_F(ProjectTest, ClocksReachTheTimeManagerOfTheProjectsRoot)
 {
     KS::Handle<KS::AppRoot> root = KS::GetEditorRoot(true);
     ASSERT_TRUE(root.Valid());
-    KS::Handle<KS::Project> project = root->mProject;
+    KS::Handle<KS::Project> project = root->Get<KS::Project>();
     KS::Project::ClockRecord clock;
     clock.id = 1234;
     clock.timeScale = 0.25f;
     project->mClocks.push_back(clock);
 
     project->SyncClocksToTimeManager();
-    ASSERT_TRUE(root->mTimeManager->HasClock(1234));
-    EXPECT_EQ(root->mTimeManager->GetClock(1234).scale, 0.25f);
+    ASSERT_TRUE(root->Get<KS::TimeManager>()->HasClock(1234));
+    EXPECT_EQ(root->Get<KS::TimeManager>()->GetClock(1234).scale, 0.25f);
 
     project->ResetClocks();
     EXPECT_EQ(project->mClocks.size(), 1u);
-    EXPECT_FALSE(root->mTimeManager->HasClock(1234));
-    EXPECT_EQ(root->mTimeManager->GetClockCount(), 1u);
+    EXPECT_FALSE(root->Get<KS::TimeManager>()->HasClock(1234));
+    EXPECT_EQ(root->Get<KS::TimeManager>()->GetClockCount(), 1u);
 }
 
 TEST_F(ProjectTest, ChannelNamesAreKeptPerSlotCopiedAndDroppedByReset)

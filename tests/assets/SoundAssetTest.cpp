@@ -7,7 +7,7 @@
 #include "assets/AssetTestSupport.h"
 #include "assets/FileType.h"
 #include "assets/SoundAsset.h"
-#include "core/SoundTestSupport.h"
+#include "audio/SoundTestSupport.h"
 #include "core/TempFolder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/ByteOrder.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/DebugManager.h"
 #include "core/ObjectTracker.h"
 #include "core/TimeManager.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "editor/Editor.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppRoot.h"
+#include "app/AppRoot.h"
 #include "core/DebugManager.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
@@ -15,9 +15,9 @@ public:
         KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
         mPool = tracker->CreatePool();
         mRoot = tracker->CreateObject<KS::AppRoot>(mPool);
-        mRoot->mTimeManager = tracker->CreateObject<KS::TimeManager>(mPool);
+        mRoot->Set<KS::TimeManager>(tracker->CreateObject<KS::TimeManager>(mPool));
         if (withDebugManager) {
-            mRoot->mDebugManager = tracker->CreateObject<KS::DebugManager>(mPool);
+            mRoot->Set<KS::DebugManager>(tracker->CreateObject<KS::DebugManager>(mPool));
         }
     }
     ~ScratchRoot()
@@ -29,9 +29,9 @@ public:
     ScratchRoot& operator=(const ScratchRoot&) = delete;
 
     int32_t Pool() const { return mPool; }
-    KS::DebugManager& Debug() const { return *mRoot->mDebugManager; }
-    const KS::Handle<KS::DebugManager>& DebugHandle() const { return mRoot->mDebugManager; }
-    KS::TimeManager& Time() const { return *mRoot->mTimeManager; }
+    KS::DebugManager& Debug() const { return *mRoot->Get<KS::DebugManager>(); }
+    KS::Handle<KS::DebugManager> DebugHandle() const { return mRoot->Get<KS::DebugManager>(); }
+    KS::TimeManager& Time() const { return *mRoot->Get<KS::TimeManager>(); }
 
 private:
     int32_t mPool = -1;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/AppRoot.h"
-#include "core/CameraManager.h"
-#include "core/Device.h"
-#include "core/InputManager.h"
+#include "app/AppRoot.h"
+#include "input/CameraManager.h"
+#include "input/Device.h"
+#include "input/InputManager.h"
 #include "core/ObjectTracker.h"
 #include "core/TimeManager.h"
 
@@ -17,14 +17,14 @@ public:
         KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
         mPool = tracker->CreatePool();
         mRoot = tracker->CreateObject<KS::AppRoot>(mPool);
-        mRoot->mMode = mode;
-        mRoot->mTimeManager = tracker->CreateObject<KS::TimeManager>(mPool);
-        mRoot->mDevice = tracker->CreateObject<KS::Device>(mPool);
+        mRoot->SetMode(mode);
+        mRoot->Set<KS::TimeManager>(tracker->CreateObject<KS::TimeManager>(mPool));
+        mRoot->Set<KS::Device>(tracker->CreateObject<KS::Device>(mPool));
         if (settings != nullptr) {
-            mRoot->mDevice->SetViewportSettings(*settings);
+            mRoot->Get<KS::Device>()->SetViewportSettings(*settings);
         }
-        mRoot->mCameraManager = tracker->CreateObject<KS::CameraManager>(mPool);
-        mRoot->mInputManager = tracker->CreateObject<KS::InputManager>(mPool);
+        mRoot->Set<KS::CameraManager>(tracker->CreateObject<KS::CameraManager>(mPool));
+        mRoot->Set<KS::InputManager>(tracker->CreateObject<KS::InputManager>(mPool));
     }
     ~TestRoot()
     {
@@ -35,11 +35,11 @@ public:
     TestRoot& operator=(const TestRoot&) = delete;
 
     int32_t Pool() const { return mPool; }
-    KS::TimeManager& Time() const { return *mRoot->mTimeManager; }
-    KS::Device& Device() const { return *mRoot->mDevice; }
-    KS::CameraManager& Camera() const { return *mRoot->mCameraManager; }
-    KS::InputManager& Input() const { return *mRoot->mInputManager; }
-    const KS::Handle<KS::InputManager>& InputHandle() const { return mRoot->mInputManager; }
+    KS::TimeManager& Time() const { return *mRoot->Get<KS::TimeManager>(); }
+    KS::Device& Device() const { return *mRoot->Get<KS::Device>(); }
+    KS::CameraManager& Camera() const { return *mRoot->Get<KS::CameraManager>(); }
+    KS::InputManager& Input() const { return *mRoot->Get<KS::InputManager>(); }
+    const KS::Handle<KS::InputManager>& InputHandle() const { return mRoot->Get<KS::InputManager>(); }
 
 private:
     int32_t mPool = 0;

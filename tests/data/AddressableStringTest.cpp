@@ -67,8 +67,8 @@ protected:
     AddressableStringTest()
     {
         KS::AppRoot& root = mText.Root();
-        root.mSceneManager = TextTest::Create<KS::SceneManager>(Pool());
-        root.mProject = TextTest::Create<KS::Project>(Pool());
+        root.Set<KS::SceneManager>(TextTest::Create<KS::SceneManager>(Pool()));
+        root.Set<KS::Project>(TextTest::Create<KS::Project>(Pool()));
         mDebug = &mText.KeepDebugLog();
         mHero = TextTest::Create<KS::GameObject>(Pool());
         mHero->GetName()->Set("Hero");
@@ -89,8 +89,8 @@ protected:
     ~AddressableStringTest() override { mHero.Clear(); }
 
     int32_t Pool() const { return mText.Pool(); }
-    ListDatabase& Lists() const { return *mText.Root().mProject->mLists; }
-    KS::VariableDatabase& Variables() const { return *mText.Root().mProject->mVariables; }
+    ListDatabase& Lists() const { return *mText.Root().Get<KS::Project>()->mLists; }
+    KS::VariableDatabase& Variables() const { return *mText.Root().Get<KS::Project>()->mVariables; }
 
     std::string Resolve(const char* text, std::vector<ValueReference>* references = nullptr) const
     {

@@ -12,7 +12,7 @@
 #include "data/ListArchive.h"
 #include "data/ListDatabase.h"
 #include "data/ListTestSupport.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 
 namespace {
 

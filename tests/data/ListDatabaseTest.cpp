@@ -13,7 +13,7 @@
 #include "core/ObjectTracker.h"
 #include "data/ListDatabase.h"
 #include "data/ListTestSupport.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/TextAsset.h"
 #include "data/VariableDatabase.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "assets/Project.h"
-#include "core/AppRoot.h"
+#include "app/AppRoot.h"
 #include "core/FieldInstance.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
@@ -33,10 +33,10 @@ protected:
         KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
         mPool = tracker->CreatePool();
         mRoot = tracker->CreateObject<KS::AppRoot>(mPool);
-        mRoot->mTimeManager = tracker->CreateObject<KS::TimeManager>(mPool);
-        mRoot->mSceneManager = tracker->CreateObject<KS::SceneManager>(mPool);
-        mRoot->mProject = tracker->CreateObject<KS::Project>(mPool);
-        mRoot->mNetworkSync = tracker->CreateObject<KS::NetworkSync>(mPool);
+        mRoot->Set<KS::TimeManager>(tracker->CreateObject<KS::TimeManager>(mPool));
+        mRoot->Set<KS::SceneManager>(tracker->CreateObject<KS::SceneManager>(mPool));
+        mRoot->Set<KS::Project>(tracker->CreateObject<KS::Project>(mPool));
+        mRoot->Set<KS::NetworkSync>(tracker->CreateObject<KS::NetworkSync>(mPool));
         mObject = tracker->CreateObject<GameObject>(mPool);
     }
     ~ListReferenceTest() override
@@ -46,8 +46,8 @@ protected:
         KS::AppRoot::DeleteInstance(mPool);
     }
 
-    ListDatabase& ProjectLists() const { return *mRoot->mProject->mLists; }
-    ListDatabase& NetworkLists() const { return *mRoot->mNetworkSync->GetLists(); }
+    ListDatabase& ProjectLists() const { return *mRoot->Get<KS::Project>()->mLists; }
+    ListDatabase& NetworkLists() const { return *mRoot->Get<KS::NetworkSync>()->GetLists(); }
     ListDatabase& ObjectLists() const { return *mObject->GetLists(); }
 
     static uint64_t Named(ListDatabase& lists, const char* name)
@@ -86,7 +86,7 @@ TEST_F(ListReferenceTest, TheArchivedFormIsTwentyFourBytes)
               0u);
 
     // Read back, the owner is a monitored reference of its own.
-    mRoot->mSceneManager->PushNewReferenceMonitor();
+    mRoot->Get<KS::SceneManager>()->PushNewReferenceMonitor();
     info.reserved = 77;  // ignored
     ListReference read;
     read.DeserializeFromInfo(info, mPool);
@@ -95,8 +95,8 @@ TEST_F(ListReferenceTest, TheArchivedFormIsTwentyFourBytes)
     ASSERT_TRUE(read.GetOwner().Valid());
     EXPECT_EQ(read.GetOwner()->GetValue(), 0x12345u);
     EXPECT_FALSE(read.GetOwner().Equal(owned.GetOwner()));
-    EXPECT_EQ(mRoot->mSceneManager->GetReferenceMonitor()->GetReferences().size(), 1u);
-    mRoot->mSceneManager->PopReferenceMonitor(false);
+    EXPECT_EQ(mRoot->Get<KS::SceneManager>()->GetReferenceMonitor()->GetReferences().size(), 1u);
+    mRoot->Get<KS::SceneManager>()->PopReferenceMonitor(false);
 
     info.ownerValue = 0;
     read.DeserializeFromInfo(info, mPool);

@@ -14,7 +14,7 @@
 #include "core/ObjectTracker.h"
 #include "core/TempFolder.h"
 #include "data/ListDatabase.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/TextAsset.h"
 
 // Shared by the list tests: an observer that records what it is told and a

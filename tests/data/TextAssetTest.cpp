@@ -10,7 +10,7 @@
 #include "core/ObjectTracker.h"
 #include "core/TempFolder.h"
 #include "data/MatchPathFormat.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/TextAsset.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "assets/AssetTestSupport.h"
-#include "core/AppRoot.h"
+#include "app/AppRoot.h"
 #include "core/Handle.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/TextAsset.h"
 #include "data/TextDatabase.h"
 #include "data/TextDatabaseManager.h"
@@ -244,7 +244,7 @@ TEST_F(TextDatabaseManagerTest, ShutdownClearsTheRemappings)
 {
     Manager().SetCurrentTextDatabase("T");
     ASSERT_EQ(Remapped("logo.png"), "logo_t.png");
-    mRoot.Root().mTextDatabaseManager.Clear();
+    mRoot.Root().Release<KS::TextDatabaseManager>();
     EXPECT_EQ(Remapped("logo.png"), "logo.png");
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "assets/AssetTestSupport.h"
-#include "core/AppRoot.h"
+#include "app/AppRoot.h"
 #include "core/Handle.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/TextAsset.h"
 #include "data/TextDatabase.h"
 #include "data/TextDatabaseTestSupport.h"

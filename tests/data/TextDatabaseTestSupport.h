@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "assets/AssetDatabase.h"
-#include "core/AppRoot.h"
+#include "app/AppRoot.h"
 #include "core/DebugManager.h"
 #include "core/EventManager.h"
 #include "core/GenericStorage.h"
@@ -42,19 +42,19 @@ public:
     {
         mPool = KS::ObjectTracker::GetInstance()->CreatePool();
         mRoot = Create<KS::AppRoot>(mPool);
-        mRoot->mMode = mode;
-        mRoot->mTimeManager = Create<KS::TimeManager>(mPool);
-        mRoot->mEventManager = Create<KS::EventManager>(mPool);
+        mRoot->SetMode(mode);
+        mRoot->Set<KS::TimeManager>(Create<KS::TimeManager>(mPool));
+        mRoot->Set<KS::EventManager>(Create<KS::EventManager>(mPool));
         KS::Handle<KS::GenericStorage> storage = Create<KS::GenericStorage>(mPool);
-        mRoot->mAssetStorage = storage;
-        mRoot->mAssetDatabase = Create<KS::AssetDatabase>(mPool);
-        mRoot->mAssetDatabase->SetStorage(storage);
-        mRoot->mAssetDatabase->mRootFolder = mFolder.Path() + "/";
+        mRoot->SetStorage(storage);
+        mRoot->Set<KS::AssetDatabase>(Create<KS::AssetDatabase>(mPool));
+        mRoot->Get<KS::AssetDatabase>()->SetStorage(storage);
+        mRoot->Get<KS::AssetDatabase>()->mRootFolder = mFolder.Path() + "/";
         if (withManager) {
-            mRoot->mTextDatabaseManager = Create<KS::TextDatabaseManager>(mPool);
+            mRoot->Set<KS::TextDatabaseManager>(Create<KS::TextDatabaseManager>(mPool));
         }
         mRecorder = Create<KeyChangeRecorder>(mPool);
-        mRoot->mEventManager->Subscribe(mRecorder);
+        mRoot->Get<KS::EventManager>()->Subscribe(mRecorder);
     }
     ~TextRoot()
     {
@@ -67,23 +67,23 @@ public:
 
     int32_t Pool() const { return mPool; }
     KS::AppRoot& Root() const { return *mRoot; }
-    KS::AssetDatabase& Assets() const { return *mRoot->mAssetDatabase; }
-    KS::TextDatabaseManager& Manager() const { return *mRoot->mTextDatabaseManager; }
+    KS::AssetDatabase& Assets() const { return *mRoot->Get<KS::AssetDatabase>(); }
+    KS::TextDatabaseManager& Manager() const { return *mRoot->Get<KS::TextDatabaseManager>(); }
     const TempFolder& Folder() const { return mFolder; }
     std::string PathOf(const std::string& name) const { return mFolder / name; }
 
     void AdvanceFrames(int count) const
     {
         for (int i = 0; i < count; ++i) {
-            mRoot->mTimeManager->AdvanceFrameButNotTime();
+            mRoot->Get<KS::TimeManager>()->AdvanceFrameButNotTime();
         }
     }
-    int32_t Frame() const { return mRoot->mTimeManager->GetFrameNumber(); }
+    int32_t Frame() const { return mRoot->Get<KS::TimeManager>()->GetFrameNumber(); }
 
     // Delivers what was queued and returns the keys of the 'TKCE' events among it.
     std::vector<std::string> TakeKeyChanges() const
     {
-        mRoot->mEventManager->FireQueuedEvents();
+        mRoot->Get<KS::EventManager>()->FireQueuedEvents();
         std::vector<std::string> keys;
         keys.swap(mRecorder->mKeys);
         return keys;
@@ -91,9 +91,9 @@ public:
 
     KS::DebugManager& KeepDebugLog() const
     {
-        mRoot->mDebugManager = Create<KS::DebugManager>(mPool);
-        mRoot->mDebugManager->SetDebugFileName((mFolder / "debug").c_str());
-        return *mRoot->mDebugManager;
+        mRoot->Set<KS::DebugManager>(Create<KS::DebugManager>(mPool));
+        mRoot->Get<KS::DebugManager>()->SetDebugFileName((mFolder / "debug").c_str());
+        return *mRoot->Get<KS::DebugManager>();
     }
 
 private:

@@ -39,8 +39,8 @@ class VariableRoot {
 public:
     explicit VariableRoot(int32_t mode) : mRoot(mode)
     {
-        mRoot.Root().mActionMonitor = mRoot.Make<KS::ActionMonitor>();
-        mRoot.Root().mNetworkSync = mRoot.Make<KS::NetworkSync>();
+        mRoot.Root().Set<KS::ActionMonitor>(mRoot.Make<KS::ActionMonitor>());
+        mRoot.Root().Set<KS::NetworkSync>(mRoot.Make<KS::NetworkSync>());
         mScene = mRoot.MakeCurrentScene();
         EXPECT_TRUE(mScene.Valid());
     }
@@ -49,10 +49,10 @@ public:
     AppRoot& Root() const { return mRoot.Root(); }
     KS::Scene& Scene() const { return *mScene; }
     VariableDatabase& SceneVariables() const { return *mScene->GetSceneVariables(); }
-    VariableDatabase& Actions() const { return *Root().mActionMonitor->GetVariables(); }
-    VariableDatabase& Network() const { return *Root().mNetworkSync->GetVariables(); }
-    VariableDatabase& Globals() const { return *Root().mProject->mVariables; }
-    VariableDatabase& System() const { return *Root().mProject->mSystemVariables; }
+    VariableDatabase& Actions() const { return *Root().Get<KS::ActionMonitor>()->GetVariables(); }
+    VariableDatabase& Network() const { return *Root().Get<KS::NetworkSync>()->GetVariables(); }
+    VariableDatabase& Globals() const { return *Root().Get<KS::Project>()->mVariables; }
+    VariableDatabase& System() const { return *Root().Get<KS::Project>()->mSystemVariables; }
 
     // An object in the current scene, under parent when one is given.
     Handle<GameObject> AddObject(const Handle<GameObject>& parent = Handle<GameObject>()) const
@@ -206,7 +206,7 @@ TEST_F(ValueReferenceTest, AnOwnerOutsideTheSceneOrNoSceneSkipsOnlyTheObjects)
     owned.GetOwnerReference()->SetValue(12345);
     EXPECT_EQ(owned.Get(mPool), 2.0);
 
-    mRoot.Root().mSceneManager->SelectScene(Handle<KS::SceneAsset>());
+    mRoot.Root().Get<KS::SceneManager>()->SelectScene(Handle<KS::SceneAsset>());
     owned.GetOwnerReference()->SetValue(object->GetIdentifier());
     EXPECT_EQ(owned.Get(mPool), 2.0);
     mRoot.Globals().Remove(kId);
@@ -352,7 +352,7 @@ TEST_F(ValueReferenceTest, DeserializeReadsEachForm)
     EXPECT_EQ(value.GetVariableIdentifier(), kId);
     EXPECT_FALSE(value.GetOwnerReference().Valid());
 
-    KS::SceneManager& manager = *mRoot.Root().mSceneManager;
+    KS::SceneManager& manager = *mRoot.Root().Get<KS::SceneManager>();
     manager.PushNewReferenceMonitor();
     const ValueReference::Info owned = ValueReference::Info::Bound(kId, 808);
     value.DeserializeFromInfo(&owned, mPool);
@@ -388,7 +388,7 @@ TEST_P(ValueReferencePasteTest, OnlyAnUnownedSceneBindingPastedInTheEditorFollow
     const PasteCase& test = GetParam();
     VariableRoot root(test.mode);
     Handle<KS::Editor> editor = root.Make<KS::Editor>();
-    root.Root().mEditor = editor;
+    root.Root().Set<KS::Editor>(editor);
     Handle<VariableDatabase> copiedFrom = root.Make<VariableDatabase>();
     const uint64_t sourceId = copiedFrom->Create("Score", 0.0);
     const uint64_t localId = test.localNamesake ? root.SceneVariables().Create("Score", 0.0) : 0;

@@ -11,7 +11,7 @@
 #include "core/ByteOrder.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "data/VariableDatabase.h"
 #include "scene/GameObjectReference.h"
 

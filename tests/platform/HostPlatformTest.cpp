@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/ScratchRoot.h"
-#include "core/SoundManager.h"
-#include "core/SoundTestSupport.h"
+#include "audio/SoundManager.h"
+#include "audio/SoundTestSupport.h"
 #include "core/TestRoot.h"
 #include "platform/HostPlatform.h"
 #include "platform/OpenerStandIn.h"

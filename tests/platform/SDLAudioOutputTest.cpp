@@ -8,9 +8,9 @@
 
 #include "core/ObjectTracker.h"
 #include "core/ScratchRoot.h"
-#include "core/SoundDevice_Default.h"
-#include "core/SoundManager.h"
-#include "core/SoundTestSupport.h"
+#include "audio/SoundDevice_Default.h"
+#include "audio/SoundManager.h"
+#include "audio/SoundTestSupport.h"
 #include "platform/SDLAudioOutput.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "components/ClickableComponent.h"
 #include "components/DraggableComponent.h"
 #include "components/RenderImageComponent.h"
-#include "core/InputManager.h"
+#include "input/InputManager.h"
 #include "scene/ClickableSearch.h"
 
 namespace {

@@ -29,8 +29,8 @@ protected:
 
 TEST_F(GameObjectReferenceTest, ValuesHaveTheirDisplayNames)
 {
-    mRoot.Root().mProject->SetChannelName(0, "Hero");
-    mRoot.Root().mProject->SetChannelName(127, "Exit");
+    mRoot.Root().Get<KS::Project>()->SetChannelName(0, "Hero");
+    mRoot.Root().Get<KS::Project>()->SetChannelName(127, "Exit");
     const struct {
         uint64_t value;
         const char* name;

@@ -8,7 +8,7 @@
 #include "components/PathComponent.h"
 #include "components/RenderImageComponent.h"
 #include "components/TextComponent.h"
-#include "render/Color.h"
+#include "core/Color.h"
 #include "scene/ObjectAppearance.h"
 
 namespace {

@@ -36,7 +36,7 @@ protected:
         asset->ConstructScene();
         return asset;
     }
-    KS::AssetDatabase& Database() const { return *mRoot.Root().mAssetDatabase; }
+    KS::AssetDatabase& Database() const { return *mRoot.Root().Get<KS::AssetDatabase>(); }
 
     AssetTest::LogCapture mLog;
     TempFolder mFolder;
@@ -75,7 +75,7 @@ TEST_F(SceneAssetTest, ASavedSceneLoadsBackWithItsObjectsAndVariables)
 
 TEST_F(SceneAssetTest, TheFileEndsWithTheOriginAndTheVersion)
 {
-    mRoot.Root().mProject->mOriginLocation = KS::Project::kOriginBottomLeft;
+    mRoot.Root().Get<KS::Project>()->mOriginLocation = KS::Project::kOriginBottomLeft;
     std::string content = EncodedScene(1);
     Handle<KS::Archive> archive = mRoot.Make<KS::Archive>();
     uint8_t* bytes = new uint8_t[content.size()];

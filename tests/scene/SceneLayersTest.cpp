@@ -10,7 +10,7 @@
 #include "core/Archive.h"
 #include "core/ArchiveTestSupport.h"
 #include "core/Region.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "scene/GameObjectRecord.h"
 #include "scene/SceneFile.h"
 #include "scene/SceneTestSupport.h"

@@ -59,12 +59,12 @@ protected:
     {
         ASSERT_TRUE(mFolder.Valid());
         mListener->mLog = &mLog;
-        mRoot.Root().mEventManager->Subscribe(mListener);
+        mRoot.Root().Get<KS::EventManager>()->Subscribe(mListener);
         sLoadCalls.clear();
     }
     void TearDown() override
     {
-        mRoot.Root().mEventManager->Unsubscribe(mListener);
+        mRoot.Root().Get<KS::EventManager>()->Unsubscribe(mListener);
         KS::SceneManager::SetSceneLoadCallbacks(nullptr, nullptr);
     }
 
@@ -197,11 +197,11 @@ TEST_F(SceneManagerTest, SelectionsOfTheCurrentAnUnbuiltAndNoAsset)
     // Again: the frame's state is reset and everyone told again, but the asset is not released.
     sClearedContexts.clear();
     KS::RenderContext::SetClearGraphicsContextCallback(&NoteContextCleared);
-    mRoot.Root().mInputManager->AddExclusiveMouseReceiver(77);
+    mRoot.Root().Get<KS::InputManager>()->AddExclusiveMouseReceiver(77);
     Manager().SelectScene(current);
     KS::RenderContext::SetClearGraphicsContextCallback(nullptr);
     EXPECT_EQ(sClearedContexts, std::vector<int>{mRoot.Pool()});
-    EXPECT_FALSE(mRoot.Root().mInputManager->IsExclusiveReceiver(77));
+    EXPECT_FALSE(mRoot.Root().Get<KS::InputManager>()->IsExclusiveReceiver(77));
     EXPECT_TRUE(current->GetScene().Equal(scene));
     ASSERT_EQ(mListener->mScenes.size(), 1u);
     EXPECT_TRUE(mListener->mScenes[0].Equal(scene));
@@ -268,15 +268,15 @@ TEST_F(SceneManagerTest, ABackgroundLoadDecodesOnAJobThenBuilds)
     // Jobs inside Update first, then on worker threads.
     for (bool workers : {false, true}) {
         if (workers) {
-            mRoot.Root().mJobManager = mRoot.Make<KS::JobManager>();
+            mRoot.Root().Set<KS::JobManager>(mRoot.Make<KS::JobManager>());
             Manager().SelectScene(Handle<SceneAsset>());
-            mRoot.Root().mAssetDatabase->FlushAssets();
+            mRoot.Root().Get<KS::AssetDatabase>()->FlushAssets();
         }
         Handle<SceneAsset> asset = Manager().PreloadScene("Later.sne", false);
         ASSERT_TRUE(asset.Valid());
         // Polls; never waits on the clock.
         while (!asset->Loaded()) {
-            mRoot.Root().mJobManager->Update();
+            mRoot.Root().Get<KS::JobManager>()->Update();
             std::this_thread::yield();
         }
         Manager().ConstructScene(asset);
@@ -308,7 +308,7 @@ namespace {
 
 TEST_F(SceneManagerTest, ChangingTheProjectsOriginMovesTheCurrentScene)
 {
-    KS::Project& project = *mRoot.Root().mProject;
+    KS::Project& project = *mRoot.Root().Get<KS::Project>();
     project.mStageWidth = 1000;
     project.mStageHeight = 600;
     project.mOriginLocation = KS::Project::kOriginBottomLeft;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/AppRoot.h"
+#include "app/AppRoot.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
 #include "core/TimeManager.h"
@@ -20,8 +20,8 @@ public:
         KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
         mPool = tracker->CreatePool();
         mRoot = tracker->CreateObject<KS::AppRoot>(mPool);
-        mRoot->mTimeManager = tracker->CreateObject<KS::TimeManager>(mPool);
-        mRoot->mSceneManager = tracker->CreateObject<KS::SceneManager>(mPool);
+        mRoot->Set<KS::TimeManager>(tracker->CreateObject<KS::TimeManager>(mPool));
+        mRoot->Set<KS::SceneManager>(tracker->CreateObject<KS::SceneManager>(mPool));
     }
     ~SceneRoot()
     {
@@ -38,8 +38,8 @@ public:
     SceneRoot& operator=(const SceneRoot&) = delete;
 
     int32_t Pool() const { return mPool; }
-    KS::TimeManager& Time() const { return *mRoot->mTimeManager; }
-    KS::SceneManager& Scenes() const { return *mRoot->mSceneManager; }
+    KS::TimeManager& Time() const { return *mRoot->Get<KS::TimeManager>(); }
+    KS::SceneManager& Scenes() const { return *mRoot->Get<KS::SceneManager>(); }
 
     template <typename T>
     KS::Handle<T> Make() const

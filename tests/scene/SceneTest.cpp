@@ -7,7 +7,7 @@
 #include "components/DragProcessor.h"
 #include "core/ArchiveTestSupport.h"
 #include "core/DebugManager.h"
-#include "core/InputManager.h"
+#include "input/InputManager.h"
 #include "core/ProfileSample.h"
 #include "core/Region.h"
 #include "data/ListDatabase.h"
@@ -148,12 +148,12 @@ TEST_F(SceneTest, AFrameRunsThePhasesInOrderAndEachByPriority)
 
     // A paused editor's frame draws and nothing else, with time standing still.
     mLog.clear();
-    float seconds = mRoot.Root().mTimeManager->SecondsSinceStart();
-    int32_t frame = mRoot.Root().mTimeManager->GetFrameNumber();
+    float seconds = mRoot.Root().Get<KS::TimeManager>()->SecondsSinceStart();
+    int32_t frame = mRoot.Root().Get<KS::TimeManager>()->GetFrameNumber();
     mScene->RunFrameRenderingOnly();
     EXPECT_EQ(mLog, (Names{"4early", "4"}));
-    EXPECT_FLOAT_EQ(mRoot.Root().mTimeManager->SecondsSinceStart(), seconds);
-    EXPECT_EQ(mRoot.Root().mTimeManager->GetFrameNumber(), frame + 1);
+    EXPECT_FLOAT_EQ(mRoot.Root().Get<KS::TimeManager>()->SecondsSinceStart(), seconds);
+    EXPECT_EQ(mRoot.Root().Get<KS::TimeManager>()->GetFrameNumber(), frame + 1);
 }
 
 TEST_F(SceneTest, AProcessorRegisteredDuringItsPhaseRunsInThatFrame)
@@ -177,7 +177,7 @@ TEST_F(SceneTest, EveryProcessorIsProfiledUnderItsName)
     mRoot.GiveDebugManager();
     mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseAfterDraw, 100, "Recorder", &mLog);
     mScene->RunFrame();
-    KS::DebugManager& debug = *mRoot.Root().mDebugManager;
+    KS::DebugManager& debug = *mRoot.Root().Get<KS::DebugManager>();
     ASSERT_EQ(debug.GetKeptFrameCount(), 1);
     std::vector<KS::ProfileSample>* samples = nullptr;
     ASSERT_TRUE(debug.GetSamples(0, &samples));
@@ -437,9 +437,9 @@ TEST_P(BuiltInVariablesTest, OnlyAPlayersFullFramesWriteThem)
     for (const char* name : names) {
         system.UpdateValue(system.GetIdentifier(name), -7.0);
     }
-    KS::InputManager& input = *root.Root().mInputManager;
+    KS::InputManager& input = *root.Root().Get<KS::InputManager>();
     input.MouseMoveEvent(30.0f, 40.0f, 0.0f, 0.0f);
-    KS::TimeManager& time = *root.Root().mTimeManager;
+    KS::TimeManager& time = *root.Root().Get<KS::TimeManager>();
 
     scene->RunFrame();
     scene->RunFrame();
@@ -539,7 +539,7 @@ TEST_F(SceneTest, LoadingMovesRootObjectsToTheProjectsOrigin)
         {KS::Project::kOriginBottomLeft, KS::Project::kOriginCenter, -400.0f, -250.0f},
         {KS::Project::kOriginCenter, KS::Project::kOriginBottomLeft, 600.0f, 350.0f},
     };
-    KS::Project& project = *mRoot.Root().mProject;
+    KS::Project& project = *mRoot.Root().Get<KS::Project>();
     project.mStageWidth = 1000;
     project.mStageHeight = 600;
     for (const OriginCase& c : cases) {
@@ -673,7 +673,7 @@ TEST_F(SceneTest, DamagedChannelPairsAreLeftOut)
 
 TEST_F(SceneTest, APositionBoundToASceneVariableIsMovedAfterTheVariablesAreRead)
 {
-    KS::Project& project = *mRoot.Root().mProject;
+    KS::Project& project = *mRoot.Root().Get<KS::Project>();
     project.mStageWidth = 1000;
     project.mStageHeight = 600;
     project.mOriginLocation = KS::Project::kOriginBottomLeft;

@@ -8,14 +8,14 @@
 #include "assets/AssetTestSupport.h"
 #include "assets/Project.h"
 #include "components/ScreenEffects.h"
-#include "core/AppRoot.h"
+#include "app/AppRoot.h"
 #include "core/Archive.h"
-#include "core/CameraManager.h"
+#include "input/CameraManager.h"
 #include "core/DebugManager.h"
-#include "core/Device.h"
+#include "input/Device.h"
 #include "core/EventManager.h"
 #include "core/GenericStorage.h"
-#include "core/InputManager.h"
+#include "input/InputManager.h"
 #include "core/ObjectTracker.h"
 #include "core/TimeManager.h"
 #include "data/VariableDatabase.h"
@@ -98,26 +98,26 @@ public:
         KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
         mPool = tracker->CreatePool();
         mRoot = tracker->CreateObject<KS::AppRoot>(mPool);
-        mRoot->mMode = mode;
-        mRoot->mTimeManager = tracker->CreateObject<KS::TimeManager>(mPool);
-        mRoot->mTimeManager->SetFixedDelta(kFixedDelta);
-        mRoot->mDevice = tracker->CreateObject<KS::Device>(mPool);
-        mRoot->mCameraManager = tracker->CreateObject<KS::CameraManager>(mPool);
-        mRoot->mInputManager = tracker->CreateObject<KS::InputManager>(mPool);
-        mRoot->mProject = tracker->CreateObject<KS::Project>(mPool);
-        mRoot->mRenderContext = tracker->CreateObject<KS::RenderContext>(mPool);
-        mRoot->mEventManager = tracker->CreateObject<KS::EventManager>(mPool);
-        mRoot->mScreenEffects = tracker->CreateObject<KS::ScreenEffects>(mPool);
-        mRoot->mJobManager = tracker->CreateObject<AssetTest::InlineJobManager>(mPool);
-        mRoot->mAssetStorage = tracker->CreateObject<KS::GenericStorage>(mPool);
-        mRoot->mAssetDatabase = tracker->CreateObject<KS::AssetDatabase>(mPool);
-        mRoot->mAssetDatabase->SetStorage(mRoot->mAssetStorage);
-        mRoot->mAssetDatabase->mRootFolder = folder.empty() ? folder : folder + "/";
+        mRoot->SetMode(mode);
+        mRoot->Set<KS::TimeManager>(tracker->CreateObject<KS::TimeManager>(mPool));
+        mRoot->Get<KS::TimeManager>()->SetFixedDelta(kFixedDelta);
+        mRoot->Set<KS::Device>(tracker->CreateObject<KS::Device>(mPool));
+        mRoot->Set<KS::CameraManager>(tracker->CreateObject<KS::CameraManager>(mPool));
+        mRoot->Set<KS::InputManager>(tracker->CreateObject<KS::InputManager>(mPool));
+        mRoot->Set<KS::Project>(tracker->CreateObject<KS::Project>(mPool));
+        mRoot->Set<KS::RenderContext>(tracker->CreateObject<KS::RenderContext>(mPool));
+        mRoot->Set<KS::EventManager>(tracker->CreateObject<KS::EventManager>(mPool));
+        mRoot->Set<KS::ScreenEffects>(tracker->CreateObject<KS::ScreenEffects>(mPool));
+        mRoot->Set<KS::JobManager>(tracker->CreateObject<AssetTest::InlineJobManager>(mPool));
+        mRoot->SetStorage(tracker->CreateObject<KS::GenericStorage>(mPool));
+        mRoot->Set<KS::AssetDatabase>(tracker->CreateObject<KS::AssetDatabase>(mPool));
+        mRoot->Get<KS::AssetDatabase>()->SetStorage(mRoot->GetStorage());
+        mRoot->Get<KS::AssetDatabase>()->mRootFolder = folder.empty() ? folder : folder + "/";
         if (mode == KS::AppRoot::kModeEditor) {
-            mRoot->mEditor = tracker->CreateObject<KS::Editor>(mPool);
-            mRoot->mUndoManager = tracker->CreateObject<KS::UndoManager>(mPool);
+            mRoot->Set<KS::Editor>(tracker->CreateObject<KS::Editor>(mPool));
+            mRoot->Set<KS::UndoManager>(tracker->CreateObject<KS::UndoManager>(mPool));
         }
-        mRoot->mSceneManager = tracker->CreateObject<KS::SceneManager>(mPool);
+        mRoot->Set<KS::SceneManager>(tracker->CreateObject<KS::SceneManager>(mPool));
     }
     ~SceneTestRoot()
     {
@@ -129,12 +129,12 @@ public:
 
     int32_t Pool() const { return mPool; }
     KS::AppRoot& Root() const { return *mRoot; }
-    KS::SceneManager& Manager() const { return *mRoot->mSceneManager; }
-    KS::VariableDatabase& SystemVariables() const { return *mRoot->mProject->mSystemVariables; }
+    KS::SceneManager& Manager() const { return *mRoot->Get<KS::SceneManager>(); }
+    KS::VariableDatabase& SystemVariables() const { return *mRoot->Get<KS::Project>()->mSystemVariables; }
 
     void GiveDebugManager() const
     {
-        mRoot->mDebugManager = KS::ObjectTracker::GetInstance()->CreateObject<KS::DebugManager>(mPool);
+        mRoot->Set<KS::DebugManager>(KS::ObjectTracker::GetInstance()->CreateObject<KS::DebugManager>(mPool));
     }
 
     template <typename T>
@@ -163,7 +163,7 @@ public:
     // scene switch builds one (under a fresh reference monitor); null when that fails.
     Handle<Scene> MakeCurrentScene() const
     {
-        return SelectEmptyScene(mRoot->mAssetDatabase->GetOrCreateAsset<KS::SceneAsset>("Current.sne"), Manager());
+        return SelectEmptyScene(mRoot->Get<KS::AssetDatabase>()->GetOrCreateAsset<KS::SceneAsset>("Current.sne"), Manager());
     }
 
     // A new object added to the scene, carrying a marker when asked.

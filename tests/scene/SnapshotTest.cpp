@@ -534,7 +534,7 @@ TEST_F(SnapshotTest, SavingWhileASnapshotIsShownWritesTheAuthoredArrangement)
 
 TEST_F(SnapshotTest, SnapshotsMoveWithTheObjectsWhenTheOriginChanges)
 {
-    KS::Project& project = *mRoot.Root().mProject;
+    KS::Project& project = *mRoot.Root().Get<KS::Project>();
     project.mStageWidth = 1000;
     project.mStageHeight = 600;
     project.mOriginLocation = KS::Project::kOriginBottomLeft;

@@ -60,14 +60,14 @@ protected:
     {
         ASSERT_TRUE(mFolder.Valid());
         std::filesystem::create_directories(mProject + "/Snippets");
-        mRoot.Root().mSelectionManager = mRoot.Make<KS::SelectionManager>();
+        mRoot.Root().Set<KS::SelectionManager>(mRoot.Make<KS::SelectionManager>());
         mScene = mRoot.MakeCurrentScene();
         ASSERT_TRUE(mScene.Valid());
         ASSERT_TRUE(mRoot.Manager().GetReferenceMonitor().Valid());
     }
 
-    KS::AssetDatabase& Database() const { return *mRoot.Root().mAssetDatabase; }
-    KS::SelectionManager& Selection() const { return *mRoot.Root().mSelectionManager; }
+    KS::AssetDatabase& Database() const { return *mRoot.Root().Get<KS::AssetDatabase>(); }
+    KS::SelectionManager& Selection() const { return *mRoot.Root().Get<KS::SelectionManager>(); }
 
     Handle<GameObject> Named(const char* name, const Handle<GameObject>& parent = Handle<GameObject>())
     {

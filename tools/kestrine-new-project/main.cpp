@@ -12,7 +12,7 @@
 #include "core/Archive.h"
 #include "core/GenericStorage.h"
 #include "core/ObjectTracker.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "scene/Scene.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "api/HostInterface.h"
-#include "core/AppRoot.h"
+#include "app/AppRoot.h"
 #include "core/DebugManager.h"
-#include "data/StringObject.h"
+#include "core/StringObject.h"
 #include "platform/HostPlatform.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -228,10 +228,10 @@ void PrintErrorLine(const char* line)
 bool OpenDebugLog(const std::string& base)
 {
     KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
-    if (!root.Valid() || !root->mDebugManager.Valid()) {
+    if (!root.Valid() || !root->Get<KS::DebugManager>().Valid()) {
         return false;
     }
-    root->mDebugManager->SetDebugFileName(base.c_str());
+    root->Get<KS::DebugManager>()->SetDebugFileName(base.c_str());
     return true;
 }
 
@@ -239,18 +239,18 @@ void ReportCurrentScene(const std::string& path)
 {
     KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
     KS::Handle<KS::Scene> scene =
-        root.Valid() && root->mSceneManager.Valid() ? root->mSceneManager->GetCurrentScene() : KS::Handle<KS::Scene>();
+        root.Valid() && root->Get<KS::SceneManager>().Valid() ? root->Get<KS::SceneManager>()->GetCurrentScene() : KS::Handle<KS::Scene>();
     std::printf("Scene %s: %d objects\n", path.c_str(), scene.Valid() ? scene->GetObjectCount() : 0);
 }
 
 void ReportDebugLog()
 {
     KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
-    if (!root.Valid() || !root->mDebugManager.Valid() || !root->mDebugManager->GetLogPath().Valid()) {
+    if (!root.Valid() || !root->Get<KS::DebugManager>().Valid() || !root->Get<KS::DebugManager>()->GetLogPath().Valid()) {
         std::printf("Designer debug log: none (this root keeps no designer debug log)\n");
         return;
     }
-    KS::DebugManager& debug = *root->mDebugManager;
+    KS::DebugManager& debug = *root->Get<KS::DebugManager>();
     std::printf("Designer debug log: %s (%d lines; index %s)\n", debug.GetLogPath()->CString(),
                 debug.GetTotalLogCount(), debug.GetIndexPath()->CString());
 }

@@ -1,0 +1,169 @@
+#include "app/RegisterTypes.h"
+
+#include <cstdint>
+#include <span>
+
+#include "components/ButtonComponent.h"
+#include "components/ClickableComponent.h"
+#include "components/DraggableComponent.h"
+#include "components/PathComponent.h"
+#include "components/RenderImageComponent.h"
+#include "components/TextComponent.h"
+#include "core/TypeMap.h"
+#include "core/TypeRegistry.h"
+#include "scene/SnippetComponent.h"
+
+namespace KS {
+
+namespace {
+
+// One row per creatable type, in registration order. A class that is not part
+// of the build yet has a null factory: its id stays known, so files naming it
+// are recognised, but creating it gives null until the class supplies Factory.
+struct TypeEntry {
+    int32_t typeID;
+    TypeMap::Factory factory;
+    const char* displayName;  // null: offered in no menu
+};
+
+constexpr TypeEntry kImportSettingsTypes[] = {
+    {'IAIS', nullptr, nullptr},                      // ImageAssetImportSettings
+    {'ASIS', nullptr, nullptr},                      // AudioSetAssetImportSettings
+    {'AAIS', nullptr, nullptr},                      // AsepriteAssetImportSettings
+    {'FAIS', nullptr, nullptr},                      // FlipbookAssetImportSettings
+};
+
+constexpr TypeEntry kActionTypes[] = {
+    {'ATCO', nullptr, "Check If Objects Overlap"},   // CheckObjectIntersectionAction
+    {'ATML', nullptr, "Manipulate List"},            // ManipulateListAction
+    {'ATRP', nullptr, "Repeat"},                     // RepeatAction
+    {'ATMV', nullptr, "Manipulate Values"},          // ManipulateVariablesAction
+    {'ATSM', nullptr, "Stop Sound / Music"},         // StopSoundAction
+    {'ATWT', nullptr, "Wait"},                       // WaitAction
+    {'DIAL', nullptr, "Control Dialog"},             // DialogAction
+    {'ATWA', nullptr, "Wait for Animation"},         // WaitForAnimation
+    {'ATCK', nullptr, "Check For Key"},              // CheckKeyAction
+    {'STEN', nullptr, "Enable / Disable"},           // SetEnabledAction
+    {'NTSA', nullptr, "Notes"},                      // NotesAction
+    {'ATPG', nullptr, "Paginate Text"},              // PaginateTextAction
+    {'ATWV', nullptr, "Wait for Variable"},          // WaitForVariableAction
+    {'ATCC', nullptr, "Count Children"},             // CountChildrenAction
+    {'ATCV', nullptr, "Check Variable"},             // CheckVariableAction
+    {'ANAC', nullptr, "Animate"},                    // AnimateAction
+    {'ACAX', nullptr, "Controller Axis"},            // ControllerAxisAction
+    {'ATWX', nullptr, "Wait for Text"},              // WaitForText
+    {'SVUI', nullptr, "Setup Save UI"},              // SetupSaveGameUIAction
+    {'CSSA', nullptr, "Shake Screen"},               // ScreenShakeAction
+    {'ATSS', nullptr, "Spawn Snippet"},              // SpawnSnippetAction
+    {'ATPH', nullptr, "Physics"},                    // PhysicsAction
+    {'FDSC', nullptr, "Fade Screen"},                // FadeScreenAction
+    {'NAVA', nullptr, "Create Navigation Path"},     // CreateNavigationPathAction
+    {'ATRC', nullptr, "Raycast"},                    // RaycastAction
+    {'DBBK', nullptr, "Debug Break"},                // DebugBreakAction
+    {'ATNT', nullptr, "Tint and Opacity"},           // TintAndOpacityAction
+    {'CLOK', nullptr, "Set Clock"},                  // SetClockAction
+    {'ATTR', nullptr, "Wait for Trigger"},           // WaitForTrigger
+    {'ATSL', nullptr, "Set Layer"},                  // SetLayerAction
+    {'SACH', nullptr, "Sync Achievements"},          // SyncAchievementsAction
+    {'STCO', nullptr, "Assign Object"},              // SetCurrentObjectAction
+    {'ATCM', nullptr, "Move Camera"},                // CameraAction
+    {'ATOT', nullptr, "Position, Rotation, Scale"},  // SetObjectTransformAction
+    {'ATSA', nullptr, "Show Ad"},                    // ShowAdAction
+    {'ATOU', nullptr, "Open URL"},                   // OpenURLAction
+    {'SAVE', nullptr, "Save Game"},                  // SaveGameAction
+    {'ATRI', nullptr, "Replace Image"},              // ReplaceImageAction
+    {'ATBC', nullptr, "Block Clicks"},               // BlockClicksAction
+    {'ATSV', nullptr, "Set Variable"},               // SetVariableAction
+    {'ATCT', nullptr, "Check For Tag"},              // CheckTagUnderObjectAction
+    {'ATSP', nullptr, "Set Parent"},                 // SetParentAction
+    {'NETA', nullptr, "Network"},                    // NetworkAction
+    {'ATAW', nullptr, "Adjust Window"},              // AdjustWindowAction
+    {'QUIT', nullptr, "Quit"},                       // QuitAction
+    {'SDTG', nullptr, "Send Trigger"},               // SendTriggerAction
+    {'ATHM', nullptr, "Set Mouse Visibility"},       // SetMouseVisibilityAction
+    {'ATRL', nullptr, "Repeat For Each"},            // RepeatForEachAction
+    {'ATPS', nullptr, "Play Sound"},                 // PlaySoundAction
+    {'VOLM', nullptr, "Set Volume"},                 // SetVolumeAction
+    {'ATWC', nullptr, "Wait for Click"},             // WaitForClickAction
+    {'ATCS', nullptr, "Change Scene"},               // ChangeSceneAction
+    {'ATDB', nullptr, "Set Text Database"},          // SetTextDatabaseAction
+    {'FPAC', nullptr, "Follow Path"},                // FollowPathAction
+    {'ATSW', nullptr, "Case Statement"},             // CaseStatementAction
+    {'SLSP', nullptr, "Select Snapshot"},            // SelectSnapshotAction
+    {'ATST', nullptr, "Set Text"},                   // SetTextAction
+    {'KILO', nullptr, "Destroy Object"},             // DestroyObjectAction
+    {'STAF', nullptr, "Control Animation"},          // SetAnimationFrameAction
+};
+
+// 'NVCH' has no name: files create it, but no menu offers it.
+constexpr TypeEntry kComponentTypes[] = {
+    {'FLIP', nullptr, "Flipbook"},                   // FlipbookComponent
+    {'NVSP', nullptr, "Navigation Space"},           // NavigationSpaceComponent
+    {'PART', nullptr, "Particle Emitter"},           // ParticleComponent
+    {'DRAG', &DraggableComponent::Factory, "Draggable"}, // DraggableComponent
+    {'NETC', nullptr, "Network"},                    // NetworkComponent
+    {'NTSC', nullptr, "Notes"},                      // NotesComponent
+    {'TEXT', &TextComponent::Factory, "Text"},       // TextComponent
+    {'PSCN', nullptr, "Physics Constraint"},         // PhysicsConstraintComponent
+    {'FRAN', nullptr, "Sprite Animation"},           // FrameAnimationComponent
+    {'TIME', nullptr, "Time Scale"},                 // TimeScaleComponent
+    {'PSHP', nullptr, "Physics Shape"},              // PhysicsShapeComponent
+    {'OUTL', nullptr, "Outline and Drop Shadow"},    // OutlineComponent
+    {'PTHC', &PathComponent::Factory, "Path"},       // PathComponent
+    {'BUTT', &ButtonComponent::Factory, "Button"},   // ButtonComponent
+    {'RDIM', &RenderImageComponent::Factory, "Image"}, // RenderImageComponent
+    {'ACTL', nullptr, "Action Library"},             // ActionLibraryComponent
+    {'SNDC', nullptr, "Sound"},                      // SoundComponent
+    {'CLIK', &ClickableComponent::Factory, "Clickable"}, // ClickableComponent
+    {'CNIM', nullptr, "Camera"},                     // CameraComponent
+    {'TAGS', nullptr, "Tag"},                        // TagComponent
+    {'FOPA', nullptr, "Follow Path"},                // FollowPathComponent
+    {'DGFL', nullptr, "Dialog Flow"},                // DialogFlowComponent
+    {'REFT', nullptr, "Render Effect"},              // RenderEffectComponent
+    {'RBND', nullptr, "Render Bounds"},              // RenderBoundsComponent
+    {'EVNT', nullptr, "Event"},                      // EventComponent
+    {'CSHK', nullptr, "Screen Shake"},               // ScreenShakeComponent
+    {'PHYS', nullptr, "Physics"},                    // PhysicsComponent
+    {'FOCS', nullptr, "Focusable"},                  // FocusableComponent
+    {'CLPV', nullptr, "Clipped View"},               // ClipViewComponent
+    {'HTRG', nullptr, "Hit Region"},                 // HitRegionComponent
+    {'NVCH', nullptr, nullptr},                      // NavigationComponent
+    {'ANIM', nullptr, "Animation"},                  // AnimationComponent
+    {'SNIP', &SnippetComponent::Factory, "Snippet"},
+};
+
+bool sAlreadyRegistered = false;
+
+void RegisterFactories(std::span<const TypeEntry> entries)
+{
+    for (const TypeEntry& entry : entries) {
+        TypeMap::RegisterType(entry.typeID, entry.factory);
+    }
+}
+
+template <typename Base>
+void RegisterDisplayNames(std::span<const TypeEntry> entries)
+{
+    for (const TypeEntry& entry : entries) {
+        if (entry.displayName != nullptr) {
+            TypeRegistry<Base>::RegisterType(entry.typeID, entry.displayName);
+        }
+    }
+}
+
+} // namespace
+
+void RegisterTypes()
+{
+    if (sAlreadyRegistered) {
+        return;
+    }
+    RegisterFactories(kImportSettingsTypes);
+    RegisterFactories(kActionTypes);
+    RegisterFactories(kComponentTypes);
+    RegisterDisplayNames<Action>(kActionTypes);
+    RegisterDisplayNames<GameComponent>(kComponentTypes);
+    sAlreadyRegistered = true;
+}
+
+} // namespace KS
