@@ -13,6 +13,8 @@ namespace KS {
 namespace {
 
 constexpr int kScanMaxWords = 255;
+// Code points from "<" to ">"; a longer span is text, so no tag costs more than this to read.
+constexpr int kMaxTagLength = 1024;
 constexpr size_t kMaxNumberLength = 31;
 
 // The value of a code point's low byte as a hexadecimal digit, or -1.
@@ -365,15 +367,16 @@ void TextMarkup::Scan(const char* text, std::vector<MarkupSpanRecord>& records)
     std::vector<bool> bolds;
     WordList words;
     int count = int(codePoints.size());
-    // A "<" after the last ">" cannot close, nor can any after it: the rest is
-    // plain text, found without reading it once more for every "<".
-    int lastClose = count - 1;
-    while (lastClose >= 0 && codePoints[size_t(lastClose)] != '>') {
-        --lastClose;
+    // Where each "<" would close, found in one backward pass: a "<" with no ">"
+    // after it, or one further away than any tag can be, is plain text without
+    // reading the text once more for every "<".
+    std::vector<int> nextClose(size_t(count) + 1, -1);
+    for (int i = count - 1; i >= 0; --i) {
+        nextClose[size_t(i)] = codePoints[size_t(i)] == '>' ? i : nextClose[size_t(i) + 1];
     }
     int runStart = 0;
-    for (int i = 0; i < lastClose; ++i) {
-        if (codePoints[size_t(i)] != '<') {
+    for (int i = 0; i < count && nextClose[size_t(i)] >= 0; ++i) {
+        if (codePoints[size_t(i)] != '<' || nextClose[size_t(i)] - i > kMaxTagLength) {
             continue;
         }
         int close = ParseCommand(codePoints, i, words, kScanMaxWords);

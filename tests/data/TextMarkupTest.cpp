@@ -450,6 +450,23 @@ TEST(TextMarkupTest, ScanKeepsManyUnclosedTagsAsOneRun)
                                         TextRun(7, 8 + length, kItalic)}));
 }
 
+TEST(TextMarkupTest, ScanReadsManyOpeningsBeforeOneCloseInOnePass)
+{
+    // Every "<" here would close at the same far ">": none can be a tag.
+    std::string openings(50000, '<');
+    openings += "x>";
+    const int32_t length = int32_t(openings.size());
+    EXPECT_EQ(ScanText(openings.c_str()), (std::vector<std::string>{TextRun(0, length)}));
+    // A tag within reach still counts after the long span.
+    const std::string later = openings + "x<b>y";
+    EXPECT_EQ(ScanText(later.c_str()), (std::vector<std::string>{TextRun(0, length + 1), TextRun(length + 4, length + 5, kBold)}));
+    // A short tag is markup; the same tag grown past any tag's length is text.
+    const std::string shortTag = "<b" + std::string(1000, 'x') + ">y";
+    EXPECT_EQ(ScanText(shortTag.c_str()), (std::vector<std::string>{TextRun(1003, 1004, kBold)}));
+    const std::string longTag = "<b" + std::string(1100, 'x') + ">y";
+    EXPECT_EQ(ScanText(longTag.c_str()), (std::vector<std::string>{TextRun(0, 1104)}));
+}
+
 TEST(TextMarkupTest, ScanNeverEscapesTheFirstClosingBracket)
 {
     // The label's quote is left open by the ">", so the label runs up to it.
