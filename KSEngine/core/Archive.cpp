@@ -209,6 +209,17 @@ int32_t Archive::GetCount(int32_t type) const
     return count;
 }
 
+std::vector<int32_t> Archive::GetIDs(int32_t type) const
+{
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < mEntries.size(); ++i) {
+        if (mEntries[i].type == type) {
+            ids.push_back(int32_t(i));
+        }
+    }
+    return ids;
+}
+
 int32_t Archive::GetID(int32_t type, int32_t n) const
 {
     if (n < 0) {

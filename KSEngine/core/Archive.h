@@ -61,6 +61,9 @@ public:
 
     // By type over the whole archive, every depth, in index order.
     int32_t GetCount(int32_t type) const;
+    // Every entry of the type, in index order: one pass, for readers that
+    // visit them all (asking GetID for each n would scan from the start each time).
+    std::vector<int32_t> GetIDs(int32_t type) const;
     // Index of the n-th entry of the type, -1 when there are not that many.
     int32_t GetID(int32_t type, int32_t n) const;
     int32_t FindEntryIndex(int32_t type, int32_t n) const { return GetID(type, n); }

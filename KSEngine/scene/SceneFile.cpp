@@ -26,28 +26,6 @@ int32_t AddRootInt32(Archive& archive, int32_t type, int32_t value)
     return archive.Add(type, -1, bytes, sizeof(bytes), true);
 }
 
-// Indices of every entry of the type, at any depth, ascending. One walk of
-// the tree: asking the archive for the n-th entry of a type each time would
-// scan it from the start for every object.
-std::vector<int32_t> EntriesOfType(const Archive& archive, int32_t type)
-{
-    std::vector<int32_t> found;
-    std::vector<int32_t> pending{-1};
-    while (!pending.empty()) {
-        const int32_t parent = pending.back();
-        pending.pop_back();
-        const int32_t count = archive.GetChildCount(parent);
-        for (int32_t n = 0; n < count; ++n) {
-            if (archive.GetChildType(parent, n) == type) {
-                found.push_back(archive.GetChildID(parent, n));
-            }
-            pending.push_back(archive.GetChildID(parent, n));
-        }
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 } // namespace
 
 Handle<Archive> SceneFile::Decode(const uint8_t* bytes, size_t size, int32_t pool)
@@ -143,7 +121,7 @@ std::vector<Handle<GameObject>> SceneFile::ReadObjects(const Handle<Archive>& ar
         return objects;
     }
     ObjectTracker* tracker = ObjectTracker::GetInstance();
-    const std::vector<int32_t> records = EntriesOfType(*archive, GameObjectFileRecord::kObjectTag);
+    const std::vector<int32_t> records = archive->GetIDs(GameObjectFileRecord::kObjectTag);
     objects.reserve(records.size());
     for (int32_t record : records) {
         Handle<GameObject> object(tracker->CreateObject<GameObject>(pool));
@@ -156,7 +134,7 @@ std::vector<Handle<GameObject>> SceneFile::ReadObjects(const Handle<Archive>& ar
 std::vector<SceneFile::EmptyFolder> SceneFile::ReadEmptyFolders(const Archive& archive)
 {
     std::vector<EmptyFolder> folders;
-    const std::vector<int32_t> entries = EntriesOfType(archive, kEmptyFolderTag);
+    const std::vector<int32_t> entries = archive.GetIDs(kEmptyFolderTag);
     for (size_t n = 0; n + 1 < entries.size(); n += 2) {
         // A short layer only loses the layer, which the load renumbers anyway.
         const uint8_t* layer = GetArchivePayload(archive, entries[n], 4);
@@ -171,8 +149,8 @@ std::vector<SceneFile::EmptyFolder> SceneFile::ReadEmptyFolders(const Archive& a
 std::vector<SceneFile::ChannelAssignment> SceneFile::ReadColorChannels(const Archive& archive)
 {
     std::vector<ChannelAssignment> assignments;
-    const std::vector<int32_t> channels = EntriesOfType(archive, kChannelTag);
-    const std::vector<int32_t> objects = EntriesOfType(archive, kChannelObjectTag);
+    const std::vector<int32_t> channels = archive.GetIDs(kChannelTag);
+    const std::vector<int32_t> objects = archive.GetIDs(kChannelObjectTag);
     for (size_t n = 0; n < channels.size() && n < objects.size(); ++n) {
         const uint8_t* channel = GetArchivePayload(archive, channels[n], 4);
         const uint8_t* identifier = GetArchivePayload(archive, objects[n], 8);
@@ -193,7 +171,7 @@ std::vector<Handle<Snapshot>> SceneFile::ReadSnapshots(const Handle<Archive>& ar
         return snapshots;
     }
     ObjectTracker* tracker = ObjectTracker::GetInstance();
-    for (int32_t entry : EntriesOfType(*archive, Snapshot::kSnapshotTag)) {
+    for (int32_t entry : archive->GetIDs(Snapshot::kSnapshotTag)) {
         Handle<Snapshot> snapshot(tracker->CreateObject<Snapshot>(pool));
         // A refused entry would come back as an empty snapshot under a made-up identifier.
         if (snapshot->Deserialize(archive, entry)) {

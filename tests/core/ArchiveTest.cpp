@@ -194,6 +194,8 @@ TEST_F(ArchiveTree, QueriesByTypeCountEveryDepth)
     EXPECT_EQ(mArchive->GetID('NAME', -1), -1);
     EXPECT_STREQ(static_cast<const char*>(mArchive->GetAtIndex('NAME', 1)), "a longer name!");
     EXPECT_EQ(mArchive->GetAtIndex('NAME', 2), nullptr);
+    EXPECT_EQ(mArchive->GetIDs('NAME'), (std::vector<int32_t>{2, 5}));
+    EXPECT_EQ(mArchive->GetIDs('NONE'), std::vector<int32_t>{});
 }
 
 TEST_F(ArchiveTree, TreeQueriesAndOutOfRangeArguments)
