@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "app/ProcessorRows.h"
 #include "components/ButtonComponent.h"
 #include "components/ClickableComponent.h"
 #include "components/DraggableComponent.h"
@@ -163,6 +164,7 @@ void RegisterTypes()
     RegisterFactories(kComponentTypes);
     RegisterDisplayNames<Action>(kActionTypes);
     RegisterDisplayNames<GameComponent>(kComponentTypes);
+    ProcessorTable::Install(ProcessorRows());
     sAlreadyRegistered = true;
 }
 

@@ -8,7 +8,8 @@ class GameComponent;
 
 // Binds every file-creatable type id (import settings, actions, components) to
 // its factory in the TypeMap and gives the actions and components their display
-// names in TypeRegistry<Action> and TypeRegistry<GameComponent>. Every root's
+// names in TypeRegistry<Action> and TypeRegistry<GameComponent>, and installs
+// the processors scenes create in the ProcessorTable. Every root's
 // Init calls it; only the first call in a process does anything. Main thread only.
 void RegisterTypes();
 

@@ -8,22 +8,32 @@
 
 namespace KS {
 
-// Shows an image on its object, tinted and faded.
+// Shows an image on its object, tinted and faded. Its fields, their stored
+// entries and their defaults are described once, in its field table.
 class RenderImageComponent : public TypedComponent<'RDIM'> {
 public:
     static Object* Factory(int32_t pool);
 
+    // Gives every field its default.
     void Init() override;
-    const StructDescription* Describe() const override { return nullptr; }
+    const StructDescription* Describe() const override;
+    // The type's entry, with one child per field.
+    int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) override;
+    void Deserialize(const Handle<Archive>& archive, int32_t entry) override;
 
     const Color& GetTint() const { return mTint; }
     void SetTint(const Color& tint) { mTint = tint; }
     float GetOpacity() const { return mOpacity; }
     void SetOpacity(float opacity) { mOpacity = opacity; }
 
+protected:
+    void FillFields(FieldInstance* cells) override;
+    void ApplyFields(const FieldInstance* cells) override;
+
 private:
-    Color mTint = Color::WHITE;
-    float mOpacity = 0.0f;  // multiplied into the tint's alpha, which it does not replace
+    // Init sets both from the field table.
+    Color mTint;
+    float mOpacity{};  // multiplied into the tint's alpha, which it does not replace
 };
 
 } // namespace KS

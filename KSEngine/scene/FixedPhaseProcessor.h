@@ -13,6 +13,11 @@ namespace KS {
 template <ComponentProcessor::ProcessPhase Phase, int32_t TypeIdentifier, int32_t Priority = 100>
 class FixedPhaseProcessor : public ComponentProcessor {
 public:
+    // Read by the processor table without an instance.
+    static constexpr ProcessPhase kPhase = Phase;
+    static constexpr int32_t kTypeIdentifier = TypeIdentifier;
+    static constexpr int32_t kPriority = Priority;
+
     void Process() override {}
     ProcessPhase GetProcessPhase() const override { return Phase; }
     int32_t GetTypeIdentifier() const override { return TypeIdentifier; }

@@ -4,34 +4,6 @@
 #include <iterator>
 #include <utility>
 
-#include "actions/ActionProcessor.h"
-#include "components/AnimationProcessor.h"
-#include "components/ButtonProcessor.h"
-#include "components/CameraProcessor.h"
-#include "components/ClickProcessor.h"
-#include "components/ClipViewInputProcessor.h"
-#include "components/ClipViewProcessor.h"
-#include "components/DialogFlowProcessor.h"
-#include "components/DragProcessor.h"
-#include "components/EventProcessor.h"
-#include "components/FadeScreenProcessor.h"
-#include "components/FlipbookProcessor.h"
-#include "components/FocusProcessor.h"
-#include "components/FollowPathProcessor.h"
-#include "components/FrameAnimationProcessor.h"
-#include "components/NavigationProcessor.h"
-#include "components/OutlineProcessor.h"
-#include "components/ParticleProcessor.h"
-#include "components/PhysicsConstraintProcessor.h"
-#include "components/PhysicsProcessor.h"
-#include "components/RenderEffectProcessor.h"
-#include "components/RenderImageProcessor.h"
-#include "components/RenderPathProcessor.h"
-#include "components/ScreenShakeProcessor.h"
-#include "components/SoundProcessor.h"
-#include "components/TagProcessor.h"
-#include "components/TextProcessor.h"
-#include "components/TimeScaleProcessor.h"
 #include "assets/Project.h"
 #include "core/RootServices.h"
 #include "input/CameraManager.h"
@@ -45,17 +17,9 @@
 #include "data/ListDatabase.h"
 #include "core/StringObject.h"
 #include "data/VariableDatabase.h"
-#include "editor/BoundsEditorProcessor.h"
-#include "editor/DebugRenderMousePositionProcessor.h"
-#include "editor/PathProcessor.h"
-#include "editor/RenderBoundsProcessor.h"
-#include "editor/RenderHitRegionProcessor.h"
-#include "editor/RenderPhysicsConstraintProcessor.h"
-#include "editor/RenderPhysicsShapeProcessor.h"
-#include "editor/RulerProcessor.h"
-#include "network/NetworkProcessor.h"
 #include "render/RenderContext.h"
 #include "scene/LayerFolderMove.h"
+#include "scene/ProcessorTable.h"
 #include "scene/SceneFile.h"
 #include "scene/SceneGameObjectFinder.h"
 #include "scene/Snapshot.h"
@@ -72,14 +36,6 @@ constexpr const char* kNewSnapshotName = "Untitled Snapshot";
 } // namespace
 
 bool Scene::sSceneLoadInProgress = false;
-
-template <typename T>
-Handle<T> Scene::CreateProcessor()
-{
-    Handle<T> processor(ObjectTracker::GetInstance()->CreateObject<T>(GetPool()));
-    RegisterProcessor(processor);
-    return processor;
-}
 
 void Scene::Init()
 {
@@ -103,50 +59,14 @@ void Scene::Init()
 // The order of creation is the order among processors of equal priority.
 void Scene::CreateProcessors(bool editor)
 {
-    CreateProcessor<RenderImageProcessor>();
-    CreateProcessor<TextProcessor>();
-    CreateProcessor<FrameAnimationProcessor>();
-    CreateProcessor<FlipbookProcessor>();
-    CreateProcessor<FadeScreenProcessor>();
-    mSnippetProcessor = CreateProcessor<SnippetProcessor>();
-    CreateProcessor<TagProcessor>();
-    CreateProcessor<DebugRenderMousePositionProcessor>();
-    CreateProcessor<RenderEffectProcessor>();
-    CreateProcessor<RenderPathProcessor>();
-    CreateProcessor<ClipViewProcessor>();
-    CreateProcessor<ParticleProcessor>();
-    CreateProcessor<OutlineProcessor>();
-
-    // An editor scene draws and edits but runs no game logic; a player scene
-    // runs the game without the editing aids.
-    if (editor) {
-        CreateProcessor<BoundsEditorProcessor>();
-        CreateProcessor<RenderBoundsProcessor>();
-        CreateProcessor<RenderHitRegionProcessor>();
-        CreateProcessor<RulerProcessor>();
-        CreateProcessor<PathProcessor>();
-        CreateProcessor<RenderPhysicsShapeProcessor>();
-        CreateProcessor<RenderPhysicsConstraintProcessor>();
-        return;
+    for (const ProcessorRow& row : ProcessorTable::Rows()) {
+        if (row.IsCreatedIn(editor) && row.factory != nullptr) {
+            RegisterProcessor(row.factory(*this));
+        }
     }
-    CreateProcessor<AnimationProcessor>();
-    CreateProcessor<ClipViewInputProcessor>();
-    Handle<DragProcessor> drag = CreateProcessor<DragProcessor>();
-    CreateProcessor<ClickProcessor>()->SetDragProcessor(drag);
-    CreateProcessor<ActionProcessor>();
-    CreateProcessor<EventProcessor>();
-    CreateProcessor<SoundProcessor>();
-    CreateProcessor<CameraProcessor>();
-    CreateProcessor<ButtonProcessor>();
-    CreateProcessor<ScreenShakeProcessor>();
-    CreateProcessor<DialogFlowProcessor>();
-    CreateProcessor<TimeScaleProcessor>();
-    CreateProcessor<FollowPathProcessor>();
-    CreateProcessor<NavigationProcessor>();
-    CreateProcessor<FocusProcessor>();
-    CreateProcessor<PhysicsProcessor>();
-    CreateProcessor<PhysicsConstraintProcessor>();
-    CreateProcessor<NetworkProcessor>();
+    if (const ProcessorList* snippets = GetProcessorsForType(SnippetProcessor::kTypeIdentifier)) {
+        mSnippetProcessor = HandleCast<SnippetProcessor>(snippets->front());
+    }
 }
 
 void Scene::LookUpBuiltInVariables(const Handle<Project>& project)

@@ -291,8 +291,7 @@ private:
     void TellProcessors(const Handle<GameComponent>& component, const Handle<GameObject>& object, ProcessorCall call);
     enum BuiltInVariable { kTime, kDeltaTime, kRealTime, kMouseX, kMouseY, kBuiltInCount };
 
-    template <typename T>
-    Handle<T> CreateProcessor();
+    // From the processor table, in its order; the root's mode picks the rows.
     void CreateProcessors(bool editor);
     void LookUpBuiltInVariables(const Handle<Project>& project);
     void WriteBuiltInVariables(const RootServices& root) const;

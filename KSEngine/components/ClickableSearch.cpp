@@ -1,4 +1,4 @@
-#include "scene/ClickableSearch.h"
+#include "components/ClickableSearch.h"
 
 #include "components/ButtonComponent.h"
 #include "components/ClickableComponent.h"

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "SceneRoot.h"
+#include "scene/SceneRoot.h"
 #include "components/ButtonComponent.h"
 #include "components/ClickableComponent.h"
 #include "components/DraggableComponent.h"
 #include "components/RenderImageComponent.h"
 #include "input/InputManager.h"
-#include "scene/ClickableSearch.h"
+#include "components/ClickableSearch.h"
 
 namespace {
 

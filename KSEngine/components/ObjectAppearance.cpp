@@ -1,4 +1,4 @@
-#include "scene/ObjectAppearance.h"
+#include "components/ObjectAppearance.h"
 
 #include "components/PathComponent.h"
 #include "components/RenderImageComponent.h"

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "SceneRoot.h"
+#include "scene/SceneRoot.h"
 #include "components/ClickableComponent.h"
 #include "components/PathComponent.h"
 #include "components/RenderImageComponent.h"
 #include "components/TextComponent.h"
 #include "core/Color.h"
-#include "scene/ObjectAppearance.h"
+#include "components/ObjectAppearance.h"
 
 namespace {
 

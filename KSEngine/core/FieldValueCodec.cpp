@@ -1,0 +1,44 @@
+#include "core/FieldValueCodec.h"
+
+#include <bit>
+
+#include "core/ByteOrder.h"
+
+namespace KS {
+
+size_t FieldValueCodec::FloatCount(FieldType type)
+{
+    switch (type) {
+    case FieldType::Float:
+        return 1;
+    case FieldType::Color:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+size_t FieldValueCodec::Encode(FieldType type, const FieldInstance::Value& value, uint8_t* out)
+{
+    size_t count = FloatCount(type);
+    const float* floats = type == FieldType::Color ? value.color : &value.floatValue;
+    for (size_t i = 0; i < count; ++i) {
+        StoreLittleEndian32(out + 4 * i, std::bit_cast<uint32_t>(floats[i]));
+    }
+    return 4 * count;
+}
+
+bool FieldValueCodec::Decode(FieldType type, const uint8_t* bytes, size_t size, FieldInstance::Value& value)
+{
+    size_t count = FloatCount(type);
+    if (count == 0 || bytes == nullptr || size < 4 * count) {
+        return false;
+    }
+    float* floats = type == FieldType::Color ? value.color : &value.floatValue;
+    for (size_t i = 0; i < count; ++i) {
+        floats[i] = std::bit_cast<float>(LoadLittleEndian32(bytes + 4 * i));
+    }
+    return true;
+}
+
+} // namespace KS
