@@ -5,11 +5,16 @@
 #include "core/RootServices.h"
 #include "core/TimeManager.h"
 #include "data/VariableDatabase.h"
+#include "data/VariableScopes.h"
 
 namespace KS {
 
 void ActionMonitor::Init()
 {
+    VariableScopes::Instance().OfferVariables(VariableScopes::kActionParameters, [](const RootServices& root) {
+        Handle<ActionMonitor> monitor = root.Get<ActionMonitor>();
+        return VariableScopes::VariableDatabases{monitor.Valid() ? monitor->GetVariables() : Handle<VariableDatabase>()};
+    });
     mVariables = Handle<VariableDatabase>(ObjectTracker::GetInstance()->CreateObject<VariableDatabase>(GetPool()));
     mVariables->SetSourceTag(VariableSource::ActionMonitor);
     SetupProxyVariables();

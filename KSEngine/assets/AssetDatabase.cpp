@@ -15,6 +15,7 @@
 #include "core/EventManager.h"
 #include "core/JobManager.h"
 #include "core/Log.h"
+#include "core/SceneSwitchSubscribers.h"
 #include "core/StorageInterface.h"
 
 namespace KS {
@@ -64,6 +65,8 @@ AssetDatabase::~AssetDatabase() = default;
 
 void AssetDatabase::Init()
 {
+    SceneSwitchSubscribers::Instance().SubscribeRootManager<AssetDatabase, &AssetDatabase::FlushAssets>(
+        SceneSwitchSubscribers::kAssets);
     mDecodesInProgress.store(0);
     mSynchronous.store(false);
     ScopedObjectMutex lock(mMutex);

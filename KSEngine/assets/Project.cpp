@@ -16,6 +16,7 @@
 #include "data/ListDatabase.h"
 #include "core/StringObject.h"
 #include "data/VariableDatabase.h"
+#include "data/VariableScopes.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
@@ -110,6 +111,15 @@ Handle<TimeManager> TimeManagerOfPool(int32_t pool)
 
 void Project::Init()
 {
+    VariableScopes::Instance().OfferVariables(VariableScopes::kProject, [](const RootServices& root) {
+        Handle<Project> project = root.Get<Project>();
+        return project.Valid() ? VariableScopes::VariableDatabases{project->mVariables, project->mSystemVariables}
+                               : VariableScopes::VariableDatabases();
+    });
+    VariableScopes::Instance().OfferLists(VariableScopes::kProject, [](const RootServices& root) {
+        Handle<Project> project = root.Get<Project>();
+        return project.Valid() ? project->mLists : Handle<ListDatabase>();
+    });
     mVariables = NewVariableDatabase(GetPool(), VariableSource::Project);
     mSystemVariables = NewVariableDatabase(GetPool(), VariableSource::System);
     mLists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(GetPool()));

@@ -1,10 +1,9 @@
 #include "data/ListReference.h"
 
-#include "assets/Project.h"
 #include "core/RootServices.h"
 #include "core/FieldInstance.h"
 #include "data/ListDatabase.h"
-#include "network/NetworkSync.h"
+#include "data/VariableScopes.h"
 #include "scene/GameObject.h"
 #include "scene/ObjectReferenceIDs.h"
 #include "scene/Scene.h"
@@ -14,21 +13,16 @@ namespace KS {
 
 namespace {
 
-Handle<ListDatabase> SceneLists(const RootServices& root)
-{
-    Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
-    return scene.Valid() ? scene->GetListDatabase() : Handle<ListDatabase>();
-}
-
-Handle<ListDatabase> ProjectLists(const RootServices& root)
-{
-    return root.Valid() && root.Get<Project>().Valid() ? root.Get<Project>()->mLists : Handle<ListDatabase>();
-}
-
-Handle<ListDatabase> NetworkLists(const RootServices& root)
-{
-    return root.Valid() && root.Get<NetworkSync>().Valid() ? root.Get<NetworkSync>()->GetLists() : Handle<ListDatabase>();
-}
+// The root's list kinds and where their databases are offered. Nearer
+// lists come first and shadow farther ones of the same name.
+constexpr struct {
+    int32_t kind;
+    VariableScopes::Place place;
+} kRootLists[] = {
+    {ListReference::kSceneLists, VariableScopes::kScene},
+    {ListReference::kProjectLists, VariableScopes::kProject},
+    {ListReference::kNetworkLists, VariableScopes::kNetworkSession},
+};
 
 } // namespace
 
@@ -47,20 +41,16 @@ Handle<ListDatabase> ListReference::GetSourceDatabase(int32_t pool) const
     if (!root.Valid()) {
         return Handle<ListDatabase>();
     }
-    switch (mSourceKind) {
-    case kSceneLists:
-        return SceneLists(root);
-    case kProjectLists:
-        return ProjectLists(root);
-    case kObjectLists: {
+    if (mSourceKind == kObjectLists) {
         Handle<GameObject> object = FindOwnerObject(pool);
         return object.Valid() ? object->GetLists() : Handle<ListDatabase>();
     }
-    case kNetworkLists:
-        return NetworkLists(root);
-    default:
-        return Handle<ListDatabase>();
+    for (const auto& rootLists : kRootLists) {
+        if (rootLists.kind == mSourceKind) {
+            return VariableScopes::Instance().GetLists(rootLists.place, root);
+        }
     }
+    return Handle<ListDatabase>();
 }
 
 ListReference::Info ListReference::SerializeToInfo() const
@@ -120,19 +110,14 @@ ListReference ListReference::FindListByName(const char* name, const Handle<GameO
         }
     }
     RootServices root(pool);
-    // Nearer lists shadow farther ones of the same name.
-    const struct {
-        Handle<ListDatabase> lists;
-        int32_t kind;
-    } searched[] = {
-        {SceneLists(root), kSceneLists},
-        {ProjectLists(root), kProjectLists},
-        {NetworkLists(root), kNetworkLists},
-    };
-    for (const auto& candidate : searched) {
-        uint64_t id = candidate.lists.Valid() ? candidate.lists->GetListByPartialName(name) : 0;
+    if (!root.Valid()) {
+        return ListReference();
+    }
+    for (const auto& rootLists : kRootLists) {
+        Handle<ListDatabase> lists = VariableScopes::Instance().GetLists(rootLists.place, root);
+        uint64_t id = lists.Valid() ? lists->GetListByPartialName(name) : 0;
         if (id != 0) {
-            return ListReference(id, candidate.kind, Handle<GameObjectReference>());
+            return ListReference(id, rootLists.kind, Handle<GameObjectReference>());
         }
     }
     return ListReference();

@@ -2,17 +2,15 @@
 
 #include <array>
 #include <bit>
+#include <utility>
 
-#include "actions/ActionMonitor.h"
-#include "assets/Project.h"
 #include "core/RootServices.h"
 #include "core/EngineUtilities.h"
 #include "core/FieldInfo.h"
 #include "core/FieldInstance.h"
 #include "core/Log.h"
 #include "data/VariableDatabase.h"
-#include "editor/Editor.h"
-#include "network/NetworkSync.h"
+#include "data/VariableScopes.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -26,9 +24,7 @@ struct SearchScope {
     explicit SearchScope(int32_t pool) : root(pool)
     {
         scene = SceneManager::GetCurrentSceneOfRoot(root);
-        if (scene.Valid()) {
-            sceneVariables = scene->GetSceneVariables();
-        }
+        sceneVariables = VariableScopes::Instance().GetVariables(VariableScopes::kScene, root)[0];
     }
 
     RootServices root;
@@ -36,29 +32,26 @@ struct SearchScope {
     Handle<VariableDatabase> sceneVariables;  // null without a current scene
 };
 
-// The databases a search asks after the objects, in its order: the action
-// parameters, the network session's, (by name only) the scene's, then the
-// project's globals and system variables. Absent ones are left null.
-constexpr size_t kRootDatabaseCount = 5;
+// The databases a search asks after the objects, in the scopes' order; the
+// scene's by name only. Absent ones are left null.
+constexpr size_t kRootDatabaseCount = VariableScopes::kPlaceCount * VariableScopes::kDatabasesPerPlace;
 using RootDatabases = std::array<Handle<VariableDatabase>, kRootDatabaseCount>;
 
 RootDatabases GetRootDatabases(const SearchScope& scope, bool withScene)
 {
     RootDatabases databases;
-    const RootServices& root = scope.root;
-    if (!root.Valid()) {
+    if (!scope.root.Valid()) {
         return databases;
     }
     size_t count = 0;
-    databases[count++] = root.Get<ActionMonitor>().Valid() ? root.Get<ActionMonitor>()->GetVariables()
-                                                      : Handle<VariableDatabase>();
-    databases[count++] = root.Get<NetworkSync>().Valid() ? root.Get<NetworkSync>()->GetVariables() : Handle<VariableDatabase>();
-    if (withScene) {
-        databases[count++] = scope.sceneVariables;
-    }
-    if (root.Get<Project>().Valid()) {
-        databases[count++] = root.Get<Project>()->mVariables;
-        databases[count++] = root.Get<Project>()->mSystemVariables;
+    for (int32_t place = 0; place < VariableScopes::kPlaceCount; ++place) {
+        if (place == VariableScopes::kScene && !withScene) {
+            continue;
+        }
+        for (Handle<VariableDatabase>& variables :
+             VariableScopes::Instance().GetVariables(VariableScopes::Place(place), scope.root)) {
+            databases[count++] = std::move(variables);
+        }
     }
     return databases;
 }
@@ -256,8 +249,8 @@ void ValueReference::DeserializeFromInfo(const Info* info, int32_t pool)
     }
     // Only an unowned binding can be a scene variable of the scene the objects were copied from.
     RootServices root(pool);
-    if (root.Valid() && root.IsEditor() && root.Get<Editor>().Valid()) {
-        mVariableIdentifier = root.Get<Editor>()->TranslateVariableToLocalScene(mVariableIdentifier);
+    if (root.Valid()) {
+        mVariableIdentifier = VariableScopes::Instance().TranslatePasted(root, mVariableIdentifier);
     }
 }
 

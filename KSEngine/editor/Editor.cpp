@@ -1,7 +1,9 @@
 #include "editor/Editor.h"
 
 #include "core/RootServices.h"
+#include "core/SceneSwitchSubscribers.h"
 #include "data/VariableDatabase.h"
+#include "data/VariableScopes.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
@@ -9,6 +11,13 @@ namespace KS {
 
 void Editor::Init()
 {
+    VariableScopes::Instance().SetPasteTranslator([](const RootServices& root, uint64_t variableIdentifier) {
+        Handle<Editor> editor = root.Get<Editor>();
+        return root.IsEditor() && editor.Valid() ? editor->TranslateVariableToLocalScene(variableIdentifier)
+                                                 : variableIdentifier;
+    });
+    SceneSwitchSubscribers::Instance().SubscribeRootManager<Editor, &Editor::RefreshUI, true>(
+        SceneSwitchSubscribers::kEditor);
     mPaused = false;
     mAdvanceCount = -1;
     mPasting = false;

@@ -7,6 +7,7 @@
 #include "input/Device.h"
 #include "core/EngineUtilities.h"
 #include "core/Log.h"
+#include "core/SceneSwitchSubscribers.h"
 
 namespace KS {
 
@@ -70,6 +71,8 @@ int IndexOf(const std::vector<uint64_t>& order, uint64_t id)
 
 void InputManager::Init()
 {
+    SceneSwitchSubscribers::Instance().SubscribeRootManager<InputManager, &InputManager::ClearAllExclusiveReceivers>(
+        SceneSwitchSubscribers::kInput);
     mWindowMousePosition = Vector2::ZERO;
     mMousePosition = Vector2::ZERO;
     mPrevMousePosition = Vector2::ZERO;

@@ -1,5 +1,7 @@
 #include "render/RenderContext.h"
 
+#include "core/SceneSwitchSubscribers.h"
+
 namespace KS {
 
 namespace {
@@ -25,6 +27,8 @@ void Notify(RenderContext::ContextCallback callback, int32_t pool)
 
 void RenderContext::Init()
 {
+    SceneSwitchSubscribers::Instance().SubscribeRootManager<RenderContext, &RenderContext::Reset>(
+        SceneSwitchSubscribers::kRenderContext);
     Notify(sContextCreatedCallback, GetPool());
 }
 

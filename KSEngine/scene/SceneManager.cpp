@@ -3,15 +3,14 @@
 #include <utility>
 
 #include "assets/AssetDatabase.h"
-#include "components/ScreenEffects.h"
 #include "core/RootServices.h"
 #include "core/EventManager.h"
-#include "input/InputManager.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
-#include "editor/Editor.h"
-#include "editor/UndoManager.h"
-#include "render/RenderContext.h"
+#include "core/SceneSwitchSubscribers.h"
+#include "data/ListDatabase.h"
+#include "data/VariableDatabase.h"
+#include "data/VariableScopes.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/Scene.h"
 #include "scene/SceneAsset.h"
@@ -31,6 +30,14 @@ void SceneManager::SetSceneLoadCallbacks(SceneLoadCallback loadStart, SceneLoadC
 
 void SceneManager::Init()
 {
+    VariableScopes::Instance().OfferVariables(VariableScopes::kScene, [](const RootServices& root) {
+        Handle<Scene> scene = GetCurrentSceneOfRoot(root);
+        return VariableScopes::VariableDatabases{scene.Valid() ? scene->GetSceneVariables() : Handle<VariableDatabase>()};
+    });
+    VariableScopes::Instance().OfferLists(VariableScopes::kScene, [](const RootServices& root) {
+        Handle<Scene> scene = GetCurrentSceneOfRoot(root);
+        return scene.Valid() ? scene->GetListDatabase() : Handle<ListDatabase>();
+    });
     mSceneChangedEvent = ObjectTracker::GetInstance()->CreateObject<SceneChangedEvent>(GetPool());
     mInUpdate = false;
 }
@@ -128,15 +135,7 @@ void SceneManager::CarryOutSelection(const Handle<SceneAsset>& asset)
         KS_ERROR("Scene selection in pool %d, which has no root", GetPool());
         return;
     }
-    if (root.Get<RenderContext>().Valid()) {
-        root.Get<RenderContext>()->Reset();
-    }
-    if (root.Get<InputManager>().Valid()) {
-        root.Get<InputManager>()->ClearAllExclusiveReceivers();
-    }
-    if (root.Get<ScreenEffects>().Valid()) {
-        root.Get<ScreenEffects>()->Reset();
-    }
+    SceneSwitchSubscribers::Instance().NotifyLeaving(GetPool());
     if (mCurrentSceneAsset.Valid() && !mCurrentSceneAsset.Equal(asset) && root.Get<AssetDatabase>().Valid()) {
         root.Get<AssetDatabase>()->ReleaseAsset(mCurrentSceneAsset);
     }
@@ -152,16 +151,7 @@ void SceneManager::CarryOutSelection(const Handle<SceneAsset>& asset)
             root.Get<EventManager>()->BroadcastImmediate(mSceneChangedEvent);
         }
     }
-    bool editor = root.IsEditor();
-    if (editor && root.Get<UndoManager>().Valid()) {
-        root.Get<UndoManager>()->FlushCheckpoints();
-    }
-    if (root.Get<AssetDatabase>().Valid()) {
-        root.Get<AssetDatabase>()->FlushAssets();
-    }
-    if (editor && root.Get<Editor>().Valid()) {
-        root.Get<Editor>()->RefreshUI();
-    }
+    SceneSwitchSubscribers::Instance().NotifyEntered(GetPool());
     if (sLoadEnd != nullptr) {
         sLoadEnd(mCurrentSceneAsset.Valid() ? mCurrentSceneAsset->GetPath() : nullptr);
     }

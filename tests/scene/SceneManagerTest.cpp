@@ -227,6 +227,46 @@ TEST_F(SceneManagerTest, SelectionsOfTheCurrentAnUnbuiltAndNoAsset)
     Manager().RenderOnly();
 }
 
+Names* sSwitchLog = nullptr;
+
+void LogContextCleared(int pool)
+{
+    (void)pool;
+    sSwitchLog->push_back("render reset");
+}
+
+// Notes what a scene switch has done by the time 'SCET' is heard.
+class SwitchProgressListener : public KS::EventManager::EventReceiver {
+public:
+    uint64_t GetEventIdentifier() const override { return KS::SceneChangedEvent::kIdentifier; }
+    void ReceiveEvent(const Handle<KS::Event>& event) override
+    {
+        (void)event;
+        mInputCleared.push_back(!mInput->IsExclusiveReceiver(77));
+    }
+    Handle<KS::InputManager> mInput;
+    std::vector<bool> mInputCleared;
+};
+
+TEST_F(SceneManagerTest, TheRootsManagersAreToldOnceEachAroundTheEvent)
+{
+    Switch("First.sne", 1);
+    Handle<SwitchProgressListener> progress = mRoot.Make<SwitchProgressListener>();
+    progress->mInput = mRoot.Root().Get<KS::InputManager>();
+    mRoot.Root().Get<KS::EventManager>()->Subscribe(progress);
+    mLog.clear();
+    sSwitchLog = &mLog;
+    KS::RenderContext::SetClearGraphicsContextCallback(&LogContextCleared);
+    progress->mInput->AddExclusiveMouseReceiver(77);
+
+    Switch("Second.sne", 1);
+    KS::RenderContext::SetClearGraphicsContextCallback(nullptr);
+    mRoot.Root().Get<KS::EventManager>()->Unsubscribe(progress);
+    // The render context and the input are reset before the event goes out.
+    EXPECT_EQ(mLog, (Names{"render reset", "SCET"}));
+    EXPECT_EQ(progress->mInputCleared, std::vector<bool>{true});
+}
+
 TEST_F(SceneManagerTest, EachConstructionStartsAFreshReferenceMonitor)
 {
     EXPECT_FALSE(Manager().GetReferenceMonitor().Valid());
