@@ -11,12 +11,7 @@ namespace {
 
 class EmptyAsset : public KS::Asset {
 public:
-    int32_t DecodeRawData(uint8_t* data, int32_t length) override
-    {
-        (void)data;
-        (void)length;
-        return 1;
-    }
+    void DecodeRawData(KS::ByteBuffer& bytes) override { (void)bytes; }
     void Discard() override {}
     bool Loaded() const override { return false; }
 };

@@ -59,9 +59,9 @@ void BM_MixOneSecondOf32Channels(benchmark::State& state)
     std::vector<uint8_t> file = MakeSoundFile(format, sampleRate);
     KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
     KS::Handle<KS::SoundAsset> sound(tracker->CreateObject<KS::SoundAsset>(0));
-    uint8_t* bytes = new uint8_t[file.size()];
-    std::copy(file.begin(), file.end(), bytes);
-    sound->DecodeRawData(bytes, int32_t(file.size()));
+    KS::ByteBuffer bytes = KS::ByteBuffer::Allocate(file.size());
+    std::copy(file.begin(), file.end(), bytes.Data());
+    sound->DecodeRawData(bytes);
 
     KS::Handle<KS::SoundManager> manager(tracker->CreateObject<KS::SoundManager>(0));
     for (int32_t channel = 0; channel < KS::SoundManager::kChannelCount; ++channel) {

@@ -33,8 +33,9 @@ std::string MakeFile(int64_t count)
 KS::Handle<KS::TextAsset> MakeAsset(int32_t pool, const std::string& file)
 {
     KS::Handle<KS::TextAsset> asset(KS::ObjectTracker::GetInstance()->CreateObject<KS::TextAsset>(pool));
-    std::vector<uint8_t> bytes(file.begin(), file.end());
-    asset->DecodeRawData(bytes.data(), int32_t(bytes.size()));
+    // The text is copied out of the bytes, which stay the caller's.
+    KS::ByteBuffer bytes = KS::ByteBuffer::Borrow(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+    asset->DecodeRawData(bytes);
     return asset;
 }
 

@@ -1,34 +1,28 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
-#include "assets/Asset.h"
+#include "assets/ContentAsset.h"
 #include "core/Archive.h"
-#include "core/GuardedHandle.h"
+#include "core/ByteBuffer.h"
 #include "core/Handle.h"
 
 namespace KS {
 
 // An asset whose content is one archive (save-game slots). The archive adopts
 // the file's bytes, so decoding copies nothing.
-class ArchiveAsset : public Asset {
+class ArchiveAsset : public ContentAsset<Archive> {
 public:
     // A damaged file leaves the entries read before the damage; no bytes (or an
     // empty file) is the failed state, with no archive.
-    int32_t DecodeRawData(uint8_t* data, int32_t length) override;
-    void Discard() override;
-    bool Loaded() const override;
-    // The encoded archive, which the caller frees; null and 0 when not loaded.
-    bool GetRawData(uint8_t** data, size_t& length, bool forExport) override;
+    void DecodeRawData(ByteBuffer& bytes) override;
 
     // Null while not loaded.
-    Handle<Archive> GetArchive() const;
+    Handle<Archive> GetArchive() const { return GetContent(); }
     // The content to save; a null handle discards.
-    void SetArchive(const Handle<Archive>& archive);
+    void SetArchive(const Handle<Archive>& archive) { SetContent(archive); }
 
-private:
-    GuardedHandle<Archive> mArchive;  // decoded on a worker, read on the main thread
+protected:
+    // The encoded archive, owned by the caller.
+    ByteBuffer ContentBytes(const Archive& archive, bool forExport) const override;
 };
 
 } // namespace KS

@@ -14,14 +14,10 @@ void Asset::Shutdown()
     Discard();
 }
 
-bool Asset::GetRawData(uint8_t** data, size_t& length, bool forExport)
+ByteBuffer Asset::GetRawData(bool forExport)
 {
     (void)forExport;
-    if (data != nullptr) {
-        *data = nullptr;
-    }
-    length = 0;
-    return true;
+    return ByteBuffer();
 }
 
 void Asset::SetPath(const char* path)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ByteBuffer.h"
 #include "core/Object.h"
 #include "core/ObjectMutex.h"
 
@@ -22,18 +23,18 @@ public:
     void Init() override;
     void Shutdown() override;
 
-    // Builds the content from the file's bytes; (null, 0) after a failed read.
-    // Returns 1 when the caller frees the bytes with delete[]; any other value
-    // means the asset kept them and frees them itself.
-    virtual int32_t DecodeRawData(uint8_t* data, int32_t length) = 0;
+    // Builds the content from the file's bytes: an owning buffer, empty after
+    // a failed read (an empty file still comes as a zero-length array). The
+    // asset takes out of the buffer what it keeps; the rest the buffer frees.
+    virtual void DecodeRawData(ByteBuffer& bytes) = 0;
     // Frees the content; the asset stays registered and can be loaded again.
     virtual void Discard() = 0;
     virtual bool Loaded() const = 0;
     // False for kinds a play-mode root must not borrow from the editor's database.
     virtual bool SharableAcrossPools() const { return true; }
-    // The bytes to write to the asset's file. True when the asset keeps the
-    // buffer, false when the caller frees it with delete[]. Base: no bytes.
-    virtual bool GetRawData(uint8_t** data, size_t& length, bool forExport);
+    // The bytes to write to the asset's file: borrowed when they are the
+    // asset's own, owned when made for the caller. Base: no bytes.
+    virtual ByteBuffer GetRawData(bool forExport);
 
     // Stores the path with every '\\' turned into '/'.
     void SetPath(const char* path);

@@ -7,17 +7,15 @@
 
 namespace KS {
 
-Handle<Archive> AssetArchiveDecoder::Decode(Asset& asset, uint8_t* data, int32_t length, const char* kind,
-                                            bool& adopted)
+Handle<Archive> AssetArchiveDecoder::Decode(Asset& asset, ByteBuffer& bytes, const char* kind)
 {
     asset.SetLoadFailed(false);
-    adopted = false;
     Handle<Archive> archive;
-    if (data != nullptr && length > 0) {
+    if (!bytes.Empty()) {
         archive = ObjectTracker::GetInstance()->CreateObject<Archive>(asset.GetPool());
         // The archive adopts the bytes whatever the outcome.
-        adopted = true;
-        if (!archive->DecodeBuffer(data, size_t(length))) {
+        const size_t size = bytes.Size();
+        if (!archive->DecodeBuffer(bytes.Release(), size)) {
             KS_ERROR("%s file %s is damaged and was not loaded", kind, asset.GetPathCopy().c_str());
             archive.Clear();
         }

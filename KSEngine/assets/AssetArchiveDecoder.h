@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/ByteBuffer.h"
 #include "core/Handle.h"
 
 namespace KS {
@@ -14,10 +15,10 @@ class Asset;
 // is saved or rebuilt from.
 class AssetArchiveDecoder {
 public:
-    // A new archive in the asset's pool that adopted the bytes (adopted says
-    // whether it took them). Null, with the asset marked failed, for no bytes,
-    // an empty file or a damaged one; kind names the file in the log line.
-    static Handle<Archive> Decode(Asset& asset, uint8_t* data, int32_t length, const char* kind, bool& adopted);
+    // A new archive in the asset's pool that took the bytes out of the buffer.
+    // Null, with the asset marked failed, for no bytes, an empty file (left in
+    // the buffer) or a damaged one; kind names the file in the log line.
+    static Handle<Archive> Decode(Asset& asset, ByteBuffer& bytes, const char* kind);
 };
 
 } // namespace KS

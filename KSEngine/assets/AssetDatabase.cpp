@@ -400,7 +400,7 @@ void AssetDatabase::RefreshAsset(const char* path)
         if (PermitPath(absolute, path) && storage.Valid() && storage->Exists(absolute.c_str())) {
             LoadAssetData(asset, true);
         } else {
-            DecodeAsset(asset, nullptr, 0, Handle<AssetImportSettings>());
+            DecodeAsset(asset, ByteBuffer(), Handle<AssetImportSettings>());
         }
     }
     NotifyAssetChanged(asset);
@@ -432,13 +432,8 @@ bool AssetDatabase::WriteAssetToDisk(const Handle<Asset>& asset, const char* pat
         KS_ERROR("No storage to write %s to", path != nullptr ? path : "");
         return false;
     }
-    uint8_t* bytes = nullptr;
-    size_t length = 0;
-    bool assetKeepsBytes = asset->GetRawData(&bytes, length, forExport);
-    bool saved = target->Save(path, bytes, length);
-    if (!assetKeepsBytes) {
-        delete[] bytes;
-    }
+    ByteBuffer bytes = asset->GetRawData(forExport);
+    bool saved = target->Save(path, bytes.Data(), bytes.Size());
     if (!saved) {
         // The storage has logged why; the designer learns which of their files it was.
         ReportToDesigner("** \"" + asset->GetPathCopy() + "\" could not be saved; the file on disk was left as it was.");
@@ -482,37 +477,33 @@ void AssetDatabase::BlockingLoad(const Handle<Asset>& asset)
     std::string path = asset->GetPathCopy();
     std::string absolute = ConvertToAbsolutePath(GetRemappedPath(path.c_str()).c_str());
     if (!PermitPath(absolute, path.c_str())) {
-        DecodeAsset(asset, nullptr, 0, Handle<AssetImportSettings>());
+        DecodeAsset(asset, ByteBuffer(), Handle<AssetImportSettings>());
         return;
     }
     Handle<StorageInterface> storage = GetStorage();
-    uint8_t* bytes = nullptr;
-    uint64_t length = 0;
+    ByteBuffer bytes;
     if (!storage.Valid()) {
         KS_ERROR("No storage to read %s from", absolute.c_str());
-    } else if (storage->Load(absolute.c_str(), &bytes, &length)) {
-        if (length <= uint64_t(INT32_MAX)) {
+    } else if (storage->Load(absolute.c_str(), bytes)) {
+        if (bytes.Size() <= size_t(INT32_MAX)) {
             // Settings apply here too, so a file decodes alike however it is loaded.
-            DecodeAsset(asset, bytes, int32_t(length), GetImportSettings(path.c_str()));
+            DecodeAsset(asset, std::move(bytes), GetImportSettings(path.c_str()));
             return;
         }
-        KS_ERROR("%s is too large to decode (%llu bytes)", absolute.c_str(), (unsigned long long)length);
-        delete[] bytes;
+        KS_ERROR("%s is too large to decode (%zu bytes)", absolute.c_str(), bytes.Size());
     }
     KS_LOG("Loading of asset failed: %s", path.c_str());
-    DecodeAsset(asset, nullptr, 0, Handle<AssetImportSettings>());
+    DecodeAsset(asset, ByteBuffer(), Handle<AssetImportSettings>());
 }
 
-void AssetDatabase::DecodeAsset(const Handle<Asset>& asset, uint8_t* bytes, int32_t length,
+void AssetDatabase::DecodeAsset(const Handle<Asset>& asset, ByteBuffer bytes,
                                 const Handle<AssetImportSettings>& settings)
 {
     ScopedObjectMutex lock(asset->GetDecodeMutex());
     if (settings.Valid()) {
         settings->Apply(asset);
     }
-    if (asset->DecodeRawData(bytes, length) == 1) {
-        delete[] bytes;
-    }
+    asset->DecodeRawData(bytes);
 }
 
 void AssetDatabase::CancelPendingLoad(const Handle<Asset>& asset)

@@ -186,10 +186,9 @@ public:
     void CountQueuedDecode() { mDecodesInProgress.fetch_add(1, std::memory_order_acq_rel); }
     void CountFinishedDecode() { mDecodesInProgress.fetch_sub(1, std::memory_order_acq_rel); }
     Handle<JobManager> GetJobManager() const;
-    // Applies the settings and decodes under the asset's decode mutex; frees the
-    // bytes when the asset answers 1.
-    static void DecodeAsset(const Handle<Asset>& asset, uint8_t* bytes, int32_t length,
-                            const Handle<AssetImportSettings>& settings);
+    // Applies the settings and decodes under the asset's decode mutex; frees
+    // whatever bytes the asset did not take.
+    static void DecodeAsset(const Handle<Asset>& asset, ByteBuffer bytes, const Handle<AssetImportSettings>& settings);
     // IsPathPermitted for an absolute path, reporting a refusal as a designer error.
     bool PermitPath(const std::string& absolutePath, const char* shownPath) const;
     // Writes a line ("** " included) to the designer debug log, from any thread.

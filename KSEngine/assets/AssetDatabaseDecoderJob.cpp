@@ -1,5 +1,7 @@
 #include "assets/AssetDatabaseDecoderJob.h"
 
+#include <utility>
+
 #include "assets/AssetDatabaseNotificationJob.h"
 #include "core/JobManager.h"
 #include "core/Log.h"
@@ -9,8 +11,7 @@ namespace KS {
 void AssetDatabase::DecoderJob::Init()
 {
     Job::Init();
-    mBytes = nullptr;
-    mLength = 0;
+    mBytes.Reset();
     mFinished = true;
     mDone.store(false);
 }
@@ -24,12 +25,11 @@ void AssetDatabase::DecoderJob::Shutdown()
 }
 
 void AssetDatabase::DecoderJob::Setup(const Handle<AssetDatabase>& database, const Handle<Asset>& asset,
-                                      uint8_t* bytes, int32_t length, const Handle<AssetImportSettings>& settings)
+                                      ByteBuffer bytes, const Handle<AssetImportSettings>& settings)
 {
     mDatabase = database;
     mAsset = asset;
-    mBytes = bytes;
-    mLength = length;
+    mBytes = std::move(bytes);
     mImportSettings = settings;
     mFinished = false;
     mDone.store(false);
@@ -43,8 +43,7 @@ void AssetDatabase::DecoderJob::ProcessSingleItem()
     }
     bool decode = !IsAborted();
     if (decode) {
-        AssetDatabase::DecodeAsset(mAsset, mBytes, mLength, mImportSettings);
-        mBytes = nullptr;
+        AssetDatabase::DecodeAsset(mAsset, std::move(mBytes), mImportSettings);
     }
     Finish(decode);
     mDone.store(true);
@@ -56,8 +55,7 @@ void AssetDatabase::DecoderJob::Finish(bool announce)
         return;
     }
     mFinished = true;
-    delete[] mBytes;
-    mBytes = nullptr;
+    mBytes.Reset();
     mAsset->SetLoadPending(false);
     if (announce) {
         Handle<JobManager> jobs = mDatabase->GetJobManager();

@@ -6,6 +6,7 @@
 #include "assets/Asset.h"
 #include "assets/AssetDatabase.h"
 #include "assets/AssetImportSettings.h"
+#include "core/ByteBuffer.h"
 #include "core/Handle.h"
 #include "core/Job.h"
 
@@ -19,8 +20,8 @@ public:
     void Init() override;
     void Shutdown() override;
 
-    // Takes the bytes (new[]); settings may be null.
-    void Setup(const Handle<AssetDatabase>& database, const Handle<Asset>& asset, uint8_t* bytes, int32_t length,
+    // Takes the bytes; settings may be null.
+    void Setup(const Handle<AssetDatabase>& database, const Handle<Asset>& asset, ByteBuffer bytes,
                const Handle<AssetImportSettings>& settings);
 
     void ProcessSingleItem() override;
@@ -35,9 +36,8 @@ private:
     Handle<AssetDatabase> mDatabase;
     Handle<Asset> mAsset;
     Handle<AssetImportSettings> mImportSettings;
-    uint8_t* mBytes = nullptr;  // owned until the decode takes them
-    int32_t mLength = 0;
-    bool mFinished = true;      // false from Setup until Finish
+    ByteBuffer mBytes;      // held until the decode takes them
+    bool mFinished = true;  // false from Setup until Finish
     std::atomic<bool> mDone{false};
 };
 

@@ -79,7 +79,7 @@ void AssetDatabase::LoaderJob::StepCurrentRead()
         }
         std::string shown = mCurrentAsset->GetPathCopy();
         if (!mDatabase->PermitPath(mCurrentPath, shown.c_str())) {
-            AssetDatabase::DecodeAsset(mCurrentAsset, nullptr, 0, Handle<AssetImportSettings>());
+            AssetDatabase::DecodeAsset(mCurrentAsset, ByteBuffer(), Handle<AssetImportSettings>());
             mCurrentAsset->SetLoadPending(false);
             DropCurrent(false);
             return;
@@ -105,7 +105,7 @@ void AssetDatabase::LoaderJob::StepCurrentRead()
         return;
     }
     Handle<DecoderJob> decoder(ObjectTracker::GetInstance()->CreateObject<DecoderJob>(GetPool()));
-    decoder->Setup(mDatabase, mCurrentAsset, bytes, int32_t(length),
+    decoder->Setup(mDatabase, mCurrentAsset, ByteBuffer::Adopt(bytes, size_t(length)),
                    mDatabase->GetImportSettings(mCurrentAsset->GetPathCopy().c_str()));
     mDatabase->CountQueuedDecode();
     // The bytes now belong to the decoder.
@@ -122,7 +122,7 @@ void AssetDatabase::LoaderJob::StepCurrentRead()
 void AssetDatabase::LoaderJob::FailCurrent()
 {
     KS_LOG("Loading of asset failed: %s", mCurrentAsset->GetPathCopy().c_str());
-    AssetDatabase::DecodeAsset(mCurrentAsset, nullptr, 0, Handle<AssetImportSettings>());
+    AssetDatabase::DecodeAsset(mCurrentAsset, ByteBuffer(), Handle<AssetImportSettings>());
     mCurrentAsset->SetLoadPending(false);
     DropCurrent(true);
 }

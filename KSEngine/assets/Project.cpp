@@ -221,16 +221,15 @@ bool Project::Load(const char* path, const Handle<StorageInterface>& storage)
         KS_ERROR("Project not loaded: no path or no storage");
         return false;
     }
-    uint8_t* bytes = nullptr;
-    uint64_t length = 0;
-    if (!storage->Load(path, &bytes, &length) || bytes == nullptr || length == 0) {
-        delete[] bytes;
+    ByteBuffer bytes;
+    if (!storage->Load(path, bytes) || bytes.Empty()) {
         KS_ERROR("Project not loaded: cannot read %s", path);
         return false;
     }
     Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
     // A damaged file still yields the entries before the damage; the rest keep their defaults.
-    archive->DecodeBuffer(bytes, size_t(length));
+    const size_t size = bytes.Size();
+    archive->DecodeBuffer(bytes.Release(), size);
     if (archive->GetCount(kSystemVariablesTag) > 0) {
         int32_t system = archive->FindChildIDByType(kSystemVariablesTag, -1);
         if (system >= 0) {

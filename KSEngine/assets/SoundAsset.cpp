@@ -6,17 +6,16 @@
 
 namespace KS {
 
-int32_t SoundAsset::DecodeRawData(uint8_t* data, int32_t length)
+void SoundAsset::DecodeRawData(ByteBuffer& bytes)
 {
     EncodedData encoded;
-    encoded.bytes.reset(data);
-    encoded.size = data != nullptr && length > 0 ? size_t(length) : 0;
+    encoded.size = bytes.Size();
+    encoded.bytes.reset(bytes.Release());
     SetLoadFailed(encoded.size == 0);
     {
         ScopedObjectMutex lock(mEncodedMutex);
         std::swap(mEncoded, encoded);
     }
-    return 0;
 }
 
 void SoundAsset::Discard()
@@ -32,16 +31,16 @@ bool SoundAsset::Loaded() const
     return mEncoded.size > 0;
 }
 
-bool SoundAsset::GetRawData(uint8_t** data, size_t& length, bool forExport)
+ByteBuffer SoundAsset::GetRawData(bool forExport)
 {
     if (forExport) {
-        MP3Encoder::Encode(GetEncodedData(), GetPath(), data, &length);
-        return false;
+        uint8_t* mp3 = nullptr;
+        size_t size = 0;
+        MP3Encoder::Encode(GetEncodedData(), GetPath(), &mp3, &size);
+        return ByteBuffer::Adopt(mp3, size);
     }
     ScopedObjectMutex lock(mEncodedMutex);
-    *data = mEncoded.bytes.get();
-    length = mEncoded.size;
-    return true;
+    return ByteBuffer::Borrow(mEncoded.bytes.get(), mEncoded.size);
 }
 
 SoundAsset::EncodedData SoundAsset::GetEncodedData() const

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "assets/Asset.h"
+#include "core/ByteBuffer.h"
 #include "core/ObjectMutex.h"
 
 namespace KS {
@@ -20,15 +21,14 @@ public:
         size_t size = 0;
     };
 
-    // Keeps the bytes as they are and answers 0: the asset frees them. No
+    // Takes the bytes as they are out of the buffer: the asset frees them. No
     // bytes (or none of them) is the failed state.
-    int32_t DecodeRawData(uint8_t* data, int32_t length) override;
+    void DecodeRawData(ByteBuffer& bytes) override;
     void Discard() override;
     bool Loaded() const override;
-    // Not for export: the asset's own bytes, kept by the asset (true). For
-    // export: a new MP3 encoding that the caller frees (false); null and 0
-    // when the bytes cannot be decoded.
-    bool GetRawData(uint8_t** data, size_t& length, bool forExport) override;
+    // Not for export: the asset's own bytes, borrowed. For export: a new MP3
+    // encoding owned by the caller; null and 0 when the bytes cannot be decoded.
+    ByteBuffer GetRawData(bool forExport) override;
 
     EncodedData GetEncodedData() const;
 

@@ -90,6 +90,16 @@ int32_t Archive::Add(int32_t type, int32_t parent, const void* data, size_t leng
     return AppendEntry(type, parent, bytes, length, copy);
 }
 
+ByteBuffer Archive::Encode() const
+{
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    if (!EncodeBuffer(&bytes, size)) {
+        return ByteBuffer();
+    }
+    return ByteBuffer::Adopt(bytes, size);
+}
+
 bool Archive::EncodeBuffer(uint8_t** outBytes, size_t& outSize) const
 {
     outSize = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ByteBuffer.h"
 #include "core/Handle.h"
 #include "core/Object.h"
 
@@ -46,6 +47,8 @@ public:
     // A new array (the caller delete[]s it) holding the file form. False, with
     // null and 0, when the array cannot be allocated.
     virtual bool EncodeBuffer(uint8_t** outBytes, size_t& outSize) const;
+    // The file form in an owning buffer; empty when it cannot be allocated.
+    ByteBuffer Encode() const;
     // Always adopts bytes (a new[] array), whether or not they decode; entries
     // then point into them, nothing is copied. Any entries held before are
     // dropped. False for a damaged buffer: entries read before the damaged

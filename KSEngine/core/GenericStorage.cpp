@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "core/AtomicFile.h"
 #include "core/Log.h"
@@ -57,10 +57,11 @@ bool GenericStorage::Save(const char* path, const uint8_t* bytes, uint64_t lengt
     return true;
 }
 
-bool GenericStorage::Load(const char* path, uint8_t** outBytes, uint64_t* outLength)
+bool GenericStorage::Load(const char* path, ByteBuffer& outBytes)
 {
-    if (path == nullptr || outBytes == nullptr || outLength == nullptr) {
-        KS_ERROR("Load refused: no path or no output");
+    outBytes.Reset();
+    if (path == nullptr) {
+        KS_ERROR("Load refused: no path");
         return false;
     }
     const char* filePath = SanitizePath(path);
@@ -75,21 +76,19 @@ bool GenericStorage::Load(const char* path, uint8_t** outBytes, uint64_t* outLen
         ::close(file);
         return false;
     }
-    uint8_t* bytes = new (std::nothrow) uint8_t[length];
-    if (bytes == nullptr) {
+    ByteBuffer bytes = ByteBuffer::Allocate(size_t(length));
+    if (bytes.Data() == nullptr) {
         KS_ERROR("Cannot load %s: out of memory for %llu bytes", filePath, (unsigned long long)length);
         ::close(file);
         return false;
     }
-    bool read = PosixFile::ReadAll(file, bytes, length);
+    bool read = PosixFile::ReadAll(file, bytes.Data(), length);
     ::close(file);
     if (!read) {
         KS_ERROR("Cannot read all of %s", filePath);
-        delete[] bytes;
         return false;
     }
-    *outBytes = bytes;
-    *outLength = length;
+    outBytes = std::move(bytes);
     return true;
 }
 
@@ -106,8 +105,12 @@ void GenericStorage::StartLoad(const char* path)
         return;
     }
     ResultData result;
-    if (!Load(path, &result.bytes, &result.length)) {
-        result = ResultData{nullptr, 0, true};
+    ByteBuffer bytes;
+    if (Load(path, bytes)) {
+        result.length = bytes.Size();
+        result.bytes = bytes.Release();
+    } else {
+        result.failed = true;
     }
     ScopedObjectMutex lock(mResultsLock);
     // An earlier parked result is replaced, not freed: whoever peeked at it may still hold its bytes.

@@ -28,7 +28,7 @@ public:
     // Replaces the file whole or not at all: a failed save leaves the old file as it was.
     bool Save(const char* path, const uint8_t* bytes, uint64_t length) override;
     // Refuses anything but a regular file, and files over kMaxLoadSize.
-    bool Load(const char* path, uint8_t** outBytes, uint64_t* outLength) override;
+    bool Load(const char* path, ByteBuffer& outBytes) override;
     // Looks at the path as given: a "file://" form is not sanitised.
     bool Exists(const char* path) override;
 

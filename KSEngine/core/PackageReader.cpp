@@ -4,8 +4,8 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <unistd.h>
+#include <utility>
 
 #include "core/Log.h"
 #include "core/PosixFile.h"
@@ -175,7 +175,7 @@ void PackageReader::VisitMembers(Visitor visitor, void* context)
     archive_read_free(parse);
 }
 
-bool PackageReader::ReadMember(uint64_t headerPosition, const char* name, uint64_t size, uint8_t** outBytes)
+bool PackageReader::ReadMember(uint64_t headerPosition, const char* name, uint64_t size, ByteBuffer& outBytes)
 {
     if (!MemberFits(headerPosition, size)) {
         KS_ERROR("Package %s: member %s of %llu bytes cannot lie inside the package", mName.c_str(), name,
@@ -193,15 +193,15 @@ bool PackageReader::ReadMember(uint64_t headerPosition, const char* name, uint64
         archive_read_free(parse);
         return false;
     }
-    uint8_t* bytes = new (std::nothrow) uint8_t[size];
-    if (bytes == nullptr) {
+    ByteBuffer bytes = ByteBuffer::Allocate(size_t(size));
+    if (bytes.Data() == nullptr) {
         KS_ERROR("Cannot read %s from package %s: out of memory", name, mName.c_str());
         archive_read_free(parse);
         return false;
     }
     uint64_t got = 0;
     while (got < size) {
-        la_ssize_t chunk = archive_read_data(parse, bytes + got, size_t(size - got));
+        la_ssize_t chunk = archive_read_data(parse, bytes.Data() + got, size_t(size - got));
         if (chunk <= 0) {
             break;
         }
@@ -211,10 +211,9 @@ bool PackageReader::ReadMember(uint64_t headerPosition, const char* name, uint64
     if (got != size) {
         KS_ERROR("Package %s: member %s is cut short, %llu of %llu bytes", mName.c_str(), name,
                  (unsigned long long)got, (unsigned long long)size);
-        delete[] bytes;
         return false;
     }
-    *outBytes = bytes;
+    outBytes = std::move(bytes);
     return true;
 }
 

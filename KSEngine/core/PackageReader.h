@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ByteBuffer.h"
+
 struct archive;
 
 namespace KS {
@@ -30,9 +32,9 @@ public:
     // Visits members from the start; stops at the end or at the first header that cannot be read.
     // Members whose data cannot lie inside the package, or is too large to load, are skipped.
     void VisitMembers(Visitor visitor, void* context);
-    // Reads the data of the member whose header is at headerPosition into a new[] array.
+    // Reads the data of the member whose header is at headerPosition into an owning buffer.
     // Fails unless that header names the member and gives the expected size.
-    bool ReadMember(uint64_t headerPosition, const char* name, uint64_t size, uint8_t** outBytes);
+    bool ReadMember(uint64_t headerPosition, const char* name, uint64_t size, ByteBuffer& outBytes);
 
 private:
     // A tar parse whose stream starts at position; null (after logging) when it cannot start.

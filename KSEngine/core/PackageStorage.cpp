@@ -73,10 +73,11 @@ bool PackageStorage::Save(const char* path, const uint8_t* bytes, uint64_t lengt
     return true;
 }
 
-bool PackageStorage::Load(const char* path, uint8_t** outBytes, uint64_t* outLength)
+bool PackageStorage::Load(const char* path, ByteBuffer& outBytes)
 {
-    if (path == nullptr || outBytes == nullptr || outLength == nullptr) {
-        KS_ERROR("Load refused: no path or no output");
+    outBytes.Reset();
+    if (path == nullptr) {
+        KS_ERROR("Load refused: no path");
         return false;
     }
     ScopedObjectMutex lock(mPackageLock);
@@ -85,11 +86,7 @@ bool PackageStorage::Load(const char* path, uint8_t** outBytes, uint64_t* outLen
         KS_LOG("%s is not in the game data package", path);
         return false;
     }
-    if (!mSource.ReadMember(found->second.headerPosition, path, found->second.size, outBytes)) {
-        return false;
-    }
-    *outLength = found->second.size;
-    return true;
+    return mSource.ReadMember(found->second.headerPosition, path, found->second.size, outBytes);
 }
 
 bool PackageStorage::Exists(const char* path)

@@ -41,7 +41,7 @@ public:
     // more, one ending in "/", and data that would take the package past 4 GiB.
     bool Save(const char* path, const uint8_t* bytes, uint64_t length) override;
     // Reads from the source package only, never from the output package.
-    bool Load(const char* path, uint8_t** outBytes, uint64_t* outLength) override;
+    bool Load(const char* path, ByteBuffer& outBytes) override;
     // True for a member of the source package or one saved to the output package.
     bool Exists(const char* path) override;
     // Writes the end-of-archive marker and closes the output package, if one is open.

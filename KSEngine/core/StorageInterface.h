@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
+#include "core/ByteBuffer.h"
 #include "core/Object.h"
 
 namespace KS {
 
 // Every file the engine reads or writes goes through one of these. Paths are
-// NUL-terminated UTF-8. Byte arrays are allocated with new[]; a successful
-// Load gives the array to the caller, and the asynchronous protocol below
-// says who frees a parked result.
+// NUL-terminated UTF-8. A successful Load hands the caller an owning buffer;
+// the asynchronous protocol below parks new[] arrays and says who frees them.
 //
 // Asynchronous protocol, driven by a loader job for one path:
 //   StartLoad(path); then on each step: LoadError -> CompleteLoad(path, true);
@@ -22,8 +22,8 @@ public:
 
     // Writes the whole file; the caller keeps its bytes.
     virtual bool Save(const char* path, const uint8_t* bytes, uint64_t length) = 0;
-    // Reads the whole file into a new[] array that the caller then owns.
-    virtual bool Load(const char* path, uint8_t** outBytes, uint64_t* outLength) = 0;
+    // Reads the whole file into an owning buffer; on failure outBytes is left empty.
+    virtual bool Load(const char* path, ByteBuffer& outBytes) = 0;
     virtual bool Exists(const char* path) = 0;
 
     virtual void StartLoad(const char* path) = 0;

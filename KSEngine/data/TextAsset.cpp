@@ -2,9 +2,9 @@
 
 namespace KS {
 
-int32_t TextAsset::DecodeRawData(uint8_t* data, int32_t length)
+void TextAsset::DecodeRawData(ByteBuffer& bytes)
 {
-    bool read = data != nullptr && length >= 0;
+    bool read = bytes.Data() != nullptr;
     Handle<StringObject> text = GetText();
     bool created = !text.Valid();
     if (created) {
@@ -12,7 +12,7 @@ int32_t TextAsset::DecodeRawData(uint8_t* data, int32_t length)
     }
     SetLoadFailed(false);
     if (read) {
-        text->Set(data, 0, size_t(length));
+        text->Set(bytes.Data(), 0, bytes.Size());
     } else {
         text->Set("");
         SetLoadFailed(true);
@@ -21,43 +21,12 @@ int32_t TextAsset::DecodeRawData(uint8_t* data, int32_t length)
     if (created) {
         SetText(text);
     }
-    return 1;
 }
 
-void TextAsset::Discard()
-{
-    mText.Set(Handle<StringObject>());
-}
-
-bool TextAsset::Loaded() const
-{
-    return mText.Valid();
-}
-
-bool TextAsset::GetRawData(uint8_t** data, size_t& length, bool forExport)
+ByteBuffer TextAsset::ContentBytes(const StringObject& text, bool forExport) const
 {
     (void)forExport;
-    Handle<StringObject> text = mText.Get();
-    uint8_t* bytes = nullptr;
-    length = 0;
-    if (text.Valid()) {
-        bytes = reinterpret_cast<uint8_t*>(const_cast<char*>(text->CString()));
-        length = text->Length();
-    }
-    if (data != nullptr) {
-        *data = bytes;
-    }
-    return true;
-}
-
-Handle<StringObject> TextAsset::GetText() const
-{
-    return mText.Get();
-}
-
-void TextAsset::SetText(const Handle<StringObject>& text)
-{
-    mText.Set(text);
+    return ByteBuffer::Borrow(reinterpret_cast<const uint8_t*>(text.CString()), text.Length());
 }
 
 } // namespace KS

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
-#include "assets/Asset.h"
-#include "core/GuardedHandle.h"
+#include "assets/ContentAsset.h"
+#include "core/ByteBuffer.h"
 #include "core/Handle.h"
 #include "core/StringObject.h"
 
@@ -18,25 +15,21 @@ namespace KS {
 // A decode may run on a loader thread while the main thread asks Loaded, so
 // the handle itself is guarded; the string's bytes belong to the main thread
 // once loaded (background decodes only ever fill a string nobody holds yet).
-class TextAsset : public Asset {
+class TextAsset : public ContentAsset<StringObject> {
 public:
-    // Copies the bytes (NULs included) and answers 1, so the caller frees them.
-    // Without bytes (a failed read) the text is empty and the load-failed flag set.
-    int32_t DecodeRawData(uint8_t* data, int32_t length) override;
-    // Drops the text; the string object lives on while others hold it.
-    void Discard() override;
-    // True once decoded, also after a failed read (the text is then empty).
-    bool Loaded() const override;
-    // The text's own bytes, not a copy: answers true, the asset keeps them.
-    bool GetRawData(uint8_t** data, size_t& length, bool forExport) override;
+    // Copies the bytes (NULs included), leaving them to the buffer. Without
+    // bytes (a failed read) the text is empty and the load-failed flag set.
+    // Loaded is true once decoded, also after a failed read.
+    void DecodeRawData(ByteBuffer& bytes) override;
 
     // Null until the first decode.
-    Handle<StringObject> GetText() const;
+    Handle<StringObject> GetText() const { return GetContent(); }
     // Saving writes whatever string the asset then holds.
-    void SetText(const Handle<StringObject>& text);
+    void SetText(const Handle<StringObject>& text) { SetContent(text); }
 
-private:
-    GuardedHandle<StringObject> mText;
+protected:
+    // The text's own bytes, not a copy: borrowed, the asset keeps them.
+    ByteBuffer ContentBytes(const StringObject& text, bool forExport) const override;
 };
 
 } // namespace KS

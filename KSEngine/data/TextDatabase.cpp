@@ -609,7 +609,7 @@ bool TextDatabase::CreateAsset()
         KS_ERROR("Text database \"%s\": %s is not a text asset", GetName(), GetAssetName());
         return false;
     }
-    AssetDatabase::DecodeAsset(asset, nullptr, 0, Handle<AssetImportSettings>());
+    AssetDatabase::DecodeAsset(asset, ByteBuffer(), Handle<AssetImportSettings>());
     mAsset = asset;
     // Dirty even without changes: creating the asset means writing its file.
     mDirty = true;

@@ -10,10 +10,9 @@
 
 namespace KS {
 
-int32_t SceneAsset::DecodeRawData(uint8_t* data, int32_t length)
+void SceneAsset::DecodeRawData(ByteBuffer& bytes)
 {
-    bool adopted = false;
-    Handle<Archive> archive = AssetArchiveDecoder::Decode(*this, data, length, "Scene", adopted);
+    Handle<Archive> archive = AssetArchiveDecoder::Decode(*this, bytes, "Scene");
     // The old content is released outside the lock: a scene's destruction runs long.
     Handle<Scene> oldScene;
     Handle<Archive> oldArchive;
@@ -23,8 +22,6 @@ int32_t SceneAsset::DecodeRawData(uint8_t* data, int32_t length)
         oldArchive = std::move(mArchive);
         mArchive = archive;
     }
-    // Bytes no archive took (an empty file still comes as an array) stay the caller's.
-    return adopted ? 0 : 1;
 }
 
 void SceneAsset::Discard()
@@ -40,19 +37,18 @@ bool SceneAsset::Loaded() const
     return mScene.Valid() || mArchive.Valid();
 }
 
-bool SceneAsset::GetRawData(uint8_t** data, size_t& length, bool forExport)
+ByteBuffer SceneAsset::GetRawData(bool forExport)
 {
-    *data = nullptr;
-    length = 0;
     Handle<Scene> scene = GetScene();
     if (!scene.Valid()) {
-        return false;
+        return ByteBuffer();
     }
     Handle<Archive> archive = scene->Serialize(forExport);
-    if (!archive.Valid() || !archive->EncodeBuffer(data, length)) {
+    ByteBuffer bytes = archive.Valid() ? archive->Encode() : ByteBuffer();
+    if (bytes.Empty()) {
         KS_ERROR("Scene %s could not be written", GetPathCopy().c_str());
     }
-    return false;
+    return bytes;
 }
 
 void SceneAsset::ConstructScene()

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "assets/Asset.h"
+#include "core/ByteBuffer.h"
 #include "core/Handle.h"
 #include "core/ObjectMutex.h"
 
@@ -20,15 +21,15 @@ class SceneAsset : public Asset {
 public:
     // Keeps the archive of the bytes (which it adopts) and drops a scene built
     // before. No bytes, or an empty file, is the failed state with no archive.
-    int32_t DecodeRawData(uint8_t* data, int32_t length) override;
+    void DecodeRawData(ByteBuffer& bytes) override;
     // Drops the built scene.
     void Discard() override;
     // The scene is built or the archive is ready for building it.
     bool Loaded() const override;
     bool SharableAcrossPools() const override { return false; }
-    // The built scene written out, in a buffer the caller frees; null and 0
-    // when no scene was built.
-    bool GetRawData(uint8_t** data, size_t& length, bool forExport) override;
+    // The built scene written out, owned by the caller; null and 0 when no
+    // scene was built.
+    ByteBuffer GetRawData(bool forExport) override;
 
     // Builds the scene from the archive, then drops the archive. Nothing
     // without an archive or once the scene is built. Main thread only.

@@ -67,12 +67,9 @@ void SnippetAsset::Init()
     mReloadFlag.store(0, std::memory_order_release);
 }
 
-int32_t SnippetAsset::DecodeRawData(uint8_t* data, int32_t length)
+void SnippetAsset::DecodeRawData(ByteBuffer& bytes)
 {
-    bool adopted = false;
-    Publish(AssetArchiveDecoder::Decode(*this, data, length, "Snippet", adopted));
-    // Bytes no archive took (an empty file still comes as an array) stay the caller's.
-    return adopted ? 0 : 1;
+    Publish(AssetArchiveDecoder::Decode(*this, bytes, "Snippet"));
 }
 
 void SnippetAsset::Publish(const Handle<Archive>& archive)
@@ -82,31 +79,19 @@ void SnippetAsset::Publish(const Handle<Archive>& archive)
         content = ObjectTracker::GetInstance()->CreateObject<SnippetContent>(GetPool());
         content->Build(archive);
     }
-    mContent.Set(content);
+    SetContent(content);
     // Raised only once archive and index are both in place for the main thread.
     mReloadFlag.store(1, std::memory_order_release);
 }
 
-void SnippetAsset::Discard()
-{
-    mContent.Set(Handle<SnippetContent>());
-}
-
-bool SnippetAsset::Loaded() const
-{
-    return mContent.Valid();
-}
-
-bool SnippetAsset::GetRawData(uint8_t** data, size_t& length, bool forExport)
+ByteBuffer SnippetAsset::ContentBytes(const SnippetContent& content, bool forExport) const
 {
     (void)forExport;
-    *data = nullptr;
-    length = 0;
-    Handle<SnippetContent> content = GetContent();
-    if (content.Valid() && !content->GetArchive()->EncodeBuffer(data, length)) {
+    ByteBuffer bytes = content.GetArchive()->Encode();
+    if (bytes.Empty()) {
         KS_ERROR("Snippet %s could not be written", GetPathCopy().c_str());
     }
-    return false;
+    return bytes;
 }
 
 void SnippetAsset::ArchiveObjectHierarchy(const Handle<GameObject>& root)
@@ -120,7 +105,7 @@ void SnippetAsset::ArchiveObjectHierarchy(const Handle<GameObject>& root)
     Handle<SnippetContent> content(ObjectTracker::GetInstance()->CreateObject<SnippetContent>(GetPool()));
     content->Build(ArchiveGameObject(root));
     // No reload: the objects it was made from are its instance already.
-    mContent.Set(content);
+    SetContent(content);
 }
 
 void SnippetAsset::AddSnippetComponentToTree(const Handle<GameObject>& object)

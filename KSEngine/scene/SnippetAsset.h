@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/Asset.h"
-#include "core/GuardedHandle.h"
+#include "assets/ContentAsset.h"
+#include "core/ByteBuffer.h"
 #include "core/Handle.h"
 #include "scene/SnippetContent.h"
 
@@ -25,18 +25,14 @@ class Scene;
 // instances and refreshes. The archive and its index are published together
 // as one content object, and only then is the reload flag raised, so a
 // reader never sees a new archive with an old index.
-class SnippetAsset : public Asset {
+class SnippetAsset : public ContentAsset<SnippetContent> {
 public:
     void Init() override;
 
     // Decodes the bytes (which the archive adopts) and raises the reload flag.
     // No bytes, an empty file or a damaged one is the failed state with no
     // content: rebuilding instances from half a snippet would lose the rest.
-    int32_t DecodeRawData(uint8_t* data, int32_t length) override;
-    void Discard() override;
-    bool Loaded() const override;
-    // The encoded content, which the caller frees; null and 0 when not loaded.
-    bool GetRawData(uint8_t** data, size_t& length, bool forExport) override;
+    void DecodeRawData(ByteBuffer& bytes) override;
 
     // Makes the content from a scene object and its descendants, which carry
     // snippet components afterwards and so become the first instance.
@@ -57,9 +53,13 @@ public:
                       const Handle<ReferenceMonitor>& monitor);
 
     // Null while not loaded.
-    Handle<SnippetContent> GetContent() const { return mContent.Get(); }
+    using ContentAsset<SnippetContent>::GetContent;
     // 1 after a decode until the next instancing or refresh.
     uint8_t GetReloadFlag() const { return mReloadFlag.load(std::memory_order_acquire); }
+
+protected:
+    // The encoded content, owned by the caller.
+    ByteBuffer ContentBytes(const SnippetContent& content, bool forExport) const override;
 
 private:
     // Its snippet component names this snippet and its parent's does not.
@@ -73,7 +73,6 @@ private:
                          std::vector<Handle<GameObject>>& toAdd);
     void Publish(const Handle<Archive>& archive);
 
-    GuardedHandle<SnippetContent> mContent;
     std::atomic<uint8_t> mReloadFlag{0};
 };
 

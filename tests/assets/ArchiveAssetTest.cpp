@@ -51,11 +51,9 @@ TEST_F(ArchiveAssetTest, EmptyOrMissingFileIsTheFailedState)
         KS::Handle<KS::ArchiveAsset> slot = mDatabase->LoadAsset<KS::ArchiveAsset>(path, true);
         EXPECT_FALSE(slot->Loaded()) << path;
         EXPECT_TRUE(slot->IsLoadFailed()) << path;
-        uint8_t* bytes = reinterpret_cast<uint8_t*>(1);
-        size_t length = 1;
-        EXPECT_FALSE(slot->GetRawData(&bytes, length, false));
-        EXPECT_EQ(bytes, nullptr);
-        EXPECT_EQ(length, 0u);
+        KS::ByteBuffer bytes = slot->GetRawData(false);
+        EXPECT_EQ(bytes.Data(), nullptr);
+        EXPECT_EQ(bytes.Size(), 0u);
     }
 }
 

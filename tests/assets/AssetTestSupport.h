@@ -81,10 +81,10 @@ public:
         Touch(path);
         return GenericStorage::Save(path, bytes, length);
     }
-    bool Load(const char* path, uint8_t** bytes, uint64_t* length) override
+    bool Load(const char* path, KS::ByteBuffer& bytes) override
     {
         Touch(path);
-        return GenericStorage::Load(path, bytes, length);
+        return GenericStorage::Load(path, bytes);
     }
     bool Exists(const char* path) override
     {
@@ -133,21 +133,20 @@ private:
 // Holds its file's text; decoding without bytes is its failed state (not loaded).
 class TextFileAsset : public KS::Asset {
 public:
-    int32_t DecodeRawData(uint8_t* data, int32_t length) override
+    void DecodeRawData(KS::ByteBuffer& bytes) override
     {
         SetLoadFailed(false);
         ++mDecodeCount;
         mDecodedWith = mSetting;
         std::lock_guard<std::mutex> lock(mContentMutex);
-        if (data == nullptr || length <= 0) {
+        if (bytes.Empty()) {
             SetLoadFailed(true);
             mContent.clear();
             mLoaded.store(false);
-            return 1;
+            return;
         }
-        mContent.assign(reinterpret_cast<const char*>(data), size_t(length));
+        mContent.assign(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
         mLoaded.store(true);
-        return 1;
     }
     void Discard() override
     {
@@ -156,14 +155,13 @@ public:
         mLoaded.store(false);
     }
     bool Loaded() const override { return mLoaded.load(); }
-    bool GetRawData(uint8_t** data, size_t& length, bool forExport) override
+    KS::ByteBuffer GetRawData(bool forExport) override
     {
         mLastForExport = forExport;
         std::lock_guard<std::mutex> lock(mContentMutex);
-        length = mContent.size();
-        *data = new uint8_t[length];
-        std::memcpy(*data, mContent.data(), length);
-        return false;
+        KS::ByteBuffer bytes = KS::ByteBuffer::Allocate(mContent.size());
+        std::memcpy(bytes.Data(), mContent.data(), mContent.size());
+        return bytes;
     }
 
     std::string Content() const
@@ -192,13 +190,12 @@ private:
 // Keeps the file's bytes and frees them itself.
 class KeepingAsset : public KS::Asset {
 public:
-    int32_t DecodeRawData(uint8_t* data, int32_t length) override
+    void DecodeRawData(KS::ByteBuffer& bytes) override
     {
         Discard();
-        mBytes = data;
-        mLength = length;
-        SetLoadFailed(data == nullptr);
-        return 0;
+        mLength = int32_t(bytes.Size());
+        mBytes = bytes.Release();
+        SetLoadFailed(mBytes == nullptr);
     }
     void Discard() override
     {

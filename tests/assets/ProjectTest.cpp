@@ -51,11 +51,11 @@ protected:
     // The saved file read back as an archive.
     KS::Handle<KS::Archive> ReadArchive(const std::string& path)
     {
-        uint8_t* bytes = nullptr;
-        uint64_t length = 0;
-        EXPECT_TRUE(mStorage->Load(path.c_str(), &bytes, &length));
+        KS::ByteBuffer bytes;
+        EXPECT_TRUE(mStorage->Load(path.c_str(), bytes));
         KS::Handle<KS::Archive> archive = NewArchive();
-        EXPECT_TRUE(archive->DecodeBuffer(bytes, size_t(length)));
+        const size_t size = bytes.Size();
+        EXPECT_TRUE(archive->DecodeBuffer(bytes.Release(), size));
         return archive;
     }
 

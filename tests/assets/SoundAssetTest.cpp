@@ -26,17 +26,18 @@ TEST_F(SoundAssetTest, KeepsTheFileBytesAsTheyAre)
 {
     KS::Handle<KS::SoundAsset> sound = AssetTest::Create<KS::SoundAsset>(mRoot.Pool());
     EXPECT_FALSE(sound->Loaded());
-    uint8_t* bytes = new uint8_t[mWav.size()];
-    std::memcpy(bytes, mWav.data(), mWav.size());
-    EXPECT_EQ(sound->DecodeRawData(bytes, int32_t(mWav.size())), 0) << "the asset frees the bytes";
+    KS::ByteBuffer file = KS::ByteBuffer::Allocate(mWav.size());
+    std::memcpy(file.Data(), mWav.data(), mWav.size());
+    const uint8_t* bytes = file.Data();
+    sound->DecodeRawData(file);
+    EXPECT_EQ(file.Data(), nullptr) << "the asset frees the bytes";
     EXPECT_TRUE(sound->Loaded());
     EXPECT_FALSE(sound->IsLoadFailed());
 
-    uint8_t* raw = nullptr;
-    size_t length = 0;
-    EXPECT_TRUE(sound->GetRawData(&raw, length, false)) << "the asset keeps its own bytes";
-    EXPECT_EQ(raw, bytes);
-    EXPECT_EQ(length, mWav.size());
+    KS::ByteBuffer raw = sound->GetRawData(false);
+    EXPECT_FALSE(raw.Owned()) << "the asset keeps its own bytes";
+    EXPECT_EQ(raw.Data(), bytes);
+    EXPECT_EQ(raw.Size(), mWav.size());
 
     sound->Discard();
     EXPECT_FALSE(sound->Loaded());
@@ -46,10 +47,13 @@ TEST_F(SoundAssetTest, KeepsTheFileBytesAsTheyAre)
 TEST_F(SoundAssetTest, NoBytesIsTheFailedState)
 {
     KS::Handle<KS::SoundAsset> sound = AssetTest::Create<KS::SoundAsset>(mRoot.Pool());
-    EXPECT_EQ(sound->DecodeRawData(nullptr, 0), 0);
+    KS::ByteBuffer none;
+    sound->DecodeRawData(none);
     EXPECT_FALSE(sound->Loaded());
     EXPECT_TRUE(sound->IsLoadFailed());
-    EXPECT_EQ(sound->DecodeRawData(new uint8_t[1], 0), 0) << "an empty file's array is the asset's to free";
+    KS::ByteBuffer empty = KS::ByteBuffer::Adopt(new uint8_t[1], 0);
+    sound->DecodeRawData(empty);
+    EXPECT_EQ(empty.Data(), nullptr) << "an empty file's array is the asset's to free";
     EXPECT_FALSE(sound->Loaded());
     EXPECT_TRUE(sound->IsLoadFailed());
 }
@@ -57,13 +61,11 @@ TEST_F(SoundAssetTest, NoBytesIsTheFailedState)
 TEST_F(SoundAssetTest, ExportGivesAnMP3ForTheCallerToFree)
 {
     KS::Handle<KS::SoundAsset> sound = SoundTest::MakeSound(mRoot.Pool(), mWav);
-    uint8_t* mp3 = nullptr;
-    size_t length = 0;
-    EXPECT_FALSE(sound->GetRawData(&mp3, length, true));
-    ASSERT_NE(mp3, nullptr);
-    EXPECT_EQ(length, 2u * 384u) << "two passes of 1152 frames at 128 kbit/s";
-    EXPECT_EQ(mp3[0], 0xFF);
-    delete[] mp3;
+    KS::ByteBuffer mp3 = sound->GetRawData(true);
+    EXPECT_TRUE(mp3.Owned());
+    ASSERT_NE(mp3.Data(), nullptr);
+    EXPECT_EQ(mp3.Size(), 2u * 384u) << "two passes of 1152 frames at 128 kbit/s";
+    EXPECT_EQ(mp3.Data()[0], 0xFF);
 }
 
 TEST_F(SoundAssetTest, TheDatabaseLoadsSoundFilesAsSoundAssets)

@@ -131,9 +131,9 @@ inline std::vector<uint8_t> RampWav(uint32_t frames)
 inline KS::Handle<KS::SoundAsset> MakeSound(int32_t pool, const std::vector<uint8_t>& bytes)
 {
     KS::Handle<KS::SoundAsset> sound(KS::ObjectTracker::GetInstance()->CreateObject<KS::SoundAsset>(pool));
-    uint8_t* copy = new uint8_t[bytes.size()];
-    std::copy(bytes.begin(), bytes.end(), copy);
-    sound->DecodeRawData(copy, int32_t(bytes.size()));
+    KS::ByteBuffer copy = KS::ByteBuffer::Allocate(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), copy.Data());
+    sound->DecodeRawData(copy);
     return sound;
 }
 

@@ -32,17 +32,16 @@ protected:
         return mStorage->Save(path.c_str(), bytes.data(), bytes.size());
     }
 
-    // Loads through the storage and takes ownership of the array.
+    // Loads through the storage, copying the bytes out of its buffer.
     bool LoadBytes(const std::string& path, Bytes* out)
     {
-        uint8_t* bytes = nullptr;
-        uint64_t length = 0;
-        if (!mStorage->Load(path.c_str(), &bytes, &length)) {
+        KS::ByteBuffer bytes;
+        if (!mStorage->Load(path.c_str(), bytes)) {
             return false;
         }
-        EXPECT_NE(bytes, nullptr);
-        out->assign(bytes, bytes + length);
-        delete[] bytes;
+        EXPECT_NE(bytes.Data(), nullptr);
+        EXPECT_TRUE(bytes.Owned());
+        out->assign(bytes.Data(), bytes.Data() + bytes.Size());
         return true;
     }
 
@@ -117,27 +116,28 @@ TEST_F(GenericStorageTest, EmptyFileLoadsAsZeroLengthArray)
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fclose(file);
-    uint8_t* bytes = nullptr;
-    uint64_t length = 99;
-    ASSERT_TRUE(mStorage->Load(path.c_str(), &bytes, &length));
-    EXPECT_NE(bytes, nullptr);
-    EXPECT_EQ(length, 0u);
-    delete[] bytes;
+    KS::ByteBuffer bytes;
+    ASSERT_TRUE(mStorage->Load(path.c_str(), bytes));
+    EXPECT_NE(bytes.Data(), nullptr);
+    EXPECT_TRUE(bytes.Owned());
+    EXPECT_EQ(bytes.Size(), 0u);
 }
 
-TEST_F(GenericStorageTest, LoadFailsForMissingFilesFoldersAndMissingOutputs)
+TEST_F(GenericStorageTest, LoadFailsForMissingFilesFoldersAndNoPath)
 {
     Bytes loaded;
     EXPECT_FALSE(LoadBytes(mFolder / "missing.bin", &loaded));
     EXPECT_FALSE(LoadBytes(mFolder / "", &loaded));  // the folder itself
     const std::string path = mFolder / "data.bin";
     ASSERT_TRUE(SaveBytes(path, mSample));
-    uint8_t* bytes = nullptr;
-    uint64_t length = 0;
-    EXPECT_FALSE(mStorage->Load(nullptr, &bytes, &length));
-    EXPECT_FALSE(mStorage->Load(path.c_str(), nullptr, &length));
-    EXPECT_FALSE(mStorage->Load(path.c_str(), &bytes, nullptr));
-    EXPECT_EQ(bytes, nullptr);
+    KS::ByteBuffer bytes;
+    ASSERT_TRUE(mStorage->Load(path.c_str(), bytes));
+    // A failed load leaves the buffer empty, freeing what it held before.
+    EXPECT_FALSE(mStorage->Load(nullptr, bytes));
+    EXPECT_EQ(bytes.Data(), nullptr);
+    ASSERT_TRUE(mStorage->Load(path.c_str(), bytes));
+    EXPECT_FALSE(mStorage->Load((mFolder / "missing.bin").c_str(), bytes));
+    EXPECT_EQ(bytes.Data(), nullptr);
 }
 
 TEST_F(GenericStorageTest, LoadRefusesAPipeWithoutWaitingForAWriter)

@@ -122,14 +122,14 @@ protected:
     // Loads through the storage; false with an empty result when it fails.
     static bool Load(KS::PackageStorage* storage, const std::string& path, Bytes* out)
     {
-        uint8_t* bytes = nullptr;
-        uint64_t length = 0;
+        KS::ByteBuffer bytes;
         out->clear();
-        if (!storage->Load(path.c_str(), &bytes, &length)) {
+        if (!storage->Load(path.c_str(), bytes)) {
+            EXPECT_EQ(bytes.Data(), nullptr);
             return false;
         }
-        out->assign(bytes, bytes + length);
-        delete[] bytes;
+        EXPECT_TRUE(bytes.Owned());
+        out->assign(bytes.Data(), bytes.Data() + bytes.Size());
         return true;
     }
 

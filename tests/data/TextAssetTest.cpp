@@ -24,13 +24,13 @@ Handle<TextAsset> MakeAsset()
     return Handle<TextAsset>(KS::ObjectTracker::GetInstance()->CreateObject<TextAsset>(0));
 }
 
-int32_t Decode(const Handle<TextAsset>& asset, const std::string& bytes)
+// True when the decode left the bytes in the buffer, for the caller to free.
+bool Decode(const Handle<TextAsset>& asset, const std::string& bytes)
 {
-    uint8_t* copy = new uint8_t[bytes.size() + 1];
-    std::memcpy(copy, bytes.data(), bytes.size());
-    int32_t answer = asset->DecodeRawData(copy, int32_t(bytes.size()));
-    delete[] copy;
-    return answer;
+    KS::ByteBuffer copy = KS::ByteBuffer::Adopt(new uint8_t[bytes.size() + 1], bytes.size());
+    std::memcpy(copy.Data(), bytes.data(), bytes.size());
+    asset->DecodeRawData(copy);
+    return copy.Data() != nullptr;
 }
 
 std::string TextOf(const Handle<TextAsset>& asset)
@@ -44,23 +44,23 @@ TEST(TextAsset, StartsWithoutText)
     Handle<TextAsset> asset = MakeAsset();
     EXPECT_FALSE(asset->Loaded());
     EXPECT_FALSE(asset->GetText().Valid());
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(1);
-    size_t length = 7;
-    EXPECT_TRUE(asset->GetRawData(&bytes, length, false));
-    EXPECT_EQ(bytes, nullptr);
-    EXPECT_EQ(length, 0u);
+    KS::ByteBuffer bytes = asset->GetRawData(false);
+    EXPECT_FALSE(bytes.Owned());
+    EXPECT_EQ(bytes.Data(), nullptr);
+    EXPECT_EQ(bytes.Size(), 0u);
 }
 
 TEST(TextAsset, EmptyAndFailedDecodesBothLeaveAnEmptyLoadedText)
 {
     Handle<TextAsset> asset = MakeAsset();
-    EXPECT_EQ(Decode(asset, ""), 1);
+    EXPECT_TRUE(Decode(asset, ""));
     EXPECT_TRUE(asset->Loaded());
     EXPECT_FALSE(asset->IsLoadFailed());
     EXPECT_EQ(TextOf(asset), "");
 
     Decode(asset, "x");
-    EXPECT_EQ(asset->DecodeRawData(nullptr, 0), 1);
+    KS::ByteBuffer none;
+    asset->DecodeRawData(none);
     EXPECT_TRUE(asset->Loaded());
     EXPECT_TRUE(asset->IsLoadFailed());
     EXPECT_EQ(TextOf(asset), "");
@@ -94,11 +94,10 @@ TEST(TextAsset, KeepsEveryByteAndHandsOutItsOwn)
     Decode(asset, bytes);
     EXPECT_EQ(TextOf(asset), bytes);
 
-    uint8_t* data = nullptr;
-    size_t length = 0;
-    EXPECT_TRUE(asset->GetRawData(&data, length, true));
-    EXPECT_EQ(length, bytes.size());
-    EXPECT_EQ(reinterpret_cast<const char*>(data), asset->GetText()->CString());
+    KS::ByteBuffer data = asset->GetRawData(true);
+    EXPECT_FALSE(data.Owned());
+    EXPECT_EQ(data.Size(), bytes.size());
+    EXPECT_EQ(reinterpret_cast<const char*>(data.Data()), asset->GetText()->CString());
 }
 
 TEST(TextAsset, SavesTheStringItIsPointedAt)
@@ -106,10 +105,8 @@ TEST(TextAsset, SavesTheStringItIsPointedAt)
     Handle<TextAsset> asset = MakeAsset();
     Decode(asset, "old");
     asset->SetText(StringObject::CreateFromCString("new text", 0));
-    uint8_t* data = nullptr;
-    size_t length = 0;
-    asset->GetRawData(&data, length, false);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), length), "new text");
+    KS::ByteBuffer data = asset->GetRawData(false);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.Data()), data.Size()), "new text");
 }
 
 TEST(MatchPathFormat, TwoTexts)

@@ -85,9 +85,9 @@ protected:
     Handle<TextAsset> AssetWith(const std::string& bytes, const char* path = "Text Database.txt") const
     {
         Handle<TextAsset> asset = mRoot.Assets().GetOrCreateAsset<TextAsset>(path);
-        std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size() + 1]);
-        std::memcpy(copy.get(), bytes.data(), bytes.size());
-        asset->DecodeRawData(copy.get(), int32_t(bytes.size()));
+        KS::ByteBuffer copy = KS::ByteBuffer::Adopt(new uint8_t[bytes.size() + 1], bytes.size());
+        std::memcpy(copy.Data(), bytes.data(), bytes.size());
+        asset->DecodeRawData(copy);
         return asset;
     }
 

@@ -30,6 +30,13 @@ protected:
         }
         return EncodeArchiveToString(scene->Serialize(false));
     }
+    // An owning copy, as a load hands the file over.
+    static KS::ByteBuffer CopyOf(const std::string& content)
+    {
+        KS::ByteBuffer bytes = KS::ByteBuffer::Allocate(content.size());
+        std::memcpy(bytes.Data(), content.data(), content.size());
+        return bytes;
+    }
     Handle<SceneAsset> Built(const std::string& name) const
     {
         Handle<SceneAsset> asset = Database().LoadAsset<SceneAsset>(name.c_str(), true);
@@ -116,27 +123,27 @@ TEST_F(SceneAssetTest, DecodingKeepsOnlyBytesItsArchiveAdopted)
 {
     Handle<SceneAsset> asset = Database().GetOrCreateAsset<SceneAsset>("direct.sne");
     std::string content = EncodedScene(1);
-    uint8_t* bytes = new uint8_t[content.size()];
-    std::memcpy(bytes, content.data(), content.size());
-    EXPECT_EQ(asset->DecodeRawData(bytes, int32_t(content.size())), 0);
+    KS::ByteBuffer bytes = CopyOf(content);
+    asset->DecodeRawData(bytes);
+    EXPECT_EQ(bytes.Data(), nullptr);
     EXPECT_TRUE(asset->Loaded());
 
     // Bytes it did not take stay the caller's.
-    uint8_t* empty = new uint8_t[1];
-    EXPECT_EQ(asset->DecodeRawData(empty, 0), 1);
-    delete[] empty;
-    EXPECT_EQ(asset->DecodeRawData(nullptr, 0), 1);
+    uint8_t* array = new uint8_t[1];
+    KS::ByteBuffer empty = KS::ByteBuffer::Adopt(array, 0);
+    asset->DecodeRawData(empty);
+    EXPECT_EQ(empty.Data(), array);
+    KS::ByteBuffer none;
+    asset->DecodeRawData(none);
     EXPECT_FALSE(asset->Loaded());
 
     // A decode drops a scene built before.
-    uint8_t* again = new uint8_t[content.size()];
-    std::memcpy(again, content.data(), content.size());
-    asset->DecodeRawData(again, int32_t(content.size()));
+    KS::ByteBuffer again = CopyOf(content);
+    asset->DecodeRawData(again);
     asset->ConstructScene();
     ASSERT_TRUE(asset->Constructed());
-    uint8_t* third = new uint8_t[content.size()];
-    std::memcpy(third, content.data(), content.size());
-    asset->DecodeRawData(third, int32_t(content.size()));
+    KS::ByteBuffer third = CopyOf(content);
+    asset->DecodeRawData(third);
     EXPECT_FALSE(asset->Constructed());
     EXPECT_TRUE(asset->Loaded());
 }
@@ -144,11 +151,9 @@ TEST_F(SceneAssetTest, DecodingKeepsOnlyBytesItsArchiveAdopted)
 TEST_F(SceneAssetTest, OnlyABuiltSceneHasBytesToWrite)
 {
     Handle<SceneAsset> asset = Database().GetOrCreateAsset<SceneAsset>("unbuilt.sne");
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&asset);
-    size_t length = 9;
-    EXPECT_FALSE(asset->GetRawData(&bytes, length, false));
-    EXPECT_EQ(bytes, nullptr);
-    EXPECT_EQ(length, 0u);
+    KS::ByteBuffer bytes = asset->GetRawData(false);
+    EXPECT_EQ(bytes.Data(), nullptr);
+    EXPECT_EQ(bytes.Size(), 0u);
     EXPECT_FALSE(Database().SaveAsset(asset));
 }
 

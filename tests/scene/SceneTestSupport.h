@@ -46,14 +46,11 @@ inline Handle<Scene> SelectEmptyScene(const Handle<KS::SceneAsset>& asset, KS::S
     Handle<KS::Archive> file(KS::ObjectTracker::GetInstance()->CreateObject<KS::Archive>(asset->GetPool()));
     const uint8_t version[4] = {1, 0, 0, 0};
     file->Add('SVER', -1, version, sizeof(version), true);
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    if (!file->EncodeBuffer(&bytes, size)) {
+    KS::ByteBuffer bytes = file->Encode();
+    if (bytes.Empty()) {
         return Handle<Scene>();
     }
-    if (asset->DecodeRawData(bytes, int32_t(size)) == 1) {
-        delete[] bytes;
-    }
+    asset->DecodeRawData(bytes);
     manager.ConstructScene(asset);
     manager.SelectScene(asset);
     return manager.GetCurrentScene();

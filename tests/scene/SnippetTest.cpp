@@ -35,15 +35,11 @@ constexpr uint64_t kVariable = 70000;
 constexpr const char* kDoorPath = "Snippets/Door.snip";
 
 // Decodes a copy of the bytes as a load would hand them over.
-int32_t Decode(KS::Asset& asset, const std::string& bytes)
+void Decode(KS::Asset& asset, const std::string& bytes)
 {
-    uint8_t* copy = new uint8_t[bytes.size()];
-    std::memcpy(copy, bytes.data(), bytes.size());
-    const int32_t answer = asset.DecodeRawData(copy, int32_t(bytes.size()));
-    if (answer == 1) {
-        delete[] copy;
-    }
-    return answer;
+    KS::ByteBuffer copy = KS::ByteBuffer::Allocate(bytes.size());
+    std::memcpy(copy.Data(), bytes.data(), bytes.size());
+    asset.DecodeRawData(copy);
 }
 
 class SnippetTest : public ::testing::Test {
@@ -457,7 +453,8 @@ TEST_F(SnippetTest, DamagedSnippetBytesLeaveNoContent)
         EXPECT_FALSE(asset->CreateInstance(mScene, "Props").Valid());
         asset->RefreshSceneInstances(mScene);
     }
-    EXPECT_EQ(door.asset->DecodeRawData(nullptr, 0), 1);
+    KS::ByteBuffer none;
+    door.asset->DecodeRawData(none);
     EXPECT_FALSE(door.asset->Loaded());
     mScene->SynchronizeSnippets();
     EXPECT_TRUE(InScene(door.root)) << "a snippet that failed to load rebuilds nothing";

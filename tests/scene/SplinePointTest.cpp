@@ -32,11 +32,11 @@ protected:
     void SetUp() override
     {
         Handle<KS::Archive> archive = mRoot.Make<Scene>()->Serialize(false);
-        uint8_t* bytes = nullptr;
-        size_t size = 0;
-        ASSERT_TRUE(archive->EncodeBuffer(&bytes, size));
+        KS::ByteBuffer bytes = archive->Encode();
+        ASSERT_FALSE(bytes.Empty());
         mAsset = mRoot.Make<KS::SceneAsset>();
-        ASSERT_EQ(mAsset->DecodeRawData(bytes, int32_t(size)), 0);  // the asset adopted the bytes
+        mAsset->DecodeRawData(bytes);
+        ASSERT_EQ(bytes.Data(), nullptr);  // the asset adopted the bytes
         mAsset->ConstructScene();
         mRoot.Manager().SelectScene(mAsset);
         mScene = mRoot.Manager().GetCurrentScene();
