@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "data/TextAsset.h"
@@ -50,7 +51,7 @@ KS::Handle<KS::TextDatabase> MakeDatabase(int32_t pool, const char* name)
 // young translation fall through to "Default".
 void BM_GetTextThroughFallback(benchmark::State& state)
 {
-    KS::SetLogCallbacks(&Quiet, &Quiet);
+    KS::HostCallbacks::SetLog(&Quiet, &Quiet);
     int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
     KS::Handle<KS::TextDatabase> base = MakeDatabase(pool, "Default");
     base->Load(MakeAsset(pool, MakeFile(state.range(0))));
@@ -72,7 +73,7 @@ BENCHMARK(BM_GetTextThroughFallback)->Arg(100)->Arg(10000);
 // Opening a project reads every text database file whole.
 void BM_LoadFile(benchmark::State& state)
 {
-    KS::SetLogCallbacks(&Quiet, &Quiet);
+    KS::HostCallbacks::SetLog(&Quiet, &Quiet);
     int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
     KS::Handle<KS::TextAsset> asset = MakeAsset(pool, MakeFile(state.range(0)));
     KS::Handle<KS::TextDatabase> database = MakeDatabase(pool, "Default");
@@ -86,7 +87,7 @@ BENCHMARK(BM_LoadFile)->Arg(100)->Arg(10000);
 // Every keystroke in the editor's text pane rebuilds the views and the file text.
 void BM_SetTextRewritesTheFile(benchmark::State& state)
 {
-    KS::SetLogCallbacks(&Quiet, &Quiet);
+    KS::HostCallbacks::SetLog(&Quiet, &Quiet);
     int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
     KS::Handle<KS::TextDatabase> database = MakeDatabase(pool, "Default");
     database->Load(MakeAsset(pool, MakeFile(state.range(0))));

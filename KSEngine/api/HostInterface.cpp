@@ -1,5 +1,7 @@
 #include "api/HostInterface.h"
 
+#include "core/HostCallbacks.h"
+
 #include <cstdlib>
 #include <ctime>
 
@@ -406,77 +408,77 @@ void SetMouseInStage(bool inside)
 
 void SetLoggerCallbacks(KSLogCallback log, KSLogCallback error)
 {
-    KS::SetLogCallbacks(log, error);
+    KS::HostCallbacks::SetLog(log, error);
 }
 
 void SetTextureUploadCallback(KSTextureUploadCallback callback)
 {
-    KS::RenderContext::SetUploadCallback(callback);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::textureUpload, callback);
 }
 
 void SetTextureUpdateCallback(KSTextureUpdateCallback callback)
 {
-    KS::RenderContext::SetUpdateCallback(callback);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::textureUpdate, callback);
 }
 
 void SetTextureReleaseCallback(KSTextureReleaseCallback callback)
 {
-    KS::RenderContext::SetReleaseTextureCallback(callback);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::textureRelease, callback);
 }
 
 void SetDrawMeshesCallback(KSDrawMeshesCallback callback)
 {
-    KS::RenderContext::SetDrawMeshesCallback(callback);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::drawMeshes, callback);
 }
 
 void SetVertexBufferChangedCallback(KSVertexBufferChangedCallback callback)
 {
-    KS::RenderContext::SetVertexBufferUpdatedCallback(callback);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::vertexBufferUpdated, callback);
 }
 
 void SetClearGraphicsContextCallback(KSGraphicsContextCallback callback)
 {
-    KS::RenderContext::SetClearGraphicsContextCallback(callback);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::clearGraphicsContext, callback);
 }
 
 void SetRenderContextCreatedCallback(KSGraphicsContextCallback callback)
 {
-    KS::RenderContext::SetContextCreatedCallback(callback);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::contextCreated, callback);
 }
 
 void SetRenderContextDestroyedCallback(KSGraphicsContextCallback callback)
 {
-    KS::RenderContext::SetContextDestroyedCallback(callback);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::contextDestroyed, callback);
 }
 
 void SetZoomChangedCallback(KSZoomChangedCallback callback)
 {
-    KS::CameraManager::SetZoomChangedCallback(callback);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::zoomChanged, callback);
 }
 
 void SetPanCenterChangedCallback(KSPanCenterChangedCallback callback)
 {
-    KS::CameraManager::SetPanCenterChangedCallback(callback);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::panCenterChanged, callback);
 }
 
 void SetOpenURLCallback(KSOpenURLCallback callback)
 {
-    KS::Device::SetOpenURLCallback(callback);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::openURL, callback);
 }
 
 void SetSetWindowModeCallback(KSSetWindowModeCallback callback)
 {
-    KS::Device::SetSetWindowModeCallback(callback);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::setWindowMode, callback);
 }
 
 void SetGetWindowModeCallback(KSGetWindowModeCallback callback)
 {
-    KS::Device::SetGetWindowModeCallback(callback);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::getWindowMode, callback);
 }
 
 void SetQuitCallback(KSQuitCallback callback)
 {
-    KS::Device::SetQuitCallback(callback);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::quit, callback);
 }
 
 } // extern "C"

@@ -1,5 +1,7 @@
 #include "app/AppRoot.h"
 
+#include "core/HostCallbacks.h"
+
 #include <vector>
 
 #include "actions/ActionMonitor.h"
@@ -61,7 +63,7 @@ void PauseActionsOfPool(int32_t pool)
 template <typename T>
 Handle<AppRoot> BuildRoot(int32_t pool, T setup)
 {
-    DebugManager::SetPauseActionsCallback(PauseActionsOfPool);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::pauseActions, PauseActionsOfPool);
     Handle<AppRoot> root(ObjectTracker::GetInstance()->CreateObject<AppRoot>(pool));
     setup(root);
     return root;

@@ -1,5 +1,7 @@
 #include "core/DebugManager.h"
 
+#include "core/HostCallbacks.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -14,10 +16,6 @@ namespace {
 
 constexpr const char* kOutOfBounds = "Log index out of bounds";
 constexpr size_t kRecordBatch = 256;  // index records read at a time while rebuilding the view
-
-DebugManager::PausePlayerCallback sPausePlayer = nullptr;
-DebugManager::PauseActionsCallback sPauseActions = nullptr;
-DebugManager::RefreshEditorCallback sRefreshEditor = nullptr;
 
 Handle<TimeManager> RootTimeManager(int32_t pool)
 {
@@ -54,21 +52,6 @@ void DebugManager::ReportDesignerError(int32_t pool, const char* format, ...)
     }
     va_end(arguments);
     debug->LogEvent(text, kDebugTagError);
-}
-
-void DebugManager::SetPausePlayerCallback(PausePlayerCallback callback)
-{
-    sPausePlayer = callback;
-}
-
-void DebugManager::SetPauseActionsCallback(PauseActionsCallback callback)
-{
-    sPauseActions = callback;
-}
-
-void DebugManager::SetRefreshEditorCallback(RefreshEditorCallback callback)
-{
-    sRefreshEditor = callback;
 }
 
 void DebugManager::Init()
@@ -181,8 +164,9 @@ void DebugManager::ClearLog()
         DebugLogFiles::Truncate(mLogPath->CString());
     }
     mVisible.clear();
-    if (mEditor.Valid() && sRefreshEditor != nullptr) {
-        sRefreshEditor(mEditor);
+    HostCallbacks::RefreshEditor refreshEditor = HostCallbacks::Current()->refreshEditor;
+    if (mEditor.Valid() && refreshEditor != nullptr) {
+        refreshEditor(mEditor);
     }
 }
 
@@ -326,11 +310,12 @@ const char* DebugManager::GetLogTextAbsolute(int32_t n)
 
 void DebugManager::Break()
 {
-    if (sPauseActions != nullptr) {
-        sPauseActions(GetPool());
+    std::shared_ptr<const HostCallbacks> host = HostCallbacks::Current();
+    if (host->pauseActions != nullptr) {
+        host->pauseActions(GetPool());
     }
-    if (sPausePlayer != nullptr) {
-        sPausePlayer();
+    if (host->pausePlayer != nullptr) {
+        host->pausePlayer();
     }
 }
 

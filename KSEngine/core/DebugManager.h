@@ -42,13 +42,6 @@ public:
         int32_t end = 0;
     };
 
-    // Host function that pauses play mode in the editor.
-    using PausePlayerCallback = void (*)();
-    // Stops the action execution of the root in pool.
-    using PauseActionsCallback = void (*)(int32_t pool);
-    // Redraws the editor's panes after the log was cleared.
-    using RefreshEditorCallback = void (*)(const Handle<Editor>& editor);
-
     static constexpr int32_t kPageCount = 2;
 
     // The single way engine code tells the designer about a problem in the
@@ -61,10 +54,6 @@ public:
     // The manager of the root in pool; null when that root keeps no debug log.
     static Handle<DebugManager> FindForPool(int32_t pool);
 
-    // Process-wide; null removes.
-    static void SetPausePlayerCallback(PausePlayerCallback callback);
-    static void SetPauseActionsCallback(PauseActionsCallback callback);
-    static void SetRefreshEditorCallback(RefreshEditorCallback callback);
 
     void Init() override;
     void Shutdown() override;

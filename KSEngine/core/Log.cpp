@@ -1,6 +1,7 @@
 #include "core/Log.h"
 
-#include <atomic>
+#include "core/HostCallbacks.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -8,12 +9,11 @@ namespace KS {
 
 namespace {
 
-std::atomic<LogCallback> sLogCallback{nullptr};
-std::atomic<LogCallback> sErrorCallback{nullptr};
+using Channel = HostCallbacks::Log HostCallbacks::*;
 
-void Deliver(const std::atomic<LogCallback>& callback, const char* line)
+void Deliver(Channel channel, const char* line)
 {
-    LogCallback target = callback.load(std::memory_order_acquire);
+    HostCallbacks::Log target = (*HostCallbacks::Current()).*channel;
     if (target != nullptr) {
         target(line);
     } else {
@@ -26,7 +26,7 @@ void Deliver(const std::atomic<LogCallback>& callback, const char* line)
 // Cutting over-long lines is intended, so the truncation warning says nothing here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
-void Emit(const std::atomic<LogCallback>& callback, size_t messageLimit, size_t lineLimit, const char* prefix,
+void Emit(Channel channel, size_t messageLimit, size_t lineLimit, const char* prefix,
           const char* format, const char* file, int line, va_list arguments)
 {
     char message[4096];
@@ -37,17 +37,11 @@ void Emit(const std::atomic<LogCallback>& callback, size_t messageLimit, size_t 
     } else {
         std::snprintf(text, lineLimit, "%s: %s (%s:%d)", prefix, message, FileNameFromPath(file), line);
     }
-    Deliver(callback, text);
+    Deliver(channel, text);
 }
 #pragma GCC diagnostic pop
 
 } // namespace
-
-void SetLogCallbacks(LogCallback logCallback, LogCallback errorCallback)
-{
-    sLogCallback.store(logCallback, std::memory_order_release);
-    sErrorCallback.store(errorCallback, std::memory_order_release);
-}
 
 const char* FileNameFromPath(const char* path)
 {
@@ -70,7 +64,7 @@ void LogMessage(const char* format, const char* file, int line, ...)
 {
     va_list arguments;
     va_start(arguments, line);
-    Emit(sLogCallback, 4096, 2048, nullptr, format, file, line, arguments);
+    Emit(&HostCallbacks::log, 4096, 2048, nullptr, format, file, line, arguments);
     va_end(arguments);
 }
 
@@ -78,7 +72,7 @@ void LogError(const char* format, const char* file, int line, ...)
 {
     va_list arguments;
     va_start(arguments, line);
-    Emit(sErrorCallback, 1024, 1024, nullptr, format, file, line, arguments);
+    Emit(&HostCallbacks::error, 1024, 1024, nullptr, format, file, line, arguments);
     va_end(arguments);
 }
 
@@ -89,7 +83,7 @@ void Assert(bool condition, const char* format, const char* file, int line, ...)
     }
     va_list arguments;
     va_start(arguments, line);
-    Emit(sErrorCallback, 1024, 1024, "ASSERT FAILED", format, file, line, arguments);
+    Emit(&HostCallbacks::error, 1024, 1024, "ASSERT FAILED", format, file, line, arguments);
     va_end(arguments);
 }
 
@@ -100,7 +94,7 @@ void AssertWarning(bool condition, const char* format, const char* file, int lin
     }
     va_list arguments;
     va_start(arguments, line);
-    Emit(sLogCallback, 1024, 1024, "WARNING ASSERT", format, file, line, arguments);
+    Emit(&HostCallbacks::log, 1024, 1024, "WARNING ASSERT", format, file, line, arguments);
     va_end(arguments);
 }
 

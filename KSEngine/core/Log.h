@@ -2,11 +2,6 @@
 
 namespace KS {
 
-using LogCallback = void (*)(const char* line);
-
-// Either may be null: that channel then writes to stderr.
-void SetLogCallbacks(LogCallback logCallback, LogCallback errorCallback);
-
 // Pointer just after the last '/' or '\\'; the whole path without a separator.
 const char* FileNameFromPath(const char* path);
 

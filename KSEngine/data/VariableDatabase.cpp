@@ -1,5 +1,7 @@
 #include "data/VariableDatabase.h"
 
+#include "core/HostCallbacks.h"
+
 #include <bit>
 #include <cstring>
 #include <string>
@@ -14,17 +16,11 @@
 
 namespace KS {
 
-VariableDatabase::UpdateVariableCallback VariableDatabase::sUpdateVariableCallback = nullptr;
 
 void VariableDatabase::Init()
 {
     mScratch = StringObject::CreateFromCString("", GetPool());
     mOwnerReference = nullptr;
-}
-
-void VariableDatabase::SetUpdateVariableCallback(UpdateVariableCallback callback)
-{
-    sUpdateVariableCallback = callback;
 }
 
 void VariableDatabase::AddChangeObserver(ChangeObserver* observer)
@@ -430,8 +426,9 @@ double VariableDatabase::CustomGetterCallback(void* context)
 
 void VariableDatabase::ReportValueChanged(uint64_t id)
 {
-    if (sUpdateVariableCallback != nullptr) {
-        sUpdateVariableCallback(id);
+    HostCallbacks::UpdateVariable updateVariable = HostCallbacks::Current()->updateVariable;
+    if (updateVariable != nullptr) {
+        updateVariable(id);
     }
     NotifyObservers([](ChangeObserver* observer, uint64_t changed) { observer->OnVariableValueChanged(changed); },
                     id);

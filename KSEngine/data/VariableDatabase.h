@@ -36,7 +36,6 @@ class VariableDatabase : public Object {
 public:
     using CustomGetter = double (*)(uint64_t id, const Handle<GameObjectReference>& owner, int32_t pool);
     using CustomSetter = void (*)(double value, uint64_t id, const Handle<GameObjectReference>& owner, int32_t pool);
-    using UpdateVariableCallback = void (*)(uint64_t id);
 
     // Ids below this are built-in proxy variables (an object's "This/...", action parameters).
     static constexpr uint64_t kBuiltInIdentifierLimit = 0xFFFF;
@@ -82,9 +81,6 @@ public:
     };
 
     void Init() override;
-
-    // Shared by every database of the process; null for none.
-    static void SetUpdateVariableCallback(UpdateVariableCallback callback);
 
     // Null and already registered observers are ignored. An observer must
     // unregister before it goes away.
@@ -208,7 +204,6 @@ private:
     KeyMap mAliases;  // "prefix/name" texts handed out by GetNames -> id
     ObserverList<ChangeObserver> mObservers;
 
-    static UpdateVariableCallback sUpdateVariableCallback;
 };
 
 } // namespace KS

@@ -1,12 +1,12 @@
 #include "input/CameraManager.h"
 
+#include "core/HostCallbacks.h"
+
 #include "core/RootServices.h"
 #include "input/Device.h"
 
 namespace KS {
 
-CameraManager::ZoomChangedCallback CameraManager::sSetZoomChanged = nullptr;
-CameraManager::PanCenterChangedCallback CameraManager::sSetPanCenterChanged = nullptr;
 
 void CameraManager::Init()
 {
@@ -22,8 +22,9 @@ void CameraManager::ResetZoom()
 void CameraManager::StoreZoom(float zoom)
 {
     mZoom = zoom;
-    if (sSetZoomChanged != nullptr) {
-        sSetZoomChanged(GetPool(), mZoom);
+    HostCallbacks::ZoomChanged zoomChanged = HostCallbacks::Current()->zoomChanged;
+    if (zoomChanged != nullptr) {
+        zoomChanged(GetPool(), mZoom);
     }
 }
 
@@ -75,9 +76,10 @@ void CameraManager::SetShakeOffset(const Vector2& offset)
 
 void CameraManager::PanChanged()
 {
-    if (sSetPanCenterChanged != nullptr) {
+    HostCallbacks::PanCenterChanged panCenterChanged = HostCallbacks::Current()->panCenterChanged;
+    if (panCenterChanged != nullptr) {
         Vector2 center = mShakeOffset - GetPanOffset();
-        sSetPanCenterChanged(GetPool(), center.x, center.y);
+        panCenterChanged(GetPool(), center.x, center.y);
     }
 }
 

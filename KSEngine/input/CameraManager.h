@@ -12,11 +12,7 @@ namespace KS {
 // Main thread only.
 class CameraManager : public Object {
 public:
-    using ZoomChangedCallback = void (*)(int32_t pool, float zoom);
-    using PanCenterChangedCallback = void (*)(int32_t pool, float x, float y);
 
-    static void SetZoomChangedCallback(ZoomChangedCallback callback) { sSetZoomChanged = callback; }
-    static void SetPanCenterChangedCallback(PanCenterChangedCallback callback) { sSetPanCenterChanged = callback; }
 
     void Init() override;
 
@@ -47,8 +43,6 @@ private:
     Vector2 GetPanOffset() const;
     void StoreZoom(float zoom);
 
-    static ZoomChangedCallback sSetZoomChanged;
-    static PanCenterChangedCallback sSetPanCenterChanged;
 
     Vector2 mPan;          // stage point at the viewport centre
     Vector2 mShakeOffset;  // (0, 0) while no shake runs

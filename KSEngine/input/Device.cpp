@@ -1,5 +1,7 @@
 #include "input/Device.h"
 
+#include "core/HostCallbacks.h"
+
 #include "core/DebugManager.h"
 
 #include <cstdio>
@@ -33,11 +35,6 @@ float CenteringOffset(float window, float scaledStage)
 
 } // namespace
 
-Device::OpenURLCallback Device::sOpenURLCallback = nullptr;
-Device::QuitCallback Device::sQuitCallback = nullptr;
-Device::SetWindowModeCallback Device::sSetWindowModeCallback = nullptr;
-Device::GetWindowModeCallback Device::sGetWindowModeCallback = nullptr;
-Device::ShowAdCallback Device::sShowAdCallback = nullptr;
 
 void Device::Init()
 {
@@ -159,17 +156,19 @@ void Device::GetViewportScaleAndOffset(Vector2& scale, Vector2& offset) const
 
 void Device::SetWindowMode(WindowMode mode)
 {
-    if (sSetWindowModeCallback != nullptr) {
-        sSetWindowModeCallback(mode);
+    HostCallbacks::SetWindowMode setWindowMode = HostCallbacks::Current()->setWindowMode;
+    if (setWindowMode != nullptr) {
+        setWindowMode(mode);
     }
 }
 
 Device::WindowMode Device::GetWindowMode() const
 {
-    if (sGetWindowModeCallback == nullptr) {
+    HostCallbacks::GetWindowMode getWindowMode = HostCallbacks::Current()->getWindowMode;
+    if (getWindowMode == nullptr) {
         return kWindowed;
     }
-    return sGetWindowModeCallback() == kFullScreen ? kFullScreen : kWindowed;
+    return getWindowMode() == kFullScreen ? kFullScreen : kWindowed;
 }
 
 void Device::OpenURL(const char* address)
@@ -179,8 +178,9 @@ void Device::OpenURL(const char* address)
         ReportRefusedURL(address);
         return;
     }
-    if (sOpenURLCallback != nullptr) {
-        sOpenURLCallback(address);
+    HostCallbacks::OpenURL openURL = HostCallbacks::Current()->openURL;
+    if (openURL != nullptr) {
+        openURL(address);
     }
 }
 
@@ -194,15 +194,17 @@ void Device::ReportRefusedURL(const char* address) const
 
 void Device::Quit()
 {
-    if (sQuitCallback != nullptr) {
-        sQuitCallback();
+    HostCallbacks::Quit quit = HostCallbacks::Current()->quit;
+    if (quit != nullptr) {
+        quit();
     }
 }
 
-void Device::ShowAd(const char* text, uint64_t requestID, AdCompletion completion)
+void Device::ShowAd(const char* text, uint64_t requestID, HostCallbacks::AdCompletion completion)
 {
-    if (sShowAdCallback != nullptr) {
-        sShowAdCallback(text, requestID, completion);
+    HostCallbacks::ShowAd showAd = HostCallbacks::Current()->showAd;
+    if (showAd != nullptr) {
+        showAd(text, requestID, completion);
     } else if (completion != nullptr) {
         completion(requestID, false);
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "assets/Project.h"
+#include "core/HostCallbacks.h"
 #include "core/Object.h"
 #include "core/Vector2.h"
 
@@ -22,19 +23,6 @@ public:
         int32_t width = 0;  // stage units
         int32_t height = 0;
     };
-
-    using OpenURLCallback = void (*)(const char* address);
-    using QuitCallback = void (*)();
-    using SetWindowModeCallback = void (*)(int32_t mode);
-    using GetWindowModeCallback = int32_t (*)();
-    using AdCompletion = void (*)(uint64_t requestID, bool shown);
-    using ShowAdCallback = void (*)(const char* text, uint64_t requestID, AdCompletion completion);
-
-    static void SetOpenURLCallback(OpenURLCallback callback) { sOpenURLCallback = callback; }
-    static void SetQuitCallback(QuitCallback callback) { sQuitCallback = callback; }
-    static void SetSetWindowModeCallback(SetWindowModeCallback callback) { sSetWindowModeCallback = callback; }
-    static void SetGetWindowModeCallback(GetWindowModeCallback callback) { sGetWindowModeCallback = callback; }
-    static void SetShowAdCallback(ShowAdCallback callback) { sShowAdCallback = callback; }
 
     void Init() override;
 
@@ -64,7 +52,7 @@ public:
     void OpenURL(const char* address);
     void Quit();
     // Without a host callback the completion runs at once, not shown.
-    void ShowAd(const char* text, uint64_t requestID, AdCompletion completion);
+    void ShowAd(const char* text, uint64_t requestID, HostCallbacks::AdCompletion completion);
 
 private:
     bool IsPlayerRoot() const;
@@ -76,12 +64,6 @@ private:
     Vector2 BottomLeftOf(const Vector2& size) const;
     Vector2 TopRightOf(const Vector2& size) const;
     void ReportRefusedURL(const char* address) const;
-
-    static OpenURLCallback sOpenURLCallback;
-    static QuitCallback sQuitCallback;
-    static SetWindowModeCallback sSetWindowModeCallback;
-    static GetWindowModeCallback sGetWindowModeCallback;
-    static ShowAdCallback sShowAdCallback;
 
     Vector2 mWindowSize;  // pixels
     int32_t mWindowSizeFrame = 0;  // the time manager's frame number of the last change

@@ -1,23 +1,15 @@
 #include "render/RenderContext.h"
 
+#include "core/HostCallbacks.h"
 #include "core/SceneSwitchSubscribers.h"
 
 namespace KS {
 
 namespace {
 
-// Main thread only, like every render context.
-RenderContext::UploadCallback sTextureUploadCallback = nullptr;
-RenderContext::UpdateCallback sTextureUpdateCallback = nullptr;
-RenderContext::ReleaseTextureCallback sReleaseTextureCallback = nullptr;
-RenderContext::DrawMeshesCallback sDrawMeshesCallback = nullptr;
-RenderContext::VertexBufferUpdatedCallback sVertexBufferUpdatedCallback = nullptr;
-RenderContext::ContextCallback sClearGraphicsCallback = nullptr;
-RenderContext::ContextCallback sContextCreatedCallback = nullptr;
-RenderContext::ContextCallback sContextDestroyedCallback = nullptr;
-
-void Notify(RenderContext::ContextCallback callback, int32_t pool)
+void Notify(HostCallbacks::Context HostCallbacks::*event, int32_t pool)
 {
+    HostCallbacks::Context callback = (*HostCallbacks::Current()).*event;
     if (callback != nullptr) {
         callback(pool);
     }
@@ -29,58 +21,18 @@ void RenderContext::Init()
 {
     SceneSwitchSubscribers::Instance().SubscribeRootManager<RenderContext, &RenderContext::Reset>(
         SceneSwitchSubscribers::kRenderContext);
-    Notify(sContextCreatedCallback, GetPool());
+    Notify(&HostCallbacks::contextCreated, GetPool());
 }
 
 void RenderContext::Shutdown()
 {
     Reset();
-    Notify(sContextDestroyedCallback, GetPool());
+    Notify(&HostCallbacks::contextDestroyed, GetPool());
 }
 
 void RenderContext::Reset()
 {
-    Notify(sClearGraphicsCallback, GetPool());
-}
-
-void RenderContext::SetUploadCallback(UploadCallback callback)
-{
-    sTextureUploadCallback = callback;
-}
-
-void RenderContext::SetUpdateCallback(UpdateCallback callback)
-{
-    sTextureUpdateCallback = callback;
-}
-
-void RenderContext::SetReleaseTextureCallback(ReleaseTextureCallback callback)
-{
-    sReleaseTextureCallback = callback;
-}
-
-void RenderContext::SetDrawMeshesCallback(DrawMeshesCallback callback)
-{
-    sDrawMeshesCallback = callback;
-}
-
-void RenderContext::SetVertexBufferUpdatedCallback(VertexBufferUpdatedCallback callback)
-{
-    sVertexBufferUpdatedCallback = callback;
-}
-
-void RenderContext::SetClearGraphicsContextCallback(ContextCallback callback)
-{
-    sClearGraphicsCallback = callback;
-}
-
-void RenderContext::SetContextCreatedCallback(ContextCallback callback)
-{
-    sContextCreatedCallback = callback;
-}
-
-void RenderContext::SetContextDestroyedCallback(ContextCallback callback)
-{
-    sContextDestroyedCallback = callback;
+    Notify(&HostCallbacks::clearGraphicsContext, GetPool());
 }
 
 } // namespace KS

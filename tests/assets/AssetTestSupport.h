@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "assets/Asset.h"
 #include "assets/AssetDatabase.h"
 #include "assets/AssetImportSettings.h"
@@ -34,9 +35,9 @@ public:
     LogCapture()
     {
         Clear();
-        KS::SetLogCallbacks(&Append, &Append);
+        KS::HostCallbacks::SetLog(&Append, &Append);
     }
-    ~LogCapture() { KS::SetLogCallbacks(nullptr, nullptr); }
+    ~LogCapture() { KS::HostCallbacks::SetLog(nullptr, nullptr); }
 
     static void Clear()
     {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "assets/SoundAsset.h"
 #include "audio/AudioOutput.h"
 #include "core/Handle.h"
@@ -173,9 +174,9 @@ public:
     LogCapture()
     {
         Lines().clear();
-        KS::SetLogCallbacks(&Append, &Append);
+        KS::HostCallbacks::SetLog(&Append, &Append);
     }
-    ~LogCapture() { KS::SetLogCallbacks(nullptr, nullptr); }
+    ~LogCapture() { KS::HostCallbacks::SetLog(nullptr, nullptr); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 

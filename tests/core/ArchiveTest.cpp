@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/Log.h"
@@ -66,8 +67,8 @@ size_t DataAreaOf(const Bytes& bytes)
 // Keeps refusal messages of the many damaged buffers off the test output.
 class QuietLog {
 public:
-    QuietLog() { KS::SetLogCallbacks([](const char*) {}, [](const char*) {}); }
-    ~QuietLog() { KS::SetLogCallbacks(nullptr, nullptr); }
+    QuietLog() { KS::HostCallbacks::SetLog([](const char*) {}, [](const char*) {}); }
+    ~QuietLog() { KS::HostCallbacks::SetLog(nullptr, nullptr); }
 };
 
 // A tree over three levels with blocks of many lengths, both copied and borrowed.

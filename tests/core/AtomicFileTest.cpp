@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "FileSizeLimit.h"
 #include "ByteFiles.h"
 #include "TempFolder.h"
@@ -47,9 +48,9 @@ protected:
     {
         ASSERT_TRUE(mFolder.Valid());
         WriteFile(mTarget, mOld);
-        KS::SetLogCallbacks(nullptr, [](const char*) {});
+        KS::HostCallbacks::SetLog(nullptr, [](const char*) {});
     }
-    void TearDown() override { KS::SetLogCallbacks(nullptr, nullptr); }
+    void TearDown() override { KS::HostCallbacks::SetLog(nullptr, nullptr); }
 
     TempFolder mFolder;
     const std::string mTarget = mFolder / "Main Scene.sne";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "ScratchRoot.h"
 #include "TempFolder.h"
 #include "core/DebugManager.h"
@@ -95,9 +96,9 @@ protected:
     {
         mPlayerRoot.reset();
         mEditorRoot.reset();
-        KS::DebugManager::SetPausePlayerCallback(nullptr);
-        KS::DebugManager::SetPauseActionsCallback(nullptr);
-        KS::DebugManager::SetRefreshEditorCallback(nullptr);
+        KS::HostCallbacks::Set(&KS::HostCallbacks::pausePlayer, nullptr);
+        KS::HostCallbacks::Set(&KS::HostCallbacks::pauseActions, nullptr);
+        KS::HostCallbacks::Set(&KS::HostCallbacks::refreshEditor, nullptr);
         KS::TimeManager::SetNanosecondsSourceForTests(nullptr);
     }
 
@@ -321,8 +322,8 @@ TEST_F(DebugManagerTest, PagesServeTheirPositionsAndPageOneWins)
 
 TEST_F(DebugManagerTest, ErrorLinesBreakWhenBreakOnErrorIsSet)
 {
-    KS::DebugManager::SetPausePlayerCallback(&CountPlayerPause);
-    KS::DebugManager::SetPauseActionsCallback(&RecordPausedPool);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::pausePlayer, &CountPlayerPause);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::pauseActions, &RecordPausedPool);
     struct Case {
         const char* name;
         bool breakOnError;
@@ -357,14 +358,14 @@ TEST_F(DebugManagerTest, ErrorLinesBreakWhenBreakOnErrorIsSet)
     }
 
     // Break itself works without any callback installed.
-    KS::DebugManager::SetPausePlayerCallback(nullptr);
-    KS::DebugManager::SetPauseActionsCallback(nullptr);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::pausePlayer, nullptr);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::pauseActions, nullptr);
     Debug().Break();
 }
 
 TEST_F(DebugManagerTest, ClearLogEmptiesFilesAndViewAndRefreshesTheEditor)
 {
-    KS::DebugManager::SetRefreshEditorCallback(&CountRefresh);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::refreshEditor, &CountRefresh);
     Debug().SetDebugFileName(mBase.c_str());
     Debug().LogEvent("one", KS::kDebugTagInfo);
     Debug().LogEvent("two", KS::kDebugTagInfo);
@@ -390,7 +391,7 @@ TEST_F(DebugManagerTest, ClearLogEmptiesFilesAndViewAndRefreshesTheEditor)
 
 TEST_F(DebugManagerTest, DuplicateCopiesSettingsButNotTheView)
 {
-    KS::DebugManager::SetRefreshEditorCallback(&CountRefresh);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::refreshEditor, &CountRefresh);
     KS::Handle<KS::Editor> editor(KS::ObjectTracker::GetInstance()->CreateObject<KS::Editor>(mEditorRoot->Pool()));
     Debug().SetEditor(editor);
     Debug().SetDebugFileName(mBase.c_str());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "core/DescribableObject.h"
 #include "core/Handle.h"
 #include "core/Log.h"
@@ -176,10 +177,10 @@ protected:
     void SetUp() override
     {
         sErrors.clear();
-        KS::SetLogCallbacks(nullptr, [](const char* line) { sErrors.emplace_back(line); });
+        KS::HostCallbacks::SetLog(nullptr, [](const char* line) { sErrors.emplace_back(line); });
         MakeObject();
     }
-    void TearDown() override { KS::SetLogCallbacks(nullptr, nullptr); }
+    void TearDown() override { KS::HostCallbacks::SetLog(nullptr, nullptr); }
 
     void MakeObject()
     {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "core/FieldInstance.h"
 #include "core/Log.h"
 
@@ -343,9 +344,9 @@ TEST(FieldInstance, ShowIfLoopEndsAndIsReported)
     EXPECT_EQ(cells[1].showIfCell, &cells[0]);
 
     sErrors.clear();
-    KS::SetLogCallbacks(nullptr, [](const char* line) { sErrors.emplace_back(line); });
+    KS::HostCallbacks::SetLog(nullptr, [](const char* line) { sErrors.emplace_back(line); });
     EXPECT_FALSE(KS::IsFieldHidden(fields[0], cells[0]));
-    KS::SetLogCallbacks(nullptr, nullptr);
+    KS::HostCallbacks::SetLog(nullptr, nullptr);
     ASSERT_EQ(sErrors.size(), 1u);
     EXPECT_NE(sErrors[0].find("loops"), std::string::npos);
     KS::DestroyFields(cells, &loop);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "core/Log.h"
 
 namespace {
@@ -16,10 +17,10 @@ protected:
     {
         sLogLines.clear();
         sErrorLines.clear();
-        KS::SetLogCallbacks([](const char* line) { sLogLines.emplace_back(line); },
+        KS::HostCallbacks::SetLog([](const char* line) { sLogLines.emplace_back(line); },
                             [](const char* line) { sErrorLines.emplace_back(line); });
     }
-    void TearDown() override { KS::SetLogCallbacks(nullptr, nullptr); }
+    void TearDown() override { KS::HostCallbacks::SetLog(nullptr, nullptr); }
 };
 
 TEST(FileNameFromPath, TakesThePartAfterTheLastSeparator)

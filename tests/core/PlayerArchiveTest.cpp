@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "core/Log.h"
 #include "core/TempFolder.h"
 #include "core/PlayerArchive.h"
@@ -212,9 +213,9 @@ protected:
         mCopy = mFolder + "/Game.zip";
         MakeZip(mTemplate, PlayerTemplate());
         sErrorLines.clear();
-        KS::SetLogCallbacks(nullptr, [](const char* line) { sErrorLines.emplace_back(line); });
+        KS::HostCallbacks::SetLog(nullptr, [](const char* line) { sErrorLines.emplace_back(line); });
     }
-    void TearDown() override { KS::SetLogCallbacks(nullptr, nullptr); }
+    void TearDown() override { KS::HostCallbacks::SetLog(nullptr, nullptr); }
 
     TempFolder mTemp;
     std::string mFolder;

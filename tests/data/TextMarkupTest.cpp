@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "core/Log.h"
 #include "data/MarkupSpanRecord.h"
 #include "data/TextMarkup.h"
@@ -318,9 +319,9 @@ protected:
     void SetUp() override
     {
         sErrors.clear();
-        KS::SetLogCallbacks(nullptr, [](const char* line) { sErrors.emplace_back(line); });
+        KS::HostCallbacks::SetLog(nullptr, [](const char* line) { sErrors.emplace_back(line); });
     }
-    void TearDown() override { KS::SetLogCallbacks(nullptr, nullptr); }
+    void TearDown() override { KS::HostCallbacks::SetLog(nullptr, nullptr); }
 
     static std::vector<std::string> sErrors;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "core/Archive.h"
 #include "core/ArchiveTestSupport.h"
 #include "core/ByteOrder.h"
@@ -83,7 +84,7 @@ protected:
     void TearDown() override
     {
         mDatabase->RemoveChangeObserver(&mObserver);
-        VariableDatabase::SetUpdateVariableCallback(nullptr);
+        KS::HostCallbacks::Set(&KS::HostCallbacks::updateVariable, nullptr);
     }
 
     Handle<VariableDatabase> mDatabase;
@@ -255,7 +256,7 @@ TEST_F(VariableDatabaseTest, ValueUpdatesAlwaysReachCallbackAndObservers)
 {
     static std::vector<uint64_t> sUpdated;
     sUpdated.clear();
-    VariableDatabase::SetUpdateVariableCallback([](uint64_t id) { sUpdated.push_back(id); });
+    KS::HostCallbacks::Set(&KS::HostCallbacks::updateVariable, [](uint64_t id) { sUpdated.push_back(id); });
     mDatabase->CreateExplicit(70000, "Speed", 2.0);
     mObserver.Take();
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "core/TestRoot.h"
 
 namespace {
@@ -28,14 +29,14 @@ protected:
     {
         sZooms.clear();
         sPans.clear();
-        CameraManager::SetZoomChangedCallback([](int32_t pool, float zoom) { sZooms.push_back({pool, zoom}); });
-        CameraManager::SetPanCenterChangedCallback(
+        KS::HostCallbacks::Set(&KS::HostCallbacks::zoomChanged, [](int32_t pool, float zoom) { sZooms.push_back({pool, zoom}); });
+        KS::HostCallbacks::Set(&KS::HostCallbacks::panCenterChanged, 
             [](int32_t pool, float x, float y) { sPans.push_back({pool, {x, y}}); });
     }
     void TearDown() override
     {
-        CameraManager::SetZoomChangedCallback(nullptr);
-        CameraManager::SetPanCenterChangedCallback(nullptr);
+        KS::HostCallbacks::Set(&KS::HostCallbacks::zoomChanged, nullptr);
+        KS::HostCallbacks::Set(&KS::HostCallbacks::panCenterChanged, nullptr);
     }
 
     static void ExpectNear(const Vector2& actual, const Vector2& expected)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "core/TempFolder.h"
 #include "core/TestRoot.h"
 #include "core/DebugManager.h"
@@ -148,7 +149,7 @@ protected:
         sQuits = 0;
         sAdAnswers.clear();
         sAdText.clear();
-        KS::SetLogCallbacks([](const char* line) { sLogLines.emplace_back(line); }, nullptr);
+        KS::HostCallbacks::SetLog([](const char* line) { sLogLines.emplace_back(line); }, nullptr);
         KS::Handle<KS::AppRoot> root = KS::AppRoot::GetInstance(mRoot.Pool());
         root->Set<KS::DebugManager>(KS::ObjectTracker::GetInstance()->CreateObject<KS::DebugManager>(mRoot.Pool()));
         root->Get<KS::DebugManager>()->SetDebugFileName((mFolder / "debug").c_str());
@@ -156,12 +157,12 @@ protected:
     KS::DebugManager& Debug() const { return *KS::AppRoot::GetInstance(mRoot.Pool())->Get<KS::DebugManager>(); }
     void TearDown() override
     {
-        KS::SetLogCallbacks(nullptr, nullptr);
-        Device::SetOpenURLCallback(nullptr);
-        Device::SetQuitCallback(nullptr);
-        Device::SetSetWindowModeCallback(nullptr);
-        Device::SetGetWindowModeCallback(nullptr);
-        Device::SetShowAdCallback(nullptr);
+        KS::HostCallbacks::SetLog(nullptr, nullptr);
+        KS::HostCallbacks::Set(&KS::HostCallbacks::openURL, nullptr);
+        KS::HostCallbacks::Set(&KS::HostCallbacks::quit, nullptr);
+        KS::HostCallbacks::Set(&KS::HostCallbacks::setWindowMode, nullptr);
+        KS::HostCallbacks::Set(&KS::HostCallbacks::getWindowMode, nullptr);
+        KS::HostCallbacks::Set(&KS::HostCallbacks::showAd, nullptr);
     }
 
     TempFolder mFolder;
@@ -170,7 +171,7 @@ protected:
 
 TEST_F(DeviceServicesTest, OnlyWebAddressesReachTheHost)
 {
-    Device::SetOpenURLCallback([](const char* address) { sOpened.emplace_back(address); });
+    KS::HostCallbacks::Set(&KS::HostCallbacks::openURL, [](const char* address) { sOpened.emplace_back(address); });
     struct Case {
         const char* address;
         bool opened;
@@ -227,10 +228,10 @@ TEST_F(DeviceServicesTest, ServicesFallBackWithoutCallbacks)
 
 TEST_F(DeviceServicesTest, ServicesReachTheirCallbacks)
 {
-    Device::SetQuitCallback([] { ++sQuits; });
-    Device::SetSetWindowModeCallback([](int32_t mode) { sModesSet.push_back(mode); });
-    Device::SetGetWindowModeCallback([] { return int32_t(Device::kFullScreen); });
-    Device::SetShowAdCallback([](const char* text, uint64_t id, Device::AdCompletion completion) {
+    KS::HostCallbacks::Set(&KS::HostCallbacks::quit, [] { ++sQuits; });
+    KS::HostCallbacks::Set(&KS::HostCallbacks::setWindowMode, [](int32_t mode) { sModesSet.push_back(mode); });
+    KS::HostCallbacks::Set(&KS::HostCallbacks::getWindowMode, [] { return int32_t(Device::kFullScreen); });
+    KS::HostCallbacks::Set(&KS::HostCallbacks::showAd, [](const char* text, uint64_t id, KS::HostCallbacks::AdCompletion completion) {
         sAdText = text;
         completion(id, true);
     });

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "core/TestRoot.h"
 #include "core/Log.h"
 
@@ -180,7 +181,7 @@ TEST_F(InputManagerTest, DragsWithAnyButtonMoveThePointerAndLeaveTheHeldFlags)
 
 TEST_F(InputManagerTest, CodesOutsideTheTablesAreIgnored)
 {
-    KS::SetLogCallbacks([](const char*) {}, nullptr);
+    KS::HostCallbacks::SetLog([](const char*) {}, nullptr);
     AddReceiver("");
     const int badButtons[] = {-1, 3, 1000};
     for (int button : badButtons) {
@@ -235,7 +236,7 @@ TEST_F(InputManagerTest, CodesOutsideTheTablesAreIgnored)
         EXPECT_EQ(Input().GetAxis(controller, KS::kAxisLeftStickX), 0.0f);
         EXPECT_FALSE(Input().GetButton(controller, KS::kButtonA));
     }
-    KS::SetLogCallbacks(nullptr, nullptr);
+    KS::HostCallbacks::SetLog(nullptr, nullptr);
 }
 
 TEST_F(InputManagerTest, DownAndUpLastExactlyOneFrame)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "core/Log.h"
 #include "core/TempFolder.h"
 #include "platform/DesktopURLOpener.h"
@@ -18,9 +19,9 @@ protected:
     void SetUp() override
     {
         sErrors.clear();
-        KS::SetLogCallbacks(nullptr, [](const char* line) { sErrors.emplace_back(line); });
+        KS::HostCallbacks::SetLog(nullptr, [](const char* line) { sErrors.emplace_back(line); });
     }
-    void TearDown() override { KS::SetLogCallbacks(nullptr, nullptr); }
+    void TearDown() override { KS::HostCallbacks::SetLog(nullptr, nullptr); }
 };
 
 TEST_F(DesktopURLOpenerTest, TheAddressReachesTheOpenerAsOneUnchangedArgument)

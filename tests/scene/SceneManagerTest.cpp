@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/HostCallbacks.h"
 #include "core/Archive.h"
 #include "core/EventManager.h"
 #include "core/JobManager.h"
@@ -196,10 +197,10 @@ TEST_F(SceneManagerTest, SelectionsOfTheCurrentAnUnbuiltAndNoAsset)
 
     // Again: the frame's state is reset and everyone told again, but the asset is not released.
     sClearedContexts.clear();
-    KS::RenderContext::SetClearGraphicsContextCallback(&NoteContextCleared);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::clearGraphicsContext, &NoteContextCleared);
     mRoot.Root().Get<KS::InputManager>()->AddExclusiveMouseReceiver(77);
     Manager().SelectScene(current);
-    KS::RenderContext::SetClearGraphicsContextCallback(nullptr);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::clearGraphicsContext, nullptr);
     EXPECT_EQ(sClearedContexts, std::vector<int>{mRoot.Pool()});
     EXPECT_FALSE(mRoot.Root().Get<KS::InputManager>()->IsExclusiveReceiver(77));
     EXPECT_TRUE(current->GetScene().Equal(scene));
