@@ -257,11 +257,11 @@ TEST_F(SceneManagerTest, TheRootsManagersAreToldOnceEachAroundTheEvent)
     mRoot.Root().Get<KS::EventManager>()->Subscribe(progress);
     mLog.clear();
     sSwitchLog = &mLog;
-    KS::RenderContext::SetClearGraphicsContextCallback(&LogContextCleared);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::clearGraphicsContext, &LogContextCleared);
     progress->mInput->AddExclusiveMouseReceiver(77);
 
     Switch("Second.sne", 1);
-    KS::RenderContext::SetClearGraphicsContextCallback(nullptr);
+    KS::HostCallbacks::Set(&KS::HostCallbacks::clearGraphicsContext, nullptr);
     mRoot.Root().Get<KS::EventManager>()->Unsubscribe(progress);
     // The render context and the input are reset before the event goes out.
     EXPECT_EQ(mLog, (Names{"render reset", "SCET"}));
