@@ -1,17 +1,27 @@
 #include "core/HostCallbacks.h"
 
-#include <atomic>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 namespace KS {
 
 namespace {
 
-// Function-local so logging during static start-up finds them built.
-std::atomic<std::shared_ptr<const HostCallbacks>>& Published()
+// Function-local so logging during static start-up finds them built. The
+// block is swapped whole under a short lock (the library's atomic shared
+// pointer is not one the thread checker can follow); readers copy the pointer
+// and use the block without holding anything.
+std::shared_ptr<const HostCallbacks>& Published()
 {
-    static std::atomic<std::shared_ptr<const HostCallbacks>> block{std::make_shared<const HostCallbacks>()};
+    static std::shared_ptr<const HostCallbacks> block = std::make_shared<const HostCallbacks>();
     return block;
+}
+
+std::mutex& PublishMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 std::mutex& SetterMutex()
@@ -24,7 +34,8 @@ std::mutex& SetterMutex()
 
 std::shared_ptr<const HostCallbacks> HostCallbacks::Current()
 {
-    return Published().load(std::memory_order_acquire);
+    std::lock_guard<std::mutex> lock(PublishMutex());
+    return Published();
 }
 
 void HostCallbacks::SetLog(Log logLines, Log errorLines)
@@ -45,7 +56,11 @@ void HostCallbacks::Edit(Editing edit, const void* context)
     std::lock_guard<std::mutex> lock(SetterMutex());
     auto next = std::make_shared<HostCallbacks>(*Current());
     edit(*next, context);
-    Published().store(std::move(next), std::memory_order_release);
+    std::shared_ptr<const HostCallbacks> previous;
+    {
+        std::lock_guard<std::mutex> publish(PublishMutex());
+        previous = std::exchange(Published(), std::move(next));
+    }
 }
 
 } // namespace KS
