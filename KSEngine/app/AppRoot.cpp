@@ -299,16 +299,16 @@ void AppRoot::Shutdown()
         Get<Transport>()->Shutdown();
         Release<Transport>();
     }
-    Set<JobManager>(Handle<JobManager>());
-    Set<SceneManager>(Handle<SceneManager>());
-    Set<SelectionManager>(Handle<SelectionManager>());
-    Set<AssetDatabase>(Handle<AssetDatabase>());
-    Set<EventManager>(Handle<EventManager>());
+    Release<JobManager>();
+    Release<SceneManager>();
+    Release<SelectionManager>();
+    Release<AssetDatabase>();
+    Release<EventManager>();
     // A player root has no editor, and the null handle unsubscribes nothing.
     if (Get<InputManager>().Valid()) {
         Get<InputManager>()->Unsubscribe(Get<Editor>());
     }
-    Set<Editor>(Handle<Editor>());
+    Release<Editor>();
 }
 
 Handle<TextDatabase> AppRoot::GetTextDatabase() const
