@@ -4,6 +4,8 @@
 #include <span>
 
 #include "app/ProcessorRows.h"
+#include "assets/AssetKindRegistry.h"
+#include "assets/SoundAsset.h"
 #include "components/ButtonComponent.h"
 #include "components/ClickableComponent.h"
 #include "components/DraggableComponent.h"
@@ -12,6 +14,11 @@
 #include "components/TextComponent.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
+#include "data/TextAsset.h"
+#include "editor/SelectionManager.h"
+#include "scene/SceneAsset.h"
+#include "scene/SceneObjectAccess.h"
+#include "scene/SnippetAsset.h"
 #include "scene/SnippetComponent.h"
 
 namespace KS {
@@ -152,6 +159,15 @@ void RegisterDisplayNames(std::span<const TypeEntry> entries)
     }
 }
 
+// The asset class of each file type the engine loads itself.
+void RegisterAssetKinds()
+{
+    AssetKindRegistry::Register<TextAsset>(FileType::TEXT);
+    AssetKindRegistry::Register<SceneAsset>(FileType::SCENE);
+    AssetKindRegistry::Register<SoundAsset>(FileType::SOUND);
+    AssetKindRegistry::Register<SnippetAsset>(FileType::SNIPPET);
+}
+
 } // namespace
 
 void RegisterTypes()
@@ -165,6 +181,9 @@ void RegisterTypes()
     RegisterDisplayNames<Action>(kActionTypes);
     RegisterDisplayNames<GameComponent>(kComponentTypes);
     ProcessorTable::Install(ProcessorRows());
+    RegisterAssetKinds();
+    SceneObjectAccess::Install();
+    SnippetAsset::SetInstanceReplacedHook(&SelectionManager::FollowReplacedObject);
     sAlreadyRegistered = true;
 }
 

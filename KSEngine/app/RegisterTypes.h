@@ -8,9 +8,12 @@ class GameComponent;
 
 // Binds every file-creatable type id (import settings, actions, components) to
 // its factory in the TypeMap and gives the actions and components their display
-// names in TypeRegistry<Action> and TypeRegistry<GameComponent>, and installs
-// the processors scenes create in the ProcessorTable. Every root's
-// Init calls it; only the first call in a process does anything. Main thread only.
+// names in TypeRegistry<Action> and TypeRegistry<GameComponent>, installs
+// the processors scenes create in the ProcessorTable and the asset class of
+// each engine file type in the AssetKindRegistry, and gives the lower floors
+// the services above them: game objects and scenes to data and input, the
+// editor's selection to snippet rebuilds. Every root's Init calls it; only the
+// first call in a process does anything. Main thread only.
 void RegisterTypes();
 
 } // namespace KS

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "assets/AddressablePrefix.h"
 #include "assets/AssetChangedEvent.h"
 #include "assets/AssetDatabaseLoaderJob.h"
 #include "assets/AssetImportSettings.h"

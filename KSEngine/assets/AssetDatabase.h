@@ -14,7 +14,6 @@
 #include "core/Object.h"
 #include "core/ObjectMutex.h"
 #include "core/ObjectTracker.h"
-#include "data/AddressableString.h"
 
 namespace KS {
 

@@ -1,13 +1,8 @@
 #include "assets/AssetKindRegistry.h"
 
 #include <atomic>
-#include <mutex>
 
 #include "core/Log.h"
-#include "assets/SoundAsset.h"
-#include "data/TextAsset.h"
-#include "scene/SceneAsset.h"
-#include "scene/SnippetAsset.h"
 
 namespace KS {
 
@@ -23,30 +18,8 @@ bool CreatesAssets(FileType::FileType type)
 
 } // namespace
 
-void AssetKindRegistry::InstallEngineKinds()
-{
-    struct EngineKind {
-        FileType::FileType type;
-        Creator creator;
-    };
-    // One row per file type the engine loads itself.
-    static const EngineKind kEngineKinds[] = {
-        {FileType::TEXT, &GetOrCreate<TextAsset>},
-        {FileType::SCENE, &GetOrCreate<SceneAsset>},
-        {FileType::SOUND, &GetOrCreate<SoundAsset>},
-        {FileType::SNIPPET, &GetOrCreate<SnippetAsset>},
-    };
-    static std::once_flag sInstalled;
-    std::call_once(sInstalled, [] {
-        for (const EngineKind& kind : kEngineKinds) {
-            sCreators[kind.type].store(kind.creator, std::memory_order_release);
-        }
-    });
-}
-
 bool AssetKindRegistry::Register(FileType::FileType type, Creator creator)
 {
-    InstallEngineKinds();
     if (!CreatesAssets(type)) {
         KS_ERROR("File type %d has no asset class", int(type));
         return false;
@@ -57,7 +30,6 @@ bool AssetKindRegistry::Register(FileType::FileType type, Creator creator)
 
 AssetKindRegistry::Creator AssetKindRegistry::Find(FileType::FileType type)
 {
-    InstallEngineKinds();
     return CreatesAssets(type) ? sCreators[type].load(std::memory_order_acquire) : nullptr;
 }
 

@@ -8,9 +8,10 @@
 namespace KS {
 
 // The asset class each file type creates in GetOrCreateAssetByType. The
-// engine's own kinds are installed before the first lookup or registration;
-// Register replaces them. A type without a registered class (OTHER and
-// PROJECT always) creates nothing.
+// engine's own kinds live on several floors, so type registration (which
+// every root's Init runs) registers them from above; a later Register
+// replaces them. A type without a registered class (OTHER and PROJECT always)
+// creates nothing.
 class AssetKindRegistry {
 public:
     using Creator = Handle<Asset> (*)(AssetDatabase& database, const char* path);
@@ -26,9 +27,6 @@ public:
     static Creator Find(FileType::FileType type);
 
 private:
-    // Once per process; Find and Register call it first.
-    static void InstallEngineKinds();
-
     template <typename T>
     static Handle<Asset> GetOrCreate(AssetDatabase& database, const char* path)
     {

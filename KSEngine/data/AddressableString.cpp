@@ -11,19 +11,19 @@
 #include "data/TextDatabaseManager.h"
 #include "core/DebugManager.h"
 #include "core/EngineUtilities.h"
+#include "data/GameObjectAccess.h"
 #include "data/ListDatabase.h"
 #include "data/ListReference.h"
 #include "data/TextDatabase.h"
 #include "data/VariableDatabase.h"
-#include "scene/GameObject.h"
 
 namespace KS {
 
 namespace {
 
-constexpr const char* kListPrefix = "list:";
-constexpr const char* kTextPrefix = "text:";
-constexpr size_t kPrefixLength = 5;
+constexpr const char* kListPrefix = kAddressableListPrefix;
+constexpr const char* kTextPrefix = kAddressableTextPrefix;
+constexpr size_t kPrefixLength = kAddressablePrefixLength;
 constexpr const char* kListDelimiters = ":[]";
 // list : name [ row ] [ column ]
 constexpr size_t kListTokenCount = 9;
@@ -159,11 +159,6 @@ bool ResolveListForm(const Handle<StringObject>& result, const Handle<GameObject
 
 } // namespace
 
-bool IsAddressableString(const char* text)
-{
-    return StartsWith(text, kListPrefix) || StartsWith(text, kTextPrefix);
-}
-
 int32_t CheckAddressableString(const char* text, int32_t pool)
 {
     if (StartsWith(text, kTextPrefix)) {
@@ -229,7 +224,7 @@ void ReportReferenceFailure(const Handle<GameObject>& object, int32_t pool, cons
         message[0] = '\0';
     }
     va_end(arguments);
-    const Handle<StringObject>& name = object->GetName();
+    const Handle<StringObject>& name = GameObjectAccess::Get().GetName(object);
     DebugManager::ReportDesignerError(pool, "** Reference \"%s\" in object '%s': %s", text != nullptr ? text : "",
                                       name.Valid() ? name->CString() : "", message);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "assets/AddressablePrefix.h"
 #include "core/Handle.h"
 #include "core/StringObject.h"
 #include "data/ValueReference.h"
@@ -22,10 +23,6 @@ enum AddressableStringStatus : int32_t {
     kMalformedAddress = 1,
     kWellFormedAddress = 2,
 };
-
-// True for a text that starts with "list:" or "text:" (exact bytes): such a
-// text names a list cell or a text-database entry and is never a file path.
-bool IsAddressableString(const char* text);
 
 // Checks the form only: nothing is looked up.
 int32_t CheckAddressableString(const char* text, int32_t pool);

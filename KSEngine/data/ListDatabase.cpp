@@ -26,7 +26,6 @@
 #include "data/ListItemOrder.h"
 #include "data/TextAsset.h"
 #include "data/VariableDatabase.h"
-#include "scene/GameObject.h"
 
 namespace KS {
 
@@ -335,8 +334,7 @@ ListReference ListDatabase::GetListReference(uint64_t id, const Handle<GameObjec
     if (!object.Valid()) {
         return ListReference(id, int32_t(mSourceTag), Handle<GameObjectReference>());
     }
-    return ListReference(id, ListReference::kObjectLists,
-                         GameObjectReference::CreateMonitoredReference(object->GetIdentifier(), object->GetPool()));
+    return ListReference(id, ListReference::kObjectLists, GameObjectReference::CreateMonitoredReferenceTo(object));
 }
 
 Handle<ListDatabase> ListDatabase::Duplicate(int32_t pool) const

@@ -3,9 +3,6 @@
 #include "assets/AssetChangedEvent.h"
 #include "core/RootServices.h"
 #include "data/TextAsset.h"
-#include "scene/GameObject.h"
-#include "scene/Scene.h"
-#include "scene/SceneManager.h"
 
 namespace KS {
 

@@ -2,12 +2,10 @@
 
 #include "core/RootServices.h"
 #include "core/FieldInstance.h"
+#include "data/GameObjectAccess.h"
 #include "data/ListDatabase.h"
+#include "data/ObjectReferenceIDs.h"
 #include "data/VariableScopes.h"
-#include "scene/GameObject.h"
-#include "scene/ObjectReferenceIDs.h"
-#include "scene/Scene.h"
-#include "scene/SceneManager.h"
 
 namespace KS {
 
@@ -31,8 +29,7 @@ Handle<GameObject> ListReference::FindOwnerObject(int32_t pool) const
     if (!mOwner.Valid()) {
         return Handle<GameObject>();
     }
-    Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(RootServices(pool));
-    return scene.Valid() ? scene->FindObjectByIdentifier(mOwner->GetValue()) : Handle<GameObject>();
+    return GameObjectAccess::Get().FindInCurrentScene(RootServices(pool), mOwner->GetValue());
 }
 
 Handle<ListDatabase> ListReference::GetSourceDatabase(int32_t pool) const
@@ -42,8 +39,7 @@ Handle<ListDatabase> ListReference::GetSourceDatabase(int32_t pool) const
         return Handle<ListDatabase>();
     }
     if (mSourceKind == kObjectLists) {
-        Handle<GameObject> object = FindOwnerObject(pool);
-        return object.Valid() ? object->GetLists() : Handle<ListDatabase>();
+        return GameObjectAccess::Get().GetLists(FindOwnerObject(pool));
     }
     for (const auto& rootLists : kRootLists) {
         if (rootLists.kind == mSourceKind) {
@@ -102,11 +98,11 @@ void ListReference::UpdateByFieldInstance(const FieldInstance& cell, const Field
 
 ListReference ListReference::FindListByName(const char* name, const Handle<GameObject>& object, int32_t pool)
 {
-    if (object.Valid() && object->GetLists().Valid()) {
-        uint64_t id = object->GetLists()->GetListByPartialName(name);
+    const Handle<ListDatabase>& objectLists = GameObjectAccess::Get().GetLists(object);
+    if (objectLists.Valid()) {
+        uint64_t id = objectLists->GetListByPartialName(name);
         if (id != 0) {
-            return ListReference(id, kObjectLists,
-                                 GameObjectReference::CreateMonitoredReference(object->GetIdentifier(), object->GetPool()));
+            return ListReference(id, kObjectLists, GameObjectReference::CreateMonitoredReferenceTo(object));
         }
     }
     RootServices root(pool);

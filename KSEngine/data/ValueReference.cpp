@@ -9,11 +9,9 @@
 #include "core/FieldInfo.h"
 #include "core/FieldInstance.h"
 #include "core/Log.h"
+#include "data/GameObjectAccess.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableScopes.h"
-#include "scene/GameObject.h"
-#include "scene/Scene.h"
-#include "scene/SceneManager.h"
 
 namespace KS {
 
@@ -23,12 +21,10 @@ namespace {
 struct SearchScope {
     explicit SearchScope(int32_t pool) : root(pool)
     {
-        scene = SceneManager::GetCurrentSceneOfRoot(root);
         sceneVariables = VariableScopes::Instance().GetVariables(VariableScopes::kScene, root)[0];
     }
 
     RootServices root;
-    Handle<Scene> scene;                      // may be null
     Handle<VariableDatabase> sceneVariables;  // null without a current scene
 };
 
@@ -61,8 +57,9 @@ RootDatabases GetRootDatabases(const SearchScope& scope, bool withScene)
 template <typename Test>
 Handle<VariableDatabase> Search(Handle<GameObject> object, const RootDatabases& databases, Test test)
 {
-    for (; object.Valid(); object = object->GetParent()) {
-        const Handle<VariableDatabase>& variables = object->GetVariables();
+    const GameObjectAccess& objects = GameObjectAccess::Get();
+    for (; object.Valid(); object = objects.GetParent(object)) {
+        const Handle<VariableDatabase>& variables = objects.GetVariables(object);
         if (variables.Valid() && test(*variables)) {
             return variables;
         }
@@ -294,8 +291,8 @@ Handle<VariableDatabase> ValueReference::FindVariableDatabase(uint64_t variableI
     }
     const SearchScope scope(pool);
     Handle<GameObject> object;
-    if (owner.Valid() && scope.scene.Valid()) {
-        object = scope.scene->FindObjectByIdentifier(owner->GetValue());
+    if (owner.Valid()) {
+        object = GameObjectAccess::Get().FindInCurrentScene(scope.root, owner->GetValue());
     }
     auto holds = [variableIdentifier](const VariableDatabase& variables) { return variables.Exists(variableIdentifier); };
     Handle<VariableDatabase> found = Search(object, GetRootDatabases(scope, false), holds);

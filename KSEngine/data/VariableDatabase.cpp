@@ -12,7 +12,7 @@
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "data/SharedVariableNames.h"
-#include "scene/GameObjectReference.h"
+#include "data/GameObjectReference.h"
 
 namespace KS {
 

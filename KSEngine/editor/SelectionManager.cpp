@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/RootServices.h"
 #include "scene/GameObject.h"
 
 namespace KS {
@@ -25,6 +26,17 @@ void SelectionManager::SetSelection(const Handle<GameObject>& object)
     mSelection.clear();
     if (object.Valid()) {
         mSelection.push_back(object);
+    }
+}
+
+void SelectionManager::FollowReplacedObject(const Handle<GameObject>& oldObject, const Handle<GameObject>& newObject)
+{
+    if (!oldObject.Valid()) {
+        return;
+    }
+    Handle<SelectionManager> selection = RootServices::Of<SelectionManager>(oldObject->GetPool());
+    if (selection.Valid() && selection->IsSelected(oldObject)) {
+        selection->SetSelection(newObject);
     }
 }
 

@@ -19,6 +19,10 @@ public:
     // The selection becomes the object alone; an invalid handle empties it.
     void SetSelection(const Handle<GameObject>& object);
 
+    // When the old object is selected in its root's selection, the new one
+    // alone becomes the selection: a rebuilt snippet instance stays selected.
+    static void FollowReplacedObject(const Handle<GameObject>& oldObject, const Handle<GameObject>& newObject);
+
 private:
     std::vector<Handle<GameObject>> mSelection;  // in the order selected
 };

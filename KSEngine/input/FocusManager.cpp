@@ -1,8 +1,7 @@
 #include "input/FocusManager.h"
 
-#include "scene/GameObject.h"
-#include "scene/Scene.h"
-#include "scene/SceneManager.h"
+#include "core/RootServices.h"
+#include "data/GameObjectAccess.h"
 
 namespace KS {
 
@@ -13,7 +12,7 @@ void FocusManager::Init()
 
 void FocusManager::SetFocus(const Handle<GameObject>& object)
 {
-    mFocused = object.Valid() ? object->GetIdentifier() : 0;
+    mFocused = GameObjectAccess::Get().GetIdentifier(object);
 }
 
 Handle<GameObject> FocusManager::GetFocusedObject() const
@@ -21,13 +20,12 @@ Handle<GameObject> FocusManager::GetFocusedObject() const
     if (mFocused == 0) {
         return Handle<GameObject>();
     }
-    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
-    return scene.Valid() ? scene->FindObjectByIdentifier(mFocused) : Handle<GameObject>();
+    return GameObjectAccess::Get().FindInCurrentScene(RootServices(GetPool()), mFocused);
 }
 
 bool FocusManager::HasFocus(const Handle<GameObject>& object) const
 {
-    return object.Valid() && HasFocusIdentifier(object->GetIdentifier());
+    return HasFocusIdentifier(GameObjectAccess::Get().GetIdentifier(object));
 }
 
 } // namespace KS

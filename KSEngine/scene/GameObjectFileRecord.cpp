@@ -10,7 +10,7 @@
 #include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
 #include "scene/GameObject.h"
-#include "scene/GameObjectReference.h"
+#include "data/GameObjectReference.h"
 
 namespace KS {
 

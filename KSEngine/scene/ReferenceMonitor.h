@@ -6,7 +6,7 @@
 
 #include "core/Handle.h"
 #include "core/Object.h"
-#include "scene/GameObjectReference.h"
+#include "data/GameObjectReference.h"
 
 namespace KS {
 

@@ -17,7 +17,7 @@
 #include "scene/GameObject.h"
 #include "scene/GameObjectIdentifierIndex.h"
 #include "scene/GameObjectRecord.h"
-#include "scene/GameObjectReference.h"
+#include "data/GameObjectReference.h"
 #include "scene/GameObjectTransformCache.h"
 
 namespace KS {

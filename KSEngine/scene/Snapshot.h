@@ -8,7 +8,7 @@
 #include "core/Object.h"
 #include "core/Vector2.h"
 #include "core/StringObject.h"
-#include "scene/GameObjectReference.h"
+#include "data/GameObjectReference.h"
 
 namespace KS {
 

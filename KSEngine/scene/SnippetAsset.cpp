@@ -10,7 +10,6 @@
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
-#include "editor/SelectionManager.h"
 #include "scene/GameObject.h"
 #include "scene/ObjectTreeArchive.h"
 #include "scene/ReferenceMonitor.h"
@@ -21,6 +20,9 @@
 namespace KS {
 
 namespace {
+
+// Set at start-up, read by the main thread's refreshes.
+std::atomic<SnippetAsset::InstanceReplacedHook> sInstanceReplacedHook{nullptr};
 
 // Stored layers come from files: a huge one must not overflow when raised.
 int32_t RaiseLayer(int32_t layer, int64_t base)
@@ -60,6 +62,11 @@ void KeepFirstTree(std::vector<Handle<GameObject>>& copies, const std::string& p
 }
 
 } // namespace
+
+void SnippetAsset::SetInstanceReplacedHook(InstanceReplacedHook hook)
+{
+    sInstanceReplacedHook.store(hook, std::memory_order_release);
+}
 
 void SnippetAsset::Init()
 {
@@ -281,9 +288,8 @@ bool SnippetAsset::RebuildInstance(const SnippetContent& content, const Handle<G
     newRoot->SetEnabledFlag(oldRoot->GetEnabledFlag());
     monitor.IdentifierChanged(oldRoot->GetIdentifier(), newRoot->GetIdentifier());
 
-    RootServices root(oldRoot->GetPool());
-    if (root.Valid() && root.Get<SelectionManager>().Valid() && root.Get<SelectionManager>()->IsSelected(oldRoot)) {
-        root.Get<SelectionManager>()->SetSelection(newRoot);
+    if (InstanceReplacedHook hook = sInstanceReplacedHook.load(std::memory_order_acquire); hook != nullptr) {
+        hook(oldRoot, newRoot);
     }
     // Inserted before the old root, so its removal leaves the new one in its place.
     if (parent.Valid()) {

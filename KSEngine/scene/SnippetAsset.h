@@ -52,6 +52,13 @@ public:
     void MatchObjects(const Handle<GameObject>& oldObject, const std::vector<Handle<GameObject>>& copies,
                       const Handle<ReferenceMonitor>& monitor);
 
+    // Told when a rebuild puts a new root in an old instance root's place,
+    // before the old one leaves its parent, so what holds the old root (the
+    // editor's selection) can move to the new one.
+    using InstanceReplacedHook = void (*)(const Handle<GameObject>& oldRoot, const Handle<GameObject>& newRoot);
+    // A later hook replaces the earlier one; null tells no one.
+    static void SetInstanceReplacedHook(InstanceReplacedHook hook);
+
     // Null while not loaded.
     using ContentAsset<SnippetContent>::GetContent;
     // 1 after a decode until the next instancing or refresh.

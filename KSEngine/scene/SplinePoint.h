@@ -5,7 +5,7 @@
 #include "core/Handle.h"
 #include "core/Object.h"
 #include "core/Vector2.h"
-#include "scene/GameObjectReference.h"
+#include "data/GameObjectReference.h"
 
 namespace KS {
 

@@ -12,7 +12,7 @@
 #include "data/ListReference.h"
 #include "network/NetworkSync.h"
 #include "scene/GameObject.h"
-#include "scene/GameObjectReference.h"
+#include "data/GameObjectReference.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/SceneManager.h"
 

@@ -14,7 +14,7 @@
 #include "core/ObjectTracker.h"
 #include "core/StringObject.h"
 #include "data/VariableDatabase.h"
-#include "scene/GameObjectReference.h"
+#include "data/GameObjectReference.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "scene/GameObjectReference.h"
+#include "data/GameObjectReference.h"
+#include "scene/ResolveGameObjectReference.h"
 #include "scene/SceneTestSupport.h"
 
 using namespace SceneTest;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "scene/GameObjectReference.h"
-#include "scene/ObjectReferenceIDs.h"
+#include "data/GameObjectReference.h"
+#include "data/ObjectReferenceIDs.h"
 #include "scene/SceneTestSupport.h"
 
 using namespace SceneTest;

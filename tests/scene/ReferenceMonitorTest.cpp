@@ -3,7 +3,7 @@
 #include <map>
 
 #include "SceneRoot.h"
-#include "scene/GameObjectReference.h"
+#include "data/GameObjectReference.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/SceneManager.h"
 

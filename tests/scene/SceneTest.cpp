@@ -12,7 +12,7 @@
 #include "core/Region.h"
 #include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
-#include "scene/GameObjectReference.h"
+#include "data/GameObjectReference.h"
 #include "scene/SceneFile.h"
 #include "scene/SceneTestSupport.h"
 

@@ -1,11 +1,9 @@
-#include "scene/ObjectReferenceIDs.h"
+#include "data/ObjectReferenceIDs.h"
 
 #include "core/RootServices.h"
 #include "core/EngineUtilities.h"
 #include "core/ObjectTracker.h"
-#include "scene/GameObject.h"
-#include "scene/Scene.h"
-#include "scene/SceneManager.h"
+#include "data/GameObjectAccess.h"
 
 namespace KS {
 
@@ -19,10 +17,8 @@ int64_t GetObjectIDFromReference(const Handle<GameObjectReference>& reference, i
     if (special != -1) {
         return special;
     }
-    RootServices root(pool);
-    Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
-    Handle<GameObject> object = scene.Valid() ? scene->FindObjectByIdentifier(value) : Handle<GameObject>();
-    return object.Valid() ? int64_t(object->GetUniqueID()) : -1;
+    Handle<GameObject> object = GameObjectAccess::Get().FindInCurrentScene(RootServices(pool), value);
+    return object.Valid() ? int64_t(object.GetUniqueID()) : -1;
 }
 
 void SetGameObjectReferenceFromObjectID(const Handle<GameObjectReference>& reference, int64_t objectID)
@@ -41,10 +37,8 @@ void SetGameObjectReferenceFromObjectID(const Handle<GameObjectReference>& refer
         ScopedObjectMutex lock(tracker->GetMutex());
         int32_t slot = ObjectTracker::SlotOf(uint64_t(objectID));
         int32_t pool = ObjectTracker::PoolOf(uint64_t(objectID));
-        if (tracker->IsValidLocked(slot, pool)) {
-            const GameObject* object = dynamic_cast<const GameObject*>(tracker->GetObjectLocked(slot, pool));
-            identifier = object != nullptr ? object->GetIdentifier() : 0;
-        }
+        const Object* object = tracker->IsValidLocked(slot, pool) ? tracker->GetObjectLocked(slot, pool) : nullptr;
+        identifier = object != nullptr ? GameObjectAccess::Get().GetIdentifierOf(*object) : 0;
     }
     reference->SetValue(identifier);
 }

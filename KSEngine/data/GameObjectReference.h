@@ -8,7 +8,6 @@
 namespace KS {
 
 class GameObject;
-class Scene;
 
 // Names a game object without holding it: its persistent identifier, or one
 // of the reserved values (this object, parent object, a colour channel...).
@@ -30,6 +29,8 @@ public:
     // reference monitor of the pool's scene manager when there is one, so a
     // copy made under that monitor can point it at the copies.
     static Handle<GameObjectReference> CreateMonitoredReference(uint64_t value, int32_t pool);
+    // The same, naming the object by its persistent identifier, in the object's pool.
+    static Handle<GameObjectReference> CreateMonitoredReferenceTo(const Handle<GameObject>& object);
 
     // The display name of a reserved value 0 to 14, or the name the pool's
     // project gives a project channel; "" for a channel without a name and for
@@ -45,13 +46,5 @@ public:
 private:
     uint64_t mValue = 0;  // 0: no object
 };
-
-// The object the reference names as seen from context: the context itself,
-// its parent, the object of a channel, or the object with that identifier in
-// the current scene of the reference's pool. Null for no object, for the
-// current object and the layer folder (their users resolve those), and for
-// anything not found.
-Handle<GameObject> ResolveGameObjectReference(const Handle<GameObject>& context,
-                                              const Handle<GameObjectReference>& reference);
 
 } // namespace KS
