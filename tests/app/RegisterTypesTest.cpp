@@ -4,9 +4,15 @@
 #include <iterator>
 #include <set>
 
+#include "app/RegisterTypes.h"
+#include "assets/AssetDatabase.h"
+#include "assets/AssetKindRegistry.h"
+#include "assets/SoundAsset.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
-#include "app/RegisterTypes.h"
+#include "data/TextAsset.h"
+#include "scene/SceneAsset.h"
+#include "scene/SnippetAsset.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
 #include "scene/GameComponent.h"
@@ -219,6 +225,39 @@ TEST_F(RegisterTypesTest, RegisteringAgainChangesNothing)
     for (int32_t type : kRegisteredTypes) {
         EXPECT_TRUE(KS::TypeMap::IsRegistered(type));
     }
+}
+
+template <typename T>
+bool IsA(const KS::Asset* asset)
+{
+    return dynamic_cast<const T*>(asset) != nullptr;
+}
+
+// The kinds live on several floors; registration gathers them all.
+TEST_F(RegisterTypesTest, EngineFileTypesCreateTheirAssetClasses)
+{
+    const int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
+    KS::Handle<KS::AssetDatabase> database(KS::ObjectTracker::GetInstance()->CreateObject<KS::AssetDatabase>(pool));
+    const struct {
+        KS::FileType::FileType type;
+        const char* path;
+        bool (*isKind)(const KS::Asset*);
+    } kKinds[] = {
+        {KS::FileType::TEXT, "a.txt", &IsA<KS::TextAsset>},
+        {KS::FileType::SCENE, "a.sne", &IsA<KS::SceneAsset>},
+        {KS::FileType::SOUND, "a.ogg", &IsA<KS::SoundAsset>},
+        {KS::FileType::SNIPPET, "a.snip", &IsA<KS::SnippetAsset>},
+    };
+    for (const auto& kind : kKinds) {
+        KS::AssetKindRegistry::Creator creator = KS::AssetKindRegistry::Find(kind.type);
+        ASSERT_NE(creator, nullptr) << kind.path;
+        KS::Handle<KS::Asset> asset = creator(*database, kind.path);
+        ASSERT_TRUE(asset.Valid()) << kind.path;
+        EXPECT_TRUE(kind.isKind(asset.Get())) << kind.path;
+    }
+    EXPECT_EQ(KS::AssetKindRegistry::Find(KS::FileType::PROJECT), nullptr);
+    EXPECT_EQ(KS::AssetKindRegistry::Find(KS::FileType::OTHER), nullptr);
+    database.Clear();
 }
 
 } // namespace

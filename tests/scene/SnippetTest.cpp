@@ -310,6 +310,23 @@ TEST_F(SnippetTest, RefreshKeepsAMovedInstanceInPlaceAndOutsideReferencesFollowT
     EXPECT_EQ(rebuilt->GetComponent<SnippetComponent>()->GetSourceIdentifier(), door.root->GetIdentifier());
 }
 
+TEST_F(SnippetTest, RebuildingAnUnselectedInstanceLeavesTheSelectionAlone)
+{
+    Door door = AddDoor();
+    Handle<GameObject> other = Named("Other");
+    Selection().SetSelection(other);
+
+    door.asset->RefreshSceneInstances(mScene);
+
+    ASSERT_FALSE(InScene(door.root)) << "the instance was rebuilt";
+    EXPECT_TRUE(Selection().IsSelected(other));
+    std::vector<Handle<GameObject>> marked;
+    mScene->FindObjectsByComponent<SnippetComponent>(marked);
+    for (const Handle<GameObject>& copy : marked) {
+        EXPECT_FALSE(Selection().IsSelected(copy)) << copy->GetName()->CString();
+    }
+}
+
 TEST_F(SnippetTest, RefreshingOneSnippetLeavesReferencesToTheSourcesOfEarlierCopiesAlone)
 {
     Door door = AddDoor();
