@@ -4,6 +4,7 @@
 #include <span>
 
 #include "app/ProcessorRows.h"
+#include "assets/ImageAsset.h"
 #include "components/ButtonComponent.h"
 #include "components/ClickableComponent.h"
 #include "components/DraggableComponent.h"
@@ -12,6 +13,7 @@
 #include "components/TextComponent.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
+#include "render/BuiltInImages.h"
 #include "scene/SnippetComponent.h"
 
 namespace KS {
@@ -165,6 +167,7 @@ void RegisterTypes()
     RegisterDisplayNames<Action>(kActionTypes);
     RegisterDisplayNames<GameComponent>(kComponentTypes);
     ProcessorTable::Install(ProcessorRows());
+    BuiltInImages::InstallFinder(&ImageAsset::FindOrCreateBuiltIn);
     sAlreadyRegistered = true;
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/Log.h"
+#include "assets/FontAsset.h"
 #include "assets/SoundAsset.h"
 #include "data/TextAsset.h"
 #include "scene/SceneAsset.h"
@@ -35,6 +36,7 @@ void AssetKindRegistry::InstallEngineKinds()
         {FileType::SCENE, &GetOrCreate<SceneAsset>},
         {FileType::SOUND, &GetOrCreate<SoundAsset>},
         {FileType::SNIPPET, &GetOrCreate<SnippetAsset>},
+        {FileType::FONT, &GetOrCreate<FontAsset>},
     };
     static std::once_flag sInstalled;
     std::call_once(sInstalled, [] {
