@@ -1,6 +1,7 @@
 #include "render/RenderContext.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/HostCallbacks.h"
 #include "core/SceneSwitchSubscribers.h"
@@ -130,14 +131,27 @@ void RenderContext::SubmitFrame()
         MarkClean();
         return;
     }
+    // Every mesh may have rewritten its range: merged and sorted, the changed
+    // ranges answer each record by a binary search instead of a full scan.
+    std::sort(mChangedRanges.begin(), mChangedRanges.end());
+    std::vector<std::pair<int32_t, int32_t>> merged;
+    for (const auto& range : mChangedRanges) {
+        if (!merged.empty() && range.first <= merged.back().second) {
+            merged.back().second = std::max(merged.back().second, range.second);
+        } else {
+            merged.push_back(range);
+        }
+    }
     for (Mesh& mesh : mDrawList) {
         if (mesh.vertexOffset < 0) {
             continue;
         }
         bool changed = mWholeArrayChanged;
-        for (size_t i = 0; !changed && i < mChangedRanges.size(); ++i) {
-            changed = mChangedRanges[i].first < mesh.vertexOffset + mesh.vertexCount &&
-                      mesh.vertexOffset < mChangedRanges[i].second;
+        if (!changed && mesh.vertexCount > 0) {
+            // The last merged range starting before the mesh's end overlaps it when it ends after its start.
+            auto after = std::upper_bound(merged.begin(), merged.end(), mesh.vertexOffset + mesh.vertexCount - 1,
+                                          [](int32_t last, const auto& range) { return last < range.first; });
+            changed = after != merged.begin() && std::prev(after)->second > mesh.vertexOffset;
         }
         mesh.verticesChanged = changed;
     }
