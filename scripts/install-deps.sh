@@ -17,6 +17,8 @@ PACKAGES=(
   libsndfile1-dev
   libsamplerate0-dev
   libshine-dev
+  libstb-dev
+  fonts-dejavu-core
   libsdl2-dev
   unzip
 )

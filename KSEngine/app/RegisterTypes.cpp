@@ -5,6 +5,8 @@
 
 #include "app/ProcessorRows.h"
 #include "assets/AssetKindRegistry.h"
+#include "assets/FontAsset.h"
+#include "assets/ImageAsset.h"
 #include "assets/SoundAsset.h"
 #include "components/ButtonComponent.h"
 #include "components/ClickableComponent.h"
@@ -16,6 +18,7 @@
 #include "core/TypeRegistry.h"
 #include "data/TextAsset.h"
 #include "editor/SelectionManager.h"
+#include "render/BuiltInImages.h"
 #include "scene/SceneAsset.h"
 #include "scene/SceneObjectAccess.h"
 #include "scene/SnippetAsset.h"
@@ -166,6 +169,7 @@ void RegisterAssetKinds()
     AssetKindRegistry::Register<SceneAsset>(FileType::SCENE);
     AssetKindRegistry::Register<SoundAsset>(FileType::SOUND);
     AssetKindRegistry::Register<SnippetAsset>(FileType::SNIPPET);
+    AssetKindRegistry::Register<FontAsset>(FileType::FONT);
 }
 
 } // namespace
@@ -184,6 +188,7 @@ void RegisterTypes()
     RegisterAssetKinds();
     SceneObjectAccess::Install();
     SnippetAsset::SetInstanceReplacedHook(&SelectionManager::FollowReplacedObject);
+    BuiltInImages::InstallFinder(&ImageAsset::FindOrCreateBuiltIn);
     sAlreadyRegistered = true;
 }
 
