@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-namespace KS {
+#include "core/Angles.h"
 
-// Degrees to radians, as a float so every rotation rounds the same way.
-inline constexpr float kDegreesToRadians = 0.017453292f;
+namespace KS {
 
 // A point or a size in stage or window space.
 struct Vector2 {

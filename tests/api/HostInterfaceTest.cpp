@@ -498,11 +498,9 @@ TEST_F(HostInterfaceTest, LoadSceneMakesTheFileTheCurrentScene)
     const uint8_t record = 0;
     archive->Add('GOBJ', -1, &record, sizeof(record), true);
     archive->Add('GOBJ', -1, &record, sizeof(record), true);
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    ASSERT_TRUE(archive->EncodeBuffer(&bytes, size));
-    std::ofstream(mFolder / "Level.sne", std::ios::binary).write(reinterpret_cast<const char*>(bytes), long(size));
-    delete[] bytes;
+    KS::ByteBuffer bytes;
+    ASSERT_TRUE(archive->EncodeBuffer(bytes));
+    std::ofstream(mFolder / "Level.sne", std::ios::binary).write(reinterpret_cast<const char*>(bytes.Data()), long(bytes.Size()));
     root->Get<KS::CameraManager>()->SetZoom(3.0f);
 
     ASSERT_TRUE(LoadScene((mFolder / "Level.sne").c_str()));
