@@ -9,6 +9,7 @@
 #include "assets/Project.h"
 #include "app/AppRoot.h"
 #include "core/RootServices.h"
+#include "core/DebugManager.h"
 #include "input/CameraManager.h"
 #include "input/Device.h"
 #include "app/FrameDriver.h"
@@ -44,6 +45,13 @@ void WithManager(Use use)
     if (manager.Valid()) {
         use(*manager);
     }
+}
+
+// The current root's current scene; null when there is none.
+KS::Handle<KS::Scene> CurrentScene()
+{
+    KS::Handle<KS::SceneManager> sceneManager = CurrentManager<KS::SceneManager>();
+    return sceneManager.Valid() ? sceneManager->GetCurrentScene() : KS::Handle<KS::Scene>();
 }
 
 // The host may pass null for an output it does not want.
@@ -210,11 +218,38 @@ void SetSaveGamePath(const char* directoryPath)
 
 void EnableDebugTools(bool enabled)
 {
-    KS::Handle<KS::SceneManager> sceneManager = CurrentManager<KS::SceneManager>();
-    KS::Handle<KS::Scene> scene = sceneManager.Valid() ? sceneManager->GetCurrentScene() : KS::Handle<KS::Scene>();
+    KS::Handle<KS::Scene> scene = CurrentScene();
     if (scene.Valid()) {
         scene->SetDebugToolsEnabled(enabled);
     }
+}
+
+int GetCurrentSceneObjectCount(void)
+{
+    KS::Handle<KS::Scene> scene = CurrentScene();
+    return scene.Valid() ? int(scene->GetObjectCount()) : 0;
+}
+
+bool SetDebugLogFile(const char* basePath)
+{
+    KS::Handle<KS::DebugManager> debug = CurrentManager<KS::DebugManager>();
+    if (basePath == nullptr || !debug.Valid()) {
+        return false;
+    }
+    debug->SetDebugFileName(basePath);
+    return true;
+}
+
+bool GetDebugLogInfo(DebugLogInfo* info)
+{
+    KS::Handle<KS::DebugManager> debug = CurrentManager<KS::DebugManager>();
+    if (info == nullptr || !debug.Valid() || !debug->GetLogPath().Valid()) {
+        return false;
+    }
+    info->logPath = debug->GetLogPath()->CString();
+    info->indexPath = TextOrNull(debug->GetIndexPath());
+    info->lineCount = debug->GetTotalLogCount();
+    return true;
 }
 
 void ResetGraphicsContext(void)
