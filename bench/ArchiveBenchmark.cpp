@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/Archive.h"
@@ -38,11 +39,9 @@ KS::Handle<KS::Archive> BuildArchive(Shape shape, std::vector<uint8_t>& payload)
 
 std::vector<uint8_t> EncodeOnce(const KS::Archive& archive)
 {
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    archive.EncodeBuffer(&bytes, size);
-    std::vector<uint8_t> encoded(bytes, bytes + size);
-    delete[] bytes;
+    KS::ByteBuffer bytes;
+    archive.EncodeBuffer(bytes);
+    std::vector<uint8_t> encoded(bytes.Data(), bytes.Data() + bytes.Size());
     return encoded;
 }
 
@@ -52,10 +51,10 @@ void BM_ArchiveEncode(benchmark::State& state)
     KS::Handle<KS::Archive> archive = BuildArchive(Shape(state.range(0)), payload);
     size_t size = 0;
     for (auto _ : state) {
-        uint8_t* bytes = nullptr;
-        archive->EncodeBuffer(&bytes, size);
-        benchmark::DoNotOptimize(bytes);
-        delete[] bytes;
+        KS::ByteBuffer bytes;
+        archive->EncodeBuffer(bytes);
+        size = bytes.Size();
+        benchmark::DoNotOptimize(bytes.Data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
@@ -67,12 +66,11 @@ void BM_ArchiveDecode(benchmark::State& state)
     for (auto _ : state) {
         // The archive adopts its buffer: hand each round a fresh copy, untimed.
         state.PauseTiming();
-        uint8_t* bytes = new uint8_t[encoded.size()];
-        std::memcpy(bytes, encoded.data(), encoded.size());
+        KS::ByteBuffer bytes = KS::ByteBuffer::CopyOf(encoded.data(), encoded.size());
         KS::Handle<KS::Archive> archive(KS::ObjectTracker::GetInstance()->CreateObject<KS::Archive>(0));
         state.ResumeTiming();
 
-        bool ok = archive->DecodeBuffer(bytes, encoded.size());
+        bool ok = archive->DecodeBuffer(std::move(bytes));
         benchmark::DoNotOptimize(ok);
 
         state.PauseTiming();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../tests/core/ScratchRoot.h"
+#include "core/ScratchRoot.h"
 #include "core/Archive.h"
 #include "core/ObjectTracker.h"
 #include "scene/GameObject.h"
@@ -45,11 +45,9 @@ void BreakAll(const std::vector<KS::Handle<KS::GameObject>>& objects)
 
 std::vector<uint8_t> Encode(const KS::Handle<KS::Archive>& archive)
 {
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    archive->EncodeBuffer(&bytes, size);
-    std::vector<uint8_t> file(bytes, bytes + size);
-    delete[] bytes;
+    KS::ByteBuffer bytes;
+    archive->EncodeBuffer(bytes);
+    std::vector<uint8_t> file(bytes.Data(), bytes.Data() + bytes.Size());
     return file;
 }
 

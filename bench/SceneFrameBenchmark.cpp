@@ -23,6 +23,7 @@
 #include "render/RenderContext.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
+#include "support/TestRootBuilder.h"
 
 namespace {
 
@@ -67,31 +68,18 @@ enum Shape : int64_t { kFlat = 0, kPairs = 1, kChain = 2 };
 // A player root with what a scene frame reads of it.
 class PlayerRoot {
 public:
-    PlayerRoot()
+    PlayerRoot() : mBuilder(KS::AppRoot::kModePlayer)
     {
-        KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
-        mPool = tracker->CreatePool();
-        mRoot = tracker->CreateObject<KS::AppRoot>(mPool);
-        mRoot->SetMode(KS::AppRoot::kModePlayer);
-        mRoot->Set<KS::TimeManager>(tracker->CreateObject<KS::TimeManager>(mPool));
-        mRoot->Get<KS::TimeManager>()->SetFixedDelta(1.0f / 60.0f);
-        mRoot->Set<KS::InputManager>(tracker->CreateObject<KS::InputManager>(mPool));
-        mRoot->Set<KS::Project>(tracker->CreateObject<KS::Project>(mPool));
-        mRoot->Set<KS::RenderContext>(tracker->CreateObject<KS::RenderContext>(mPool));
+        mBuilder.Add<KS::TimeManager>()->SetFixedDelta(1.0f / 60.0f);
+        mBuilder.Add<KS::InputManager>();
+        mBuilder.Add<KS::Project>();
+        mBuilder.Add<KS::RenderContext>();
     }
-    ~PlayerRoot()
-    {
-        mRoot.Clear();
-        KS::AppRoot::DeleteInstance(mPool);
-    }
-    PlayerRoot(const PlayerRoot&) = delete;
-    PlayerRoot& operator=(const PlayerRoot&) = delete;
 
-    int32_t Pool() const { return mPool; }
+    int32_t Pool() const { return mBuilder.Pool(); }
 
 private:
-    int32_t mPool = 0;
-    KS::Handle<KS::AppRoot> mRoot;
+    TestRootBuilder mBuilder;
 };
 
 // The archive of a scene of count objects in the given shape. Parents are
@@ -161,19 +149,17 @@ void BM_SceneLoadFloor(benchmark::State& state)
 {
     const int32_t count = int32_t(state.range(0));
     PlayerRoot root;
-    uint8_t* encoded = nullptr;
-    size_t size = 0;
-    if (!MakeSceneArchive(root.Pool(), count, kFlat)->EncodeBuffer(&encoded, size)) {
+    KS::ByteBuffer encoded;
+    if (!MakeSceneArchive(root.Pool(), count, kFlat)->EncodeBuffer(encoded)) {
         state.SkipWithError("the scene does not encode");
         return;
     }
-    std::vector<uint8_t> copy(size);
+    std::vector<uint8_t> copy(encoded.Size());
     for (auto _ : state) {
-        std::memcpy(copy.data(), encoded, size);
+        std::memcpy(copy.data(), encoded.Data(), encoded.Size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    delete[] encoded;
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_SceneLoadFloor)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("objects")->Unit(benchmark::kMillisecond);

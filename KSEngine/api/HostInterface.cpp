@@ -9,6 +9,7 @@
 #include "assets/Project.h"
 #include "app/AppRoot.h"
 #include "core/RootServices.h"
+#include "core/DebugManager.h"
 #include "input/CameraManager.h"
 #include "input/Device.h"
 #include "app/FrameDriver.h"
@@ -34,6 +35,23 @@ template <typename T>
 KS::Handle<T> CurrentManager()
 {
     return KS::RootServices::Current().Get<T>();
+}
+
+// Runs use on the current root's manager of class T; a host call without one does nothing.
+template <typename T, typename Use>
+void WithManager(Use use)
+{
+    KS::Handle<T> manager = CurrentManager<T>();
+    if (manager.Valid()) {
+        use(*manager);
+    }
+}
+
+// The current root's current scene; null when there is none.
+KS::Handle<KS::Scene> CurrentScene()
+{
+    KS::Handle<KS::SceneManager> sceneManager = CurrentManager<KS::SceneManager>();
+    return sceneManager.Valid() ? sceneManager->GetCurrentScene() : KS::Handle<KS::Scene>();
 }
 
 // The host may pass null for an output it does not want.
@@ -126,11 +144,10 @@ bool LoadScene(const char* sceneFilePath)
     }
     sceneManager->ConstructScene(asset);
     sceneManager->SelectScene(asset);
-    KS::Handle<KS::CameraManager> camera = CurrentManager<KS::CameraManager>();
-    if (camera.Valid()) {
-        camera->ResetZoom();
-        camera->ResetPan();
-    }
+    WithManager<KS::CameraManager>([](KS::CameraManager& camera) {
+        camera.ResetZoom();
+        camera.ResetPan();
+    });
     return true;
 }
 
@@ -183,10 +200,9 @@ uint64_t GetTimeInNanoseconds(void)
 
 void SetFixedDelta(float seconds)
 {
-    KS::Handle<KS::TimeManager> timeManager = CurrentManager<KS::TimeManager>();
-    if (timeManager.Valid()) {
-        timeManager->SetFixedDelta(seconds);
-    }
+    WithManager<KS::TimeManager>([&](KS::TimeManager& timeManager) {
+        timeManager.SetFixedDelta(seconds);
+    });
 }
 
 void SetInternalAssetDirectoryPath(const char* directoryPath)
@@ -202,194 +218,195 @@ void SetSaveGamePath(const char* directoryPath)
 
 void EnableDebugTools(bool enabled)
 {
-    KS::Handle<KS::SceneManager> sceneManager = CurrentManager<KS::SceneManager>();
-    KS::Handle<KS::Scene> scene = sceneManager.Valid() ? sceneManager->GetCurrentScene() : KS::Handle<KS::Scene>();
+    KS::Handle<KS::Scene> scene = CurrentScene();
     if (scene.Valid()) {
         scene->SetDebugToolsEnabled(enabled);
     }
 }
 
+int GetCurrentSceneObjectCount(void)
+{
+    KS::Handle<KS::Scene> scene = CurrentScene();
+    return scene.Valid() ? int(scene->GetObjectCount()) : 0;
+}
+
+bool SetDebugLogFile(const char* basePath)
+{
+    KS::Handle<KS::DebugManager> debug = CurrentManager<KS::DebugManager>();
+    if (basePath == nullptr || !debug.Valid()) {
+        return false;
+    }
+    debug->SetDebugFileName(basePath);
+    return true;
+}
+
+bool GetDebugLogInfo(DebugLogInfo* info)
+{
+    KS::Handle<KS::DebugManager> debug = CurrentManager<KS::DebugManager>();
+    if (info == nullptr || !debug.Valid() || !debug->GetLogPath().Valid()) {
+        return false;
+    }
+    info->logPath = debug->GetLogPath()->CString();
+    info->indexPath = TextOrNull(debug->GetIndexPath());
+    info->lineCount = debug->GetTotalLogCount();
+    return true;
+}
+
 void ResetGraphicsContext(void)
 {
-    KS::Handle<KS::RenderContext> context = CurrentManager<KS::RenderContext>();
-    if (context.Valid()) {
-        context->Reset();
-    }
+    WithManager<KS::RenderContext>([&](KS::RenderContext& context) {
+        context.Reset();
+    });
 }
 
 void PauseSound(void)
 {
-    KS::Handle<KS::SoundManager> sound = CurrentManager<KS::SoundManager>();
-    if (sound.Valid()) {
-        sound->PauseAllSound();
-    }
+    WithManager<KS::SoundManager>([&](KS::SoundManager& sound) {
+        sound.PauseAllSound();
+    });
 }
 
 void ResumeSound(void)
 {
-    KS::Handle<KS::SoundManager> sound = CurrentManager<KS::SoundManager>();
-    if (sound.Valid()) {
-        sound->ResumeAllSound();
-    }
+    WithManager<KS::SoundManager>([&](KS::SoundManager& sound) {
+        sound.ResumeAllSound();
+    });
 }
 
 void OpenURL(const char* address)
 {
     KS::LogEventEditorOnly("Open_URL");
-    KS::Handle<KS::Device> device = CurrentManager<KS::Device>();
-    if (device.Valid()) {
-        device->OpenURL(address);
-    }
+    WithManager<KS::Device>([&](KS::Device& device) {
+        device.OpenURL(address);
+    });
 }
 
 void SetWindowSize(int width, int height)
 {
-    KS::Handle<KS::Device> device = CurrentManager<KS::Device>();
-    if (device.Valid()) {
-        device->SetWindowSize({float(width), float(height)});
-    }
+    WithManager<KS::Device>([&](KS::Device& device) {
+        device.SetWindowSize({float(width), float(height)});
+    });
 }
 
 void GetWindowSize(int* width, int* height)
 {
-    KS::Handle<KS::Device> device = CurrentManager<KS::Device>();
-    if (!device.Valid()) {
-        return;
-    }
-    KS::Vector2 size = device->GetWindowSize();
-    WritePair(width, height, int(size.x), int(size.y));
+    WithManager<KS::Device>([&](KS::Device& device) {
+        KS::Vector2 size = device.GetWindowSize();
+        WritePair(width, height, int(size.x), int(size.y));
+    });
 }
 
 void GetViewportSize(int* width, int* height)
 {
-    KS::Handle<KS::Project> project = CurrentManager<KS::Project>();
-    if (!project.Valid()) {
-        return;
-    }
-    WritePair(width, height, int(project->mStageWidth), int(project->mStageHeight));
+    WithManager<KS::Project>([&](KS::Project& project) {
+        WritePair(width, height, int(project.mStageWidth), int(project.mStageHeight));
+    });
 }
 
 void GetViewportScaleAndOffset(float* scaleX, float* scaleY, float* offsetX, float* offsetY)
 {
-    KS::Handle<KS::Device> device = CurrentManager<KS::Device>();
-    if (!device.Valid()) {
-        return;
-    }
-    KS::Vector2 scale;
-    KS::Vector2 offset;
-    device->GetViewportScaleAndOffset(scale, offset);
-    WritePair(scaleX, scaleY, scale.x, scale.y);
-    WritePair(offsetX, offsetY, offset.x, offset.y);
+    WithManager<KS::Device>([&](KS::Device& device) {
+        KS::Vector2 scale;
+        KS::Vector2 offset;
+        device.GetViewportScaleAndOffset(scale, offset);
+        WritePair(scaleX, scaleY, scale.x, scale.y);
+        WritePair(offsetX, offsetY, offset.x, offset.y);
+    });
 }
 
 void GetViewportSides(float* left, float* top, float* right, float* bottom)
 {
-    KS::Handle<KS::Device> device = CurrentManager<KS::Device>();
-    if (!device.Valid()) {
-        return;
-    }
-    KS::Vector2 bottomLeft = device->GetViewportBottomLeft();
-    KS::Vector2 topRight = device->GetViewportTopRight();
-    WritePair(left, bottom, bottomLeft.x, bottomLeft.y);
-    WritePair(right, top, topRight.x, topRight.y);
+    WithManager<KS::Device>([&](KS::Device& device) {
+        KS::Vector2 bottomLeft = device.GetViewportBottomLeft();
+        KS::Vector2 topRight = device.GetViewportTopRight();
+        WritePair(left, bottom, bottomLeft.x, bottomLeft.y);
+        WritePair(right, top, topRight.x, topRight.y);
+    });
 }
 
 void ViewportPixelsToWorld(float x, float y, float* worldX, float* worldY)
 {
-    KS::Handle<KS::CameraManager> camera = CurrentManager<KS::CameraManager>();
-    if (!camera.Valid()) {
-        return;
-    }
-    KS::Vector2 world = camera->WindowSpaceToStageSpace({x, y});
-    WritePair(worldX, worldY, world.x, world.y);
+    WithManager<KS::CameraManager>([&](KS::CameraManager& camera) {
+        KS::Vector2 world = camera.WindowSpaceToStageSpace({x, y});
+        WritePair(worldX, worldY, world.x, world.y);
+    });
 }
 
 void MouseDownEvent(float x, float y, int button)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
-    if (input.Valid()) {
-        input->MouseDownEvent(x, y, button);
-    }
+    WithManager<KS::InputManager>([&](KS::InputManager& input) {
+        input.MouseDownEvent(x, y, button);
+    });
 }
 
 void MouseUpEvent(float x, float y, bool doubleClick, int button)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
-    if (input.Valid()) {
-        input->MouseUpEvent(x, y, doubleClick, button);
-    }
+    WithManager<KS::InputManager>([&](KS::InputManager& input) {
+        input.MouseUpEvent(x, y, doubleClick, button);
+    });
 }
 
 void MouseDragEvent(float x, float y, float dx, float dy, int button)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
-    if (input.Valid()) {
-        input->MouseDragEvent(x, y, dx, dy, button);
-    }
+    WithManager<KS::InputManager>([&](KS::InputManager& input) {
+        input.MouseDragEvent(x, y, dx, dy, button);
+    });
 }
 
 void MouseMovedEvent(float x, float y, float dx, float dy)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
-    if (input.Valid()) {
-        input->MouseMoveEvent(x, y, dx, dy);
-    }
+    WithManager<KS::InputManager>([&](KS::InputManager& input) {
+        input.MouseMoveEvent(x, y, dx, dy);
+    });
 }
 
 void MouseScrolledEvent(float amount)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
-    if (input.Valid()) {
-        input->MouseScrollEvent(amount);
-    }
+    WithManager<KS::InputManager>([&](KS::InputManager& input) {
+        input.MouseScrollEvent(amount);
+    });
 }
 
 void KeyDown(uint64_t keyMask)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
-    if (input.Valid()) {
-        input->KeyDownEvent(keyMask);
-    }
+    WithManager<KS::InputManager>([&](KS::InputManager& input) {
+        input.KeyDownEvent(keyMask);
+    });
 }
 
 void KeyUp(uint64_t keyMask)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
-    if (input.Valid()) {
-        input->KeyUpEvent(keyMask);
-    }
+    WithManager<KS::InputManager>([&](KS::InputManager& input) {
+        input.KeyUpEvent(keyMask);
+    });
 }
 
 void TypedKeys(const char* text)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
-    if (input.Valid()) {
-        input->TypingEvent(text);
-    }
+    WithManager<KS::InputManager>([&](KS::InputManager& input) {
+        input.TypingEvent(text);
+    });
 }
 
 void ControllerButtonState(int controller, int button, int pressed)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
-    if (input.Valid()) {
-        input->SetControllerButtonState(controller, KS::ControllerButton(button), pressed != 0);
-    }
+    WithManager<KS::InputManager>([&](KS::InputManager& input) {
+        input.SetControllerButtonState(controller, KS::ControllerButton(button), pressed != 0);
+    });
 }
 
 void ControllerAxisMoved(int controller, int axis, float value)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
-    if (input.Valid()) {
-        input->SetControllerAxisState(controller, KS::ControllerAxis(axis), value);
-    }
+    WithManager<KS::InputManager>([&](KS::InputManager& input) {
+        input.SetControllerAxisState(controller, KS::ControllerAxis(axis), value);
+    });
 }
 
 void SetMouseVisibilityInStage(bool visible)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
-    if (input.Valid()) {
-        input->SetMouseVisibility(visible);
-    }
+    WithManager<KS::InputManager>([&](KS::InputManager& input) {
+        input.SetMouseVisibility(visible);
+    });
 }
 
 bool GetMouseVisibilityInStage(void)
@@ -400,10 +417,9 @@ bool GetMouseVisibilityInStage(void)
 
 void SetMouseInStage(bool inside)
 {
-    KS::Handle<KS::InputManager> input = CurrentManager<KS::InputManager>();
-    if (input.Valid()) {
-        input->SetMouseInStage(inside);
-    }
+    WithManager<KS::InputManager>([&](KS::InputManager& input) {
+        input.SetMouseInStage(inside);
+    });
 }
 
 void SetLoggerCallbacks(KSLogCallback log, KSLogCallback error)

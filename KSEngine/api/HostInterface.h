@@ -36,6 +36,14 @@ typedef struct ProjectInfo {
     bool analyticsEnabled;
 } ProjectInfo;
 
+/* The current root's designer debug log. The texts are the log's own: valid
+ * until the log is next pointed elsewhere; the caller must not free them. */
+typedef struct DebugLogInfo {
+    const char* logPath;   /* "<base>.log" */
+    const char* indexPath; /* "<base>.idx" */
+    int32_t lineCount;     /* every line written, the discarded ones included */
+} DebugLogInfo;
+
 /* Host callbacks. Each setter stores one process-wide pointer; null switches
  * the callback off. The pool argument names the engine root concerned. */
 typedef void (*KSLogCallback)(const char* line);
@@ -73,6 +81,11 @@ void ResetGraphicsContext(void);
 void PauseSound(void);
 void ResumeSound(void);
 void OpenURL(const char* address);
+int GetCurrentSceneObjectCount(void); /* 0 without a current scene */
+
+/* Designer debug log; both false when the current root keeps none. */
+bool SetDebugLogFile(const char* basePath); /* writes "<basePath>.log" and "<basePath>.idx" */
+bool GetDebugLogInfo(DebugLogInfo* info);
 
 /* Window and viewport. */
 void SetWindowSize(int width, int height);

@@ -1,5 +1,7 @@
 #include "assets/ArchiveAsset.h"
 
+#include <utility>
+
 #include "core/ObjectTracker.h"
 
 namespace KS {
@@ -14,8 +16,7 @@ void ArchiveAsset::DecodeRawData(ByteBuffer& bytes)
     }
     Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
     // Adopts the bytes whatever the outcome; a damaged file keeps what was read.
-    const size_t size = bytes.Size();
-    archive->DecodeBuffer(bytes.Release(), size);
+    archive->DecodeBuffer(std::move(bytes));
     SetArchive(archive);
 }
 

@@ -1,5 +1,7 @@
 #include "assets/AssetArchiveDecoder.h"
 
+#include <utility>
+
 #include "assets/Asset.h"
 #include "core/Archive.h"
 #include "core/Log.h"
@@ -14,8 +16,7 @@ Handle<Archive> AssetArchiveDecoder::Decode(Asset& asset, ByteBuffer& bytes, con
     if (!bytes.Empty()) {
         archive = ObjectTracker::GetInstance()->CreateObject<Archive>(asset.GetPool());
         // The archive adopts the bytes whatever the outcome.
-        const size_t size = bytes.Size();
-        if (!archive->DecodeBuffer(bytes.Release(), size)) {
+        if (!archive->DecodeBuffer(std::move(bytes))) {
             KS_ERROR("%s file %s is damaged and was not loaded", kind, asset.GetPathCopy().c_str());
             archive.Clear();
         }

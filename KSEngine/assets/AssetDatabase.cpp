@@ -13,6 +13,7 @@
 #include "assets/Project.h"
 #include "core/RootServices.h"
 #include "core/DebugManager.h"
+#include "core/EngineUtilities.h"
 #include "core/EventManager.h"
 #include "core/JobManager.h"
 #include "core/Log.h"
@@ -36,11 +37,6 @@ std::string& InternalDirectory()
 {
     static std::string* sInternalAssetDirectoryPath = new std::string();
     return *sInternalAssetDirectoryPath;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 // The replaced handle is released after the unlock: it may be the last reference.
@@ -106,7 +102,7 @@ std::string AssetDatabase::ConvertToAbsolutePath(const char* path) const
     if (IsInternalPath(text.c_str())) {
         return GetInternalAssetDirectory() + text.substr(kInternalPrefixLength);
     }
-    if (IsAbsolutePath(text.c_str()) || mRootFolder.empty() || StartsWith(text, mRootFolder)) {
+    if (IsAbsolutePath(text.c_str()) || mRootFolder.empty() || StartsWith(text.c_str(), mRootFolder.c_str())) {
         return text;
     }
     return mRootFolder + text;
@@ -118,7 +114,7 @@ std::string AssetDatabase::ConvertToRelativePath(const char* path) const
         return std::string();
     }
     std::string text = path;
-    if (!mRootFolder.empty() && StartsWith(text, mRootFolder)) {
+    if (!mRootFolder.empty() && StartsWith(text.c_str(), mRootFolder.c_str())) {
         text.erase(0, mRootFolder.size());
     }
     return text;

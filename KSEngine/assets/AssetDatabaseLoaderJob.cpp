@@ -21,7 +21,7 @@ void AssetDatabase::LoaderJob::Shutdown()
 {
     if (mCurrentAsset.Get() != nullptr) {
         mCurrentAsset->SetLoadPending(false);
-        DropCurrent(true);
+        DropCurrent();
     }
     mDatabase.Clear();
     mStorage.Clear();
@@ -81,7 +81,7 @@ void AssetDatabase::LoaderJob::StepCurrentRead()
         if (!mDatabase->PermitPath(mCurrentPath, shown.c_str())) {
             AssetDatabase::DecodeAsset(mCurrentAsset, ByteBuffer(), Handle<AssetImportSettings>());
             mCurrentAsset->SetLoadPending(false);
-            DropCurrent(false);
+            DropCurrent();
             return;
         }
         if (!AssetReadClaims::TryClaim(mStorage.GetUniqueID(), mCurrentPath)) {
@@ -94,22 +94,21 @@ void AssetDatabase::LoaderJob::StepCurrentRead()
         FailCurrent();
         return;
     }
-    uint8_t* bytes = nullptr;
-    uint64_t length = 0;
-    if (!mStorage->LoadComplete(mCurrentPath.c_str(), &bytes, &length)) {
+    ByteBuffer parked;
+    if (!mStorage->LoadComplete(mCurrentPath.c_str(), parked)) {
         return;
     }
-    if (length > uint64_t(INT32_MAX)) {
-        KS_ERROR("%s is too large to decode (%llu bytes)", mCurrentPath.c_str(), (unsigned long long)length);
+    if (parked.Size() > size_t(INT32_MAX)) {
+        KS_ERROR("%s is too large to decode (%zu bytes)", mCurrentPath.c_str(), parked.Size());
         FailCurrent();
         return;
     }
     Handle<DecoderJob> decoder(ObjectTracker::GetInstance()->CreateObject<DecoderJob>(GetPool()));
-    decoder->Setup(mDatabase, mCurrentAsset, ByteBuffer::Adopt(bytes, size_t(length)),
+    // The bytes now belong to the decoder; the drop below finds nothing parked.
+    decoder->Setup(mDatabase, mCurrentAsset, mStorage->CompleteLoad(mCurrentPath.c_str()),
                    mDatabase->GetImportSettings(mCurrentAsset->GetPathCopy().c_str()));
     mDatabase->CountQueuedDecode();
-    // The bytes now belong to the decoder.
-    DropCurrent(false);
+    DropCurrent();
     Handle<JobManager> jobs = mDatabase->GetJobManager();
     if (jobs.Valid()) {
         jobs->AddJob(decoder);
@@ -124,13 +123,13 @@ void AssetDatabase::LoaderJob::FailCurrent()
     KS_LOG("Loading of asset failed: %s", mCurrentAsset->GetPathCopy().c_str());
     AssetDatabase::DecodeAsset(mCurrentAsset, ByteBuffer(), Handle<AssetImportSettings>());
     mCurrentAsset->SetLoadPending(false);
-    DropCurrent(true);
+    DropCurrent();
 }
 
-void AssetDatabase::LoaderJob::DropCurrent(bool freeStorageBytes)
+void AssetDatabase::LoaderJob::DropCurrent()
 {
     if (mReadStarted) {
-        mStorage->CompleteLoad(mCurrentPath.c_str(), freeStorageBytes);
+        mStorage->CompleteLoad(mCurrentPath.c_str());
         AssetReadClaims::Release(mStorage.GetUniqueID(), mCurrentPath);
         mReadStarted = false;
     }
@@ -143,7 +142,7 @@ void AssetDatabase::LoaderJob::Abandon()
 {
     if (mCurrentAsset.Get() != nullptr) {
         mCurrentAsset->SetLoadPending(false);
-        DropCurrent(true);
+        DropCurrent();
     }
     if (mDatabase.Get() != nullptr) {
         mDatabase->AbandonPendingLoads();

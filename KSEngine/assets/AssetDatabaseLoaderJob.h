@@ -43,7 +43,8 @@ private:
     void StepCurrentRead();
     // The read failed or was refused: the asset gets its failed state, no event.
     void FailCurrent();
-    void DropCurrent(bool freeStorageBytes);
+    // Forgets the current read; the storage's parked bytes, if any are left, go with it.
+    void DropCurrent();
     void Abandon();
 
     Handle<AssetDatabase> mDatabase;      // set while running

@@ -45,8 +45,6 @@ constexpr int32_t kClockScaleTag = 'TSCL';
 constexpr int32_t kClockNameTag = 'TNAM';
 constexpr int32_t kExportTargetsTag = 'EPRT';
 
-constexpr uint8_t kMarker = 0;
-
 // The text settings and their entries, in the order the file holds them.
 struct TextEntry {
     int32_t tag;
@@ -63,11 +61,6 @@ const TextEntry kTextEntries[] = {
 const uint8_t* FirstPayload(const Archive& archive, int32_t type, size_t size)
 {
     return GetArchivePayload(archive, archive.GetID(type, 0), size);
-}
-
-int32_t AddMarker(Archive& archive, int32_t type, int32_t parent)
-{
-    return archive.Add(type, parent, &kMarker, sizeof kMarker, true);
 }
 
 int32_t AddWords(Archive& archive, int32_t type, int32_t parent, std::initializer_list<uint32_t> words)
@@ -228,8 +221,7 @@ bool Project::Load(const char* path, const Handle<StorageInterface>& storage)
     }
     Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
     // A damaged file still yields the entries before the damage; the rest keep their defaults.
-    const size_t size = bytes.Size();
-    archive->DecodeBuffer(bytes.Release(), size);
+    archive->DecodeBuffer(std::move(bytes));
     if (archive->GetCount(kSystemVariablesTag) > 0) {
         int32_t system = archive->FindChildIDByType(kSystemVariablesTag, -1);
         if (system >= 0) {
@@ -313,7 +305,7 @@ bool Project::Save(const char* path, const Handle<StorageInterface>& storage, ui
     Handle<Archive> handle(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
     Archive& archive = *handle;
     mVariables->Serialize(handle, -1, exportIdentifier != 0);
-    mSystemVariables->Serialize(handle, AddMarker(archive, kSystemVariablesTag, -1), exportIdentifier != 0);
+    mSystemVariables->Serialize(handle, archive.AddMarker(kSystemVariablesTag, -1), exportIdentifier != 0);
     mLists->Serialize(handle, -1, exportIdentifier != 0);
     AddWords(archive, kScreenTag, -1,
              {uint32_t(mStageWidth), uint32_t(mStageHeight), uint32_t(mOriginLocation), uint32_t(mResizeBehavior)});
@@ -329,7 +321,7 @@ bool Project::Save(const char* path, const Handle<StorageInterface>& storage, ui
     archive.Add(kAntiAliasingTag, -1, &antiAliasing, 1, true);
     archive.Add(kAnalyticsTag, -1, &analytics, 1, true);
 
-    int32_t clocks = AddMarker(archive, kClockListTag, -1);
+    int32_t clocks = archive.AddMarker(kClockListTag, -1);
     for (size_t index = 1; index < mClocks.size(); ++index) {
         const ClockRecord& clock = mClocks[index];
         uint8_t id[8];
@@ -340,16 +332,14 @@ bool Project::Save(const char* path, const Handle<StorageInterface>& storage, ui
             CopyStringToArchive(handle, kClockNameTag, clock.name, entry);
         }
     }
-    AddMarker(archive, kExportTargetsTag, -1);
+    archive.AddMarker(kExportTargetsTag, -1);
 
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    if (!archive.EncodeBuffer(&bytes, size)) {
+    ByteBuffer bytes;
+    if (!archive.EncodeBuffer(bytes)) {
         KS_ERROR("Project not saved: cannot encode %s", path);
         return false;
     }
-    bool saved = storage->Save(path, bytes, size);
-    delete[] bytes;
+    bool saved = storage->Save(path, bytes.Data(), bytes.Size());
     if (!saved) {
         // The storage has logged the full path; the designer knows the project file by its name.
         const char* slash = std::strrchr(path, '/');

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "core/ByteOrder.h"
 #include "core/Log.h"
@@ -20,7 +21,7 @@ Archive::~Archive()
 
 void Archive::Init()
 {
-    mAdoptedBuffer = nullptr;
+    mAdoptedBuffer.Reset();
     mDataTotal = 0;
     mPaddingTotal = 0;
 }
@@ -39,8 +40,7 @@ void Archive::ReleaseAll()
     }
     mEntries.clear();
     mRoots.clear();
-    delete[] mAdoptedBuffer;
-    mAdoptedBuffer = nullptr;
+    mAdoptedBuffer.Reset();
     mDataTotal = 0;
     mPaddingTotal = 0;
 }
@@ -90,31 +90,29 @@ int32_t Archive::Add(int32_t type, int32_t parent, const void* data, size_t leng
     return AppendEntry(type, parent, bytes, length, copy);
 }
 
-ByteBuffer Archive::Encode() const
+int32_t Archive::AddMarker(int32_t type, int32_t parent)
 {
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    if (!EncodeBuffer(&bytes, size)) {
-        return ByteBuffer();
-    }
-    return ByteBuffer::Adopt(bytes, size);
+    const uint8_t marker = 0;
+    return Add(type, parent, &marker, sizeof(marker), true);
 }
 
-bool Archive::EncodeBuffer(uint8_t** outBytes, size_t& outSize) const
+ByteBuffer Archive::Encode() const
 {
-    outSize = 0;
-    if (outBytes == nullptr) {
-        KS_ERROR("archive not encoded: no output pointer");
-        return false;
-    }
+    ByteBuffer bytes;
+    EncodeBuffer(bytes);
+    return bytes;
+}
+
+bool Archive::EncodeBuffer(ByteBuffer& outBytes) const
+{
     const size_t tableSize = kHeaderSize + kRecordSize * mEntries.size();
     const size_t size = tableSize + size_t(mDataTotal + mPaddingTotal);
-    uint8_t* bytes = new (std::nothrow) uint8_t[size];
-    *outBytes = bytes;
-    if (bytes == nullptr) {
+    outBytes = ByteBuffer::Allocate(size);
+    if (outBytes.Empty()) {
         KS_ERROR("archive not encoded: cannot allocate %zu bytes", size);
         return false;
     }
+    uint8_t* const bytes = outBytes.Data();
     StoreLittleEndian32(bytes, uint32_t(kMagic));
     StoreLittleEndian32(bytes + 4, uint32_t(kVersion));
     StoreLittleEndian32(bytes + 8, uint32_t(mEntries.size()));
@@ -140,19 +138,25 @@ bool Archive::EncodeBuffer(uint8_t** outBytes, size_t& outSize) const
         std::memset(dataArea + offset + entry.length, kFillByte, padding);
         offset += entry.length + padding;
     }
-    outSize = size;
     return true;
 }
 
-bool Archive::DecodeBuffer(uint8_t* bytes, size_t size)
+bool Archive::DecodeBuffer(ByteBuffer bytes)
 {
-    if (bytes == mAdoptedBuffer) {
-        mAdoptedBuffer = nullptr;  // adopted again: must not be freed below
+    // Copied before the release below, which may free what a borrowed buffer points at.
+    if (!bytes.Owned() && !bytes.Empty()) {
+        ByteBuffer copy = ByteBuffer::CopyOf(bytes.Data(), bytes.Size());
+        if (copy.Empty()) {
+            KS_ERROR("archive refused: cannot copy %zu bytes", bytes.Size());
+            ReleaseAll();
+            return false;
+        }
+        bytes = std::move(copy);
     }
     // Entries held from before would point into a freed buffer.
     ReleaseAll();
-    mAdoptedBuffer = bytes;
-    return DecodeRecords(bytes, size);
+    mAdoptedBuffer = std::move(bytes);
+    return DecodeRecords(mAdoptedBuffer.Data(), mAdoptedBuffer.Size());
 }
 
 bool Archive::DecodeRecords(const uint8_t* bytes, size_t size)

@@ -44,21 +44,23 @@ public:
     void Init() override;
     void Shutdown() override;
 
-    // A new array (the caller delete[]s it) holding the file form. False, with
-    // null and 0, when the array cannot be allocated.
-    virtual bool EncodeBuffer(uint8_t** outBytes, size_t& outSize) const;
-    // The file form in an owning buffer; empty when it cannot be allocated.
+    // The file form in an owning buffer. False, with outBytes empty, when the
+    // array cannot be allocated.
+    virtual bool EncodeBuffer(ByteBuffer& outBytes) const;
+    // The same, for callers that only look at emptiness.
     ByteBuffer Encode() const;
-    // Always adopts bytes (a new[] array), whether or not they decode; entries
-    // then point into them, nothing is copied. Any entries held before are
-    // dropped. False for a damaged buffer: entries read before the damaged
-    // record stay.
-    virtual bool DecodeBuffer(uint8_t* bytes, size_t size);
+    // Always takes bytes, whether or not they decode; entries then point into
+    // them. A borrowed buffer is copied first, so no entry points into bytes
+    // someone else frees. Any entries held before are dropped. False for a
+    // damaged buffer: entries read before the damaged record stay.
+    virtual bool DecodeBuffer(ByteBuffer bytes);
 
     // With copy the archive keeps its own copy of the bytes, else it points at
     // the caller's, which must outlive the archive's use. -1 (and nothing
     // added) for a parent that names no entry or null data with a length.
     int32_t Add(int32_t type, int32_t parent, const void* data, size_t length, bool copy);
+    // A one-byte 0 entry that carries nothing but its children, or its presence.
+    int32_t AddMarker(int32_t type, int32_t parent);
 
     int32_t GetEntryCount() const { return int32_t(mEntries.size()); }
 
@@ -101,7 +103,7 @@ private:
 
     std::vector<ArchiveEntry> mEntries;
     std::vector<int32_t> mRoots;      // entries with a negative parent, in the order added
-    uint8_t* mAdoptedBuffer = nullptr;
+    ByteBuffer mAdoptedBuffer;        // what the entries of a decoded archive point into
     uint64_t mDataTotal = 0;          // sum of the entry lengths
     uint64_t mPaddingTotal = 0;       // sum of their padding
 };

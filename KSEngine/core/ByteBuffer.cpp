@@ -1,5 +1,6 @@
 #include "core/ByteBuffer.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -47,6 +48,15 @@ ByteBuffer ByteBuffer::Borrow(const uint8_t* bytes, size_t size)
 ByteBuffer ByteBuffer::Allocate(size_t size)
 {
     return ByteBuffer(new (std::nothrow) uint8_t[size], size, true);
+}
+
+ByteBuffer ByteBuffer::CopyOf(const uint8_t* bytes, size_t size)
+{
+    ByteBuffer copy = Allocate(size);
+    if (!copy.Empty()) {
+        std::memcpy(copy.Data(), bytes, size);
+    }
+    return copy;
 }
 
 uint8_t* ByteBuffer::Release()

@@ -24,6 +24,8 @@ public:
     static ByteBuffer Borrow(const uint8_t* bytes, size_t size);
     // A new owned array of size bytes, uninitialised; empty when out of memory.
     static ByteBuffer Allocate(size_t size);
+    // A new owned array holding a copy of size bytes; empty when out of memory.
+    static ByteBuffer CopyOf(const uint8_t* bytes, size_t size);
 
     uint8_t* Data() const { return mBytes; }
     size_t Size() const { return mSize; }

@@ -137,6 +137,11 @@ std::string SanitizeFileName(const char* text)
     return result;
 }
 
+bool StartsWith(const char* text, const char* prefix)
+{
+    return text != nullptr && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
 bool IsWebURL(const char* text)
 {
     if (text == nullptr) {

@@ -24,6 +24,9 @@ const char* SkipLayerFolderIconPrefix(const char* text);
 // Drops control bytes and the characters no file system accepts, trims; "Untitled" when nothing is left.
 std::string SanitizeFileName(const char* text);
 
+// Byte for byte; false for a null text.
+bool StartsWith(const char* text, const char* prefix);
+
 // True for "http://" or "https://" in any letter case.
 bool IsWebURL(const char* text);
 

@@ -3,13 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/Angles.h"
+
 namespace KS {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kDegreesPerRadian = 57.295776f;
-constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr int kRandomModulus = 2147483647;
 
 template <typename Function>
@@ -21,8 +20,8 @@ ExpressionVariable Record(const char* name, Function function, int32_t arity)
 // The quarter turn t * pi / 2 in radians, by way of degrees, as the blends have always taken it.
 float QuarterTurnAngle(float t)
 {
-    const float degrees = t * kPi * 0.5f * kDegreesPerRadian;
-    return degrees * kRadiansPerDegree;
+    const float degrees = t * kPi * 0.5f * kRadiansToDegrees;
+    return degrees * kDegreesToRadians;
 }
 
 } // namespace

@@ -24,9 +24,6 @@ constexpr size_t kFileSchemeLength = sizeof(kFileScheme) - 1;
 void GenericStorage::Shutdown()
 {
     ScopedObjectMutex lock(mResultsLock);
-    for (auto& [path, result] : mResults) {
-        delete[] result.bytes;
-    }
     mResults.clear();
 }
 
@@ -105,21 +102,16 @@ void GenericStorage::StartLoad(const char* path)
         return;
     }
     ResultData result;
-    ByteBuffer bytes;
-    if (Load(path, bytes)) {
-        result.length = bytes.Size();
-        result.bytes = bytes.Release();
-    } else {
-        result.failed = true;
-    }
+    result.failed = !Load(path, result.bytes);
     ScopedObjectMutex lock(mResultsLock);
-    // An earlier parked result is replaced, not freed: whoever peeked at it may still hold its bytes.
-    mResults[path] = result;
+    // An earlier parked result goes: views of it end with a new start, as documented.
+    mResults[path] = std::move(result);
 }
 
-bool GenericStorage::LoadComplete(const char* path, uint8_t** outBytes, uint64_t* outLength)
+bool GenericStorage::LoadComplete(const char* path, ByteBuffer& outBytes)
 {
-    if (path == nullptr || outBytes == nullptr || outLength == nullptr) {
+    outBytes.Reset();
+    if (path == nullptr) {
         return false;
     }
     ScopedObjectMutex lock(mResultsLock);
@@ -127,8 +119,7 @@ bool GenericStorage::LoadComplete(const char* path, uint8_t** outBytes, uint64_t
     if (found == mResults.end()) {
         return false;
     }
-    *outBytes = found->second.bytes;
-    *outLength = found->second.length;
+    outBytes = ByteBuffer::Borrow(found->second.bytes.Data(), found->second.bytes.Size());
     return true;
 }
 
@@ -142,20 +133,19 @@ bool GenericStorage::LoadError(const char* path)
     return found != mResults.end() && found->second.failed;
 }
 
-void GenericStorage::CompleteLoad(const char* path, bool freeBytes)
+ByteBuffer GenericStorage::CompleteLoad(const char* path)
 {
     if (path == nullptr) {
-        return;
+        return ByteBuffer();
     }
     ScopedObjectMutex lock(mResultsLock);
     auto found = mResults.find(path);
     if (found == mResults.end()) {
-        return;
+        return ByteBuffer();
     }
-    if (freeBytes) {
-        delete[] found->second.bytes;
-    }
+    ByteBuffer bytes = std::move(found->second.bytes);
     mResults.erase(found);
+    return bytes;
 }
 
 } // namespace KS

@@ -14,8 +14,7 @@ namespace KS {
 class GenericStorage : public StorageInterface {
 public:
     struct ResultData {
-        uint8_t* bytes = nullptr;  // null after a failed load
-        uint64_t length = 0;       // 0 after a failed load
+        ByteBuffer bytes;  // empty after a failed load
         bool failed = false;
     };
 
@@ -34,9 +33,9 @@ public:
 
     // Loads through this object's Load, so a subclass's source serves the result.
     void StartLoad(const char* path) override;
-    bool LoadComplete(const char* path, uint8_t** outBytes, uint64_t* outLength) override;
+    bool LoadComplete(const char* path, ByteBuffer& outBytes) override;
     bool LoadError(const char* path) override;
-    void CompleteLoad(const char* path, bool freeBytes) override;
+    ByteBuffer CompleteLoad(const char* path) override;
 
 private:
     std::map<std::string, ResultData> mResults;  // loads started and not yet completed

@@ -42,6 +42,9 @@ struct HostCallbacks {
     using PauseActions = void (*)(int32_t pool);
     // Redraws the editor's panes after the log was cleared.
     using RefreshEditor = void (*)(const Handle<Editor>& editor);
+    // Told the path of a scene load when it starts, and the current scene's
+    // path (null for none) when a selection is done.
+    using SceneLoad = void (*)(const char* path);
 
     Log log = nullptr;    // null: lines go to stderr
     Log error = nullptr;  // null: lines go to stderr
@@ -64,6 +67,8 @@ struct HostCallbacks {
     PausePlayer pausePlayer = nullptr;
     PauseActions pauseActions = nullptr;
     RefreshEditor refreshEditor = nullptr;
+    SceneLoad sceneLoadStart = nullptr;
+    SceneLoad sceneLoadEnd = nullptr;
 
     // The block in force; never null. Safe from any thread.
     static std::shared_ptr<const HostCallbacks> Current();

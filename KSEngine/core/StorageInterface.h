@@ -8,12 +8,12 @@
 namespace KS {
 
 // Every file the engine reads or writes goes through one of these. Paths are
-// NUL-terminated UTF-8. A successful Load hands the caller an owning buffer;
-// the asynchronous protocol below parks new[] arrays and says who frees them.
+// NUL-terminated UTF-8. A successful load, direct or asynchronous, hands the
+// caller an owning buffer.
 //
 // Asynchronous protocol, driven by a loader job for one path:
-//   StartLoad(path); then on each step: LoadError -> CompleteLoad(path, true);
-//   else LoadComplete -> take the bytes, CompleteLoad(path, false); else retry.
+//   StartLoad(path); then on each step: LoadError -> CompleteLoad(path);
+//   else LoadComplete -> CompleteLoad(path) hands over the bytes; else retry.
 class StorageInterface : public Object {
 public:
     // Asset decoders take int32 lengths, so no storage reads a larger file:
@@ -27,13 +27,15 @@ public:
     virtual bool Exists(const char* path) = 0;
 
     virtual void StartLoad(const char* path) = 0;
-    // True once a result is parked for the path, failed or not; the result stays parked.
-    virtual bool LoadComplete(const char* path, uint8_t** outBytes, uint64_t* outLength) = 0;
+    // True once a result is parked for the path, failed or not; the result
+    // stays parked and outBytes borrows its bytes (none for a failure) until
+    // the path's next StartLoad or CompleteLoad.
+    virtual bool LoadComplete(const char* path, ByteBuffer& outBytes) = 0;
     // True when the parked result for the path is a failure.
     virtual bool LoadError(const char* path) = 0;
-    // Forgets the parked result; with freeBytes the storage frees its bytes,
-    // otherwise they now belong to whoever took them from LoadComplete.
-    virtual void CompleteLoad(const char* path, bool freeBytes) = 0;
+    // Forgets the parked result and hands over its bytes, which the caller
+    // keeps or lets go; empty for a failure or a path with nothing parked.
+    virtual ByteBuffer CompleteLoad(const char* path) = 0;
 
     // Storages that buffer their writes flush them here.
     virtual void CommitToDisk() {}

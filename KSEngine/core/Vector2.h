@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-namespace KS {
+#include "core/Angles.h"
 
-// Degrees to radians and back, as floats so every rotation rounds the same way.
-inline constexpr float kDegreesToRadians = 0.017453292f;
-inline constexpr float kRadiansToDegrees = 57.295776f;
+namespace KS {
 
 // A point or a size in stage or window space.
 struct Vector2 {

@@ -32,11 +32,6 @@ constexpr size_t kRowToken = 4;
 constexpr size_t kColumnToken = 7;
 constexpr size_t kMessageSize = 512;
 
-bool StartsWith(const char* text, const char* prefix)
-{
-    return text != nullptr && std::strncmp(text, prefix, kPrefixLength) == 0;
-}
-
 std::string Trimmed(const Handle<StringObject>& token)
 {
     Handle<StringObject> copy = token->SubString(0, token->Length());

@@ -12,8 +12,6 @@ namespace KS {
 
 namespace {
 
-constexpr uint8_t kMarker = 0;
-
 using List = ListDatabase::List;
 using ListItem = ListDatabase::ListItem;
 using Row = ListDatabase::Row;
@@ -37,7 +35,7 @@ void ListArchive::WriteList(const Handle<Archive>& archive, const List& list, in
                 CopyStringToArchive(archive, ListDatabase::kStringTag, item.text, entry);
             }
         }
-        archive->Add(ListDatabase::kRowTag, entry, &kMarker, sizeof(kMarker), true);
+        archive->AddMarker(ListDatabase::kRowTag, entry);
     }
     uint8_t header = list.firstRowIsHeader ? 1 : 0;
     archive->Add(ListDatabase::kHeaderFlagTag, entry, &header, sizeof(header), true);
@@ -48,7 +46,7 @@ void ListArchive::WriteList(const Handle<Archive>& archive, const List& list, in
         if (name.Valid() && name->Length() > 0) {
             CopyStringToArchive(archive, ListDatabase::kColumnNameTag, name, entry);
         } else {
-            archive->Add(ListDatabase::kColumnNameTag, entry, &kMarker, sizeof(kMarker), true);
+            archive->AddMarker(ListDatabase::kColumnNameTag, entry);
         }
     }
 }

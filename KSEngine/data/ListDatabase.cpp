@@ -31,7 +31,6 @@ namespace KS {
 
 namespace {
 
-constexpr uint8_t kMarker = 0;
 // Clash suffixes " (2)" .. " (99)" of SetListName, formatted into this many bytes.
 constexpr int32_t kFirstSuffix = 2;
 constexpr int32_t kLastSuffix = 99;
@@ -860,7 +859,7 @@ int32_t ListDatabase::Serialize(const Handle<Archive>& archive, int32_t parent, 
         KS_ERROR("Lists not written: no archive");
         return -1;
     }
-    int32_t lists = archive->Add(kListsTag, parent, &kMarker, sizeof(kMarker), true);
+    int32_t lists = archive->AddMarker(kListsTag, parent);
     if (lists < 0) {
         KS_ERROR("Lists not written: archive entry %d cannot take them", parent);
         return -1;

@@ -42,8 +42,6 @@ constexpr size_t kLegacyEnabled = 112;
 constexpr size_t kLegacyInheritRotation = 113;
 constexpr size_t kLegacyPivotOffset = 116;
 
-constexpr uint8_t kMarker = 0;
-
 ValueReference::Info LoadInfoRecord(const uint8_t* bytes)
 {
     ValueReference::Info info;
@@ -148,8 +146,8 @@ int32_t GameObjectFileRecord::Write(const GameObject& object, const Handle<Archi
     if (!object.GetSaved()) {
         return -1;
     }
-    const int32_t record = archive->Add(kObjectTag, parent, &kMarker, sizeof(kMarker), true);
-    const int32_t info = record < 0 ? -1 : archive->Add(kInfoTag, record, &kMarker, sizeof(kMarker), true);
+    const int32_t record = archive->AddMarker(kObjectTag, parent);
+    const int32_t info = record < 0 ? -1 : archive->AddMarker(kInfoTag, record);
     if (info < 0) {
         KS_ERROR("Game object %llu not written: the archive refused its record", (unsigned long long)object.mIdentifier);
         return -1;

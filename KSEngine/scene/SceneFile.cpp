@@ -35,14 +35,13 @@ Handle<Archive> SceneFile::Decode(const uint8_t* bytes, size_t size, int32_t poo
         return Handle<Archive>();
     }
     // The archive adopts a buffer of its own; the caller's stays untouched.
-    uint8_t* copy = new (std::nothrow) uint8_t[size];
-    if (copy == nullptr) {
+    ByteBuffer copy = ByteBuffer::CopyOf(bytes, size);
+    if (copy.Empty()) {
         KS_ERROR("Scene file refused: cannot allocate %zu bytes", size);
         return Handle<Archive>();
     }
-    std::memcpy(copy, bytes, size);
     Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(pool));
-    if (!archive->DecodeBuffer(copy, size)) {
+    if (!archive->DecodeBuffer(std::move(copy))) {
         KS_ERROR("Scene file refused: its %zu bytes are damaged or truncated", size);
         return Handle<Archive>();
     }

@@ -18,14 +18,10 @@
 
 namespace KS {
 
-// Set once by the host at start-up, read on the main thread.
-SceneManager::SceneLoadCallback sLoadStart = nullptr;
-SceneManager::SceneLoadCallback sLoadEnd = nullptr;
-
 void SceneManager::SetSceneLoadCallbacks(SceneLoadCallback loadStart, SceneLoadCallback loadEnd)
 {
-    sLoadStart = loadStart;
-    sLoadEnd = loadEnd;
+    HostCallbacks::Set(&HostCallbacks::sceneLoadStart, loadStart);
+    HostCallbacks::Set(&HostCallbacks::sceneLoadEnd, loadEnd);
 }
 
 void SceneManager::Init()
@@ -89,8 +85,8 @@ void SceneManager::RenderOnly()
 
 Handle<SceneAsset> SceneManager::PreloadScene(const char* path, bool blocking)
 {
-    if (sLoadStart != nullptr) {
-        sLoadStart(path);
+    if (HostCallbacks::SceneLoad loadStart = HostCallbacks::Current()->sceneLoadStart) {
+        loadStart(path);
     }
     RootServices root(GetPool());
     if (!root.Valid() || !root.Get<AssetDatabase>().Valid()) {
@@ -152,8 +148,8 @@ void SceneManager::CarryOutSelection(const Handle<SceneAsset>& asset)
         }
     }
     SceneSwitchSubscribers::Instance().NotifyEntered(GetPool());
-    if (sLoadEnd != nullptr) {
-        sLoadEnd(mCurrentSceneAsset.Valid() ? mCurrentSceneAsset->GetPath() : nullptr);
+    if (HostCallbacks::SceneLoad loadEnd = HostCallbacks::Current()->sceneLoadEnd) {
+        loadEnd(mCurrentSceneAsset.Valid() ? mCurrentSceneAsset->GetPath() : nullptr);
     }
 }
 

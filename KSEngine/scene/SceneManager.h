@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Handle.h"
+#include "core/HostCallbacks.h"
 #include "core/Object.h"
 
 namespace KS {
@@ -23,9 +24,9 @@ class SceneManager : public Object {
 public:
     // Told the path of a scene load when it starts and the current scene's
     // path (null for none) when a selection is done.
-    using SceneLoadCallback = void (*)(const char* path);
+    using SceneLoadCallback = HostCallbacks::SceneLoad;
 
-    // Process-wide, for every root; either may be null.
+    // Process-wide, for every root, kept with the other host callbacks; either may be null.
     static void SetSceneLoadCallbacks(SceneLoadCallback loadStart, SceneLoadCallback loadEnd);
 
     void Init() override;

@@ -26,6 +26,7 @@
 #include "scene/SceneAsset.h"
 #include "scene/SceneManager.h"
 #include "scene/SceneTestSupport.h"
+#include "support/TestRootBuilder.h"
 
 namespace {
 
@@ -42,15 +43,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mFolder.Valid());
-        mRoot = Make<KS::AppRoot>();
-        mRoot->SetMode(KS::AppRoot::kModePlayer);
-        mRoot->Set<KS::TimeManager>(Make<KS::TimeManager>());
-        mRoot->Set<KS::Project>(Make<KS::Project>());
-        mRoot->Set<KS::ActionMonitor>(Make<KS::ActionMonitor>());
-        mRoot->Set<KS::NetworkSync>(Make<KS::NetworkSync>());
-        mRoot->Set<KS::SceneManager>(Make<KS::SceneManager>());
-        mRoot->Set<KS::DebugManager>(Make<KS::DebugManager>());
-        mRoot->Get<KS::DebugManager>()->SetDebugFileName((mFolder / "debug").c_str());
+        mBuilder.Add<KS::TimeManager>();
+        mBuilder.Add<KS::Project>();
+        mBuilder.Add<KS::ActionMonitor>();
+        mBuilder.Add<KS::NetworkSync>();
+        mBuilder.Add<KS::SceneManager>();
+        mBuilder.Add<KS::DebugManager>()->SetDebugFileName((mFolder / "debug").c_str());
         MakeCurrentScene();
     }
 
@@ -61,21 +59,19 @@ protected:
         }
         mObjects.clear();
         mCompiled.reset();
-        mRoot->Get<KS::SceneManager>()->SelectScene(Handle<KS::SceneAsset>());
-        mRoot.Clear();
-        KS::AppRoot::DeleteInstance(mPool);
+        mRoot.Get<KS::SceneManager>()->SelectScene(Handle<KS::SceneAsset>());
     }
 
     template <typename T>
     Handle<T> Make() const
     {
-        return Handle<T>(KS::ObjectTracker::GetInstance()->CreateObject<T>(mPool));
+        return mBuilder.Make<T>();
     }
 
     // An empty scene, built from its file bytes and selected as a host's load does.
     void MakeCurrentScene()
     {
-        ASSERT_TRUE(SceneTest::SelectEmptyScene(Make<KS::SceneAsset>(), *mRoot->Get<KS::SceneManager>()).Valid());
+        ASSERT_TRUE(SceneTest::SelectEmptyScene(Make<KS::SceneAsset>(), *mRoot.Get<KS::SceneManager>()).Valid());
     }
 
     Handle<GameObject> MakeObject(const Handle<GameObject>& parent = Handle<GameObject>())
@@ -88,11 +84,11 @@ protected:
         return object;
     }
 
-    VariableDatabase& Globals() const { return *mRoot->Get<KS::Project>()->mVariables; }
-    VariableDatabase& SystemVariables() const { return *mRoot->Get<KS::Project>()->mSystemVariables; }
+    VariableDatabase& Globals() const { return *mRoot.Get<KS::Project>()->mVariables; }
+    VariableDatabase& SystemVariables() const { return *mRoot.Get<KS::Project>()->mSystemVariables; }
     VariableDatabase& SceneVariables() const
     {
-        return *mRoot->Get<KS::SceneManager>()->GetCurrentScene()->GetSceneVariables();
+        return *mRoot.Get<KS::SceneManager>()->GetCurrentScene()->GetSceneVariables();
     }
 
     // Compiles text against the names visible to object; the error position.
@@ -114,7 +110,7 @@ protected:
     // The designer log entries written since the last call, after their frame and tag prefix.
     std::vector<std::string> TakeErrors()
     {
-        KS::DebugManager& debug = *mRoot->Get<KS::DebugManager>();
+        KS::DebugManager& debug = *mRoot.Get<KS::DebugManager>();
         std::vector<std::string> lines;
         for (int32_t n = mLinesSeen; n < debug.GetTotalLogCount(); ++n) {
             EXPECT_EQ(debug.GetLogTagAbsolute(n), KS::kDebugTagError);
@@ -127,8 +123,9 @@ protected:
     }
 
     TempFolder mFolder;
-    int32_t mPool = KS::ObjectTracker::GetInstance()->CreatePool();
-    Handle<KS::AppRoot> mRoot;
+    TestRootBuilder mBuilder{KS::AppRoot::kModePlayer};
+    const int32_t mPool = mBuilder.Pool();
+    KS::AppRoot& mRoot = mBuilder.Root();
     std::vector<Handle<GameObject>> mObjects;
     std::vector<KS::ExpressionVariable> mList;
     std::unique_ptr<KS::Expression> mCompiled;
@@ -241,8 +238,8 @@ TEST_F(ExpressionUtilsTest, NearerDatabasesHideFartherOnes)
     VariableDatabase* databases[] = {
         child->GetVariables().Get(),
         parent->GetVariables().Get(),
-        mRoot->Get<KS::ActionMonitor>()->GetVariables().Get(),
-        mRoot->Get<KS::NetworkSync>()->GetVariables().Get(),
+        mRoot.Get<KS::ActionMonitor>()->GetVariables().Get(),
+        mRoot.Get<KS::NetworkSync>()->GetVariables().Get(),
         &SceneVariables(),
         &Globals(),
         &SystemVariables(),
@@ -273,7 +270,7 @@ TEST_F(ExpressionUtilsTest, AnObjectsExpressionsSeeOnlyItsOwnChain)
 
 TEST_F(ExpressionUtilsTest, TimeReadsTheClockOfTheObjectOrItsNearestAncestor)
 {
-    KS::TimeManager& time = *mRoot->Get<KS::TimeManager>();
+    KS::TimeManager& time = *mRoot.Get<KS::TimeManager>();
     time.RegisterClock(70);
     time.RegisterClock(80);
     time.GetClock(0).time = 1.0;
@@ -354,7 +351,7 @@ TEST_F(ExpressionUtilsTest, ALongTextIsCutToTheEntrysSize)
 
 TEST_F(ExpressionUtilsTest, WithoutADebugLogNothingIsWrittenButThePositionIsGiven)
 {
-    mRoot->Release<KS::DebugManager>();
+    mRoot.Release<KS::DebugManager>();
     EXPECT_EQ(Compile("foo"), 3);
     EXPECT_EQ(mCompiled.get(), nullptr);
 }

@@ -498,11 +498,9 @@ TEST_F(HostInterfaceTest, LoadSceneMakesTheFileTheCurrentScene)
     const uint8_t record = 0;
     archive->Add('GOBJ', -1, &record, sizeof(record), true);
     archive->Add('GOBJ', -1, &record, sizeof(record), true);
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    ASSERT_TRUE(archive->EncodeBuffer(&bytes, size));
-    std::ofstream(mFolder / "Level.sne", std::ios::binary).write(reinterpret_cast<const char*>(bytes), long(size));
-    delete[] bytes;
+    KS::ByteBuffer bytes;
+    ASSERT_TRUE(archive->EncodeBuffer(bytes));
+    std::ofstream(mFolder / "Level.sne", std::ios::binary).write(reinterpret_cast<const char*>(bytes.Data()), long(bytes.Size()));
     root->Get<KS::CameraManager>()->SetZoom(3.0f);
 
     ASSERT_TRUE(LoadScene((mFolder / "Level.sne").c_str()));
@@ -518,6 +516,29 @@ TEST_F(HostInterfaceTest, LoadSceneMakesTheFileTheCurrentScene)
     EXPECT_FALSE(LoadScene((mFolder / "Missing.sne").c_str()));
     EXPECT_FALSE(LoadScene(nullptr));
     EXPECT_TRUE(root->Get<KS::SceneManager>()->GetCurrentScene().Equal(scene));
+    EXPECT_EQ(GetCurrentSceneObjectCount(), 2);
+}
+
+TEST_F(HostInterfaceTest, AHostReadsTheSceneAndTheDebugLogThroughTheInterface)
+{
+    DebugLogInfo log{};
+    ASSERT_TRUE(LoadProject(mProjectPath.c_str()));
+    EXPECT_EQ(GetCurrentSceneObjectCount(), 0);
+    EXPECT_FALSE(GetDebugLogInfo(nullptr));
+    EXPECT_FALSE(SetDebugLogFile(nullptr));
+
+    const std::string base = mFolder / "run";
+    ASSERT_TRUE(SetDebugLogFile(base.c_str()));
+    KS::DebugManager::ReportDesignerError(KS::GetAppRoot()->GetPool(), "first");
+    ASSERT_TRUE(GetDebugLogInfo(&log));
+    EXPECT_EQ(std::string(log.logPath), base + ".log");
+    EXPECT_EQ(std::string(log.indexPath), base + ".idx");
+    EXPECT_EQ(log.lineCount, 1);
+
+    // A root without a debug manager keeps no log to point or report.
+    KS::GetAppRoot()->Release<KS::DebugManager>();
+    EXPECT_FALSE(SetDebugLogFile(base.c_str()));
+    EXPECT_FALSE(GetDebugLogInfo(&log));
 }
 
 } // namespace

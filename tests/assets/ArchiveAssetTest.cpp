@@ -62,12 +62,10 @@ TEST_F(ArchiveAssetTest, DamagedFileKeepsWhatWasRead)
     KS::Handle<KS::Archive> archive = Create<KS::Archive>(mRoot.Pool());
     archive->Add('ONE ', -1, "12345678", 8, true);
     archive->Add('TWO ', -1, "abcdefgh", 8, true);
-    uint8_t* encoded = nullptr;
-    size_t size = 0;
-    ASSERT_TRUE(archive->EncodeBuffer(&encoded, size));
+    KS::ByteBuffer encoded;
+    ASSERT_TRUE(archive->EncodeBuffer(encoded));
     // Cut into the second block: the second record no longer fits.
-    std::string damaged(reinterpret_cast<const char*>(encoded), size - 1);
-    delete[] encoded;
+    std::string damaged(reinterpret_cast<const char*>(encoded.Data()), encoded.Size() - 1);
     ASSERT_TRUE(WriteFile(mFolder / "damaged.save", damaged));
 
     KS::Handle<KS::ArchiveAsset> slot = mDatabase->LoadAsset<KS::ArchiveAsset>("damaged.save", true);

@@ -24,6 +24,7 @@
 #include "core/JobManager.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
+#include "support/TestRootBuilder.h"
 
 // Small asset kinds, a storage that records what it was asked for and a root
 // built by hand in a fresh pool, shared by the asset tests.
@@ -100,9 +101,9 @@ public:
         }
         GenericStorage::StartLoad(path);
     }
-    bool LoadComplete(const char* path, uint8_t** bytes, uint64_t* length) override
+    bool LoadComplete(const char* path, KS::ByteBuffer& bytes) override
     {
-        return !mHold.load() && GenericStorage::LoadComplete(path, bytes, length);
+        return !mHold.load() && GenericStorage::LoadComplete(path, bytes);
     }
     bool LoadError(const char* path) override { return !mHold.load() && GenericStorage::LoadError(path); }
 
@@ -278,45 +279,36 @@ public:
     TestRoot(const std::string& rootFolder, bool workers, KS::Handle<KS::JobManager> jobs = {},
              KS::Handle<RecordingStorage> storage = {})
     {
-        mPool = KS::ObjectTracker::GetInstance()->CreatePool();
-        mRoot = Create<KS::AppRoot>(mPool);
         if (jobs.Valid()) {
-            mRoot->Set<KS::JobManager>(jobs);
+            mBuilder.Share(jobs);
         } else if (workers) {
-            mRoot->Set<KS::JobManager>(Create<KS::JobManager>(mPool));
+            mBuilder.Add<KS::JobManager>();
         } else {
-            mRoot->Set<KS::JobManager>(Create<InlineJobManager>(mPool));
+            mBuilder.Add<KS::JobManager, InlineJobManager>();
         }
-        mRoot->Set<KS::EventManager>(Create<KS::EventManager>(mPool));
-        mRoot->Set<KS::Project>(Create<KS::Project>(mPool));
-        mStorage = storage.Valid() ? storage : Create<RecordingStorage>(mPool);
-        mRoot->SetStorage(mStorage);
-        KS::Handle<KS::AssetDatabase> database = Create<KS::AssetDatabase>(mPool);
-        database->SetStorage(mStorage);
-        database->mRootFolder = rootFolder;
-        mRoot->Set<KS::AssetDatabase>(database);
+        mBuilder.Add<KS::EventManager>();
+        mBuilder.Add<KS::Project>();
+        if (storage.Valid()) {
+            mBuilder.ShareStorage(storage);
+            mStorage = storage;
+        } else {
+            mStorage = mBuilder.AddStorage<RecordingStorage>();
+        }
+        mBuilder.AddAssetDatabase(rootFolder);
     }
-    ~TestRoot()
-    {
-        mStorage.Clear();
-        KS::AppRoot::DeleteInstance(mPool);
-        mRoot.Clear();
-    }
-    TestRoot(const TestRoot&) = delete;
-    TestRoot& operator=(const TestRoot&) = delete;
 
-    KS::AssetDatabase* Database() const { return mRoot->Get<KS::AssetDatabase>().Get(); }
-    KS::Handle<KS::AssetDatabase> DatabaseHandle() const { return mRoot->Get<KS::AssetDatabase>(); }
+    KS::AssetDatabase* Database() const { return mBuilder.Root().Get<KS::AssetDatabase>().Get(); }
+    KS::Handle<KS::AssetDatabase> DatabaseHandle() const { return mBuilder.Root().Get<KS::AssetDatabase>(); }
     RecordingStorage* Storage() const { return mStorage.Get(); }
-    KS::JobManager* Jobs() const { return mRoot->Get<KS::JobManager>().Get(); }
-    KS::Project* GetProject() const { return mRoot->Get<KS::Project>().Get(); }
-    int32_t Pool() const { return mPool; }
+    KS::JobManager* Jobs() const { return mBuilder.Root().Get<KS::JobManager>().Get(); }
+    KS::Project* GetProject() const { return mBuilder.Root().Get<KS::Project>().Get(); }
+    int32_t Pool() const { return mBuilder.Pool(); }
 
     // One frame: main-thread jobs, then queued events.
     void Frame() const
     {
-        mRoot->Get<KS::JobManager>()->Update();
-        mRoot->Get<KS::EventManager>()->FireQueuedEvents();
+        mBuilder.Root().Get<KS::JobManager>()->Update();
+        mBuilder.Root().Get<KS::EventManager>()->FireQueuedEvents();
     }
     // Frames until nothing loads and one more frame has delivered the last
     // notifications. Polls; never waits on the clock.
@@ -332,23 +324,22 @@ public:
     // Gives the root a designer debug log writing "<name>.log" and "<name>.idx".
     KS::DebugManager* KeepDebugLog(const std::string& name) const
     {
-        mRoot->Set<KS::DebugManager>(Create<KS::DebugManager>(mPool));
-        mRoot->Get<KS::DebugManager>()->SetDebugFileName(name.c_str());
-        return mRoot->Get<KS::DebugManager>().Get();
+        KS::DebugManager* debug = mBuilder.Add<KS::DebugManager>().Get();
+        debug->SetDebugFileName(name.c_str());
+        return debug;
     }
 
     KS::Handle<CountingReceiver> Listen(const KS::HandleBase& asset) const
     {
-        KS::Handle<CountingReceiver> receiver = Create<CountingReceiver>(mPool);
+        KS::Handle<CountingReceiver> receiver = mBuilder.Make<CountingReceiver>();
         receiver->mIdentifier = asset.GetUniqueID();
-        mRoot->Get<KS::EventManager>()->Subscribe(receiver);
+        mBuilder.Root().Get<KS::EventManager>()->Subscribe(receiver);
         return receiver;
     }
 
 private:
-    int32_t mPool = 0;
-    KS::Handle<KS::AppRoot> mRoot;
-    KS::Handle<RecordingStorage> mStorage;
+    TestRootBuilder mBuilder;
+    KS::Handle<RecordingStorage> mStorage;  // released before the root goes
 };
 
 } // namespace AssetTest

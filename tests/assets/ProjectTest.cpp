@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 #include "../core/TempFolder.h"
 #include "assets/Project.h"
@@ -40,11 +41,9 @@ protected:
 
     std::string WriteArchive(const std::string& name, const KS::Handle<KS::Archive>& archive)
     {
-        uint8_t* bytes = nullptr;
-        size_t size = 0;
-        EXPECT_TRUE(archive->EncodeBuffer(&bytes, size));
-        std::string path = WriteFile(name, std::string(reinterpret_cast<const char*>(bytes), size));
-        delete[] bytes;
+        KS::ByteBuffer bytes;
+        EXPECT_TRUE(archive->EncodeBuffer(bytes));
+        std::string path = WriteFile(name, std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()));
         return path;
     }
 
@@ -54,8 +53,7 @@ protected:
         KS::ByteBuffer bytes;
         EXPECT_TRUE(mStorage->Load(path.c_str(), bytes));
         KS::Handle<KS::Archive> archive = NewArchive();
-        const size_t size = bytes.Size();
-        EXPECT_TRUE(archive->DecodeBuffer(bytes.Release(), size));
+        EXPECT_TRUE(archive->DecodeBuffer(std::move(bytes)));
         return archive;
     }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/HostCallbacks.h"
@@ -26,22 +28,16 @@ Handle<Archive> NewArchive(int32_t pool = 0)
 
 Bytes Encode(const Archive& archive)
 {
-    uint8_t* raw = nullptr;
-    size_t size = 0;
-    EXPECT_TRUE(archive.EncodeBuffer(&raw, size));
-    Bytes bytes(raw, raw + size);
-    delete[] raw;
+    KS::ByteBuffer raw;
+    EXPECT_TRUE(archive.EncodeBuffer(raw));
+    Bytes bytes(raw.Data(), raw.Data() + raw.Size());
     return bytes;
 }
 
 // Hands the archive an exact-size copy, so any read past its end is a sanitizer finding.
 bool Decode(Archive& archive, const Bytes& bytes)
 {
-    uint8_t* copy = new uint8_t[bytes.size()];
-    if (!bytes.empty()) {
-        std::memcpy(copy, bytes.data(), bytes.size());
-    }
-    return archive.DecodeBuffer(copy, bytes.size());
+    return archive.DecodeBuffer(KS::ByteBuffer::CopyOf(bytes.data(), bytes.size()));
 }
 
 uint32_t Word(const Bytes& bytes, size_t at)
@@ -173,15 +169,29 @@ TEST_F(ArchiveTree, EncodeThenDecodeGivesTheSameTreeWithoutCopying)
     EXPECT_EQ(bytes.size(), 16u + 32u * 8u + 8u + 8u + 8u + 0u + 16u + 16u + 16u + 0u);
 
     Handle<Archive> decoded = NewArchive();
-    uint8_t* buffer = new uint8_t[bytes.size()];
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    ASSERT_TRUE(decoded->DecodeBuffer(buffer, bytes.size()));
+    KS::ByteBuffer copy = KS::ByteBuffer::CopyOf(bytes.data(), bytes.size());
+    const uint8_t* buffer = copy.Data();
+    ASSERT_TRUE(decoded->DecodeBuffer(std::move(copy)));
     ExpectSameEntries(*mArchive.Get(), *decoded.Get());
     for (int32_t i = 0; i < decoded->GetEntryCount(); ++i) {
         const uint8_t* data = static_cast<const uint8_t*>(decoded->Get(i));
         EXPECT_TRUE(data >= buffer && data <= buffer + bytes.size()) << "entry " << i << " was copied";
     }
     EXPECT_EQ(Encode(*decoded.Get()), bytes);
+}
+
+TEST_F(ArchiveTree, ABorrowedBufferIsCopiedSoTheArchiveOutlivesIt)
+{
+    Bytes bytes = Encode(*mArchive.Get());
+    Handle<Archive> decoded = NewArchive();
+    ASSERT_TRUE(decoded->DecodeBuffer(KS::ByteBuffer::Borrow(bytes.data(), bytes.size())));
+    const Bytes original = bytes;
+    // The lender reuses its bytes: nothing the archive holds may change with them.
+    std::fill(bytes.begin(), bytes.end(), uint8_t(0));
+    bytes.clear();
+    bytes.shrink_to_fit();
+    ExpectSameEntries(*mArchive.Get(), *decoded.Get());
+    EXPECT_EQ(Encode(*decoded.Get()), original);
 }
 
 TEST_F(ArchiveTree, QueriesByTypeCountEveryDepth)
@@ -323,7 +333,7 @@ TEST_F(ArchiveTree, DamagedBuffersAreRefusedAndKeepWhatWasReadBefore)
         ExpectSameEntries(*archive.Get(), *again.Get());
     }
     Handle<Archive> archive = NewArchive();
-    EXPECT_FALSE(archive->DecodeBuffer(nullptr, 100));
+    EXPECT_FALSE(archive->DecodeBuffer(KS::ByteBuffer()));
 }
 
 TEST(ArchiveTest, RootEntriesKeepTheirStoredNegativeParent)

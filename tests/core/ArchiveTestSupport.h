@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
@@ -15,22 +16,19 @@
 // file written and read back would be.
 inline KS::Handle<KS::Archive> ReencodeArchive(const KS::Handle<KS::Archive>& archive, int32_t pool)
 {
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    EXPECT_TRUE(archive->EncodeBuffer(&bytes, size));
+    KS::ByteBuffer bytes;
+    EXPECT_TRUE(archive->EncodeBuffer(bytes));
     KS::Handle<KS::Archive> read(KS::ObjectTracker::GetInstance()->CreateObject<KS::Archive>(pool));
-    EXPECT_TRUE(read->DecodeBuffer(bytes, size));
+    EXPECT_TRUE(read->DecodeBuffer(std::move(bytes)));
     return read;
 }
 
 // The file form of the archive, as a file written from it would hold.
 inline std::string EncodeArchiveToString(const KS::Handle<KS::Archive>& archive)
 {
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    EXPECT_TRUE(archive->EncodeBuffer(&bytes, size));
-    std::string content(reinterpret_cast<const char*>(bytes), size);
-    delete[] bytes;
+    KS::ByteBuffer bytes;
+    EXPECT_TRUE(archive->EncodeBuffer(bytes));
+    std::string content(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
     return content;
 }
 

@@ -118,6 +118,24 @@ TEST(EngineUtilitiesTest, IsWebURLIgnoresLetterCase)
     EXPECT_FALSE(KS::IsWebURL(nullptr));
 }
 
+TEST(EngineUtilitiesTest, StartsWithComparesBytes)
+{
+    struct Case {
+        const char* text;
+        const char* prefix;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"list:a", "list:", true}, {"list:", "list:", true}, {"list", "list:", false},
+        {"List:a", "list:", false}, {"", "", true},          {"", "a", false},
+        {"abc", "", true},          {"text:", "list:", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KS::StartsWith(c.text, c.prefix), c.expected) << c.text << " / " << c.prefix;
+    }
+    EXPECT_FALSE(KS::StartsWith(nullptr, "list:"));
+}
+
 TEST(EngineUtilitiesTest, AttemptFloatConversion)
 {
     struct Case {

@@ -200,19 +200,17 @@ TEST_F(GenericStorageTest, AsyncLoadParksBytesUntilCompletedWithoutFreeing)
     for (int round = 0; round < 2; ++round) {  // the same path loads again after completion
         mStorage->StartLoad(path.c_str());
         EXPECT_FALSE(mStorage->LoadError(path.c_str()));
-        uint8_t* bytes = nullptr;
-        uint64_t length = 0;
-        ASSERT_TRUE(mStorage->LoadComplete(path.c_str(), &bytes, &length));
+        KS::ByteBuffer view;
+        ASSERT_TRUE(mStorage->LoadComplete(path.c_str(), view));
         // The record stays until CompleteLoad: a second look sees the same bytes.
-        uint8_t* again = nullptr;
-        uint64_t againLength = 0;
-        ASSERT_TRUE(mStorage->LoadComplete(path.c_str(), &again, &againLength));
-        EXPECT_EQ(again, bytes);
-        mStorage->CompleteLoad(path.c_str(), false);
-        EXPECT_FALSE(mStorage->LoadComplete(path.c_str(), &again, &againLength));
+        KS::ByteBuffer again;
+        ASSERT_TRUE(mStorage->LoadComplete(path.c_str(), again));
+        EXPECT_EQ(again.Data(), view.Data());
+        KS::ByteBuffer bytes = mStorage->CompleteLoad(path.c_str());
+        EXPECT_EQ(bytes.Data(), view.Data());
+        EXPECT_FALSE(mStorage->LoadComplete(path.c_str(), again));
         // Ours now: still readable, and freeing it must not be a double free.
-        EXPECT_EQ(Bytes(bytes, bytes + length), mSample);
-        delete[] bytes;
+        EXPECT_EQ(Bytes(bytes.Data(), bytes.Data() + bytes.Size()), mSample);
     }
 }
 
@@ -220,25 +218,23 @@ TEST_F(GenericStorageTest, AsyncLoadOfMissingFileParksAFailure)
 {
     const std::string path = mFolder / "missing.bin";
     mStorage->StartLoad(path.c_str());
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(this);
-    uint64_t length = 99;
+    KS::ByteBuffer bytes = KS::ByteBuffer::Borrow(reinterpret_cast<const uint8_t*>(this), 99);
     EXPECT_TRUE(mStorage->LoadError(path.c_str()));
-    EXPECT_TRUE(mStorage->LoadComplete(path.c_str(), &bytes, &length));
-    EXPECT_EQ(bytes, nullptr);
-    EXPECT_EQ(length, 0u);
-    mStorage->CompleteLoad(path.c_str(), true);
+    EXPECT_TRUE(mStorage->LoadComplete(path.c_str(), bytes));
+    EXPECT_EQ(bytes.Data(), nullptr);
+    EXPECT_EQ(bytes.Size(), 0u);
+    EXPECT_TRUE(mStorage->CompleteLoad(path.c_str()).Empty());
     EXPECT_FALSE(mStorage->LoadError(path.c_str()));
-    EXPECT_FALSE(mStorage->LoadComplete(path.c_str(), &bytes, &length));
+    EXPECT_FALSE(mStorage->LoadComplete(path.c_str(), bytes));
 }
 
 TEST_F(GenericStorageTest, NeverStartedPathHasNoRecord)
 {
     const std::string path = mFolder / "never.bin";
-    uint8_t* bytes = nullptr;
-    uint64_t length = 0;
+    KS::ByteBuffer bytes;
     EXPECT_FALSE(mStorage->LoadError(path.c_str()));
-    EXPECT_FALSE(mStorage->LoadComplete(path.c_str(), &bytes, &length));
-    mStorage->CompleteLoad(path.c_str(), true);  // nothing to do, nothing to free
+    EXPECT_FALSE(mStorage->LoadComplete(path.c_str(), bytes));
+    EXPECT_TRUE(mStorage->CompleteLoad(path.c_str()).Empty());  // nothing to do, nothing to free
 }
 
 // Tells what was still parked for its one path once it had shut down.
@@ -247,9 +243,8 @@ public:
     void Shutdown() override
     {
         GenericStorage::Shutdown();
-        uint8_t* bytes = nullptr;
-        uint64_t length = 0;
-        sParkedAfterShutdown = LoadComplete(sPath.c_str(), &bytes, &length);
+        KS::ByteBuffer bytes;
+        sParkedAfterShutdown = LoadComplete(sPath.c_str(), bytes);
         sShutDown = true;
     }
 
@@ -264,10 +259,9 @@ TEST_F(GenericStorageTest, ResultsNeverCompletedAreFreedWithTheStorage)
     ASSERT_TRUE(SaveBytes(WatchedStorage::sPath, mSample));
     KS::Handle<WatchedStorage> storage(KS::ObjectTracker::GetInstance()->CreateObject<WatchedStorage>(0));
     storage->StartLoad(WatchedStorage::sPath.c_str());
-    uint8_t* bytes = nullptr;
-    uint64_t length = 0;
-    ASSERT_TRUE(storage->LoadComplete(WatchedStorage::sPath.c_str(), &bytes, &length));
-    EXPECT_EQ(Bytes(bytes, bytes + length), mSample);
+    KS::ByteBuffer bytes;
+    ASSERT_TRUE(storage->LoadComplete(WatchedStorage::sPath.c_str(), bytes));
+    EXPECT_EQ(Bytes(bytes.Data(), bytes.Data() + bytes.Size()), mSample);
     // The leak checker also reports the parked bytes if they are dropped without being freed.
     storage.Clear();
     EXPECT_TRUE(WatchedStorage::sShutDown);
@@ -288,13 +282,12 @@ TEST_F(GenericStorageTest, LoaderThreadsShareOneStorage)
             const std::string path = mFolder / std::to_string(t);
             for (int round = 0; round < kRounds; ++round) {
                 mStorage->StartLoad(path.c_str());
-                uint8_t* bytes = nullptr;
-                uint64_t length = 0;
-                if (mStorage->LoadError(path.c_str()) || !mStorage->LoadComplete(path.c_str(), &bytes, &length) ||
-                    Bytes(bytes, bytes + length) != Bytes(size_t(100 + t), uint8_t(t))) {
+                KS::ByteBuffer bytes;
+                if (mStorage->LoadError(path.c_str()) || !mStorage->LoadComplete(path.c_str(), bytes) ||
+                    Bytes(bytes.Data(), bytes.Data() + bytes.Size()) != Bytes(size_t(100 + t), uint8_t(t))) {
                     ++mismatches[size_t(t)];
                 }
-                mStorage->CompleteLoad(path.c_str(), true);
+                mStorage->CompleteLoad(path.c_str());
             }
         });
     }

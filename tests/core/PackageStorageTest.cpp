@@ -417,17 +417,15 @@ TEST_F(PackageStorageTest, AsyncLoadsComeFromThePackage)
     const Member& member = mMembers[3];
     storage->StartLoad(member.first.c_str());
     EXPECT_FALSE(storage->LoadError(member.first.c_str()));
-    uint8_t* bytes = nullptr;
-    uint64_t length = 0;
-    ASSERT_TRUE(storage->LoadComplete(member.first.c_str(), &bytes, &length));
-    storage->CompleteLoad(member.first.c_str(), false);
-    EXPECT_EQ(Bytes(bytes, bytes + length), member.second);
-    delete[] bytes;
+    KS::ByteBuffer parked;
+    ASSERT_TRUE(storage->LoadComplete(member.first.c_str(), parked));
+    KS::ByteBuffer bytes = storage->CompleteLoad(member.first.c_str());
+    EXPECT_EQ(Bytes(bytes.Data(), bytes.Data() + bytes.Size()), member.second);
 
     // A name that is on disk beside the package but not inside it fails.
     storage->StartLoad(path.c_str());
     EXPECT_TRUE(storage->LoadError(path.c_str()));
-    storage->CompleteLoad(path.c_str(), true);
+    storage->CompleteLoad(path.c_str());
 }
 
 TEST_F(PackageStorageTest, LoaderThreadsShareOneSourcePackage)

@@ -3,8 +3,8 @@
 #include "app/AppRoot.h"
 #include "core/DebugManager.h"
 #include "core/Handle.h"
-#include "core/ObjectTracker.h"
 #include "core/TimeManager.h"
+#include "support/TestRootBuilder.h"
 
 // A root in a fresh pool with only a time manager and, unless asked otherwise,
 // a debug manager: what the debug log needs of its root. Unregistered on destruction.
@@ -12,28 +12,17 @@ class ScratchRoot {
 public:
     explicit ScratchRoot(bool withDebugManager = true)
     {
-        KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
-        mPool = tracker->CreatePool();
-        mRoot = tracker->CreateObject<KS::AppRoot>(mPool);
-        mRoot->Set<KS::TimeManager>(tracker->CreateObject<KS::TimeManager>(mPool));
+        mBuilder.Add<KS::TimeManager>();
         if (withDebugManager) {
-            mRoot->Set<KS::DebugManager>(tracker->CreateObject<KS::DebugManager>(mPool));
+            mBuilder.Add<KS::DebugManager>();
         }
     }
-    ~ScratchRoot()
-    {
-        mRoot.Clear();
-        KS::AppRoot::DeleteInstance(mPool);
-    }
-    ScratchRoot(const ScratchRoot&) = delete;
-    ScratchRoot& operator=(const ScratchRoot&) = delete;
 
-    int32_t Pool() const { return mPool; }
-    KS::DebugManager& Debug() const { return *mRoot->Get<KS::DebugManager>(); }
-    KS::Handle<KS::DebugManager> DebugHandle() const { return mRoot->Get<KS::DebugManager>(); }
-    KS::TimeManager& Time() const { return *mRoot->Get<KS::TimeManager>(); }
+    int32_t Pool() const { return mBuilder.Pool(); }
+    KS::DebugManager& Debug() const { return *mBuilder.Root().Get<KS::DebugManager>(); }
+    KS::Handle<KS::DebugManager> DebugHandle() const { return mBuilder.Root().Get<KS::DebugManager>(); }
+    KS::TimeManager& Time() const { return *mBuilder.Root().Get<KS::TimeManager>(); }
 
 private:
-    int32_t mPool = -1;
-    KS::Handle<KS::AppRoot> mRoot;
+    TestRootBuilder mBuilder;
 };

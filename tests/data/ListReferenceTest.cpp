@@ -15,6 +15,7 @@
 #include "data/GameObjectReference.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/SceneManager.h"
+#include "support/TestRootBuilder.h"
 
 namespace {
 
@@ -30,24 +31,15 @@ class ListReferenceTest : public ::testing::Test {
 protected:
     ListReferenceTest()
     {
-        KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
-        mPool = tracker->CreatePool();
-        mRoot = tracker->CreateObject<KS::AppRoot>(mPool);
-        mRoot->Set<KS::TimeManager>(tracker->CreateObject<KS::TimeManager>(mPool));
-        mRoot->Set<KS::SceneManager>(tracker->CreateObject<KS::SceneManager>(mPool));
-        mRoot->Set<KS::Project>(tracker->CreateObject<KS::Project>(mPool));
-        mRoot->Set<KS::NetworkSync>(tracker->CreateObject<KS::NetworkSync>(mPool));
-        mObject = tracker->CreateObject<GameObject>(mPool);
-    }
-    ~ListReferenceTest() override
-    {
-        mObject.Clear();
-        mRoot.Clear();
-        KS::AppRoot::DeleteInstance(mPool);
+        mBuilder.Add<KS::TimeManager>();
+        mBuilder.Add<KS::SceneManager>();
+        mBuilder.Add<KS::Project>();
+        mBuilder.Add<KS::NetworkSync>();
+        mObject = mBuilder.Make<GameObject>();
     }
 
-    ListDatabase& ProjectLists() const { return *mRoot->Get<KS::Project>()->mLists; }
-    ListDatabase& NetworkLists() const { return *mRoot->Get<KS::NetworkSync>()->GetLists(); }
+    ListDatabase& ProjectLists() const { return *mBuilder.Root().Get<KS::Project>()->mLists; }
+    ListDatabase& NetworkLists() const { return *mBuilder.Root().Get<KS::NetworkSync>()->GetLists(); }
     ListDatabase& ObjectLists() const { return *mObject->GetLists(); }
 
     static uint64_t Named(ListDatabase& lists, const char* name)
@@ -57,9 +49,9 @@ protected:
         return id;
     }
 
-    int32_t mPool = 0;
-    Handle<KS::AppRoot> mRoot;
-    Handle<GameObject> mObject;
+    TestRootBuilder mBuilder;
+    const int32_t mPool = mBuilder.Pool();
+    Handle<GameObject> mObject;  // released before the root goes
 };
 
 TEST_F(ListReferenceTest, AnEmptyReferenceNamesNoDatabase)
@@ -86,7 +78,7 @@ TEST_F(ListReferenceTest, TheArchivedFormIsTwentyFourBytes)
               0u);
 
     // Read back, the owner is a monitored reference of its own.
-    mRoot->Get<KS::SceneManager>()->PushNewReferenceMonitor();
+    mBuilder.Root().Get<KS::SceneManager>()->PushNewReferenceMonitor();
     info.reserved = 77;  // ignored
     ListReference read;
     read.DeserializeFromInfo(info, mPool);
@@ -95,8 +87,8 @@ TEST_F(ListReferenceTest, TheArchivedFormIsTwentyFourBytes)
     ASSERT_TRUE(read.GetOwner().Valid());
     EXPECT_EQ(read.GetOwner()->GetValue(), 0x12345u);
     EXPECT_FALSE(read.GetOwner().Equal(owned.GetOwner()));
-    EXPECT_EQ(mRoot->Get<KS::SceneManager>()->GetReferenceMonitor()->GetReferences().size(), 1u);
-    mRoot->Get<KS::SceneManager>()->PopReferenceMonitor(false);
+    EXPECT_EQ(mBuilder.Root().Get<KS::SceneManager>()->GetReferenceMonitor()->GetReferences().size(), 1u);
+    mBuilder.Root().Get<KS::SceneManager>()->PopReferenceMonitor(false);
 
     info.ownerValue = 0;
     read.DeserializeFromInfo(info, mPool);

@@ -13,6 +13,7 @@
 #include "core/TimeManager.h"
 #include "data/TextDatabaseManager.h"
 #include "data/TextKeyChangedEvent.h"
+#include "support/TestRootBuilder.h"
 
 // What the text databases need of a root: a mode, a frame counter, an event
 // manager and an asset database over a fresh project folder, in a pool of its own.
@@ -38,52 +39,38 @@ public:
 
 class TextRoot {
 public:
-    explicit TextRoot(int32_t mode, bool withManager = true)
+    explicit TextRoot(int32_t mode, bool withManager = true) : mBuilder(mode)
     {
-        mPool = KS::ObjectTracker::GetInstance()->CreatePool();
-        mRoot = Create<KS::AppRoot>(mPool);
-        mRoot->SetMode(mode);
-        mRoot->Set<KS::TimeManager>(Create<KS::TimeManager>(mPool));
-        mRoot->Set<KS::EventManager>(Create<KS::EventManager>(mPool));
-        KS::Handle<KS::GenericStorage> storage = Create<KS::GenericStorage>(mPool);
-        mRoot->SetStorage(storage);
-        mRoot->Set<KS::AssetDatabase>(Create<KS::AssetDatabase>(mPool));
-        mRoot->Get<KS::AssetDatabase>()->SetStorage(storage);
-        mRoot->Get<KS::AssetDatabase>()->mRootFolder = mFolder.Path() + "/";
+        mBuilder.Add<KS::TimeManager>();
+        mBuilder.Add<KS::EventManager>();
+        mBuilder.AddStorage();
+        mBuilder.AddAssetDatabase(mFolder.Path() + "/");
         if (withManager) {
-            mRoot->Set<KS::TextDatabaseManager>(Create<KS::TextDatabaseManager>(mPool));
+            mBuilder.Add<KS::TextDatabaseManager>();
         }
-        mRecorder = Create<KeyChangeRecorder>(mPool);
-        mRoot->Get<KS::EventManager>()->Subscribe(mRecorder);
+        mRecorder = mBuilder.Make<KeyChangeRecorder>();
+        Root().Get<KS::EventManager>()->Subscribe(mRecorder);
     }
-    ~TextRoot()
-    {
-        mRecorder.Clear();
-        mRoot.Clear();
-        KS::AppRoot::DeleteInstance(mPool);
-    }
-    TextRoot(const TextRoot&) = delete;
-    TextRoot& operator=(const TextRoot&) = delete;
 
-    int32_t Pool() const { return mPool; }
-    KS::AppRoot& Root() const { return *mRoot; }
-    KS::AssetDatabase& Assets() const { return *mRoot->Get<KS::AssetDatabase>(); }
-    KS::TextDatabaseManager& Manager() const { return *mRoot->Get<KS::TextDatabaseManager>(); }
+    int32_t Pool() const { return mBuilder.Pool(); }
+    KS::AppRoot& Root() const { return mBuilder.Root(); }
+    KS::AssetDatabase& Assets() const { return *Root().Get<KS::AssetDatabase>(); }
+    KS::TextDatabaseManager& Manager() const { return *Root().Get<KS::TextDatabaseManager>(); }
     const TempFolder& Folder() const { return mFolder; }
     std::string PathOf(const std::string& name) const { return mFolder / name; }
 
     void AdvanceFrames(int count) const
     {
         for (int i = 0; i < count; ++i) {
-            mRoot->Get<KS::TimeManager>()->AdvanceFrameButNotTime();
+            Root().Get<KS::TimeManager>()->AdvanceFrameButNotTime();
         }
     }
-    int32_t Frame() const { return mRoot->Get<KS::TimeManager>()->GetFrameNumber(); }
+    int32_t Frame() const { return Root().Get<KS::TimeManager>()->GetFrameNumber(); }
 
     // Delivers what was queued and returns the keys of the 'TKCE' events among it.
     std::vector<std::string> TakeKeyChanges() const
     {
-        mRoot->Get<KS::EventManager>()->FireQueuedEvents();
+        Root().Get<KS::EventManager>()->FireQueuedEvents();
         std::vector<std::string> keys;
         keys.swap(mRecorder->mKeys);
         return keys;
@@ -91,16 +78,15 @@ public:
 
     KS::DebugManager& KeepDebugLog() const
     {
-        mRoot->Set<KS::DebugManager>(Create<KS::DebugManager>(mPool));
-        mRoot->Get<KS::DebugManager>()->SetDebugFileName((mFolder / "debug").c_str());
-        return *mRoot->Get<KS::DebugManager>();
+        KS::Handle<KS::DebugManager> debug = mBuilder.Add<KS::DebugManager>();
+        debug->SetDebugFileName((mFolder / "debug").c_str());
+        return *debug;
     }
 
 private:
     TempFolder mFolder;
-    int32_t mPool = 0;
-    KS::Handle<KS::AppRoot> mRoot;
-    KS::Handle<KeyChangeRecorder> mRecorder;
+    TestRootBuilder mBuilder;
+    KS::Handle<KeyChangeRecorder> mRecorder;  // released before the root goes
 };
 
 } // namespace TextTest

@@ -42,11 +42,10 @@ TEST(GameComponentTest, BaseSerializeWritesTheTypeAndReadingKeepsDefaults)
     EXPECT_EQ(std::memcmp(archive->Get(entry), stored, 4), 0);
     EXPECT_EQ(written->Serialize(archive, object, true), entry + 1);  // the base ignores export
 
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    ASSERT_TRUE(archive->EncodeBuffer(&bytes, size));
+    KS::ByteBuffer bytes;
+    ASSERT_TRUE(archive->EncodeBuffer(bytes));
     Handle<Archive> read = Make<Archive>();
-    ASSERT_TRUE(read->DecodeBuffer(bytes, size));
+    ASSERT_TRUE(read->DecodeBuffer(std::move(bytes)));
     Handle<Counter> restored = Make<Counter>();
     restored->Deserialize(read, read->FindChildIDByType('CNTR', read->FindChildIDByType('GOBJ', -1)));
     EXPECT_EQ(restored->mCount, 5);

@@ -85,9 +85,8 @@ TEST_F(SceneAssetTest, TheFileEndsWithTheOriginAndTheVersion)
     mRoot.Root().Get<KS::Project>()->mOriginLocation = KS::Project::kOriginBottomLeft;
     std::string content = EncodedScene(1);
     Handle<KS::Archive> archive = mRoot.Make<KS::Archive>();
-    uint8_t* bytes = new uint8_t[content.size()];
-    std::memcpy(bytes, content.data(), content.size());
-    ASSERT_TRUE(archive->DecodeBuffer(bytes, content.size()));
+    ASSERT_TRUE(archive->DecodeBuffer(
+        KS::ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(content.data()), content.size())));
     struct Case {
         int32_t tag;
         uint32_t value;

@@ -93,11 +93,9 @@ protected:
     // Encodes, decodes and reads back with parents linked.
     const std::vector<Handle<GameObject>>& Reload(const Handle<Archive>& archive)
     {
-        uint8_t* bytes = nullptr;
-        size_t size = 0;
-        EXPECT_TRUE(archive->EncodeBuffer(&bytes, size));
-        Handle<Archive> decoded = SceneFile::Decode(bytes, size, mRoot.Pool());
-        delete[] bytes;
+        KS::ByteBuffer bytes;
+        EXPECT_TRUE(archive->EncodeBuffer(bytes));
+        Handle<Archive> decoded = SceneFile::Decode(bytes.Data(), bytes.Size(), mRoot.Pool());
         EXPECT_TRUE(decoded.Valid());
         return Read(decoded);
     }
@@ -401,11 +399,9 @@ std::vector<uint8_t> SavedSceneBytes(SceneRoot& root)
     Handle<Archive> archive = root.Make<Archive>();
     SceneFile::WriteObjects(archive, {parent, child}, false);
     SceneFile::WriteOriginAndVersion(archive, 0);
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    EXPECT_TRUE(archive->EncodeBuffer(&bytes, size));
-    std::vector<uint8_t> file(bytes, bytes + size);
-    delete[] bytes;
+    KS::ByteBuffer bytes;
+    EXPECT_TRUE(archive->EncodeBuffer(bytes));
+    std::vector<uint8_t> file(bytes.Data(), bytes.Data() + bytes.Size());
     return file;
 }
 

@@ -79,11 +79,9 @@ protected:
         }
         const uint8_t version[4] = {1, 0, 0, 0};
         archive->Add('SVER', -1, version, sizeof(version), true);
-        uint8_t* bytes = nullptr;
-        size_t size = 0;
-        ASSERT_TRUE(archive->EncodeBuffer(&bytes, size));
-        std::string content(reinterpret_cast<const char*>(bytes), size);
-        delete[] bytes;
+        KS::ByteBuffer bytes;
+        ASSERT_TRUE(archive->EncodeBuffer(bytes));
+        std::string content(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
         ASSERT_TRUE(AssetTest::WriteFile(mFolder / name, content));
     }
     // Loaded, built and made current, as a host's LoadScene does.

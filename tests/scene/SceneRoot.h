@@ -4,10 +4,10 @@
 
 #include "app/AppRoot.h"
 #include "core/Handle.h"
-#include "core/ObjectTracker.h"
 #include "core/TimeManager.h"
 #include "scene/GameObject.h"
 #include "scene/SceneManager.h"
+#include "support/TestRootBuilder.h"
 
 // A root in a pool of its own with a time manager (frame numbers for change
 // stamps) and a scene manager (reference monitors). The objects it makes have
@@ -17,11 +17,8 @@ class SceneRoot {
 public:
     SceneRoot()
     {
-        KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
-        mPool = tracker->CreatePool();
-        mRoot = tracker->CreateObject<KS::AppRoot>(mPool);
-        mRoot->Set<KS::TimeManager>(tracker->CreateObject<KS::TimeManager>(mPool));
-        mRoot->Set<KS::SceneManager>(tracker->CreateObject<KS::SceneManager>(mPool));
+        mBuilder.Add<KS::TimeManager>();
+        mBuilder.Add<KS::SceneManager>();
     }
     ~SceneRoot()
     {
@@ -31,20 +28,18 @@ public:
             }
         }
         mObjects.clear();
-        mRoot.Clear();
-        KS::AppRoot::DeleteInstance(mPool);
     }
     SceneRoot(const SceneRoot&) = delete;
     SceneRoot& operator=(const SceneRoot&) = delete;
 
-    int32_t Pool() const { return mPool; }
-    KS::TimeManager& Time() const { return *mRoot->Get<KS::TimeManager>(); }
-    KS::SceneManager& Scenes() const { return *mRoot->Get<KS::SceneManager>(); }
+    int32_t Pool() const { return mBuilder.Pool(); }
+    KS::TimeManager& Time() const { return *mBuilder.Root().Get<KS::TimeManager>(); }
+    KS::SceneManager& Scenes() const { return *mBuilder.Root().Get<KS::SceneManager>(); }
 
     template <typename T>
     KS::Handle<T> Make() const
     {
-        return KS::Handle<T>(KS::ObjectTracker::GetInstance()->CreateObject<T>(mPool));
+        return mBuilder.Make<T>();
     }
 
     KS::Handle<KS::GameObject> MakeObject()
@@ -62,7 +57,6 @@ public:
     }
 
 private:
-    int32_t mPool = 0;
-    KS::Handle<KS::AppRoot> mRoot;
+    TestRootBuilder mBuilder;
     std::vector<KS::Handle<KS::GameObject>> mObjects;
 };

@@ -29,6 +29,7 @@
 #include "scene/MarkerComponent.h"
 #include "scene/SceneAsset.h"
 #include "scene/SceneManager.h"
+#include "support/TestRootBuilder.h"
 
 // Roots, processors and components shared by the scene tests.
 namespace SceneTest {
@@ -90,54 +91,37 @@ public:
 // storage, and jobs run inside JobManager::Update.
 class SceneTestRoot {
 public:
-    explicit SceneTestRoot(int32_t mode, const std::string& folder = "")
+    explicit SceneTestRoot(int32_t mode, const std::string& folder = "") : mBuilder(mode)
     {
-        KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
-        mPool = tracker->CreatePool();
-        mRoot = tracker->CreateObject<KS::AppRoot>(mPool);
-        mRoot->SetMode(mode);
-        mRoot->Set<KS::TimeManager>(tracker->CreateObject<KS::TimeManager>(mPool));
-        mRoot->Get<KS::TimeManager>()->SetFixedDelta(kFixedDelta);
-        mRoot->Set<KS::Device>(tracker->CreateObject<KS::Device>(mPool));
-        mRoot->Set<KS::CameraManager>(tracker->CreateObject<KS::CameraManager>(mPool));
-        mRoot->Set<KS::InputManager>(tracker->CreateObject<KS::InputManager>(mPool));
-        mRoot->Set<KS::Project>(tracker->CreateObject<KS::Project>(mPool));
-        mRoot->Set<KS::RenderContext>(tracker->CreateObject<KS::RenderContext>(mPool));
-        mRoot->Set<KS::EventManager>(tracker->CreateObject<KS::EventManager>(mPool));
-        mRoot->Set<KS::ScreenEffects>(tracker->CreateObject<KS::ScreenEffects>(mPool));
-        mRoot->Set<KS::JobManager>(tracker->CreateObject<AssetTest::InlineJobManager>(mPool));
-        mRoot->SetStorage(tracker->CreateObject<KS::GenericStorage>(mPool));
-        mRoot->Set<KS::AssetDatabase>(tracker->CreateObject<KS::AssetDatabase>(mPool));
-        mRoot->Get<KS::AssetDatabase>()->SetStorage(mRoot->GetStorage());
-        mRoot->Get<KS::AssetDatabase>()->mRootFolder = folder.empty() ? folder : folder + "/";
+        mBuilder.Add<KS::TimeManager>()->SetFixedDelta(kFixedDelta);
+        mBuilder.Add<KS::Device>();
+        mBuilder.Add<KS::CameraManager>();
+        mBuilder.Add<KS::InputManager>();
+        mBuilder.Add<KS::Project>();
+        mBuilder.Add<KS::RenderContext>();
+        mBuilder.Add<KS::EventManager>();
+        mBuilder.Add<KS::ScreenEffects>();
+        mBuilder.Add<KS::JobManager, AssetTest::InlineJobManager>();
+        mBuilder.AddStorage();
+        mBuilder.AddAssetDatabase(folder.empty() ? folder : folder + "/");
         if (mode == KS::AppRoot::kModeEditor) {
-            mRoot->Set<KS::Editor>(tracker->CreateObject<KS::Editor>(mPool));
-            mRoot->Set<KS::UndoManager>(tracker->CreateObject<KS::UndoManager>(mPool));
+            mBuilder.Add<KS::Editor>();
+            mBuilder.Add<KS::UndoManager>();
         }
-        mRoot->Set<KS::SceneManager>(tracker->CreateObject<KS::SceneManager>(mPool));
+        mBuilder.Add<KS::SceneManager>();
     }
-    ~SceneTestRoot()
-    {
-        mRoot.Clear();
-        KS::AppRoot::DeleteInstance(mPool);
-    }
-    SceneTestRoot(const SceneTestRoot&) = delete;
-    SceneTestRoot& operator=(const SceneTestRoot&) = delete;
 
-    int32_t Pool() const { return mPool; }
-    KS::AppRoot& Root() const { return *mRoot; }
-    KS::SceneManager& Manager() const { return *mRoot->Get<KS::SceneManager>(); }
-    KS::VariableDatabase& SystemVariables() const { return *mRoot->Get<KS::Project>()->mSystemVariables; }
+    int32_t Pool() const { return mBuilder.Pool(); }
+    KS::AppRoot& Root() const { return mBuilder.Root(); }
+    KS::SceneManager& Manager() const { return *Root().Get<KS::SceneManager>(); }
+    KS::VariableDatabase& SystemVariables() const { return *Root().Get<KS::Project>()->mSystemVariables; }
 
-    void GiveDebugManager() const
-    {
-        mRoot->Set<KS::DebugManager>(KS::ObjectTracker::GetInstance()->CreateObject<KS::DebugManager>(mPool));
-    }
+    void GiveDebugManager() const { mBuilder.Add<KS::DebugManager>(); }
 
     template <typename T>
     Handle<T> Make() const
     {
-        return Handle<T>(KS::ObjectTracker::GetInstance()->CreateObject<T>(mPool));
+        return mBuilder.Make<T>();
     }
 
     // A recording processor registered with the scene (whose phase lists are sorted again).
@@ -160,7 +144,7 @@ public:
     // scene switch builds one (under a fresh reference monitor); null when that fails.
     Handle<Scene> MakeCurrentScene() const
     {
-        return SelectEmptyScene(mRoot->Get<KS::AssetDatabase>()->GetOrCreateAsset<KS::SceneAsset>("Current.sne"), Manager());
+        return SelectEmptyScene(Root().Get<KS::AssetDatabase>()->GetOrCreateAsset<KS::SceneAsset>("Current.sne"), Manager());
     }
 
     // A new object added to the scene, carrying a marker when asked.
@@ -175,8 +159,7 @@ public:
     }
 
 private:
-    int32_t mPool = 0;
-    Handle<KS::AppRoot> mRoot;
+    TestRootBuilder mBuilder;
 };
 
 // The names of a phase list, in running order.

@@ -348,11 +348,9 @@ TEST_F(SnapshotTest, TheArchiveHoldsTheTabledEntriesAndReadsBack)
     const uint8_t* head = static_cast<const uint8_t*>(archive->Get(0));
     EXPECT_EQ(KS::LoadLittleEndian64(head), snapshot->GetIdentifier());
 
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    ASSERT_TRUE(archive->EncodeBuffer(&bytes, size));
-    Handle<Archive> decoded = SceneFile::Decode(bytes, size, mRoot.Pool());
-    delete[] bytes;
+    KS::ByteBuffer bytes;
+    ASSERT_TRUE(archive->EncodeBuffer(bytes));
+    Handle<Archive> decoded = SceneFile::Decode(bytes.Data(), bytes.Size(), mRoot.Pool());
     ASSERT_TRUE(decoded.Valid());
     Handle<Snapshot> loaded = NewSnapshot();
     ASSERT_TRUE(loaded->Deserialize(decoded, 0));

@@ -40,13 +40,11 @@ bool WriteEmptyScene(const std::string& path, int32_t pool, const KS::Handle<KS:
     KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
     KS::Handle<KS::Scene> scene(tracker->CreateObject<KS::Scene>(pool));
     KS::Handle<KS::Archive> archive = scene->Serialize(false);
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    if (!archive->EncodeBuffer(&bytes, size)) {
+    KS::ByteBuffer bytes;
+    if (!archive->EncodeBuffer(bytes)) {
         return false;
     }
-    bool saved = storage->Save(path.c_str(), bytes, size);
-    delete[] bytes;
+    bool saved = storage->Save(path.c_str(), bytes.Data(), bytes.Size());
     return saved;
 }
 

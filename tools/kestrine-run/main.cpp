@@ -13,12 +13,7 @@
 #include <vector>
 
 #include "api/HostInterface.h"
-#include "app/AppRoot.h"
-#include "core/DebugManager.h"
-#include "core/StringObject.h"
 #include "platform/HostPlatform.h"
-#include "scene/Scene.h"
-#include "scene/SceneManager.h"
 
 namespace {
 
@@ -224,35 +219,20 @@ void PrintErrorLine(const char* line)
     std::fprintf(stderr, "error: %s\n", line);
 }
 
-// Points the current root's designer debug log at base; false when the root keeps none.
-bool OpenDebugLog(const std::string& base)
-{
-    KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
-    if (!root.Valid() || !root->Get<KS::DebugManager>().Valid()) {
-        return false;
-    }
-    root->Get<KS::DebugManager>()->SetDebugFileName(base.c_str());
-    return true;
-}
-
 void ReportCurrentScene(const std::string& path)
 {
-    KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
-    KS::Handle<KS::Scene> scene =
-        root.Valid() && root->Get<KS::SceneManager>().Valid() ? root->Get<KS::SceneManager>()->GetCurrentScene() : KS::Handle<KS::Scene>();
-    std::printf("Scene %s: %d objects\n", path.c_str(), scene.Valid() ? scene->GetObjectCount() : 0);
+    std::printf("Scene %s: %d objects\n", path.c_str(), GetCurrentSceneObjectCount());
 }
 
 void ReportDebugLog()
 {
-    KS::Handle<KS::AppRoot> root = KS::GetAppRoot();
-    if (!root.Valid() || !root->Get<KS::DebugManager>().Valid() || !root->Get<KS::DebugManager>()->GetLogPath().Valid()) {
+    DebugLogInfo log{};
+    if (!GetDebugLogInfo(&log)) {
         std::printf("Designer debug log: none (this root keeps no designer debug log)\n");
         return;
     }
-    KS::DebugManager& debug = *root->Get<KS::DebugManager>();
-    std::printf("Designer debug log: %s (%d lines; index %s)\n", debug.GetLogPath()->CString(),
-                debug.GetTotalLogCount(), debug.GetIndexPath()->CString());
+    std::printf("Designer debug log: %s (%d lines; index %s)\n", log.logPath, int(log.lineCount),
+                log.indexPath != nullptr ? log.indexPath : "");
 }
 
 } // namespace
@@ -287,7 +267,7 @@ int main(int argc, char** argv)
         return kFailed;
     }
     if (!debugLog.empty()) {
-        OpenDebugLog(debugLog);
+        SetDebugLogFile(debugLog.c_str());
     }
 
     ProjectInfo info{};
