@@ -23,6 +23,7 @@ public:
     const std::vector<Entry>& Entries() const { return mEntries; }
     size_t Size() const { return mEntries.size(); }
 
+    void Reserve(size_t count) { mEntries.reserve(count); }
     void Append(uint64_t id) { mEntries.push_back({id, Handle<StringObject>()}); }
     // A new string object with the path in the pool.
     void AppendFolder(const char* path, int32_t pool);

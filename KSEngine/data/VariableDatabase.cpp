@@ -19,8 +19,16 @@ namespace KS {
 
 void VariableDatabase::Init()
 {
-    mScratch = StringObject::CreateFromCString("", GetPool());
     mOwnerReference = nullptr;
+}
+
+VariableDatabase::Lookup& VariableDatabase::GetLookup() const
+{
+    if (mLookup == nullptr) {
+        mLookup = std::make_unique<Lookup>();
+        mLookup->scratch = StringObject::CreateFromCString("", GetPool());
+    }
+    return *mLookup;
 }
 
 void VariableDatabase::AddChangeObserver(ChangeObserver* observer)
@@ -45,16 +53,47 @@ VariableDatabase::Record* VariableDatabase::FindRecord(uint64_t id)
     return found != mRecords.end() ? &found->second : nullptr;
 }
 
-uint64_t VariableDatabase::FindKey(const KeyMap& map, const char* text) const
+int32_t VariableDatabase::FindSharedSlot(uint64_t id) const
+{
+    if (mSharedPresent == 0) {
+        return -1;
+    }
+    const int32_t slot = mSharedNames->FindSlot(id);
+    return slot >= 0 && (mSharedPresent >> slot & 1u) != 0 ? slot : -1;
+}
+
+const Handle<StringObject>* VariableDatabase::FindStoredName(uint64_t id) const
+{
+    const int32_t slot = FindSharedSlot(id);
+    if (slot >= 0) {
+        return &mSharedNames->GetSlot(slot).name;
+    }
+    const Record* record = id != 0 ? FindRecord(id) : nullptr;
+    return record != nullptr && record->name.Valid() ? &record->name : nullptr;
+}
+
+void VariableDatabase::SetSharedNames(const SharedVariableNames* names)
+{
+    MakeSharedRecords();
+    mSharedNames = names;
+}
+
+uint64_t VariableDatabase::FindKey(LookupMap map, const char* text) const
 {
     EnsureKeys();
-    mScratch->Set(text);
-    auto found = map.find(mScratch);
-    return found != map.end() ? found->second : 0;
+    Lookup& lookup = GetLookup();
+    lookup.scratch->Set(text);
+    auto found = (lookup.*map).find(lookup.scratch);
+    return found != (lookup.*map).end() ? found->second : 0;
 }
 
 double VariableDatabase::Get(uint64_t id) const
 {
+    const int32_t slot = FindSharedSlot(id);
+    if (slot >= 0) {
+        CustomGetter getter = (mSharedGetters >> slot & 1u) != 0 ? mSharedNames->GetSlot(slot).getter : nullptr;
+        return getter != nullptr ? getter(id, mOwnerReference, GetPool()) : mSharedValues[size_t(slot)];
+    }
     const Record* record = id != 0 ? FindRecord(id) : nullptr;
     if (record == nullptr) {
         return 0.0;
@@ -72,12 +111,12 @@ double VariableDatabase::Get(const char* name) const
 
 uint64_t VariableDatabase::GetIdentifier(const char* name) const
 {
-    return FindKey(mNames, name);
+    return FindKey(&Lookup::names, name);
 }
 
 bool VariableDatabase::Exists(uint64_t id) const
 {
-    return FindRecord(id) != nullptr;
+    return FindRecord(id) != nullptr || FindSharedSlot(id) >= 0;
 }
 
 bool VariableDatabase::Exists(const char* name) const
@@ -87,34 +126,39 @@ bool VariableDatabase::Exists(const char* name) const
 
 const char* VariableDatabase::GetName(uint64_t id) const
 {
-    const Record* record = id != 0 ? FindRecord(id) : nullptr;
-    return record != nullptr && record->name.Valid() ? record->name->CString() : nullptr;
+    const Handle<StringObject>* name = FindStoredName(id);
+    return name != nullptr ? (*name)->CString() : nullptr;
 }
 
 const char* VariableDatabase::GetCanonicalName(uint64_t id) const
 {
+    const int32_t slot = FindSharedSlot(id);
+    if (slot >= 0) {
+        return mSharedNames->GetSlot(slot).canonicalName->CString();
+    }
     const Record* record = FindRecord(id);
     return record != nullptr && record->canonicalName.Valid() ? record->canonicalName->CString() : nullptr;
 }
 
 uint64_t VariableDatabase::FindByNameOrPath(const char* text) const
 {
-    uint64_t id = FindKey(mNames, text);  // makes the keys
+    uint64_t id = FindKey(&Lookup::names, text);  // makes the keys
     if (id != 0) {
         return id;
     }
     bool hasFolder = text != nullptr && std::strchr(text, '/') != nullptr;
-    mScratch->Set(text);
-    Canonicalize(mScratch);
-    auto path = mPaths.find(mScratch);
-    if (path != mPaths.end()) {
+    Lookup& lookup = GetLookup();
+    lookup.scratch->Set(text);
+    Canonicalize(lookup.scratch);
+    auto path = lookup.paths.find(lookup.scratch);
+    if (path != lookup.paths.end()) {
         return path->second;
     }
     if (hasFolder) {
         return 0;
     }
-    auto name = mCanonicalNames.find(mScratch);
-    return name != mCanonicalNames.end() ? name->second : 0;
+    auto name = lookup.canonicalNames.find(lookup.scratch);
+    return name != lookup.canonicalNames.end() ? name->second : 0;
 }
 
 void VariableDatabase::GetNames(std::vector<VariableRecord>& list, bool skipBuiltIn, const char* prefix)
@@ -126,16 +170,17 @@ void VariableDatabase::GetNames(std::vector<VariableRecord>& list, bool skipBuil
         if (entry.id == 0 || (skipBuiltIn && entry.id < kBuiltInIdentifierLimit)) {
             continue;
         }
-        const Record* record = FindRecord(entry.id);
-        if (record == nullptr || !record->name.Valid()) {
+        const char* name = GetName(entry.id);
+        if (name == nullptr) {
             continue;
         }
-        const char* name = record->name->CString();
         if (prefixed) {
-            mScratch->Format("%s/%s", prefix, name);
-            auto alias = mAliases.find(mScratch);
-            if (alias == mAliases.end()) {
-                alias = mAliases.emplace(StringObject::CreateFromCString(mScratch->CString(), GetPool()), entry.id).first;
+            Lookup& lookup = GetLookup();
+            lookup.scratch->Format("%s/%s", prefix, name);
+            auto alias = lookup.aliases.find(lookup.scratch);
+            if (alias == lookup.aliases.end()) {
+                alias = lookup.aliases.emplace(StringObject::CreateFromCString(lookup.scratch->CString(), GetPool()),
+                                               entry.id).first;
             }
             name = alias->first->CString();
         }
@@ -170,7 +215,7 @@ void VariableDatabase::AppendExpressionMap(std::vector<ExpressionVariable>& list
 
 uint64_t VariableDatabase::Create(const char* name, double value)
 {
-    uint64_t id = FindKey(mNames, name);
+    uint64_t id = FindKey(&Lookup::names, name);
     Record* record = id != 0 ? FindRecord(id) : nullptr;
     if (record != nullptr) {
         // A plain store: the setter belongs to UpdateValue.
@@ -197,8 +242,71 @@ void VariableDatabase::CreateExplicit(uint64_t id, const char* name, double valu
     NotifyObservers([](ChangeObserver* observer, uint64_t changed) { observer->OnVariableCreated(changed); }, id);
 }
 
+bool VariableDatabase::StoreShared(uint64_t id, const char* name, double value)
+{
+    const int32_t slot = mSharedNames != nullptr && !mKeysMade ? mSharedNames->FindSlot(id) : -1;
+    if (slot < 0 || FindRecord(id) != nullptr) {
+        return false;
+    }
+    const uint32_t bit = 1u << slot;
+    if (mSharedNames->Find(id, name) == nullptr) {
+        // Under another name it is a plain record, replacing this one.
+        if ((mSharedPresent & bit) != 0) {
+            MakeSharedRecord(slot);
+        }
+        return false;
+    }
+    if (mOrder.Size() == 0) {
+        mOrder.Reserve(size_t(mSharedNames->GetCount()));  // most such databases hold just these
+    }
+    if ((mSharedPresent & bit) == 0 || !mOrder.Contains(id)) {
+        mOrder.Append(id);
+    }
+    if ((mSharedPresent & bit) != 0) {
+        DropAliases(id);
+    }
+    mSharedValues.resize(size_t(mSharedNames->GetCount()));
+    mSharedValues[size_t(slot)] = value;
+    // Like a replaced record, it holds no accessors until they are set.
+    mSharedPresent |= bit;
+    mSharedGetters &= ~bit;
+    mSharedSetters &= ~bit;
+    return true;
+}
+
+void VariableDatabase::MakeSharedRecord(int32_t slot)
+{
+    const uint32_t bit = 1u << slot;
+    if ((mSharedPresent & bit) == 0) {
+        return;
+    }
+    const SharedVariableNames::Names& shared = mSharedNames->GetSlot(slot);
+    Record& record = mRecords[shared.id];
+    record.name = shared.name;
+    record.canonicalName = shared.canonicalName;
+    record.canonicalPath = shared.canonicalPath;
+    record.value = mSharedValues[size_t(slot)];
+    record.id = shared.id;
+    record.getter = (mSharedGetters & bit) != 0 ? shared.getter : nullptr;
+    record.setter = (mSharedSetters & bit) != 0 ? shared.setter : nullptr;
+    record.closure = {this, shared.id};
+    mSharedPresent &= ~bit;
+    mSharedGetters &= ~bit;
+    mSharedSetters &= ~bit;
+}
+
+void VariableDatabase::MakeSharedRecords()
+{
+    while (mSharedPresent != 0) {
+        MakeSharedRecord(std::countr_zero(mSharedPresent));
+    }
+}
+
 void VariableDatabase::StoreRecord(uint64_t id, const char* name, double value, std::vector<RecordNode>* spare)
 {
+    if (StoreShared(id, name, value)) {
+        return;
+    }
     Record* existing = FindRecord(id);
     if (existing != nullptr) {
         // Replicated and re-read creates reuse ids: the variable is replaced
@@ -242,6 +350,8 @@ void VariableDatabase::EnsureKeys() const
     if (mKeysMade) {
         return;
     }
+    // Every key names a record: the shared variables get theirs first.
+    const_cast<VariableDatabase*>(this)->MakeSharedRecords();
     mKeysMade = true;
     // Every record was added once since the maps were last empty, each with
     // its order entry appended: the order replays the additions.
@@ -255,29 +365,55 @@ void VariableDatabase::EnsureKeys() const
 
 void VariableDatabase::UpdateValue(uint64_t id, double value)
 {
-    Record* record = FindRecord(id);
-    if (record == nullptr) {
+    const int32_t slot = FindSharedSlot(id);
+    Record* record = slot < 0 ? FindRecord(id) : nullptr;
+    if (slot < 0 && record == nullptr) {
         return;
     }
-    record->value = value;
-    CustomSetter setter = record->setter;
-    if (setter != nullptr) {
-        // Cleared during the call, so a setter that updates its own variable
-        // stores the value instead of calling itself again.
+    // Cleared during the call, so a setter that updates its own variable
+    // stores the value instead of calling itself again.
+    CustomSetter setter = nullptr;
+    if (slot >= 0) {
+        const uint32_t bit = 1u << slot;
+        mSharedValues[size_t(slot)] = value;
+        setter = (mSharedSetters & bit) != 0 ? mSharedNames->GetSlot(slot).setter : nullptr;
+        mSharedSetters &= ~bit;
+    } else {
+        record->value = value;
+        setter = record->setter;
         record->setter = nullptr;
+    }
+    if (setter != nullptr) {
         setter(value, id, mOwnerReference, GetPool());
-        record = FindRecord(id);  // the setter may have removed or replaced it
-        if (record != nullptr && record->setter == nullptr) {
-            record->setter = setter;
-        }
+        RestoreSetter(id, setter);  // the setter may have removed or replaced the variable
     }
     ReportValueChanged(id);
 }
 
+void VariableDatabase::RestoreSetter(uint64_t id, CustomSetter setter)
+{
+    int32_t slot = FindSharedSlot(id);
+    if (slot >= 0 && mSharedNames->GetSlot(slot).setter != setter) {
+        MakeSharedRecord(slot);
+        slot = -1;
+    }
+    if (slot >= 0) {
+        mSharedSetters |= 1u << slot;
+        return;
+    }
+    Record* record = FindRecord(id);
+    if (record != nullptr && record->setter == nullptr) {
+        record->setter = setter;
+    }
+}
+
 void VariableDatabase::UpdateName(uint64_t id, const char* name)
 {
+    if (FindSharedSlot(id) >= 0) {
+        EnsureKeys();  // gives it a record to rename
+    }
     Record* record = FindRecord(id);
-    if (record == nullptr || name == nullptr || FindKey(mNames, name) != 0) {
+    if (record == nullptr || name == nullptr || FindKey(&Lookup::names, name) != 0) {
         return;
     }
     RemoveLookupEntries(*record);
@@ -311,14 +447,19 @@ void VariableDatabase::Remove(uint64_t id)
 void VariableDatabase::RemoveAll()
 {
     mRecords.clear();
+    mSharedPresent = 0;
+    mSharedGetters = 0;
+    mSharedSetters = 0;
     mOrder.Clear();
-    mNames.clear();
-    mPaths.clear();
-    mCanonicalNames.clear();
+    if (mLookup != nullptr) {
+        mLookup->names.clear();
+        mLookup->paths.clear();
+        mLookup->canonicalNames.clear();
+        mLookup->aliases.clear();
+    }
     mKeysMade = false;
     mExpressionEntries.clear();
     mExpressionEntriesStale = false;
-    mAliases.clear();
     NotifyObservers([](ChangeObserver* observer, uint64_t) { observer->OnAllVariablesRemoved(); }, 0);
 }
 
@@ -333,6 +474,18 @@ void VariableDatabase::Reorder(const uint64_t* ids, const char* const* names, in
 
 void VariableDatabase::SetCustomGetterSetter(uint64_t id, CustomGetter getter, CustomSetter setter)
 {
+    const int32_t slot = FindSharedSlot(id);
+    if (slot >= 0) {
+        const SharedVariableNames::Names& shared = mSharedNames->GetSlot(slot);
+        const uint32_t bit = 1u << slot;
+        if ((getter == nullptr || getter == shared.getter) && (setter == nullptr || setter == shared.setter)) {
+            mSharedGetters = getter != nullptr ? mSharedGetters | bit : mSharedGetters & ~bit;
+            mSharedSetters = setter != nullptr ? mSharedSetters | bit : mSharedSetters & ~bit;
+            BuildExpressionMap();
+            return;
+        }
+        MakeSharedRecord(slot);  // accessors of its own
+    }
     Record* record = FindRecord(id);
     if (record == nullptr) {
         return;
@@ -347,17 +500,19 @@ void VariableDatabase::AddLookupEntries(const Record& record)
 {
     // A later variable of the same display name takes the name over; the key
     // becomes its own string (see the key-map rule in the header).
-    mNames.erase(record.name);
-    mNames.emplace(record.name, record.id);
-    mPaths.emplace(record.canonicalPath, record.id);
-    mCanonicalNames.emplace(record.canonicalName, record.id);
+    Lookup& lookup = GetLookup();
+    lookup.names.erase(record.name);
+    lookup.names.emplace(record.name, record.id);
+    lookup.paths.emplace(record.canonicalPath, record.id);
+    lookup.canonicalNames.emplace(record.canonicalName, record.id);
 }
 
 void VariableDatabase::RemoveLookupEntries(const Record& record)
 {
-    ReleaseKey(mNames, &Record::name, record);
-    ReleaseKey(mPaths, &Record::canonicalPath, record);
-    ReleaseKey(mCanonicalNames, &Record::canonicalName, record);
+    Lookup& lookup = GetLookup();
+    ReleaseKey(lookup.names, &Record::name, record);
+    ReleaseKey(lookup.paths, &Record::canonicalPath, record);
+    ReleaseKey(lookup.canonicalNames, &Record::canonicalName, record);
 }
 
 void VariableDatabase::ReleaseKey(KeyMap& map, KeyMember member, const Record& record)
@@ -382,7 +537,9 @@ void VariableDatabase::ReleaseKey(KeyMap& map, KeyMember member, const Record& r
 
 void VariableDatabase::DropAliases(uint64_t id)
 {
-    std::erase_if(mAliases, [id](const auto& alias) { return alias.second == id; });
+    if (mLookup != nullptr) {
+        std::erase_if(mLookup->aliases, [id](const auto& alias) { return alias.second == id; });
+    }
 }
 
 void VariableDatabase::RebuildExpressionEntries() const
@@ -390,11 +547,12 @@ void VariableDatabase::RebuildExpressionEntries() const
     EnsureKeys();
     mExpressionEntriesStale = false;
     mExpressionEntries.clear();
-    for (const auto& [key, id] : mPaths) {
+    const Lookup& lookup = GetLookup();
+    for (const auto& [key, id] : lookup.paths) {
         AppendExpressionEntry(key, id);
     }
-    for (const auto& [key, id] : mCanonicalNames) {
-        if (mPaths.find(key) == mPaths.end()) {
+    for (const auto& [key, id] : lookup.canonicalNames) {
+        if (lookup.paths.find(key) == lookup.paths.end()) {
             AppendExpressionEntry(key, id);
         }
     }
@@ -494,9 +652,7 @@ int32_t VariableDatabase::Serialize(const Handle<Archive>& archive, int32_t pare
         return -1;
     }
     // Only what is written is counted: an order entry can outlive its record.
-    auto written = [this](const OrderData& entry) {
-        return entry.id == 0 ? entry.name.Valid() : FindRecord(entry.id) != nullptr;
-    };
+    auto written = [this](const OrderData& entry) { return entry.id == 0 ? entry.name.Valid() : Exists(entry.id); };
     uint64_t count = 0;
     for (const OrderData& entry : mOrder.Entries()) {
         count += written(entry) ? 1 : 0;
@@ -512,10 +668,14 @@ int32_t VariableDatabase::Serialize(const Handle<Archive>& archive, int32_t pare
         if (!written(entry)) {
             continue;
         }
-        const Record* record = entry.id != 0 ? FindRecord(entry.id) : nullptr;
-        int32_t name = CopyStringToArchive(archive, kNameTag, record != nullptr ? record->name : entry.name, database);
+        const int32_t slot = FindSharedSlot(entry.id);
+        const Record* record = entry.id != 0 && slot < 0 ? FindRecord(entry.id) : nullptr;
+        const Handle<StringObject>& text =
+            slot >= 0 ? mSharedNames->GetSlot(slot).name : record != nullptr ? record->name : entry.name;
+        const double value = slot >= 0 ? mSharedValues[size_t(slot)] : record != nullptr ? record->value : kFolderValue;
+        int32_t name = CopyStringToArchive(archive, kNameTag, text, database);
         uint8_t payload[kEntrySize];
-        StoreLittleEndian64(payload, std::bit_cast<uint64_t>(record != nullptr ? record->value : kFolderValue));
+        StoreLittleEndian64(payload, std::bit_cast<uint64_t>(value));
         StoreLittleEndian64(payload + 8, entry.id);
         if (name < 0 || archive->Add(kEntryTag, name, payload, sizeof(payload), true) < 0) {
             KS_ERROR("Variable %llu not written", static_cast<unsigned long long>(entry.id));
@@ -585,7 +745,12 @@ void VariableDatabase::ReadEntry(const Archive& archive, int32_t nameEntry, bool
         KS_LOG("Variable \"%s\" skipped: id 0 names no variable", stored);
         return;
     }
+    const int32_t slot = merge ? FindSharedSlot(id) : -1;
     Record* existing = merge ? FindRecord(id) : nullptr;
+    if (slot >= 0) {
+        mSharedValues[size_t(slot)] = value;
+        return;
+    }
     if (existing != nullptr) {
         existing->value = value;
         return;
@@ -595,6 +760,7 @@ void VariableDatabase::ReadEntry(const Archive& archive, int32_t nameEntry, bool
 
 Handle<VariableDatabase> VariableDatabase::Duplicate(int32_t pool) const
 {
+    EnsureKeys();  // every variable has its record
     Handle<VariableDatabase> copy(ObjectTracker::GetInstance()->CreateObject<VariableDatabase>(pool));
     for (const auto& [id, record] : mRecords) {
         Record& copied = copy->mRecords[id];
@@ -605,11 +771,12 @@ Handle<VariableDatabase> VariableDatabase::Duplicate(int32_t pool) const
         copied.id = id;
     }
     copy->mOrder = mOrder.CopyToPool(pool);
-    EnsureKeys();
     copy->mKeysMade = true;
-    copy->CopyKeys(mNames, copy->mNames, &Record::name);
-    copy->CopyKeys(mPaths, copy->mPaths, &Record::canonicalPath);
-    copy->CopyKeys(mCanonicalNames, copy->mCanonicalNames, &Record::canonicalName);
+    const Lookup& lookup = GetLookup();
+    Lookup& copied = copy->GetLookup();
+    copy->CopyKeys(lookup.names, copied.names, &Record::name);
+    copy->CopyKeys(lookup.paths, copied.paths, &Record::canonicalPath);
+    copy->CopyKeys(lookup.canonicalNames, copied.canonicalNames, &Record::canonicalName);
     copy->BuildExpressionMap();
     copy->mSourceTag = mSourceTag;
     return copy;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "core/Handle.h"
@@ -32,6 +33,12 @@ class SharedVariableNames;
 // every record was only added, so they come out as if kept all along), the
 // expression entries at the first AppendExpressionMap after a change. Most
 // databases (every game object has one) are loaded and never searched.
+//
+// Shared variables: until the key maps are made, a variable stored under an
+// id of the shared set with exactly its shared name, and holding no accessors
+// but the set's, has no record: the database keeps only its value and two
+// bits. Everything reads it as a record; the first lookup by text, rename,
+// removal, reorder or other accessor gives it a record of its own.
 class VariableDatabase : public Object {
 public:
     using CustomGetter = double (*)(uint64_t id, const Handle<GameObjectReference>& owner, int32_t pool);
@@ -139,9 +146,10 @@ public:
     void SetSourceTag(VariableSource source) { mSourceTag = source; }
     const Handle<GameObjectReference>& GetOwnerReference() const { return mOwnerReference; }
     void SetOwnerReference(const Handle<GameObjectReference>& owner) { mOwnerReference = owner; }
-    // Records created under a shared id with exactly its shared name use the
-    // shared strings. Not owned; must outlive the database. Null for none.
-    void SetSharedNames(const SharedVariableNames* names) { mSharedNames = names; }
+    // Variables created under a shared id with exactly its shared name use the
+    // shared strings (see the class note). Not owned; must outlive the
+    // database. Null for none.
+    void SetSharedNames(const SharedVariableNames* names);
 
     // In place: whitespace removed, ASCII lowered, "_" doubled, "/" made "_".
     static void Canonicalize(const Handle<StringObject>& text);
@@ -159,8 +167,30 @@ private:
 
     const Record* FindRecord(uint64_t id) const;
     Record* FindRecord(uint64_t id);
-    // Looks text up through the scratch string; 0 when absent.
-    uint64_t FindKey(const KeyMap& map, const char* text) const;
+    // The shared slot of a variable kept without a record; -1 otherwise.
+    int32_t FindSharedSlot(uint64_t id) const;
+    // Stores the variable without a record when it may be; false otherwise.
+    bool StoreShared(uint64_t id, const char* name, double value);
+    // Gives the slot's variable a record of its own, with its value and accessors.
+    void MakeSharedRecord(int32_t slot);
+    void MakeSharedRecords();
+    // The setter an update took off goes back, unless the variable holds one again.
+    void RestoreSetter(uint64_t id, CustomSetter setter);
+    const Handle<StringObject>* FindStoredName(uint64_t id) const;
+    // The key maps and what lookups by text need: most databases never
+    // search, so they are made at the first lookup or alias.
+    struct Lookup {
+        KeyMap names;           // display name -> id
+        KeyMap paths;           // canonical path -> id, first claimer keeps it
+        KeyMap canonicalNames;  // canonical name -> id, first claimer keeps it
+        KeyMap aliases;         // "prefix/name" texts handed out by GetNames -> id
+        Handle<StringObject> scratch;  // every lookup by text goes through it
+    };
+    using LookupMap = KeyMap Lookup::*;
+
+    Lookup& GetLookup() const;
+    // Looks text up in the keys through the scratch string; 0 when absent.
+    uint64_t FindKey(LookupMap map, const char* text) const;
     // One 'VRNM' and its 'VREN'; entries without a full value record are skipped.
     void ReadEntry(const Archive& archive, int32_t nameEntry, bool merge, std::vector<RecordNode>& spare);
 
@@ -188,20 +218,23 @@ private:
     void ReportValueChanged(uint64_t id);
     void NotifyObservers(ObserverCall call, uint64_t id);
 
-    // Valid while mKeysMade; until then each record was only added, once, in order.
-    mutable KeyMap mNames;           // display name -> id
-    mutable KeyMap mPaths;           // canonical path -> id, first claimer keeps it
-    mutable KeyMap mCanonicalNames;  // canonical name -> id, first claimer keeps it
+    // Its key maps are valid while mKeysMade; until then each record was
+    // only added, once, in order.
+    mutable std::unique_ptr<Lookup> mLookup;
     mutable bool mKeysMade = false;
     std::map<uint64_t, Record> mRecords;  // nodes never move: expression entries point into them
     DisplayOrder mOrder;
     mutable std::vector<ExpressionVariable> mExpressionEntries;
     mutable bool mExpressionEntriesStale = false;
     const SharedVariableNames* mSharedNames = nullptr;
-    Handle<StringObject> mScratch;  // every lookup by text goes through it
+    // Variables kept without a record, one bit per slot of mSharedNames; none
+    // once the key maps are made.
+    uint32_t mSharedPresent = 0;
+    uint32_t mSharedGetters = 0;  // the set's getter is on
+    uint32_t mSharedSetters = 0;  // the set's setter is on
+    std::vector<double> mSharedValues;  // by slot; sized at the first one stored
     VariableSource mSourceTag = VariableSource::Scene;
     Handle<GameObjectReference> mOwnerReference;  // only a game object's database has one
-    KeyMap mAliases;  // "prefix/name" texts handed out by GetNames -> id
     ObserverList<ChangeObserver> mObservers;
 
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <unordered_map>
@@ -22,6 +23,8 @@ public:
     // Empty and in step.
     GameObjectIdentifierIndex();
 
+    // Room for count objects in all, so a load does not grow the table step by step.
+    void Reserve(size_t count) { mObjects.reserve(count); }
     void Add(const Handle<GameObject>& object);
     void Remove(const Handle<GameObject>& object);
     // Of several objects with the identifier, the first in set order (the

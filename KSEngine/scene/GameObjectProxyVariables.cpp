@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 #include "data/SharedVariableNames.h"
@@ -75,9 +74,10 @@ const SharedVariableNames& GetGameObjectProxyVariableNames(int32_t pool)
     std::lock_guard<std::mutex> lock(sMutex);
     std::unique_ptr<SharedVariableNames>& names = sNamesByPool[pool];
     if (names == nullptr) {
-        std::vector<std::pair<uint64_t, const char*>> variables;
+        std::vector<SharedVariableNames::Variable> variables;
         for (uint64_t id = GameObject::kFirstProxyVariable; id <= GameObject::kLastProxyVariable; ++id) {
-            variables.emplace_back(id, GetGameObjectProxyVariableName(id));
+            variables.push_back(
+                {id, GetGameObjectProxyVariableName(id), GetGameObjectProxyVariable, SetGameObjectProxyVariable});
         }
         names = std::make_unique<SharedVariableNames>(variables, pool);
     }

@@ -19,8 +19,8 @@ void SetGameObjectProxyVariable(double value, uint64_t id, const Handle<GameObje
 
 // The "This/..." name of a proxy id; null for any other id.
 const char* GetGameObjectProxyVariableName(uint64_t id);
-// The ten names as strings of pool that every object's database there shares;
-// made on first use and kept for the life of the process.
+// The ten names (as strings of pool) and accessors that every object's
+// database there shares; made on first use and kept for the life of the process.
 const SharedVariableNames& GetGameObjectProxyVariableNames(int32_t pool);
 
 // What the accessors do once the object is found. Any other id reads 0 and

@@ -494,6 +494,12 @@ std::string_view ViewOf(const Handle<StringObject>& text)
     return text.Valid() ? std::string_view(text->CString(), text->Length()) : std::string_view();
 }
 
+// The layer an entry that names something is sorted by; folders never get the editor-only boost.
+int64_t SortLayerOf(const Scene::LayerFolderData& entry)
+{
+    return entry.object.Valid() ? Scene::GetEffectiveLayer(*entry.object) : int64_t(entry.folder->layer);
+}
+
 } // namespace
 
 int32_t Scene::LayerFolderData::GetLayer() const
@@ -558,11 +564,7 @@ bool Scene::LayerFolderSort(const LayerFolderData& a, const LayerFolderData& b)
     if (!b.NamesSomething()) {
         return true;
     }
-    // Folders never get the editor-only boost.
-    auto sortLayer = [](const LayerFolderData& entry) {
-        return entry.object.Valid() ? GetEffectiveLayer(*entry.object) : int64_t(entry.folder->layer);
-    };
-    return sortLayer(b) < sortLayer(a);
+    return SortLayerOf(b) < SortLayerOf(a);
 }
 
 bool Scene::RecordLayerSort(GameObjectRecord a, GameObjectRecord b)
@@ -626,8 +628,21 @@ std::vector<Scene::LayerFolderData> Scene::BuildSortedLayerEntries()
     for (EmptyFolderData& folder : mEmptyFolders) {
         entries.push_back(LayerFolderData{Handle<GameObject>(), &folder, LayerFolderData::kRoleOther});
     }
-    std::stable_sort(entries.begin(), entries.end(), &Scene::LayerFolderSort);
-    return entries;
+    // The same order as LayerFolderSort (every entry names something, no
+    // object twice), with each layer read once: comparing through the
+    // objects reads their names on every step, a cache miss each in a big scene.
+    std::vector<std::pair<int64_t, uint32_t>> keys;
+    keys.reserve(entries.size());
+    for (const LayerFolderData& entry : entries) {
+        keys.emplace_back(SortLayerOf(entry), uint32_t(keys.size()));
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+    std::vector<LayerFolderData> sorted;
+    sorted.reserve(entries.size());
+    for (const auto& key : keys) {
+        sorted.push_back(std::move(entries[key.second]));
+    }
+    return sorted;
 }
 
 void Scene::RecomputeAllSceneLayers()
@@ -957,6 +972,7 @@ void Scene::Deserialize(const Handle<Archive>& archive)
     }
     sSceneLoadInProgress = true;
     std::vector<Handle<GameObject>> objects = SceneFile::ReadObjects(archive, GetPool());
+    mIdentifierIndex.Reserve(mObjects.size() + objects.size());
     for (const Handle<GameObject>& object : objects) {
         AddObject(object);
     }

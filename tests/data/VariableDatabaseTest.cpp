@@ -14,6 +14,7 @@
 #include "core/ObjectTracker.h"
 #include "core/StringObject.h"
 #include "data/VariableDatabase.h"
+#include "data/VariableTestSupport.h"
 #include "data/GameObjectReference.h"
 
 namespace {
@@ -22,34 +23,13 @@ using KS::Archive;
 using KS::Handle;
 using KS::StringObject;
 using KS::VariableDatabase;
+using VariableTest::RecordingObserver;
 using KS::VariableRecord;
 
 Handle<VariableDatabase> MakeDatabase(int32_t pool = 0)
 {
     return Handle<VariableDatabase>(KS::ObjectTracker::GetInstance()->CreateObject<VariableDatabase>(pool));
 }
-
-// Writes every notification as one line: "created 7", "all removed".
-class RecordingObserver : public VariableDatabase::ChangeObserver {
-public:
-    void OnVariableCreated(uint64_t id) override { Note("created", id); }
-    void OnVariableRemoved(uint64_t id) override { Note("removed", id); }
-    void OnVariableValueChanged(uint64_t id) override { Note("value", id); }
-    void OnVariableRenamed(uint64_t id) override { Note("renamed", id); }
-    void OnAllVariablesRemoved() override { mEvents.push_back("all removed"); }
-
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> events;
-        events.swap(mEvents);
-        return events;
-    }
-
-private:
-    void Note(const char* what, uint64_t id) { mEvents.push_back(std::string(what) + " " + std::to_string(id)); }
-
-    std::vector<std::string> mEvents;
-};
 
 // Display names and folders in display order, folders marked with a trailing "/".
 std::vector<std::string> Listing(const Handle<VariableDatabase>& database)

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "SceneRoot.h"
+#include "core/Archive.h"
+#include "core/ArchiveTestSupport.h"
 #include "data/VariableDatabase.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectProxyVariables.h"
@@ -131,6 +135,71 @@ TEST_F(GameObjectProxyVariablesInSceneTest, OnlyAnOwnerInTheCurrentSceneIsReadOr
     EXPECT_EQ(KS::GetGameObjectProxyVariable(4, none, mRoot.Pool()), 0.0);
     KS::SetGameObjectProxyVariable(5.0, 4, none, mRoot.Pool());
     EXPECT_EQ(zero->GetScale(), (Vector2{2, 3}));
+}
+
+// The file form of an object's variables.
+std::string SavedVariables(const GameObject& object)
+{
+    Handle<KS::Archive> archive(KS::ObjectTracker::GetInstance()->CreateObject<KS::Archive>(object.GetPool()));
+    object.GetVariables()->Serialize(archive, -1, false);
+    return EncodeArchiveToString(archive);
+}
+
+TEST_F(GameObjectProxyVariablesInSceneTest, LoadedObjectsProxiesReadWriteListAndSaveAsBefore)
+{
+    Handle<KS::Scene> source = mRoot.Make<KS::Scene>();
+    Handle<GameObject> first = mRoot.AddObject(*source);
+    first->SetLocalPosition({3, 4});
+    first->SetLocalScale({2, 5});
+    first->GetVariables()->Create("Health", 75.0);
+    Handle<GameObject> second = mRoot.AddObject(*source);
+    second->SetLocalPosition({-1, 8});
+    mScene->Deserialize(ReencodeArchive(source->Serialize(false), mRoot.Pool()));
+    Handle<GameObject> loaded = mScene->FindObjectByIdentifier(first->GetIdentifier());
+    Handle<GameObject> other = mScene->FindObjectByIdentifier(second->GetIdentifier());
+    ASSERT_TRUE(loaded.Valid());
+    ASSERT_TRUE(other.Valid());
+    KS::VariableDatabase& variables = *loaded->GetVariables();
+
+    EXPECT_EQ(SavedVariables(*loaded), SavedVariables(*first));
+    std::vector<KS::VariableRecord> records;
+    variables.GetNamesAndEmptyFolders(records);
+    ASSERT_EQ(records.size(), 11u);
+    for (uint64_t id = 1; id <= 10; ++id) {
+        EXPECT_EQ(records[id - 1].id, id);
+        EXPECT_STREQ(records[id - 1].name, KS::GetGameObjectProxyVariableName(id));
+    }
+    EXPECT_STREQ(records[10].name, "Health");
+    EXPECT_EQ(variables.Get(uint64_t(1)), 3.0);
+    EXPECT_EQ(variables.Get(uint64_t(4)), 5.0);  // "This/Y Scale"
+    EXPECT_EQ(other->GetVariables()->Get(uint64_t(1)), -1.0);
+
+    // Each object's own transform and stored value, as its file keeps it.
+    variables.UpdateValue(6, 9.0);  // "This/Local X Position"
+    EXPECT_EQ(loaded->GetLocalPosition(), (Vector2{9, 4}));
+    EXPECT_EQ(other->GetLocalPosition(), (Vector2{-1, 8}));
+    Handle<KS::VariableDatabase> reread = mRoot.Make<KS::VariableDatabase>();
+    Handle<KS::Archive> saved = mRoot.Make<KS::Archive>();
+    variables.Serialize(saved, -1, false);
+    reread->Deserialize(ReencodeArchive(saved, mRoot.Pool()), -1, false);
+    EXPECT_EQ(reread->Get(uint64_t(6)), 9.0);
+    EXPECT_EQ(reread->Get("Health"), 75.0);
+    EXPECT_EQ(SavedVariables(*other), SavedVariables(*second));
+
+    // Expressions find the proxies by either key and read the transform.
+    EXPECT_EQ(variables.FindByNameOrPath("this/x position"), 1u);
+    std::vector<KS::ExpressionVariable> entries;
+    variables.AppendExpressionMap(entries);
+    bool found = false;
+    for (const KS::ExpressionVariable& entry : entries) {
+        if (std::string(entry.name) == "this_localxposition") {
+            found = true;
+            ASSERT_EQ(entry.kind, KS::ExpressionVariable::kClosure0);
+            EXPECT_EQ(reinterpret_cast<double (*)(void*)>(entry.address)(entry.context), 9.0);
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(variables.Get(uint64_t(1)), 9.0);
 }
 
 } // namespace
