@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "assets/AssetDatabase.h"
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "app/AppRoot.h"
 #include "core/RootServices.h"
 #include "input/CameraManager.h"

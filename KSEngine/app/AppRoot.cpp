@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "actions/ActionMonitor.h"
-#include "assets/AchievementManager.h"
+#include "project/AchievementManager.h"
 #include "assets/AssetDatabase.h"
-#include "assets/Project.h"
-#include "assets/SaveGameManager.h"
+#include "project/Project.h"
+#include "project/SaveGameManager.h"
 #include "components/PhysicsManager.h"
 #include "components/ScreenEffects.h"
 #include "input/CameraManager.h"

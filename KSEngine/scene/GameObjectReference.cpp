@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "core/RootServices.h"
 #include "core/ObjectTracker.h"
 #include "core/StringObject.h"

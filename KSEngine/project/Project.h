@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "assets/ImportSettingsSource.h"
 #include "core/Handle.h"
 #include "core/Object.h"
 #include "core/ObjectMutex.h"
+#include "input/ViewportSettings.h"
 
 namespace KS {
 
@@ -29,16 +31,13 @@ inline constexpr const char* PROJ_NETWORK_PLAYER_SLOT_VAR_NAME = "networkPlayerS
 
 // The project settings of one root. The editor's commands and the host
 // interface read and write the fields directly.
-class Project : public Object {
+class Project : public ImportSettingsSource {
 public:
-    enum OriginLocation : int32_t { kOriginBottomLeft = 0, kOriginCenter = 1 };
-    enum ResizeBehavior : int32_t {
-        kDontResize = 0,
-        kStretchToFill = 1,
-        kGrowToFit = 2,
-        kPreserveAspect = 3,
-        kMatchWindow = 4,
-    };
+    // Declared with the device, which lays the viewport out by them.
+    using OriginLocation = ViewportSettings::OriginLocation;
+    using ResizeBehavior = ViewportSettings::ResizeBehavior;
+    using enum ViewportSettings::OriginLocation;
+    using enum ViewportSettings::ResizeBehavior;
 
     struct ClockRecord {
         Handle<StringObject> name;
@@ -71,14 +70,18 @@ public:
     Handle<Project> Duplicate(int32_t pool) const;
 
     // The settings recorded under exactly this path text, or a null handle.
-    Handle<AssetImportSettings> GetImportSettingsForFile(const char* path);
+    Handle<AssetImportSettings> GetImportSettingsForFile(const char* path) override;
     // Replaces an earlier entry for the same text; a null handle removes it.
     void SetImportSettingsForFile(const char* path, const Handle<AssetImportSettings>& settings);
 
     // The root's device lays out its viewport by these settings; call after changing them.
     void SyncViewportToDevice() const;
-    // Stores a new origin and moves the current scene's objects to keep their place on the stage.
+    // Stores a new origin and tells the origin callback, which moves the
+    // current scene's objects to keep their place on the stage.
     void SetOriginLocation(int32_t originLocation);
+    // The scene side sets it once; it is handed the project's pool.
+    using OriginChangedCallback = void (*)(int32_t pool, int32_t originLocation);
+    static void SetOriginChangedCallback(OriginChangedCallback callback);
 
     // Leaves only the default clock, here and in the root's time manager.
     void ResetClocks();

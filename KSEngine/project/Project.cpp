@@ -1,5 +1,6 @@
-#include "assets/Project.h"
+#include "project/Project.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -17,8 +18,6 @@
 #include "core/StringObject.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableScopes.h"
-#include "scene/Scene.h"
-#include "scene/SceneManager.h"
 
 namespace KS {
 
@@ -100,6 +99,8 @@ Handle<VariableDatabase> NewVariableDatabase(int32_t pool, VariableSource source
     database->SetSourceTag(source);
     return database;
 }
+
+std::atomic<Project::OriginChangedCallback> sOriginChanged{nullptr};
 
 Handle<TimeManager> TimeManagerOfPool(int32_t pool)
 {
@@ -434,10 +435,14 @@ void Project::SetOriginLocation(int32_t originLocation)
     }
     mOriginLocation = originLocation;
     SyncViewportToDevice();
-    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
-    if (scene.Valid()) {
-        scene->SetOrigin(originLocation);
+    if (OriginChangedCallback callback = sOriginChanged.load()) {
+        callback(GetPool(), originLocation);
     }
+}
+
+void Project::SetOriginChangedCallback(OriginChangedCallback callback)
+{
+    sOriginChanged.store(callback);
 }
 
 void Project::ResetClocks()

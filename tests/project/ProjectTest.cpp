@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "../core/TempFolder.h"
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "app/AppRoot.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
