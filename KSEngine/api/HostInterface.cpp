@@ -7,6 +7,7 @@
 
 #include "assets/AssetDatabase.h"
 #include "project/Project.h"
+#include "project/SaveGameManager.h"
 #include "app/AppRoot.h"
 #include "core/RootServices.h"
 #include "input/CameraManager.h"
@@ -196,8 +197,10 @@ void SetInternalAssetDirectoryPath(const char* directoryPath)
 
 void SetSaveGamePath(const char* directoryPath)
 {
-    // The save-game manager keeps no save folder yet.
-    (void)directoryPath;
+    KS::Handle<KS::SaveGameManager> saveGames = CurrentManager<KS::SaveGameManager>();
+    if (saveGames.Valid() && directoryPath != nullptr) {
+        saveGames->SetSaveGamePath(directoryPath);
+    }
 }
 
 void EnableDebugTools(bool enabled)

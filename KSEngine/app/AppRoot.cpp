@@ -178,6 +178,7 @@ void AppRoot::SharedSetup()
     Set<NetworkManager>(Create<NetworkManager>());
     Set<AchievementManager>(Create<AchievementManager>());
     Set<SaveGameManager>(Create<SaveGameManager>());
+    Get<SaveGameManager>()->SetStorage(GetSaveGameStorage());
     Set<ActionMonitor>(Create<ActionMonitor>());
     Set<NetworkSync>(Create<NetworkSync>());
 }
@@ -257,6 +258,7 @@ void AppRoot::SetupForPlayerInEditor(const Handle<AppRoot>& editorRoot)
     Set<EventManager>(Create<EventManager>());
     Set<Platform>(Create<Platform>());
     Set<AchievementManager>(Create<AchievementManager>());
+    Get<AchievementManager>()->Duplicate(editorRoot->Get<AchievementManager>());
     Set<SelectionManager>(Create<SelectionManager>());
     Set<SaveGameManager>(editorRoot->Get<SaveGameManager>());
     Set<FocusManager>(Create<FocusManager>());

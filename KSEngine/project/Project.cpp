@@ -1,18 +1,15 @@
 #include "project/Project.h"
 
 #include <atomic>
-#include <bit>
-#include <cstring>
+#include <cmath>
 #include <utility>
 
 #include "assets/AssetImportSettings.h"
 #include "core/RootServices.h"
-#include "core/Archive.h"
-#include "core/ByteOrder.h"
-#include "core/DebugManager.h"
+#include "core/EngineUtilities.h"
 #include "input/Device.h"
 #include "core/Log.h"
-#include "core/StorageInterface.h"
+#include "project/ProjectFile.h"
 #include "core/TimeManager.h"
 #include "data/ListDatabase.h"
 #include "core/StringObject.h"
@@ -27,58 +24,9 @@ constexpr int32_t kDefaultStageWidth = 1024;
 constexpr int32_t kDefaultStageHeight = 768;
 constexpr int32_t kDefaultGridUnits = 50;
 constexpr int32_t kDefaultRulerUnits = 100;
-
-// Entry tags of the project file.
-constexpr int32_t kSystemVariablesTag = 'SYSV';
-constexpr int32_t kScreenTag = 'SCRN';
-constexpr int32_t kTitleTag = 'TITL';
-constexpr int32_t kCompanyTag = 'CMPY';
-constexpr int32_t kCopyrightTag = 'COPY';
-constexpr int32_t kStartSceneTag = 'STRT';
-constexpr int32_t kGridTag = 'GRID';
-constexpr int32_t kAntiAliasingTag = 'ANTI';
-constexpr int32_t kAnalyticsTag = 'AENA';
-constexpr int32_t kClockListTag = 'TLST';
-constexpr int32_t kClockTag = 'TMID';
-constexpr int32_t kClockScaleTag = 'TSCL';
-constexpr int32_t kClockNameTag = 'TNAM';
-constexpr int32_t kExportTargetsTag = 'EPRT';
-
-constexpr uint8_t kMarker = 0;
-
-// The text settings and their entries, in the order the file holds them.
-struct TextEntry {
-    int32_t tag;
-    Handle<StringObject> Project::*field;
-};
-const TextEntry kTextEntries[] = {
-    {kTitleTag, &Project::mTitle},
-    {kCompanyTag, &Project::mCompany},
-    {kCopyrightTag, &Project::mCopyright},
-    {kStartSceneTag, &Project::mStartScenePath},
-};
-
-// The first entry of the type anywhere in the archive.
-const uint8_t* FirstPayload(const Archive& archive, int32_t type, size_t size)
-{
-    return GetArchivePayload(archive, archive.GetID(type, 0), size);
-}
-
-int32_t AddMarker(Archive& archive, int32_t type, int32_t parent)
-{
-    return archive.Add(type, parent, &kMarker, sizeof kMarker, true);
-}
-
-int32_t AddWords(Archive& archive, int32_t type, int32_t parent, std::initializer_list<uint32_t> words)
-{
-    uint8_t bytes[16];
-    size_t size = 0;
-    for (uint32_t word : words) {
-        StoreLittleEndian32(bytes + size, word);
-        size += 4;
-    }
-    return archive.Add(type, parent, bytes, size, true);
-}
+constexpr int32_t kDefaultMcpPort = 8080;
+constexpr const char* kNewChannelName = "New Custom Channel";
+constexpr double kGoldenRatioStep = 0.618033988749895;
 
 struct SystemVariable {
     const char* name;
@@ -130,6 +78,8 @@ void Project::Init()
     mCompany = StringObject::CreateFromCString("", GetPool());
     mCopyright = StringObject::CreateFromCString("", GetPool());
     mStartScenePath = StringObject::CreateFromCString("", GetPool());
+    mPlaytestPeerEndpoint = StringObject::CreateFromCString("", GetPool());
+    mExportPackages = ExportPackageList(GetPool());
     Reset();
 }
 
@@ -184,7 +134,7 @@ void Project::SetImportSettingsForFile(const char* path, const Handle<AssetImpor
 
 void Project::Reset()
 {
-    for (const Handle<StringObject>* text : {&mTitle, &mCompany, &mCopyright, &mStartScenePath}) {
+    for (const Handle<StringObject>* text : {&mTitle, &mCompany, &mCopyright, &mStartScenePath, &mPlaytestPeerEndpoint}) {
         if (text->Valid()) {
             (*text)->Set("");
         }
@@ -197,6 +147,8 @@ void Project::Reset()
     mRulerUnits = kDefaultRulerUnits;
     mAntiAliasing = false;
     mAnalyticsEnabled = true;
+    mMcpEnabled = false;
+    mMcpPort = kDefaultMcpPort;
     if (mVariables.Valid()) {
         mVariables->RemoveAll();
     }
@@ -205,161 +157,49 @@ void Project::Reset()
     }
     ClearImportSettings();
     ResetClocks();
-    for (Handle<StringObject>& name : mChannelNames) {
-        name.Clear();
-    }
+    ClearChannels();
     SyncViewportToDevice();
 }
 
 const char* Project::GetStartScenePath() const
 {
+    if (!mExportPackages.GetAll().empty() && RootServices(GetPool()).IsPlayer()) {
+        const Handle<StringObject>& target = mExportPackages.GetAll().front().startScenePath;
+        if (target.Valid() && target->Length() > 0) {
+            return target->CString();
+        }
+    }
     return mStartScenePath.Valid() ? mStartScenePath->CString() : "";
+}
+
+void Project::SetViewportSize(const Vector2& size)
+{
+    mStageWidth = int32_t(size.x);
+    mStageHeight = int32_t(size.y);
+}
+
+const char* Project::GetEditorPlaytestPeerEndpoint() const
+{
+    return mPlaytestPeerEndpoint.Valid() ? mPlaytestPeerEndpoint->CString() : "";
+}
+
+void Project::SetEditorPlaytestPeerEndpoint(const char* endpoint)
+{
+    if (mPlaytestPeerEndpoint.Valid()) {
+        mPlaytestPeerEndpoint->Set(endpoint);
+    } else {
+        mPlaytestPeerEndpoint = StringObject::CreateFromCString(endpoint, GetPool());
+    }
 }
 
 bool Project::Load(const char* path, const Handle<StorageInterface>& storage)
 {
-    if (path == nullptr || !storage.Valid()) {
-        KS_ERROR("Project not loaded: no path or no storage");
-        return false;
-    }
-    ByteBuffer bytes;
-    if (!storage->Load(path, bytes) || bytes.Empty()) {
-        KS_ERROR("Project not loaded: cannot read %s", path);
-        return false;
-    }
-    Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
-    // A damaged file still yields the entries before the damage; the rest keep their defaults.
-    const size_t size = bytes.Size();
-    archive->DecodeBuffer(bytes.Release(), size);
-    if (archive->GetCount(kSystemVariablesTag) > 0) {
-        int32_t system = archive->FindChildIDByType(kSystemVariablesTag, -1);
-        if (system >= 0) {
-            mSystemVariables->Deserialize(archive, system, false);
-        }
-        CreateMissingSystemVariables();
-    }
-    if (archive->GetCount(VariableDatabase::kDatabaseTag) > 0) {
-        mVariables->Deserialize(archive, -1, false);
-    }
-    // A file written before lists existed leaves the project without lists.
-    mLists->Deserialize(archive, -1, Handle<GameObject>());
-    ReadSettings(*archive);
-    ResetClocks();
-    ReadClocks(*archive);
-    SyncViewportToDevice();
-    return true;
-}
-
-void Project::ReadSettings(const Archive& archive)
-{
-    if (const uint8_t* screen = FirstPayload(archive, kScreenTag, 16)) {
-        mStageWidth = int32_t(LoadLittleEndian32(screen));
-        mStageHeight = int32_t(LoadLittleEndian32(screen + 4));
-        mOriginLocation = int32_t(LoadLittleEndian32(screen + 8));
-        mResizeBehavior = int32_t(LoadLittleEndian32(screen + 12));
-    }
-    // New string objects: a play-mode copy of this project may share the old ones.
-    for (const TextEntry& text : kTextEntries) {
-        int32_t entry = archive.GetID(text.tag, 0);
-        if (entry >= 0) {
-            this->*text.field = StringObject::CreateFromStdString(GetArchiveText(archive, entry), GetPool());
-        }
-    }
-    if (const uint8_t* grid = FirstPayload(archive, kGridTag, 8)) {
-        mRulerUnits = int32_t(LoadLittleEndian32(grid));
-        mGridUnits = int32_t(LoadLittleEndian32(grid + 4));
-    }
-    if (const uint8_t* flag = FirstPayload(archive, kAntiAliasingTag, 1)) {
-        mAntiAliasing = *flag != 0;
-    }
-    if (const uint8_t* flag = FirstPayload(archive, kAnalyticsTag, 1)) {
-        mAnalyticsEnabled = *flag != 0;
-    }
-}
-
-void Project::ReadClocks(const Archive& archive)
-{
-    int32_t list = archive.GetID(kClockListTag, 0);
-    if (list < 0) {
-        return;
-    }
-    Handle<TimeManager> timeManager = TimeManagerOfPool(GetPool());
-    for (int32_t n = 0; n < archive.GetChildCount(list); ++n) {
-        int32_t entry = archive.GetChildID(list, n);
-        const uint8_t* id = GetArchivePayload(archive, entry, 8);
-        if (id == nullptr || LoadLittleEndian64(id) == 0) {
-            continue;  // the default clock is never stored; a short id names no clock
-        }
-        ClockRecord clock;
-        clock.id = LoadLittleEndian64(id);
-        clock.name = StringObject::CreateFromStdString(
-            GetArchiveText(archive, archive.FindChildIDByType(kClockNameTag, entry)), GetPool());
-        if (const uint8_t* scale = GetArchivePayload(archive, archive.FindChildIDByType(kClockScaleTag, entry), 4)) {
-            clock.timeScale = std::bit_cast<float>(LoadLittleEndian32(scale));
-        }
-        mClocks.push_back(clock);
-        if (timeManager.Valid()) {
-            timeManager->RegisterClock(clock.id);
-            timeManager->SetTimeScale(clock.id, clock.timeScale);
-        }
-    }
+    return ProjectFile::Load(*this, path, storage);
 }
 
 bool Project::Save(const char* path, const Handle<StorageInterface>& storage, uint64_t exportIdentifier) const
 {
-    if (path == nullptr || !storage.Valid()) {
-        KS_ERROR("Project not saved: no path or no storage");
-        return false;
-    }
-    Handle<Archive> handle(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
-    Archive& archive = *handle;
-    mVariables->Serialize(handle, -1, exportIdentifier != 0);
-    mSystemVariables->Serialize(handle, AddMarker(archive, kSystemVariablesTag, -1), exportIdentifier != 0);
-    mLists->Serialize(handle, -1, exportIdentifier != 0);
-    AddWords(archive, kScreenTag, -1,
-             {uint32_t(mStageWidth), uint32_t(mStageHeight), uint32_t(mOriginLocation), uint32_t(mResizeBehavior)});
-    for (const TextEntry& text : kTextEntries) {
-        const Handle<StringObject>& value = this->*text.field;
-        if (value.Valid()) {
-            CopyStringToArchive(handle, text.tag, value->CString(), -1);  // nothing for an empty text
-        }
-    }
-    AddWords(archive, kGridTag, -1, {uint32_t(mRulerUnits), uint32_t(mGridUnits)});
-    uint8_t antiAliasing = mAntiAliasing ? 1 : 0;
-    uint8_t analytics = mAnalyticsEnabled ? 1 : 0;
-    archive.Add(kAntiAliasingTag, -1, &antiAliasing, 1, true);
-    archive.Add(kAnalyticsTag, -1, &analytics, 1, true);
-
-    int32_t clocks = AddMarker(archive, kClockListTag, -1);
-    for (size_t index = 1; index < mClocks.size(); ++index) {
-        const ClockRecord& clock = mClocks[index];
-        uint8_t id[8];
-        StoreLittleEndian64(id, clock.id);
-        int32_t entry = archive.Add(kClockTag, clocks, id, sizeof id, true);
-        AddWords(archive, kClockScaleTag, entry, {std::bit_cast<uint32_t>(clock.timeScale)});
-        if (clock.name.Valid()) {
-            CopyStringToArchive(handle, kClockNameTag, clock.name, entry);
-        }
-    }
-    AddMarker(archive, kExportTargetsTag, -1);
-
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    if (!archive.EncodeBuffer(&bytes, size)) {
-        KS_ERROR("Project not saved: cannot encode %s", path);
-        return false;
-    }
-    bool saved = storage->Save(path, bytes, size);
-    delete[] bytes;
-    if (!saved) {
-        // The storage has logged the full path; the designer knows the project file by its name.
-        const char* slash = std::strrchr(path, '/');
-        DebugManager::ReportDesignerError(GetPool(),
-                                          "** The project file \"%s\" could not be saved; the file on disk was left "
-                                          "as it was.",
-                                          slash != nullptr ? slash + 1 : path);
-    }
-    return saved;
+    return ProjectFile::Save(*this, path, storage, exportIdentifier);
 }
 
 Handle<StringObject> Project::CopyText(const Handle<StringObject>& text, int32_t pool)
@@ -378,6 +218,7 @@ Handle<Project> Project::Duplicate(int32_t pool) const
     copy->mCompany = CopyText(mCompany, pool);
     copy->mCopyright = CopyText(mCopyright, pool);
     copy->mStartScenePath = CopyText(mStartScenePath, pool);
+    copy->mPlaytestPeerEndpoint = CopyText(mPlaytestPeerEndpoint, pool);
     copy->mStageWidth = mStageWidth;
     copy->mStageHeight = mStageHeight;
     copy->mOriginLocation = mOriginLocation;
@@ -385,10 +226,17 @@ Handle<Project> Project::Duplicate(int32_t pool) const
     copy->mGridUnits = mGridUnits;
     copy->mRulerUnits = mRulerUnits;
     copy->mAntiAliasing = mAntiAliasing;
+    copy->mMcpEnabled = mMcpEnabled;
+    copy->mMcpPort = mMcpPort;
     copy->mClocks = mClocks;
-    for (size_t index = 0; index < mChannelNames.size(); ++index) {
-        copy->mChannelNames[index] = CopyText(mChannelNames[index], pool);
+    copy->mClockNames = mClockNames;
+    for (size_t index = 0; index < mChannelSlots.size(); ++index) {
+        copy->mChannelSlots[index] = mChannelSlots[index];
+        copy->mChannelSlots[index].name = CopyText(mChannelSlots[index].name, pool);
     }
+    copy->mChannelOrder = mChannelOrder;
+    copy->mLastChannelIndex = mLastChannelIndex;
+    copy->mExportPackages = mExportPackages;
     {
         // The copy shares the settings objects.
         ScopedObjectMutex lock(mImportSettingsMutex);
@@ -398,25 +246,102 @@ Handle<Project> Project::Duplicate(int32_t pool) const
     return copy;
 }
 
+bool Project::IsChannelActive(int32_t index) const
+{
+    return IsChannelIndex(index) && mChannelSlots[size_t(index)].active;
+}
+
+void Project::GetChannelColor(int32_t index, float rgba[4]) const
+{
+    if (IsChannelActive(index)) {
+        const Color& color = mChannelSlots[size_t(index)].color;
+        rgba[0] = color.r;
+        rgba[1] = color.g;
+        rgba[2] = color.b;
+        rgba[3] = color.a;
+    }
+}
+
+void Project::SetChannelColor(int32_t index, const float rgba[4])
+{
+    if (IsChannelActive(index)) {
+        mChannelSlots[size_t(index)].color = Color{rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+}
+
 Handle<StringObject> Project::GetChannelName(int32_t index) const
 {
-    if (index < 0 || index >= kChannelCount) {
-        return Handle<StringObject>();
-    }
-    return mChannelNames[size_t(index)];
+    return IsChannelActive(index) ? mChannelSlots[size_t(index)].name : Handle<StringObject>();
 }
 
 void Project::SetChannelName(int32_t index, const char* name)
 {
-    if (index < 0 || index >= kChannelCount || name == nullptr) {
+    if (!IsChannelActive(index) || name == nullptr) {
         return;
     }
-    Handle<StringObject>& slot = mChannelNames[size_t(index)];
+    Handle<StringObject>& slot = mChannelSlots[size_t(index)].name;
     if (slot.Valid()) {
         slot->Set(name);
     } else {
         slot = StringObject::CreateFromCString(name, GetPool());
     }
+}
+
+void Project::GetChannelIDs(int32_t** ids, int32_t* count)
+{
+    *count = int32_t(mChannelOrder.size());
+    if (!mChannelOrder.empty()) {
+        *ids = mChannelOrder.data();
+    }
+}
+
+int32_t Project::AddChannel()
+{
+    int32_t index = mLastChannelIndex;
+    for (int32_t probe = 0; probe < kChannelCount; ++probe) {
+        index = (index + 1) % kChannelCount;
+        if (!mChannelSlots[size_t(index)].active) {
+            mLastChannelIndex = index;
+            AddChannelToIndex(index);
+            mChannelOrder.push_back(index);
+            return index;
+        }
+    }
+    return -1;
+}
+
+void Project::AddChannelToIndex(int32_t index)
+{
+    ChannelDefinition& slot = mChannelSlots[size_t(index)];
+    slot.active = true;
+    if (slot.name.Valid()) {
+        slot.name->Set(kNewChannelName);
+    } else {
+        slot.name = StringObject::CreateFromCString(kNewChannelName, GetPool());
+    }
+    slot.color = GetInitialColor(index);
+}
+
+void Project::DeleteChannel(int32_t index)
+{
+    if (!IsChannelActive(index)) {
+        return;
+    }
+    mChannelSlots[size_t(index)] = ChannelDefinition();
+    std::erase(mChannelOrder, index);
+}
+
+Color Project::GetInitialColor(int32_t index)
+{
+    const double product = double(index) * kGoldenRatioStep;
+    return Color::HslToRgb(float(std::fmod(product, 1.0)), 0.8f, 0.45f);
+}
+
+void Project::ClearChannels()
+{
+    mChannelOrder.clear();
+    mChannelSlots.fill(ChannelDefinition());
+    mLastChannelIndex = 0;
 }
 
 void Project::SyncViewportToDevice() const
@@ -452,9 +377,44 @@ void Project::ResetClocks()
         timeManager->ClearClocks();
     }
     mClocks.clear();
+    mClockNames.clear();
     ClockRecord defaultClock;
     defaultClock.name = StringObject::CreateFromCString("Default", GetPool());
-    mClocks.push_back(defaultClock);
+    AppendClock(defaultClock);
+}
+
+void Project::AppendClock(const ClockRecord& clock)
+{
+    mClocks.push_back(clock);
+    mClockNames.push_back(clock.name.Valid() ? clock.name->CString() : "");
+}
+
+int32_t Project::AddClock(const char* name, float timeScale)
+{
+    ClockRecord clock;
+    clock.name = StringObject::CreateFromCString(name, GetPool());
+    clock.id = CreatePersistentIdentifier();
+    clock.timeScale = timeScale;
+    if (Handle<TimeManager> timeManager = TimeManagerOfPool(GetPool()); timeManager.Valid()) {
+        timeManager->RegisterClock(clock.id);
+    }
+    AppendClock(clock);
+    return int32_t(mClocks.size()) - 1;
+}
+
+void Project::RemoveClock(int32_t index)
+{
+    if (Handle<TimeManager> timeManager = TimeManagerOfPool(GetPool()); timeManager.Valid()) {
+        timeManager->RemoveClock(mClocks[size_t(index)].id);
+    }
+    mClocks.erase(mClocks.begin() + index);
+    mClockNames.erase(mClockNames.begin() + index);
+}
+
+void Project::UpdateClock(int32_t index, const ClockRecord& record)
+{
+    mClocks[size_t(index)] = record;
+    mClockNames[size_t(index)] = record.name.Valid() ? record.name->CString() : "";
 }
 
 void Project::SyncClocksToTimeManager() const
