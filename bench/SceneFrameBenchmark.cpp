@@ -14,7 +14,7 @@
 #include <new>
 #include <vector>
 
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "app/AppRoot.h"
 #include "core/Archive.h"
 #include "input/InputManager.h"

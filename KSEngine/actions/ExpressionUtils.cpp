@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "actions/ActionMonitor.h"
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "core/RootServices.h"
 #include "core/DebugManager.h"
 #include "core/ExpressionCommonFunctions.h"

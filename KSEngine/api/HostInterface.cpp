@@ -6,7 +6,8 @@
 #include <ctime>
 
 #include "assets/AssetDatabase.h"
-#include "assets/Project.h"
+#include "project/Project.h"
+#include "project/SaveGameManager.h"
 #include "app/AppRoot.h"
 #include "core/RootServices.h"
 #include "core/DebugManager.h"
@@ -212,8 +213,10 @@ void SetInternalAssetDirectoryPath(const char* directoryPath)
 
 void SetSaveGamePath(const char* directoryPath)
 {
-    // The save-game manager keeps no save folder yet.
-    (void)directoryPath;
+    KS::Handle<KS::SaveGameManager> saveGames = CurrentManager<KS::SaveGameManager>();
+    if (saveGames.Valid() && directoryPath != nullptr) {
+        saveGames->SetSaveGamePath(directoryPath);
+    }
 }
 
 void EnableDebugTools(bool enabled)

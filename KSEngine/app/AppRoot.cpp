@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "actions/ActionMonitor.h"
-#include "assets/AchievementManager.h"
+#include "project/AchievementManager.h"
 #include "assets/AssetDatabase.h"
-#include "assets/Project.h"
-#include "assets/SaveGameManager.h"
+#include "project/Project.h"
+#include "project/SaveGameManager.h"
 #include "components/PhysicsManager.h"
 #include "components/ScreenEffects.h"
 #include "input/CameraManager.h"
@@ -178,6 +178,7 @@ void AppRoot::SharedSetup()
     Set<NetworkManager>(Create<NetworkManager>());
     Set<AchievementManager>(Create<AchievementManager>());
     Set<SaveGameManager>(Create<SaveGameManager>());
+    Get<SaveGameManager>()->SetStorage(GetSaveGameStorage());
     Set<ActionMonitor>(Create<ActionMonitor>());
     Set<NetworkSync>(Create<NetworkSync>());
 }
@@ -257,6 +258,7 @@ void AppRoot::SetupForPlayerInEditor(const Handle<AppRoot>& editorRoot)
     Set<EventManager>(Create<EventManager>());
     Set<Platform>(Create<Platform>());
     Set<AchievementManager>(Create<AchievementManager>());
+    Get<AchievementManager>()->Duplicate(editorRoot->Get<AchievementManager>());
     Set<SelectionManager>(Create<SelectionManager>());
     Set<SaveGameManager>(editorRoot->Get<SaveGameManager>());
     Set<FocusManager>(Create<FocusManager>());

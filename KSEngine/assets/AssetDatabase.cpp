@@ -8,9 +8,9 @@
 #include "assets/AssetChangedEvent.h"
 #include "assets/AssetDatabaseLoaderJob.h"
 #include "assets/AssetImportSettings.h"
+#include "assets/ImportSettingsSource.h"
 #include "assets/AssetKindRegistry.h"
 #include "assets/DesignerErrorJob.h"
-#include "assets/Project.h"
 #include "core/RootServices.h"
 #include "core/DebugManager.h"
 #include "core/EngineUtilities.h"
@@ -440,11 +440,8 @@ bool AssetDatabase::WriteAssetToDisk(const Handle<Asset>& asset, const char* pat
 
 Handle<AssetImportSettings> AssetDatabase::GetImportSettings(const char* path) const
 {
-    RootServices root(GetPool());
-    if (!root.Valid() || !root.Get<Project>().Valid()) {
-        return Handle<AssetImportSettings>();
-    }
-    return root.Get<Project>()->GetImportSettingsForFile(path);
+    Handle<ImportSettingsSource> source = RootServices(GetPool()).GetAs<Project, ImportSettingsSource>();
+    return source.Valid() ? source->GetImportSettingsForFile(path) : Handle<AssetImportSettings>();
 }
 
 // Loading ---------------------------------------------------------------------

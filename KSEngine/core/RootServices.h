@@ -101,6 +101,16 @@ public:
     {
         return HandleCast<T>(GetService(ServiceSlot<T>()));
     }
+    // The manager in class Slot's slot seen through an interface it implements;
+    // null when the slot is empty or its manager does not implement it. Lets a
+    // lower floor reach a higher manager without naming its class.
+    template <typename Slot, typename Interface>
+    Handle<Interface> GetAs() const
+    {
+        Handle<Object> service = GetService(ServiceSlot<Slot>());
+        Interface* typed = service.Valid() ? dynamic_cast<Interface*>(service.Get()) : nullptr;
+        return typed != nullptr ? Handle<Interface>(typed) : Handle<Interface>();
+    }
     // The root runs in editor mode.
     bool IsEditor() const;
     // The root runs a game (standalone or inside the editor).

@@ -15,7 +15,8 @@ namespace KS {
 namespace {
 
 constexpr float kWindowSizeEpsilon = 0.00001f;  // squared pixels
-constexpr Device::ViewportSettings kNewProjectViewport{Project::kOriginBottomLeft, Project::kDontResize, 1024, 768};
+constexpr ViewportSettings kNewProjectViewport{ViewportSettings::kOriginBottomLeft, ViewportSettings::kDontResize,
+                                             1024, 768};
 
 // Window pixels per stage unit on one axis; a zero on either side leaves the window's value as it is
 // instead of dividing by zero.
@@ -61,7 +62,7 @@ Vector2 Device::GetStageSize() const
 
 Vector2 Device::GetRealViewportSize() const
 {
-    return mViewportSettings.resizeBehaviour == Project::kMatchWindow ? mWindowSize : GetStageSize();
+    return mViewportSettings.resizeBehaviour == ViewportSettings::kMatchWindow ? mWindowSize : GetStageSize();
 }
 
 Vector2 Device::CenterOf(const Vector2& size) const
@@ -125,13 +126,13 @@ Vector2 Device::GetScale() const
     float horizontal = AxisRatio(mWindowSize.x, stage.x);
     float vertical = AxisRatio(mWindowSize.y, stage.y);
     switch (mViewportSettings.resizeBehaviour) {
-    case Project::kStretchToFill:
+    case ViewportSettings::kStretchToFill:
         return {horizontal, vertical};
-    case Project::kGrowToFit: {
+    case ViewportSettings::kGrowToFit: {
         float larger = vertical > horizontal ? vertical : horizontal;
         return {larger, larger};
     }
-    case Project::kPreserveAspect: {
+    case ViewportSettings::kPreserveAspect: {
         float smaller = vertical < horizontal ? vertical : horizontal;
         return {smaller, smaller};
     }

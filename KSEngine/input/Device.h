@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "assets/Project.h"
 #include "core/HostCallbacks.h"
 #include "core/Object.h"
 #include "core/Vector2.h"
+#include "input/ViewportSettings.h"
 
 namespace KS {
 
@@ -16,13 +16,8 @@ class Device : public Object {
 public:
     enum WindowMode : int32_t { kFullScreen = 0, kWindowed = 1 };
 
-    // The project's stage settings that the geometry reads; Init gives a new project's.
-    struct ViewportSettings {
-        int32_t originLocation = Project::kOriginBottomLeft;
-        int32_t resizeBehaviour = Project::kDontResize;
-        int32_t width = 0;  // stage units
-        int32_t height = 0;
-    };
+    // Init gives a new project's.
+    using ViewportSettings = KS::ViewportSettings;
 
     void Init() override;
 
@@ -56,7 +51,7 @@ public:
 
 private:
     bool IsPlayerRoot() const;
-    bool IsCentered() const { return mViewportSettings.originLocation == Project::kOriginCenter; }
+    bool IsCentered() const { return mViewportSettings.originLocation == ViewportSettings::kOriginCenter; }
     Vector2 GetStageSize() const;
     Vector2 GetScale() const;
     // The centre, bottom-left and top-right corners of a size under the origin location.

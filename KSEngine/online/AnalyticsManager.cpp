@@ -1,6 +1,6 @@
 #include "online/AnalyticsManager.h"
 
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "core/RootServices.h"
 
 namespace KS {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <utility>
 
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "core/RootServices.h"
 #include "input/CameraManager.h"
 #include "core/Archive.h"

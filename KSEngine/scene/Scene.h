@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "core/Handle.h"
 #include "core/Object.h"
 #include "core/Vector2.h"

@@ -11,6 +11,7 @@
 #include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableScopes.h"
+#include "project/Project.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/Scene.h"
 #include "scene/SceneAsset.h"
@@ -33,6 +34,12 @@ void SceneManager::Init()
     VariableScopes::Instance().OfferLists(VariableScopes::kScene, [](const RootServices& root) {
         Handle<Scene> scene = GetCurrentSceneOfRoot(root);
         return scene.Valid() ? scene->GetListDatabase() : Handle<ListDatabase>();
+    });
+    Project::SetOriginChangedCallback([](int32_t pool, int32_t originLocation) {
+        Handle<Scene> scene = GetCurrentSceneOfPool(pool);
+        if (scene.Valid()) {
+            scene->SetOrigin(originLocation);
+        }
     });
     mSceneChangedEvent = ObjectTracker::GetInstance()->CreateObject<SceneChangedEvent>(GetPool());
     mInUpdate = false;

@@ -1,6 +1,6 @@
 #include "scene/SceneObjectAccess.h"
 
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "core/RootServices.h"
 #include "core/StringObject.h"
 #include "data/GameObjectReference.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "actions/ActionMonitor.h"
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "app/AppRoot.h"
 #include "core/Archive.h"
 #include "core/DebugManager.h"

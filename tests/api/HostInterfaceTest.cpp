@@ -11,7 +11,7 @@
 #include "HostInterfaceCTest.h"
 #include "api/HostInterface.h"
 #include "assets/AssetDatabase.h"
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "actions/ActionMonitor.h"
 #include "app/AppRoot.h"
 #include "core/Archive.h"

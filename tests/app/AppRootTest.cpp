@@ -6,9 +6,9 @@
 
 #include "core/TempFolder.h"
 #include "assets/AssetDatabase.h"
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "app/AppRoot.h"
-#include "assets/SaveGameManager.h"
+#include "project/SaveGameManager.h"
 #include "core/DebugManager.h"
 #include "input/Device.h"
 #include "core/GenericStorage.h"

@@ -16,7 +16,7 @@
 #include "assets/Asset.h"
 #include "assets/AssetDatabase.h"
 #include "assets/AssetImportSettings.h"
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "app/AppRoot.h"
 #include "core/DebugManager.h"
 #include "core/EventManager.h"

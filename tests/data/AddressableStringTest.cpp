@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "assets/AssetTestSupport.h"
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "core/DebugManager.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "app/AppRoot.h"
 #include "core/FieldInstance.h"
 #include "core/Handle.h"

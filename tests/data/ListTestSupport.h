@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assets/AssetTestSupport.h"
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
 #include "core/TempFolder.h"

@@ -4,6 +4,7 @@
 
 #include "core/HostCallbacks.h"
 #include "core/TestRoot.h"
+#include "project/Project.h"
 
 namespace {
 

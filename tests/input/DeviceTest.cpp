@@ -6,6 +6,7 @@
 #include "core/HostCallbacks.h"
 #include "core/TempFolder.h"
 #include "core/TestRoot.h"
+#include "project/Project.h"
 #include "core/DebugManager.h"
 #include "core/Log.h"
 

@@ -6,6 +6,7 @@
 
 #include "core/HostCallbacks.h"
 #include "core/TestRoot.h"
+#include "project/Project.h"
 #include "core/Log.h"
 
 namespace {

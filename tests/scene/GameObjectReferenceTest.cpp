@@ -30,8 +30,10 @@ protected:
 
 TEST_F(GameObjectReferenceTest, ValuesHaveTheirDisplayNames)
 {
-    mRoot.Root().Get<KS::Project>()->SetChannelName(0, "Hero");
-    mRoot.Root().Get<KS::Project>()->SetChannelName(127, "Exit");
+    for (const auto& [index, name] : {std::pair{0, "Hero"}, std::pair{127, "Exit"}}) {
+        mRoot.Root().Get<KS::Project>()->AddChannelToIndex(index);
+        mRoot.Root().Get<KS::Project>()->SetChannelName(index, name);
+    }
     const struct {
         uint64_t value;
         const char* name;

@@ -6,7 +6,7 @@
 
 #include "assets/AssetDatabase.h"
 #include "assets/AssetTestSupport.h"
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "components/ScreenEffects.h"
 #include "app/AppRoot.h"
 #include "core/Archive.h"

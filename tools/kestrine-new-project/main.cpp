@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "core/Archive.h"
 #include "core/GenericStorage.h"
 #include "core/ObjectTracker.h"

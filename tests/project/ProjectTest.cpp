@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "../core/TempFolder.h"
-#include "assets/Project.h"
+#include "project/Project.h"
 #include "app/AppRoot.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
@@ -106,7 +106,8 @@ TEST_F(ProjectTest, ANewProjectIsSavedWithItsSettingsEntriesInOrder)
     const std::string path = mFolder / "New.ksp";
     ASSERT_TRUE(mProject->Save(path.c_str(), mStorage, 0));
     KS::Handle<KS::Archive> archive = ReadArchive(path);
-    const int32_t expected[] = {'VRDB', 'SYSV', 'LIST', 'SCRN', 'GRID', 'ANTI', 'AENA', 'TLST', 'EPRT'};
+    const int32_t expected[] = {'VRDB', 'SYSV', 'LIST', 'SCRN', 'GRID', 'ANTI', 'AENA',
+                                'MCPE', 'MCPP', 'ACHM', 'TLST', 'NIDX', 'EPRT'};
     ASSERT_EQ(archive->GetChildCount(-1), int32_t(std::size(expected)));
     for (int32_t n = 0; n < archive->GetChildCount(-1); ++n) {
         EXPECT_EQ(archive->GetChildType(-1, n), expected[n]) << n;
@@ -122,7 +123,12 @@ TEST_F(ProjectTest, ANewProjectIsSavedWithItsSettingsEntriesInOrder)
     EXPECT_EQ(KS::LoadLittleEndian32(grid + 4), 50u);
     EXPECT_EQ(*static_cast<const uint8_t*>(archive->GetAtIndex('ANTI', 0)), 0);
     EXPECT_EQ(*static_cast<const uint8_t*>(archive->GetAtIndex('AENA', 0)), 1);
-    EXPECT_EQ(archive->GetChildCount(archive->GetID('TLST', 0)), 0);
+    EXPECT_EQ(*static_cast<const uint8_t*>(archive->GetAtIndex('MCPE', 0)), 0);
+    EXPECT_EQ(KS::LoadLittleEndian32(static_cast<const uint8_t*>(archive->GetAtIndex('MCPP', 0))), 8080u);
+    EXPECT_EQ(KS::LoadLittleEndian32(static_cast<const uint8_t*>(archive->GetAtIndex('NIDX', 0))), 0u);
+    for (int32_t marker : {'TLST', 'ACHM', 'EPRT'}) {
+        EXPECT_EQ(archive->GetChildCount(archive->GetID(marker, 0)), 0) << marker;
+    }
     int32_t system = archive->GetID('SYSV', 0);
     ASSERT_EQ(archive->GetChildCount(system), 1);
     EXPECT_EQ(archive->GetChildType(system, 0), 'VRDB');
@@ -342,6 +348,11 @@ TEST_F(ProjectTest, ClocksReachTheTimeManagerOfTheProjectsRoot)
 
 TEST_F(ProjectTest, ChannelNamesAreKeptPerSlotCopiedAndDroppedByReset)
 {
+    mProject->SetChannelName(0, "Unused");  // a channel not in use takes no name
+    EXPECT_FALSE(mProject->GetChannelName(0).Valid());
+    mProject->AddChannelToIndex(0);
+    mProject->AddChannelToIndex(127);
+    EXPECT_STREQ(mProject->GetChannelName(0)->CString(), "New Custom Channel");
     mProject->SetChannelName(0, "Hero");
     mProject->SetChannelName(127, "Door");
     mProject->SetChannelName(127, "Gate");  // renames in place
