@@ -4,6 +4,8 @@
 #include <span>
 
 #include "app/ProcessorRows.h"
+#include "assets/SoundAsset.h"
+#include "audio/MP3Encoder.h"
 #include "components/ButtonComponent.h"
 #include "components/ClickableComponent.h"
 #include "components/DraggableComponent.h"
@@ -165,6 +167,8 @@ void RegisterTypes()
     RegisterDisplayNames<Action>(kActionTypes);
     RegisterDisplayNames<GameComponent>(kComponentTypes);
     ProcessorTable::Install(ProcessorRows());
+    // Sound assets sit below the sound layer that knows how to re-encode them.
+    SoundAsset::SetExportEncoder(&MP3Encoder::Encode);
     sAlreadyRegistered = true;
 }
 
