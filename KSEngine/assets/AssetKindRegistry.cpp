@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/Log.h"
+#include "assets/FlipbookAsset.h"
 #include "assets/ImageAsset.h"
 #include "assets/SoundAsset.h"
 #include "data/TextAsset.h"
@@ -33,6 +34,7 @@ void AssetKindRegistry::InstallEngineKinds()
     // One row per file type the engine loads itself.
     static const EngineKind kEngineKinds[] = {
         {FileType::IMAGE, &GetOrCreate<ImageAsset>},
+        {FileType::FLIPBOOK, &GetOrCreate<FlipbookAsset>},
         {FileType::TEXT, &GetOrCreate<TextAsset>},
         {FileType::SCENE, &GetOrCreate<SceneAsset>},
         {FileType::SOUND, &GetOrCreate<SoundAsset>},
