@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/Log.h"
+#include "assets/AudioSetAsset.h"
 #include "assets/FlipbookAsset.h"
 #include "assets/ImageAsset.h"
 #include "assets/SoundAsset.h"
@@ -35,6 +36,7 @@ void AssetKindRegistry::InstallEngineKinds()
     static const EngineKind kEngineKinds[] = {
         {FileType::IMAGE, &GetOrCreate<ImageAsset>},
         {FileType::FLIPBOOK, &GetOrCreate<FlipbookAsset>},
+        {FileType::AUDIO_SET, &GetOrCreate<AudioSetAsset>},
         {FileType::TEXT, &GetOrCreate<TextAsset>},
         {FileType::SCENE, &GetOrCreate<SceneAsset>},
         {FileType::SOUND, &GetOrCreate<SoundAsset>},

@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include "assets/AssetArchiveDecoder.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/Log.h"
@@ -104,12 +105,7 @@ void FlipbookAsset::DecodeRawData(ByteBuffer& bytes)
         return;
     }
     Discard();
-    Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(GetPool()));
-    const size_t size = bytes.Size();
-    uint8_t* adopted = bytes.Owned() ? bytes.Release() : CopyBytes(bytes.Data(), size).Release();
-    if (!archive->DecodeBuffer(adopted, size)) {
-        KS_ERROR("Flipbook %s is damaged; only the frames before the damage were read", GetPathCopy().c_str());
-    }
+    Handle<Archive> archive = AssetArchiveDecoder::DecodeWhatRemains(*this, bytes, "Flipbook");
     mTolerance = ReadRoot<float>(*archive, kToleranceTag, kDefaultTolerance);
     mDilate = ReadRoot<uint8_t>(*archive, kDilateTag, 0) != 0;
     mWidth = ReadRoot<int32_t>(*archive, kWidthTag, 0);
