@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/Log.h"
+#include "assets/AsepriteAsset.h"
 #include "assets/AudioSetAsset.h"
 #include "assets/FlipbookAsset.h"
 #include "assets/ImageAsset.h"
@@ -37,6 +38,7 @@ void AssetKindRegistry::InstallEngineKinds()
         {FileType::IMAGE, &GetOrCreate<ImageAsset>},
         {FileType::FLIPBOOK, &GetOrCreate<FlipbookAsset>},
         {FileType::AUDIO_SET, &GetOrCreate<AudioSetAsset>},
+        {FileType::ASEPRITE, &GetOrCreate<AsepriteAsset>},
         {FileType::TEXT, &GetOrCreate<TextAsset>},
         {FileType::SCENE, &GetOrCreate<SceneAsset>},
         {FileType::SOUND, &GetOrCreate<SoundAsset>},
