@@ -15,6 +15,8 @@ PACKAGES=(
   libarchive-dev
   libzip-dev
   libsndfile1-dev
+  libstb-dev
+  libwebp-dev
   libsamplerate0-dev
   libshine-dev
   libstb-dev

@@ -4,10 +4,14 @@
 #include <span>
 
 #include "app/ProcessorRows.h"
+#include "assets/AsepriteAsset.h"
 #include "assets/AssetKindRegistry.h"
+#include "assets/AudioSetAsset.h"
+#include "assets/FlipbookAsset.h"
 #include "assets/FontAsset.h"
 #include "assets/ImageAsset.h"
 #include "assets/SoundAsset.h"
+#include "audio/MP3Encoder.h"
 #include "components/ButtonComponent.h"
 #include "components/ClickableComponent.h"
 #include "components/DraggableComponent.h"
@@ -165,6 +169,10 @@ void RegisterDisplayNames(std::span<const TypeEntry> entries)
 // The asset class of each file type the engine loads itself.
 void RegisterAssetKinds()
 {
+    AssetKindRegistry::Register<ImageAsset>(FileType::IMAGE);
+    AssetKindRegistry::Register<FlipbookAsset>(FileType::FLIPBOOK);
+    AssetKindRegistry::Register<AudioSetAsset>(FileType::AUDIO_SET);
+    AssetKindRegistry::Register<AsepriteAsset>(FileType::ASEPRITE);
     AssetKindRegistry::Register<TextAsset>(FileType::TEXT);
     AssetKindRegistry::Register<SceneAsset>(FileType::SCENE);
     AssetKindRegistry::Register<SoundAsset>(FileType::SOUND);
@@ -189,6 +197,8 @@ void RegisterTypes()
     SceneObjectAccess::Install();
     SnippetAsset::SetInstanceReplacedHook(&SelectionManager::FollowReplacedObject);
     BuiltInImages::InstallFinder(&ImageAsset::FindOrCreateBuiltIn);
+    // Sound assets sit below the sound layer that knows how to re-encode them.
+    SoundAsset::SetExportEncoder(&MP3Encoder::Encode);
     sAlreadyRegistered = true;
 }
 

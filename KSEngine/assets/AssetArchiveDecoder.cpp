@@ -27,4 +27,18 @@ Handle<Archive> AssetArchiveDecoder::Decode(Asset& asset, ByteBuffer& bytes, con
     return archive;
 }
 
+Handle<Archive> AssetArchiveDecoder::DecodeWhatRemains(Asset& asset, ByteBuffer& bytes, const char* kind)
+{
+    if (bytes.Data() == nullptr) {
+        return Handle<Archive>();
+    }
+    Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(asset.GetPool()));
+    // A borrowed buffer is copied by the archive, an owned one adopted.
+    if (!archive->DecodeBuffer(std::move(bytes))) {
+        KS_ERROR("%s file %s is damaged; only what came before the damage was read", kind,
+                 asset.GetPathCopy().c_str());
+    }
+    return archive;
+}
+
 } // namespace KS

@@ -19,6 +19,11 @@ public:
     // Null, with the asset marked failed, for no bytes, an empty file (left in
     // the buffer) or a damaged one; kind names the file in the log line.
     static Handle<Archive> Decode(Asset& asset, ByteBuffer& bytes, const char* kind);
+    // For kinds that keep what a damaged file still holds: a new archive in
+    // the asset's pool with the entries before any damage (none for bytes
+    // that are no archive), logged. Takes the bytes (a borrowed buffer is
+    // copied); null only when there are no bytes.
+    static Handle<Archive> DecodeWhatRemains(Asset& asset, ByteBuffer& bytes, const char* kind);
 };
 
 } // namespace KS

@@ -1,10 +1,22 @@
 #include "assets/SoundAsset.h"
 
+#include <atomic>
 #include <utility>
 
-#include "audio/MP3Encoder.h"
+#include "core/Log.h"
 
 namespace KS {
+
+namespace {
+
+std::atomic<SoundAsset::ExportEncoder> sExportEncoder{nullptr};
+
+} // namespace
+
+void SoundAsset::SetExportEncoder(ExportEncoder encoder)
+{
+    sExportEncoder.store(encoder, std::memory_order_release);
+}
 
 void SoundAsset::DecodeRawData(ByteBuffer& bytes)
 {
@@ -34,10 +46,12 @@ bool SoundAsset::Loaded() const
 ByteBuffer SoundAsset::GetRawData(bool forExport)
 {
     if (forExport) {
-        uint8_t* mp3 = nullptr;
-        size_t size = 0;
-        MP3Encoder::Encode(GetEncodedData(), GetPath(), &mp3, &size);
-        return ByteBuffer::Adopt(mp3, size);
+        const ExportEncoder encoder = sExportEncoder.load(std::memory_order_acquire);
+        if (encoder == nullptr) {
+            KS_ERROR("Sound %s not encoded as MP3: no encoder installed", GetPath());
+            return ByteBuffer();
+        }
+        return encoder(GetEncodedData(), GetPath());
     }
     ScopedObjectMutex lock(mEncodedMutex);
     return ByteBuffer::Borrow(mEncoded.bytes.get(), mEncoded.size);

@@ -32,6 +32,12 @@ public:
 
     EncodedData GetEncodedData() const;
 
+    // Turns a sound's bytes into the MP3 an export writes; empty when they
+    // cannot be decoded. The sound layer, above this floor, provides it.
+    using ExportEncoder = ByteBuffer (*)(const EncodedData& encoded, const char* name);
+    // Installed once at start-up; until then an export of a sound writes nothing and says so.
+    static void SetExportEncoder(ExportEncoder encoder);
+
 private:
     EncodedData mEncoded;  // guarded by mEncodedMutex: decoded on a worker, read on the main thread
     mutable ObjectMutex mEncodedMutex;

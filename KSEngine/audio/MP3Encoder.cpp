@@ -25,14 +25,12 @@ void Append(std::vector<uint8_t>& encoded, const unsigned char* data, int writte
 
 } // namespace
 
-void MP3Encoder::Encode(const SoundAsset::EncodedData& encoded, const char* name, uint8_t** bytes, size_t* size)
+ByteBuffer MP3Encoder::Encode(const SoundAsset::EncodedData& encoded, const char* name)
 {
     name = name != nullptr ? name : "";
-    *bytes = nullptr;
-    *size = 0;
     SoundDecoder decoder;
     if (!decoder.Open(encoded, name)) {
-        return;
+        return ByteBuffer();
     }
     constexpr int32_t channels = SoundDecoder::kChannels;
     shine_config_t config = {};
@@ -46,7 +44,7 @@ void MP3Encoder::Encode(const SoundAsset::EncodedData& encoded, const char* name
                                                                                        : nullptr;
     if (encoder == nullptr) {
         KS_ERROR("Sound %s not encoded as MP3: the encoder did not start", name);
-        return;
+        return ByteBuffer();
     }
 
     // Pass by pass: the last, short pass is padded with silence to a whole one.
@@ -72,11 +70,15 @@ void MP3Encoder::Encode(const SoundAsset::EncodedData& encoded, const char* name
 
     if (output.empty()) {
         KS_ERROR("Sound %s not encoded as MP3: it has no frames", name);
-        return;
+        return ByteBuffer();
     }
-    *bytes = new uint8_t[output.size()];
-    std::memcpy(*bytes, output.data(), output.size());
-    *size = output.size();
+    ByteBuffer bytes = ByteBuffer::Allocate(output.size());
+    if (bytes.Empty()) {
+        KS_ERROR("Sound %s not encoded as MP3: out of memory", name);
+        return ByteBuffer();
+    }
+    std::memcpy(bytes.Data(), output.data(), output.size());
+    return bytes;
 }
 
 } // namespace KS

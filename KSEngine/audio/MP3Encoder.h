@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "assets/SoundAsset.h"
+#include "core/ByteBuffer.h"
 
 namespace KS {
 
@@ -13,10 +14,9 @@ class MP3Encoder {
 public:
     static constexpr int32_t kBitRate = 128;  // kbit/s
 
-    // bytes := a new array the caller frees with delete[], size := its length;
-    // null and 0, with a log line naming the sound, when it cannot be decoded
-    // or encoded.
-    static void Encode(const SoundAsset::EncodedData& encoded, const char* name, uint8_t** bytes, size_t* size);
+    // A new owned encoding; empty, with a log line naming the sound, when it
+    // cannot be decoded or encoded.
+    static ByteBuffer Encode(const SoundAsset::EncodedData& encoded, const char* name);
 };
 
 } // namespace KS

@@ -602,15 +602,13 @@ bool SoundManager::AdvanceSource(Sample& sample, uint32_t frames)
     return sample.readIndex < sample.framesBuffered;
 }
 
-void SoundManager::EncodeAsMP3(const Handle<SoundAsset>& sound, uint8_t** bytes, size_t* size)
+ByteBuffer SoundManager::EncodeAsMP3(const Handle<SoundAsset>& sound)
 {
     if (!sound.Valid()) {
-        *bytes = nullptr;
-        *size = 0;
         KS_ERROR("Sound not encoded as MP3: no sound asset");
-        return;
+        return ByteBuffer();
     }
-    MP3Encoder::Encode(sound->GetEncodedData(), sound->GetPath(), bytes, size);
+    return MP3Encoder::Encode(sound->GetEncodedData(), sound->GetPath());
 }
 
 } // namespace KS

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/SoundAsset.h"
+#include "core/ByteBuffer.h"
 #include "core/Handle.h"
 #include "core/Object.h"
 #include "audio/SoundDecoder.h"
@@ -113,9 +114,9 @@ public:
     // and clamps the result to [-1, 1]. Device thread; allocates nothing.
     void MixAllChannels(float* out, unsigned frames);
 
-    // bytes := a new MP3 encoding of the sound (freed with delete[]) and size
-    // its length; null and 0 when it cannot be decoded. Needs no manager.
-    static void EncodeAsMP3(const Handle<SoundAsset>& sound, uint8_t** bytes, size_t* size);
+    // A new owned MP3 encoding of the sound; empty when it cannot be decoded.
+    // Needs no manager.
+    static ByteBuffer EncodeAsMP3(const Handle<SoundAsset>& sound);
 
 private:
     // One channel slot.

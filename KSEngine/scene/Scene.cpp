@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "assets/ImageAsset.h"
 #include "project/Project.h"
 #include "core/RootServices.h"
 #include "input/CameraManager.h"
@@ -805,6 +806,22 @@ void Scene::FillRecordBuffer(bool withEmptyFolders, const GameObjectRecord*& out
 
 // Snapshots ---------------------------------------------------------------------
 
+Handle<ImageAsset> Scene::GetSnapshotImage(uint64_t identifier) const
+{
+    const auto found = mSnapshotImages.find(identifier);
+    return found != mSnapshotImages.end() ? found->second : Handle<ImageAsset>();
+}
+
+void Scene::AddSnapshotImage(const Handle<ImageAsset>& image, uint64_t identifier)
+{
+    mSnapshotImages[identifier] = image;
+}
+
+void Scene::RemoveSnapshotImage(uint64_t identifier)
+{
+    mSnapshotImages.erase(identifier);
+}
+
 uint64_t Scene::CaptureSnapshot(int32_t index)
 {
     const Handle<Snapshot> templateSnapshot = GetSnapshot(index);
@@ -954,7 +971,7 @@ Handle<Archive> Scene::Serialize(bool exportFlag)
             SceneFile::WriteEmptyFolder(archive, folder.layer, folder.path);
         }
     }
-    SceneFile::WriteSnapshots(archive, mSnapshots);
+    SceneFile::WriteSnapshots(archive, mSnapshots, exportFlag ? nullptr : &mSnapshotImages);
     mSceneVariables->Serialize(archive, -1, exportFlag);
     mSceneLists->Serialize(archive, -1, exportFlag);
     SceneFile::WriteOriginAndVersion(archive, mOriginLocation);
@@ -991,11 +1008,16 @@ void Scene::Deserialize(const Handle<Archive>& archive)
     SceneFile::ConnectParents(objects, finder);
     // Read before the origin is settled, which moves them with the objects.
     mSnapshots = SceneFile::ReadSnapshots(archive, GetPool());
+    RootServices root(GetPool());
+    // Thumbnails are the editor's; a game never shows them.
+    mSnapshotImages.clear();
+    if (root.IsEditor()) {
+        mSnapshotImages = SceneFile::ReadSnapshotImages(*archive, GetPool());
+    }
     // Before the origin and version fix-ups, which read positions bound to scene variables.
     mSceneVariables->Deserialize(archive, -1, false);
     mSceneLists->Deserialize(archive, -1, Handle<GameObject>());
     mOriginLocation = SceneFile::ReadOriginLocation(*archive);
-    RootServices root(GetPool());
     if (root.Valid() && root.Get<Project>().Valid()) {
         SetOrigin(root.Get<Project>()->mOriginLocation);
     }

@@ -24,6 +24,7 @@ namespace KS {
 
 class RootServices;
 class Archive;
+class ImageAsset;
 class ListDatabase;
 class Snapshot;
 class SnippetProcessor;
@@ -271,6 +272,11 @@ public:
     // for an invalid snapshot, an index outside, or an identifier the list holds already.
     void InsertSnapshot(const Handle<Snapshot>& snapshot, int32_t index);
     int32_t GetSnapshotCount() const { return int32_t(mSnapshots.size()); }
+    // The editor's thumbnail of a snapshot, by its identifier; null when it has none.
+    Handle<ImageAsset> GetSnapshotImage(uint64_t identifier) const;
+    // Inserts or replaces.
+    void AddSnapshotImage(const Handle<ImageAsset>& image, uint64_t identifier);
+    void RemoveSnapshotImage(uint64_t identifier);
 
     // File ----------------------------------------------------------------------
 
@@ -326,6 +332,7 @@ private:
     std::vector<GameObjectRecord> mRecordBuffer;  // rebuilt by each record list call
     mutable GameObjectTransformCache mTransformCache;  // filled by the point query, which is const
     std::vector<Handle<Snapshot>> mSnapshots;  // in the editor's order
+    std::map<uint64_t, Handle<ImageAsset>> mSnapshotImages;  // thumbnails by snapshot identifier; editor roots only
     Handle<Snapshot> mBaseSnapshot;            // the authored arrangement while a snapshot is shown, else null
 };
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "assets/ImageAsset.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/Log.h"
@@ -93,11 +94,33 @@ bool SceneFile::WriteColorChannel(const Handle<Archive>& archive, int32_t channe
     return true;
 }
 
-void SceneFile::WriteSnapshots(const Handle<Archive>& archive, const std::vector<Handle<Snapshot>>& snapshots)
+void SceneFile::WriteSnapshots(const Handle<Archive>& archive, const std::vector<Handle<Snapshot>>& snapshots,
+                               const SnapshotImages* images)
 {
     for (const Handle<Snapshot>& snapshot : snapshots) {
-        if (snapshot.Valid()) {
-            snapshot->Serialize(archive, -1);
+        if (!snapshot.Valid()) {
+            continue;
+        }
+        snapshot->Serialize(archive, -1);
+        const auto found = images != nullptr ? images->find(snapshot->GetIdentifier()) : SnapshotImages::const_iterator();
+        if (images == nullptr || found == images->end() || !found->second.Valid()) {
+            continue;
+        }
+        const ImageAsset& image = *found->second;
+        ByteBuffer jpeg = image.CompressJPEG(kSnapshotImageQuality);
+        if (jpeg.Empty()) {
+            KS_ERROR("Thumbnail of snapshot %llu not written: it does not encode",
+                     static_cast<unsigned long long>(snapshot->GetIdentifier()));
+            continue;
+        }
+        uint8_t record[16];
+        StoreLittleEndian32(record, uint32_t(image.GetWidth()));
+        StoreLittleEndian32(record + 4, uint32_t(image.GetHeight()));
+        StoreLittleEndian64(record + 8, snapshot->GetIdentifier());
+        const int32_t entry = archive->Add(kSnapshotImageTag, -1, record, sizeof(record), true);
+        if (entry < 0 || archive->Add(kSnapshotImageDataTag, entry, jpeg.Data(), jpeg.Size(), true) < 0) {
+            KS_ERROR("Thumbnail of snapshot %llu not written: the archive refused it",
+                     static_cast<unsigned long long>(snapshot->GetIdentifier()));
         }
     }
 }
@@ -178,6 +201,30 @@ std::vector<Handle<Snapshot>> SceneFile::ReadSnapshots(const Handle<Archive>& ar
         }
     }
     return snapshots;
+}
+
+SceneFile::SnapshotImages SceneFile::ReadSnapshotImages(const Archive& archive, int32_t pool)
+{
+    SnapshotImages images;
+    ObjectTracker* tracker = ObjectTracker::GetInstance();
+    for (int32_t entry : archive.GetIDs(kSnapshotImageTag)) {
+        const uint8_t* record = GetArchivePayload(archive, entry, 16);
+        const int32_t data = archive.FindChildIDByType(kSnapshotImageDataTag, entry);
+        if (record == nullptr || data < 0) {
+            continue;
+        }
+        const uint8_t* jpeg = static_cast<const uint8_t*>(archive.Get(data));
+        if (jpeg == nullptr) {
+            continue;  // no bytes would decode as the failed-load placeholder
+        }
+        ByteBuffer bytes = ByteBuffer::Borrow(jpeg, archive.GetLength(data));
+        Handle<ImageAsset> image(tracker->CreateObject<ImageAsset>(pool));
+        image->DecodeRawData(bytes);
+        if (image->Loaded()) {
+            images[LoadLittleEndian64(record + 8)] = image;
+        }
+    }
+    return images;
 }
 
 void SceneFile::ConnectParents(const std::vector<Handle<GameObject>>& objects, const GameObjectFinder& finder)

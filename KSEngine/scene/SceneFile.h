@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace KS {
 
 class Archive;
 class GameObject;
+class ImageAsset;
 class GameObjectFinder;
 class StringObject;
 class Snapshot;
@@ -58,8 +60,15 @@ public:
     // The channel's 'CCHI' / 'CCHD' pair at the root level. False when the
     // archive refuses an entry.
     static bool WriteColorChannel(const Handle<Archive>& archive, int32_t channel, uint64_t identifier);
-    // Every snapshot at the root level, in list order.
-    static void WriteSnapshots(const Handle<Archive>& archive, const std::vector<Handle<Snapshot>>& snapshots);
+    static constexpr int32_t kSnapshotImageTag = 'SNID';      // i32 width, i32 height, u64 snapshot identifier
+    static constexpr int32_t kSnapshotImageDataTag = 'SNDT';  // child of 'SNID': the thumbnail as JPEG
+    static constexpr int32_t kSnapshotImageQuality = 50;
+    using SnapshotImages = std::map<uint64_t, Handle<ImageAsset>>;
+
+    // Every snapshot at the root level, in list order, each followed by its
+    // thumbnail when images holds one (null: none, as on export).
+    static void WriteSnapshots(const Handle<Archive>& archive, const std::vector<Handle<Snapshot>>& snapshots,
+                               const SnapshotImages* images);
     // The origin location, then the version, at the root level.
     static void WriteOriginAndVersion(const Handle<Archive>& archive, int32_t originLocation);
 
@@ -76,6 +85,9 @@ public:
     // One new snapshot in pool per 'SNAP' of the archive, in entry order; an
     // entry without a whole identifier is left out.
     static std::vector<Handle<Snapshot>> ReadSnapshots(const Handle<Archive>& archive, int32_t pool);
+    // A new image in pool per 'SNID' whose 'SNDT' decodes, by snapshot identifier;
+    // an entry shorter than its record is passed over.
+    static SnapshotImages ReadSnapshotImages(const Archive& archive, int32_t pool);
     // Links every object to its parent by identifier, then drops the gaps
     // that saved child indices left.
     static void ConnectParents(const std::vector<Handle<GameObject>>& objects, const GameObjectFinder& finder);

@@ -1,101 +1,286 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "AssetTestSupport.h"
+#include <webp/decode.h>
+
+#include "assets/AssetTestSupport.h"
+#include "core/ScratchRoot.h"
 #include "assets/ImageAsset.h"
-#include "render/BuiltInImages.h"
+#include "core/ByteOrder.h"
 
 namespace {
-
-using AssetTest::TestRoot;
 
 using KS::ImageAsset;
 
 class ImageAssetTest : public ::testing::Test {
 protected:
-    KS::Handle<ImageAsset> NewImage(const char* path) { return mRoot.Database()->GetOrCreateAsset<ImageAsset>(path); }
+    KS::Handle<ImageAsset> Make() const { return AssetTest::Create<ImageAsset>(mPool); }
 
-    TestRoot mRoot{"", false};
+    // A new image holding a copy of the RGBA words.
+    KS::Handle<ImageAsset> MakeImage(int32_t width, int32_t height, const std::vector<uint32_t>& words) const
+    {
+        KS::Handle<ImageAsset> image = Make();
+        uint8_t* pixels = new uint8_t[words.size() * 4];
+        for (size_t i = 0; i < words.size(); ++i) {
+            KS::StoreLittleEndian32(pixels + i * 4, words[i]);
+        }
+        image->SetRawData(pixels, width, height, 4);
+        return image;
+    }
+    static std::vector<uint32_t> Words(const ImageAsset& image)
+    {
+        const ImageAsset::Image& level = image.GetImage();
+        std::vector<uint32_t> words(size_t(level.width) * size_t(level.height));
+        for (size_t i = 0; i < words.size(); ++i) {
+            words[i] = KS::LoadLittleEndian32(level.pixels + i * 4);
+        }
+        return words;
+    }
+    static KS::ByteBuffer Copy(const KS::ByteBuffer& bytes)
+    {
+        KS::ByteBuffer copy = KS::ByteBuffer::Allocate(bytes.Size());
+        std::memcpy(copy.Data(), bytes.Data(), bytes.Size());
+        return copy;
+    }
+    // A gradient that every codec keeps close.
+    static std::vector<uint32_t> Gradient(int32_t width, int32_t height)
+    {
+        std::vector<uint32_t> words;
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                words.push_back(0xFF000000u | uint32_t(x * 255 / width) | (uint32_t(y * 255 / height) << 8) | 0x400000u);
+            }
+        }
+        return words;
+    }
+
+    ScratchRoot mScratch{false};
+    int32_t mPool = mScratch.Pool();
 };
 
 TEST_F(ImageAssetTest, NoBytesGiveTheMagentaPlaceholder)
 {
-    KS::Handle<ImageAsset> image = NewImage("a.png");
-    EXPECT_FALSE(image->Loaded());
+    KS::Handle<ImageAsset> image = Make();
     KS::ByteBuffer none;
     image->DecodeRawData(none);
-    ASSERT_TRUE(image->Loaded());
-    EXPECT_TRUE(image->IsLoadFailed());
-    EXPECT_TRUE(image->IsTexturePlaceholder());
-    const ImageAsset::Image level = image->GetImage(0);
-    EXPECT_EQ(level.width, 8);
-    EXPECT_EQ(level.height, 8);
-    EXPECT_EQ(level.channels, 4);
-    for (int i = 0; i < 64; ++i) {
-        EXPECT_EQ(std::memcmp(level.pixels + i * 4, "\xff\x00\xff\xff", 4), 0) << i;
-    }
-    EXPECT_TRUE(image->NeedsUpload());
-
-    // Bytes that do not decode leave no pixels and no placeholder.
-    KS::ByteBuffer junk = KS::ByteBuffer::Allocate(40);
-    std::memset(junk.Data(), 0x33, 40);
-    image->DecodeRawData(junk);
-    EXPECT_FALSE(image->Loaded());
-    EXPECT_FALSE(image->IsLoadFailed());
-    EXPECT_FALSE(image->IsTexturePlaceholder());
-}
-
-TEST_F(ImageAssetTest, SetRawDataMarksTheImageForUpload)
-{
-    KS::Handle<ImageAsset> image = NewImage("b.png");
-    image->SetRawData(new unsigned char[4 * 2 * 1](), 4, 2, 1);
     EXPECT_TRUE(image->Loaded());
+    EXPECT_TRUE(image->IsLoadFailed());
     EXPECT_TRUE(image->NeedsUpload());
-    EXPECT_TRUE(image->PixelsChanged());
-    EXPECT_TRUE(image->TextureNeedsUpload());
-
-    // The render context's view: one level after the chain is rebuilt.
-    EXPECT_EQ(image->PrepareTextureLevels(), 1);
-    EXPECT_FALSE(image->PixelsChanged());
-    const KS::TextureImage::Level level = image->GetTextureLevel(0);
-    EXPECT_EQ(level.width, 4);
-    EXPECT_EQ(level.height, 2);
-    EXPECT_EQ(level.channels, 1);
-    EXPECT_EQ(image->GetTextureLevel(1).pixels, nullptr);
-    image->MarkTextureUploaded();
-    EXPECT_FALSE(image->TextureNeedsUpload());
-
-    // Borrowed bytes of its own when not exporting.
-    KS::ByteBuffer raw = image->GetRawData(false);
-    EXPECT_EQ(raw.Size(), 8u);
-    EXPECT_FALSE(raw.Owned());
-
-    image->Discard();
-    EXPECT_FALSE(image->Loaded());
-    EXPECT_EQ(image->GetImage(0).width, 4);  // the size stays
+    EXPECT_EQ(image->GetWidth(), 8);
+    EXPECT_EQ(image->GetHeight(), 8);
+    EXPECT_EQ(Words(*image), std::vector<uint32_t>(64, 0xFFFF00FFu));
 }
 
-TEST_F(ImageAssetTest, BuiltInImagesAreMadeOnceAndKeepTheirPixels)
+TEST_F(ImageAssetTest, UndecodableBytesLeaveNoPixels)
 {
-    KS::Handle<KS::Object> white =
-        ImageAsset::FindOrCreateBuiltIn(mRoot.Pool(), "White", KS::BuiltInImages::MakeWhite());
-    ASSERT_TRUE(white.Valid());
-    KS::Handle<ImageAsset> stored = mRoot.Database()->GetAsset<ImageAsset>("White");
-    ASSERT_TRUE(stored.Equal(white));
-    const unsigned char* pixels = stored->GetImage(0).pixels;
-    EXPECT_EQ(stored->GetImage(0).width, 8);
+    // "RIFF" and "WEBP" in 12 bytes are not yet a WebP file; nor is text an image.
+    for (const std::string& file : {std::string("RIFF\x04\0\0\0WEBP", 12), std::string("not an image"),
+                                    std::string()}) {
+        KS::Handle<ImageAsset> image = Make();
+        KS::ByteBuffer bytes = KS::ByteBuffer::Allocate(file.size() + 1);
+        std::memcpy(bytes.Data(), file.data(), file.size());
+        KS::ByteBuffer exact = KS::ByteBuffer::Adopt(bytes.Release(), file.size());
+        image->DecodeRawData(exact);
+        EXPECT_FALSE(image->Loaded()) << file.size();
+        EXPECT_FALSE(image->IsLoadFailed()) << file.size();
+    }
+}
 
-    KS::Handle<KS::Object> again =
-        ImageAsset::FindOrCreateBuiltIn(mRoot.Pool(), "White", KS::BuiltInImages::MakeSoftDot());
-    EXPECT_TRUE(again.Equal(white));
-    EXPECT_EQ(stored->GetImage(0).pixels, pixels);
-    EXPECT_EQ(stored->GetImage(0).width, 8);
+TEST_F(ImageAssetTest, EncodingsDecodeBack)
+{
+    const int32_t width = 24;
+    const int32_t height = 16;
+    const std::vector<uint32_t> source = Gradient(width, height);
+    KS::Handle<ImageAsset> original = MakeImage(width, height, source);
+    struct Format {
+        const char* name;
+        KS::ByteBuffer encoded;
+        int maxDifference;  // per channel
+    };
+    Format formats[] = {
+        {"png", original->CompressPNG(), 0},
+        {"jpeg", original->CompressJPEG(95), 12},
+        {"webp", original->CompressWEBP(90), 12},
+        {"export", original->GetRawData(true), 16},
+    };
+    for (Format& format : formats) {
+        ASSERT_FALSE(format.encoded.Empty()) << format.name;
+        ASSERT_TRUE(format.encoded.Owned()) << format.name;
+        KS::Handle<ImageAsset> decoded = Make();
+        decoded->DecodeRawData(format.encoded);
+        ASSERT_TRUE(decoded->Loaded()) << format.name;
+        ASSERT_EQ(decoded->GetWidth(), width) << format.name;
+        ASSERT_EQ(decoded->GetHeight(), height) << format.name;
+        EXPECT_EQ(decoded->GetImage().channels, 4);
+        const std::vector<uint32_t> words = Words(*decoded);
+        int worst = 0;
+        for (size_t i = 0; i < words.size(); ++i) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                worst = std::max(worst, std::abs(int((words[i] >> shift) & 0xFF) - int((source[i] >> shift) & 0xFF)));
+            }
+        }
+        EXPECT_LE(worst, format.maxDifference) << format.name;
+    }
+}
 
-    // A pool without a database has none.
-    EXPECT_FALSE(ImageAsset::FindOrCreateBuiltIn(KS::ObjectTracker::GetInstance()->CreatePool(), "White",
-                                                 KS::BuiltInImages::MakeWhite())
-                     .Valid());
+TEST_F(ImageAssetTest, SmoothScalingBuildsAHalvingChain)
+{
+    struct Case {
+        int32_t width;
+        int32_t height;
+        std::vector<std::pair<int32_t, int32_t>> levels;
+    };
+    const Case cases[] = {
+        {100, 40, {{50, 20}, {25, 10}, {12, 5}}},
+        {5, 100, {}},
+        {12, 12, {{6, 6}, {3, 3}}},
+        {6, 6, {{3, 3}}},
+    };
+    for (const Case& c : cases) {
+        KS::Handle<ImageAsset> source = MakeImage(c.width, c.height, Gradient(c.width, c.height));
+        KS::ByteBuffer png = source->CompressPNG();
+        KS::Handle<ImageAsset> image = Make();
+        image->SetSmoothScaling(true);
+        image->DecodeRawData(png);
+        ASSERT_EQ(image->GetLevelCount(), c.levels.size() + 1) << c.width << "x" << c.height;
+        for (size_t i = 0; i < c.levels.size(); ++i) {
+            EXPECT_EQ(image->GetImage(i + 1).width, c.levels[i].first);
+            EXPECT_EQ(image->GetImage(i + 1).height, c.levels[i].second);
+            EXPECT_NE(image->GetImage(i + 1).pixels, nullptr);
+        }
+        EXPECT_FALSE(image->PixelsChanged());
+    }
+}
+
+TEST_F(ImageAssetTest, MipChainIsRebuiltOnlyWhenLevelZeroChanged)
+{
+    KS::Handle<ImageAsset> image = MakeImage(16, 16, Gradient(16, 16));
+    image->SetSmoothScaling(true);
+    EXPECT_TRUE(image->PixelsChanged());
+    image->UpdateMipMaps(false);
+    EXPECT_EQ(image->GetLevelCount(), 3u);
+    image->SetSmoothScaling(false);
+    image->UpdateMipMaps(false);
+    EXPECT_EQ(image->GetLevelCount(), 3u) << "nothing changed since";
+    image->UpdateMipMaps(true);
+    EXPECT_EQ(image->GetLevelCount(), 1u);
+}
+
+TEST_F(ImageAssetTest, DilationColoursOnlyTransparentPixels)
+{
+    KS::Handle<ImageAsset> empty = MakeImage(3, 2, std::vector<uint32_t>(6, 0x00123456u));
+    empty->DilateAlpha();
+    EXPECT_EQ(Words(*empty), std::vector<uint32_t>(6, 0x00123456u));
+
+    std::vector<uint32_t> field(5 * 4, 0x00000000u);
+    field[2 * 5 + 3] = 0xFF0000FFu;  // opaque red at (3, 2)
+    field[0] = 0x10000000u;          // a faint black pixel is filled too
+    KS::Handle<ImageAsset> image = MakeImage(5, 4, field);
+    image->DilateAlpha();
+    const std::vector<uint32_t> words = Words(*image);
+    for (size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(words[i] >> 24, field[i] >> 24) << "alpha kept at " << i;
+    }
+    EXPECT_EQ(words[3 * 5 + 4] & 0xFFFFFF, 0x0000FFu) << "nearest to the red pixel";
+    EXPECT_EQ(words[0 * 5 + 1] & 0xFFFFFF, 0x000000u) << "nearest to the black pixel";
+    EXPECT_EQ(words[3 * 5 + 1] & 0xFFFFFF, 0x0000FFu) << "three steps from red, four from black";
+}
+
+TEST_F(ImageAssetTest, ExportDownsizesToTheLimit)
+{
+    KS::Handle<ImageAsset> image = MakeImage(4000, 1000, std::vector<uint32_t>(4000 * 1000, 0xFF204080u));
+    KS::ByteBuffer webp = image->EncodeForExport(2048);
+    int width = 0;
+    int height = 0;
+    ASSERT_NE(WebPGetInfo(webp.Data(), webp.Size(), &width, &height), 0);
+    EXPECT_EQ(width, 2048);
+    EXPECT_EQ(height, 512);
+    EXPECT_EQ(image->GetWidth(), 4000) << "the image itself keeps its size";
+
+    KS::ByteBuffer full = image->EncodeForExport(0);
+    ASSERT_NE(WebPGetInfo(full.Data(), full.Size(), &width, &height), 0);
+    EXPECT_EQ(width, 4000);
+
+    KS::Handle<ImageAsset> grey = Make();
+    grey->SetRawData(new uint8_t[6]{0, 50, 100, 150, 200, 250}, 3, 2, 1);
+    KS::ByteBuffer png = grey->GetRawData(true);
+    ASSERT_GT(png.Size(), 8u);
+    EXPECT_EQ(std::memcmp(png.Data(), "\x89PNG", 4), 0) << "one channel exports as PNG";
+}
+
+TEST_F(ImageAssetTest, EditorSavesKeepTheImagesOwnPixels)
+{
+    KS::Handle<ImageAsset> image = MakeImage(2, 1, {1, 2});
+    KS::ByteBuffer raw = image->GetRawData(false);
+    EXPECT_FALSE(raw.Owned());
+    EXPECT_EQ(raw.Data(), image->GetImage().pixels);
+    EXPECT_EQ(raw.Size(), 8u);
+}
+
+TEST_F(ImageAssetTest, AddingAlphaKeepsTheColourOrder)
+{
+    KS::Handle<ImageAsset> image = Make();
+    image->SetRawData(new uint8_t[6]{10, 20, 30, 40, 50, 60}, 2, 1, 3);
+    image->AddAlphaChannel();
+    EXPECT_EQ(image->GetImage().channels, 4);
+    EXPECT_EQ(Words(*image), (std::vector<uint32_t>{0xFF1E140Au, 0xFF3C3228u}));
+
+    KS::Handle<ImageAsset> grey = Make();
+    grey->SetRawData(new uint8_t[4]{7, 128, 9, 255}, 2, 1, 2);
+    grey->AddAlphaChannel();
+    EXPECT_EQ(Words(*grey), (std::vector<uint32_t>{0x80070707u, 0xFF090909u}));
+}
+
+TEST_F(ImageAssetTest, ResizeResamplesAndEndsWithFourChannels)
+{
+    KS::Handle<ImageAsset> image = Make();
+    image->SetRawData(new uint8_t[4 * 4 * 3](), 4, 4, 3);
+    image->MarkAsUploaded();
+    image->Resize(2, 3);
+    EXPECT_EQ(image->GetWidth(), 2);
+    EXPECT_EQ(image->GetHeight(), 3);
+    EXPECT_EQ(image->GetImage().channels, 4);
+    EXPECT_TRUE(image->NeedsUpload());
+    image->Resize(0, 3);
+    EXPECT_EQ(image->GetWidth(), 2) << "a failed resample changes nothing";
+}
+
+TEST_F(ImageAssetTest, PixelEdits)
+{
+    KS::Handle<ImageAsset> image = MakeImage(2, 3, {1, 2, 3, 4, 0x80000005u, 6});
+    image->FlipVertical();
+    EXPECT_EQ(Words(*image), (std::vector<uint32_t>{0x80000005u, 6, 3, 4, 1, 2}));
+    EXPECT_TRUE(image->HasAlpha());
+    image->ReplaceColorPreserveAlpha(KS::Color{1.0f, 0.5f, 0.0f, 1.0f});
+    EXPECT_EQ(Words(*image), (std::vector<uint32_t>{0x80007FFFu, 0x00007FFFu, 0x00007FFFu, 0x00007FFFu,
+                                                    0x00007FFFu, 0x00007FFFu}));
+    image->ClearAlpha();
+    EXPECT_FALSE(image->HasAlpha());
+}
+
+TEST_F(ImageAssetTest, MaskFillClearsTheClickedColour)
+{
+    KS::Handle<ImageAsset> uniform = MakeImage(3, 3, std::vector<uint32_t>(9, 0xFF112233u));
+    uniform->ConvertClearColorToAlpha(5, 1, 8.0f);
+    EXPECT_EQ(Words(*uniform), std::vector<uint32_t>(9, 0xFF112233u)) << "outside the image";
+    uniform->ConvertClearColorToAlpha(1, 1, 8.0f);
+    EXPECT_EQ(Words(*uniform), std::vector<uint32_t>(9, 0x00112233u));
+
+    // A white field, a near-white ring pixel, a grey pixel and a black wall
+    // that cuts off the pixel beyond it.
+    const uint32_t w = 0xFFFFFFFFu;
+    const uint32_t nearWhite = 0xFFFAFAFAu;  // within the tolerance
+    const uint32_t grey = 0xFFD8D8D8u;       // beyond it, within four times it
+    const uint32_t black = 0xFF000000u;
+    KS::Handle<ImageAsset> image = MakeImage(5, 1, {w, nearWhite, grey, black, w});
+    image->ConvertClearColorToAlpha(0, 0, 8.0f);
+    EXPECT_EQ(Words(*image), (std::vector<uint32_t>{0x00FFFFFFu, 0x00FAFAFAu, 0x00D8D8D8u, 0xFF000000u, w}));
+    KS::Handle<ImageAsset> walled = MakeImage(3, 1, {w, black, w});
+    walled->ConvertClearColorToAlpha(0, 0, 8.0f);
+    EXPECT_EQ(Words(*walled), (std::vector<uint32_t>{0x00FFFFFFu, 0x44000000u, w}));
 }
 
 } // namespace

@@ -16,27 +16,18 @@ namespace {
 // 128 kbit/s at 48 kHz: 1152 samples per frame make 144 * 128000 / 48000 bytes, never padded.
 constexpr size_t kFrameBytes = 384;
 
-struct Encoded {
-    std::unique_ptr<uint8_t[]> bytes;
-    size_t size = 0;
-};
-
 class MP3EncoderTest : public ::testing::Test {
 protected:
-    Encoded Export(const std::vector<uint8_t>& file) const
+    KS::ByteBuffer Export(const std::vector<uint8_t>& file) const
     {
-        uint8_t* bytes = reinterpret_cast<uint8_t*>(1);
-        Encoded encoded;
-        KS::SoundManager::EncodeAsMP3(MakeSound(mRoot.Pool(), file), &bytes, &encoded.size);
-        encoded.bytes.reset(bytes);
-        return encoded;
+        return KS::SoundManager::EncodeAsMP3(MakeSound(mRoot.Pool(), file));
     }
     // The MPEG frame headers, walked by their fixed length.
-    static int CountFrames(const Encoded& encoded)
+    static int CountFrames(const KS::ByteBuffer& encoded)
     {
         int frames = 0;
-        for (size_t at = 0; at + 4 <= encoded.size; at += kFrameBytes) {
-            const uint8_t* header = encoded.bytes.get() + at;
+        for (size_t at = 0; at + 4 <= encoded.Size(); at += kFrameBytes) {
+            const uint8_t* header = encoded.Data() + at;
             EXPECT_EQ(header[0], 0xFF) << at;
             EXPECT_EQ(header[1] & 0xFE, 0xFA) << "MPEG-1 layer III, at " << at;
             EXPECT_EQ(header[2] & 0x0C, 0x04) << "48 kHz, at " << at;
@@ -55,16 +46,16 @@ TEST_F(MP3EncoderTest, ExportRoundTripKeepsTheSound)
     std::vector<float> samples = Samples(24000, 2, [&](uint32_t frame, int channel) {
         return channel == 0 ? left[frame] : 0.0f;
     });
-    Encoded encoded = Export(Encode(kWav16, 48000, 2, samples));
-    ASSERT_NE(encoded.bytes, nullptr);
+    KS::ByteBuffer encoded = Export(Encode(kWav16, 48000, 2, samples));
+    ASSERT_NE(encoded.Data(), nullptr);
     // Whole passes of 1152 frames: 21 cover 24000 frames.
     EXPECT_EQ(CountFrames(encoded), 21);
-    EXPECT_EQ(encoded.size, 21 * kFrameBytes);
+    EXPECT_EQ(encoded.Size(), 21 * kFrameBytes);
 
     KS::SoundDecoder decoder;
     KS::SoundAsset::EncodedData mp3;
-    mp3.bytes.reset(encoded.bytes.release());
-    mp3.size = encoded.size;
+    mp3.size = encoded.Size();
+    mp3.bytes.reset(encoded.Release());
     ASSERT_TRUE(decoder.Open(mp3, "exported"));
     std::vector<float> decoded = DecodeAll(decoder);
     size_t frames = decoded.size() / 2;
@@ -91,10 +82,10 @@ TEST_F(MP3EncoderTest, ExportRoundTripKeepsTheSound)
 TEST_F(MP3EncoderTest, TheLastShortPassIsPaddedWithSilence)
 {
     // One pass and 10 frames, from a mono 24 kHz file: still 48 kHz stereo out.
-    Encoded encoded = Export(Encode(kWav16, 24000, 1, Sine(581, 24000, 1, 0.25f, 200.0f)));
-    ASSERT_NE(encoded.bytes, nullptr);
+    KS::ByteBuffer encoded = Export(Encode(kWav16, 24000, 1, Sine(581, 24000, 1, 0.25f, 200.0f)));
+    ASSERT_NE(encoded.Data(), nullptr);
     EXPECT_EQ(CountFrames(encoded), 2);
-    EXPECT_EQ(encoded.size, 2 * kFrameBytes);
+    EXPECT_EQ(encoded.Size(), 2 * kFrameBytes);
 
     encoded = Export(Encode(kWavFloat, 48000, 2, Sine(1162, 48000, 2, 0.25f, 200.0f)));
     EXPECT_EQ(CountFrames(encoded), 2);
@@ -103,15 +94,13 @@ TEST_F(MP3EncoderTest, TheLastShortPassIsPaddedWithSilence)
 TEST_F(MP3EncoderTest, AnUndecodableSoundGivesNoBytes)
 {
     LogCapture log;
-    Encoded encoded = Export({'n', 'o', 'p', 'e'});
-    EXPECT_EQ(encoded.bytes, nullptr);
-    EXPECT_EQ(encoded.size, 0u);
+    KS::ByteBuffer encoded = Export({'n', 'o', 'p', 'e'});
+    EXPECT_EQ(encoded.Data(), nullptr);
+    EXPECT_EQ(encoded.Size(), 0u);
 
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(1);
-    size_t size = 1;
-    KS::SoundManager::EncodeAsMP3(KS::Handle<KS::SoundAsset>(), &bytes, &size);
-    EXPECT_EQ(bytes, nullptr);
-    EXPECT_EQ(size, 0u);
+    KS::ByteBuffer none = KS::SoundManager::EncodeAsMP3(KS::Handle<KS::SoundAsset>());
+    EXPECT_EQ(none.Data(), nullptr);
+    EXPECT_EQ(none.Size(), 0u);
     EXPECT_EQ(LogCapture::Count("not decoded"), 1);
     EXPECT_EQ(LogCapture::Count("not encoded as MP3: no sound asset"), 1);
 }

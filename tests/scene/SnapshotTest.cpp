@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/ImageAsset.h"
 #include "core/Archive.h"
 #include "core/ArchiveTestSupport.h"
 #include "core/ByteOrder.h"
@@ -560,6 +561,85 @@ TEST_F(SnapshotTest, SnapshotsMoveWithTheObjectsWhenTheOriginChanges)
     EXPECT_FALSE(scene->IsSnapshotDirty(0));
     scene->ClearSnapshot();
     ExpectNear(object->GetPosition(), {-500.0f, -300.0f}, "authored object");
+}
+
+} // namespace
+
+namespace {
+
+using KS::ImageAsset;
+
+// A 4 x 3 thumbnail of one flat colour, which JPEG keeps nearly exact.
+Handle<ImageAsset> MakeThumbnail(const SceneTestRoot& root, uint8_t grey)
+{
+    Handle<ImageAsset> image = root.Make<ImageAsset>();
+    uint8_t* pixels = new uint8_t[4 * 3 * 4];
+    for (int i = 0; i < 12; ++i) {
+        pixels[i * 4] = pixels[i * 4 + 1] = pixels[i * 4 + 2] = grey;
+        pixels[i * 4 + 3] = 255;
+    }
+    image->SetRawData(pixels, 4, 3, 4);
+    return image;
+}
+
+TEST(SnapshotThumbnailTest, SceneFilesKeepThumbnailsForTheEditorOnly)
+{
+    SceneTestRoot editor(KS::AppRoot::kModeEditor);
+    Handle<Scene> scene = editor.Make<Scene>();
+    editor.AddObject(*scene);
+    const uint64_t first = scene->CaptureSnapshot(-1);
+    const uint64_t second = scene->CaptureSnapshot(-1);
+    scene->AddSnapshotImage(MakeThumbnail(editor, 200), second);
+    scene->AddSnapshotImage(MakeThumbnail(editor, 90), first);
+    scene->AddSnapshotImage(MakeThumbnail(editor, 60), first);  // replaces
+    scene->AddSnapshotImage(MakeThumbnail(editor, 10), 12345);  // no such snapshot: not written
+
+    Handle<Archive> saved = scene->Serialize(false);
+    EXPECT_EQ(saved->GetCount(SceneFile::kSnapshotImageTag), 2);
+    Handle<Scene> loaded = editor.Make<Scene>();
+    loaded->Deserialize(saved);
+    for (const auto& [identifier, grey] : {std::pair{first, 60}, std::pair{second, 200}}) {
+        Handle<ImageAsset> image = loaded->GetSnapshotImage(identifier);
+        ASSERT_TRUE(image.Valid()) << identifier;
+        ASSERT_EQ(image->GetWidth(), 4);
+        ASSERT_EQ(image->GetHeight(), 3);
+        EXPECT_NEAR(image->GetImage().pixels[0], grey, 4);
+    }
+    EXPECT_FALSE(loaded->GetSnapshotImage(12345).Valid());
+    // Saved again, the thumbnails are still there.
+    EXPECT_EQ(loaded->Serialize(false)->GetCount(SceneFile::kSnapshotImageTag), 2);
+
+    loaded->RemoveSnapshotImage(first);
+    loaded->RemoveSnapshotImage(999);
+    EXPECT_FALSE(loaded->GetSnapshotImage(first).Valid());
+    EXPECT_TRUE(loaded->GetSnapshotImage(second).Valid());
+
+    Handle<Archive> exported = scene->Serialize(true);
+    EXPECT_EQ(exported->GetCount(SceneFile::kSnapshotImageTag), 0);
+    EXPECT_EQ(exported->GetCount(SceneFile::kSnapshotImageDataTag), 0);
+
+    SceneTestRoot player(KS::AppRoot::kModePlayer);
+    Handle<Scene> played = player.Make<Scene>();
+    played->Deserialize(saved);
+    EXPECT_FALSE(played->GetSnapshotImage(first).Valid()) << "a game loads no thumbnails";
+}
+
+TEST(SnapshotThumbnailTest, DamagedThumbnailEntriesArePassedOver)
+{
+    SceneTestRoot editor(KS::AppRoot::kModeEditor);
+    Handle<Archive> archive = editor.Make<Archive>();
+    const uint8_t shortRecord[8] = {};
+    archive->Add(SceneFile::kSnapshotImageTag, -1, shortRecord, sizeof(shortRecord), true);
+    uint8_t record[16] = {};
+    KS::StoreLittleEndian64(record + 8, 7);
+    const int32_t noData = archive->Add(SceneFile::kSnapshotImageTag, -1, record, sizeof(record), true);
+    (void)noData;
+    const int32_t empty = archive->Add(SceneFile::kSnapshotImageTag, -1, record, sizeof(record), true);
+    archive->Add(SceneFile::kSnapshotImageDataTag, empty, nullptr, 0, true);
+    KS::StoreLittleEndian64(record + 8, 8);
+    const int32_t junk = archive->Add(SceneFile::kSnapshotImageTag, -1, record, sizeof(record), true);
+    archive->Add(SceneFile::kSnapshotImageDataTag, junk, "not a jpeg", 10, true);
+    EXPECT_TRUE(SceneFile::ReadSnapshotImages(*archive, editor.Pool()).empty());
 }
 
 } // namespace

@@ -1,0 +1,352 @@
+#include "assets/AsepriteCompositor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace KS {
+
+namespace {
+
+AsepriteCompositor::Pixel LoadPixel(const uint8_t* at)
+{
+    return {at[0], at[1], at[2], at[3]};
+}
+
+void StorePixel(uint8_t* at, const AsepriteCompositor::Pixel& p)
+{
+    at[0] = uint8_t(p.r);
+    at[1] = uint8_t(p.g);
+    at[2] = uint8_t(p.b);
+    at[3] = uint8_t(p.a);
+}
+
+int32_t Clamp255(double value)
+{
+    return std::clamp(int32_t(value * 255.0 + 0.5), 0, 255);
+}
+
+} // namespace
+
+// Blending ----------------------------------------------------------------------
+
+int32_t AsepriteCompositor::BlendChannel(int32_t b, int32_t s, int32_t mode)
+{
+    switch (mode) {
+    case kMultiply:
+        return MUL(b, s);
+    case kScreen:
+        return b + s - MUL(b, s);
+    case kOverlay:
+        return b > 127 ? s + (2 * b - 255) - MUL(s, 2 * b - 255) : MUL(s, 2 * b);
+    case kDarken:
+        return std::min(b, s);
+    case kLighten:
+        return std::max(b, s);
+    case kColorDodge:
+        return b == 0 ? 0 : s == 255 ? 255 : std::min(255, b * 255 / (255 - s));
+    case kColorBurn:
+        return b == 255 ? 255 : s == 0 ? 0 : 255 - std::min(255, (255 - b) * 255 / s);
+    case kHardLight:
+        return s > 127 ? b + (2 * s - 255) - MUL(b, 2 * s - 255) : MUL(b, 2 * s);
+    case kSoftLight: {
+        const double bd = b / 255.0;
+        const double sd = s / 255.0;
+        double r = 0.0;
+        if (sd <= 0.5) {
+            r = bd - (1.0 - 2.0 * sd) * bd * (1.0 - bd);
+        } else {
+            const double d = bd <= 0.25 ? ((16.0 * bd - 12.0) * bd + 4.0) * bd : std::sqrt(bd);
+            r = bd + (2.0 * sd - 1.0) * (d - bd);
+        }
+        return Clamp255(r);
+    }
+    case kDifference:
+        return std::abs(b - s);
+    case kExclusion:
+        return b + s - 2 * MUL(b, s);
+    case kAddition:
+        return std::min(b + s, 255);
+    case kSubtract:
+        return std::max(b - s, 0);
+    case kDivide:
+        return b == 0 ? 0 : b >= s ? 255 : b * 255 / s;
+    default:
+        return s;
+    }
+}
+
+AsepriteCompositor::Pixel AsepriteCompositor::BlendPixel(const Pixel& backdrop, const Pixel& source, int32_t mode,
+                                                         int32_t opacity)
+{
+    Pixel blended = source;
+    if (mode >= kHue && mode <= kLuminosity) {
+        const FloatColor b = ToFloatColor(backdrop);
+        const FloatColor s = ToFloatColor(source);
+        FloatColor c;
+        switch (mode) {
+        case kHue:
+            c = SetColorLuminosity(SetColorSaturation(s, ColorSaturation(b)), ColorLuminosity(b));
+            break;
+        case kSaturation:
+            c = SetColorLuminosity(SetColorSaturation(b, ColorSaturation(s)), ColorLuminosity(b));
+            break;
+        case kColor:
+            c = SetColorLuminosity(s, ColorLuminosity(b));
+            break;
+        default:
+            c = SetColorLuminosity(b, ColorLuminosity(s));
+            break;
+        }
+        blended = FromFloatColor(c, source.a);
+    } else if (mode >= kMultiply && mode <= kDivide) {
+        blended.r = BlendChannel(backdrop.r, source.r, mode);
+        blended.g = BlendChannel(backdrop.g, source.g, mode);
+        blended.b = BlendChannel(backdrop.b, source.b, mode);
+    }
+    return BlendNormal(backdrop, blended, opacity);
+}
+
+AsepriteCompositor::Pixel AsepriteCompositor::BlendNormal(const Pixel& backdrop, const Pixel& source,
+                                                          int32_t opacity)
+{
+    if (backdrop.a == 0) {
+        return {source.r, source.g, source.b, MUL(source.a, opacity)};
+    }
+    if (source.a == 0) {
+        return backdrop;
+    }
+    const int32_t a = MUL(opacity, source.a);
+    const int32_t ra = backdrop.a + a - MUL(backdrop.a, a);
+    if (ra == 0) {
+        return backdrop;
+    }
+    return {backdrop.r + (source.r - backdrop.r) * a / ra, backdrop.g + (source.g - backdrop.g) * a / ra,
+            backdrop.b + (source.b - backdrop.b) * a / ra, ra};
+}
+
+double AsepriteCompositor::ColorSaturation(const FloatColor& c)
+{
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+}
+
+AsepriteCompositor::FloatColor AsepriteCompositor::ClipColor(FloatColor c)
+{
+    const double l = ColorLuminosity(c);
+    const double n = std::min({c.r, c.g, c.b});
+    const double x = std::max({c.r, c.g, c.b});
+    double* components[3] = {&c.r, &c.g, &c.b};
+    if (n < 0.0 && l - n != 0.0) {
+        for (double* v : components) {
+            *v = l + (*v - l) * l / (l - n);
+        }
+    }
+    if (x > 1.0 && x - l != 0.0) {
+        for (double* v : components) {
+            *v = l + (*v - l) * (1.0 - l) / (x - l);
+        }
+    }
+    return c;
+}
+
+AsepriteCompositor::FloatColor AsepriteCompositor::SetColorLuminosity(FloatColor c, double luminosity)
+{
+    const double d = luminosity - ColorLuminosity(c);
+    c.r += d;
+    c.g += d;
+    c.b += d;
+    return ClipColor(c);
+}
+
+AsepriteCompositor::FloatColor AsepriteCompositor::SetColorSaturation(FloatColor c, double saturation)
+{
+    double* v[3] = {&c.r, &c.g, &c.b};
+    std::sort(v, v + 3, [](const double* a, const double* b) { return *a < *b; });
+    double& minimum = *v[0];
+    double& middle = *v[1];
+    double& maximum = *v[2];
+    if (maximum > minimum) {
+        middle = (middle - minimum) * saturation / (maximum - minimum);
+        maximum = saturation;
+    } else {
+        middle = maximum = 0.0;
+    }
+    minimum = 0.0;
+    return c;
+}
+
+AsepriteCompositor::Pixel AsepriteCompositor::FromFloatColor(const FloatColor& c, int32_t alpha)
+{
+    return {Clamp255(c.r), Clamp255(c.g), Clamp255(c.b), alpha};
+}
+
+// Layout ------------------------------------------------------------------------
+
+int32_t AsepriteCompositor::ComputeAtlasColumns(int32_t count, int32_t cellWidth, int32_t cellHeight)
+{
+    if (count <= 0 || cellWidth <= 0 || cellHeight <= 0) {
+        return 1;
+    }
+    int32_t best = 1;
+    float bestRatio = float(count) + 1.0f;
+    for (int32_t c = 1; c <= count; ++c) {
+        const int32_t rows = (count + c - 1) / c;
+        const float width = float(c) * float(cellWidth);
+        const float height = float(rows) * float(cellHeight);
+        const float ratio = std::max(width / height, height / width);
+        if (ratio < bestRatio) {
+            bestRatio = ratio;
+            best = c;
+        }
+    }
+    return best;
+}
+
+void AsepriteCompositor::FindTopLevelGroups(const AsepriteFile& file, std::vector<int32_t>& out)
+{
+    for (size_t i = 0; i < file.layers.size(); ++i) {
+        const AsepriteFile::Layer& layer = file.layers[i];
+        if (layer.childLevel == 0 && layer.type == AsepriteFile::kLayerGroup &&
+            (uint32_t(layer.flags) & AsepriteFile::kReference) == 0) {
+            out.push_back(int32_t(i));
+        }
+    }
+}
+
+// Rendering ---------------------------------------------------------------------
+
+const AsepriteFile::Cel* AsepriteCompositor::FindCel(int32_t frame, int32_t layer) const
+{
+    const int32_t frameCount = int32_t(mFile.frames.size());
+    for (int32_t hops = 0; hops <= frameCount; ++hops) {
+        if (frame < 0 || frame >= frameCount) {
+            return nullptr;
+        }
+        const std::vector<AsepriteFile::Cel>& cels = mFile.frames[size_t(frame)].cels;
+        const auto found = std::find_if(cels.begin(), cels.end(),
+                                        [layer](const AsepriteFile::Cel& cel) { return cel.layerIndex == layer; });
+        if (found == cels.end()) {
+            return nullptr;
+        }
+        if (found->linkedFrame < 0) {
+            return &*found;
+        }
+        frame = found->linkedFrame;
+    }
+    return nullptr;
+}
+
+void AsepriteCompositor::RenderFrame(int32_t frame, uint8_t* pixels, int32_t x, int32_t y, int32_t stride) const
+{
+    uint8_t* origin = pixels + (size_t(y) * size_t(stride) + size_t(x)) * 4;
+    RenderLayerRange(frame, 0, int32_t(mFile.layers.size()), origin, stride, 0);
+}
+
+void AsepriteCompositor::RenderLayerRange(int32_t frame, int32_t first, int32_t end, uint8_t* pixels,
+                                          int32_t stride, int32_t depth) const
+{
+    std::vector<Drawable> drawables;
+    for (int32_t index = first; index < end;) {
+        const int32_t level = mFile.layers[size_t(index)].childLevel;
+        int32_t subtreeEnd = index + 1;
+        while (subtreeEnd < end && mFile.layers[size_t(subtreeEnd)].childLevel > level) {
+            ++subtreeEnd;
+        }
+        const AsepriteFile::Cel* cel = FindCel(frame, index);
+        drawables.push_back({index, subtreeEnd, cel != nullptr ? index + cel->zIndex : index, cel});
+        index = subtreeEnd;
+    }
+    std::stable_sort(drawables.begin(), drawables.end(),
+                     [](const Drawable& a, const Drawable& b) { return a.order < b.order; });
+    for (const Drawable& drawable : drawables) {
+        const AsepriteFile::Layer& layer = mFile.layers[size_t(drawable.layerIndex)];
+        const uint32_t flags = uint32_t(layer.flags);
+        if ((flags & AsepriteFile::kVisible) == 0 || (flags & AsepriteFile::kReference) != 0) {
+            continue;
+        }
+        if (layer.type == AsepriteFile::kLayerImage && drawable.cel != nullptr && !drawable.cel->pixels.empty()) {
+            RenderCel(layer, *drawable.cel, pixels, stride);
+        } else if (layer.type == AsepriteFile::kLayerGroup && depth < kMaxGroupDepth) {
+            RenderGroup(frame, layer, drawable.layerIndex + 1, drawable.subtreeEnd, pixels, stride, depth + 1);
+        }
+    }
+}
+
+void AsepriteCompositor::RenderGroup(int32_t frame, const AsepriteFile::Layer& group, int32_t first, int32_t end,
+                                     uint8_t* pixels, int32_t stride, int32_t depth) const
+{
+    const bool composite = (mFile.flags & AsepriteFile::kGroupsComposite) != 0 &&
+                           (group.opacity != 255 || group.blendMode != kNormal);
+    if (!composite) {
+        RenderLayerRange(frame, first, end, pixels, stride, depth);
+        return;
+    }
+    const size_t width = size_t(mFile.width);
+    const size_t height = size_t(mFile.height);
+    std::unique_ptr<uint8_t[]> canvas(new (std::nothrow) uint8_t[width * height * 4]());
+    if (canvas == nullptr) {
+        return;
+    }
+    RenderLayerRange(frame, first, end, canvas.get(), mFile.width, depth);
+    for (size_t y = 0; y < height; ++y) {
+        for (size_t x = 0; x < width; ++x) {
+            const uint8_t* from = canvas.get() + (y * width + x) * 4;
+            if (from[3] == 0) {
+                continue;
+            }
+            uint8_t* to = pixels + (y * size_t(stride) + x) * 4;
+            StorePixel(to, BlendPixel(LoadPixel(to), LoadPixel(from), group.blendMode, group.opacity));
+        }
+    }
+}
+
+AsepriteCompositor::Pixel AsepriteCompositor::ReadSourcePixel(const AsepriteFile::Layer& layer,
+                                                              const AsepriteFile::Cel& cel, size_t pixelIndex) const
+{
+    switch (mFile.colorDepth) {
+    case 32:
+        return LoadPixel(cel.pixels.data() + pixelIndex * 4);
+    case 16: {
+        const int32_t v = cel.pixels[pixelIndex * 2];
+        return {v, v, v, cel.pixels[pixelIndex * 2 + 1]};
+    }
+    default: {
+        const int32_t index = cel.pixels[pixelIndex];
+        const bool background = (uint32_t(layer.flags) & AsepriteFile::kBackground) != 0;
+        if ((index == mFile.transparentIndex && !background) || size_t(index) >= mFile.palette.size()) {
+            return {};
+        }
+        const AsepriteFile::PaletteEntry& entry = mFile.palette[size_t(index)];
+        return {entry.r, entry.g, entry.b, entry.a};
+    }
+    }
+}
+
+void AsepriteCompositor::RenderCel(const AsepriteFile::Layer& layer, const AsepriteFile::Cel& cel, uint8_t* pixels,
+                                   int32_t stride) const
+{
+    const size_t expected = size_t(cel.width) * size_t(cel.height) * size_t(AsepriteFile::BytesPerSourcePixel(mFile.colorDepth));
+    if (cel.pixels.size() < expected) {
+        return;
+    }
+    const int32_t left = std::max(0, cel.x);
+    const int32_t top = std::max(0, cel.y);
+    const int32_t right = int32_t(std::min<int64_t>(mFile.width, int64_t(cel.x) + cel.width));
+    const int32_t bottom = int32_t(std::min<int64_t>(mFile.height, int64_t(cel.y) + cel.height));
+    const int32_t opacity = MUL(cel.opacity, layer.opacity);
+    for (int32_t y = top; y < bottom; ++y) {
+        for (int32_t x = left; x < right; ++x) {
+            const size_t source = size_t(y - cel.y) * size_t(cel.width) + size_t(x - cel.x);
+            const Pixel pixel = ReadSourcePixel(layer, cel, source);
+            if (pixel.a == 0) {
+                continue;
+            }
+            uint8_t* to = pixels + (size_t(y) * size_t(stride) + size_t(x)) * 4;
+            StorePixel(to, BlendPixel(LoadPixel(to), pixel, layer.blendMode, opacity));
+        }
+    }
+}
+
+} // namespace KS
