@@ -18,6 +18,12 @@ PACKAGES=(
   libsamplerate0-dev
   libshine-dev
   libsdl2-dev
+  libegl-dev
+  libgl-dev
+  libegl-mesa0
+  libgl1-mesa-dri
+  libtinyxml2-dev
+  libstb-dev
   unzip
 )
 
