@@ -44,7 +44,9 @@ typedef int (*KSTextureUploadCallback)(int pool, const unsigned char* pixels, in
 typedef void (*KSTextureUpdateCallback)(int pool, int textureID, int level, const unsigned char* pixels, int width,
                                         int height, int channels, bool hasMips);
 typedef void (*KSTextureReleaseCallback)(int pool, int textureID);
-typedef void (*KSDrawMeshesCallback)(int pool, const void* meshes, int meshCount, const float* vertices,
+/* The draw records, sorted, and the whole vertex array (render/Mesh.h). */
+struct Mesh;
+typedef void (*KSDrawMeshesCallback)(int pool, const struct Mesh* meshes, int meshCount, const float* vertices,
                                      int vertexBytes);
 typedef void (*KSVertexBufferChangedCallback)(int pool, int firstVertex, const float* data, int byteCount);
 typedef void (*KSGraphicsContextCallback)(int pool);

@@ -4,6 +4,9 @@
 #include <memory>
 #include <type_traits>
 
+// The draw record the render context hands over (render/Mesh.h).
+struct Mesh;
+
 namespace KS {
 
 class Editor;
@@ -21,7 +24,7 @@ struct HostCallbacks {
     using TextureUpdate = void (*)(int pool, int textureID, int level, const unsigned char* pixels, int width,
                                    int height, int channels, bool hasMips);
     using TextureRelease = void (*)(int pool, int textureID);
-    using DrawMeshes = void (*)(int pool, const void* meshes, int meshCount, const float* vertices, int vertexBytes);
+    using DrawMeshes = void (*)(int pool, const ::Mesh* meshes, int meshCount, const float* vertices, int vertexBytes);
     using VertexBufferUpdated = void (*)(int pool, int firstVertex, const float* data, int byteCount);
     using Context = void (*)(int pool);
     using ZoomChanged = void (*)(int32_t pool, float zoom);

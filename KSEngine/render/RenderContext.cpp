@@ -1,11 +1,28 @@
 #include "render/RenderContext.h"
 
+#include <algorithm>
+
 #include "core/HostCallbacks.h"
 #include "core/SceneSwitchSubscribers.h"
+#include "render/BuiltInImages.h"
+#include "render/TextureImage.h"
 
 namespace KS {
 
 namespace {
+
+struct SharedTexture {
+    int32_t texture;
+    int32_t users;  // contexts holding the texture
+};
+
+// Every image is uploaded once per process, whichever contexts draw it. Only
+// the main thread touches render contexts, so the map needs no lock.
+std::map<uint64_t, SharedTexture>& SharedTextures()
+{
+    static std::map<uint64_t, SharedTexture>* sSharedTextures = new std::map<uint64_t, SharedTexture>();
+    return *sSharedTextures;
+}
 
 void Notify(HostCallbacks::Context HostCallbacks::*event, int32_t pool)
 {
@@ -15,10 +32,38 @@ void Notify(HostCallbacks::Context HostCallbacks::*event, int32_t pool)
     }
 }
 
+int32_t TieRank(const Mesh& mesh)
+{
+    switch (mesh.vertexOffset) {
+    case CLIP_CAPTURE:
+        return -3;
+    case CLIP_DRAW:
+        return -2;
+    case OUTLINE:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+constexpr int32_t kVertexBytes = int32_t(sizeof(RenderContext::Vertex));
+
 } // namespace
+
+bool MeshSort(const Mesh& a, const Mesh& b)
+{
+    if (a.layer != b.layer) {
+        return a.layer < b.layer;
+    }
+    return TieRank(a) < TieRank(b);
+}
 
 void RenderContext::Init()
 {
+    MarkClean();
+    mWhiteImage = BuiltInImages::Find(GetPool(), "White", BuiltInImages::MakeWhite());
+    mErrorImage = BuiltInImages::Find(GetPool(), "Error", BuiltInImages::MakeWhite());
+    mSoftDotImage = BuiltInImages::Find(GetPool(), "SoftDot", BuiltInImages::MakeSoftDot());
     SceneSwitchSubscribers::Instance().SubscribeRootManager<RenderContext, &RenderContext::Reset>(
         SceneSwitchSubscribers::kRenderContext);
     Notify(&HostCallbacks::contextCreated, GetPool());
@@ -27,12 +72,244 @@ void RenderContext::Init()
 void RenderContext::Shutdown()
 {
     Reset();
+    mWhiteImage = nullptr;
+    mErrorImage = nullptr;
+    mSoftDotImage = nullptr;
     Notify(&HostCallbacks::contextDestroyed, GetPool());
 }
 
 void RenderContext::Reset()
 {
-    Notify(&HostCallbacks::clearGraphicsContext, GetPool());
+    const std::shared_ptr<const HostCallbacks> callbacks = HostCallbacks::Current();
+    if (callbacks->clearGraphicsContext != nullptr) {
+        callbacks->clearGraphicsContext(GetPool());
+    }
+    std::map<uint64_t, SharedTexture>& shared = SharedTextures();
+    for (const auto& [key, texture] : mTextureIds) {
+        auto found = shared.find(key);
+        if (found == shared.end()) {
+            continue;
+        }
+        if (--found->second.users <= 0) {
+            // A failed upload (-1) made no texture to release.
+            if (callbacks->textureRelease != nullptr && found->second.texture != -1) {
+                callbacks->textureRelease(GetPool(), found->second.texture);
+            }
+            shared.erase(found);
+        }
+    }
+    mTextureIds.clear();
+    mVertices.clear();
+    mMeshOffsets.clear();
+    mMeshCounts.clear();
+    mFreeList.clear();
+    mWholeArrayChanged = true;
+}
+
+void RenderContext::StartFrame()
+{
+    mDrawList.clear();
+}
+
+void RenderContext::DrawMesh(const Mesh& mesh)
+{
+    if (mesh.vertexCount > 0) {
+        mDrawList.push_back(mesh);
+    }
+}
+
+void RenderContext::SubmitFrame()
+{
+    std::stable_sort(mDrawList.begin(), mDrawList.end(), MeshSort);
+    const std::shared_ptr<const HostCallbacks> callbacks = HostCallbacks::Current();
+    if (callbacks->drawMeshes == nullptr) {
+        return;  // the changes wait for a frame the host sees
+    }
+    if (mDrawList.empty()) {
+        callbacks->drawMeshes(GetPool(), nullptr, 0, nullptr, 0);
+        MarkClean();
+        return;
+    }
+    for (Mesh& mesh : mDrawList) {
+        if (mesh.vertexOffset < 0) {
+            continue;
+        }
+        bool changed = mWholeArrayChanged;
+        for (size_t i = 0; !changed && i < mChangedRanges.size(); ++i) {
+            changed = mChangedRanges[i].first < mesh.vertexOffset + mesh.vertexCount &&
+                      mesh.vertexOffset < mChangedRanges[i].second;
+        }
+        mesh.verticesChanged = changed;
+    }
+    const int32_t size = int32_t(mVertices.size());
+    if (callbacks->vertexBufferUpdated != nullptr) {
+        const int32_t first = mWholeArrayChanged ? 0 : std::max(0, mDirtyMin);
+        const int32_t end = mWholeArrayChanged ? size : std::min(mDirtyMax, size);
+        if (first < end) {
+            callbacks->vertexBufferUpdated(GetPool(), first, &mVertices[size_t(first)].x, (end - first) * kVertexBytes);
+        }
+    }
+    callbacks->drawMeshes(GetPool(), mDrawList.data(), int32_t(mDrawList.size()),
+                          mVertices.empty() ? nullptr : &mVertices.front().x, size * kVertexBytes);
+    MarkClean();
+}
+
+int32_t RenderContext::FindFreeVertexOffset(int32_t count)
+{
+    auto found = std::find_if(mFreeList.begin(), mFreeList.end(),
+                              [count](const FreeListEntry& entry) { return entry.count == count; });
+    if (found == mFreeList.end()) {
+        return -1;
+    }
+    const int32_t offset = found->offset;
+    mFreeList.erase(found);
+    return offset;
+}
+
+int32_t RenderContext::AllocateVerts(int32_t count)
+{
+    const int32_t oldSize = int32_t(mVertices.size());
+    mVertices.resize(size_t(std::max(0, oldSize + count)), Vertex{});
+    mWholeArrayChanged = true;
+    return oldSize;
+}
+
+void RenderContext::MarkVertexRangeChanged(int32_t first, int32_t count)
+{
+    if (count <= 0) {
+        return;
+    }
+    mDirtyMin = std::min(mDirtyMin, first);
+    mDirtyMax = std::max(mDirtyMax, first + count);
+    mChangedRanges.emplace_back(first, first + count);
+}
+
+void RenderContext::RegisterMesh(uint64_t id, int32_t offset, int32_t count)
+{
+    auto found = mMeshOffsets.find(id);
+    if (found != mMeshOffsets.end() && found->second != -1 &&
+        (found->second != offset || mMeshCounts[id] != count)) {
+        DiscardMesh(id);
+    }
+    mMeshOffsets[id] = offset;
+    mMeshCounts[id] = count;
+    MarkVertexRangeChanged(offset, count);
+}
+
+int32_t RenderContext::GetVertexOffsetForMesh(uint64_t id) const
+{
+    auto found = mMeshOffsets.find(id);
+    return found != mMeshOffsets.end() ? found->second : -1;
+}
+
+int32_t RenderContext::GetVertexCountForMesh(uint64_t id) const
+{
+    auto found = mMeshCounts.find(id);
+    return found != mMeshCounts.end() ? found->second : 0;
+}
+
+void RenderContext::DiscardMesh(uint64_t id)
+{
+    auto offset = mMeshOffsets.find(id);
+    if (offset == mMeshOffsets.end()) {
+        return;
+    }
+    const int32_t first = offset->second;
+    const int32_t count = GetVertexCountForMesh(id);
+    const int32_t size = int32_t(mVertices.size());
+    // A registration without a range inside the array has nothing to give back.
+    if (first >= 0 && count > 0 && first + count <= size) {
+        if (first + count == size) {
+            mVertices.resize(size_t(first));
+        } else {
+            mFreeList.push_back({first, count});
+        }
+    }
+    mMeshOffsets.erase(offset);
+    mMeshCounts.erase(id);
+}
+
+int32_t RenderContext::GetTextureHandle(const Handle<Object>& image)
+{
+    const std::shared_ptr<const HostCallbacks> callbacks = HostCallbacks::Current();
+    TextureImage* texture = AsTextureImage(image);
+    if (callbacks->textureUpload == nullptr || texture == nullptr) {
+        return FallbackTexture(image);
+    }
+    const uint64_t key = image.GetUniqueID();
+    auto own = mTextureIds.find(key);
+    if (own != mTextureIds.end()) {
+        if (own->second != -1 && texture->TextureNeedsUpload()) {
+            const int32_t levels = texture->PrepareTextureLevels();
+            const bool placeholder = texture->IsTexturePlaceholder();
+            SendLevels(*texture, own->second, 0, placeholder ? 1 : levels, !placeholder && levels > 1);
+            texture->MarkTextureUploaded();
+        }
+        return own->second != -1 ? own->second : FallbackTexture(image);
+    }
+    std::map<uint64_t, SharedTexture>& shared = SharedTextures();
+    auto other = shared.find(key);
+    if (other != shared.end()) {
+        ++other->second.users;
+        mTextureIds[key] = other->second.texture;
+        return other->second.texture != -1 ? other->second.texture : FallbackTexture(image);
+    }
+    if (!texture->TextureLoaded()) {
+        return FallbackTexture(image);
+    }
+    const int32_t id = Upload(*texture, key);
+    return id != -1 ? id : FallbackTexture(image);
+}
+
+TextureImage* RenderContext::AsTextureImage(const Handle<Object>& image)
+{
+    return image.Valid() ? dynamic_cast<TextureImage*>(image.Get()) : nullptr;
+}
+
+int32_t RenderContext::Upload(TextureImage& image, uint64_t key)
+{
+    const int32_t levels = image.PrepareTextureLevels();
+    const bool placeholder = image.IsTexturePlaceholder();
+    const bool hasMips = !placeholder && levels > 1;
+    const TextureImage::Level base = image.GetTextureLevel(0);
+    const int32_t texture = HostCallbacks::Current()->textureUpload(GetPool(), base.pixels, base.width, base.height,
+                                                                    base.channels, hasMips);
+    if (!placeholder) {
+        SendLevels(image, texture, 1, levels, true);
+    }
+    image.MarkTextureUploaded();
+    SharedTextures()[key] = {texture, 1};
+    mTextureIds[key] = texture;
+    return texture;
+}
+
+void RenderContext::SendLevels(TextureImage& image, int32_t texture, int32_t firstLevel, int32_t levels, bool hasMips)
+{
+    const HostCallbacks::TextureUpdate update = HostCallbacks::Current()->textureUpdate;
+    if (update == nullptr) {
+        return;
+    }
+    for (int32_t level = firstLevel; level < levels; ++level) {
+        const TextureImage::Level pixels = image.GetTextureLevel(level);
+        update(GetPool(), texture, level, pixels.pixels, pixels.width, pixels.height, pixels.channels, hasMips);
+    }
+}
+
+int32_t RenderContext::FallbackTexture(const Handle<Object>& image)
+{
+    // The error image's own fallback ends the chain.
+    if (image.Equal(mErrorImage) || !mErrorImage.Valid()) {
+        return -1;
+    }
+    return GetTextureHandle(mErrorImage);
+}
+
+void RenderContext::MarkClean()
+{
+    mWholeArrayChanged = false;
+    mDirtyMin = INT32_MAX;
+    mDirtyMax = 0;
+    mChangedRanges.clear();
 }
 
 } // namespace KS

@@ -1,26 +1,117 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
 
+#include "core/Handle.h"
 #include "core/Object.h"
+#include "render/Mesh.h"
 
 namespace KS {
 
-// Collects the meshes of one root's frame and hands them to the host's
-// renderer. It never calls a graphics API: everything goes through the
-// process-wide host callbacks below, each named by the root's pool.
+class TextureImage;
+
+// One root's whole view of drawing. It keeps a vertex array in which meshes
+// live for as long as their owners want them, the ranges those meshes hold,
+// the frame's draw records and the texture ids of the images it handed to the
+// host. It never calls a graphics API: everything goes through the host
+// callbacks (core/HostCallbacks), each named by the context's pool. Main
+// thread only.
+//
+// A mesh owner looks its range up by id, takes a new one when it needs
+// another size (FindFreeVertexOffset, else AllocateVerts), writes the
+// vertices, registers them, draws them every frame and discards them when it
+// goes. Ids are chosen by the owner: processors use their component's unique id.
 class RenderContext : public Object {
 public:
-    // Tells the host a context exists for this pool.
+    // Eight floats: position relative to the mesh origin (y up), texture
+    // coordinate (v = 0 the top row) and colour, multiplied with the texel
+    // and the record's tint.
+    struct Vertex {
+        float x, y;
+        float u, v;
+        float r, g, b, a;
+    };
+    struct FreeListEntry {
+        int32_t offset;
+        int32_t count;
+    };
+
+    // Binds the built-in images and tells the host a context exists for this pool.
     void Init() override;
     // Reset, then tells the host the context is gone.
     void Shutdown() override;
-    // Tells the host to drop what it holds for this pool.
+    // Tells the host to drop what it holds for this pool, lets go of this
+    // context's textures and forgets every mesh: owners rebuild theirs on
+    // their next frame. The draw list and the changed ranges stay.
     void Reset();
-    // Bracket the drawing phase of a scene frame. The draw list arrives with
-    // the drawing processors; until then a frame has nothing to hand the host.
-    void StartFrame() {}
-    void SubmitFrame() {}
+
+    // Empties the draw list.
+    void StartFrame();
+    // Appends a record; one with no vertices is ignored.
+    void DrawMesh(const Mesh& mesh);
+    // Sorts the draw list and hands it, with the changed span of the vertex
+    // array, to the host; without a draw callback it only sorts.
+    void SubmitFrame();
+
+    // Takes the first freed range of exactly count vertices off the free
+    // list; -1 when there is none.
+    int32_t FindFreeVertexOffset(int32_t count);
+    // Grows the array by count zeroed vertices (a negative count shrinks it)
+    // and returns the old size, the offset of the new range.
+    int32_t AllocateVerts(int32_t count);
+    // Vertices [first, first + count) were rewritten.
+    void MarkVertexRangeChanged(int32_t first, int32_t count);
+    // Records the mesh's range (freeing an older, different one) and marks it changed.
+    void RegisterMesh(uint64_t id, int32_t offset, int32_t count);
+    // -1 for an unknown id.
+    int32_t GetVertexOffsetForMesh(uint64_t id) const;
+    // 0 for an unknown id.
+    int32_t GetVertexCountForMesh(uint64_t id) const;
+    // Gives the mesh's range back: the array's tail shrinks it, any other
+    // range goes on the free list. An unknown id changes nothing.
+    void DiscardMesh(uint64_t id);
+
+    // The host's texture id for an image object implementing TextureImage,
+    // uploading or re-sending its pixels when they changed. An image that is
+    // missing or not loaded yet draws with the error image; -1 when even that
+    // has no texture.
+    int32_t GetTextureHandle(const Handle<Object>& image);
+
+    // The vertex array; ranges handed out index into it.
+    Vertex* GetVertices() { return mVertices.data(); }
+    const std::vector<Vertex>& GetVertexArray() const { return mVertices; }
+    const std::vector<Mesh>& GetDrawList() const { return mDrawList; }
+    const std::vector<FreeListEntry>& GetFreeList() const { return mFreeList; }
+
+    const Handle<Object>& GetWhiteImage() const { return mWhiteImage; }
+    const Handle<Object>& GetErrorImage() const { return mErrorImage; }
+    const Handle<Object>& GetSoftDotImage() const { return mSoftDotImage; }
+
+private:
+    void MarkClean();
+    // The pointer of a valid image handle that implements TextureImage; null otherwise.
+    static TextureImage* AsTextureImage(const Handle<Object>& image);
+    int32_t Upload(TextureImage& image, uint64_t key);
+    void SendLevels(TextureImage& image, int32_t texture, int32_t firstLevel, int32_t levels, bool hasMips);
+    int32_t FallbackTexture(const Handle<Object>& image);
+
+    std::vector<Vertex> mVertices;
+    std::map<uint64_t, int32_t> mMeshOffsets;  // same keys as mMeshCounts
+    std::map<uint64_t, int32_t> mMeshCounts;
+    std::vector<Mesh> mDrawList;                // this frame's records
+    std::map<uint64_t, int32_t> mTextureIds;    // image unique id -> texture id this context obtained
+    std::vector<FreeListEntry> mFreeList;       // in the order the ranges were freed
+    Handle<Object> mWhiteImage;
+    Handle<Object> mErrorImage;
+    Handle<Object> mSoftDotImage;
+
+    bool mWholeArrayChanged = false;
+    int32_t mDirtyMin = INT32_MAX;  // half-open span of changed vertices
+    int32_t mDirtyMax = 0;
+    std::vector<std::pair<int32_t, int32_t>> mChangedRanges;  // (first, end)
 };
 
 } // namespace KS
