@@ -772,12 +772,23 @@ uint32_t GraphicsDevice::Frame()
 
 void GraphicsDevice::Defer(DestroyRequest::Kind kind, uint16_t index)
 {
-    for (const DestroyRequest& request : mDestroys) {
-        if (request.kind == kind && request.index == index) {
-            return;
-        }
-    }
+    // A handle destroyed twice is queued twice; the second request finds it freed.
     mDestroys.push_back({kind, index});
+}
+
+HandleAllocator& GraphicsDevice::AllocatorFor(DestroyRequest::Kind kind)
+{
+    switch (kind) {
+    case DestroyRequest::Vertex: return mVertexBuffers;
+    case DestroyRequest::DynamicVertex: return mDynamicVertexBuffers;
+    case DestroyRequest::Index: return mIndexBuffers;
+    case DestroyRequest::DynamicIndex: return mDynamicIndexBuffers;
+    case DestroyRequest::Texture: return mTextures;
+    case DestroyRequest::FrameBuffer: return mFrameBuffers;
+    case DestroyRequest::Shader: return mShaders;
+    case DestroyRequest::Program: break;
+    }
+    return mPrograms;
 }
 
 void GraphicsDevice::RunDestroys()
@@ -785,6 +796,9 @@ void GraphicsDevice::RunDestroys()
     // Programs first: the shaders they own are queued as they go.
     for (size_t item = 0; item < mDestroys.size(); ++item) {
         DestroyRequest request = mDestroys[item];
+        if (!AllocatorFor(request.kind).IsAllocated(request.index)) {
+            continue;
+        }
         switch (request.kind) {
         case DestroyRequest::Vertex:
             mBackend.DestroyBuffer(GLBackend::BufferTable::Vertex, request.index);

@@ -138,6 +138,7 @@ private:
     ViewSettings& Settings(ViewId view);
     ViewWork& Work(ViewId view);
     void Defer(DestroyRequest::Kind kind, uint16_t index);
+    HandleAllocator& AllocatorFor(DestroyRequest::Kind kind);
     void RunDestroys();
     void BuildRunOrder();
 
