@@ -22,6 +22,12 @@ PACKAGES=(
   libstb-dev
   fonts-dejavu-core
   libsdl2-dev
+  libegl-dev
+  libgl-dev
+  libegl-mesa0
+  libgl1-mesa-dri
+  libtinyxml2-dev
+  libstb-dev
   unzip
 )
 

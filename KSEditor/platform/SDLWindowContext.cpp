@@ -1,0 +1,72 @@
+#include "platform/SDLWindowContext.h"
+
+#include <SDL.h>
+
+namespace KS {
+
+std::unique_ptr<SDLWindowContext> SDLWindowContext::Create(const char* title, int width, int height, std::string& error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SDLWindowContext> context(new SDLWindowContext());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    context->mWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (context->mWindow == nullptr) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    context->mContext = SDL_GL_CreateContext(context->mWindow);
+    if (context->mContext == nullptr) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(1);
+    return context;
+}
+
+SDLWindowContext::~SDLWindowContext()
+{
+    if (mContext != nullptr) {
+        SDL_GL_DeleteContext(mContext);
+    }
+    if (mWindow != nullptr) {
+        SDL_DestroyWindow(mWindow);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SDLWindowContext::MakeCurrent()
+{
+    return SDL_GL_GetCurrentContext() == mContext || SDL_GL_MakeCurrent(mWindow, mContext) == 0;
+}
+
+void SDLWindowContext::SwapBuffers()
+{
+    SDL_GL_SwapWindow(mWindow);
+}
+
+void SDLWindowContext::GetDrawableSize(int& width, int& height) const
+{
+    SDL_GL_GetDrawableSize(mWindow, &width, &height);
+}
+
+bool SDLWindowContext::PumpEvents()
+{
+    SDL_Event event;
+    bool open = true;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            open = false;
+        }
+    }
+    return open;
+}
+
+} // namespace KS

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "graphics/GfxTypes.h"
+
+namespace KS {
+
+// What the render system keeps for one engine render context: its view, the
+// mirror of its vertex array and the off-screen image its scene is drawn into.
+struct PlayerRenderState {
+    gfx::ViewId view = 0;
+    gfx::ViewId currentView = 0;  // where the next draw goes; later views once effects interrupt
+    gfx::DynamicVertexBufferHandle vertexBuffer;  // PosUVColorVertex layout
+    gfx::DynamicIndexBufferHandle indexBuffer;    // made with the state, never filled
+    gfx::FrameBufferHandle frameBuffer;           // RGB8 colour target
+    int width = 0;  // frame-buffer size in pixels
+    int height = 0;
+    float zoom = 1.0f;  // camera as the engine reports it
+    float panX = 0.0f;
+    float panY = 0.0f;
+};
+
+} // namespace KS

@@ -1,0 +1,925 @@
+#include "render/RenderSystem_Base.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "api/HostInterface.h"
+#include "app/AppRoot.h"
+#include "core/Log.h"
+#include "render/Mesh.h"
+#include "render/PerfStats.h"
+#include "render/RenderProgram.h"
+#include "render/Texture.h"
+
+namespace KS {
+
+RenderSystem_Base* gRenderSystem = nullptr;
+
+namespace {
+
+// The four corners of the particle quad, in triangle-strip order.
+constexpr float sParticleQuad[] = {0, 0, 0, 1, 1, 0, 1, 1};
+
+constexpr uint32_t kGrey = 0x969696ff;
+constexpr uint32_t kBlack = 0x000000ff;
+constexpr int kMaxTextureSide = 16384;
+
+using gfx::BlendFactor;
+
+constexpr uint64_t kRGB = gfx::kStateWriteRGB;
+constexpr uint64_t kPremultiplied = kRGB | gfx::StateBlendFunc(BlendFactor::One, BlendFactor::InvSrcAlpha);
+constexpr uint64_t kAlpha = kRGB | gfx::StateBlendFunc(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+constexpr uint64_t kAdditive = kRGB | gfx::StateBlendFunc(BlendFactor::SrcAlpha, BlendFactor::One);
+constexpr uint64_t kInvert = kRGB | gfx::StateBlendFuncSeparate(BlendFactor::InvDstColor, BlendFactor::Zero,
+                                                                BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+constexpr uint64_t kMultiply = kRGB | gfx::StateBlendFuncSeparate(BlendFactor::DstColor, BlendFactor::Zero,
+                                                                  BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+constexpr uint64_t kScreen = kRGB | gfx::StateBlendFuncSeparate(BlendFactor::One, BlendFactor::InvSrcColor,
+                                                                BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+
+void TextureName(int id, char (&name)[32])
+{
+    std::snprintf(name, sizeof(name), "Texture_%d", id);
+}
+
+void LogRenderError(const char* line)
+{
+    KS_ERROR("%s", line);
+}
+
+void Ortho(float bottom, float top, bool homogeneousDepth, float* m)
+{
+    const float left = 0.0f, right = 1.0f, nearZ = 0.0f, farZ = 100.0f;
+    std::memset(m, 0, 16 * sizeof(float));
+    m[0] = 2.0f / (right - left);
+    m[5] = 2.0f / (top - bottom);
+    m[10] = (homogeneousDepth ? 2.0f : 1.0f) / (farZ - nearZ);
+    m[12] = -(right + left) / (right - left);
+    m[13] = -(top + bottom) / (top - bottom);
+    m[14] = homogeneousDepth ? -(farZ + nearZ) / (farZ - nearZ) : -nearZ / (farZ - nearZ);
+    m[15] = 1.0f;
+}
+
+} // namespace
+
+RenderSystem_Base::~RenderSystem_Base()
+{
+    Shutdown();
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shutdown
+
+bool RenderSystem_Base::Initialize(gfx::GLContext* context, int width, int height)
+{
+    if (!mDevice.Init(context, LogRenderError)) {
+        KS_ERROR("Failed to Initialize BGFX.");
+        return false;
+    }
+    Resource::sDevice = &mDevice;
+    mPosUVColorLayout.Begin()
+        .Add(gfx::Attrib::Position, 2)
+        .Add(gfx::Attrib::TexCoord0, 2)
+        .Add(gfx::Attrib::Color0, 4)
+        .End();
+    mParticleQuadLayout.Begin().Add(gfx::Attrib::Position, 2).End();
+    mPosTexCoord0Layout.Begin().Add(gfx::Attrib::Position, 3).Add(gfx::Attrib::TexCoord0, 2).End();
+
+    mSimple = static_cast<RenderProgram*>(RenderProgram::mResourceManager.LoadResource("shaders/simple.prog"));
+    mSimpleAA = static_cast<RenderProgram*>(RenderProgram::mResourceManager.LoadResource("shaders/simple_aa.prog"));
+    mFont = static_cast<RenderProgram*>(RenderProgram::mResourceManager.LoadResource("shaders/font.prog"));
+    mMasked = static_cast<RenderProgram*>(RenderProgram::mResourceManager.LoadResource("shaders/masked.prog"));
+    if (mDevice.GetCaps().instancing) {
+        mParticle = static_cast<RenderProgram*>(RenderProgram::mResourceManager.LoadResource("shaders/particle.prog"));
+        mParticleQuad = mDevice.CreateVertexBuffer(sParticleQuad, sizeof(sParticleQuad), mParticleQuadLayout);
+    } else {
+        KS_ERROR("Instancing is unsupported on this backend; particle emitters will not draw.");
+    }
+    mResolutionScale = mDevice.CreateUniform("u_resolutionScale", gfx::UniformType::Vec4);
+    mOriginRotation = mDevice.CreateUniform("u_originRotation", gfx::UniformType::Vec4);
+    mTintColor = mDevice.CreateUniform("u_tintColor", gfx::UniformType::Vec4);
+    mUVOffsetScale = mDevice.CreateUniform("u_uvOffsetScale", gfx::UniformType::Vec4);
+    mTextureSize = mDevice.CreateUniform("u_textureSize", gfx::UniformType::Vec4);
+    mTexColor = mDevice.CreateUniform("s_texColor", gfx::UniformType::Sampler);
+    for (gfx::ViewId view = 0; view <= kBaseViewCount + 1; ++view) {
+        RegisterView(view);
+    }
+    mNextViewId = kBaseViewCount + 2;
+    mColorBlit = static_cast<RenderProgram*>(RenderProgram::mResourceManager.LoadResource("shaders/color_blit.prog"));
+    mTex = mDevice.CreateUniform("s_tex", gfx::UniformType::Sampler);
+    AllocatePlayerRenderState(0, width, height);
+
+    mInitialized = true;
+    std::vector<int> pending;
+    pending.swap(mPendingContexts);
+    for (int context : pending) {
+        KS_Callback_OnContextCreated(context);
+    }
+    return true;
+}
+
+void RenderSystem_Base::Shutdown()
+{
+    if (!mDevice.Initialized()) {
+        return;
+    }
+    ReleasePendingTextures();
+    Texture::mResourceManager.FreeAllResources();
+    RenderProgram::mResourceManager.FreeAllResources();
+    mSimple = mSimpleAA = mFont = mMasked = mParticle = mColorBlit = nullptr;
+    while (!mRenderStates.empty()) {
+        FreePlayerRenderState(mRenderStates.begin()->first);
+    }
+    mDevice.Destroy(mParticleQuad);
+    for (gfx::UniformHandle uniform :
+         {mTexColor, mTex, mResolutionScale, mOriginRotation, mTintColor, mUVOffsetScale, mTextureSize}) {
+        mDevice.Destroy(uniform);
+    }
+    mScreenshots.clear();
+    mScreenshotCountdown = -1;
+    mDevice.Shutdown();
+    Resource::sDevice = nullptr;
+    mInitialized = false;
+    mViewOrder.clear();
+    mRegisteredViews.clear();
+    mUnpushedViews.clear();
+    mFreeViewIds.clear();
+    mNextViewId = 0;
+    mBatch.Clear();
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+void RenderSystem_Base::RegisterView(gfx::ViewId view)
+{
+    mRegisteredViews.insert(view);
+    mUnpushedViews.insert(view);
+}
+
+void RenderSystem_Base::PushView(gfx::ViewId view)
+{
+    mViewOrder.push_back(view);
+    mUnpushedViews.erase(view);
+}
+
+void RenderSystem_Base::ClearViewStack()
+{
+    mDevice.SetViewOrder(0, uint16_t(mViewOrder.size()), nullptr);
+    mViewOrder.clear();
+    mUnpushedViews = mRegisteredViews;
+}
+
+gfx::ViewId RenderSystem_Base::TakeViewId()
+{
+    if (!mFreeViewIds.empty()) {
+        gfx::ViewId view = *mFreeViewIds.begin();
+        mFreeViewIds.erase(mFreeViewIds.begin());
+        return view;
+    }
+    // The screenshot views keep their numbers for themselves.
+    while (mNextViewId == kScreenshotConvertView || mNextViewId == kScreenshotBlitView) {
+        ++mNextViewId;
+    }
+    return mNextViewId++;
+}
+
+void RenderSystem_Base::GiveBackViewId(gfx::ViewId view)
+{
+    if (mRegisteredViews.erase(view) == 0) {
+        return;
+    }
+    mUnpushedViews.erase(view);
+    // A view left behind must not clear or draw into another state's image.
+    mDevice.SetViewClear(view, 0);
+    mDevice.SetViewFrameBuffer(view, gfx::FrameBufferHandle());
+    mFreeViewIds.insert(view);
+}
+
+void RenderSystem_Base::InitDefaultView(gfx::ViewId view, PlayerRenderState* state)
+{
+    bool isMain = state == GetPlayerRenderState(0);
+    float x, y, w, h;
+    ComputePlayerScissor(state, isMain, x, y, w, h);
+    mDevice.SetViewFrameBuffer(view, state->frameBuffer);
+    mDevice.SetViewRect(view, 0, 0, uint16_t(state->width), uint16_t(state->height));
+    mDevice.SetViewScissor(view, uint16_t(int(x)), uint16_t(int(y)), uint16_t(int(w)), uint16_t(int(h)));
+    mDevice.SetViewMode(view, gfx::ViewMode::Sequential);
+    mDevice.Touch(view);
+}
+
+// ---------------------------------------------------------------------------
+// Render states
+
+PlayerRenderState* RenderSystem_Base::AllocatePlayerRenderState(int context, int width, int height)
+{
+    auto state = std::make_unique<PlayerRenderState>();
+    if (mRenderStates.empty()) {
+        state->view = kBaseViewCount;
+    } else {
+        state->view = TakeViewId();
+        RegisterView(state->view);
+    }
+    state->currentView = state->view;
+    state->vertexBuffer = mDevice.CreateDynamicVertexBuffer(1, mPosUVColorLayout, gfx::kBufferAllowResize);
+    state->indexBuffer = mDevice.CreateDynamicIndexBuffer(1, gfx::kBufferAllowResize);
+    width = std::clamp(width, 1, kMaxTextureSide);
+    height = std::clamp(height, 1, kMaxTextureSide);
+    state->frameBuffer =
+        mDevice.CreateFrameBuffer(uint16_t(width), uint16_t(height), gfx::TextureFormat::RGB8, gfx::kSamplerClamp);
+    state->width = width;
+    state->height = height;
+    PlayerRenderState* result = state.get();
+    FreePlayerRenderState(context);
+    mRenderStates[context] = std::move(state);
+    return result;
+}
+
+void RenderSystem_Base::FreePlayerRenderState(int context)
+{
+    auto found = mRenderStates.find(context);
+    if (found == mRenderStates.end()) {
+        return;
+    }
+    PlayerRenderState& state = *found->second;
+    mDevice.Destroy(state.vertexBuffer);
+    mDevice.Destroy(state.indexBuffer);
+    mDevice.Destroy(state.frameBuffer);
+    // The base views belong to the system; any other view goes back for the next state.
+    if (state.view >= kBaseViewCount + 2) {
+        GiveBackViewId(state.view);
+    }
+    mRenderStates.erase(found);
+}
+
+PlayerRenderState* RenderSystem_Base::GetPlayerRenderState(int context) const
+{
+    auto found = mRenderStates.find(context);
+    return found != mRenderStates.end() ? found->second.get() : nullptr;
+}
+
+void RenderSystem_Base::ComputePlayerScissor(PlayerRenderState* state, bool isMain, float& x, float& y, float& w,
+                                             float& h) const
+{
+    if (isMain && mPlaying) {
+        int viewportWidth = 0, viewportHeight = 0;
+        GetViewportSize(&viewportWidth, &viewportHeight);
+        float scaleX = 1.0f, scaleY = 1.0f, offsetX = 0.0f, offsetY = 0.0f;
+        GetViewportScaleAndOffset(&scaleX, &scaleY, &offsetX, &offsetY);
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+        GetViewportSides(&left, &top, &right, &bottom);
+        x = left * scaleX + offsetX;
+        // Stage y grows upwards, frame-buffer y downwards.
+        y = float(state->height) - (top * scaleY + offsetY);
+        w = float(viewportWidth) * scaleX;
+        h = float(viewportHeight) * scaleY;
+    } else {
+        x = 0.0f;
+        y = 0.0f;
+        w = float(state->width);
+        h = float(state->height);
+    }
+    // The device takes whole pixels inside the target.
+    x = std::clamp(x, 0.0f, float(state->width));
+    y = std::clamp(y, 0.0f, float(state->height));
+    w = std::clamp(w, 0.0f, float(state->width) - x);
+    h = std::clamp(h, 0.0f, float(state->height) - y);
+}
+
+void RenderSystem_Base::SetupPlayerView(PlayerRenderState* state, bool isMain)
+{
+    float x, y, w, h;
+    ComputePlayerScissor(state, isMain, x, y, w, h);
+    uint32_t colour = isMain && !mPlaying ? kGrey : kBlack;
+    gfx::ViewId view = state->view;
+    mDevice.SetViewFrameBuffer(view, state->frameBuffer);
+    mDevice.SetViewRect(view, 0, 0, uint16_t(state->width), uint16_t(state->height));
+    mDevice.SetViewScissor(view, uint16_t(int(x)), uint16_t(int(y)), uint16_t(int(w)), uint16_t(int(h)));
+    mDevice.SetViewClear(view, gfx::kClearColor, colour, 1.0f, 0);
+    mDevice.SetViewMode(view, gfx::ViewMode::Sequential);
+    mDevice.Touch(view);
+    PushView(view);
+    state->currentView = view;
+}
+
+void RenderSystem_Base::ResizeFrameBuffer(int context, int width, int height)
+{
+    PlayerRenderState* state = GetPlayerRenderState(context);
+    if (state == nullptr || width < 1 || height < 1) {
+        return;
+    }
+    width = std::min(width, kMaxTextureSide);
+    height = std::min(height, kMaxTextureSide);
+    mDevice.Destroy(state->frameBuffer);
+    state->frameBuffer =
+        mDevice.CreateFrameBuffer(uint16_t(width), uint16_t(height), gfx::TextureFormat::RGB8, gfx::kSamplerClamp);
+    state->width = width;
+    state->height = height;
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+
+void RenderSystem_Base::BeginFrame(bool playing)
+{
+    mPlaying = playing;
+    ReleasePendingTextures();
+    ProjectInfo info{};
+    GetProjectInfo(&info);
+    if (info.antiAliasing != mAntiAliasing) {
+        mAntiAliasing = info.antiAliasing;
+        ResetGraphicsContext();
+    }
+    ClearViewStack();
+    for (gfx::ViewId view = 0; view < kBaseViewCount; ++view) {
+        PushView(view);
+    }
+    // The capture's passes run at the end of the frame after the one that
+    // issued them, after that frame's own drawing: the camera comes back
+    // only once that frame has drawn with the reset camera.
+    if (mScreenshotCountdown == 0) {
+        mScreenshotCountdown = kCaptureFrame;
+    } else if (mScreenshotCountdown == kCaptureFrame) {
+        mScreenshotCountdown = -1;
+        if (PlayerRenderState* state = GetPlayerRenderState(mScreenshotContext)) {
+            state->zoom = mSavedZoom;
+            state->panX = mSavedPanX;
+            state->panY = mSavedPanY;
+        }
+    }
+}
+
+void RenderSystem_Base::EndFrame()
+{
+    for (gfx::ViewId view : mUnpushedViews) {
+        mViewOrder.push_back(view);
+    }
+    mDevice.SetViewOrder(0, uint16_t(std::min<size_t>(mViewOrder.size(), UINT16_MAX)), mViewOrder.data());
+    mFrameNumber = int(mDevice.Frame());
+    if (mScreenshotCountdown < 0) {
+        for (size_t index = mScreenshots.size(); index-- > 0;) {
+            ImageReadInstruction_t& request = *mScreenshots[index];
+            if (request.readyFrame != -1 && request.readyFrame <= mFrameNumber) {
+                if (request.callback != nullptr) {
+                    request.callback(request);
+                }
+                mDevice.Destroy(request.texture);
+                mScreenshots.erase(mScreenshots.begin() + std::ptrdiff_t(index));
+            }
+        }
+    } else if (mScreenshotCountdown == 1) {
+        for (std::unique_ptr<ImageReadInstruction_t>& request : mScreenshots) {
+            if (request->readyFrame == -1) {
+                RequestScreenShot_Internal(*request);
+            }
+        }
+        mScreenshotCountdown = 0;
+    } else if (mScreenshotCountdown > 1) {
+        --mScreenshotCountdown;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+RenderSystem_Base::CameraParams RenderSystem_Base::MakeCameraParams(const PlayerRenderState* state) const
+{
+    CameraParams camera;
+    camera.zoom = state->zoom;
+    camera.panX = state->panX;
+    camera.panY = state->panY;
+    float scaleX = 1.0f, scaleY = 1.0f, offsetX = 0.0f, offsetY = 0.0f;
+    GetViewportScaleAndOffset(&scaleX, &scaleY, &offsetX, &offsetY);
+    camera.offsetX = scaleX != 0.0f ? offsetX / scaleX : offsetX;
+    camera.offsetY = scaleY != 0.0f ? offsetY / scaleY : offsetY;
+    // The engine's window size, starting from the client's: the main image.
+    const PlayerRenderState* main = GetPlayerRenderState(0);
+    int width = main != nullptr ? main->width : state->width;
+    int height = main != nullptr ? main->height : state->height;
+    GetWindowSize(&width, &height);
+    camera.sizeX = scaleX != 0.0f ? float(width) / scaleX : float(width);
+    camera.sizeY = scaleY != 0.0f ? float(height) / scaleY : float(height);
+    return camera;
+}
+
+uint32_t RenderSystem_Base::PackSamplerFlags(const Mesh& mesh) const
+{
+    const float* uv = mesh.uvOffsetScale;
+    uint32_t flags = std::fabs(uv[0] + uv[1] + uv[2] + uv[3] - 2.0f) < 1e-5f ? gfx::kSamplerClamp : 0;
+    if (mesh.filterMode == 1) {
+        flags |= gfx::kSamplerPoint;
+    }
+    return flags;
+}
+
+gfx::ProgramHandle RenderSystem_Base::GetProgramForTexture(const Mesh& mesh, const Texture* texture) const
+{
+    auto handle = [](const RenderProgram* program) {
+        return program != nullptr ? program->GetHandle() : gfx::ProgramHandle();
+    };
+    if (mesh.masked) {
+        return handle(mMasked);
+    }
+    if (texture != nullptr && texture->format == gfx::TextureFormat::A8) {
+        return handle(mFont);
+    }
+    if (mAntiAliasing && mesh.filterMode != 1 && handle(mSimpleAA).Valid()) {
+        return handle(mSimpleAA);
+    }
+    return handle(mSimple);
+}
+
+uint64_t RenderSystem_Base::BlendState(const Mesh& mesh, const Texture* texture) const
+{
+    if (mesh.masked) {
+        return kPremultiplied;
+    }
+    if (texture != nullptr && texture->format == gfx::TextureFormat::A8) {
+        return kAlpha;
+    }
+    switch (mesh.blendMode) {
+    case 0: return kPremultiplied;
+    case 2: return kAdditive;
+    case 3: return kInvert;
+    case 4: return kMultiply;
+    case 5: return kScreen;
+    default: return kAlpha;
+    }
+}
+
+void RenderSystem_Base::SubmitTexturedMesh(PlayerRenderState*, gfx::ViewId view, gfx::ProgramHandle program,
+                                           const Texture* texture, const Mesh& mesh, const float* resolutionScale,
+                                           const float* originRotation, const float* tint, uint64_t renderState)
+{
+    float size[4] = {0, 0, 0, 0};
+    if (texture != nullptr) {
+        size[0] = float(texture->width);
+        size[1] = float(texture->height);
+        size[2] = texture->width > 0 ? 1.0f / float(texture->width) : 0.0f;
+        size[3] = texture->height > 0 ? 1.0f / float(texture->height) : 0.0f;
+    }
+    mDevice.SetUniform(mResolutionScale, resolutionScale);
+    mDevice.SetUniform(mOriginRotation, originRotation);
+    mDevice.SetUniform(mTintColor, tint);
+    mDevice.SetUniform(mUVOffsetScale, mesh.uvOffsetScale);
+    mDevice.SetUniform(mTextureSize, size);
+    mDevice.SetState(renderState);
+    mDevice.Submit(view, program);
+}
+
+void RenderSystem_Base::FlushBatch(PlayerRenderState* state)
+{
+    if (mBatch.Empty()) {
+        return;
+    }
+    const TexturedMeshBatch::Key& key = mBatch.GetKey();
+    const gfx::TextureHandle handle{key.texture};
+    const gfx::ProgramHandle program{key.program};
+    const Texture* texture = FindTexture(mBatch.At(0).mesh->textureId);
+    gfx::TransientVertexBuffer placed;
+    bool single = mBatch.Count() == 1 ||
+                  mDevice.GetAvailTransientVertexBuffer(mBatch.VertexCount(), mPosUVColorLayout) < mBatch.VertexCount() ||
+                  !mDevice.AllocTransientVertexBuffer(&placed, mBatch.VertexCount(), mPosUVColorLayout);
+    if (single) {
+        // One mesh, or no room to place a run: each mesh from the state's own buffer.
+        for (size_t index = 0; index < mBatch.Count(); ++index) {
+            const TexturedMeshBatch::Entry& entry = mBatch.At(index);
+            mDevice.SetVertexBuffer(state->vertexBuffer, uint32_t(entry.mesh->vertexOffset),
+                                    uint32_t(entry.mesh->vertexCount));
+            mDevice.SetTexture(0, mTexColor, handle, key.samplerFlags);
+            SubmitTexturedMesh(state, key.view, program, texture, *entry.mesh, entry.resolutionScale,
+                               entry.originRotation, entry.mesh->tintColor, key.state);
+        }
+        mBatch.Clear();
+        return;
+    }
+    mBatch.Write(mBatchVertices, reinterpret_cast<float*>(placed.data));
+    static const float kNoRotation[4] = {0, 0, 0, 1};
+    static const float kWhite[4] = {1, 1, 1, 1};
+    Mesh identity;
+    identity.uvOffsetScale[2] = 1.0f;
+    identity.uvOffsetScale[3] = 1.0f;
+    const float scale[4] = {mBatch.At(0).resolutionScale[0], mBatch.At(0).resolutionScale[1], 1.0f, 1.0f};
+    mDevice.SetVertexBuffer(&placed);
+    mDevice.SetTexture(0, mTexColor, handle, key.samplerFlags);
+    SubmitTexturedMesh(state, key.view, program, texture, identity, scale, kNoRotation, kWhite, key.state);
+    mBatch.Clear();
+}
+
+void RenderSystem_Base::DrawTexturedMesh(PlayerRenderState* state, const Mesh& mesh, size_t vertexCount,
+                                         const CameraParams& camera, const Texture*& lastTexture, int& lastTextureId)
+{
+    if (mSimple == nullptr || !mSimple->GetHandle().Valid()) {
+        return;
+    }
+    // A record naming vertices the context does not have draws nothing.
+    if (mesh.vertexCount <= 0 || size_t(mesh.vertexOffset) + size_t(mesh.vertexCount) > vertexCount) {
+        return;
+    }
+    if (lastTexture == nullptr || mesh.textureId != lastTextureId) {
+        lastTexture = FindTexture(mesh.textureId);
+        lastTextureId = mesh.textureId;
+    }
+    const Texture* texture = lastTexture;
+    if (texture == nullptr) {
+        return;
+    }
+    float zoom = mesh.ignoreCameraZoom ? 1.0f : camera.zoom;
+    float panX = mesh.ignoreCameraPan ? 0.0f : camera.panX;
+    float panY = mesh.ignoreCameraPan ? 0.0f : camera.panY;
+    TexturedMeshBatch::Entry entry{&mesh,
+                                   {camera.sizeX, camera.sizeY, mesh.scaleX * zoom, mesh.scaleY * zoom},
+                                   {(mesh.x + panX) * zoom + camera.offsetX, (mesh.y + panY) * zoom + camera.offsetY,
+                                    mesh.rotation, 1.0f}};
+    uint32_t flags = PackSamplerFlags(mesh);
+    gfx::ProgramHandle program = GetProgramForTexture(mesh, texture);
+    if (!program.Valid()) {
+        return;
+    }
+    if (mesh.blendMode == 6 && !mesh.masked && texture->format != gfx::TextureFormat::A8) {
+        // Two passes: a half-strength multiply, then a half-strength screen.
+        FlushBatch(state);
+        const float* tint = mesh.tintColor;
+        const float multiplyTint[4] = {tint[0] / 2, tint[1] / 2, tint[2] / 2, tint[3]};
+        const float screenTint[4] = {tint[0] / 2, tint[1] / 2, tint[2] / 2, tint[3] / 2};
+        for (int pass = 0; pass < 2; ++pass) {
+            mDevice.SetVertexBuffer(state->vertexBuffer, uint32_t(mesh.vertexOffset), uint32_t(mesh.vertexCount));
+            mDevice.SetTexture(0, mTexColor, texture->handle, flags);
+            SubmitTexturedMesh(state, state->currentView, program, texture, mesh, entry.resolutionScale,
+                               entry.originRotation, pass == 0 ? multiplyTint : screenTint,
+                               pass == 0 ? kMultiply : kScreen);
+        }
+        return;
+    }
+    TexturedMeshBatch::Key key{state->currentView, program.idx, texture->handle.idx, flags, BlendState(mesh, texture)};
+    // The masked program reads the tint itself, so such meshes never join a run.
+    if (mesh.masked || (!mBatch.Empty() && !(key == mBatch.GetKey()))) {
+        FlushBatch(state);
+    }
+    mBatch.Begin(key);
+    mBatch.Add(entry);
+    if (mesh.masked) {
+        FlushBatch(state);
+    }
+}
+
+void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, const float* vertices, int vertexBytes)
+{
+    PlayerRenderState* state = GetPlayerRenderState(context);
+    if (state == nullptr) {
+        return;
+    }
+    bool isMain = state == GetPlayerRenderState(0);
+    CameraParams camera = MakeCameraParams(state);
+    SetupPlayerView(state, isMain);
+    if (count < 1 || meshes == nullptr) {
+        return;
+    }
+    size_t vertexCount = vertices != nullptr && vertexBytes > 0 ? size_t(vertexBytes) / 32 : 0;
+    mBatchVertices = vertices;
+    const Texture* lastTexture = nullptr;
+    int lastTextureId = 0;
+    for (int index = 0; index < count; ++index) {
+        const Mesh& mesh = meshes[index];
+        if (mesh.vertexOffset >= 0) {
+            DrawTexturedMesh(state, mesh, vertexCount, camera, lastTexture, lastTextureId);
+            continue;
+        }
+        FlushBatch(state);
+        if (mesh.vertexOffset == PARTICLES) {
+            DrawParticles(state, mesh, camera, vertexCount);
+        }
+        // Effects, clipped views and outlines are drawn by renderers this
+        // one does not have yet; their records draw nothing and keep the order.
+    }
+    FlushBatch(state);
+    mBatchVertices = nullptr;
+}
+
+void RenderSystem_Base::DrawParticles(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera,
+                                      size_t vertexCount)
+{
+    if (mParticle == nullptr || !mParticle->GetHandle().Valid() || mesh.vertexCount <= 0 || mesh.textureId < 0) {
+        return;
+    }
+    uint32_t first = uint32_t(mesh.objectId & 0xffffffffu);
+    if (size_t(first) + size_t(mesh.vertexCount) > vertexCount) {
+        return;
+    }
+    const Texture* texture = FindTexture(mesh.textureId);
+    if (texture == nullptr) {
+        return;
+    }
+    bool additive = mesh.blendMode == 2;
+    float zoom = mesh.ignoreCameraZoom ? 1.0f : camera.zoom;
+    float panX = mesh.ignoreCameraPan ? 0.0f : camera.panX;
+    float panY = mesh.ignoreCameraPan ? 0.0f : camera.panY;
+    const float resolution[4] = {camera.sizeX, camera.sizeY, zoom, zoom};
+    const float origin[4] = {panX * zoom + camera.offsetX, panY * zoom + camera.offsetY, 0.0f, 1.0f};
+    const float size[4] = {mesh.scaleX, mesh.scaleY, mesh.scaleX > 0 ? 1.0f / mesh.scaleX : 0.0f,
+                           mesh.scaleY > 0 ? 1.0f / mesh.scaleY : 0.0f};
+    mDevice.SetUniform(mResolutionScale, resolution);
+    mDevice.SetUniform(mOriginRotation, origin);
+    mDevice.SetUniform(mTintColor, mesh.tintColor);
+    mDevice.SetUniform(mTextureSize, size);
+    mDevice.SetTexture(0, mTexColor, texture->handle, gfx::kSamplerClamp);
+    mDevice.SetVertexBuffer(mParticleQuad);
+    mDevice.SetInstanceDataBuffer(state->vertexBuffer, first, uint32_t(mesh.vertexCount));
+    uint64_t blend = additive ? gfx::StateBlendFuncSeparate(BlendFactor::SrcAlpha, BlendFactor::One, BlendFactor::One,
+                                                            BlendFactor::One)
+                              : gfx::StateBlendFuncSeparate(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha,
+                                                            BlendFactor::One, BlendFactor::InvSrcAlpha);
+    mDevice.SetState(gfx::kStatePtTriStrip | gfx::kStateWriteRGB | blend);
+    mDevice.Submit(state->currentView, mParticle->GetHandle());
+}
+
+// ---------------------------------------------------------------------------
+// Texture registry
+
+Texture* RenderSystem_Base::FindTexture(int id) const
+{
+    char name[32];
+    TextureName(id, name);
+    return static_cast<Texture*>(Texture::mResourceManager.FindResourceByName(name));
+}
+
+void RenderSystem_Base::QueueTextureRelease(int id)
+{
+    std::lock_guard<std::mutex> lock(mReleaseMutex);
+    mReleaseQueue.push_back(id);
+}
+
+void RenderSystem_Base::ReleasePendingTextures()
+{
+    std::vector<int> queue;
+    {
+        std::lock_guard<std::mutex> lock(mReleaseMutex);
+        queue.swap(mReleaseQueue);
+    }
+    std::vector<Resource*> found;
+    for (int id : queue) {
+        if (Texture* texture = FindTexture(id)) {
+            found.push_back(texture);
+        }
+    }
+    // An id queued twice frees its texture once.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    Texture::mResourceManager.FreeResources(found);
+}
+
+int RenderSystem_Base::CreateTextureId(const unsigned char* data, int width, int height, int bytesPerPixel,
+                                       bool hasMips)
+{
+    if (width < 1 || height < 1 || width > kMaxTextureSide || height > kMaxTextureSide) {
+        KS_ERROR("A texture of %d x %d pixels was refused", width, height);
+        return -1;
+    }
+    gfx::TextureFormat format = bytesPerPixel == 4 ? gfx::TextureFormat::RGBA8 : gfx::TextureFormat::A8;
+    gfx::TextureHandle handle =
+        mDevice.CreateTexture2D(uint16_t(width), uint16_t(height), hasMips, 1, format, 0);
+    if (!handle.Valid()) {
+        return -1;
+    }
+    if (data != nullptr) {
+        mDevice.UpdateTexture2D(handle, 0, 0, 0, 0, uint16_t(width), uint16_t(height), data,
+                                uint32_t(width) * uint32_t(height) * gfx::BytesPerPixel(format));
+    }
+    char name[32];
+    TextureName(handle.idx, name);
+    // A stale resource under the reused id would hold a destroyed handle.
+    if (Resource* stale = Texture::mResourceManager.FindResourceByName(name)) {
+        static_cast<Texture*>(stale)->handle = gfx::TextureHandle();
+        Texture::mResourceManager.FreeResource(stale);
+    }
+    Texture* texture = static_cast<Texture*>(Texture::mResourceManager.CreateResource(name));
+    texture->handle = handle;
+    texture->format = format;
+    texture->width = width;
+    texture->height = height;
+    texture->hasMips = hasMips;
+    texture->type = Texture::kEngine;
+    texture->frame = mFrameNumber;
+    return handle.idx;
+}
+
+void RenderSystem_Base::UpdateTextureId(int id, int mip, const unsigned char* data, int width, int height,
+                                        int bytesPerPixel, bool hasMips)
+{
+    Texture* texture = FindTexture(id);
+    if (texture == nullptr || data == nullptr || width < 1 || height < 1 || width > kMaxTextureSide ||
+        height > kMaxTextureSide || mip < 0 || mip > 15) {
+        return;
+    }
+    gfx::TextureFormat format = bytesPerPixel == 4 ? gfx::TextureFormat::RGBA8 : gfx::TextureFormat::A8;
+    if (hasMips != texture->hasMips || format != texture->format ||
+        (mip == 0 && (width != texture->width || height != texture->height))) {
+        // Same name, new texture: the id the engine holds stays valid.
+        mDevice.Destroy(texture->handle);
+        texture->handle = mDevice.CreateTexture2D(uint16_t(width), uint16_t(height), hasMips, 1, format, 0);
+        texture->format = format;
+        texture->hasMips = hasMips;
+    }
+    mDevice.UpdateTexture2D(texture->handle, 0, uint8_t(mip), 0, 0, uint16_t(width), uint16_t(height), data,
+                            uint32_t(width) * uint32_t(height) * gfx::BytesPerPixel(format));
+    texture->width = width;
+    texture->height = height;
+    texture->frame = mFrameNumber;
+}
+
+// ---------------------------------------------------------------------------
+// Screenshots
+
+bool RenderSystem_Base::RequestScreenShot(void (*callback)(ImageReadInstruction_t&))
+{
+    int context = mPlaying ? GetPlayerPool(0) : 0;
+    PlayerRenderState* state = GetPlayerRenderState(context);
+    if (state == nullptr || mScreenshotCountdown != -1) {
+        return false;
+    }
+    mScreenshotCountdown = 3;
+    mScreenshotContext = context;
+    mSavedZoom = state->zoom;
+    mSavedPanX = state->panX;
+    mSavedPanY = state->panY;
+    state->zoom = 1.0f;
+    state->panX = 0.0f;
+    state->panY = 0.0f;
+    auto request = std::make_unique<ImageReadInstruction_t>();
+    request->width = state->width;
+    request->height = state->height;
+    request->texture =
+        mDevice.CreateTexture2D(uint16_t(state->width), uint16_t(state->height), false, 1, gfx::TextureFormat::RGBA8,
+                                gfx::kTextureReadBack | gfx::kTextureBlitDestination);
+    gfx::GraphicsDevice::CalcTextureSize(request->info, uint16_t(state->width), uint16_t(state->height), false, 1,
+                                         gfx::TextureFormat::RGBA8);
+    request->data.assign(request->info.storageSize, 0);
+    request->callback = callback;
+    mScreenshots.push_back(std::move(request));
+    return true;
+}
+
+void RenderSystem_Base::RequestScreenShot_Internal(ImageReadInstruction_t& instruction)
+{
+    PlayerRenderState* state = GetPlayerRenderState(mScreenshotContext);
+    uint16_t width = uint16_t(instruction.width);
+    uint16_t height = uint16_t(instruction.height);
+    gfx::FrameBufferHandle converted =
+        mDevice.CreateFrameBuffer(width, height, gfx::TextureFormat::RGBA8, gfx::kSamplerClamp);
+    const gfx::ViewId view = kScreenshotConvertView;
+    mDevice.SetViewName(view, "Screenshot Format Convert");
+    mDevice.SetViewRect(view, 0, 0, width, height);
+    bool bottomLeft = mDevice.GetCaps().originBottomLeft;
+    float projection[16];
+    Ortho(bottomLeft ? 0.0f : 1.0f, bottomLeft ? 1.0f : 0.0f, mDevice.GetCaps().homogeneousDepth, projection);
+    mDevice.SetViewTransform(view, nullptr, projection);
+    mDevice.SetViewFrameBuffer(view, converted);
+    gfx::TransientVertexBuffer triangle;
+    if (state != nullptr && mColorBlit != nullptr && mColorBlit->GetHandle().Valid() &&
+        mDevice.GetAvailTransientVertexBuffer(3, mPosTexCoord0Layout) == 3 &&
+        mDevice.AllocTransientVertexBuffer(&triangle, 3, mPosTexCoord0Layout)) {
+        // One triangle over the whole target; the rows come out top first on
+        // either origin, as image files want them.
+        const float bottomV = bottomLeft ? 1.0f : 0.0f;
+        const float farV = bottomLeft ? -1.0f : 2.0f;
+        const float corners[3][5] = {{0, 0, 0, 0, bottomV}, {2, 0, 0, 2, bottomV}, {0, 2, 0, 0, farV}};
+        std::memcpy(triangle.data, corners, sizeof(corners));
+        mDevice.SetVertexBuffer(&triangle);
+        mDevice.SetTexture(0, mTex, mDevice.GetTexture(state->frameBuffer), gfx::kSamplerClamp);
+        mDevice.SetState(gfx::kStateWriteRGBA);
+        mDevice.Submit(view, mColorBlit->GetHandle());
+    }
+    mDevice.Blit(kScreenshotBlitView, instruction.texture, 0, 0, mDevice.GetTexture(converted), 0, 0, width, height);
+    instruction.readyFrame = int(mDevice.ReadTexture(instruction.texture, instruction.data.data()));
+    mDevice.Destroy(converted);
+}
+
+// ---------------------------------------------------------------------------
+// Host callbacks
+
+void RenderSystem_Base::KS_Callback_OnContextCreated(int context)
+{
+    if (gRenderSystem == nullptr || context == 0 || gRenderSystem->GetPlayerRenderState(context) != nullptr) {
+        return;
+    }
+    if (!gRenderSystem->mInitialized) {
+        gRenderSystem->mPendingContexts.push_back(context);
+        return;
+    }
+    PlayerRenderState* main = gRenderSystem->GetPlayerRenderState(0);
+    gRenderSystem->AllocatePlayerRenderState(context, main != nullptr ? main->width : 1,
+                                             main != nullptr ? main->height : 1);
+}
+
+void RenderSystem_Base::KS_Callback_OnContextDestroyed(int context)
+{
+    if (gRenderSystem == nullptr || context == 0) {
+        return;
+    }
+    std::vector<int>& pending = gRenderSystem->mPendingContexts;
+    auto found = std::find(pending.begin(), pending.end(), context);
+    if (found != pending.end()) {
+        pending.erase(found);
+    }
+    gRenderSystem->FreePlayerRenderState(context);
+}
+
+void RenderSystem_Base::KS_Callback_ClearGraphicsContext(int context)
+{
+    if (PlayerRenderState* state = gRenderSystem != nullptr ? gRenderSystem->GetPlayerRenderState(context) : nullptr) {
+        state->zoom = 1.0f;
+    }
+}
+
+void RenderSystem_Base::KS_Callback_ZoomChanged(int context, float zoom)
+{
+    if (PlayerRenderState* state = gRenderSystem != nullptr ? gRenderSystem->GetPlayerRenderState(context) : nullptr) {
+        state->zoom = zoom;
+    }
+}
+
+void RenderSystem_Base::KS_Callback_PanChanged(int context, float x, float y)
+{
+    if (PlayerRenderState* state = gRenderSystem != nullptr ? gRenderSystem->GetPlayerRenderState(context) : nullptr) {
+        state->panX = x;
+        state->panY = y;
+    }
+}
+
+void RenderSystem_Base::KS_Callback_UpdateVertexBuffer(int context, int firstVertex, const float* data, int byteCount)
+{
+    PlayerRenderState* state = gRenderSystem != nullptr ? gRenderSystem->GetPlayerRenderState(context) : nullptr;
+    if (byteCount <= 0 || state == nullptr || data == nullptr || firstVertex < 0) {
+        return;
+    }
+    gRenderSystem->mDevice.Update(state->vertexBuffer, uint32_t(firstVertex), data, uint32_t(byteCount));
+}
+
+void RenderSystem_Base::KS_Callback_DrawMeshes(int context, const Mesh* meshes, int count, const float* vertices,
+                                               int vertexBytes)
+{
+    if (gRenderSystem != nullptr) {
+        gRenderSystem->DrawMeshes(context, meshes, count, vertices, vertexBytes);
+    }
+}
+
+int RenderSystem_Base::KS_Callback_RegisterTexture(int, const unsigned char* data, int width, int height,
+                                                   int bytesPerPixel, bool hasMips)
+{
+    return gRenderSystem != nullptr && gRenderSystem->mInitialized
+               ? gRenderSystem->CreateTextureId(data, width, height, bytesPerPixel, hasMips)
+               : -1;
+}
+
+void RenderSystem_Base::KS_Callback_UpdateTexture(int, int id, int mip, const unsigned char* data, int width,
+                                                  int height, int bytesPerPixel, bool hasMips)
+{
+    if (gRenderSystem != nullptr && gRenderSystem->mInitialized) {
+        gRenderSystem->UpdateTextureId(id, mip, data, width, height, bytesPerPixel, hasMips);
+    }
+}
+
+void RenderSystem_Base::KS_Callback_ReleaseTexture(int, int id)
+{
+    if (gRenderSystem != nullptr) {
+        gRenderSystem->QueueTextureRelease(id);
+    }
+}
+
+void RenderSystem_Base::QueryPerformanceStatsCallback(PerfStats* stats)
+{
+    if (stats == nullptr) {
+        return;
+    }
+    *stats = PerfStats();
+    if (gRenderSystem == nullptr || !gRenderSystem->mInitialized) {
+        return;
+    }
+    const gfx::Stats& device = gRenderSystem->mDevice.GetStats();
+    if (device.cpuTimerFreq > 0) {
+        stats->cpuFrameTime = double(device.cpuTimeFrame) / double(device.cpuTimerFreq) * 1000.0;
+        stats->renderThreadWait = double(device.waitRender) / double(device.cpuTimerFreq) * 1000.0;
+        stats->submitWait = double(device.waitSubmit) / double(device.cpuTimerFreq) * 1000.0;
+    }
+    if (device.gpuTimerFreq > 0) {
+        stats->gpuFrameTime = double(device.gpuTimeEnd - device.gpuTimeBegin) / double(device.gpuTimerFreq) * 1000.0;
+    }
+}
+
+void RenderSystem_Base::InstallHostCallbacks()
+{
+    SetRenderContextCreatedCallback(KS_Callback_OnContextCreated);
+    SetRenderContextDestroyedCallback(KS_Callback_OnContextDestroyed);
+    SetClearGraphicsContextCallback(KS_Callback_ClearGraphicsContext);
+    SetZoomChangedCallback(KS_Callback_ZoomChanged);
+    SetPanCenterChangedCallback(KS_Callback_PanChanged);
+    SetVertexBufferChangedCallback(KS_Callback_UpdateVertexBuffer);
+    SetDrawMeshesCallback(KS_Callback_DrawMeshes);
+    SetTextureUploadCallback(KS_Callback_RegisterTexture);
+    SetTextureUpdateCallback(KS_Callback_UpdateTexture);
+    SetTextureReleaseCallback(KS_Callback_ReleaseTexture);
+}
+
+} // namespace KS

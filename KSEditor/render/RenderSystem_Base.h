@@ -1,0 +1,166 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "graphics/GraphicsDevice.h"
+#include "render/ImageReadInstruction.h"
+#include "render/PlayerRenderState.h"
+#include "render/TexturedMeshBatch.h"
+
+struct Mesh;
+struct PerfStats;
+
+namespace gfx {
+class GLContext;
+}
+
+namespace KS {
+
+class RenderProgram;
+class Texture;
+
+// The client's renderer: it gives every engine render context a view, a
+// vertex buffer and an off-screen frame buffer, turns the contexts' sorted
+// draw lists into draws on the graphics layer, keeps the texture registry,
+// orders the views of every frame and takes screenshots. Main thread only,
+// except QueueTextureRelease.
+class RenderSystem_Base {
+public:
+    struct CameraParams {
+        float zoom = 1.0f;
+        float panX = 0.0f, panY = 0.0f;
+        float offsetX = 0.0f, offsetY = 0.0f;  // viewport offset over its scale
+        float sizeX = 0.0f, sizeY = 0.0f;      // window size over the viewport scale
+    };
+
+    virtual ~RenderSystem_Base();
+
+    // Starts the device on the context and makes every shared resource; the
+    // first state gets width x height. False when the device did not start.
+    bool Initialize(gfx::GLContext* context, int width, int height);
+    void Shutdown();
+    bool IsInitialized() const { return mInitialized; }
+
+    void BeginFrame(bool playing);
+    void EndFrame();
+
+    // Views.
+    void RegisterView(gfx::ViewId view);
+    void PushView(gfx::ViewId view);
+    void ClearViewStack();
+    void InitDefaultView(gfx::ViewId view, PlayerRenderState* state);
+    // A view id no registered view holds; ids given back come first.
+    gfx::ViewId TakeViewId();
+    // Unregisters the view and lets TakeViewId hand it out again.
+    void GiveBackViewId(gfx::ViewId view);
+    const std::vector<gfx::ViewId>& GetViewOrder() const { return mViewOrder; }
+    const std::set<gfx::ViewId>& GetRegisteredViews() const { return mRegisteredViews; }
+
+    // Render states.
+    PlayerRenderState* AllocatePlayerRenderState(int context, int width, int height);
+    void FreePlayerRenderState(int context);
+    PlayerRenderState* GetPlayerRenderState(int context) const;
+    void ComputePlayerScissor(PlayerRenderState* state, bool isMain, float& x, float& y, float& w, float& h) const;
+    void SetupPlayerView(PlayerRenderState* state, bool isMain);
+    void ResizeFrameBuffer(int context, int width, int height);
+
+    // Drawing.
+    void DrawMeshes(int context, const Mesh* meshes, int count, const float* vertices, int vertexBytes);
+    uint32_t PackSamplerFlags(const Mesh& mesh) const;
+    gfx::ProgramHandle GetProgramForTexture(const Mesh& mesh, const Texture* texture) const;
+    void SubmitTexturedMesh(PlayerRenderState* state, gfx::ViewId view, gfx::ProgramHandle program,
+                            const Texture* texture, const Mesh& mesh, const float* resolutionScale,
+                            const float* originRotation, const float* tint, uint64_t renderState);
+    // Particles draw into the state's current view; vertexCount bounds the instance block.
+    void DrawParticles(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera, size_t vertexCount);
+
+    // Texture registry.
+    Texture* FindTexture(int id) const;
+    void QueueTextureRelease(int id);
+    void ReleasePendingTextures();
+
+    // Screenshots.
+    bool RequestScreenShot(void (*callback)(ImageReadInstruction_t&));
+    void RequestScreenShot_Internal(ImageReadInstruction_t& instruction);
+
+    gfx::GraphicsDevice& GetDevice() { return mDevice; }
+    int GetFrameNumber() const { return mFrameNumber; }
+
+    // Host callbacks; they reach the render system through gRenderSystem.
+    static void KS_Callback_OnContextCreated(int context);
+    static void KS_Callback_OnContextDestroyed(int context);
+    static void KS_Callback_ClearGraphicsContext(int context);
+    static void KS_Callback_ZoomChanged(int context, float zoom);
+    static void KS_Callback_PanChanged(int context, float x, float y);
+    static void KS_Callback_UpdateVertexBuffer(int context, int firstVertex, const float* data, int byteCount);
+    static void KS_Callback_DrawMeshes(int context, const Mesh* meshes, int count, const float* vertices,
+                                       int vertexBytes);
+    static int KS_Callback_RegisterTexture(int context, const unsigned char* data, int width, int height,
+                                           int bytesPerPixel, bool hasMips);
+    static void KS_Callback_UpdateTexture(int context, int id, int mip, const unsigned char* data, int width,
+                                          int height, int bytesPerPixel, bool hasMips);
+    static void KS_Callback_ReleaseTexture(int context, int id);
+    static void QueryPerformanceStatsCallback(PerfStats* stats);
+    // Installs every callback above with the engine's setters.
+    static void InstallHostCallbacks();
+
+    static constexpr gfx::ViewId kBaseViewCount = 1;
+    static constexpr gfx::ViewId kScreenshotConvertView = 250;
+    static constexpr gfx::ViewId kScreenshotBlitView = 251;
+
+private:
+    CameraParams MakeCameraParams(const PlayerRenderState* state) const;
+    uint64_t BlendState(const Mesh& mesh, const Texture* texture) const;
+    void DrawTexturedMesh(PlayerRenderState* state, const Mesh& mesh, size_t vertexCount, const CameraParams& camera,
+                          const Texture*& lastTexture, int& lastTextureId);
+    void FlushBatch(PlayerRenderState* state);
+    int CreateTextureId(const unsigned char* data, int width, int height, int bytesPerPixel, bool hasMips);
+    void UpdateTextureId(int id, int mip, const unsigned char* data, int width, int height, int bytesPerPixel,
+                         bool hasMips);
+
+    gfx::GraphicsDevice mDevice;
+    std::map<int, std::unique_ptr<PlayerRenderState>> mRenderStates;
+    std::vector<int> mPendingContexts;
+    bool mInitialized = false;
+    std::vector<gfx::ViewId> mViewOrder;
+    std::set<gfx::ViewId> mRegisteredViews;
+    std::set<gfx::ViewId> mUnpushedViews;
+    std::set<gfx::ViewId> mFreeViewIds;  // given back; reused lowest first
+    gfx::ViewId mNextViewId = 0;
+
+    RenderProgram* mSimple = nullptr;
+    RenderProgram* mSimpleAA = nullptr;
+    RenderProgram* mFont = nullptr;
+    RenderProgram* mMasked = nullptr;
+    RenderProgram* mParticle = nullptr;
+    RenderProgram* mColorBlit = nullptr;
+    gfx::VertexLayout mPosUVColorLayout;
+    gfx::VertexLayout mParticleQuadLayout;
+    gfx::VertexLayout mPosTexCoord0Layout;
+    gfx::VertexBufferHandle mParticleQuad;
+    gfx::UniformHandle mTexColor, mTex, mResolutionScale, mOriginRotation, mTintColor, mUVOffsetScale, mTextureSize;
+
+    std::vector<std::unique_ptr<ImageReadInstruction_t>> mScreenshots;
+    // -1 idle; 3, 2, 1, 0 while a request is set up; kCaptureFrame while its passes run.
+    int mScreenshotCountdown = -1;
+    static constexpr int kCaptureFrame = -2;
+    float mSavedZoom = 0.0f, mSavedPanX = 0.0f, mSavedPanY = 0.0f;
+    int mScreenshotContext = 0;
+
+    bool mAntiAliasing = false;
+    bool mPlaying = false;
+    std::mutex mReleaseMutex;
+    std::vector<int> mReleaseQueue;
+    int mFrameNumber = 0;
+    TexturedMeshBatch mBatch;
+    const float* mBatchVertices = nullptr;  // the context's vertex array while DrawMeshes runs
+};
+
+extern RenderSystem_Base* gRenderSystem;
+
+} // namespace KS

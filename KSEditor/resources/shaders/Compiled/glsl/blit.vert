@@ -1,0 +1,13 @@
+#version 330 core
+in vec3 a_position;
+in vec2 a_texcoord0;
+
+uniform mat4 u_modelViewProj;
+
+out vec2 v_texcoord0;
+
+void main()
+{
+    gl_Position = u_modelViewProj * vec4(a_position, 1.0);
+    v_texcoord0 = a_texcoord0;
+}
