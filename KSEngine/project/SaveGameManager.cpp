@@ -32,7 +32,8 @@ Handle<Archive> NewArchive(int32_t pool)
 void SaveGameManager::SetSaveGamePath(const char* folder)
 {
     mFolder = folder != nullptr ? folder : "";
-    if (mFolder.empty() || mFolder.back() != '/') {
+    // No folder stays no folder: a lone "/" would put the slots at the file system's root.
+    if (!mFolder.empty() && mFolder.back() != '/') {
         mFolder += '/';
     }
 }

@@ -28,7 +28,7 @@ public:
 
     // Where slot files are read and written; without one every slot operation does nothing.
     void SetStorage(const Handle<StorageInterface>& storage) { mStorage = storage; }
-    // Stored with a trailing "/". Until it is set, no slot is written or read.
+    // Stored with a trailing "/". Until a folder is set (null and "" set none), no slot is written or read.
     void SetSaveGamePath(const char* folder);
     const std::string& GetSaveGamePath() const { return mFolder; }
     // "<folder><project name> Slot <n>.save"; "" while no folder is set.
