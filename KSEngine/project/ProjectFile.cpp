@@ -166,6 +166,17 @@ int32_t ConvertLegacyExportType(int32_t legacy)
     }
 }
 
+// Calls use(entry) for each child of the list entry that has the entry type.
+template <typename Use>
+void ForEachEntryOfType(const Archive& archive, int32_t list, int32_t entryType, Use use)
+{
+    for (int32_t n = 0; list >= 0 && n < archive.GetChildCount(list); ++n) {
+        if (archive.GetChildType(list, n) == entryType) {
+            use(archive.GetChildID(list, n));
+        }
+    }
+}
+
 } // namespace
 
 // Saving ----------------------------------------------------------------------
@@ -487,12 +498,7 @@ void ProjectFile::ReadInput(const Project& project, const Archive& archive)
     if (!input.Valid()) {
         return;
     }
-    int32_t buttons = archive.GetID(kButtonListTag, 0);
-    for (int32_t n = 0; buttons >= 0 && n < archive.GetChildCount(buttons); ++n) {
-        if (archive.GetChildType(buttons, n) != kButtonTag) {
-            continue;
-        }
-        int32_t entry = archive.GetChildID(buttons, n);
+    ForEachEntryOfType(archive, archive.GetID(kButtonListTag, 0), kButtonTag, [&](int32_t entry) {
         InputManager::VirtualButton button;
         button.id = ChildWide(archive, entry, kIdentifierTag);
         button.controller = int32_t(ChildWord(archive, entry, kControllerTag, 0));
@@ -502,13 +508,8 @@ void ProjectFile::ReadInput(const Project& project, const Archive& archive)
         button.requireAll = int32_t(ChildWord(archive, entry, 'EXCL', 0));
         button.name = ChildText(archive, entry, 'BNAM', input->GetPool());
         input->RegisterVirtualButton(button);
-    }
-    int32_t axes = archive.GetID(kAxisListTag, 0);
-    for (int32_t n = 0; axes >= 0 && n < archive.GetChildCount(axes); ++n) {
-        if (archive.GetChildType(axes, n) != kAxisTag) {
-            continue;
-        }
-        int32_t entry = archive.GetChildID(axes, n);
+    });
+    ForEachEntryOfType(archive, archive.GetID(kAxisListTag, 0), kAxisTag, [&](int32_t entry) {
         InputManager::VirtualAxis axis;
         axis.id = ChildWide(archive, entry, kIdentifierTag);
         axis.controller = int32_t(ChildWord(archive, entry, kControllerTag, 0));
@@ -516,7 +517,7 @@ void ProjectFile::ReadInput(const Project& project, const Archive& archive)
         axis.invert = ChildBool(archive, entry, 'INVT');
         axis.name = ChildText(archive, entry, 'ANAM', input->GetPool());
         input->RegisterVirtualAxis(axis);
-    }
+    });
 }
 
 void ProjectFile::ReadChannels(Project& project, const Archive& archive)
@@ -526,15 +527,11 @@ void ProjectFile::ReadChannels(Project& project, const Archive& archive)
         return;
     }
     project.mChannelOrder.clear();
-    for (int32_t n = 0; n < archive.GetChildCount(list); ++n) {
-        if (archive.GetChildType(list, n) != kChannelTag) {
-            continue;
-        }
-        int32_t entry = archive.GetChildID(list, n);
+    ForEachEntryOfType(archive, list, kChannelTag, [&](int32_t entry) {
         const uint8_t* indexBytes = ChildPayload(archive, entry, kChannelIndexTag, 4);
         const uint32_t index = indexBytes != nullptr ? LoadLittleEndian32(indexBytes) : uint32_t(Project::kChannelCount);
         if (index >= uint32_t(Project::kChannelCount)) {
-            continue;
+            return;
         }
         Project::ChannelDefinition channel;
         channel.active = true;
@@ -547,7 +544,7 @@ void ProjectFile::ReadChannels(Project& project, const Archive& archive)
         channel.name = ChildText(archive, entry, kChannelNameTag, project.GetPool());
         project.mChannelSlots[index] = channel;
         project.mChannelOrder.push_back(int32_t(index));
-    }
+    });
 }
 
 void ProjectFile::ReadExportTargets(Project& project, const Archive& archive)
