@@ -5,11 +5,15 @@
 
 #include "app/ProcessorRows.h"
 #include "assets/AsepriteAsset.h"
+#include "assets/AsepriteAssetImportSettings.h"
 #include "assets/AssetKindRegistry.h"
 #include "assets/AudioSetAsset.h"
+#include "assets/AudioSetAssetImportSettings.h"
 #include "assets/FlipbookAsset.h"
+#include "assets/FlipbookAssetImportSettings.h"
 #include "assets/FontAsset.h"
 #include "assets/ImageAsset.h"
+#include "assets/ImageAssetImportSettings.h"
 #include "assets/SoundAsset.h"
 #include "audio/MP3Encoder.h"
 #include "components/ButtonComponent.h"
@@ -42,10 +46,10 @@ struct TypeEntry {
 };
 
 constexpr TypeEntry kImportSettingsTypes[] = {
-    {'IAIS', nullptr, nullptr},                      // ImageAssetImportSettings
-    {'ASIS', nullptr, nullptr},                      // AudioSetAssetImportSettings
-    {'AAIS', nullptr, nullptr},                      // AsepriteAssetImportSettings
-    {'FAIS', nullptr, nullptr},                      // FlipbookAssetImportSettings
+    {'IAIS', &ImageAssetImportSettings::Factory, nullptr},
+    {'ASIS', &AudioSetAssetImportSettings::Factory, nullptr},
+    {'AAIS', &AsepriteAssetImportSettings::Factory, nullptr},
+    {'FAIS', &FlipbookAssetImportSettings::Factory, nullptr},
 };
 
 constexpr TypeEntry kActionTypes[] = {

@@ -31,6 +31,12 @@ bool RootServices::IsPlayer() const
     return root.Valid() && root->GetMode() == AppRoot::kModePlayer;
 }
 
+int32_t RootServices::GetTransportMode() const
+{
+    Handle<AppRoot> root = HandleCast<AppRoot>(mRoot);
+    return root.Valid() ? root->GetPlayerTransportMode() : 0;
+}
+
 int32_t RootServices::FrameNumberOf(int32_t pool)
 {
     Handle<TimeManager> time = Of<TimeManager>(pool);

@@ -440,7 +440,7 @@ bool AssetDatabase::WriteAssetToDisk(const Handle<Asset>& asset, const char* pat
 
 Handle<AssetImportSettings> AssetDatabase::GetImportSettings(const char* path) const
 {
-    Handle<ImportSettingsSource> source = RootServices(GetPool()).GetAs<Project, ImportSettingsSource>();
+    Handle<ImportSettingsSource> source = ImportSettingsSource::OfPool(GetPool());
     return source.Valid() ? source->GetImportSettingsForFile(path) : Handle<AssetImportSettings>();
 }
 

@@ -9,6 +9,8 @@
 #include <zlib.h>
 
 #include "assets/AssetArchiveDecoder.h"
+#include "assets/FlipbookAssetImportSettings.h"
+#include "assets/ImportSettingsSource.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/Log.h"
@@ -113,12 +115,28 @@ void FlipbookAsset::DecodeRawData(ByteBuffer& bytes)
     mBytesPerPixel = ReadRoot<int32_t>(*archive, kBytesPerPixelTag, 0);
     mCompaction = ReadRoot<float>(*archive, kCompactionTag, 0.0f);
     if (archive->FindChildIDByType(kFramesPerSecondTag, -1) >= 0) {
-        // A file from before import settings carries its own rate.
-        mFramesPerSecond = ReadRoot<float>(*archive, kFramesPerSecondTag, kLegacyFramesPerSecond);
-        mLoop = ReadRoot<uint8_t>(*archive, kLoopTag, 0) != 0;
+        AdoptLegacyPlayback(ReadRoot<float>(*archive, kFramesPerSecondTag, kLegacyFramesPerSecond),
+                            ReadRoot<uint8_t>(*archive, kLoopTag, 0) != 0);
     }
     DecodeFramesFromArchive(*archive, -1, ReadRoot<uint64_t>(*archive, kMaxFrameSizeTag, 0));
     mLoaded.store(true, std::memory_order_release);
+}
+
+void FlipbookAsset::AdoptLegacyPlayback(float framesPerSecond, bool loop)
+{
+    const std::string path = GetPathCopy();
+    Handle<ImportSettingsSource> project = ImportSettingsSource::OfPool(GetPool());
+    if (project.Valid() && project->GetImportSettingsForFile(path.c_str()).Valid()) {
+        return;  // the file's settings were applied before this decode and win
+    }
+    Handle<FlipbookAssetImportSettings> settings(
+        ObjectTracker::GetInstance()->CreateObject<FlipbookAssetImportSettings>(GetPool()));
+    settings->mFramesPerSecond = framesPerSecond;
+    settings->mLoop = loop;
+    settings->Apply(Handle<Asset>(this));
+    if (project.Valid()) {
+        project->SetImportSettingsForFile(path.c_str(), settings);
+    }
 }
 
 bool FlipbookAsset::Admit(uint64_t size)

@@ -81,6 +81,9 @@ public:
     void SetLoop(bool loop) { mLoop = loop; }
 
 private:
+    // A file from before import settings carries its own rate and loop: they
+    // become the file's settings unless it has some already.
+    void AdoptLegacyPlayback(float framesPerSecond, bool loop);
     // A frame of that many more bytes still fits the total bound.
     bool Admit(uint64_t size);
 

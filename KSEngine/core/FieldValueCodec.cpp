@@ -20,6 +20,10 @@ size_t FieldValueCodec::FloatCount(FieldType type)
 
 size_t FieldValueCodec::Encode(FieldType type, const FieldInstance::Value& value, uint8_t* out)
 {
+    if (type == FieldType::Boolean) {
+        out[0] = value.boolValue != 0 ? 1 : 0;
+        return 1;
+    }
     size_t count = FloatCount(type);
     const float* floats = type == FieldType::Color ? value.color : &value.floatValue;
     for (size_t i = 0; i < count; ++i) {
@@ -30,6 +34,13 @@ size_t FieldValueCodec::Encode(FieldType type, const FieldInstance::Value& value
 
 bool FieldValueCodec::Decode(FieldType type, const uint8_t* bytes, size_t size, FieldInstance::Value& value)
 {
+    if (type == FieldType::Boolean) {
+        if (bytes == nullptr || size < 1) {
+            return false;
+        }
+        value.boolValue = bytes[0] != 0 ? 1 : 0;
+        return true;
+    }
     size_t count = FloatCount(type);
     if (count == 0 || bytes == nullptr || size < 4 * count) {
         return false;

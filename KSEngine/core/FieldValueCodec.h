@@ -9,7 +9,8 @@
 namespace KS {
 
 // The stored bytes of one field value, little-endian: a FLOAT as 4 bytes, a
-// COLOR as 4 floats r, g, b, a. Other kinds have no stored form yet.
+// COLOR as 4 floats r, g, b, a, a BOOLEAN as one byte 0 or 1. Other kinds
+// have no stored form yet.
 class FieldValueCodec {
 public:
     static constexpr size_t kMaxSize = 16;

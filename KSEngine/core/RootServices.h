@@ -115,6 +115,8 @@ public:
     bool IsEditor() const;
     // The root runs a game (standalone or inside the editor).
     bool IsPlayer() const;
+    // The root's network transport mode; 0, no transport, without a root.
+    int32_t GetTransportMode() const;
 
     template <typename T>
     static Handle<T> Of(int32_t pool)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Handle.h"
-#include "core/Object.h"
+#include "project/SharedSessionData.h"
 
 namespace KS {
 
@@ -9,8 +9,9 @@ class ListDatabase;
 class SessionManager;
 class VariableDatabase;
 
-// Replication of a root's shared variables and lists over its session.
-class NetworkSync : public Object {
+// Replication of a root's shared variables and lists over its session. The
+// project file stores them through the base.
+class NetworkSync : public SharedSessionData {
 public:
     // Creates the shared variables and lists.
     void Init() override;
@@ -20,9 +21,9 @@ public:
     Handle<SessionManager> GetSessionManager() const { return mSessionManager; }
 
     // The variables shared in a session (source tag 5).
-    Handle<VariableDatabase> GetVariables() const { return mVariables; }
+    Handle<VariableDatabase> GetVariables() const override { return mVariables; }
     // The lists shared in a session (source tag 5).
-    Handle<ListDatabase> GetLists() const { return mLists; }
+    Handle<ListDatabase> GetLists() const override { return mLists; }
 
     // Takes over another root's shared state, as a play-mode root does from the editor's.
     void PopulateFrom(const Handle<NetworkSync>& other);

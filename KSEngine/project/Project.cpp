@@ -10,6 +10,7 @@
 #include "input/Device.h"
 #include "core/Log.h"
 #include "project/ProjectFile.h"
+#include "project/SharedSessionData.h"
 #include "core/TimeManager.h"
 #include "data/ListDatabase.h"
 #include "core/StringObject.h"
@@ -26,6 +27,7 @@ constexpr int32_t kDefaultGridUnits = 50;
 constexpr int32_t kDefaultRulerUnits = 100;
 constexpr int32_t kDefaultMcpPort = 8080;
 constexpr const char* kNewChannelName = "New Custom Channel";
+constexpr const char* kLocalJoinEndpoint = "5000";
 constexpr double kGoldenRatioStep = 0.618033988749895;
 
 struct SystemVariable {
@@ -155,6 +157,9 @@ void Project::Reset()
     if (mLists.Valid()) {
         mLists->RemoveAll();
     }
+    if (Handle<SharedSessionData> shared = SharedSessionData::OfPool(GetPool()); shared.Valid()) {
+        shared->RemoveAll();
+    }
     ClearImportSettings();
     ResetClocks();
     ClearChannels();
@@ -190,6 +195,15 @@ void Project::SetEditorPlaytestPeerEndpoint(const char* endpoint)
     } else {
         mPlaytestPeerEndpoint = StringObject::CreateFromCString(endpoint, GetPool());
     }
+}
+
+const char* Project::GetActiveJoinEndpoint() const
+{
+    // Without a network transport a playtest joins the local default port.
+    if (RootServices(GetPool()).GetTransportMode() == 0) {
+        return kLocalJoinEndpoint;
+    }
+    return GetEditorPlaytestPeerEndpoint();
 }
 
 bool Project::Load(const char* path, const Handle<StorageInterface>& storage)

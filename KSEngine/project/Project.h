@@ -63,8 +63,8 @@ public:
     // Creates the variable and list databases, the system variables and the owned texts, then Reset.
     void Init() override;
     void Shutdown() override;
-    // The settings of a new project; the project's variables and lists go, the
-    // system variables and the export targets stay.
+    // The settings of a new project; the project's variables and lists and the
+    // session's shared ones go, the system variables and the export targets stay.
     void Reset();
 
     // "" when no start scene is set. A running game starts instead at the
@@ -75,6 +75,9 @@ public:
     // "" when none is set.
     const char* GetEditorPlaytestPeerEndpoint() const;
     void SetEditorPlaytestPeerEndpoint(const char* endpoint);
+    // What a playtest joins: "5000" when the root has no network transport,
+    // otherwise the editor's playtest peer endpoint.
+    const char* GetActiveJoinEndpoint() const;
 
     // Reads the project file through the storage. False, changing nothing, when
     // the file cannot be read or is empty. Bytes that are no archive, and entries
@@ -92,7 +95,7 @@ public:
     // The settings recorded under exactly this path text, or a null handle.
     Handle<AssetImportSettings> GetImportSettingsForFile(const char* path) override;
     // Replaces an earlier entry for the same text; a null handle removes it.
-    void SetImportSettingsForFile(const char* path, const Handle<AssetImportSettings>& settings);
+    void SetImportSettingsForFile(const char* path, const Handle<AssetImportSettings>& settings) override;
 
     // The root's device lays out its viewport by these settings; call after changing them.
     void SyncViewportToDevice() const;

@@ -22,6 +22,7 @@
 #include "input/InputManager.h"
 #include "project/AchievementManager.h"
 #include "project/Project.h"
+#include "project/SharedSessionData.h"
 
 namespace KS {
 
@@ -193,6 +194,9 @@ bool ProjectFile::Save(const Project& project, const char* path, const Handle<St
     project.mVariables->Serialize(archive, -1, forExport);
     project.mSystemVariables->Serialize(archive, archive->AddMarker(kSystemVariablesTag, -1), forExport);
     project.mLists->Serialize(archive, -1, forExport);
+    if (Handle<SharedSessionData> shared = SharedSessionData::OfPool(project.GetPool()); shared.Valid()) {
+        shared->Serialize(archive, -1);
+    }
     WriteSettings(project, archive, exportIdentifier);
     Handle<AchievementManager> achievements = RootServices::Of<AchievementManager>(project.GetPool());
     if (achievements.Valid()) {
@@ -380,6 +384,9 @@ bool ProjectFile::Load(Project& project, const char* path, const Handle<StorageI
     }
     // A file written before lists existed leaves the project without lists.
     project.mLists->Deserialize(archive, -1, Handle<GameObject>());
+    if (Handle<SharedSessionData> shared = SharedSessionData::OfPool(project.GetPool()); shared.Valid()) {
+        shared->Deserialize(archive, -1);
+    }
     ReadSettings(project, *archive);
     Handle<AchievementManager> achievements = RootServices::Of<AchievementManager>(project.GetPool());
     if (achievements.Valid()) {

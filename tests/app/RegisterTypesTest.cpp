@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/RegisterTypes.h"
+#include "assets/AssetImportSettings.h"
 #include "assets/AssetDatabase.h"
 #include "assets/AssetKindRegistry.h"
 #include "assets/SoundAsset.h"
@@ -190,8 +191,9 @@ TEST_F(RegisterTypesTest, DisplayNamesAreFoundByIdInTheirOwnRegistry)
 
 TEST_F(RegisterTypesTest, TypesWithoutABuiltClassCreateNull)
 {
+    const std::set<int32_t> importSettings(std::begin(kImportSettingsTypes), std::end(kImportSettingsTypes));
     for (int32_t type : kRegisteredTypes) {
-        if (kBuiltTypes.contains(type)) {
+        if (kBuiltTypes.contains(type) || importSettings.contains(type)) {
             continue;
         }
         EXPECT_EQ(KS::TypeMap::CreateByType(type, 0), nullptr) << std::hex << type;
@@ -206,6 +208,18 @@ TEST_F(RegisterTypesTest, BuiltComponentsAreMadeInTheRequestedPool)
         ASSERT_TRUE(component.Valid()) << std::hex << type;
         EXPECT_EQ(component->GetTypeIdentifier(), type);
         EXPECT_EQ(component->GetPool(), pool);
+    }
+}
+
+TEST_F(RegisterTypesTest, ImportSettingsAreMadeAsTheirKindInTheRequestedPool)
+{
+    const int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
+    for (int32_t type : kImportSettingsTypes) {
+        KS::Handle<KS::Object> created(KS::TypeMap::CreateByType(type, pool));
+        auto* settings = dynamic_cast<KS::AssetImportSettings*>(created.Get());
+        ASSERT_NE(settings, nullptr) << std::hex << type;
+        EXPECT_EQ(settings->GetTypeIdentifier(), type);
+        EXPECT_EQ(settings->GetPool(), pool);
     }
 }
 

@@ -8,13 +8,18 @@
 
 #include "../core/TempFolder.h"
 #include "../support/TestRootBuilder.h"
-#include "assets/AssetImportSettings.h"
+#include "assets/AsepriteAssetImportSettings.h"
+#include "assets/AudioSetAssetImportSettings.h"
+#include "assets/FlipbookAssetImportSettings.h"
+#include "assets/ImageAssetImportSettings.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/GenericStorage.h"
 #include "core/StringObject.h"
 #include "core/TypeMap.h"
+#include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
+#include "network/NetworkSync.h"
 #include "project/AchievementManager.h"
 #include "project/Project.h"
 #include "project/SaveGameManager.h"
@@ -32,26 +37,6 @@ public:
         ++sCreated;
         return KS::ObjectTracker::GetInstance()->CreateObject<CountedObject>(pool);
     }
-};
-
-// Import settings holding one word, 'QUAL'.
-class WordImportSettings : public KS::AssetImportSettings {
-public:
-    static constexpr int32_t kType = 'IAIS';
-    static KS::Object* Factory(int32_t pool)
-    {
-        return KS::ObjectTracker::GetInstance()->CreateObject<WordImportSettings>(pool);
-    }
-    void Apply(const KS::Handle<KS::Asset>& asset) override { (void)asset; }
-    int32_t GetTypeIdentifier() const override { return kType; }
-    const KS::StructDescription* Describe() const override { return nullptr; }
-    void Deserialize(const KS::Archive& archive, int32_t entry) override
-    {
-        if (const uint8_t* bytes = KS::GetArchivePayload(archive, archive.FindChildIDByType('QUAL', entry), 4)) {
-            word = KS::LoadLittleEndian32(bytes);
-        }
-    }
-    uint32_t word = 0;
 };
 
 // Records every path written, then writes it.
@@ -77,6 +62,11 @@ int32_t AddWide(KS::Archive& archive, int32_t type, int32_t parent, uint64_t val
     uint8_t bytes[8];
     KS::StoreLittleEndian64(bytes, value);
     return archive.Add(type, parent, bytes, size, true);
+}
+
+int32_t AddByte(KS::Archive& archive, int32_t type, int32_t parent, uint8_t value)
+{
+    return archive.Add(type, parent, &value, 1, true);
 }
 
 int32_t AddMarker(KS::Archive& archive, int32_t type, int32_t parent)
@@ -119,7 +109,6 @@ TEST_F(ProjectFileTest, ImportSettingsOfAnotherRegisteredTypeAreRefused)
 {
     constexpr int32_t kComponentType = 'TCMP';
     KS::TypeMap::RegisterType(kComponentType, &CountedObject::Factory);
-    KS::TypeMap::RegisterType(WordImportSettings::kType, &WordImportSettings::Factory);
     CountedObject::sCreated = 0;
 
     KS::Handle<KS::Archive> archive = NewArchive();
@@ -127,8 +116,8 @@ TEST_F(ProjectFileTest, ImportSettingsOfAnotherRegisteredTypeAreRefused)
     int32_t refused = archive->Add('IPTH', list, "Images/Refused.png", 19, true);
     AddMarker(*archive, kComponentType, refused);
     int32_t kept = archive->Add('IPTH', list, "Images/Kept.png", 16, true);
-    int32_t settings = AddMarker(*archive, WordImportSettings::kType, kept);
-    AddWord(*archive, 'QUAL', settings, 7);
+    int32_t settings = AddMarker(*archive, 'IAIS', kept);
+    AddByte(*archive, 'SCAL', settings, 1);
     archive->Add('IPTH', list, "Images/Bare.png", 16, true);  // no settings under it
     const std::string path = WriteArchive("Imports.ksp", archive);
 
@@ -138,12 +127,120 @@ TEST_F(ProjectFileTest, ImportSettingsOfAnotherRegisteredTypeAreRefused)
     EXPECT_FALSE(mGame.project->GetImportSettingsForFile("Images/Bare.png").Valid());
     KS::Handle<KS::AssetImportSettings> loaded = mGame.project->GetImportSettingsForFile("Images/Kept.png");
     ASSERT_TRUE(loaded.Valid());
-    auto* word = dynamic_cast<WordImportSettings*>(loaded.Get());
-    ASSERT_NE(word, nullptr);
-    EXPECT_EQ(word->word, 7u);
+    auto* image = dynamic_cast<KS::ImageAssetImportSettings*>(loaded.Get());
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->mSmoothScaling);
 
-    KS::TypeMap::RegisterType(WordImportSettings::kType, nullptr);
     KS::TypeMap::RegisterType(kComponentType, nullptr);
+}
+
+TEST_F(ProjectFileTest, EveryImportSettingsKindSurvivesSaveAndLoad)
+{
+    KS::Handle<KS::ImageAssetImportSettings> image = mGame.builder.Make<KS::ImageAssetImportSettings>();
+    image->mSmoothScaling = true;
+    image->mRemoveAlphaFringing = true;
+    KS::Handle<KS::FlipbookAssetImportSettings> flipbook = mGame.builder.Make<KS::FlipbookAssetImportSettings>();
+    flipbook->mFramesPerSecond = 12.75f;
+    flipbook->mLoop = true;
+    flipbook->mRemoveAlphaFringing = true;
+    KS::Handle<KS::AsepriteAssetImportSettings> aseprite = mGame.builder.Make<KS::AsepriteAssetImportSettings>();
+    aseprite->mImportEveryTopLevelGroup = true;
+    KS::Handle<KS::AudioSetAssetImportSettings> audio = mGame.builder.Make<KS::AudioSetAssetImportSettings>();
+    audio->SetAudioSetAssetPath("Sounds/Rain.aset");  // this root has no asset database to load it
+    mGame.project->SetImportSettingsForFile("Images/Hero.png", image);
+    mGame.project->SetImportSettingsForFile("Anim/Walk.flip", flipbook);
+    mGame.project->SetImportSettingsForFile("Sprites/Hero.aseprite", aseprite);
+    mGame.project->SetImportSettingsForFile("Sounds/Rain.aset", audio);
+    const std::string path = mFolder / "Imports.ksp";
+    ASSERT_TRUE(mGame.project->Save(path.c_str(), mStorage, 0));
+
+    Game other;
+    ASSERT_TRUE(other.project->Load(path.c_str(), mStorage));
+    auto* loadedImage =
+        dynamic_cast<KS::ImageAssetImportSettings*>(other.project->GetImportSettingsForFile("Images/Hero.png").Get());
+    ASSERT_NE(loadedImage, nullptr);
+    EXPECT_TRUE(loadedImage->mSmoothScaling);
+    EXPECT_TRUE(loadedImage->mRemoveAlphaFringing);
+    auto* loadedFlipbook =
+        dynamic_cast<KS::FlipbookAssetImportSettings*>(other.project->GetImportSettingsForFile("Anim/Walk.flip").Get());
+    ASSERT_NE(loadedFlipbook, nullptr);
+    EXPECT_EQ(loadedFlipbook->mFramesPerSecond, 12.75f);
+    EXPECT_TRUE(loadedFlipbook->mLoop);
+    EXPECT_TRUE(loadedFlipbook->mRemoveAlphaFringing);
+    auto* loadedAseprite = dynamic_cast<KS::AsepriteAssetImportSettings*>(
+        other.project->GetImportSettingsForFile("Sprites/Hero.aseprite").Get());
+    ASSERT_NE(loadedAseprite, nullptr);
+    EXPECT_TRUE(loadedAseprite->mImportEveryTopLevelGroup);
+    auto* loadedAudio = dynamic_cast<KS::AudioSetAssetImportSettings*>(
+        other.project->GetImportSettingsForFile("Sounds/Rain.aset").Get());
+    ASSERT_NE(loadedAudio, nullptr);
+    EXPECT_STREQ(loadedAudio->GetAudioSetAssetPath(), "Sounds/Rain.aset");
+}
+
+TEST_F(ProjectFileTest, ShortImportSettingsRecordsLoadWithDefaults)
+{
+    KS::Handle<KS::Archive> archive = NewArchive();
+    int32_t list = AddMarker(*archive, 'IMPT', -1);
+    int32_t flipbook = AddMarker(*archive, 'FAIS', archive->Add('IPTH', list, "Walk.flip", 10, true));
+    AddWord(*archive, 'FBSP', flipbook, 0x41400000u, 2);  // half of 12.0
+    archive->Add('FBLP', flipbook, nullptr, 0, true);
+    int32_t image = AddMarker(*archive, 'IAIS', archive->Add('IPTH', list, nullptr, 0, true));  // no path
+    archive->Add('SCAL', image, nullptr, 0, true);
+    archive->Add('IAIS', archive->Add('IPTH', list, "Empty.png", 10, true), nullptr, 0, true);
+    const std::string path = WriteArchive("ShortImports.ksp", archive);
+
+    ASSERT_TRUE(mGame.project->Load(path.c_str(), mStorage));
+    auto* walk = dynamic_cast<KS::FlipbookAssetImportSettings*>(mGame.project->GetImportSettingsForFile("Walk.flip").Get());
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->mFramesPerSecond, 30.0f);
+    EXPECT_FALSE(walk->mLoop);
+    auto* unnamed = dynamic_cast<KS::ImageAssetImportSettings*>(mGame.project->GetImportSettingsForFile("").Get());
+    ASSERT_NE(unnamed, nullptr) << "a path entry without payload names the path \"\"";
+    EXPECT_FALSE(unnamed->mSmoothScaling);
+    EXPECT_NE(dynamic_cast<KS::ImageAssetImportSettings*>(mGame.project->GetImportSettingsForFile("Empty.png").Get()),
+              nullptr);
+}
+
+TEST_F(ProjectFileTest, SharedSessionVariablesAndListsHaveTheirOwnEntry)
+{
+    struct NetworkGame : Game {
+        KS::Handle<KS::NetworkSync> sync = builder.Add<KS::NetworkSync>();
+    };
+    NetworkGame game;
+    const uint64_t score = game.sync->GetVariables()->Create("score", 7.0);
+    const uint64_t players = game.sync->GetLists()->CreateList();
+    game.sync->GetLists()->SetListName(players, "Players");
+    game.project->mVariables->Create("lives", 3.0);
+    const std::string path = mFolder / "Shared.ksp";
+    ASSERT_TRUE(game.project->Save(path.c_str(), mStorage, 0));
+
+    KS::ByteBuffer bytes;
+    ASSERT_TRUE(mStorage->Load(path.c_str(), bytes));
+    KS::Handle<KS::Archive> archive = NewArchive();
+    ASSERT_TRUE(archive->DecodeBuffer(std::move(bytes)));
+    ASSERT_GE(archive->GetChildCount(-1), 5);
+    const int32_t expected[] = {'VRDB', 'SYSV', 'LIST', 'NSYN', 'SCRN'};
+    for (int32_t n = 0; n < 5; ++n) {
+        EXPECT_EQ(archive->GetChildType(-1, n), expected[n]) << n;
+    }
+    int32_t shared = archive->FindChildIDByType('NSYN', -1);
+    ASSERT_EQ(archive->GetChildCount(shared), 2);
+    EXPECT_EQ(archive->GetChildType(shared, 0), 'VRDB');
+    EXPECT_EQ(archive->GetChildType(shared, 1), 'LIST');
+
+    NetworkGame other;
+    ASSERT_TRUE(other.project->Load(path.c_str(), mStorage));
+    ASSERT_TRUE(other.sync->GetVariables()->Exists(score));
+    EXPECT_EQ(other.sync->GetVariables()->Get(score), 7.0);
+    EXPECT_STREQ(other.sync->GetLists()->GetListName(players), "Players");
+    EXPECT_FALSE(other.project->mVariables->Exists(score)) << "the project keeps its own variables";
+    EXPECT_TRUE(other.project->mVariables->Exists("lives"));
+    EXPECT_FALSE(other.sync->GetVariables()->Exists("lives"));
+
+    other.project->Reset();
+    EXPECT_FALSE(other.sync->GetVariables()->Exists(score));
+    EXPECT_EQ(other.sync->GetLists()->GetList(players), nullptr);
+    EXPECT_TRUE(other.project->mSystemVariables->Exists(KS::PROJ_NETWORK_PLAYER_SLOT_VAR_NAME));
 }
 
 TEST_F(ProjectFileTest, ShortChannelRecordsAreSkippedAndKeepDefaults)

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "../core/TempFolder.h"
+#include "../support/TestRootBuilder.h"
 #include "project/Project.h"
 #include "app/AppRoot.h"
 #include "core/Archive.h"
@@ -344,6 +345,20 @@ TEST_F(ProjectTest, ClocksReachTheTimeManagerOfTheProjectsRoot)
     EXPECT_EQ(project->mClocks.size(), 1u);
     EXPECT_FALSE(root->Get<KS::TimeManager>()->HasClock(1234));
     EXPECT_EQ(root->Get<KS::TimeManager>()->GetClockCount(), 1u);
+}
+
+TEST_F(ProjectTest, APlaytestJoinsTheLocalPortUnlessTheRootHasATransport)
+{
+    mProject->SetEditorPlaytestPeerEndpoint("192.168.1.20:7000");
+    EXPECT_STREQ(mProject->GetActiveJoinEndpoint(), "5000") << "a pool without a root has no transport";
+    TestRootBuilder builder(KS::AppRoot::kModeEditor);
+    KS::Handle<KS::Project> project = builder.Add<KS::Project>();
+    project->SetEditorPlaytestPeerEndpoint("192.168.1.20:7000");
+    EXPECT_STREQ(project->GetActiveJoinEndpoint(), "5000");
+    builder.Root().SetPlayerTransportMode(1);
+    EXPECT_STREQ(project->GetActiveJoinEndpoint(), "192.168.1.20:7000");
+    project->mPlaytestPeerEndpoint = KS::Handle<KS::StringObject>();
+    EXPECT_STREQ(project->GetActiveJoinEndpoint(), "");
 }
 
 TEST_F(ProjectTest, ChannelNamesAreKeptPerSlotCopiedAndDroppedByReset)
