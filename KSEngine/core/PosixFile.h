@@ -5,8 +5,10 @@
 
 namespace KS {
 
-// File calls over POSIX descriptors, the one place outside the storages where
-// the engine touches the host's files. None logs: on failure errno says why.
+// The engine's file calls over POSIX descriptors. With PosixPath (paths and
+// folders) and AtomicFile (whole-file replacement) this is the file layer:
+// no other engine code calls the host's file functions. None logs: on
+// failure errno says why.
 class PosixFile {
 public:
     // A descriptor of a regular file opened for reading and its size; -1 otherwise
