@@ -16,7 +16,7 @@ void ActionMonitor::Init()
         return VariableScopes::VariableDatabases{monitor.Valid() ? monitor->GetVariables() : Handle<VariableDatabase>()};
     });
     mVariables = Handle<VariableDatabase>(ObjectTracker::GetInstance()->CreateObject<VariableDatabase>(GetPool()));
-    mVariables->SetSourceTag(VariableSource::ActionMonitor);
+    mVariables->SetSourceTag(VariableSource::kActionMonitor);
     SetupProxyVariables();
     mPaused = false;
     mPauseFrame = 0;

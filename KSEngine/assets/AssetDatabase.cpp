@@ -251,8 +251,7 @@ bool AssetDatabase::IsUsableHere(const Handle<Asset>& asset) const
 
 void AssetDatabase::AddAsset(const Handle<Asset>& asset, const char* path)
 {
-    if (!asset.Valid()) {
-        KS_ERROR("AddAsset: asset %llu is not valid", (unsigned long long)asset.GetUniqueID());
+    if (!asset.ValidOrLog("AddAsset", "asset")) {
         return;
     }
     std::string key = ConvertToRelativePath(path);
@@ -448,8 +447,7 @@ Handle<AssetImportSettings> AssetDatabase::GetImportSettings(const char* path) c
 
 void AssetDatabase::LoadAssetData(const Handle<Asset>& asset, bool blocking)
 {
-    if (!asset.Valid()) {
-        KS_ERROR("LoadAssetData: asset %llu is not valid", (unsigned long long)asset.GetUniqueID());
+    if (!asset.ValidOrLog("LoadAssetData", "asset")) {
         return;
     }
     if (asset->Loaded()) {
@@ -520,8 +518,7 @@ Handle<JobManager> AssetDatabase::GetJobManager() const
 
 bool AssetDatabase::AddPendingLoad(const Handle<Asset>& asset)
 {
-    if (!asset.Valid()) {
-        KS_ERROR("AddPendingLoad: asset %llu is not valid", (unsigned long long)asset.GetUniqueID());
+    if (!asset.ValidOrLog("AddPendingLoad", "asset")) {
         return false;
     }
     Handle<JobManager> jobs = GetJobManager();
@@ -614,8 +611,7 @@ void AssetDatabase::AbandonStoppedLoaders()
 
 void AssetDatabase::NotifyAssetChanged(const Handle<Asset>& asset)
 {
-    if (!asset.Valid()) {
-        KS_ERROR("NotifyAssetChanged: asset %llu is not valid", (unsigned long long)asset.GetUniqueID());
+    if (!asset.ValidOrLog("NotifyAssetChanged", "asset")) {
         return;
     }
     RootServices root(GetPool());

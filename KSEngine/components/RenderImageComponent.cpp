@@ -11,7 +11,7 @@ namespace {
 const ComponentFieldTable<RenderImageComponent, 2> sFields(
     'RDIM', "Image",
     {{
-        {FieldInfo{.id = 'RDCL', .label = "Tint", .type = FieldType::Color}, 'COLR',
+        {FieldInfo{.id = 'RDCL', .label = "Tint", .type = FieldType::kColor}, 'COLR',
          FieldInstance::Value{.color = {1.0f, 1.0f, 1.0f, 1.0f}},
          [](const RenderImageComponent& c, FieldInstance::Value& out) {
              const Color& tint = c.GetTint();
@@ -23,7 +23,7 @@ const ComponentFieldTable<RenderImageComponent, 2> sFields(
          [](RenderImageComponent& c, const FieldInstance::Value& value) {
              c.SetTint(Color{value.color[0], value.color[1], value.color[2], value.color[3]});
          }},
-        {FieldInfo{.id = 'RDOP', .label = "Opacity", .type = FieldType::Float, .minimum = 0.0f, .maximum = 1.0f,
+        {FieldInfo{.id = 'RDOP', .label = "Opacity", .type = FieldType::kFloat, .minimum = 0.0f, .maximum = 1.0f,
                    .step = 0.01f},
          'OPCY', FieldInstance::Value{.floatValue = 1.0f},
          [](const RenderImageComponent& c, FieldInstance::Value& out) { out.floatValue = c.GetOpacity(); },

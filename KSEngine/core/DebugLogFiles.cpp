@@ -2,9 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/Log.h"
 #include "core/ObjectMutex.h"
@@ -21,29 +18,7 @@ ObjectMutex& AppendMutex()
     return *sMutex;
 }
 
-int OpenForAppending(const char* path)
-{
-    return ::open(path, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-}
-
 constexpr size_t kChunk = 256;  // records read per call when scanning the index
-
-// Bytes read at offset, retrying interrupted and short reads until the file ends.
-size_t ReadAt(int file, uint8_t* bytes, size_t length, int64_t offset)
-{
-    size_t done = 0;
-    while (done < length) {
-        ssize_t got = ::pread(file, bytes + done, length - done, off_t(offset) + off_t(done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        done += size_t(got);
-    }
-    return done;
-}
 
 void EncodeRecord(const DebugLogFiles::Record& record, uint8_t* bytes)
 {
@@ -78,10 +53,10 @@ bool DebugLogFiles::Open(const char* indexPath, const char* logPath)
         return true;
     }
     CloseDescriptors();
-    mIndexFile = OpenForAppending(indexPath);
+    mIndexFile = PosixFile::OpenForAppending(indexPath);
     const char* failed = mIndexFile < 0 ? indexPath : nullptr;
     if (failed == nullptr) {
-        mLogFile = OpenForAppending(logPath);
+        mLogFile = PosixFile::OpenForAppending(logPath);
         failed = mLogFile < 0 ? logPath : nullptr;
     }
     if (failed != nullptr) {
@@ -104,11 +79,11 @@ void DebugLogFiles::Close()
 void DebugLogFiles::CloseDescriptors()
 {
     if (mIndexFile >= 0) {
-        ::close(mIndexFile);
+        PosixFile::Close(mIndexFile);
         mIndexFile = -1;
     }
     if (mLogFile >= 0) {
-        ::close(mLogFile);
+        PosixFile::Close(mLogFile);
         mLogFile = -1;
     }
 }
@@ -126,28 +101,28 @@ int64_t DebugLogFiles::Append(const char* line, uint16_t length, uint16_t tag)
         KS_LOG("Cannot write to the debug log: %s", strerror(errno));
         return -1;
     }
-    off_t logEnd = ::lseek(mLogFile, 0, SEEK_CUR);
-    struct stat index {};
-    if (logEnd < off_t(length) || ::fstat(mIndexFile, &index) != 0) {
+    int64_t logEnd = PosixFile::Position(mLogFile);
+    uint64_t indexSize = 0;
+    if (logEnd < int64_t(length) || !PosixFile::Size(mIndexFile, &indexSize)) {
         KS_LOG("Cannot find the end of the debug log: %s", strerror(errno));
         return -1;
     }
     // A torn record left by a failed write would shift every later one.
-    off_t indexEnd = index.st_size - index.st_size % off_t(kRecordSize);
-    if (indexEnd != index.st_size && ::ftruncate(mIndexFile, indexEnd) != 0) {
+    uint64_t indexEnd = indexSize - indexSize % kRecordSize;
+    if (indexEnd != indexSize && !PosixFile::Resize(mIndexFile, indexEnd)) {
         KS_LOG("Cannot repair the debug log index: %s", strerror(errno));
         return -1;
     }
 
     Record record;
-    record.offset = int64_t(logEnd - off_t(length));
+    record.offset = logEnd - int64_t(length);
     record.length = length;
     record.tag = tag;
     uint8_t bytes[kRecordSize];
     EncodeRecord(record, bytes);
     if (!PosixFile::WriteAll(mIndexFile, bytes, kRecordSize)) {
         KS_LOG("Cannot write to the debug log index: %s", strerror(errno));
-        if (::ftruncate(mIndexFile, indexEnd) != 0) {
+        if (!PosixFile::Resize(mIndexFile, indexEnd)) {
             KS_LOG("Cannot repair the debug log index: %s", strerror(errno));
         }
         return -1;
@@ -157,11 +132,11 @@ int64_t DebugLogFiles::Append(const char* line, uint16_t length, uint16_t tag)
 
 uint64_t DebugLogFiles::GetRecordCount() const
 {
-    struct stat index {};
-    if (mIndexFile < 0 || ::fstat(mIndexFile, &index) != 0) {
+    uint64_t indexSize = 0;
+    if (mIndexFile < 0 || !PosixFile::Size(mIndexFile, &indexSize)) {
         return 0;
     }
-    return uint64_t(index.st_size) / kRecordSize;
+    return indexSize / kRecordSize;
 }
 
 size_t DebugLogFiles::ReadRecords(uint64_t first, Record* out, size_t count) const
@@ -176,7 +151,7 @@ size_t DebugLogFiles::ReadRecords(uint64_t first, Record* out, size_t count) con
     while (done < count && first + done < kRecordLimit) {
         size_t wanted = count - done < kChunk ? count - done : kChunk;
         int64_t offset = int64_t((first + done) * kRecordSize);
-        size_t records = ReadAt(mIndexFile, bytes, wanted * kRecordSize, offset) / kRecordSize;
+        size_t records = PosixFile::ReadAt(mIndexFile, bytes, wanted * kRecordSize, offset) / kRecordSize;
         for (size_t i = 0; i < records; ++i) {
             out[done + i] = DecodeRecord(bytes + i * kRecordSize);
         }
@@ -200,17 +175,14 @@ size_t DebugLogFiles::ReadText(const Record& record, char (&buffer)[kMaxLineLeng
     if (length > kMaxLineLength - 1) {
         length = kMaxLineLength - 1;
     }
-    return ReadAt(mLogFile, reinterpret_cast<uint8_t*>(buffer), length, record.offset);
+    return PosixFile::ReadAt(mLogFile, reinterpret_cast<uint8_t*>(buffer), length, record.offset);
 }
 
 void DebugLogFiles::Truncate(const char* path)
 {
-    int file = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file < 0) {
+    if (!PosixFile::CreateEmpty(path)) {
         KS_LOG("Cannot empty the debug log file %s: %s", path, strerror(errno));
-        return;
     }
-    ::close(file);
 }
 
 } // namespace KS

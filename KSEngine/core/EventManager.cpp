@@ -22,8 +22,7 @@ void EventManager::Shutdown()
 
 void EventManager::Subscribe(const Handle<EventReceiver>& receiver)
 {
-    if (!receiver.Valid()) {
-        KS_ERROR("Subscribe: receiver %llu is not valid", (unsigned long long)receiver.GetUniqueID());
+    if (!receiver.ValidOrLog("Subscribe", "receiver")) {
         return;
     }
     uint64_t identifier = receiver->GetEventIdentifier();
@@ -55,8 +54,7 @@ void EventManager::Unsubscribe(const Handle<EventReceiver>& receiver)
 
 void EventManager::BroadcastEvent(const Handle<Event>& event)
 {
-    if (!event.Valid()) {
-        KS_ERROR("BroadcastEvent: event %llu is not valid", (unsigned long long)event.GetUniqueID());
+    if (!event.ValidOrLog("BroadcastEvent", "event")) {
         return;
     }
     ScopedObjectMutex lock(mQueueMutex);
@@ -65,8 +63,7 @@ void EventManager::BroadcastEvent(const Handle<Event>& event)
 
 void EventManager::BroadcastImmediate(const Handle<Event>& event)
 {
-    if (!event.Valid()) {
-        KS_ERROR("BroadcastImmediate: event %llu is not valid", (unsigned long long)event.GetUniqueID());
+    if (!event.ValidOrLog("BroadcastImmediate", "event")) {
         return;
     }
     auto found = mSubscriptions.find(event->GetEventIdentifier());

@@ -43,29 +43,29 @@ double Invoke(const void* address, int32_t arity, const double* a, Leading... le
 double ExpressionInstruction::Apply(const double* arguments) const
 {
     switch (op) {
-    case Op::Constant:
+    case Op::kConstant:
         return value;
-    case Op::Variable:
+    case Op::kVariable:
         return *static_cast<const double*>(address);
-    case Op::Call:
+    case Op::kCall:
         return Invoke(address, arity, arguments);
-    case Op::Closure:
+    case Op::kClosure:
         return Invoke(address, arity, arguments, context);
-    case Op::Add:
+    case Op::kAdd:
         return arguments[0] + arguments[1];
-    case Op::Subtract:
+    case Op::kSubtract:
         return arguments[0] - arguments[1];
-    case Op::Multiply:
+    case Op::kMultiply:
         return arguments[0] * arguments[1];
-    case Op::Divide:
+    case Op::kDivide:
         return arguments[0] / arguments[1];
-    case Op::Modulo:
+    case Op::kModulo:
         return std::fmod(arguments[0], arguments[1]);
-    case Op::Power:
+    case Op::kPower:
         return std::pow(arguments[0], arguments[1]);
-    case Op::Negate:
+    case Op::kNegate:
         return -arguments[0];
-    case Op::Comma:
+    case Op::kComma:
         return arguments[1];
     }
     return NAN;

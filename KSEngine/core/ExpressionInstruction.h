@@ -8,21 +8,21 @@ namespace KS {
 // values from the evaluation stack and pushes one.
 struct ExpressionInstruction {
     enum class Op : uint8_t {
-        Constant,  // pushes value
-        Variable,  // pushes the double at address, read now
-        Call,      // address is double (*)(double...)
-        Closure,   // address is double (*)(void*, double...), context passed first
-        Add,
-        Subtract,
-        Multiply,
-        Divide,
-        Modulo,    // fmod
-        Power,
-        Negate,
-        Comma,     // drops the left value, keeps the right one
+        kConstant,  // pushes value
+        kVariable,  // pushes the double at address, read now
+        kCall,      // address is double (*)(double...)
+        kClosure,   // address is double (*)(void*, double...), context passed first
+        kAdd,
+        kSubtract,
+        kMultiply,
+        kDivide,
+        kModulo,    // fmod
+        kPower,
+        kNegate,
+        kComma,     // drops the left value, keeps the right one
     };
 
-    Op op = Op::Constant;
+    Op op = Op::kConstant;
     uint8_t arity = 0;      // values taken, 0 to ExpressionVariable::kMaxArity
     bool pure = false;      // same arguments give the same result, so constant arguments may be folded
     double value = 0.0;     // Constant only

@@ -20,13 +20,13 @@ constexpr int32_t kMaxWaitingPerLevel = 4 + ExpressionVariable::kMaxArity - 1;
 static_assert(Expression::kStackCapacity >= kMaxWaitingPerLevel * (ExpressionParser::kMaxNesting + 1) + 1);
 
 constexpr const char kAdditive[] = "+-";
-constexpr Op kAdditiveOps[] = {Op::Add, Op::Subtract};
+constexpr Op kAdditiveOps[] = {Op::kAdd, Op::kSubtract};
 constexpr const char kMultiplicative[] = "*/%";
-constexpr Op kMultiplicativeOps[] = {Op::Multiply, Op::Divide, Op::Modulo};
+constexpr Op kMultiplicativeOps[] = {Op::kMultiply, Op::kDivide, Op::kModulo};
 constexpr const char kExponent[] = "^";
-constexpr Op kExponentOps[] = {Op::Power};
+constexpr Op kExponentOps[] = {Op::kPower};
 constexpr const char kSeparator[] = ",";
-constexpr Op kSeparatorOps[] = {Op::Comma};
+constexpr Op kSeparatorOps[] = {Op::kComma};
 
 ExpressionInstruction Constant(double value)
 {
@@ -53,7 +53,7 @@ bool MakeCall(const ExpressionVariable& record, ExpressionInstruction& call)
         return false;
     }
     const bool closure = kind >= ExpressionVariable::kClosure0;
-    call.op = closure ? Op::Closure : Op::Call;
+    call.op = closure ? Op::kClosure : Op::kCall;
     call.arity = uint8_t(kind - (closure ? ExpressionVariable::kClosure0 : ExpressionVariable::kFunction0));
     call.pure = (record.kind & ExpressionVariable::kPure) != 0;
     call.address = record.address;
@@ -72,7 +72,7 @@ std::unique_ptr<Expression> ExpressionParser::Compile(const char* text, const Ex
         return nullptr;
     }
     ExpressionParser parser(text, names, nameCount);
-    if (parser.ParseList() && parser.mTokenizer.GetType() != Token::End) {
+    if (parser.ParseList() && parser.mTokenizer.GetType() != Token::kEnd) {
         parser.Fail(parser.mTokenizer.GetErrorPosition());
     }
     if (parser.mErrorPosition != 0) {
@@ -121,7 +121,7 @@ bool ExpressionParser::ParseChain(bool (ExpressionParser::*parseOperand)(), cons
     }
     for (;;) {
         const Token type = mTokenizer.GetType();
-        const char* symbol = type == Token::Operator || type == Token::Separator
+        const char* symbol = type == Token::kOperator || type == Token::kSeparator
                                  ? std::strchr(symbols, mTokenizer.GetSymbol())
                                  : nullptr;
         if (symbol == nullptr) {
@@ -139,7 +139,7 @@ bool ExpressionParser::ParsePower()
 {
     // A run of signs is one negation or none, so "------1" builds no chain.
     bool negate = false;
-    while (mTokenizer.GetType() == Token::Operator &&
+    while (mTokenizer.GetType() == Token::kOperator &&
            (mTokenizer.GetSymbol() == '-' || mTokenizer.GetSymbol() == '+')) {
         negate = negate != (mTokenizer.GetSymbol() == '-');
         mTokenizer.Next();
@@ -148,7 +148,7 @@ bool ExpressionParser::ParsePower()
         return false;
     }
     if (negate) {
-        Emit(Operation(Op::Negate, 1));
+        Emit(Operation(Op::kNegate, 1));
     }
     return true;
 }
@@ -156,13 +156,13 @@ bool ExpressionParser::ParsePower()
 bool ExpressionParser::ParseBase()
 {
     switch (mTokenizer.GetType()) {
-    case Token::Number:
+    case Token::kNumber:
         Emit(Constant(mTokenizer.GetNumber()));
         mTokenizer.Next();
         return true;
-    case Token::Name:
+    case Token::kName:
         return ParseName();
-    case Token::Open:
+    case Token::kOpen:
         if (!Enter(mTokenizer.GetErrorPosition())) {
             return false;
         }
@@ -170,7 +170,7 @@ bool ExpressionParser::ParseBase()
         if (!ParseList()) {
             return false;
         }
-        if (mTokenizer.GetType() != Token::Close) {
+        if (mTokenizer.GetType() != Token::kClose) {
             return Fail(mTokenizer.GetErrorPosition());
         }
         mTokenizer.Next();
@@ -190,7 +190,7 @@ bool ExpressionParser::ParseName()
     }
     if (record->kind == ExpressionVariable::kVariable && record->address != nullptr) {
         ExpressionInstruction variable;
-        variable.op = Op::Variable;
+        variable.op = Op::kVariable;
         variable.address = record->address;
         Emit(variable);
         mTokenizer.Next();
@@ -216,7 +216,7 @@ bool ExpressionParser::ParseName()
 
 bool ExpressionParser::ParseArguments(int32_t arity, int32_t namePosition)
 {
-    if (mTokenizer.GetType() != Token::Open) {
+    if (mTokenizer.GetType() != Token::kOpen) {
         // Without arguments the parentheses may be left out.
         return arity == 0 || Fail(namePosition);
     }
@@ -228,19 +228,19 @@ bool ExpressionParser::ParseArguments(int32_t arity, int32_t namePosition)
         if (!ParseExpression()) {
             return false;
         }
-        const Token expected = i + 1 == arity ? Token::Close : Token::Separator;
+        const Token expected = i + 1 == arity ? Token::kClose : Token::kSeparator;
         if (mTokenizer.GetType() != expected) {
             // A "," or ")" in the wrong place means a wrong number of arguments: the name is at fault.
             const Token type = mTokenizer.GetType();
-            const bool miscounted = type == Token::Separator || type == Token::Close;
+            const bool miscounted = type == Token::kSeparator || type == Token::kClose;
             return Fail(miscounted ? namePosition : mTokenizer.GetErrorPosition());
         }
-        if (expected == Token::Separator) {
+        if (expected == Token::kSeparator) {
             mTokenizer.Next();
         }
     }
-    if (mTokenizer.GetType() != Token::Close) {
-        const bool ended = mTokenizer.GetType() == Token::End;
+    if (mTokenizer.GetType() != Token::kClose) {
+        const bool ended = mTokenizer.GetType() == Token::kEnd;
         return Fail(ended ? mTokenizer.GetErrorPosition() : namePosition);
     }
     mTokenizer.Next();
@@ -273,7 +273,7 @@ void ExpressionParser::Emit(const ExpressionInstruction& step)
 {
     const size_t first = mProgram.size() - step.arity;
     const bool constantArguments = std::all_of(mProgram.begin() + first, mProgram.end(),
-                                               [](const ExpressionInstruction& s) { return s.op == Op::Constant; });
+                                               [](const ExpressionInstruction& s) { return s.op == Op::kConstant; });
     if (!step.pure || !constantArguments) {
         mProgram.push_back(step);
         return;

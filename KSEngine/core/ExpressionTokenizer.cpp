@@ -40,33 +40,33 @@ void ExpressionTokenizer::Next()
     mEnd = mStart + 1;
     const char c = mText[mStart];
     if (c == '\0') {
-        mType = Type::End;
+        mType = Type::kEnd;
         mEnd = mStart;
     } else if (IsDigit(c) || c == '.') {
         char* end = nullptr;
         mNumber = CLocaleNumber::ParseDouble(mText + mStart, &end);
         // A lone "." converts nothing.
         if (end == mText + mStart) {
-            mType = Type::Invalid;
+            mType = Type::kInvalid;
         } else {
-            mType = Type::Number;
+            mType = Type::kNumber;
             mEnd = size_t(end - mText);
         }
     } else if (IsLetter(c)) {
-        mType = Type::Name;
+        mType = Type::kName;
         while (IsLetter(mText[mEnd]) || IsDigit(mText[mEnd]) || mText[mEnd] == '_') {
             ++mEnd;
         }
     } else if (std::strchr("+-*/%^", c) != nullptr) {
-        mType = Type::Operator;
+        mType = Type::kOperator;
     } else if (c == '(') {
-        mType = Type::Open;
+        mType = Type::kOpen;
     } else if (c == ')') {
-        mType = Type::Close;
+        mType = Type::kClose;
     } else if (c == ',') {
-        mType = Type::Separator;
+        mType = Type::kSeparator;
     } else {
-        mType = Type::Invalid;
+        mType = Type::kInvalid;
     }
 }
 

@@ -9,14 +9,14 @@ namespace KS {
 class ExpressionTokenizer {
 public:
     enum class Type : uint8_t {
-        End,        // the terminating NUL; reading on stays here
-        Number,     // GetNumber
-        Name,       // GetName, GetNameLength: a letter, then letters, digits and '_'
-        Operator,   // GetSymbol: one of + - * / % ^
-        Open,       // (
-        Close,      // )
-        Separator,  // ,
-        Invalid,    // a character no token starts with
+        kEnd,        // the terminating NUL; reading on stays here
+        kNumber,     // GetNumber
+        kName,       // GetName, GetNameLength: a letter, then letters, digits and '_'
+        kOperator,   // GetSymbol: one of + - * / % ^
+        kOpen,       // (
+        kClose,      // )
+        kSeparator,  // ,
+        kInvalid,    // a character no token starts with
     };
 
     // The text must stay alive and unchanged while tokens are read. Reads the first token.
@@ -39,7 +39,7 @@ private:
     size_t mStart = 0;  // offset of the token's first character
     size_t mEnd = 0;    // offset just after it
     double mNumber = 0.0;
-    Type mType = Type::End;
+    Type mType = Type::kEnd;
 };
 
 } // namespace KS

@@ -12,7 +12,7 @@ namespace KS {
 struct FieldInfo {
     uint32_t id = 0;                        // four-character code, unique within its description
     const char* label = nullptr;            // null: no control of its own (hidden wait flags)
-    FieldType type = FieldType::Integer;
+    FieldType type = FieldType::kInteger;
     const char* const* options = nullptr;   // STRINGLIST and AUTOCOMPLETE_STRING texts
     int32_t optionCount = 0;
     uint32_t showIfField = 0;               // id of the field controlling visibility; 0 always shown

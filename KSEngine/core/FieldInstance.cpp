@@ -207,11 +207,11 @@ void DestroyFields(FieldInstance* cells, const StructDescription* description)
 int32_t GetShowIfValue(FieldType type, const FieldInstance& cell)
 {
     switch (type) {
-    case FieldType::Integer:
-    case FieldType::StringList:
-    case FieldType::ChannelList:
+    case FieldType::kInteger:
+    case FieldType::kStringList:
+    case FieldType::kChannelList:
         return cell.value.intValue;
-    case FieldType::Float: {
+    case FieldType::kFloat: {
         // Truncation outside the int32 range is undefined: clamp, and let NaN match nothing real.
         float value = cell.value.floatValue;
         if (std::isnan(value)) {
@@ -225,9 +225,9 @@ int32_t GetShowIfValue(FieldType type, const FieldInstance& cell)
         }
         return int32_t(value);
     }
-    case FieldType::Boolean:
+    case FieldType::kBoolean:
         return cell.value.boolValue != 0 ? 1 : 0;
-    case FieldType::AssetReference:
+    case FieldType::kAssetReference:
         return cell.value.text != nullptr && cell.value.text[0] != '\0' ? 1 : 0;
     default:
         return -1;

@@ -9,9 +9,9 @@ namespace KS {
 size_t FieldValueCodec::FloatCount(FieldType type)
 {
     switch (type) {
-    case FieldType::Float:
+    case FieldType::kFloat:
         return 1;
-    case FieldType::Color:
+    case FieldType::kColor:
         return 4;
     default:
         return 0;
@@ -25,7 +25,7 @@ size_t FieldValueCodec::Encode(FieldType type, const FieldInstance::Value& value
         return 1;
     }
     size_t count = FloatCount(type);
-    const float* floats = type == FieldType::Color ? value.color : &value.floatValue;
+    const float* floats = type == FieldType::kColor ? value.color : &value.floatValue;
     for (size_t i = 0; i < count; ++i) {
         StoreLittleEndian32(out + 4 * i, std::bit_cast<uint32_t>(floats[i]));
     }
@@ -45,7 +45,7 @@ bool FieldValueCodec::Decode(FieldType type, const uint8_t* bytes, size_t size, 
     if (count == 0 || bytes == nullptr || size < 4 * count) {
         return false;
     }
-    float* floats = type == FieldType::Color ? value.color : &value.floatValue;
+    float* floats = type == FieldType::kColor ? value.color : &value.floatValue;
     for (size_t i = 0; i < count; ++i) {
         floats[i] = std::bit_cast<float>(LoadLittleEndian32(bytes + 4 * i));
     }

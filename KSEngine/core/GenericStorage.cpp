@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 #include "core/AtomicFile.h"
@@ -70,17 +68,17 @@ bool GenericStorage::Load(const char* path, ByteBuffer& outBytes)
     }
     if (length > kMaxLoadSize) {
         KS_ERROR("Cannot load %s: %llu bytes is too large", filePath, (unsigned long long)length);
-        ::close(file);
+        PosixFile::Close(file);
         return false;
     }
     ByteBuffer bytes = ByteBuffer::Allocate(size_t(length));
     if (bytes.Data() == nullptr) {
         KS_ERROR("Cannot load %s: out of memory for %llu bytes", filePath, (unsigned long long)length);
-        ::close(file);
+        PosixFile::Close(file);
         return false;
     }
     bool read = PosixFile::ReadAll(file, bytes.Data(), length);
-    ::close(file);
+    PosixFile::Close(file);
     if (!read) {
         KS_ERROR("Cannot read all of %s", filePath);
         return false;
@@ -91,8 +89,7 @@ bool GenericStorage::Load(const char* path, ByteBuffer& outBytes)
 
 bool GenericStorage::Exists(const char* path)
 {
-    struct stat status;
-    return path != nullptr && ::stat(path, &status) == 0;
+    return PosixPath::Exists(path);
 }
 
 void GenericStorage::StartLoad(const char* path)

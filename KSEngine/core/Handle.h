@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
 #include <type_traits>
 
 #include "core/Object.h"
@@ -54,6 +55,10 @@ public:
     void Clear() { Release(); }
 
     bool Valid() const { return mObject != nullptr && ObjectTracker::GetInstance()->IsValid(mUniqueID); }
+    // Valid, or else logs "<operation>: <what> <id> is not valid" as an error at
+    // the caller's line: the one message of a manager handed a handle it cannot use.
+    bool ValidOrLog(const char* operation, const char* what,
+                    std::source_location where = std::source_location::current()) const;
     Object* Get() const { return mObject; }
     bool Equal(const HandleBase& other) const { return mUniqueID == other.mUniqueID; }
     uint64_t GetUniqueID() const { return mUniqueID; }

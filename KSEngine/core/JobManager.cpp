@@ -73,8 +73,7 @@ void JobManager::Shutdown()
 
 void JobManager::AddJob(const Handle<Job>& job)
 {
-    if (!job.Valid()) {
-        KS_ERROR("AddJob: job %llu is not valid", (unsigned long long)job.GetUniqueID());
+    if (!job.ValidOrLog("AddJob", "job")) {
         return;
     }
     job->SetAborted(false);
@@ -84,8 +83,7 @@ void JobManager::AddJob(const Handle<Job>& job)
 
 void JobManager::RunOnMainThread(const Handle<Job>& job)
 {
-    if (!job.Valid()) {
-        KS_ERROR("RunOnMainThread: job %llu is not valid", (unsigned long long)job.GetUniqueID());
+    if (!job.ValidOrLog("RunOnMainThread", "job")) {
         return;
     }
     ScopedObjectMutex lock(mInboxMutex);
@@ -94,8 +92,7 @@ void JobManager::RunOnMainThread(const Handle<Job>& job)
 
 void JobManager::ExecuteBlocking(const Handle<Job>& job)
 {
-    if (!job.Valid()) {
-        KS_ERROR("ExecuteBlocking: job %llu is not valid", (unsigned long long)job.GetUniqueID());
+    if (!job.ValidOrLog("ExecuteBlocking", "job")) {
         return;
     }
     job->SetAborted(false);

@@ -4,7 +4,6 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #include <utility>
 
 #include "core/Log.h"
@@ -77,7 +76,7 @@ bool PackageReader::OpenBuffer(const uint8_t* bytes, uint64_t length)
 void PackageReader::Close()
 {
     if (mFile >= 0) {
-        ::close(mFile);
+        PosixFile::Close(mFile);
         mFile = -1;
     }
     mBuffer = nullptr;
@@ -103,7 +102,7 @@ struct archive* PackageReader::StartParse(uint64_t position)
         if (position < mBufferLength) {
             status = archive_read_open_memory(parse, mBuffer + position, size_t(mBufferLength - position));
         }
-    } else if (::lseek(mFile, off_t(position), SEEK_SET) == off_t(position)) {
+    } else if (PosixFile::Seek(mFile, position)) {
         status = archive_read_open_fd(parse, mFile, kReadBlockSize);
     }
     if (status != ARCHIVE_OK) {

@@ -4,7 +4,6 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <cstring>
-#include <sys/types.h>
 
 #include "core/Log.h"
 
@@ -13,7 +12,7 @@ namespace KS {
 namespace {
 
 constexpr uint64_t kBlockSize = 512;  // a ustar header, and the unit member data is padded to
-constexpr mode_t kMemberMode = 0664;
+constexpr int kMemberMode = 0664;
 
 uint64_t PaddedSize(uint64_t length)
 {

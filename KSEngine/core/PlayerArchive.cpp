@@ -1,6 +1,5 @@
 #include "core/PlayerArchive.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <cerrno>
@@ -9,6 +8,8 @@
 
 #include "core/AtomicFile.h"
 #include "core/Log.h"
+#include "core/PosixFile.h"
+#include "core/PosixPath.h"
 #include "core/ZipCentralDirectory.h"
 
 namespace KS {
@@ -28,8 +29,8 @@ std::string ZipErrorText(int code)
 // must not extract as a success. Only regular files: opening a pipe would wait.
 zip_t* OpenZipForReading(const char* path)
 {
-    struct stat info;
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+    uint64_t size = 0;
+    if (!PosixFile::RegularFileSize(path, &size) || size == 0) {
         KS_ERROR("Cannot open zip %s: missing, empty or not a file", path);
         return nullptr;
     }
@@ -39,12 +40,6 @@ zip_t* OpenZipForReading(const char* path)
         KS_ERROR("Cannot open zip %s: %s", path, ZipErrorText(code).c_str());
     }
     return archive;
-}
-
-bool IsFolder(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Entry names come from outside: refuse any that would land outside the
@@ -177,19 +172,6 @@ bool AddExtraFile(zip_t* destination, const char* path, const char* name)
     return true;
 }
 
-// libzip writes no archive at all for zero entries; an empty source still
-// gives a valid empty zip.
-bool WriteEmptyZip(const char* path)
-{
-    FILE* file = PlayerArchive::OpenFile(path, "wb");
-    if (file == nullptr) {
-        KS_ERROR("Cannot create zip %s: %s", path, std::strerror(errno));
-        return false;
-    }
-    bool ok = ZipCentralDirectory::WriteEmpty(file);
-    return std::fclose(file) == 0 && ok;
-}
-
 // Writes the central directory when keep is set; frees the archive either way.
 bool CloseDestination(zip_t* destination, const char* path, bool keep)
 {
@@ -197,9 +179,11 @@ bool CloseDestination(zip_t* destination, const char* path, bool keep)
         zip_discard(destination);
         return false;
     }
+    // libzip writes no archive at all for zero entries; an empty source still
+    // gives a valid empty zip.
     if (zip_get_num_entries(destination, 0) == 0) {
         zip_discard(destination);
-        return WriteEmptyZip(path);
+        return ZipCentralDirectory::WriteEmpty(path);
     }
     if (zip_close(destination) != 0) {
         KS_ERROR("Cannot write zip %s: %s", path, zip_strerror(destination));
@@ -209,10 +193,12 @@ bool CloseDestination(zip_t* destination, const char* path, bool keep)
     return true;
 }
 
-FILE* OpenZipFile(const char* path, const char* mode)
+// A descriptor for reading and, when update is set, patching the zip in place.
+int OpenZipFile(const char* path, bool update)
 {
-    FILE* file = PlayerArchive::OpenFile(path, mode);
-    if (file == nullptr) {
+    uint64_t size = 0;
+    int file = update ? PosixFile::OpenForUpdate(path) : PosixFile::OpenRegularForReading(path, &size);
+    if (file < 0) {
         KS_ERROR("Cannot open zip %s: %s", path, std::strerror(errno));
     }
     return file;
@@ -244,7 +230,7 @@ bool PlayerArchive::Extract(const char* zipPath, const char* folder)
             std::string target = std::string(folder) + "/" + name;
             if (target.back() == '/') {
                 CreateFolders(target.c_str());
-                ok = IsFolder(target);
+                ok = PosixPath::IsFolder(target.c_str());
                 if (!ok) {
                     KS_ERROR("Cannot create folder %s", target.c_str());
                 }
@@ -272,17 +258,17 @@ bool PlayerArchive::CopyEntries(const char* sourceZip, const char* destinationZi
     if (source == nullptr) {
         return false;
     }
-    FILE* sourceFile = OpenZipFile(sourceZip, "rb");
+    int sourceFile = OpenZipFile(sourceZip, false);
     std::vector<ZipCentralDirectory::Record> records;
-    bool readable = sourceFile != nullptr && ZipCentralDirectory::Read(sourceFile, records);
-    if (sourceFile != nullptr) {
-        std::fclose(sourceFile);
+    bool readable = sourceFile >= 0 && ZipCentralDirectory::Read(sourceFile, records);
+    if (sourceFile >= 0) {
+        PosixFile::Close(sourceFile);
     }
     if (!readable) {
         zip_discard(source);
         return false;
     }
-    RemoveFile(destinationZip);
+    PosixFile::Remove(destinationZip);
     int code = 0;
     zip_t* destination = zip_open(destinationZip, ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (destination == nullptr) {
@@ -334,8 +320,8 @@ bool PlayerArchive::MatchAttributes(const char* zipPath) const
         KS_ERROR("No zip to restore attributes in");
         return false;
     }
-    FILE* file = OpenZipFile(zipPath, "r+b");
-    if (file == nullptr) {
+    int file = OpenZipFile(zipPath, true);
+    if (file < 0) {
         return false;
     }
     // Every record is read before any is written, so a damaged directory is left as it was.
@@ -356,7 +342,7 @@ bool PlayerArchive::MatchAttributes(const char* zipPath) const
         record.externalAttributes = SafeExternalAttributes(found->second->externalAttributes);
         ok = ZipCentralDirectory::WriteAttributes(file, record);
     }
-    if (std::fclose(file) != 0 && ok) {
+    if (!PosixFile::Close(file) && ok) {
         KS_ERROR("Cannot write zip %s: %s", zipPath, std::strerror(errno));
         ok = false;
     }
@@ -381,16 +367,10 @@ void PlayerArchive::CreateFolders(const char* path)
     std::string folder(path);
     for (size_t at = 1; at < folder.size(); ++at) {
         if (folder[at] == '/' || folder[at] == '\\') {
-            MakeFolder(folder.substr(0, at).c_str());
+            PosixPath::MakeFolder(folder.substr(0, at).c_str());
         }
     }
-    MakeFolder(folder.c_str());
+    PosixPath::MakeFolder(folder.c_str());
 }
-
-int PlayerArchive::MakeFolder(const char* path) { return mkdir(path, 0755); }
-
-FILE* PlayerArchive::OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }
-
-int PlayerArchive::RemoveFile(const char* path) { return std::remove(path); }
 
 } // namespace KS

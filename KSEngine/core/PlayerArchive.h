@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,9 +34,6 @@ public:
 
     // Creates every folder along path; existing folders are no error.
     static void CreateFolders(const char* path);
-    static int MakeFolder(const char* path);
-    static FILE* OpenFile(const char* path, const char* mode);
-    static int RemoveFile(const char* path);
 
 private:
     std::vector<EntryAttributes> mEntryAttributes;

@@ -110,4 +110,21 @@ bool PosixPath::Resolve(const std::string& path, std::string& resolved)
     return true;
 }
 
+bool PosixPath::Exists(const char* path)
+{
+    struct stat status {};
+    return path != nullptr && ::stat(path, &status) == 0;
+}
+
+bool PosixPath::IsFolder(const char* path)
+{
+    struct stat status {};
+    return path != nullptr && ::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int PosixPath::MakeFolder(const char* path)
+{
+    return ::mkdir(path, 0755);
+}
+
 } // namespace KS

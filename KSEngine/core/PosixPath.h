@@ -16,6 +16,13 @@ public:
     // what it names. A relative path starts at the working folder. False for a
     // link loop or an entry that cannot be examined.
     static bool Resolve(const std::string& path, std::string& resolved);
+
+    // Whether anything, or a folder, is there once links are followed.
+    static bool Exists(const char* path);
+    static bool IsFolder(const char* path);
+    // Creates one folder (mode 0755 less the umask): 0, or -1 with errno, as
+    // for a folder that exists already or a missing parent.
+    static int MakeFolder(const char* path);
 };
 
 } // namespace KS

@@ -1,8 +1,12 @@
 #include "core/ZipCentralDirectory.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
+#include "core/AtomicFile.h"
 #include "core/Log.h"
+#include "core/PosixFile.h"
 
 namespace KS {
 
@@ -33,24 +37,25 @@ void PutU32(uint8_t* bytes, uint32_t value)
     PutU16(bytes + 2, uint16_t(value >> 16));
 }
 
-bool ReadAt(FILE* file, int64_t offset, void* buffer, size_t size)
+bool ReadAt(int file, int64_t offset, void* buffer, size_t size)
 {
-    return std::fseek(file, long(offset), SEEK_SET) == 0 && std::fread(buffer, 1, size, file) == size;
+    return PosixFile::ReadAt(file, static_cast<uint8_t*>(buffer), size, offset) == size;
 }
 
-bool WriteAt(FILE* file, int64_t offset, const void* buffer, size_t size)
+bool WriteAt(int file, int64_t offset, const void* buffer, size_t size)
 {
-    return std::fseek(file, long(offset), SEEK_SET) == 0 && std::fwrite(buffer, 1, size, file) == size;
+    return PosixFile::WriteAt(file, static_cast<const uint8_t*>(buffer), size, offset);
 }
 
 // Offset of the end record, searched backwards over the largest window a
 // trailing comment allows; -1 when there is none.
-int64_t FindEndRecord(FILE* file, uint8_t (&endRecord)[kEndRecordSize])
+int64_t FindEndRecord(int file, uint8_t (&endRecord)[kEndRecordSize])
 {
-    if (std::fseek(file, 0, SEEK_END) != 0) {
+    uint64_t size = 0;
+    if (!PosixFile::Size(file, &size) || size > uint64_t(INT64_MAX)) {
         return -1;
     }
-    int64_t fileSize = std::ftell(file);
+    int64_t fileSize = int64_t(size);
     if (fileSize < kEndRecordSize) {
         return -1;
     }
@@ -71,7 +76,7 @@ int64_t FindEndRecord(FILE* file, uint8_t (&endRecord)[kEndRecordSize])
 
 } // namespace
 
-bool ZipCentralDirectory::Read(FILE* file, std::vector<Record>& records)
+bool ZipCentralDirectory::Read(int file, std::vector<Record>& records)
 {
     records.clear();
     uint8_t endRecord[kEndRecordSize];
@@ -100,7 +105,7 @@ bool ZipCentralDirectory::Read(FILE* file, std::vector<Record>& records)
         record.versionMadeBy = ReadU16(fixed + 4);
         record.externalAttributes = ReadU32(fixed + 38);
         record.name.resize(ReadU16(fixed + 28));
-        if (!record.name.empty() && std::fread(record.name.data(), 1, record.name.size(), file) != record.name.size()) {
+        if (!record.name.empty() && !ReadAt(file, offset + int64_t(kRecordSize), record.name.data(), record.name.size())) {
             KS_ERROR("Zip central directory record %u has a short name", unsigned(index));
             records.clear();
             return false;
@@ -111,7 +116,7 @@ bool ZipCentralDirectory::Read(FILE* file, std::vector<Record>& records)
     return true;
 }
 
-bool ZipCentralDirectory::WriteAttributes(FILE* file, const Record& record)
+bool ZipCentralDirectory::WriteAttributes(int file, const Record& record)
 {
     uint8_t versionMadeBy[2];
     PutU16(versionMadeBy, record.versionMadeBy);
@@ -125,12 +130,12 @@ bool ZipCentralDirectory::WriteAttributes(FILE* file, const Record& record)
     return true;
 }
 
-bool ZipCentralDirectory::WriteEmpty(FILE* file)
+bool ZipCentralDirectory::WriteEmpty(const char* path)
 {
     uint8_t endRecord[kEndRecordSize] = {};
     std::copy_n(kEndSignature, 4, endRecord);
-    if (std::fwrite(endRecord, 1, sizeof(endRecord), file) != sizeof(endRecord)) {
-        KS_ERROR("Cannot write an empty zip");
+    if (!AtomicFile::Replace(path, endRecord, sizeof(endRecord))) {
+        KS_ERROR("Cannot create zip %s: %s", path, std::strerror(errno));
         return false;
     }
     return true;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,7 +8,8 @@ namespace KS {
 
 // Reads and patches the central directory of a zip file in place. Zip writers
 // choose the version-made-by and attribute fields themselves; this is how a
-// caller sets them verbatim. Classic (non-zip64) archives only.
+// caller sets them verbatim. Classic (non-zip64) archives only. Files are
+// PosixFile descriptors, read and written at offsets.
 class ZipCentralDirectory {
 public:
     struct Record {
@@ -21,11 +21,12 @@ public:
 
     // All records in directory order. False, with records emptied, when the file
     // holds no end record, is zip64, or a record is short or lacks its signature.
-    static bool Read(FILE* file, std::vector<Record>& records);
+    static bool Read(int file, std::vector<Record>& records);
     // Overwrites the record's version made by and external attributes.
-    static bool WriteAttributes(FILE* file, const Record& record);
-    // An archive with no entries is just its end record.
-    static bool WriteEmpty(FILE* file);
+    static bool WriteAttributes(int file, const Record& record);
+    // An archive with no entries is just its end record. Replaces the file at
+    // path whole or not at all.
+    static bool WriteEmpty(const char* path);
 };
 
 } // namespace KS

@@ -271,7 +271,7 @@ private:
 
     std::map<uint64_t, List> mLists;  // ascending ids
     DisplayOrder mOrder;
-    VariableSource mSourceTag = VariableSource::Scene;  // written by the owner after creation
+    VariableSource mSourceTag = VariableSource::kScene;  // written by the owner after creation
     ObserverList<ChangeObserver> mObservers;
 };
 

@@ -11,15 +11,15 @@ namespace KS {
 // the style of its text, for a tag the style just before the tag.
 struct MarkupSpanRecord {
     enum Kind : uint32_t {
-        KIND_TEXT = 0,
-        KIND_REF = 1,
-        KIND_VAR = 2,
-        KIND_PAGE = 3,   // "p"
-        KIND_CLEAR = 4,  // "c" or "clear"
-        KIND_WAIT = 5,
+        kText = 0,
+        kRef = 1,
+        kVar = 2,
+        kPage = 3,   // "p"
+        kClear = 4,  // "c" or "clear"
+        kWait = 5,
     };
 
-    uint32_t kind = KIND_TEXT;
+    uint32_t kind = kText;
     int32_t start = 0;  // byte offset of the span's first byte in the UTF-8 text
     int32_t end = 0;    // byte offset just past the span's last byte
     Color color;        // white without a colour tag in force

@@ -51,13 +51,13 @@ bool HasLetterAt(const TextMarkup::CodePoints& word, size_t position, char lower
 }
 
 // What a recognised tag does to the records and the style stacks.
-enum class TagAction { NotMarkup, Nothing, Record, PushColor, PushSize, PushItalic, PushBold, PopColor, PopSize, PopItalic, PopBold };
+enum class TagAction { kNotMarkup, kNothing, kRecord, kPushColor, kPushSize, kPushItalic, kPushBold, kPopColor, kPopSize, kPopItalic, kPopBold };
 
 struct Tag {
-    TagAction action = TagAction::NotMarkup;
-    uint32_t kind = MarkupSpanRecord::KIND_TEXT;  // for Record
-    Color color;                                  // for PushColor
-    float size = 0.0f;                            // for PushSize
+    TagAction action = TagAction::kNotMarkup;
+    uint32_t kind = MarkupSpanRecord::kText;  // for kRecord
+    Color color;                              // for kPushColor
+    float size = 0.0f;                        // for kPushSize
 };
 
 Tag Action(TagAction action)
@@ -69,14 +69,14 @@ Tag Action(TagAction action)
 
 Tag RecordTag(uint32_t kind)
 {
-    Tag tag = Action(TagAction::Record);
+    Tag tag = Action(TagAction::kRecord);
     tag.kind = kind;
     return tag;
 }
 
 Tag ColorTag(const TextMarkup::CodePoints& value)
 {
-    Tag tag = Action(TagAction::PushColor);
+    Tag tag = Action(TagAction::kPushColor);
     if (TextMarkup::MatchCommand(value, "red", 0)) {
         tag.color = Color::RED;
     } else if (TextMarkup::MatchCommand(value, "green", 0)) {
@@ -84,7 +84,7 @@ Tag ColorTag(const TextMarkup::CodePoints& value)
     } else if (value[0] == '#') {
         // A value too short for its three pairs is not a colour the designer can have meant.
         if (!TextMarkup::IsHexColor(value, 0)) {
-            return Action(TagAction::NotMarkup);
+            return Action(TagAction::kNotMarkup);
         }
         tag.color = TextMarkup::ParseHexColor(value, 0);
     } else {
@@ -100,57 +100,57 @@ Tag Classify(const TextMarkup::WordList& words)
     if (words.size() >= 2) {
         const TextMarkup::CodePoints& value = words[1];
         if (TextMarkup::MatchCommand(command, "ref", 0)) {
-            return RecordTag(MarkupSpanRecord::KIND_REF);
+            return RecordTag(MarkupSpanRecord::kRef);
         }
         if (TextMarkup::MatchCommand(command, "color", 0)) {
             return ColorTag(value);
         }
         if (TextMarkup::MatchCommand(command, "delay", 0)) {
-            return Action(TagAction::Nothing);
+            return Action(TagAction::kNothing);
         }
         if (TextMarkup::MatchCommand(command, "size", 0)) {
-            Tag tag = Action(TagAction::PushSize);
+            Tag tag = Action(TagAction::kPushSize);
             tag.size = TextMarkup::ParseFloat(value, 0);
             return tag;
         }
         if (TextMarkup::MatchCommand(command, "wait", 0)) {
-            return RecordTag(MarkupSpanRecord::KIND_WAIT);
+            return RecordTag(MarkupSpanRecord::kWait);
         }
         if (TextMarkup::MatchCommand(command, "var", 0)) {
-            return RecordTag(MarkupSpanRecord::KIND_VAR);
+            return RecordTag(MarkupSpanRecord::kVar);
         }
     }
     if (HasLetterAt(command, 0, 'i')) {
-        return Action(TagAction::PushItalic);
+        return Action(TagAction::kPushItalic);
     }
     if (HasLetterAt(command, 0, 'b')) {
-        return Action(TagAction::PushBold);
+        return Action(TagAction::kPushBold);
     }
     if (command[0] == '/') {
         // A bare "/" is no longer than the start position, so it closes a colour.
         if (TextMarkup::MatchCommand(command, "color", 1)) {
-            return Action(TagAction::PopColor);
+            return Action(TagAction::kPopColor);
         }
         if (TextMarkup::MatchCommand(command, "delay", 1)) {
-            return Action(TagAction::Nothing);
+            return Action(TagAction::kNothing);
         }
         if (TextMarkup::MatchCommand(command, "size", 1)) {
-            return Action(TagAction::PopSize);
+            return Action(TagAction::kPopSize);
         }
         if (HasLetterAt(command, 1, 'i')) {
-            return Action(TagAction::PopItalic);
+            return Action(TagAction::kPopItalic);
         }
     }
     if (TextMarkup::MatchCommand(command, "/b", 0)) {
-        return Action(TagAction::PopBold);
+        return Action(TagAction::kPopBold);
     }
     if (TextMarkup::MatchCommand(command, "p", 0)) {
-        return RecordTag(MarkupSpanRecord::KIND_PAGE);
+        return RecordTag(MarkupSpanRecord::kPage);
     }
     if (TextMarkup::MatchCommand(command, "c", 0)) {
-        return RecordTag(MarkupSpanRecord::KIND_CLEAR);
+        return RecordTag(MarkupSpanRecord::kClear);
     }
-    return Action(TagAction::NotMarkup);
+    return Action(TagAction::kNotMarkup);
 }
 
 template <typename T>
@@ -307,7 +307,7 @@ void TextMarkup::AppendRun(std::vector<MarkupSpanRecord>& records, const MarkupS
         return;
     }
     MarkupSpanRecord run = style;
-    run.kind = MarkupSpanRecord::KIND_TEXT;
+    run.kind = MarkupSpanRecord::kText;
     run.start = byteOffsets[size_t(first)];
     run.end = byteOffsets[size_t(end)];
     records.push_back(run);
@@ -384,7 +384,7 @@ void TextMarkup::Scan(const char* text, std::vector<MarkupSpanRecord>& records)
             continue;
         }
         Tag tag = Classify(words);
-        if (tag.action == TagAction::NotMarkup) {
+        if (tag.action == TagAction::kNotMarkup) {
             continue;
         }
         // The tag's own push or pop applies only to the text after it.
@@ -394,7 +394,7 @@ void TextMarkup::Scan(const char* text, std::vector<MarkupSpanRecord>& records)
             AppendRun(records, style, byteOffsets, runStart, i);
         }
         switch (tag.action) {
-        case TagAction::Record: {
+        case TagAction::kRecord: {
             MarkupSpanRecord record = style;
             record.kind = tag.kind;
             if (FindLabel(codePoints, byteOffsets, i, close, record.start, record.end)) {
@@ -402,16 +402,16 @@ void TextMarkup::Scan(const char* text, std::vector<MarkupSpanRecord>& records)
             }
             break;
         }
-        case TagAction::PushColor: colors.push_back(tag.color); break;
-        case TagAction::PushSize: sizes.push_back(tag.size); break;
-        case TagAction::PushItalic: italics.push_back(true); break;
-        case TagAction::PushBold: bolds.push_back(true); break;
-        case TagAction::PopColor: Pop(colors); break;
-        case TagAction::PopSize: Pop(sizes); break;
-        case TagAction::PopItalic: Pop(italics); break;
-        case TagAction::PopBold: Pop(bolds); break;
-        case TagAction::Nothing:
-        case TagAction::NotMarkup: break;
+        case TagAction::kPushColor: colors.push_back(tag.color); break;
+        case TagAction::kPushSize: sizes.push_back(tag.size); break;
+        case TagAction::kPushItalic: italics.push_back(true); break;
+        case TagAction::kPushBold: bolds.push_back(true); break;
+        case TagAction::kPopColor: Pop(colors); break;
+        case TagAction::kPopSize: Pop(sizes); break;
+        case TagAction::kPopItalic: Pop(italics); break;
+        case TagAction::kPopBold: Pop(bolds); break;
+        case TagAction::kNothing:
+        case TagAction::kNotMarkup: break;
         }
         i = close;
         runStart = close + 1;

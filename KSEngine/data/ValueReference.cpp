@@ -123,7 +123,7 @@ thread_local bool NestedRead::sLoopReported = false;
 // A bound cell or constant's number, in the representation of the field's type.
 void StoreCellNumber(FieldInstance& cell, const FieldInfo& field, double value)
 {
-    if (field.type == FieldType::Integer) {
+    if (field.type == FieldType::kInteger) {
         cell.value.intValue = CutTowardZero(value);
     } else {
         cell.value.floatValue = float(value);
@@ -132,7 +132,7 @@ void StoreCellNumber(FieldInstance& cell, const FieldInfo& field, double value)
 
 double ReadCellNumber(const FieldInstance& cell, const FieldInfo& field)
 {
-    return field.type == FieldType::Integer ? double(cell.value.intValue) : double(cell.value.floatValue);
+    return field.type == FieldType::kInteger ? double(cell.value.intValue) : double(cell.value.floatValue);
 }
 
 } // namespace

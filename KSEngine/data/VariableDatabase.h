@@ -233,7 +233,7 @@ private:
     uint32_t mSharedGetters = 0;  // the set's getter is on
     uint32_t mSharedSetters = 0;  // the set's setter is on
     std::vector<double> mSharedValues;  // by slot; sized at the first one stored
-    VariableSource mSourceTag = VariableSource::Scene;
+    VariableSource mSourceTag = VariableSource::kScene;
     Handle<GameObjectReference> mOwnerReference;  // only a game object's database has one
     ObserverList<ChangeObserver> mObservers;
 

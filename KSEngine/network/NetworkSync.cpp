@@ -20,9 +20,9 @@ void NetworkSync::Init()
         return sync.Valid() ? sync->GetLists() : Handle<ListDatabase>();
     });
     mVariables = Handle<VariableDatabase>(ObjectTracker::GetInstance()->CreateObject<VariableDatabase>(GetPool()));
-    mVariables->SetSourceTag(VariableSource::Network);
+    mVariables->SetSourceTag(VariableSource::kNetwork);
     mLists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(GetPool()));
-    mLists->SetSourceTag(VariableSource::Network);
+    mLists->SetSourceTag(VariableSource::kNetwork);
 }
 
 void NetworkSync::PopulateFrom(const Handle<NetworkSync>& other)

@@ -8,17 +8,17 @@ namespace KS {
 void SessionManager::Init()
 {
     mTransport = nullptr;
-    mRole = Role::None;
+    mRole = Role::kNone;
 }
 
 void SessionManager::Shutdown()
 {
-    mRole = Role::None;
+    mRole = Role::kNone;
 }
 
 void SessionManager::SetTransport(Transport* transport)
 {
-    if (mRole != Role::None) {
+    if (mRole != Role::kNone) {
         KS_LOG("Session transport not changed: a session is running");
         return;
     }

@@ -12,7 +12,7 @@ class Transport;
 // whichever transport it was given.
 class SessionManager : public Object {
 public:
-    enum class Role : int32_t { None = 0, Host = 1, Client = 2 };
+    enum class Role : int32_t { kNone = 0, kHost = 1, kClient = 2 };
 
     void Init() override;
     // Leaves the session when there is one.
@@ -29,7 +29,7 @@ public:
 
 private:
     Transport* mTransport = nullptr;
-    Role mRole = Role::None;
+    Role mRole = Role::kNone;
 };
 
 } // namespace KS

@@ -12,8 +12,8 @@ namespace KS {
 class Transport : public Object {
 public:
     enum class DeliveryMethod : int32_t {
-        Reliable = 0,    // exactly once, in order per connection
-        Unreliable = 1,  // may be lost or reordered
+        kReliable = 0,    // exactly once, in order per connection
+        kUnreliable = 1,  // may be lost or reordered
     };
 
     struct Event {
@@ -22,7 +22,7 @@ public:
         Type type = kNone;
         uint64_t connection = 0;  // 0 for kNone and kError
         std::vector<uint8_t> data;  // kData only: a copy of the packet
-        DeliveryMethod method = DeliveryMethod::Reliable;
+        DeliveryMethod method = DeliveryMethod::kReliable;
     };
 
     // Prepares the transport; false when it already is, and then nothing changes.

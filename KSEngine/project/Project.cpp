@@ -71,10 +71,10 @@ void Project::Init()
         Handle<Project> project = root.Get<Project>();
         return project.Valid() ? project->mLists : Handle<ListDatabase>();
     });
-    mVariables = NewVariableDatabase(GetPool(), VariableSource::Project);
-    mSystemVariables = NewVariableDatabase(GetPool(), VariableSource::System);
+    mVariables = NewVariableDatabase(GetPool(), VariableSource::kProject);
+    mSystemVariables = NewVariableDatabase(GetPool(), VariableSource::kSystem);
     mLists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(GetPool()));
-    mLists->SetSourceTag(VariableSource::Project);
+    mLists->SetSourceTag(VariableSource::kProject);
     CreateMissingSystemVariables();
     mTitle = StringObject::CreateFromCString("", GetPool());
     mCompany = StringObject::CreateFromCString("", GetPool());

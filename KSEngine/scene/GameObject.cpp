@@ -55,12 +55,12 @@ void GameObject::Init()
     mLocked = 0;
     mPivotOffset = Vector2::ZERO;
     mVariables = Handle<VariableDatabase>(ObjectTracker::GetInstance()->CreateObject<VariableDatabase>(pool));
-    mVariables->SetSourceTag(VariableSource::GameObject);
+    mVariables->SetSourceTag(VariableSource::kGameObject);
     mVariables->SetSharedNames(&GetGameObjectProxyVariableNames(pool));
     mVariables->SetOwnerReference(GameObjectReference::CreateMonitoredReference(mIdentifier, pool));
     SetupProxyVariables();
     mLists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(pool));
-    mLists->SetSourceTag(VariableSource::GameObject);
+    mLists->SetSourceTag(VariableSource::kGameObject);
     mClockIdentifier = 0;
     mFlags = 0;
     mChildIndex = -1;

@@ -47,9 +47,9 @@ void Scene::Init()
 
     ObjectTracker* tracker = ObjectTracker::GetInstance();
     mSceneVariables = tracker->CreateObject<VariableDatabase>(GetPool());
-    mSceneVariables->SetSourceTag(VariableSource::Scene);
+    mSceneVariables->SetSourceTag(VariableSource::kScene);
     mSceneLists = tracker->CreateObject<ListDatabase>(GetPool());
-    mSceneLists->SetSourceTag(VariableSource::Scene);
+    mSceneLists->SetSourceTag(VariableSource::kScene);
 
     if (root.Valid() && root.Get<Project>().Valid()) {
         LookUpBuiltInVariables(root.Get<Project>());

@@ -32,7 +32,7 @@ TEST(ActionMonitorTest, ProxyVariablesReadZeroAndDropWritesWithNoSequenceRunning
     ASSERT_TRUE(root.Valid());
     KS::Handle<KS::VariableDatabase> variables = root->Get<KS::ActionMonitor>()->GetVariables();
     ASSERT_TRUE(variables.Valid());
-    EXPECT_EQ(variables->GetSourceTag(), KS::VariableSource::ActionMonitor);
+    EXPECT_EQ(variables->GetSourceTag(), KS::VariableSource::kActionMonitor);
     EXPECT_STREQ(variables->GetName(11), "Parameters/Parameter 1");
     EXPECT_STREQ(variables->GetName(20), "Parameters/Parameter 10");
     EXPECT_STREQ(variables->GetName(100), "Return Value");

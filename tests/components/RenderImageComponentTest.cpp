@@ -133,9 +133,9 @@ TEST_F(RenderImageComponentTest, ReflectionShowsAndEditsTintAndOpacity)
     EXPECT_STREQ(description->name, "Image");
     ASSERT_EQ(description->fieldCount, 2);
     EXPECT_STREQ(description->fields[0].label, "Tint");
-    EXPECT_EQ(description->fields[0].type, KS::FieldType::Color);
+    EXPECT_EQ(description->fields[0].type, KS::FieldType::kColor);
     EXPECT_STREQ(description->fields[1].label, "Opacity");
-    EXPECT_EQ(description->fields[1].type, KS::FieldType::Float);
+    EXPECT_EQ(description->fields[1].type, KS::FieldType::kFloat);
     EXPECT_FLOAT_EQ(description->fields[1].maximum, 1.0f);
 
     KS::FieldInstance* cells = image->GetInfo(true);

@@ -21,25 +21,25 @@ const char* const sFonts[] = {"Serif", "Sans"};
 
 // One field of every kind, plus a list of up to 8 gradient colours.
 const KS::FieldInfo sFields[] = {
-    {.id = 'CONT', .label = "Count", .type = FieldType::Integer, .minimum = 0.0f, .maximum = 10.0f, .step = 1.0f},
-    {.id = 'SPED', .label = "Speed", .type = FieldType::Float},
-    {.id = 'INFO', .label = "Info", .type = FieldType::Label},
-    {.id = 'NAME', .label = "Name", .type = FieldType::String},
-    {.id = 'TINT', .label = "Tint", .type = FieldType::Color},
-    {.id = 'SHAD', .label = "Shade", .type = FieldType::ColorHSV},
-    {.id = 'MODE', .label = "Mode", .type = FieldType::StringList, .options = sModes, .optionCount = 3},
-    {.id = 'LOOP', .label = "Loop", .type = FieldType::Boolean},
-    {.id = 'TARG', .label = "Target", .type = FieldType::ObjectReference},
-    {.id = 'SEQU', .label = "Actions", .type = FieldType::ActionObject},
-    {.id = 'IMAG', .label = "Image", .type = FieldType::AssetReference},
-    {.id = 'FONT', .label = "Font", .type = FieldType::AutocompleteString, .options = sFonts, .optionCount = 2},
-    {.id = 'NOTE', .label = "Notes", .type = FieldType::MultilineString},
-    {.id = 'RULE', .label = nullptr, .type = FieldType::HorizontalRule},
-    {.id = 'LIST', .label = "List", .type = FieldType::ListReference},
-    {.id = 'CHAN', .label = "Channel", .type = FieldType::ChannelList},
-    {.id = 'SAME', .label = nullptr, .type = FieldType::SameLine},
-    {.id = 'PICK', .label = "Pick", .type = FieldType::DynamicStringList},
-    {.id = 'GRAD', .label = "Gradient", .type = FieldType::Color, .maxElementCount = 8},
+    {.id = 'CONT', .label = "Count", .type = FieldType::kInteger, .minimum = 0.0f, .maximum = 10.0f, .step = 1.0f},
+    {.id = 'SPED', .label = "Speed", .type = FieldType::kFloat},
+    {.id = 'INFO', .label = "Info", .type = FieldType::kLabel},
+    {.id = 'NAME', .label = "Name", .type = FieldType::kString},
+    {.id = 'TINT', .label = "Tint", .type = FieldType::kColor},
+    {.id = 'SHAD', .label = "Shade", .type = FieldType::kColorHSV},
+    {.id = 'MODE', .label = "Mode", .type = FieldType::kStringList, .options = sModes, .optionCount = 3},
+    {.id = 'LOOP', .label = "Loop", .type = FieldType::kBoolean},
+    {.id = 'TARG', .label = "Target", .type = FieldType::kObjectReference},
+    {.id = 'SEQU', .label = "Actions", .type = FieldType::kActionObject},
+    {.id = 'IMAG', .label = "Image", .type = FieldType::kAssetReference},
+    {.id = 'FONT', .label = "Font", .type = FieldType::kAutocompleteString, .options = sFonts, .optionCount = 2},
+    {.id = 'NOTE', .label = "Notes", .type = FieldType::kMultilineString},
+    {.id = 'RULE', .label = nullptr, .type = FieldType::kHorizontalRule},
+    {.id = 'LIST', .label = "List", .type = FieldType::kListReference},
+    {.id = 'CHAN', .label = "Channel", .type = FieldType::kChannelList},
+    {.id = 'SAME', .label = nullptr, .type = FieldType::kSameLine},
+    {.id = 'PICK', .label = "Pick", .type = FieldType::kDynamicStringList},
+    {.id = 'GRAD', .label = "Gradient", .type = FieldType::kColor, .maxElementCount = 8},
 };
 const KS::StructDescription sDescription = {'KIND', "Every Kind", "One field of every kind.",
                                             int32_t(sizeof(sFields) / sizeof(sFields[0])), sFields};
@@ -149,10 +149,10 @@ protected:
 
 // A different class whose ids happen to match EveryKind's position by position.
 const KS::FieldInfo sLookAlikeFields[] = {
-    {.id = 'CONT', .type = FieldType::Float},  {.id = 'SPED'}, {.id = 'INFO'}, {.id = 'NAME'}, {.id = 'TINT'},
+    {.id = 'CONT', .type = FieldType::kFloat},  {.id = 'SPED'}, {.id = 'INFO'}, {.id = 'NAME'}, {.id = 'TINT'},
     {.id = 'SHAD'}, {.id = 'MODE'}, {.id = 'LOOP'}, {.id = 'TARG'}, {.id = 'SEQU'}, {.id = 'IMAG'},
     {.id = 'FONT'}, {.id = 'NOTE'}, {.id = 'RULE'}, {.id = 'LIST'}, {.id = 'CHAN'}, {.id = 'SAME'},
-    {.id = 'PICK'}, {.id = 'GRAD', .type = FieldType::Color, .maxElementCount = 8},
+    {.id = 'PICK'}, {.id = 'GRAD', .type = FieldType::kColor, .maxElementCount = 8},
 };
 const KS::StructDescription sLookAlike = {'LOOK', "Look Alike", "", 19, sLookAlikeFields};
 
@@ -224,7 +224,7 @@ struct KindCase {
 const float kNewColor[4] = {0.9f, 0.8f, 0.7f, 0.6f};
 
 const KindCase sKindCases[] = {
-    {FieldType::Integer,
+    {FieldType::kInteger,
      [](const FieldInstance& c) {
          EXPECT_EQ(c.value.intValue, 3);
          EXPECT_EQ(c.variableID, 0x1234567890ull);
@@ -239,33 +239,33 @@ const KindCase sKindCases[] = {
          EXPECT_EQ(o.mCount, -8);
          EXPECT_EQ(o.mCountVariable, 0u);
      }},
-    {FieldType::Float, [](const FieldInstance& c) { EXPECT_EQ(c.value.floatValue, 1.5f); },
+    {FieldType::kFloat, [](const FieldInstance& c) { EXPECT_EQ(c.value.floatValue, 1.5f); },
      [](FieldInstance& c) { c.value.floatValue = -0.25f; },
      [](const EveryKind& o) { EXPECT_EQ(o.mSpeed, -0.25f); }},
-    {FieldType::Label, [](const FieldInstance& c) { EXPECT_STREQ(c.value.text, "Read only"); },
+    {FieldType::kLabel, [](const FieldInstance& c) { EXPECT_STREQ(c.value.text, "Read only"); },
      [](FieldInstance& c) { c.value.text = "ignored"; }, [](const EveryKind&) {}},
-    {FieldType::String, [](const FieldInstance& c) { EXPECT_STREQ(c.value.text, "Hero"); },
+    {FieldType::kString, [](const FieldInstance& c) { EXPECT_STREQ(c.value.text, "Hero"); },
      [](FieldInstance& c) { c.value.text = "Villain"; },
      [](const EveryKind& o) { EXPECT_EQ(o.mName, "Villain"); }},
-    {FieldType::Color,
+    {FieldType::kColor,
      [](const FieldInstance& c) {
          const float expected[4] = {0.1f, 0.2f, 0.3f, 0.4f};
          EXPECT_TRUE(SameColor(c.value.color, expected));
      },
      [](FieldInstance& c) { std::memcpy(c.value.color, kNewColor, sizeof(kNewColor)); },
      [](const EveryKind& o) { EXPECT_TRUE(SameColor(o.mTint.channels, kNewColor)); }},
-    {FieldType::ColorHSV,
+    {FieldType::kColorHSV,
      [](const FieldInstance& c) {
          const float expected[4] = {180.0f, 0.5f, 0.25f, 1.0f};
          EXPECT_TRUE(SameColor(c.value.color, expected));
      },
      [](FieldInstance& c) { std::memcpy(c.value.color, kNewColor, sizeof(kNewColor)); },
      [](const EveryKind& o) { EXPECT_TRUE(SameColor(o.mShade.channels, kNewColor)); }},
-    {FieldType::StringList, [](const FieldInstance& c) { EXPECT_EQ(c.value.intValue, 2); },
+    {FieldType::kStringList, [](const FieldInstance& c) { EXPECT_EQ(c.value.intValue, 2); },
      [](FieldInstance& c) { c.value.intValue = 0; }, [](const EveryKind& o) { EXPECT_EQ(o.mMode, 0); }},
-    {FieldType::Boolean, [](const FieldInstance& c) { EXPECT_EQ(c.value.boolValue, 1); },
+    {FieldType::kBoolean, [](const FieldInstance& c) { EXPECT_EQ(c.value.boolValue, 1); },
      [](FieldInstance& c) { c.value.boolValue = 0; }, [](const EveryKind& o) { EXPECT_FALSE(o.mLoop); }},
-    {FieldType::ObjectReference,
+    {FieldType::kObjectReference,
      [](const FieldInstance& c) {
          EXPECT_EQ(c.value.objectID, -2);
          EXPECT_EQ(c.nameFlag, 0u);
@@ -275,19 +275,19 @@ const KindCase sKindCases[] = {
          c.nameFlag = 1;
      },
      [](const EveryKind& o) { EXPECT_EQ(o.mTargetName, "Enemies"); }},
-    {FieldType::ActionObject, [](const FieldInstance& c) { EXPECT_EQ(c.value.id, 0xABCDEFu); },
+    {FieldType::kActionObject, [](const FieldInstance& c) { EXPECT_EQ(c.value.id, 0xABCDEFu); },
      [](FieldInstance& c) { c.value.id = 0x1122334455667788ull; },
      [](const EveryKind& o) { EXPECT_EQ(o.mSequence, 0x1122334455667788ull); }},
-    {FieldType::AssetReference, [](const FieldInstance& c) { EXPECT_STREQ(c.value.text, "Images/hero.png"); },
+    {FieldType::kAssetReference, [](const FieldInstance& c) { EXPECT_STREQ(c.value.text, "Images/hero.png"); },
      [](FieldInstance& c) { c.value.text = nullptr; }, [](const EveryKind& o) { EXPECT_EQ(o.mImage, ""); }},
-    {FieldType::AutocompleteString, [](const FieldInstance& c) { EXPECT_STREQ(c.value.text, "Serif"); },
+    {FieldType::kAutocompleteString, [](const FieldInstance& c) { EXPECT_STREQ(c.value.text, "Serif"); },
      [](FieldInstance& c) { c.value.text = "Monospace"; },
      [](const EveryKind& o) { EXPECT_EQ(o.mFont, "Monospace"); }},
-    {FieldType::MultilineString, [](const FieldInstance& c) { EXPECT_STREQ(c.value.text, "line one\nline two"); },
+    {FieldType::kMultilineString, [](const FieldInstance& c) { EXPECT_STREQ(c.value.text, "line one\nline two"); },
      [](FieldInstance& c) { c.value.text = "a\nb\nc"; }, [](const EveryKind& o) { EXPECT_EQ(o.mNotes, "a\nb\nc"); }},
-    {FieldType::HorizontalRule, [](const FieldInstance& c) { EXPECT_EQ(c.value.id, 0u); },
+    {FieldType::kHorizontalRule, [](const FieldInstance& c) { EXPECT_EQ(c.value.id, 0u); },
      [](FieldInstance&) {}, [](const EveryKind&) {}},
-    {FieldType::ListReference,
+    {FieldType::kListReference,
      [](const FieldInstance& c) {
          EXPECT_EQ(c.value.id, 99u);
          EXPECT_EQ(c.listOwner, 0x500000003ull);
@@ -303,11 +303,11 @@ const KindCase sKindCases[] = {
          EXPECT_EQ(o.mListOwner, ~uint64_t(0));
          EXPECT_EQ(o.mListSource, 1u);
      }},
-    {FieldType::ChannelList, [](const FieldInstance& c) { EXPECT_EQ(c.value.intValue, 5); },
+    {FieldType::kChannelList, [](const FieldInstance& c) { EXPECT_EQ(c.value.intValue, 5); },
      [](FieldInstance& c) { c.value.intValue = 12; }, [](const EveryKind& o) { EXPECT_EQ(o.mChannel, 12); }},
-    {FieldType::SameLine, [](const FieldInstance& c) { EXPECT_EQ(c.value.id, 0u); }, [](FieldInstance&) {},
+    {FieldType::kSameLine, [](const FieldInstance& c) { EXPECT_EQ(c.value.id, 0u); }, [](FieldInstance&) {},
      [](const EveryKind&) {}},
-    {FieldType::DynamicStringList,
+    {FieldType::kDynamicStringList,
      [](const FieldInstance& c) {
          EXPECT_EQ(c.value.intValue, 1);
          ASSERT_EQ(c.dynamicOptionsSize, 16);

@@ -17,14 +17,14 @@ const int32_t sShowForOne[] = {1};
 
 // Mode controls Speed; Speed controls Detail; Orphan names a field that does not exist.
 const KS::FieldInfo sFields[] = {
-    {.id = 'MODE', .label = "Mode", .type = KS::FieldType::Integer},
-    {.id = 'SPED', .label = "Speed", .type = KS::FieldType::Float, .showIfField = 'MODE',
+    {.id = 'MODE', .label = "Mode", .type = KS::FieldType::kInteger},
+    {.id = 'SPED', .label = "Speed", .type = KS::FieldType::kFloat, .showIfField = 'MODE',
      .showIfValues = sShowForOneOrTwo, .showIfValueCount = 2},
-    {.id = 'DETL', .label = "Detail", .type = KS::FieldType::String, .showIfField = 'SPED',
+    {.id = 'DETL', .label = "Detail", .type = KS::FieldType::kString, .showIfField = 'SPED',
      .showIfValues = sShowForOne, .showIfValueCount = 1},
-    {.id = 'GRAD', .label = "Gradient", .type = KS::FieldType::Color, .showIfField = 'MODE',
+    {.id = 'GRAD', .label = "Gradient", .type = KS::FieldType::kColor, .showIfField = 'MODE',
      .showIfValues = sShowForOne, .showIfValueCount = 1, .maxElementCount = 8},
-    {.id = 'ORPH', .label = "Orphan", .type = KS::FieldType::Boolean, .showIfField = 'GONE',
+    {.id = 'ORPH', .label = "Orphan", .type = KS::FieldType::kBoolean, .showIfField = 'GONE',
      .showIfValues = sShowForOne, .showIfValueCount = 1},
 };
 const KS::StructDescription sDescription = {'TEST', "Test", "Cells under test.", 5, sFields};
@@ -262,21 +262,21 @@ struct VisibilityCase {
 };
 
 const VisibilityCase sVisibilityCases[] = {
-    {"integer", KS::FieldType::Integer, [](KS::FieldInstance& c) { c.value.intValue = 2; }, 2},
-    {"stringlist", KS::FieldType::StringList, [](KS::FieldInstance& c) { c.value.intValue = 3; }, 3},
-    {"channel list", KS::FieldType::ChannelList, [](KS::FieldInstance& c) { c.value.intValue = -4; }, -4},
-    {"float truncated", KS::FieldType::Float, [](KS::FieldInstance& c) { c.value.floatValue = 2.9f; }, 2},
-    {"negative float truncated", KS::FieldType::Float, [](KS::FieldInstance& c) { c.value.floatValue = -1.5f; }, -1},
-    {"huge float", KS::FieldType::Float, [](KS::FieldInstance& c) { c.value.floatValue = 1e20f; },
+    {"integer", KS::FieldType::kInteger, [](KS::FieldInstance& c) { c.value.intValue = 2; }, 2},
+    {"stringlist", KS::FieldType::kStringList, [](KS::FieldInstance& c) { c.value.intValue = 3; }, 3},
+    {"channel list", KS::FieldType::kChannelList, [](KS::FieldInstance& c) { c.value.intValue = -4; }, -4},
+    {"float truncated", KS::FieldType::kFloat, [](KS::FieldInstance& c) { c.value.floatValue = 2.9f; }, 2},
+    {"negative float truncated", KS::FieldType::kFloat, [](KS::FieldInstance& c) { c.value.floatValue = -1.5f; }, -1},
+    {"huge float", KS::FieldType::kFloat, [](KS::FieldInstance& c) { c.value.floatValue = 1e20f; },
      std::numeric_limits<int32_t>::max()},
-    {"nan float", KS::FieldType::Float,
+    {"nan float", KS::FieldType::kFloat,
      [](KS::FieldInstance& c) { c.value.floatValue = std::numeric_limits<float>::quiet_NaN(); }, -1},
-    {"boolean", KS::FieldType::Boolean, [](KS::FieldInstance& c) { c.value.boolValue = 1; }, 1},
-    {"asset with path", KS::FieldType::AssetReference, [](KS::FieldInstance& c) { c.value.text = "a.png"; }, 1},
-    {"asset empty", KS::FieldType::AssetReference, [](KS::FieldInstance& c) { c.value.text = ""; }, 0},
-    {"asset none", KS::FieldType::AssetReference, [](KS::FieldInstance& c) { c.value.text = nullptr; }, 0},
-    {"string", KS::FieldType::String, [](KS::FieldInstance& c) { c.value.text = "1"; }, -1},
-    {"object reference", KS::FieldType::ObjectReference, [](KS::FieldInstance& c) { c.value.objectID = 1; }, -1},
+    {"boolean", KS::FieldType::kBoolean, [](KS::FieldInstance& c) { c.value.boolValue = 1; }, 1},
+    {"asset with path", KS::FieldType::kAssetReference, [](KS::FieldInstance& c) { c.value.text = "a.png"; }, 1},
+    {"asset empty", KS::FieldType::kAssetReference, [](KS::FieldInstance& c) { c.value.text = ""; }, 0},
+    {"asset none", KS::FieldType::kAssetReference, [](KS::FieldInstance& c) { c.value.text = nullptr; }, 0},
+    {"string", KS::FieldType::kString, [](KS::FieldInstance& c) { c.value.text = "1"; }, -1},
+    {"object reference", KS::FieldType::kObjectReference, [](KS::FieldInstance& c) { c.value.objectID = 1; }, -1},
 };
 
 TEST(FieldInstance, ShowIfValueIsReadByTheControllingKind)
@@ -332,9 +332,9 @@ TEST(FieldInstance, ShowIfLoopEndsAndIsReported)
 {
     const int32_t shownForZero[] = {0};
     const KS::FieldInfo fields[] = {
-        {.id = 'AAAA', .type = KS::FieldType::Integer, .showIfField = 'BBBB', .showIfValues = shownForZero,
+        {.id = 'AAAA', .type = KS::FieldType::kInteger, .showIfField = 'BBBB', .showIfValues = shownForZero,
          .showIfValueCount = 1},
-        {.id = 'BBBB', .type = KS::FieldType::Integer, .showIfField = 'AAAA', .showIfValues = shownForZero,
+        {.id = 'BBBB', .type = KS::FieldType::kInteger, .showIfField = 'AAAA', .showIfValues = shownForZero,
          .showIfValueCount = 1},
     };
     const KS::StructDescription loop = {'LOOP', "Loop", "", 2, fields};

@@ -18,8 +18,8 @@ TEST(FieldType, EveryKindHasItsName)
     for (int32_t value = 0; value < KS::kFieldTypeCount; ++value) {
         EXPECT_STREQ(KS::FieldTypeToString(KS::FieldType(value)), names[value]) << value;
     }
-    EXPECT_STREQ(KS::FieldTypeToString(KS::FieldType::ColorHSV), "COLOR (HSV)");
-    EXPECT_STREQ(KS::FieldTypeToString(KS::FieldType::DynamicStringList), "DYNAMIC_STRINGLIST");
+    EXPECT_STREQ(KS::FieldTypeToString(KS::FieldType::kColorHSV), "COLOR (HSV)");
+    EXPECT_STREQ(KS::FieldTypeToString(KS::FieldType::kDynamicStringList), "DYNAMIC_STRINGLIST");
 }
 
 TEST(FieldType, ValuesOutsideTheTableReadAsInteger)

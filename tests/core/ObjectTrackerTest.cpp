@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "core/Handle.h"
+#include "core/HostCallbacks.h"
 #include "core/ObjectTracker.h"
 #include "core/TypeMap.h"
 
@@ -107,6 +109,29 @@ TEST_F(ObjectTrackerTest, StaleIDStaysInvalidAndCopiesOfInvalidHandlesAreNull)
     // A new object never reuses the slot.
     KS::Handle<Probe> next = MakeProbe();
     EXPECT_NE(next.GetUniqueID(), id);
+}
+
+std::vector<std::string> sErrorLines;
+
+TEST_F(ObjectTrackerTest, ValidOrLogReportsAnUnusableHandleAtTheCallersLine)
+{
+    sErrorLines.clear();
+    KS::HostCallbacks::SetLog(nullptr, [](const char* line) { sErrorLines.emplace_back(line); });
+    KS::Handle<Probe> probe = MakeProbe();
+    EXPECT_TRUE(probe.ValidOrLog("AddJob", "job"));
+    uint64_t id = probe.GetUniqueID();
+    probe = static_cast<KS::NullType*>(nullptr);  // keeps the id, drops the object
+    KS::Handle<Probe> none;
+    const int line = __LINE__ + 1;
+    bool answers[] = {probe.ValidOrLog("AddJob", "job"), none.ValidOrLog("Subscribe", "receiver")};
+    KS::HostCallbacks::SetLog(nullptr, nullptr);
+
+    EXPECT_FALSE(answers[0]);
+    EXPECT_FALSE(answers[1]);
+    ASSERT_EQ(sErrorLines.size(), 2u);
+    std::string where = "ObjectTrackerTest.cpp:" + std::to_string(line) + ": ";
+    EXPECT_EQ(sErrorLines[0], where + "AddJob: job " + std::to_string(id) + " is not valid");
+    EXPECT_EQ(sErrorLines[1], where + "Subscribe: receiver " + std::to_string(KS::kNullObjectID) + " is not valid");
 }
 
 TEST_F(ObjectTrackerTest, PoolsAndSlotsFormTheUniqueID)

@@ -19,6 +19,8 @@
 #include "core/Log.h"
 #include "core/TempFolder.h"
 #include "core/PlayerArchive.h"
+#include "core/PosixFile.h"
+#include "core/PosixPath.h"
 #include "core/ZipCentralDirectory.h"
 
 extern char** environ;
@@ -99,15 +101,15 @@ void MakeZip(const std::string& path, const std::vector<TemplateEntry>& entries)
     }
     ASSERT_EQ(zip_close(archive), 0);
 
-    FILE* file = std::fopen(path.c_str(), "r+b");
-    ASSERT_NE(file, nullptr);
+    int file = KS::PosixFile::OpenForUpdate(path.c_str());
+    ASSERT_GE(file, 0);
     std::vector<KS::ZipCentralDirectory::Record> records;
     ASSERT_TRUE(KS::ZipCentralDirectory::Read(file, records));
     for (KS::ZipCentralDirectory::Record& record : records) {
         record.versionMadeBy = kInfoZipUnix;
         ASSERT_TRUE(KS::ZipCentralDirectory::WriteAttributes(file, record));
     }
-    ASSERT_EQ(std::fclose(file), 0);
+    ASSERT_TRUE(KS::PosixFile::Close(file));
 }
 
 // Runs a program with an argument vector (no shell) and returns its standard output.
@@ -412,11 +414,11 @@ TEST_F(PlayerArchiveTest, DamagedDirectoryIsLeftAsItWas)
 {
     KS::PlayerArchive archive;
     ASSERT_TRUE(archive.CopyEntries(mTemplate.c_str(), mCopy.c_str(), "Player.app/", "Game.app/", nullptr, nullptr));
-    FILE* file = std::fopen(mCopy.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
+    int file = KS::PosixFile::OpenForUpdate(mCopy.c_str());
+    ASSERT_GE(file, 0);
     std::vector<KS::ZipCentralDirectory::Record> records;
     ASSERT_TRUE(KS::ZipCentralDirectory::Read(file, records));
-    std::fclose(file);
+    KS::PosixFile::Close(file);
     ASSERT_GE(records.size(), 3u);
 
     std::string bytes = ReadWhole(mCopy);
@@ -444,7 +446,7 @@ TEST_F(PlayerArchiveTest, CreateFoldersMakesEveryLevel)
     EXPECT_TRUE(std::filesystem::is_directory(mFolder + "/a"));
     EXPECT_TRUE(std::filesystem::is_directory(mFolder + "/a/b"));  // "\\" separates too
     EXPECT_TRUE(std::filesystem::is_directory(mFolder + "/a/b\\c/d"));
-    EXPECT_EQ(KS::PlayerArchive::MakeFolder(deep.c_str()), -1);
+    EXPECT_EQ(KS::PosixPath::MakeFolder(deep.c_str()), -1);
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 namespace {
 
 const KS::FieldInfo sFields[] = {
-    {.id = 'NAME', .label = "Name", .type = KS::FieldType::String},
-    {.id = 'SIZE', .label = "Size", .type = KS::FieldType::Float},
-    {.id = 'NAME', .label = "Name again", .type = KS::FieldType::Label},
+    {.id = 'NAME', .label = "Name", .type = KS::FieldType::kString},
+    {.id = 'SIZE', .label = "Size", .type = KS::FieldType::kFloat},
+    {.id = 'NAME', .label = "Name again", .type = KS::FieldType::kLabel},
 };
 const KS::StructDescription sDescription = {'TEST', "Test", "A test description.", 3, sFields};
 

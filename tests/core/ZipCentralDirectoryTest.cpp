@@ -2,10 +2,10 @@
 
 #include <zip.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/PosixFile.h"
 #include "core/TempFolder.h"
 #include "core/ZipCentralDirectory.h"
 
@@ -38,10 +38,11 @@ protected:
     std::vector<KS::ZipCentralDirectory::Record> ReadRecords(bool* ok)
     {
         std::vector<KS::ZipCentralDirectory::Record> records;
-        FILE* file = std::fopen(mZip.c_str(), "rb");
-        *ok = file != nullptr && KS::ZipCentralDirectory::Read(file, records);
-        if (file != nullptr) {
-            std::fclose(file);
+        uint64_t size = 0;
+        int file = KS::PosixFile::OpenRegularForReading(mZip.c_str(), &size);
+        *ok = file >= 0 && KS::ZipCentralDirectory::Read(file, records);
+        if (file >= 0) {
+            KS::PosixFile::Close(file);
         }
         return records;
     }
@@ -75,10 +76,10 @@ TEST_F(ZipCentralDirectoryTest, WrittenAttributesReadBack)
     ASSERT_TRUE(ok);
     records[1].versionMadeBy = 0x0314;
     records[1].externalAttributes = 0x81ED0020u;
-    FILE* file = std::fopen(mZip.c_str(), "r+b");
-    ASSERT_NE(file, nullptr);
+    int file = KS::PosixFile::OpenForUpdate(mZip.c_str());
+    ASSERT_GE(file, 0);
     EXPECT_TRUE(KS::ZipCentralDirectory::WriteAttributes(file, records[1]));
-    std::fclose(file);
+    KS::PosixFile::Close(file);
 
     std::vector<KS::ZipCentralDirectory::Record> reread = ReadRecords(&ok);
     ASSERT_TRUE(ok);

@@ -517,7 +517,7 @@ TEST_F(ListDatabaseTest, DuplicateCopiesListsOrderAndTagButNoObservers)
     const uint64_t ids[] = {1, 0};
     const char* names[] = {"Items", "Folder"};
     mDatabase->Reorder(ids, names, 2);
-    mDatabase->SetSourceTag(KS::VariableSource::Project);
+    mDatabase->SetSourceTag(KS::VariableSource::kProject);
     Handle<ListDatabase> copy = mDatabase->Duplicate(mPool);
     mObserver.Take();
 
@@ -525,7 +525,7 @@ TEST_F(ListDatabaseTest, DuplicateCopiesListsOrderAndTagButNoObservers)
     copy->GetLists(order);
     EXPECT_EQ(order, (std::vector<uint64_t>{1, 0}));
     EXPECT_STREQ(copy->GetEmptyFolderName(1), "Folder");
-    EXPECT_EQ(copy->GetSourceTag(), KS::VariableSource::Project);
+    EXPECT_EQ(copy->GetSourceTag(), KS::VariableSource::kProject);
     EXPECT_EQ(copy->Get(1, 0, 0).text.Get(), mDatabase->Get(1, 0, 0).text.Get());
 
     copy->Push(1, Text("b"));

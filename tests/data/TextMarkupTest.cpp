@@ -88,7 +88,7 @@ std::string Span(uint32_t kind, int32_t start, int32_t end, const Style& style =
 
 std::string TextRun(int32_t start, int32_t end, const Style& style = kPlain)
 {
-    return Span(MarkupSpanRecord::KIND_TEXT, start, end, style);
+    return Span(MarkupSpanRecord::kText, start, end, style);
 }
 
 std::vector<std::string> ScanText(const char* text)
@@ -347,7 +347,7 @@ TEST_F(TextMarkupErrorTest, IndicesOutsideTheTextAreRefused)
     EXPECT_EQ(sErrors.size(), 6u);
 
     // The run keeps the style but takes its own kind and span.
-    const MarkupSpanRecord style{MarkupSpanRecord::KIND_WAIT, 9, 9, Color::RED, 2.0f, 1, 1, 0};
+    const MarkupSpanRecord style{MarkupSpanRecord::kWait, 9, 9, Color::RED, 2.0f, 1, 1, 0};
     TextMarkup::AppendRun(records, style, offsets, 1, 3);
     EXPECT_EQ(Describe(records), (std::vector<std::string>{TextRun(1, 3, {Color::RED, 2.0f, true, true, false})}));
 }
@@ -383,22 +383,22 @@ TEST(TextMarkupTest, ScanProducesSpansForEachTag)
         {"<i><i>a</i>b", {TextRun(6, 7, kItalic), TextRun(11, 12, kItalic)}},
         {"<I>a</Italic>b", {TextRun(3, 4, kItalic), TextRun(13, 14)}},
         {"a<delay 5>b</delay>c", {TextRun(0, 1), TextRun(10, 11), TextRun(19, 20)}},
-        {"<ref \"Label\">", {Span(K::KIND_REF, 6, 11)}},
-        {"<var name>", {Span(K::KIND_VAR, 0, 10)}},
-        {"a<wait 1>b", {TextRun(0, 1), Span(K::KIND_WAIT, 1, 9), TextRun(9, 10)}},
-        {"<p>", {Span(K::KIND_PAGE, 0, 3)}},
-        {"<page>", {Span(K::KIND_PAGE, 0, 6)}},
-        {"<c>", {Span(K::KIND_CLEAR, 0, 3)}},
-        {"<clear now>", {Span(K::KIND_CLEAR, 0, 11)}},
-        {"<colr red>x", {Span(K::KIND_CLEAR, 0, 10), TextRun(10, 11)}},
-        {"<color>", {Span(K::KIND_CLEAR, 0, 7)}},  // without a value only the "c" prefix is left
-        {"<b><color=green><wait 1>", {Span(K::KIND_WAIT, 16, 24, {Color::GREEN, 1.0f, true, true, false})}},
+        {"<ref \"Label\">", {Span(K::kRef, 6, 11)}},
+        {"<var name>", {Span(K::kVar, 0, 10)}},
+        {"a<wait 1>b", {TextRun(0, 1), Span(K::kWait, 1, 9), TextRun(9, 10)}},
+        {"<p>", {Span(K::kPage, 0, 3)}},
+        {"<page>", {Span(K::kPage, 0, 6)}},
+        {"<c>", {Span(K::kClear, 0, 3)}},
+        {"<clear now>", {Span(K::kClear, 0, 11)}},
+        {"<colr red>x", {Span(K::kClear, 0, 10), TextRun(10, 11)}},
+        {"<color>", {Span(K::kClear, 0, 7)}},  // without a value only the "c" prefix is left
+        {"<b><color=green><wait 1>", {Span(K::kWait, 16, 24, {Color::GREEN, 1.0f, true, true, false})}},
         {"<color=red><color=green>a</color>b</color>c",
          {TextRun(24, 25, Colored(Color::GREEN)), TextRun(33, 34, Colored(Color::RED)), TextRun(42, 43)}},
         {"<size 2><size 3>a</size>b", {TextRun(16, 17, Sized(3.0f)), TextRun(24, 25, Sized(2.0f))}},
         {"</b></i></size></color>x", {TextRun(23, 24)}},
         {"<b></b><color=red></color><size 2></size><delay 3>", {}},
-        {limitTag.c_str(), {Span(K::KIND_PAGE, 0, 511)}},
+        {limitTag.c_str(), {Span(K::kPage, 0, 511)}},
         {"", {}},
         {nullptr, {}},
     };
@@ -447,7 +447,7 @@ TEST(TextMarkupTest, ScanKeepsManyUnclosedTagsAsOneRun)
     EXPECT_EQ(ScanText(unclosed.c_str()), (std::vector<std::string>{TextRun(0, length)}));
     const std::string afterTags = "<i>x<p>y" + unclosed;
     EXPECT_EQ(ScanText(afterTags.c_str()),
-              (std::vector<std::string>{TextRun(3, 4, kItalic), Span(MarkupSpanRecord::KIND_PAGE, 4, 7, kItalic),
+              (std::vector<std::string>{TextRun(3, 4, kItalic), Span(MarkupSpanRecord::kPage, 4, 7, kItalic),
                                         TextRun(7, 8 + length, kItalic)}));
 }
 
@@ -471,7 +471,7 @@ TEST(TextMarkupTest, ScanReadsManyOpeningsBeforeOneCloseInOnePass)
 TEST(TextMarkupTest, ScanNeverEscapesTheFirstClosingBracket)
 {
     // The label's quote is left open by the ">", so the label runs up to it.
-    EXPECT_EQ(ScanText("<ref \"a>b\">"), (std::vector<std::string>{Span(MarkupSpanRecord::KIND_REF, 6, 7), TextRun(8, 11)}));
+    EXPECT_EQ(ScanText("<ref \"a>b\">"), (std::vector<std::string>{Span(MarkupSpanRecord::kRef, 6, 7), TextRun(8, 11)}));
 }
 
 TEST(TextMarkupTest, ScanMeasuresUtf8TextInBytes)
@@ -479,10 +479,10 @@ TEST(TextMarkupTest, ScanMeasuresUtf8TextInBytes)
     EXPECT_EQ(ScanText("\xC3\xA9<b>\xC3\xBC</b>\xE2\x82\xAC"),
               (std::vector<std::string>{TextRun(0, 2), TextRun(5, 7, kBold), TextRun(11, 14)}));
     // "café" in a quoted label, the é two bytes long.
-    EXPECT_EQ(ScanText("<ref \"caf\xC3\xA9\">"), (std::vector<std::string>{Span(MarkupSpanRecord::KIND_REF, 6, 11)}));
+    EXPECT_EQ(ScanText("<ref \"caf\xC3\xA9\">"), (std::vector<std::string>{Span(MarkupSpanRecord::kRef, 6, 11)}));
     // A smart-quoted label: each quote is three bytes.
     EXPECT_EQ(ScanText("<ref=\xE2\x80\x9Cok\xE2\x80\x9D>"),
-              (std::vector<std::string>{Span(MarkupSpanRecord::KIND_REF, 8, 10)}));
+              (std::vector<std::string>{Span(MarkupSpanRecord::kRef, 8, 10)}));
     // A sequence cut short by the end of the text comes out byte by byte.
     EXPECT_EQ(ScanText("a<b>\xE2\x82"), (std::vector<std::string>{TextRun(0, 1), TextRun(4, 6, kBold)}));
 }

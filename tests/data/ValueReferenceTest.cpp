@@ -475,7 +475,7 @@ TEST_P(ValueReferenceCellTest, AConstantFillsTheCellInItsFieldsType)
     EXPECT_EQ(cell.variableID, 0u);
     EXPECT_EQ(cell.variableOwner, 0u);
     EXPECT_EQ(cell.numericMode, test.expectedMode);
-    if (test.type == FieldType::Integer) {
+    if (test.type == FieldType::kInteger) {
         EXPECT_EQ(cell.value.intValue, test.intValue);
     } else {
         EXPECT_EQ(cell.value.floatValue, test.floatValue);
@@ -487,22 +487,22 @@ TEST_P(ValueReferenceCellTest, AConstantFillsTheCellInItsFieldsType)
     read.UpdateByFieldInstance(cell, field, mPool);
     EXPECT_TRUE(read.IsConstant());
     EXPECT_FALSE(read.GetOwnerReference().Valid());
-    EXPECT_EQ(read.Get(mPool), test.type == FieldType::Integer ? double(test.intValue) : double(test.floatValue));
+    EXPECT_EQ(read.Get(mPool), test.type == FieldType::kInteger ? double(test.intValue) : double(test.floatValue));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValueReferenceCellTest,
-    ::testing::Values(CellCase{"IntegerTruncates", FieldType::Integer, 3.7, 1, 3, 0.0f, 0},
-                      CellCase{"NegativeTowardZero", FieldType::Integer, -3.7, 1, -3, 0.0f, 0},
-                      CellCase{"HugeIntegerClamps", FieldType::Integer, 1e30, 1, INT32_MAX, 0.0f, 0},
-                      CellCase{"NaNIntegerIsZero", FieldType::Integer, std::nan(""), 1, 0, 0.0f, 0},
-                      CellCase{"Float", FieldType::Float, 3.7, 1, 0, 3.7f, 0},
-                      CellCase{"OtherModeKept", FieldType::Float, 3.7, 2, 0, 3.7f, 2}),
+    ::testing::Values(CellCase{"IntegerTruncates", FieldType::kInteger, 3.7, 1, 3, 0.0f, 0},
+                      CellCase{"NegativeTowardZero", FieldType::kInteger, -3.7, 1, -3, 0.0f, 0},
+                      CellCase{"HugeIntegerClamps", FieldType::kInteger, 1e30, 1, INT32_MAX, 0.0f, 0},
+                      CellCase{"NaNIntegerIsZero", FieldType::kInteger, std::nan(""), 1, 0, 0.0f, 0},
+                      CellCase{"Float", FieldType::kFloat, 3.7, 1, 0, 3.7f, 0},
+                      CellCase{"OtherModeKept", FieldType::kFloat, 3.7, 2, 0, 3.7f, 2}),
     [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ValueReferenceTest, ABoundCellCarriesTheBindingAndLeavesTheConstant)
 {
-    const FieldInfo field{'VALU', "Value", FieldType::Float};
+    const FieldInfo field{'VALU', "Value", FieldType::kFloat};
     ValueReference bound;
     bound.UpdateIdentifierAndValue(kId, 31, 0.0, mPool);
     FieldInstance cell{};

@@ -364,7 +364,7 @@ TEST_F(VariableDatabaseTest, GetNamesSkipsBuiltInsAndKeepsPrefixedNames)
     Handle<KS::GameObjectReference> owner(KS::ObjectTracker::GetInstance()->CreateObject<KS::GameObjectReference>(0));
     owner->SetValue(0xABCDEF);
     mDatabase->SetOwnerReference(owner);
-    mDatabase->SetSourceTag(KS::VariableSource::GameObject);
+    mDatabase->SetSourceTag(KS::VariableSource::kGameObject);
     mDatabase->CreateExplicit(1, "This/Position X", 0.0);
     mDatabase->CreateExplicit(65534, "This/Last Proxy", 0.0);
     mDatabase->CreateExplicit(65535, "Lowest User", 0.0);
@@ -378,7 +378,7 @@ TEST_F(VariableDatabaseTest, GetNamesSkipsBuiltInsAndKeepsPrefixedNames)
     ASSERT_EQ(all.size(), 4u);
     EXPECT_STREQ(all[0].name, "This/Position X");
     EXPECT_EQ(all[0].ownerIdentifier, 0xABCDEFu);
-    EXPECT_EQ(all[0].sourceTag, int32_t(KS::VariableSource::GameObject));
+    EXPECT_EQ(all[0].sourceTag, int32_t(KS::VariableSource::kGameObject));
 
     std::vector<VariableRecord> first;
     mDatabase->GetNames(first, true, "Parents");
@@ -494,7 +494,7 @@ TEST_F(VariableDatabaseTest, CustomAccessorsServeReadsWritesAndExpressions)
 
 TEST_F(VariableDatabaseTest, DuplicateIsIndependentAndKeepsKeyOwners)
 {
-    mDatabase->SetSourceTag(KS::VariableSource::Project);
+    mDatabase->SetSourceTag(KS::VariableSource::kProject);
     mDatabase->CreateExplicit(2000, "B/Speed", 2.0);
     mDatabase->CreateExplicit(1000, "A/Speed", 1.0);
     const uint64_t ids[] = {1000, 0, 2000};
@@ -505,7 +505,7 @@ TEST_F(VariableDatabaseTest, DuplicateIsIndependentAndKeepsKeyOwners)
     Handle<VariableDatabase> copy = mDatabase->Duplicate(pool);
     ASSERT_TRUE(copy.Valid());
     EXPECT_EQ(copy->GetPool(), pool);
-    EXPECT_EQ(copy->GetSourceTag(), KS::VariableSource::Project);
+    EXPECT_EQ(copy->GetSourceTag(), KS::VariableSource::kProject);
     EXPECT_EQ(Listing(copy), Listing(mDatabase));
     EXPECT_EQ(copy->FindByNameOrPath("speed"), 2000u);  // the first claimer, not the lowest id
     EXPECT_EQ(ExpressionNames(copy), ExpressionNames(mDatabase));

@@ -45,7 +45,7 @@ TEST(SessionManagerTest, DrainsItsTransportAndLetsItGo)
     KS::Handle<KS::SessionManager> session = tracker->CreateObject<KS::SessionManager>(0);
     KS::Handle<KS::SocketTransport> transport = tracker->CreateObject<KS::SocketTransport>(0);
     ASSERT_TRUE(transport->Initialize());
-    EXPECT_EQ(session->GetRole(), KS::SessionManager::Role::None);
+    EXPECT_EQ(session->GetRole(), KS::SessionManager::Role::kNone);
 
     session->SetTransport(transport.Get());
     EXPECT_EQ(session->GetTransport(), transport.Get());

@@ -22,7 +22,7 @@ TEST(NetworkSyncTest, APlayModeCopyTakesTheSharedVariablesIntoItsOwnPool)
     KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
     Handle<NetworkSync> editor = MakeSync(tracker->CreatePool());
     ASSERT_TRUE(editor->GetVariables().Valid());
-    EXPECT_EQ(editor->GetVariables()->GetSourceTag(), VariableSource::Network);
+    EXPECT_EQ(editor->GetVariables()->GetSourceTag(), VariableSource::kNetwork);
     const uint64_t id = editor->GetVariables()->Create("Shared/Round", 3.0);
 
     const int32_t playerPool = tracker->CreatePool();
@@ -31,7 +31,7 @@ TEST(NetworkSyncTest, APlayModeCopyTakesTheSharedVariablesIntoItsOwnPool)
     ASSERT_TRUE(player->GetVariables().Valid());
     EXPECT_FALSE(player->GetVariables().Equal(editor->GetVariables()));
     EXPECT_EQ(player->GetVariables()->GetPool(), playerPool);
-    EXPECT_EQ(player->GetVariables()->GetSourceTag(), VariableSource::Network);
+    EXPECT_EQ(player->GetVariables()->GetSourceTag(), VariableSource::kNetwork);
     EXPECT_EQ(player->GetVariables()->Get(id), 3.0);
 
     // A copy, not a share: the game's changes stay in the game.

@@ -142,8 +142,8 @@ TEST_F(ProjectTest, SystemVariablesAlwaysExistAndOutliveAReset)
         double value;
     } expected[] = {{"time", 0.0},   {"deltaTime", 0.0}, {"realTime", 0.0},
                     {"mouseX", 0.0}, {"mouseY", 0.0},    {"networkPlayerSlot", -1.0}};
-    EXPECT_EQ(mProject->mVariables->GetSourceTag(), KS::VariableSource::Project);
-    EXPECT_EQ(mProject->mSystemVariables->GetSourceTag(), KS::VariableSource::System);
+    EXPECT_EQ(mProject->mVariables->GetSourceTag(), KS::VariableSource::kProject);
+    EXPECT_EQ(mProject->mSystemVariables->GetSourceTag(), KS::VariableSource::kSystem);
     mProject->mVariables->Create("Score", 3.0);
     mProject->mSystemVariables->UpdateValue(mProject->mSystemVariables->GetIdentifier("mouseX"), 12.0);
     mProject->Reset();
@@ -291,7 +291,7 @@ TEST_F(ProjectTest, DuplicateCopiesTheSettingsIntoAnotherPool)
     EXPECT_EQ(copy->mVariables->GetPool(), pool);
     copy->mVariables->UpdateValue(lives, 1.0);
     EXPECT_EQ(mProject->mVariables->Get(lives), 3.0);
-    EXPECT_EQ(copy->mSystemVariables->GetSourceTag(), KS::VariableSource::System);
+    EXPECT_EQ(copy->mSystemVariables->GetSourceTag(), KS::VariableSource::kSystem);
     EXPECT_EQ(copy->GetPool(), pool);
     EXPECT_EQ(copy->mStageHeight, 600);
     EXPECT_EQ(copy->mOriginLocation, KS::Project::kOriginBottomLeft);
@@ -305,7 +305,7 @@ TEST_F(ProjectTest, DuplicateCopiesTheSettingsIntoAnotherPool)
 
 TEST_F(ProjectTest, ListsAreSavedLoadedCopiedAndResetWithTheProject)
 {
-    EXPECT_EQ(mProject->mLists->GetSourceTag(), KS::VariableSource::Project);
+    EXPECT_EQ(mProject->mLists->GetSourceTag(), KS::VariableSource::kProject);
     uint64_t id = mProject->mLists->CreateList();
     mProject->mLists->SetListName(id, "Inventory");
     mProject->mLists->Push(id, KS::ListDatabase::ListItem::Text("Sword", mPool));

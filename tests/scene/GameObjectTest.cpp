@@ -80,8 +80,8 @@ TEST_F(GameObjectTest, InitCreatesTheObjectsOwnDatabasesWithTheTenProxies)
 {
     ASSERT_TRUE(mObject->GetVariables().Valid());
     ASSERT_TRUE(mObject->GetLists().Valid());
-    EXPECT_EQ(mObject->GetVariables()->GetSourceTag(), KS::VariableSource::GameObject);
-    EXPECT_EQ(mObject->GetLists()->GetSourceTag(), KS::VariableSource::GameObject);
+    EXPECT_EQ(mObject->GetVariables()->GetSourceTag(), KS::VariableSource::kGameObject);
+    EXPECT_EQ(mObject->GetLists()->GetSourceTag(), KS::VariableSource::kGameObject);
     const Handle<KS::GameObjectReference>& owner = mObject->GetVariables()->GetOwnerReference();
     ASSERT_TRUE(owner.Valid());
     EXPECT_EQ(owner->GetValue(), mObject->GetIdentifier());

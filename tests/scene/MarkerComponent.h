@@ -15,7 +15,7 @@ public:
     int32_t GetTypeIdentifier() const override { return kType; }
     const KS::StructDescription* Describe() const override
     {
-        static const KS::FieldInfo sFields[] = {{.id = 'SPED', .label = "Speed", .type = KS::FieldType::Float}};
+        static const KS::FieldInfo sFields[] = {{.id = 'SPED', .label = "Speed", .type = KS::FieldType::kFloat}};
         static const KS::StructDescription sDescription = {kType, "Marker", "A test component.", 1, sFields};
         return &sDescription;
     }
