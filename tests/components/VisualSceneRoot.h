@@ -20,26 +20,25 @@
 #include "scene/SceneTestSupport.h"
 #include "support/TestRootBuilder.h"
 
-// A root that runs a scene the way the game shows it: a 1280 x 720 stage
-// with its origin at the bottom left, so the camera starts panned to
-// (640, 360), and a fixed frame delta. The render context comes after the
-// asset database, so its built-in images exist.
+// A root that runs a scene the way the game shows it: a stage (1280 x 720
+// unless given) with its origin at the bottom left, in a window of its size,
+// so the camera starts panned to the stage centre, and a fixed frame delta.
+// The render context comes after the asset database, so its built-in images exist.
 class VisualSceneRoot {
 public:
-    static constexpr float kStageWidth = 1280.0f;
-    static constexpr float kStageHeight = 720.0f;
-
-    explicit VisualSceneRoot(int32_t mode = KS::AppRoot::kModePlayer, float delta = 0.25f) : mBuilder(mode)
+    explicit VisualSceneRoot(int32_t mode = KS::AppRoot::kModePlayer, float delta = 0.25f, int32_t width = 1280,
+                             int32_t height = 720)
+        : mBuilder(mode)
     {
         mBuilder.Add<KS::TimeManager>()->SetFixedDelta(delta);
         KS::Handle<KS::Project> project = mBuilder.Add<KS::Project>();
-        project->mStageWidth = int32_t(kStageWidth);
-        project->mStageHeight = int32_t(kStageHeight);
+        project->mStageWidth = width;
+        project->mStageHeight = height;
         project->mOriginLocation = KS::ViewportSettings::kOriginBottomLeft;
         KS::Handle<KS::Device> device = mBuilder.Add<KS::Device>();
-        device->SetViewportSettings({KS::ViewportSettings::kOriginBottomLeft, KS::ViewportSettings::kMatchWindow,
-                                     int32_t(kStageWidth), int32_t(kStageHeight)});
-        device->SetWindowSize({kStageWidth, kStageHeight});
+        device->SetViewportSettings(
+            {KS::ViewportSettings::kOriginBottomLeft, KS::ViewportSettings::kMatchWindow, width, height});
+        device->SetWindowSize({float(width), float(height)});
         mBuilder.Add<KS::CameraManager>();
         mBuilder.Add<KS::EventManager>();
         mBuilder.Add<KS::ScreenEffects>();
