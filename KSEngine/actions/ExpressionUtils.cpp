@@ -16,6 +16,7 @@
 #include "data/VariableDatabase.h"
 #include "network/NetworkSync.h"
 #include "scene/GameObject.h"
+#include "scene/ObjectClock.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
@@ -31,17 +32,6 @@ void AppendDatabase(std::vector<ExpressionVariable>& list, const Handle<Variable
     if (database.Valid()) {
         database->AppendExpressionMap(list);
     }
-}
-
-// The first non-zero clock id on the object or, going up, on its ancestors; 0 for none.
-uint64_t FindClockIdentifier(const Handle<GameObject>& object)
-{
-    for (Handle<GameObject> node = object; node.Valid(); node = Handle<GameObject>(node->GetParent())) {
-        if (node->GetClockIdentifier() != 0) {
-            return node->GetClockIdentifier();
-        }
-    }
-    return 0;
 }
 
 // A record reading value under the canonical name of the system variable called name, when there is one.
@@ -62,7 +52,7 @@ void AppendObjectClock(std::vector<ExpressionVariable>& list, const Handle<GameO
         !root.Get<Project>()->mSystemVariables.Valid()) {
         return;
     }
-    const TimeManager::Clock& clock = root.Get<TimeManager>()->GetClock(FindClockIdentifier(object));
+    const TimeManager::Clock& clock = root.Get<TimeManager>()->GetClock(object.Valid() ? ObjectClock::FindIdentifier(*object) : 0);
     const VariableDatabase& systemVariables = *root.Get<Project>()->mSystemVariables;
     AppendClockValue(list, systemVariables, PROJ_DELTA_TIME_VAR_NAME, clock.delta);
     AppendClockValue(list, systemVariables, PROJ_TIME_VAR_NAME, clock.time);

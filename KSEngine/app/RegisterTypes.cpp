@@ -17,10 +17,12 @@
 #include "assets/SoundAsset.h"
 #include "audio/MP3Encoder.h"
 #include "components/ButtonComponent.h"
+#include "components/CameraComponent.h"
 #include "components/ClickableComponent.h"
 #include "components/DraggableComponent.h"
 #include "components/PathComponent.h"
 #include "components/RenderImageComponent.h"
+#include "components/ScreenShakeComponent.h"
 #include "components/TextComponent.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
@@ -134,14 +136,14 @@ constexpr TypeEntry kComponentTypes[] = {
     {'ACTL', nullptr, "Action Library"},             // ActionLibraryComponent
     {'SNDC', nullptr, "Sound"},                      // SoundComponent
     {'CLIK', &ClickableComponent::Factory, "Clickable"}, // ClickableComponent
-    {'CNIM', nullptr, "Camera"},                     // CameraComponent
+    {'CNIM', &CameraComponent::Factory, "Camera"},   // CameraComponent
     {'TAGS', nullptr, "Tag"},                        // TagComponent
     {'FOPA', nullptr, "Follow Path"},                // FollowPathComponent
     {'DGFL', nullptr, "Dialog Flow"},                // DialogFlowComponent
     {'REFT', nullptr, "Render Effect"},              // RenderEffectComponent
     {'RBND', nullptr, "Render Bounds"},              // RenderBoundsComponent
     {'EVNT', nullptr, "Event"},                      // EventComponent
-    {'CSHK', nullptr, "Screen Shake"},               // ScreenShakeComponent
+    {'CSHK', &ScreenShakeComponent::Factory, "Screen Shake"}, // ScreenShakeComponent
     {'PHYS', nullptr, "Physics"},                    // PhysicsComponent
     {'FOCS', nullptr, "Focusable"},                  // FocusableComponent
     {'CLPV', nullptr, "Clipped View"},               // ClipViewComponent

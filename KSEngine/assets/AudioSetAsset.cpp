@@ -12,6 +12,7 @@
 #include "core/JobManager.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
+#include "core/RandomFraction.h"
 #include "core/RootServices.h"
 
 namespace KS {
@@ -223,14 +224,7 @@ float AudioSetAsset::DrawBetween(float minimum, float maximum)
     if (!(range > 0.0f)) {
         return 1.0f;
     }
-    int32_t r = 0;
-    do {
-        r = std::rand();
-    } while (r > kRandMax - 2);
-    if (r == 0) {
-        r = 1;
-    }
-    return float(r) * 4.656612873077393e-10f * range + minimum;
+    return RandomFraction::Draw() * range + minimum;
 }
 
 void AudioSetAsset::SetPlaySpeedRange(float minimum, float maximum)

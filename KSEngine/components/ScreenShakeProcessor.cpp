@@ -1,10 +1,38 @@
 #include "components/ScreenShakeProcessor.h"
 
+#include "components/ScreenShakeComponent.h"
+#include "core/RootServices.h"
+#include "input/CameraManager.h"
+#include "scene/ObjectClock.h"
+
 namespace KS {
 
 const char* ScreenShakeProcessor::GetName() const
 {
     return "ScreenShakeProcessor";
+}
+
+void ScreenShakeProcessor::Process()
+{
+    Handle<CameraManager> camera = RootServices::Of<CameraManager>(GetPool());
+    if (!camera.Valid()) {
+        return;
+    }
+    // From zero every frame, so a stopped or removed shake leaves nothing behind.
+    camera->SetShakeOffset(Vector2::ZERO);
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        Handle<GameObject> object = GetObjectAt(i);
+        Handle<ScreenShakeComponent> shake = HandleCast<ScreenShakeComponent>(GetComponentAt(i));
+        if (!object.Valid() || !shake.Valid() || !object->GetEnabledFlag() || !shake->Playing()) {
+            continue;
+        }
+        shake->Advance(ObjectClock::Delta(*object));
+        camera->SetShakeOffset(camera->GetShakeOffset() + shake->GetShakeOffset());
+        // The frame in which a shake completes still adds its offset.
+        if (shake->Complete()) {
+            shake->Rewind();
+        }
+    }
 }
 
 } // namespace KS

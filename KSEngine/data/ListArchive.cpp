@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/ByteOrder.h"
 #include "core/Log.h"
 #include "core/StringObject.h"
 #include "data/TextAsset.h"
@@ -26,10 +25,8 @@ void ListArchive::WriteList(const Handle<Archive>& archive, const List& list, in
     for (const Row& row : list.rows) {
         for (const ListItem& item : row) {
             if (item.kind == ListItem::kNumber) {
-                ValueReference::Info info = item.value.SerializeToInfo();
                 uint8_t payload[ListDatabase::kValueInfoSize];
-                StoreLittleEndian64(payload, info.variableIdentifier);
-                StoreLittleEndian64(payload + 8, info.payload);
+                item.value.SerializeToInfo().Store(payload);
                 archive->Add(ListDatabase::kValueTag, entry, payload, sizeof(payload), true);
             } else if ((item.kind == ListItem::kText || item.kind == ListItem::kAsset) && item.text.Valid()) {
                 CopyStringToArchive(archive, ListDatabase::kStringTag, item.text, entry);
@@ -67,9 +64,7 @@ List ListArchive::ReadList(const Archive& archive, int32_t entry, uint64_t id, c
             break;
         case ListDatabase::kValueTag:
             if (const uint8_t* payload = GetArchivePayload(archive, child, ListDatabase::kValueInfoSize)) {
-                ValueReference::Info info;
-                info.variableIdentifier = LoadLittleEndian64(payload);
-                info.payload = LoadLittleEndian64(payload + 8);
+                const ValueReference::Info info = ValueReference::Info::Load(payload);
                 ListItem item;
                 item.value.DeserializeFromInfo(&info, database.GetPool());
                 pending.push_back(item);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <utility>
 
+#include "core/ByteOrder.h"
 #include "core/RootServices.h"
 #include "core/EngineUtilities.h"
 #include "core/FieldInfo.h"
@@ -150,6 +151,17 @@ ValueReference::Info ValueReference::Info::Bound(uint64_t variableIdentifier, ui
 double ValueReference::Info::GetConstant() const
 {
     return std::bit_cast<double>(payload);
+}
+
+void ValueReference::Info::Store(uint8_t* bytes) const
+{
+    StoreLittleEndian64(bytes, variableIdentifier);
+    StoreLittleEndian64(bytes + 8, payload);
+}
+
+ValueReference::Info ValueReference::Info::Load(const uint8_t* bytes)
+{
+    return {LoadLittleEndian64(bytes), LoadLittleEndian64(bytes + 8)};
 }
 
 double ValueReference::Get(int32_t pool) const

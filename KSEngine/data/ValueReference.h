@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/Handle.h"
@@ -30,9 +31,14 @@ public:
         // A constant: the bits of its f64 value.
         uint64_t payload = 0;
 
+        static constexpr size_t kStoredSize = 16;  // two little-endian u64, in field order
+
         static Info Constant(double value);
         static Info Bound(uint64_t variableIdentifier, uint64_t ownerIdentifier);
         double GetConstant() const;
+        // The stored form: kStoredSize bytes.
+        void Store(uint8_t* bytes) const;
+        static Info Load(const uint8_t* bytes);
     };
     static_assert(sizeof(Info) == 16, "the archived form is two u64 words");
 

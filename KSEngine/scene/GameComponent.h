@@ -29,6 +29,15 @@ public:
     // Reads the state from the entry and its children. A type that writes no
     // state keeps its Init defaults.
     virtual void Deserialize(const Handle<Archive>& archive, int32_t entry);
+
+protected:
+    // The entry Serialize adds, but with a one-byte 0 payload: the form of
+    // component types whose fields all live in child entries.
+    int32_t AddMarkerEntry(const Handle<Archive>& archive, int32_t parent) const;
+
+private:
+    // False, with an error line, for an invalid archive.
+    bool CanWriteTo(const Handle<Archive>& archive) const;
 };
 
 } // namespace KS

@@ -30,7 +30,7 @@ constexpr int32_t kChildIndexTag = 'CDIX';
 
 // The five bindable values, in ObjectInfo's order; each an info record.
 constexpr int32_t kTransformTags[ObjectInfo::kTransformCount] = {'POSX', 'POSY', 'ROT!', 'SCLX', 'SCLY'};
-constexpr size_t kInfoRecordSize = sizeof(ValueReference::Info);
+constexpr size_t kInfoRecordSize = ValueReference::Info::kStoredSize;
 constexpr size_t kPointSize = 8;  // two f32
 
 // Offsets of the legacy payload.
@@ -41,14 +41,6 @@ constexpr size_t kLegacyParent = 104;
 constexpr size_t kLegacyEnabled = 112;
 constexpr size_t kLegacyInheritRotation = 113;
 constexpr size_t kLegacyPivotOffset = 116;
-
-ValueReference::Info LoadInfoRecord(const uint8_t* bytes)
-{
-    ValueReference::Info info;
-    info.variableIdentifier = LoadLittleEndian64(bytes);
-    info.payload = LoadLittleEndian64(bytes + 8);
-    return info;
-}
 
 Vector2 LoadPoint(const uint8_t* bytes)
 {
@@ -180,10 +172,8 @@ int32_t GameObjectFileRecord::Write(const GameObject& object, const Handle<Archi
 void GameObjectFileRecord::WriteInfo(const GameObject& object, Archive& archive, int32_t info)
 {
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
-        const ValueReference::Info record = object.mTransform[i].SerializeToInfo();
         uint8_t bytes[kInfoRecordSize];
-        StoreLittleEndian64(bytes, record.variableIdentifier);
-        StoreLittleEndian64(bytes + 8, record.payload);
+        object.mTransform[i].SerializeToInfo().Store(bytes);
         archive.Add(kTransformTags[i], info, bytes, sizeof(bytes), true);
     }
     AddInt32(archive, kLayerTag, info, object.mLayer);
@@ -241,7 +231,7 @@ int32_t GameObjectFileRecord::ReadInfo(GameObject& object, const Archive& archiv
     const int32_t pool = object.GetPool();
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
         if (const uint8_t* bytes = FieldPayload(archive, info, kTransformTags[i], kInfoRecordSize)) {
-            const ValueReference::Info record = LoadInfoRecord(bytes);
+            const ValueReference::Info record = ValueReference::Info::Load(bytes);
             object.mTransform[i].DeserializeFromInfo(&record, pool);
         }
     }
@@ -265,7 +255,7 @@ int32_t GameObjectFileRecord::ReadLegacy(GameObject& object, const uint8_t* payl
 {
     const int32_t pool = object.GetPool();
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
-        const ValueReference::Info record = LoadInfoRecord(payload + size_t(i) * kInfoRecordSize);
+        const ValueReference::Info record = ValueReference::Info::Load(payload + size_t(i) * kInfoRecordSize);
         object.mTransform[i].DeserializeFromInfo(&record, pool);
     }
     object.mLayer = int32_t(LoadLittleEndian32(payload + kLegacyLayer));
