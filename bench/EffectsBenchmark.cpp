@@ -1,6 +1,7 @@
 // A 1280 x 720 frame of a backdrop and 100 images, drawn headless through the
 // render system: once plain, once with an outline and drop shadow on every
-// image and a bloom and a blur layer above them, in the same run. Each frame
+// image and a bloom and a blur layer above them, in the same run (and each
+// half alone). Each frame
 // ends with a one-pixel read-back, so the GPU's work is inside the timing.
 // The floor copies one 1280 x 720 RGBA image with memcpy.
 #include <benchmark/benchmark.h>
@@ -68,7 +69,7 @@ public:
         mContext.reset();
     }
 
-    std::vector<Mesh> List(bool effects) const
+    std::vector<Mesh> List(bool outlines, bool effects) const
     {
         std::vector<Mesh> list;
         Mesh backdrop = Image(0, kWidth / 2.0f, kHeight / 2.0f, 0);
@@ -78,7 +79,7 @@ public:
         list.push_back(backdrop);
         for (int i = 0; i < kImages; ++i) {
             const int layer = 1 + i;
-            if (effects) {
+            if (outlines) {
                 Mesh outline = Command(OUTLINE, layer, 3.0f, 0.0f, 0.0f);
                 outline.textureId = layer;
                 outline.objectId = uint64_t(1000 + i);
@@ -151,14 +152,14 @@ private:
     uint8_t mPixel[4] = {};
 };
 
-void RunFrames(benchmark::State& state, bool effects)
+void RunFrames(benchmark::State& state, bool outlines, bool effects)
 {
     Scene scene;
     if (!scene.Start()) {
         state.SkipWithError("no headless OpenGL");
         return;
     }
-    const std::vector<Mesh> list = scene.List(effects);
+    const std::vector<Mesh> list = scene.List(outlines, effects);
     scene.Frame(list);  // the first frame makes the effects and the captures
     for (auto _ : state) {
         scene.Frame(list);
@@ -168,15 +169,28 @@ void RunFrames(benchmark::State& state, bool effects)
 
 void BM_FramePlain(benchmark::State& state)
 {
-    RunFrames(state, false);
+    RunFrames(state, false, false);
 }
 BENCHMARK(BM_FramePlain)->Unit(benchmark::kMillisecond);
 
 void BM_FrameBloomBlurAnd100Outlines(benchmark::State& state)
 {
-    RunFrames(state, true);
+    RunFrames(state, true, true);
 }
 BENCHMARK(BM_FrameBloomBlurAnd100Outlines)->Unit(benchmark::kMillisecond);
+
+// The two halves of the frame above, apart.
+void BM_Frame100Outlines(benchmark::State& state)
+{
+    RunFrames(state, true, false);
+}
+BENCHMARK(BM_Frame100Outlines)->Unit(benchmark::kMillisecond);
+
+void BM_FrameBloomAndBlur(benchmark::State& state)
+{
+    RunFrames(state, false, true);
+}
+BENCHMARK(BM_FrameBloomAndBlur)->Unit(benchmark::kMillisecond);
 
 void BM_FloorCopyOneImage(benchmark::State& state)
 {
