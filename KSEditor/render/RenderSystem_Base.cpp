@@ -8,7 +8,10 @@
 #include "api/HostInterface.h"
 #include "app/AppRoot.h"
 #include "core/Log.h"
+#include "render/FullScreenEffect.h"
 #include "render/Mesh.h"
+#include "render/Outline.h"
+#include "render/ParticleBlit.h"
 #include "render/PerfStats.h"
 #include "render/RenderProgram.h"
 #include "render/Texture.h"
@@ -49,20 +52,15 @@ void LogRenderError(const char* line)
     KS_ERROR("%s", line);
 }
 
-void Ortho(float bottom, float top, bool homogeneousDepth, float* m)
-{
-    const float left = 0.0f, right = 1.0f, nearZ = 0.0f, farZ = 100.0f;
-    std::memset(m, 0, 16 * sizeof(float));
-    m[0] = 2.0f / (right - left);
-    m[5] = 2.0f / (top - bottom);
-    m[10] = (homogeneousDepth ? 2.0f : 1.0f) / (farZ - nearZ);
-    m[12] = -(right + left) / (right - left);
-    m[13] = -(top + bottom) / (top - bottom);
-    m[14] = homogeneousDepth ? -(farZ + nearZ) / (farZ - nearZ) : -nearZ / (farZ - nearZ);
-    m[15] = 1.0f;
-}
+// Captures for clipped views and outlines keep the alpha they draw.
+constexpr uint64_t kCapture = gfx::kStateWriteRGBA | gfx::StateBlendFuncSeparate(BlendFactor::SrcAlpha,
+                                                                                 BlendFactor::InvSrcAlpha,
+                                                                                 BlendFactor::One,
+                                                                                 BlendFactor::InvSrcAlpha);
 
 } // namespace
+
+RenderSystem_Base::RenderSystem_Base() = default;
 
 RenderSystem_Base::~RenderSystem_Base()
 {
@@ -91,6 +89,8 @@ bool RenderSystem_Base::Initialize(gfx::GLContext* context, int width, int heigh
     mSimpleAA = static_cast<RenderProgram*>(RenderProgram::mResourceManager.LoadResource("shaders/simple_aa.prog"));
     mFont = static_cast<RenderProgram*>(RenderProgram::mResourceManager.LoadResource("shaders/font.prog"));
     mMasked = static_cast<RenderProgram*>(RenderProgram::mResourceManager.LoadResource("shaders/masked.prog"));
+    mOutline = std::make_unique<Outline>(*this);
+    mOutline->Init();
     if (mDevice.GetCaps().instancing) {
         mParticle = static_cast<RenderProgram*>(RenderProgram::mResourceManager.LoadResource("shaders/particle.prog"));
         mParticleQuad = mDevice.CreateVertexBuffer(sParticleQuad, sizeof(sParticleQuad), mParticleQuadLayout);
@@ -126,6 +126,11 @@ void RenderSystem_Base::Shutdown()
         return;
     }
     ReleasePendingTextures();
+    if (mOutline != nullptr) {
+        mOutline->Shutdown();
+        mOutline.reset();
+    }
+    mEffects.Clear();
     Texture::mResourceManager.FreeAllResources();
     RenderProgram::mResourceManager.FreeAllResources();
     mSimple = mSimpleAA = mFont = mMasked = mParticle = mColorBlit = nullptr;
@@ -247,6 +252,9 @@ void RenderSystem_Base::FreePlayerRenderState(int context)
     mDevice.Destroy(state.vertexBuffer);
     mDevice.Destroy(state.indexBuffer);
     mDevice.Destroy(state.frameBuffer);
+    if (mOutline != nullptr) {
+        mOutline->Release(&state);
+    }
     // The base views belong to the system; any other view goes back for the next state.
     if (state.view >= kBaseViewCount + 2) {
         GiveBackViewId(state.view);
@@ -333,6 +341,7 @@ void RenderSystem_Base::BeginFrame(bool playing)
         ResetGraphicsContext();
     }
     ClearViewStack();
+    ResetEffects();
     for (gfx::ViewId view = 0; view < kBaseViewCount; ++view) {
         PushView(view);
     }
@@ -573,7 +582,11 @@ void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, c
     }
     bool isMain = state == GetPlayerRenderState(0);
     CameraParams camera = MakeCameraParams(state);
+    if (mOutline != nullptr && meshes != nullptr) {
+        mOutline->Prepare(state, meshes, count, vertices, camera);
+    }
     SetupPlayerView(state, isMain);
+    ComputePlayerScissor(state, isMain, mScissor[0], mScissor[1], mScissor[2], mScissor[3]);
     if (count < 1 || meshes == nullptr) {
         return;
     }
@@ -588,31 +601,90 @@ void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, c
             continue;
         }
         FlushBatch(state);
-        if (mesh.vertexOffset == PARTICLES) {
-            DrawParticles(state, mesh, camera, vertexCount);
-        }
-        // Effects, clipped views and outlines are drawn by renderers this
-        // one does not have yet; their records draw nothing and keep the order.
+        DrawCommand(state, mesh, camera, vertexCount);
     }
     FlushBatch(state);
     mBatchVertices = nullptr;
 }
 
-void RenderSystem_Base::DrawParticles(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera,
-                                      size_t vertexCount)
+void RenderSystem_Base::DrawCommand(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera,
+                                    size_t vertexCount)
+{
+    FullScreenEffect* effect = nullptr;
+    if (mesh.vertexOffset == PARTICLES) {
+        effect = DrawParticles(state, mesh, camera, vertexCount);
+    } else if (mesh.vertexOffset < DISTORT_WAVE && mesh.vertexOffset >= DROP_SHADOW && mesh.vertexOffset != OUTLINE) {
+        // Outline layers and shadows were read by the outline renderer; clipped
+        // views are drawn by a renderer this one does not have yet.
+        return;
+    } else {
+        effect = GetEffect(state, RenderCommands(mesh.vertexOffset));
+        if (effect == nullptr) {
+            return;
+        }
+        if (mesh.vertexOffset == OUTLINE) {
+            mOutline->Draw(state, mesh, camera);
+        } else {
+            effect->SetParameters(mesh, mScissor);
+            effect->Render();
+        }
+    }
+    if (effect != nullptr) {
+        InitDefaultView(effect->GetLastView(), state);
+        state->currentView = effect->GetLastView();
+        PushView(effect->GetLastView());
+    }
+}
+
+FullScreenEffect* RenderSystem_Base::GetEffect(PlayerRenderState* state, RenderCommands code)
+{
+    return state != nullptr ? mEffects.Take(code, state->frameBuffer, state->width, state->height) : nullptr;
+}
+
+void RenderSystem_Base::SubmitMeshToCapture(PlayerRenderState* state, gfx::ViewId view, const Mesh& mesh,
+                                            const Texture* texture, uint32_t samplerFlags, gfx::ProgramHandle program,
+                                            float width, float height, float originX, float originY)
+{
+    if (state == nullptr || texture == nullptr || !program.Valid() || mesh.vertexCount <= 0) {
+        return;
+    }
+    const float resolution[4] = {width, height, mesh.scaleX, mesh.scaleY};
+    const float origin[4] = {mesh.x - originX, mesh.y - originY, mesh.rotation, 1.0f};
+    mDevice.SetVertexBuffer(state->vertexBuffer, uint32_t(mesh.vertexOffset), uint32_t(mesh.vertexCount));
+    mDevice.SetTexture(0, mTexColor, texture->handle, samplerFlags);
+    SubmitTexturedMesh(state, view, program, texture, mesh, resolution, origin, mesh.tintColor, kCapture);
+}
+
+FullScreenEffect* RenderSystem_Base::DrawParticles(PlayerRenderState* state, const Mesh& mesh,
+                                                   const CameraParams& camera, size_t vertexCount)
 {
     if (mParticle == nullptr || !mParticle->GetHandle().Valid() || mesh.vertexCount <= 0 || mesh.textureId < 0) {
-        return;
+        return nullptr;
     }
     uint32_t first = uint32_t(mesh.objectId & 0xffffffffu);
     if (size_t(first) + size_t(mesh.vertexCount) > vertexCount) {
-        return;
+        return nullptr;
     }
     const Texture* texture = FindTexture(mesh.textureId);
     if (texture == nullptr) {
-        return;
+        return nullptr;
     }
     bool additive = mesh.blendMode == 2;
+    gfx::ViewId view = state->currentView;
+    ParticleBlit* blit = nullptr;
+    if (mesh.uvOffsetScale[0] > 0.0f) {
+        // Reduce Overdraw: the particles go to a half-size target first.
+        blit = static_cast<ParticleBlit*>(GetEffect(state, PARTICLES));
+        if (blit != nullptr) {
+            blit->Configure(additive);
+            if (blit->Ready()) {
+                view = blit->GetView(ParticleBlit::kParticlesView);
+                PushView(view);
+            } else {
+                blit = nullptr;
+            }
+        }
+    }
     float zoom = mesh.ignoreCameraZoom ? 1.0f : camera.zoom;
     float panX = mesh.ignoreCameraPan ? 0.0f : camera.panX;
     float panY = mesh.ignoreCameraPan ? 0.0f : camera.panY;
@@ -631,8 +703,13 @@ void RenderSystem_Base::DrawParticles(PlayerRenderState* state, const Mesh& mesh
                                                             BlendFactor::One)
                               : gfx::StateBlendFuncSeparate(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha,
                                                             BlendFactor::One, BlendFactor::InvSrcAlpha);
-    mDevice.SetState(gfx::kStatePtTriStrip | gfx::kStateWriteRGB | blend);
-    mDevice.Submit(state->currentView, mParticle->GetHandle());
+    mDevice.SetState(gfx::kStatePtTriStrip | (blit != nullptr ? gfx::kStateWriteRGBA : gfx::kStateWriteRGB) | blend);
+    mDevice.Submit(view, mParticle->GetHandle());
+    if (blit != nullptr) {
+        InitDefaultView(blit->GetView(ParticleBlit::kBlitView), state);
+        blit->Render();
+    }
+    return blit;
 }
 
 // ---------------------------------------------------------------------------
@@ -773,7 +850,7 @@ void RenderSystem_Base::RequestScreenShot_Internal(ImageReadInstruction_t& instr
     mDevice.SetViewRect(view, 0, 0, width, height);
     bool bottomLeft = mDevice.GetCaps().originBottomLeft;
     float projection[16];
-    Ortho(bottomLeft ? 0.0f : 1.0f, bottomLeft ? 1.0f : 0.0f, mDevice.GetCaps().homogeneousDepth, projection);
+    FullScreenEffect::Projection(bottomLeft ? 0.0f : 1.0f, bottomLeft ? 1.0f : 0.0f, mDevice.GetCaps().homogeneousDepth, projection);
     mDevice.SetViewTransform(view, nullptr, projection);
     mDevice.SetViewFrameBuffer(view, converted);
     gfx::TransientVertexBuffer triangle;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/GraphicsDevice.h"
+#include "render/EffectPool.h"
 #include "render/ImageReadInstruction.h"
 #include "render/PlayerRenderState.h"
 #include "render/TexturedMeshBatch.h"
@@ -21,6 +22,8 @@ class GLContext;
 
 namespace KS {
 
+class FullScreenEffect;
+class Outline;
 class RenderProgram;
 class Texture;
 
@@ -38,6 +41,7 @@ public:
         float sizeX = 0.0f, sizeY = 0.0f;      // window size over the viewport scale
     };
 
+    RenderSystem_Base();
     virtual ~RenderSystem_Base();
 
     // Starts the device on the context and makes every shared resource; the
@@ -76,8 +80,20 @@ public:
     void SubmitTexturedMesh(PlayerRenderState* state, gfx::ViewId view, gfx::ProgramHandle program,
                             const Texture* texture, const Mesh& mesh, const float* resolutionScale,
                             const float* originRotation, const float* tint, uint64_t renderState);
-    // Particles draw into the state's current view; vertexCount bounds the instance block.
-    void DrawParticles(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera, size_t vertexCount);
+    // Particles draw into the state's current view, or at half size through a
+    // particle blit, which is returned; vertexCount bounds the instance block.
+    FullScreenEffect* DrawParticles(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera,
+                                    size_t vertexCount);
+    // One mesh drawn unzoomed into a capture of width x height world units whose lower-left corner is the origin.
+    void SubmitMeshToCapture(PlayerRenderState* state, gfx::ViewId view, const Mesh& mesh, const Texture* texture,
+                             uint32_t samplerFlags, gfx::ProgramHandle program, float width, float height,
+                             float originX, float originY);
+
+    // Effects: one per command and frame, bound to the state's frame buffer.
+    FullScreenEffect* GetEffect(PlayerRenderState* state, RenderCommands code);
+    void ResetEffects() { mEffects.Reset(); }
+    const EffectPool& GetEffects() const { return mEffects; }
+    Outline* GetOutline() const { return mOutline.get(); }
 
     // Texture registry.
     Texture* FindTexture(int id) const;
@@ -119,6 +135,8 @@ private:
     void DrawTexturedMesh(PlayerRenderState* state, const Mesh& mesh, size_t vertexCount, const CameraParams& camera,
                           const Texture*& lastTexture, int& lastTextureId);
     void FlushBatch(PlayerRenderState* state);
+    // An effect, outline or particle record; drawing then continues after the effect.
+    void DrawCommand(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera, size_t vertexCount);
     int CreateTextureId(const unsigned char* data, int width, int height, int bytesPerPixel, bool hasMips);
     void UpdateTextureId(int id, int mip, const unsigned char* data, int width, int height, int bytesPerPixel,
                          bool hasMips);
@@ -159,6 +177,9 @@ private:
     int mFrameNumber = 0;
     TexturedMeshBatch mBatch;
     const float* mBatchVertices = nullptr;  // the context's vertex array while DrawMeshes runs
+    EffectPool mEffects{*this};
+    std::unique_ptr<Outline> mOutline;
+    float mScissor[4] = {};  // the player view's, for the distortions
 };
 
 extern RenderSystem_Base* gRenderSystem;

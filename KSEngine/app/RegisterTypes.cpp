@@ -20,7 +20,9 @@
 #include "components/CameraComponent.h"
 #include "components/ClickableComponent.h"
 #include "components/DraggableComponent.h"
+#include "components/OutlineComponent.h"
 #include "components/PathComponent.h"
+#include "components/RenderEffectComponent.h"
 #include "components/RenderImageComponent.h"
 #include "components/ScreenShakeComponent.h"
 #include "components/TextComponent.h"
@@ -129,7 +131,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'FRAN', nullptr, "Sprite Animation"},           // FrameAnimationComponent
     {'TIME', nullptr, "Time Scale"},                 // TimeScaleComponent
     {'PSHP', nullptr, "Physics Shape"},              // PhysicsShapeComponent
-    {'OUTL', nullptr, "Outline and Drop Shadow"},    // OutlineComponent
+    {'OUTL', &OutlineComponent::Factory, "Outline and Drop Shadow"}, // OutlineComponent
     {'PTHC', &PathComponent::Factory, "Path"},       // PathComponent
     {'BUTT', &ButtonComponent::Factory, "Button"},   // ButtonComponent
     {'RDIM', &RenderImageComponent::Factory, "Image"}, // RenderImageComponent
@@ -140,7 +142,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'TAGS', nullptr, "Tag"},                        // TagComponent
     {'FOPA', nullptr, "Follow Path"},                // FollowPathComponent
     {'DGFL', nullptr, "Dialog Flow"},                // DialogFlowComponent
-    {'REFT', nullptr, "Render Effect"},              // RenderEffectComponent
+    {'REFT', &RenderEffectComponent::Factory, "Effect Layer"}, // RenderEffectComponent
     {'RBND', nullptr, "Render Bounds"},              // RenderBoundsComponent
     {'EVNT', nullptr, "Event"},                      // EventComponent
     {'CSHK', &ScreenShakeComponent::Factory, "Screen Shake"}, // ScreenShakeComponent

@@ -37,7 +37,7 @@ const int32_t kRegisteredTypes[] = {
 const int32_t kImportSettingsTypes[] = {'IAIS', 'ASIS', 'AAIS', 'FAIS'};
 
 // The ids whose classes are built: their factories make real objects.
-const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', 'CLIK', 'SNIP', 'CNIM', 'CSHK'};
+const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', 'CLIK', 'SNIP', 'CNIM', 'CSHK', 'REFT', 'OUTL'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {
@@ -112,6 +112,7 @@ const TypeListEntries kComponentList = {
     {"Clipped View", 'CLPV'},
     {"Dialog Flow", 'DGFL'},
     {"Draggable", 'DRAG'},
+    {"Effect Layer", 'REFT'},
     {"Event", 'EVNT'},
     {"Flipbook", 'FLIP'},
     {"Focusable", 'FOCS'},
@@ -128,7 +129,6 @@ const TypeListEntries kComponentList = {
     {"Physics Constraint", 'PSCN'},
     {"Physics Shape", 'PSHP'},
     {"Render Bounds", 'RBND'},
-    {"Render Effect", 'REFT'},
     {"Screen Shake", 'CSHK'},
     {"Snippet", 'SNIP'},
     {"Sound", 'SNDC'},

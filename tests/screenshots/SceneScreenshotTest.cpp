@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "api/HostInterface.h"
 #include "assets/AssetDatabase.h"
 #include "assets/AssetTestSupport.h"
+#include "components/OutlineComponent.h"
+#include "components/RenderEffectComponent.h"
+#include "core/RootServices.h"
 #include "core/EventManager.h"
 #include "core/TimeManager.h"
 #include "input/CameraManager.h"
@@ -167,6 +171,85 @@ TEST_F(SceneScreenshotTest, AProjectSceneIsDrawnAtTheStageSize)
             EXPECT_EQ(Pixel(image, x, y), (std::vector<int>{0, 0, 0, 255})) << x << ", " << y;
         }
     }
+}
+
+// Outlined objects under an effect layer, through the components' own
+// processors; the objects' images are hand-written records on their layers.
+TEST_F(SceneScreenshotTest, OutlinedObjectsUnderABloomLayerMatchTheirGoldenImage)
+{
+    DrawingRoot root;
+    UseRoot(root.Pool(), kWidth, kHeight);
+    KS::RenderContext& context = root.Context();
+    root.DrawEveryFrame([&] {
+        int32_t texture = context.GetTextureHandle(context.GetWhiteImage());
+        int32_t square = SquareMesh(context, 1);
+        context.DrawMesh(Record(square, texture, 16, 24, 10, 10, 1, {0.9f, 0.5f, 0.2f, 1}));
+        context.DrawMesh(Record(square, texture, 44, 28, 12, 8, 2, {0.3f, 0.8f, 0.4f, 1}));
+        context.DrawMesh(Record(square, texture, 44, 20, 4, 4, 3, {1, 1, 0.6f, 1}));
+    });
+    Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfPool(root.Pool());
+    ASSERT_TRUE(scene.Valid());
+    auto object = [&](int32_t layer) {
+        Handle<KS::GameObject> made(KS::ObjectTracker::GetInstance()->CreateObject<KS::GameObject>(root.Pool()));
+        made->SetLayer(layer);
+        scene->AddObject(made);
+        return made;
+    };
+    // Outlines and shadows grow with the scale of the outlined meshes: these
+    // squares are unit meshes scaled 10 and 12 times.
+    Handle<KS::OutlineComponent> ember = object(1)->AddComponent<KS::OutlineComponent>();
+    ember->SetOutline(true, {1, 1, 1, 1}, 0.2f);
+    ember->SetDropShadow(true, {0, 0, 0.5f, 1}, 135.0f, 0.4f);
+    // The second object wraps its child on layer 3 as well, in red, without a shadow.
+    Handle<KS::GameObject> moss = object(2);
+    Handle<KS::OutlineComponent> mossOutline = moss->AddComponent<KS::OutlineComponent>();
+    mossOutline->SetOutline(true, {1, 0, 0, 1}, 0.125f);
+    mossOutline->SetFlag(KS::OutlineComponent::kIncludeChildren, true);
+    Handle<KS::GameObject> child(KS::ObjectTracker::GetInstance()->CreateObject<KS::GameObject>(root.Pool()));
+    child->SetLayer(3);
+    child->SetParent(moss, -1);
+    Handle<KS::RenderEffectComponent> glow = object(10)->AddComponent<KS::RenderEffectComponent>();
+    glow->SetEffect(KS::RenderEffectComponent::kBloom);
+    glow->Set(KS::RenderEffectComponent::kThreshold, 0.8);
+    RunFrames(3, 0.25f);
+
+    std::vector<uint8_t> image = Image();
+    // Rows count from the top: stage y 24 is row 23. The bloom only ever adds light.
+    const std::vector<int> first = Pixel(image, 16, 23);
+    EXPECT_GE(first[0], 229) << "the first object";
+    EXPECT_GE(first[1], 127);
+    EXPECT_GE(first[2], 50);
+    EXPECT_GT(first[1], first[2]) << "still orange";
+    EXPECT_GE(Pixel(image, 22, 23)[0], 250) << "its white outline, two units out";
+    const std::vector<int> shadow = Pixel(image, 23, 28);
+    EXPECT_GT(shadow[2], 60) << "its shadow, down and right";
+    EXPECT_GT(shadow[2], shadow[0] + 30);
+    const std::vector<int> red = Pixel(image, 50, 19);
+    EXPECT_GE(red[0], 250) << "the second object's red outline";
+    EXPECT_LT(red[1], 60);
+    EXPECT_LE(Pixel(image, 2, 45)[0], 4) << "far from everything the image stays black";
+    EXPECT_TRUE(MatchesGolden(GoldenPath("screenshots", "outlines_under_bloom.png")));
+}
+
+TEST_F(SceneScreenshotTest, TheSampleEffectsSceneLoadsWithItsLayersAndOutlines)
+{
+    const std::string project = std::string(KS_TEST_SOURCE_DIR) + "/../examples/Sample/Sample.ksp";
+    ASSERT_TRUE(LoadScene(project, "Effects.sne"));
+    RunFrames(1);
+    Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current());
+    ASSERT_TRUE(scene.Valid());
+    std::vector<Handle<KS::GameObject>> outlined, layers;
+    scene->FindObjectsByComponent<KS::OutlineComponent>(outlined);
+    scene->FindObjectsByComponent<KS::RenderEffectComponent>(layers);
+    EXPECT_EQ(outlined.size(), 3u);
+    ASSERT_EQ(layers.size(), 2u);
+    std::vector<int32_t> effects;
+    for (const Handle<KS::GameObject>& layer : layers) {
+        effects.push_back(layer->GetComponent<KS::RenderEffectComponent>()->GetEffect());
+    }
+    std::sort(effects.begin(), effects.end());
+    EXPECT_EQ(effects, (std::vector<int32_t>{KS::RenderEffectComponent::kBloom,
+                                             KS::RenderEffectComponent::kColorControl}));
 }
 
 } // namespace
