@@ -9,6 +9,7 @@
 #include "app/AppRoot.h"
 #include "core/Log.h"
 #include "render/Mesh.h"
+#include "render/OrthoProjection.h"
 #include "render/PerfStats.h"
 #include "render/RenderProgram.h"
 #include "render/Texture.h"
@@ -51,15 +52,7 @@ void LogRenderError(const char* line)
 
 void Ortho(float bottom, float top, bool homogeneousDepth, float* m)
 {
-    const float left = 0.0f, right = 1.0f, nearZ = 0.0f, farZ = 100.0f;
-    std::memset(m, 0, 16 * sizeof(float));
-    m[0] = 2.0f / (right - left);
-    m[5] = 2.0f / (top - bottom);
-    m[10] = (homogeneousDepth ? 2.0f : 1.0f) / (farZ - nearZ);
-    m[12] = -(right + left) / (right - left);
-    m[13] = -(top + bottom) / (top - bottom);
-    m[14] = homogeneousDepth ? -(farZ + nearZ) / (farZ - nearZ) : -nearZ / (farZ - nearZ);
-    m[15] = 1.0f;
+    OrthoProjection(0.0f, 1.0f, bottom, top, 0.0f, 100.0f, homogeneousDepth, m);
 }
 
 } // namespace
