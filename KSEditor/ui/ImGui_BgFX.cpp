@@ -91,6 +91,22 @@ bool ReadFile(const char* path, std::vector<uint8_t>& bytes)
     return ok;
 }
 
+// FreeType's error for the data's first face; 0 when it opens.
+FT_Error CheckFontData(const std::vector<uint8_t>& bytes)
+{
+    FT_Library library = nullptr;
+    FT_Error error = FT_Init_FreeType(&library);
+    if (error == 0) {
+        FT_Face face = nullptr;
+        error = FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face);
+        if (error == 0) {
+            FT_Done_Face(face);
+        }
+        FT_Done_FreeType(library);
+    }
+    return error;
+}
+
 int RoundedPixels(float size)
 {
     return int(size + 0.5f);
@@ -241,10 +257,19 @@ void ImGui_BgFX::LoadFontFromFile(Font::Enum slot, const char* path, float pixel
     if (mContext == nullptr || slot < 0 || slot >= Font::Count) {
         return;
     }
-    if (const std::vector<uint8_t>* bytes = KeepFile(path)) {
-        SetSlot(slot, bytes->data(), bytes->size(), pixelSize);
-        RebuildFontList();
+    auto bytes = std::make_unique<std::vector<uint8_t>>();
+    if (!ReadFile(path, *bytes)) {
+        return;
     }
+    // One face the atlas cannot open would leave the whole UI without text.
+    if (FT_Error error = CheckFontData(*bytes)) {
+        KS_ERROR("ImGui_BgFX: FreeType rejected font '%s' (FT_Error 0x%02x); slot %d is unchanged", path,
+                 unsigned(error), int(slot));
+        return;
+    }
+    SetSlot(slot, bytes->data(), bytes->size(), pixelSize);
+    mFontFiles.push_back(std::move(bytes));
+    RebuildFontList();
 }
 
 bool ImGui_BgFX::LoadFallbackFontFromFile(const char* path, float relativeScale)
@@ -256,16 +281,7 @@ bool ImGui_BgFX::LoadFallbackFontFromFile(const char* path, float relativeScale)
     if (!ReadFile(path, *bytes)) {
         return false;
     }
-    FT_Library library = nullptr;
-    FT_Error error = FT_Init_FreeType(&library);
-    if (error == 0) {
-        FT_Face face = nullptr;
-        error = FT_New_Memory_Face(library, bytes->data(), FT_Long(bytes->size()), 0, &face);
-        if (error == 0) {
-            FT_Done_Face(face);
-        }
-        FT_Done_FreeType(library);
-    }
+    FT_Error error = CheckFontData(*bytes);
     if (error != 0) {
         std::fprintf(stderr, "ImGui_BgFX: FreeType rejected fallback font '%s' (FT_Error 0x%02x) -- skipping\n", path,
                      unsigned(error));
@@ -558,6 +574,22 @@ void ImGui_BgFX::Render(ImDrawData* drawData)
             if (command.ElemCount == 0 || vertices.data == nullptr) {
                 continue;
             }
+            const float left = (command.ClipRect.x - origin.x) * scale.x;
+            const float top = (command.ClipRect.y - origin.y) * scale.y;
+            const float right = (command.ClipRect.z - origin.x) * scale.x;
+            const float bottom = (command.ClipRect.w - origin.y) * scale.y;
+            if (!(left < float(framebufferWidth) && top < float(framebufferHeight) && right >= 0.0f &&
+                  bottom >= 0.0f)) {
+                continue;
+            }
+            const int x = int(std::max(left, 0.0f));
+            const int y = int(std::max(top, 0.0f));
+            const int width = int(std::min(right, 65535.0f)) - x;
+            const int height = int(std::min(bottom, 65535.0f)) - y;
+            if (width <= 0 || height <= 0) {
+                // The layer reads an empty scissor as none at all.
+                continue;
+            }
             const uint32_t textureId = ResolveTextureId(command.TextureId);
             const gfx::TextureHandle texture{uint16_t(textureId & 0xffff)};
             const uint8_t mip = uint8_t(textureId >> kMipShift);
@@ -570,24 +602,6 @@ void ImGui_BgFX::Render(ImDrawData* drawData)
                 const float lod[4] = {float(mip), 1.0f, 0.0f, 0.0f};
                 mDevice->SetUniform(mImageLod, lod);
                 program = mImageProgram->GetHandle();
-            }
-            const float left = (command.ClipRect.x - origin.x) * scale.x;
-            const float top = (command.ClipRect.y - origin.y) * scale.y;
-            const float right = (command.ClipRect.z - origin.x) * scale.x;
-            const float bottom = (command.ClipRect.w - origin.y) * scale.y;
-            if (!(left < float(framebufferWidth) && top < float(framebufferHeight) && right >= 0.0f &&
-                  bottom >= 0.0f)) {
-                mDevice->Discard();
-                continue;
-            }
-            const int x = int(std::max(left, 0.0f));
-            const int y = int(std::max(top, 0.0f));
-            const int width = int(std::min(right, 65535.0f)) - x;
-            const int height = int(std::min(bottom, 65535.0f)) - y;
-            if (width <= 0 || height <= 0) {
-                // The layer reads an empty scissor as none at all.
-                mDevice->Discard();
-                continue;
             }
             mDevice->SetScissor(uint16_t(x), uint16_t(y), uint16_t(width), uint16_t(height));
             mDevice->SetState(state);

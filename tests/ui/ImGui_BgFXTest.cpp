@@ -56,6 +56,8 @@ TEST_F(ImGui_BgFXTest, TheSlotsStartWithTheirSizesAndTheIconSlotFillsWithTheIcon
 TEST_F(ImGui_BgFXTest, LoadingASlotKeepsTheSizeGivenAndIgnoresBadSlotsAndFiles)
 {
     std::string bold = FontFile("Roboto", "Bold");
+    std::string garbage = testing::TempDir() + "not_a_slot_font.ttf";
+    std::ofstream(garbage) << "no font here";
     struct Case {
         const char* what;
         int slot;
@@ -65,6 +67,7 @@ TEST_F(ImGui_BgFXTest, LoadingASlotKeepsTheSizeGivenAndIgnoresBadSlotsAndFiles)
     } cases[] = {
         {"a file that cannot be read", Font::Small, "/no/such/font.ttf", 15.0f, 12.0f},
         {"a slot past the icons", 6, bold, 15.0f, 12.0f},
+        {"a file FreeType rejects", Font::Small, garbage, 15.0f, 12.0f},
         {"a readable file", Font::Small, bold, 13.6f, 13.6f},
     };
     for (const Case& item : cases) {
@@ -75,6 +78,7 @@ TEST_F(ImGui_BgFXTest, LoadingASlotKeepsTheSizeGivenAndIgnoresBadSlotsAndFiles)
     // The atlas takes the size rounded to whole pixels.
     UIFrame([] {});
     EXPECT_EQ(mUI.GetFont(Font::Small)->FontSize, 14.0f);
+    std::remove(garbage.c_str());
 }
 
 TEST_F(ImGui_BgFXTest, AFifthFallbackFontIsRefusedAndBadOnesAreSkipped)
