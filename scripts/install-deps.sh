@@ -29,6 +29,14 @@ PACKAGES=(
   libtinyxml2-dev
   libstb-dev
   unzip
+  libimgui-dev
+  libfreetype-dev
+  libfontconfig-dev
+  fonts-roboto-unhinted
+  fonts-font-awesome
+  fonts-droid-fallback
+  xvfb
+  xauth
 )
 
 missing=()

@@ -614,7 +614,9 @@ void GLBackend::BindVertexStreams(const DrawCall& draw)
                 continue;
             }
             glEnableVertexAttribArray(attrib);
-            glVertexAttribPointer(attrib, element.components, GL_FLOAT, GL_FALSE, stream.layout.stride,
+            bool bytes = element.type == AttribType::Uint8Normalized;
+            glVertexAttribPointer(attrib, element.components, bytes ? GL_UNSIGNED_BYTE : GL_FLOAT, bytes ? GL_TRUE : GL_FALSE,
+                                  stream.layout.stride,
                                   reinterpret_cast<const void*>(uintptr_t(baseOffset + element.offset)));
         }
         mBoundVertexBuffer = name;

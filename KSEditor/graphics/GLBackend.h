@@ -16,6 +16,7 @@ struct UniformInfo {
     UniformType type = UniformType::Vec4;
     uint16_t count = 1;
     uint32_t firstFloat = 0;  // into the device's uniform values
+    uint16_t references = 0;  // creations of the name not yet destroyed
 };
 
 // Everything one frame hands the backend to run.

@@ -20,12 +20,13 @@ VertexLayout& VertexLayout::Begin()
     return *this;
 }
 
-VertexLayout& VertexLayout::Add(Attrib attrib, uint8_t components)
+VertexLayout& VertexLayout::Add(Attrib attrib, uint8_t components, AttribType type)
 {
     Element& element = elements[size_t(attrib)];
     element.components = components;
+    element.type = type;
     element.offset = stride;
-    stride = uint16_t(stride + components * sizeof(float));
+    stride = uint16_t(stride + components * (type == AttribType::Float ? sizeof(float) : 1));
     return *this;
 }
 

@@ -54,17 +54,21 @@ enum class ViewMode : uint8_t {
 // Vertex attributes; each has a fixed shader input name (a_position, a_color0, a_texcoord0).
 enum class Attrib : uint8_t { Position, Color0, TexCoord0, Count };
 
-// Float attributes only: the engine's vertices are all floats.
+// How an attribute is stored: the engine's vertices are all floats; the UI's
+// colours are four bytes read as 0..1.
+enum class AttribType : uint8_t { Float, Uint8Normalized };
+
 struct VertexLayout {
     struct Element {
         uint8_t components = 0;  // 0: attribute absent
+        AttribType type = AttribType::Float;
         uint16_t offset = 0;     // bytes from the vertex start
     };
     Element elements[size_t(Attrib::Count)] = {};
     uint16_t stride = 0;  // bytes per vertex
 
     VertexLayout& Begin();
-    VertexLayout& Add(Attrib attrib, uint8_t components);
+    VertexLayout& Add(Attrib attrib, uint8_t components, AttribType type = AttribType::Float);
     VertexLayout& End() { return *this; }
 };
 

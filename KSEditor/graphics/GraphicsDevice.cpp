@@ -178,6 +178,13 @@ uint32_t GraphicsDevice::GetAvailTransientVertexBuffer(uint32_t vertices, const 
     return uint32_t(std::min<uint64_t>(vertices, fits));
 }
 
+uint32_t GraphicsDevice::GetAvailTransientIndexBuffer(uint32_t indices) const
+{
+    uint64_t fits = mTransientIndices.Available() / 2;
+    fits = fits > 1 ? fits - 1 : 0;  // room for the alignment of the allocation
+    return uint32_t(std::min<uint64_t>(indices, fits));
+}
+
 bool GraphicsDevice::AllocTransientVertexBuffer(TransientVertexBuffer* buffer, uint32_t vertices,
                                                 const VertexLayout& layout)
 {
@@ -416,6 +423,7 @@ UniformHandle GraphicsDevice::CreateUniform(const char* name, UniformType type, 
     }
     for (size_t index = 0; index < mUniformInfos.size(); ++index) {
         if (mUniforms.IsAllocated(uint16_t(index)) && mUniformInfos[index].name == name) {
+            ++mUniformInfos[index].references;
             return {uint16_t(index)};
         }
     }
@@ -427,6 +435,7 @@ UniformHandle GraphicsDevice::CreateUniform(const char* name, UniformType type, 
     info.name = name;
     info.type = type;
     info.count = count;
+    info.references = 1;
     info.firstFloat = uint32_t(mUniformValues.size());
     mUniformValues.resize(mUniformValues.size() + size_t(count) * (type == UniformType::Mat4 ? 16 : 4), 0.0f);
     return handle;
@@ -434,8 +443,9 @@ UniformHandle GraphicsDevice::CreateUniform(const char* name, UniformType type, 
 
 void GraphicsDevice::Destroy(UniformHandle handle)
 {
-    // Its values stay reserved; the name is dropped so no program binds it again.
-    if (mUniforms.IsAllocated(handle.idx)) {
+    // Its values stay reserved; the name is dropped so no program binds it
+    // again once every creator has let it go.
+    if (mUniforms.IsAllocated(handle.idx) && --mUniformInfos[handle.idx].references == 0) {
         mUniformInfos[handle.idx].name.clear();
         mUniforms.Free(handle.idx);
     }

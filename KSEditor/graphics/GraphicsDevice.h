@@ -44,6 +44,7 @@ public:
 
     // Transient memory lives until the end of the frame it was taken in.
     uint32_t GetAvailTransientVertexBuffer(uint32_t vertices, const VertexLayout& layout) const;
+    uint32_t GetAvailTransientIndexBuffer(uint32_t indices) const;
     bool AllocTransientVertexBuffer(TransientVertexBuffer* buffer, uint32_t vertices, const VertexLayout& layout);
     bool AllocTransientIndexBuffer(TransientIndexBuffer* buffer, uint32_t indices);
     bool AllocInstanceDataBuffer(InstanceDataBuffer* buffer, uint32_t instances, uint16_t stride);
@@ -73,7 +74,7 @@ public:
     ProgramHandle CreateProgram(ShaderHandle vertex, ShaderHandle fragment, bool destroyShaders);
     void Destroy(ShaderHandle handle);
     void Destroy(ProgramHandle handle);
-    // A second uniform of the same name is the same uniform.
+    // A second uniform of the same name is the same uniform; it lives until destroyed as often as created.
     UniformHandle CreateUniform(const char* name, UniformType type, uint16_t count = 1);
     void Destroy(UniformHandle handle);
 

@@ -1,9 +1,8 @@
 #include "render/FullScreenEffect.h"
 
-#include <cstring>
-
 #include "core/Log.h"
 #include "graphics/GraphicsDevice.h"
+#include "render/OrthoProjection.h"
 #include "render/RenderProgram.h"
 #include "render/RenderSystem_Base.h"
 
@@ -11,15 +10,7 @@ namespace KS {
 
 void FullScreenEffect::Projection(float bottom, float top, bool homogeneousDepth, float* m)
 {
-    const float left = 0.0f, right = 1.0f, nearZ = 0.0f, farZ = 100.0f;
-    std::memset(m, 0, 16 * sizeof(float));
-    m[0] = 2.0f / (right - left);
-    m[5] = 2.0f / (top - bottom);
-    m[10] = (homogeneousDepth ? 2.0f : 1.0f) / (farZ - nearZ);
-    m[12] = -(right + left) / (right - left);
-    m[13] = -(top + bottom) / (top - bottom);
-    m[14] = homogeneousDepth ? -(farZ + nearZ) / (farZ - nearZ) : -nearZ / (farZ - nearZ);
-    m[15] = 1.0f;
+    OrthoProjection(0.0f, 1.0f, bottom, top, 0.0f, 100.0f, homogeneousDepth, m);
 }
 
 void FullScreenEffect::Init()

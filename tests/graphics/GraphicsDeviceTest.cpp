@@ -391,3 +391,45 @@ TEST_F(GraphicsDeviceTest, ABlitCopiesBetweenTexturesBeforeTheViewDraws)
 }
 
 } // namespace
+
+TEST_F(GraphicsDeviceTest, ColoursOfFourBytesReadAsZeroToOne)
+{
+    // Two floats of position, two of texture coordinates, four colour bytes: 20 bytes a vertex.
+    struct ByteVertex {
+        float x, y, u, v;
+        uint8_t r, g, b, a;
+    };
+    gfx::VertexLayout layout;
+    layout.Begin()
+        .Add(gfx::Attrib::Position, 2)
+        .Add(gfx::Attrib::TexCoord0, 2)
+        .Add(gfx::Attrib::Color0, 4, gfx::AttribType::Uint8Normalized)
+        .End();
+    ASSERT_EQ(layout.stride, sizeof(ByteVertex));
+    const ByteVertex quad[6] = {{-1, -1, 0, 0, 255, 128, 0, 255}, {1, -1, 0, 0, 255, 128, 0, 255},
+                                {1, 1, 0, 0, 255, 128, 0, 255},   {-1, -1, 0, 0, 255, 128, 0, 255},
+                                {1, 1, 0, 0, 255, 128, 0, 255},   {-1, 1, 0, 0, 255, 128, 0, 255}};
+    gfx::FrameBufferHandle target = Target(1, 2, 2, 0x000000ff);
+    gfx::TransientVertexBuffer buffer;
+    ASSERT_TRUE(mDevice.AllocTransientVertexBuffer(&buffer, 6, layout));
+    memcpy(buffer.data, quad, sizeof(quad));
+    mDevice.SetVertexBuffer(&buffer);
+    const float mode[4] = {0, 0, 0, 0};
+    mDevice.SetUniform(mMode, mode);
+    mDevice.SetState(gfx::kStateWriteRGBA);
+    mDevice.Submit(1, mProgram);
+    EXPECT_TRUE(Near(Read(target, 2, 2)[0], RGBA{255, 128, 0, 255}));
+}
+
+TEST_F(GraphicsDeviceTest, AUniformCreatedTwiceLivesUntilDestroyedTwice)
+{
+    // The fixture made "u_mode"; a second owner of the name lets it go again.
+    gfx::UniformHandle again = mDevice.CreateUniform("u_mode", gfx::UniformType::Vec4);
+    EXPECT_EQ(again, mMode);
+    mDevice.Destroy(again);
+    gfx::TextureHandle texture = Texels(mDevice, 1, 1, {0, 0, 255, 255});
+    gfx::FrameBufferHandle target = Target(1, 1, 1, 0x000000ff);
+    // Still bound by name: mode 1 samples the blue texel.
+    DrawQuad(1, gfx::kStateWriteRGBA, -1, -1, 1, 1, kGreen, texture);
+    EXPECT_EQ(Read(target, 1, 1)[0], (RGBA{0, 0, 255, 255}));
+}
