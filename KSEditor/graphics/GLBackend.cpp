@@ -120,11 +120,15 @@ bool GLBackend::Init()
     glDisable(GL_CULL_FACE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGenQueries(GLsizei(kTimedFrames * 2), &mTimeQueries[0][0]);
+    mTimedIssued = mTimedRead = 0;
     return glGetError() == GL_NO_ERROR;
 }
 
 void GLBackend::Shutdown()
 {
+    glDeleteQueries(GLsizei(kTimedFrames * 2), &mTimeQueries[0][0]);
+    std::memset(mTimeQueries, 0, sizeof(mTimeQueries));
     for (auto& table : mBuffers) {
         for (Buffer& buffer : table) {
             glDeleteBuffers(1, &buffer.name);
@@ -485,6 +489,10 @@ void GLBackend::BindProgramUniforms(Program& program, const std::vector<UniformI
 
 uint32_t GLBackend::Execute(const FrameInput& frame)
 {
+    // A full ring waits for its oldest frame, which is long done by then.
+    CollectGpuTimes(mTimedIssued - mTimedRead == kTimedFrames);
+    unsigned* queries = mTimeQueries[mTimedIssued % kTimedFrames];
+    glQueryCounter(queries[0], GL_TIMESTAMP);
     UploadTransients(*frame.transientVertices, mTransientVertexBuffers, GL_ARRAY_BUFFER);
     UploadTransients(*frame.transientIndices, mTransientIndexBuffers, GL_ELEMENT_ARRAY_BUFFER);
     mAppliedState = UINT64_MAX;
@@ -495,7 +503,39 @@ uint32_t GLBackend::Execute(const FrameInput& frame)
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glQueryCounter(queries[1], GL_TIMESTAMP);
+    ++mTimedIssued;
+    CollectGpuTimes(false);
     return draws;
+}
+
+void GLBackend::CollectGpuTimes(bool wait)
+{
+    while (mTimedRead < mTimedIssued) {
+        const unsigned* queries = mTimeQueries[mTimedRead % kTimedFrames];
+        GLint available = 0;
+        glGetQueryObjectiv(queries[1], GL_QUERY_RESULT_AVAILABLE, &available);
+        if (available == 0 && !wait) {
+            return;
+        }
+        GLint64 begin = 0, end = 0;
+        glGetQueryObjecti64v(queries[0], GL_QUERY_RESULT, &begin);
+        glGetQueryObjecti64v(queries[1], GL_QUERY_RESULT, &end);
+        mGpuBegin = begin;
+        mGpuEnd = end;
+        ++mTimedRead;
+        wait = false;
+    }
+}
+
+bool GLBackend::LatestGpuTimes(int64_t& begin, int64_t& end) const
+{
+    if (mTimedRead == 0) {
+        return false;
+    }
+    begin = mGpuBegin;
+    end = mGpuEnd;
+    return true;
 }
 
 void GLBackend::RunView(const FrameInput& frame, ViewId id, uint32_t& draws)

@@ -71,6 +71,10 @@ public:
 
     // Runs the frame's views in order; answers the number of draws made.
     uint32_t Execute(const FrameInput& frame);
+    // GPU timestamps, in nanoseconds, of the start and end of the latest
+    // frame whose timing the GPU has reported (a frame or a few behind);
+    // false until one has.
+    bool LatestGpuTimes(int64_t& begin, int64_t& end) const;
 
 private:
     struct Buffer {
@@ -111,6 +115,8 @@ private:
     void Draw(const DrawCall& draw, const FrameInput& frame, const float* viewProj, const float* view, const float* proj,
               int targetHeight, const Rect& viewScissor);
     void UploadTransients(const TransientArena& arena, std::vector<unsigned>& buffers, unsigned target);
+    // Takes the timings the GPU has finished; with wait, the oldest one in any case.
+    void CollectGpuTimes(bool wait);
 
     std::vector<Buffer> mBuffers[size_t(BufferTable::Count)];
     std::vector<Texture> mTextures;
@@ -129,6 +135,13 @@ private:
     VertexLayout mBoundLayout;
     bool mBoundInstances = false;
     uint64_t mAppliedState = UINT64_MAX;
+
+    // Timestamp queries of the frames in flight, a ring: start and end of each.
+    static constexpr size_t kTimedFrames = 4;
+    unsigned mTimeQueries[kTimedFrames][2] = {};
+    uint64_t mTimedIssued = 0;  // frames whose queries were issued
+    uint64_t mTimedRead = 0;    // of those, frames whose results were read
+    int64_t mGpuBegin = 0, mGpuEnd = 0;
 };
 
 } // namespace gfx

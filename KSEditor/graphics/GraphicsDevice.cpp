@@ -752,6 +752,9 @@ uint32_t GraphicsDevice::Frame()
     input.transientIndices = &mTransientIndices;
     mContext->GetDrawableSize(input.backBufferWidth, input.backBufferHeight);
     mStats.numDraw = mBackend.Execute(input);
+    if (mBackend.LatestGpuTimes(mStats.gpuTimeBegin, mStats.gpuTimeEnd)) {
+        mStats.gpuTimerFreq = 1000000000;  // GL timestamps count nanoseconds
+    }
     mStats.numViews = uint32_t(mRunOrder.size());
     for (const ReadRequest& read : mReads) {
         if (mTextures.IsAllocated(read.texture)) {

@@ -27,10 +27,10 @@ void TexturedMeshBatch::Write(const float* vertices, float* out) const
 {
     for (const Entry& entry : mEntries) {
         const Mesh& mesh = *entry.mesh;
-        // The mesh program's arithmetic, in the same order, in float.
+        // The mesh program's arithmetic, in the same order, in float; most images are not turned.
         float angle = entry.originRotation[2] * 0.017453292f;
-        float c = std::cos(angle);
-        float s = std::sin(angle);
+        float c = angle != 0.0f ? std::cos(angle) : 1.0f;
+        float s = angle != 0.0f ? std::sin(angle) : 0.0f;
         const float* tint = mesh.tintColor;
         const float* uv = mesh.uvOffsetScale;
         const float* in = vertices + size_t(mesh.vertexOffset) * 8;

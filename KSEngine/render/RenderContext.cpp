@@ -121,7 +121,10 @@ void RenderContext::DrawMesh(const Mesh& mesh)
 
 void RenderContext::SubmitFrame()
 {
-    std::stable_sort(mDrawList.begin(), mDrawList.end(), MeshSort);
+    // Records often come in order already; checking costs far less than a stable sort's merge passes.
+    if (!std::is_sorted(mDrawList.begin(), mDrawList.end(), MeshSort)) {
+        std::stable_sort(mDrawList.begin(), mDrawList.end(), MeshSort);
+    }
     const std::shared_ptr<const HostCallbacks> callbacks = HostCallbacks::Current();
     if (callbacks->drawMeshes == nullptr) {
         return;  // the changes wait for a frame the host sees

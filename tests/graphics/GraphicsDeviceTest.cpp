@@ -390,6 +390,27 @@ TEST_F(GraphicsDeviceTest, ABlitCopiesBetweenTexturesBeforeTheViewDraws)
     }
 }
 
+TEST_F(GraphicsDeviceTest, FramesReportTheirGpuTimeOnceTheGpuHasIt)
+{
+    EXPECT_EQ(mDevice.GetStats().gpuTimerFreq, 0) << "no frame has run";
+    gfx::FrameBufferHandle target = Target(1, 64, 64, 0x000000ff);
+    int64_t previousEnd = 0;
+    // A read-back ends each frame, so the GPU has finished it before the next.
+    for (int frame = 0; frame < 6; ++frame) {
+        DrawQuad(1, gfx::kStateWriteRGBA, -1, -1, 1, 1, kGreen);
+        Read(target, 64, 64);
+        const gfx::Stats& stats = mDevice.GetStats();
+        if (frame < 2) {
+            continue;
+        }
+        ASSERT_EQ(stats.gpuTimerFreq, 1000000000) << "frame " << frame;
+        EXPECT_LE(stats.gpuTimeBegin, stats.gpuTimeEnd);
+        EXPECT_GT(stats.gpuTimeBegin, previousEnd - 1) << "later frames report later times";
+        previousEnd = stats.gpuTimeEnd;
+    }
+    mDevice.Destroy(target);
+}
+
 } // namespace
 
 TEST_F(GraphicsDeviceTest, ColoursOfFourBytesReadAsZeroToOne)

@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "project/Project.h"
+#include "render/PerfStats.h"
+#include "render/RenderProgram.h"
 #include "render/Texture.h"
 #include "rendersystem/RenderSystemFixture.h"
 #include "support/GoldenImage.h"
+#include "support/TestRootBuilder.h"
 
 namespace {
 
@@ -271,6 +275,79 @@ TEST_F(RenderSystemTest, AScreenshotArrivesAfterTheCountdownWithTheCameraRestore
     size_t last = (size_t(kSize) * kSize - 1) * 4;
     EXPECT_TRUE(Near({sShot[last], sShot[last + 1], sShot[last + 2], sShot[last + 3]}, {0, 0, 255, 255}, 0));
     EXPECT_TRUE(mRender.RequestScreenShot(callback)) << "a finished request frees the way for the next";
+}
+
+TEST_F(RenderSystemTest, PerformanceStatsGiveTheFramesCpuAndGpuTimesInMilliseconds)
+{
+    PerfStats stats;
+    stats.gpuFrameTime = 5.0;
+    KS::gRenderSystem = nullptr;
+    RenderSystem_Base::QueryPerformanceStatsCallback(&stats);
+    EXPECT_EQ(stats.gpuFrameTime, 0.0) << "no render system: all zero";
+    KS::gRenderSystem = &mRender;
+
+    int white = White();
+    std::vector<Vertex> vertices;
+    Quad(vertices);
+    const float red[4] = {1, 0, 0, 1};
+    // Each frame read back, so the GPU reports every frame's time by the next.
+    for (int frame = 0; frame < 4; ++frame) {
+        DrawFrame(0, vertices, {Record(0, white, 32, 32, 64, red)});
+        ReadImage(0);
+    }
+    RenderSystem_Base::QueryPerformanceStatsCallback(&stats);
+    const gfx::Stats& device = mRender.GetDevice().GetStats();
+    ASSERT_GT(device.gpuTimerFreq, 0);
+    EXPECT_NEAR(stats.gpuFrameTime, double(device.gpuTimeEnd - device.gpuTimeBegin) / 1e6, 1e-9);
+    EXPECT_NEAR(stats.cpuFrameTime, double(device.cpuTimeFrame) / 1e6, 1e-9);
+    EXPECT_GT(stats.cpuFrameTime, 0.0);
+    EXPECT_GE(stats.gpuFrameTime, 0.0);
+    EXPECT_LT(stats.gpuFrameTime, 10000.0) << "milliseconds, not nanoseconds";
+}
+
+TEST_F(RenderSystemTest, AntiAliasingKeepsMagnifiedTexelsSharpWhereLinearFilteringBlendsThem)
+{
+    struct Case {
+        const char* name;
+        bool antiAliasing;
+        int filterMode;
+        std::vector<int> insideBlack;  // a quarter texel before the edge
+        std::vector<int> insideWhite;
+    };
+    // Linear filtering blends texel centres a texel apart: 28% and 78% white there.
+    const Case cases[] = {
+        {"linear", false, 0, {72, 72, 72}, {199, 199, 199}},
+        {"anti-aliased", true, 0, {0, 0, 0}, {255, 255, 255}},
+        {"point sampling keeps the plain program", true, 1, {0, 0, 0}, {255, 255, 255}},
+    };
+    // The setting is the current root's project's.
+    TestRootBuilder settings;
+    KS::Handle<KS::Project> project = settings.Add<KS::Project>();
+    KS::PushCurrentPool(settings.Pool());
+    int blackWhite = Texture(2, 1, 4, {0, 0, 0, 255, 255, 255, 255, 255});
+    std::vector<Vertex> vertices;
+    Quad(vertices);
+    const float white[4] = {1, 1, 1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project->mAntiAliasing = c.antiAliasing;
+        // Two texels over 32 pixels, the edge between them at x = 32.
+        Mesh mesh = Record(0, blackWhite, 32, 32, 32, white);
+        mesh.filterMode = c.filterMode;
+        DrawFrame(0, vertices, {mesh});
+        EXPECT_EQ(mRender.GetProgramForTexture(mesh, mRender.FindTexture(blackWhite)).idx,
+                  static_cast<KS::RenderProgram*>(KS::RenderProgram::mResourceManager.FindResourceByName(
+                      c.antiAliasing && c.filterMode != 1 ? "shaders/simple_aa.prog" : "shaders/simple.prog"))
+                      ->GetHandle()
+                      .idx);
+        std::vector<uint8_t> image = ReadImage(0);
+        size_t row = size_t(kSize / 2) * kSize;
+        EXPECT_TRUE(Near({image[(row + 28) * 4], image[(row + 28) * 4 + 1], image[(row + 28) * 4 + 2]},
+                         c.insideBlack, 3));
+        EXPECT_TRUE(Near({image[(row + 36) * 4], image[(row + 36) * 4 + 1], image[(row + 36) * 4 + 2]},
+                         c.insideWhite, 3));
+    }
+    KS::PopCurrentPool();
 }
 
 } // namespace
