@@ -1,5 +1,7 @@
 #include "render/FullScreenEffect.h"
 
+#include <cstring>
+
 #include "core/Log.h"
 #include "graphics/GraphicsDevice.h"
 #include "render/OrthoProjection.h"
