@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/AppRoot.h"
 #include "app/RegisterTypes.h"
@@ -16,10 +17,11 @@
 
 // A root of the given mode with a current scene whose processors come from
 // the engine's processor table, for the tests of drawing and animating
-// components. An editor root has a selection manager.
+// components. An editor root has a selection manager. Assets come from
+// folder ("" for none) through a file storage.
 class ComponentScene {
 public:
-    explicit ComponentScene(int32_t mode) : mRoot(mode)
+    explicit ComponentScene(int32_t mode, const std::string& folder = "") : mRoot(mode, folder)
     {
         KS::RegisterTypes();
         // Made again now that the asset database exists, so it finds its built-in images.
@@ -35,6 +37,7 @@ public:
     KS::RenderContext& Context() const { return *mRoot.Root().Get<KS::RenderContext>(); }
     KS::TimeManager& Time() const { return *mRoot.Root().Get<KS::TimeManager>(); }
     KS::SelectionManager& Selection() const { return *mRoot.Root().Get<KS::SelectionManager>(); }
+    KS::AssetDatabase& Database() const { return *mRoot.Root().Get<KS::AssetDatabase>(); }
 
     template <typename T>
     KS::Handle<T> Make() const
