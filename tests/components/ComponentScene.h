@@ -38,6 +38,7 @@ public:
     KS::TimeManager& Time() const { return *mRoot.Root().Get<KS::TimeManager>(); }
     KS::SelectionManager& Selection() const { return *mRoot.Root().Get<KS::SelectionManager>(); }
     KS::AssetDatabase& Database() const { return *mRoot.Root().Get<KS::AssetDatabase>(); }
+    KS::JobManager& Jobs() const { return *mRoot.Root().Get<KS::JobManager>(); }
 
     template <typename T>
     KS::Handle<T> Make() const
