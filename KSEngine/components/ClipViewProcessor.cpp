@@ -29,7 +29,9 @@ void ClipViewProcessor::UpdateMesh(RenderContext& context, ClipViewComponent& vi
     offset = context.GetVertexOffsetForMesh(id);
     count = context.GetVertexCountForMesh(id);
     const float feather = view.GetFeather();
-    if (offset != -1 && view.GetBuiltFrame() >= object.GetBoundsChangeFrame() && feather == view.GetBuiltFeather()) {
+    // Bounds edited between frames carry the number of the frame already drawn,
+    // so a build in that same frame is stale too.
+    if (offset != -1 && view.GetBuiltFrame() > object.GetBoundsChangeFrame() && feather == view.GetBuiltFeather()) {
         return;
     }
     const Handle<RenderContext> handle(&context);
