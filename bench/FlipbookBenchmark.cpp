@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assets/FlipbookAsset.h"
+#include "assets/ImageAsset.h"
 #include "assets/RLECodec.h"
 #include "components/FlipbookComponent.h"
 #include "core/ByteBuffer.h"
