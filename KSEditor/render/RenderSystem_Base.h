@@ -76,6 +76,12 @@ public:
     void SubmitTexturedMesh(PlayerRenderState* state, gfx::ViewId view, gfx::ProgramHandle program,
                             const Texture* texture, const Mesh& mesh, const float* resolutionScale,
                             const float* originRotation, const float* tint, uint64_t renderState);
+    // Clipped views: pass 1 readies the captures the list asks for, every
+    // captured mesh is drawn into them too, and a clip draw samples its capture.
+    void PrepareClipCaptures(PlayerRenderState* state, const Mesh* meshes, int count);
+    void DispatchMeshToClipCaptures(PlayerRenderState* state, const Mesh& mesh, gfx::TextureHandle texture,
+                                    uint32_t flags, gfx::ProgramHandle program);
+    void HandleClipDraw(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera, size_t vertexCount);
     // Particles draw into the state's current view; vertexCount bounds the instance block.
     void DrawParticles(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera, size_t vertexCount);
 
