@@ -33,6 +33,7 @@ public:
     }
 
     int32_t Pool() const { return mRoot.Pool(); }
+    KS::AppRoot& Root() const { return mRoot.Root(); }
     KS::Scene& Scene() const { return *mScene; }
     KS::RenderContext& Context() const { return *mRoot.Root().Get<KS::RenderContext>(); }
     KS::TimeManager& Time() const { return *mRoot.Root().Get<KS::TimeManager>(); }
