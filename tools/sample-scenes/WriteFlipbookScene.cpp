@@ -1,7 +1,8 @@
 // write-flipbook-scene: writes the sample project's "Flipbooks.sne" with a
 // flipbook, two particle emitters (the second spawning where the first one's
 // particles die) and a clipped view looking at the flipbook, together with
-// the images and the flipbook file it uses, all made here by code.
+// the images and the flipbook file it uses, all made here by code. Positions
+// are for the sample's 1024 x 768 stage with its origin at the bottom left.
 //
 // Usage: write-flipbook-scene SAMPLE_FOLDER
 
@@ -150,14 +151,14 @@ KS::Handle<KS::GameObject> AddObject(KS::Scene& scene, const char* name, KS::Vec
 
 void BuildScene(KS::Scene& scene, KS::AssetDatabase& database)
 {
-    KS::Handle<KS::GameObject> spinner = AddObject(scene, "Spinner", {-220.0f, 80.0f}, 1);
+    KS::Handle<KS::GameObject> spinner = AddObject(scene, "Spinner", {260.0f, 480.0f}, 1);
     spinner->SetBounds(Box(64.0f, 64.0f));
     spinner->AddComponent<KS::RenderImageComponent>();
     spinner->AddComponent<KS::FlipbookComponent>()->SetAsset(
         database.GetAsset<KS::FlipbookAsset>(kFlipbookPath));
 
     KS::Handle<KS::ImageAsset> spark = database.GetAsset<KS::ImageAsset>(kSparkPath);
-    KS::Handle<KS::GameObject> fountain = AddObject(scene, "Fountain", {60.0f, -180.0f}, 2);
+    KS::Handle<KS::GameObject> fountain = AddObject(scene, "Fountain", {512.0f, 140.0f}, 2);
     KS::Handle<KS::ParticleComponent> water = fountain->AddComponent<KS::ParticleComponent>();
     water->SetImage(spark);
     water->SetMaxParticles(300);
@@ -171,7 +172,7 @@ void BuildScene(KS::Scene& scene, KS::AssetDatabase& database)
     water->SetGradientColors({KS::Color{0.2f, 0.5f, 1.0f, 0.8f}});
     water->SetEndColor(KS::Color{0.1f, 0.2f, 0.8f, 0.0f});
 
-    KS::Handle<KS::GameObject> embers = AddObject(scene, "Splashes", {60.0f, -180.0f}, 3);
+    KS::Handle<KS::GameObject> embers = AddObject(scene, "Splashes", {512.0f, 140.0f}, 3);
     KS::Handle<KS::ParticleComponent> splash = embers->AddComponent<KS::ParticleComponent>();
     splash->SetImage(spark);
     splash->SetBlendMode(KS::ParticleComponent::kBlendAdditive);
@@ -185,7 +186,7 @@ void BuildScene(KS::Scene& scene, KS::AssetDatabase& database)
     splash->SetEndColor(KS::Color{0.4f, 0.8f, 1.0f, 0.0f});
     splash->GetLinkReference()->SetValue(fountain->GetIdentifier());
 
-    KS::Handle<KS::GameObject> porthole = AddObject(scene, "Porthole", {230.0f, 120.0f}, 4);
+    KS::Handle<KS::GameObject> porthole = AddObject(scene, "Porthole", {780.0f, 500.0f}, 4);
     KS::Region octagon;
     for (int32_t i = 0; i < 8; ++i) {
         const float angle = kPi * 2.0f * (float(i) + 0.5f) / 8.0f;
