@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+
 #include "graphics/GfxTypes.h"
+#include "render/ClipCapture.h"
 
 namespace KS {
 
@@ -17,6 +21,7 @@ struct PlayerRenderState {
     float zoom = 1.0f;  // camera as the engine reports it
     float panX = 0.0f;
     float panY = 0.0f;
+    std::map<uint64_t, ClipCapture> clipCaptures;  // by clipped-view component id, ascending
 };
 
 } // namespace KS

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -254,6 +255,11 @@ void RenderSystem_Base::FreePlayerRenderState(int context)
     mDevice.Destroy(state.frameBuffer);
     if (mOutline != nullptr) {
         mOutline->Release(&state);
+    }
+    for (auto& [id, capture] : state.clipCaptures) {
+        mDevice.Destroy(capture.target);
+        GiveBackViewId(capture.captureView);
+        GiveBackViewId(capture.drawView);
     }
     // The base views belong to the system; any other view goes back for the next state.
     if (state.view >= kBaseViewCount + 2) {
@@ -547,6 +553,7 @@ void RenderSystem_Base::DrawTexturedMesh(PlayerRenderState* state, const Mesh& m
     if (!program.Valid()) {
         return;
     }
+    DispatchMeshToClipCaptures(state, mesh, texture->handle, flags, program);
     if (mesh.blendMode == 6 && !mesh.masked && texture->format != gfx::TextureFormat::A8) {
         // Two passes: a half-strength multiply, then a half-strength screen.
         FlushBatch(state);
@@ -592,6 +599,7 @@ void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, c
     }
     size_t vertexCount = vertices != nullptr && vertexBytes > 0 ? size_t(vertexBytes) / 32 : 0;
     mBatchVertices = vertices;
+    PrepareClipCaptures(state, meshes, count);
     const Texture* lastTexture = nullptr;
     int lastTextureId = 0;
     for (int index = 0; index < count; ++index) {
@@ -613,9 +621,12 @@ void RenderSystem_Base::DrawCommand(PlayerRenderState* state, const Mesh& mesh, 
     FullScreenEffect* effect = nullptr;
     if (mesh.vertexOffset == PARTICLES) {
         effect = DrawParticles(state, mesh, camera, vertexCount);
+    } else if (mesh.vertexOffset == CLIP_DRAW) {
+        HandleClipDraw(state, mesh, camera, vertexCount);
+        return;
     } else if (mesh.vertexOffset < DISTORT_WAVE && mesh.vertexOffset >= DROP_SHADOW && mesh.vertexOffset != OUTLINE) {
-        // Outline layers and shadows were read by the outline renderer; clipped
-        // views are drawn by a renderer this one does not have yet.
+        // Outline layers and shadows were read by the outline renderer, clip
+        // captures before the list was drawn.
         return;
     } else {
         effect = GetEffect(state, RenderCommands(mesh.vertexOffset));
@@ -653,6 +664,109 @@ void RenderSystem_Base::SubmitMeshToCapture(PlayerRenderState* state, gfx::ViewI
     mDevice.SetVertexBuffer(state->vertexBuffer, uint32_t(mesh.vertexOffset), uint32_t(mesh.vertexCount));
     mDevice.SetTexture(0, mTexColor, texture->handle, samplerFlags);
     SubmitTexturedMesh(state, view, program, texture, mesh, resolution, origin, mesh.tintColor, kCapture);
+}
+
+void RenderSystem_Base::PrepareClipCaptures(PlayerRenderState* state, const Mesh* meshes, int count)
+{
+    for (auto& [id, capture] : state->clipCaptures) {
+        capture.active = false;
+    }
+    for (int index = 0; index < count; ++index) {
+        const Mesh& mesh = meshes[index];
+        const int width = std::min(int(mesh.scaleX), kMaxTextureSide);
+        const int height = std::min(int(mesh.scaleY), kMaxTextureSide);
+        if (mesh.vertexOffset != CLIP_CAPTURE || width <= 0 || height <= 0) {
+            continue;
+        }
+        auto [found, made] = state->clipCaptures.try_emplace(mesh.objectId);
+        ClipCapture& capture = found->second;
+        if (made) {
+            capture.captureView = TakeViewId();
+            RegisterView(capture.captureView);
+            capture.drawView = TakeViewId();
+            RegisterView(capture.drawView);
+        }
+        if (!capture.target.Valid() || std::abs(width - capture.width) > ClipCapture::kResizeSlack ||
+            std::abs(height - capture.height) > ClipCapture::kResizeSlack) {
+            mDevice.Destroy(capture.target);
+            capture.target = mDevice.CreateFrameBuffer(uint16_t(width), uint16_t(height), gfx::TextureFormat::RGBA8,
+                                                       gfx::kSamplerClamp);
+            capture.width = width;
+            capture.height = height;
+        }
+        capture.centreX = mesh.x;
+        capture.centreY = mesh.y;
+        capture.layer = mesh.layer;
+        capture.active = capture.target.Valid();
+        if (!capture.active) {
+            continue;
+        }
+        const gfx::ViewId view = capture.captureView;
+        mDevice.SetViewFrameBuffer(view, capture.target);
+        mDevice.SetViewRect(view, 0, 0, uint16_t(capture.width), uint16_t(capture.height));
+        mDevice.SetViewScissor(view, 0, 0, uint16_t(capture.width), uint16_t(capture.height));
+        mDevice.SetViewClear(view, gfx::kClearColor, 0x00000000, 1.0f, 0);
+        mDevice.SetViewMode(view, gfx::ViewMode::Sequential);
+        mDevice.Touch(view);
+        PushView(view);
+    }
+}
+
+void RenderSystem_Base::DispatchMeshToClipCaptures(PlayerRenderState* state, const Mesh& mesh,
+                                                   gfx::TextureHandle texture, uint32_t flags,
+                                                   gfx::ProgramHandle program)
+{
+    // A mesh that ignores the camera sits on the screen, not in the scene a view looks at.
+    if (state->clipCaptures.empty() || mesh.ignoreCameraZoom || mesh.ignoreCameraPan) {
+        return;
+    }
+    for (const auto& [id, capture] : state->clipCaptures) {
+        if (!capture.active || capture.layer < mesh.layer) {
+            continue;
+        }
+        const float originX = capture.centreX - float(capture.width) / 2.0f;
+        const float originY = capture.centreY - float(capture.height) / 2.0f;
+        const float resolution[4] = {float(capture.width), float(capture.height), mesh.scaleX, mesh.scaleY};
+        const float origin[4] = {mesh.x - originX, mesh.y - originY, mesh.rotation, 1.0f};
+        mDevice.SetVertexBuffer(state->vertexBuffer, uint32_t(mesh.vertexOffset), uint32_t(mesh.vertexCount));
+        mDevice.SetTexture(0, mTexColor, texture, flags);
+        SubmitTexturedMesh(state, capture.captureView, program, FindTexture(mesh.textureId), mesh, resolution,
+                           origin, mesh.tintColor, kCapture);
+    }
+}
+
+void RenderSystem_Base::HandleClipDraw(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera,
+                                       size_t vertexCount)
+{
+    auto found = state->clipCaptures.find(mesh.objectId);
+    // The record's textureId is the first vertex of the view's region mesh.
+    if (found == state->clipCaptures.end() || !found->second.active || mSimple == nullptr ||
+        !mSimple->GetHandle().Valid() || mesh.vertexCount <= 0 || mesh.textureId < 0 ||
+        size_t(mesh.textureId) + size_t(mesh.vertexCount) > vertexCount) {
+        return;
+    }
+    ClipCapture& capture = found->second;
+    // Drawing goes on in a view after the capture's, so the picture is complete when sampled.
+    InitDefaultView(capture.drawView, state);
+    PushView(capture.drawView);
+    state->currentView = capture.drawView;
+    float zoom = mesh.ignoreCameraZoom ? 1.0f : camera.zoom;
+    float panX = mesh.ignoreCameraPan ? 0.0f : camera.panX;
+    float panY = mesh.ignoreCameraPan ? 0.0f : camera.panY;
+    const float resolution[4] = {camera.sizeX, camera.sizeY, mesh.scaleX * zoom, mesh.scaleY * zoom};
+    const float origin[4] = {(mesh.x + panX) * zoom + camera.offsetX, (mesh.y + panY) * zoom + camera.offsetY,
+                             mesh.rotation, 1.0f};
+    // The region's texture coordinates span its bounding box, which the capture covers.
+    Mesh region = mesh;
+    region.uvOffsetScale[0] = 0.0f;
+    region.uvOffsetScale[1] = 0.0f;
+    region.uvOffsetScale[2] = 1.0f;
+    region.uvOffsetScale[3] = 1.0f;
+    mDevice.SetVertexBuffer(state->vertexBuffer, uint32_t(mesh.textureId), uint32_t(mesh.vertexCount));
+    mDevice.SetTexture(0, mTexColor, mDevice.GetTexture(capture.target), gfx::kSamplerClamp);
+    SubmitTexturedMesh(state, capture.drawView, mSimple->GetHandle(), nullptr, region, resolution, origin,
+                       mesh.tintColor, kAlpha);
+    capture.active = false;
 }
 
 FullScreenEffect* RenderSystem_Base::DrawParticles(PlayerRenderState* state, const Mesh& mesh,

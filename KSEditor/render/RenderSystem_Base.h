@@ -94,6 +94,12 @@ public:
     void ResetEffects() { mEffects.Reset(); }
     const EffectPool& GetEffects() const { return mEffects; }
     Outline* GetOutline() const { return mOutline.get(); }
+    // Clipped views: pass 1 readies the captures the list asks for, every
+    // captured mesh is drawn into them too, and a clip draw samples its capture.
+    void PrepareClipCaptures(PlayerRenderState* state, const Mesh* meshes, int count);
+    void DispatchMeshToClipCaptures(PlayerRenderState* state, const Mesh& mesh, gfx::TextureHandle texture,
+                                    uint32_t flags, gfx::ProgramHandle program);
+    void HandleClipDraw(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera, size_t vertexCount);
 
     // Texture registry.
     Texture* FindTexture(int id) const;

@@ -19,8 +19,11 @@
 #include "components/ButtonComponent.h"
 #include "components/CameraComponent.h"
 #include "components/ClickableComponent.h"
+#include "components/ClipViewComponent.h"
 #include "components/DraggableComponent.h"
+#include "components/FlipbookComponent.h"
 #include "components/OutlineComponent.h"
+#include "components/ParticleComponent.h"
 #include "components/PathComponent.h"
 #include "components/RenderEffectComponent.h"
 #include "components/RenderImageComponent.h"
@@ -120,9 +123,9 @@ constexpr TypeEntry kActionTypes[] = {
 
 // 'NVCH' has no name: files create it, but no menu offers it.
 constexpr TypeEntry kComponentTypes[] = {
-    {'FLIP', nullptr, "Flipbook"},                   // FlipbookComponent
+    {'FLIP', &FlipbookComponent::Factory, "Flipbook"}, // FlipbookComponent
     {'NVSP', nullptr, "Navigation Space"},           // NavigationSpaceComponent
-    {'PART', nullptr, "Particle Emitter"},           // ParticleComponent
+    {'PART', &ParticleComponent::Factory, "Particle Emitter"}, // ParticleComponent
     {'DRAG', &DraggableComponent::Factory, "Draggable"}, // DraggableComponent
     {'NETC', nullptr, "Network"},                    // NetworkComponent
     {'NTSC', nullptr, "Notes"},                      // NotesComponent
@@ -148,7 +151,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'CSHK', &ScreenShakeComponent::Factory, "Screen Shake"}, // ScreenShakeComponent
     {'PHYS', nullptr, "Physics"},                    // PhysicsComponent
     {'FOCS', nullptr, "Focusable"},                  // FocusableComponent
-    {'CLPV', nullptr, "Clipped View"},               // ClipViewComponent
+    {'CLPV', &ClipViewComponent::Factory, "Clipped View"}, // ClipViewComponent
     {'HTRG', nullptr, "Hit Region"},                 // HitRegionComponent
     {'NVCH', nullptr, nullptr},                      // NavigationComponent
     {'ANIM', nullptr, "Animation"},                  // AnimationComponent

@@ -8,6 +8,8 @@
 
 namespace KS {
 
+class ImageAsset;
+
 // Shows an image on its object, tinted and faded. Its fields, their stored
 // entries and their defaults are described once, in its field table.
 class RenderImageComponent : public TypedComponent<'RDIM'> {
@@ -25,6 +27,9 @@ public:
     void SetTint(const Color& tint) { mTint = tint; }
     float GetOpacity() const { return mOpacity; }
     void SetOpacity(float opacity) { mOpacity = opacity; }
+    // The image shown; a flipbook hands over its frame image every frame.
+    const Handle<ImageAsset>& GetImage() const { return mImage; }
+    void SetImage(const Handle<ImageAsset>& image) { mImage = image; }
 
 protected:
     void FillFields(FieldInstance* cells) override;
@@ -32,6 +37,7 @@ protected:
 
 private:
     // Init sets both from the field table.
+    Handle<ImageAsset> mImage;  // null: nothing to show
     Color mTint;
     float mOpacity{};  // multiplied into the tint's alpha, which it does not replace
 };

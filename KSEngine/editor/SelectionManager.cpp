@@ -24,9 +24,15 @@ bool SelectionManager::IsSelected(const Handle<GameObject>& object) const
 void SelectionManager::SetSelection(const Handle<GameObject>& object)
 {
     mSelection.clear();
+    ++mSignature;
     if (object.Valid()) {
         mSelection.push_back(object);
     }
+}
+
+Handle<GameObject> SelectionManager::GetSelected(int32_t index) const
+{
+    return index >= 0 && index < GetSelectedCount() ? mSelection[size_t(index)] : Handle<GameObject>();
 }
 
 void SelectionManager::FollowReplacedObject(const Handle<GameObject>& oldObject, const Handle<GameObject>& newObject)

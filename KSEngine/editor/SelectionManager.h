@@ -2,20 +2,23 @@
 
 #include <vector>
 
+#include "components/ObjectSelection.h"
 #include "core/Handle.h"
-#include "core/Object.h"
 
 namespace KS {
 
 class GameObject;
 
 // The selected objects of one root.
-class SelectionManager : public Object {
+class SelectionManager : public ObjectSelection {
 public:
     void Shutdown() override;
 
     // The handle is valid and the object is in the current selection.
-    bool IsSelected(const Handle<GameObject>& object) const;
+    bool IsSelected(const Handle<GameObject>& object) const override;
+    uint64_t GetSelectionSignature() const override { return mSignature; }
+    int32_t GetSelectedCount() const override { return int32_t(mSelection.size()); }
+    Handle<GameObject> GetSelected(int32_t index) const override;
     // The selection becomes the object alone; an invalid handle empties it.
     void SetSelection(const Handle<GameObject>& object);
 
@@ -25,6 +28,7 @@ public:
 
 private:
     std::vector<Handle<GameObject>> mSelection;  // in the order selected
+    uint64_t mSignature = 0;                     // bumped by every change of the selection
 };
 
 } // namespace KS
