@@ -16,6 +16,9 @@
 #include "components/ClickableComponent.h"
 #include "components/DraggableComponent.h"
 #include "components/PathComponent.h"
+#include "components/FrameAnimationComponent.h"
+#include "components/HitRegionComponent.h"
+#include "components/RenderBoundsComponent.h"
 #include "components/RenderImageComponent.h"
 #include "components/TextComponent.h"
 #include "core/TypeMap.h"
@@ -120,7 +123,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'NTSC', nullptr, "Notes"},                      // NotesComponent
     {'TEXT', &TextComponent::Factory, "Text"},       // TextComponent
     {'PSCN', nullptr, "Physics Constraint"},         // PhysicsConstraintComponent
-    {'FRAN', nullptr, "Sprite Animation"},           // FrameAnimationComponent
+    {'FRAN', &FrameAnimationComponent::Factory, "Sprite Animation"}, // FrameAnimationComponent
     {'TIME', nullptr, "Time Scale"},                 // TimeScaleComponent
     {'PSHP', nullptr, "Physics Shape"},              // PhysicsShapeComponent
     {'OUTL', nullptr, "Outline and Drop Shadow"},    // OutlineComponent
@@ -135,13 +138,13 @@ constexpr TypeEntry kComponentTypes[] = {
     {'FOPA', nullptr, "Follow Path"},                // FollowPathComponent
     {'DGFL', nullptr, "Dialog Flow"},                // DialogFlowComponent
     {'REFT', nullptr, "Render Effect"},              // RenderEffectComponent
-    {'RBND', nullptr, "Render Bounds"},              // RenderBoundsComponent
+    {'RBND', &RenderBoundsComponent::Factory, "Render Bounds"}, // RenderBoundsComponent
     {'EVNT', nullptr, "Event"},                      // EventComponent
     {'CSHK', nullptr, "Screen Shake"},               // ScreenShakeComponent
     {'PHYS', nullptr, "Physics"},                    // PhysicsComponent
     {'FOCS', nullptr, "Focusable"},                  // FocusableComponent
     {'CLPV', nullptr, "Clipped View"},               // ClipViewComponent
-    {'HTRG', nullptr, "Hit Region"},                 // HitRegionComponent
+    {'HTRG', &HitRegionComponent::Factory, "Hit Region"}, // HitRegionComponent
     {'NVCH', nullptr, nullptr},                      // NavigationComponent
     {'ANIM', nullptr, "Animation"},                  // AnimationComponent
     {'SNIP', &SnippetComponent::Factory, "Snippet"},

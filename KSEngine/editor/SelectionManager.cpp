@@ -24,6 +24,7 @@ bool SelectionManager::IsSelected(const Handle<GameObject>& object) const
 void SelectionManager::SetSelection(const Handle<GameObject>& object)
 {
     mSelection.clear();
+    mDragging = false;
     if (object.Valid()) {
         mSelection.push_back(object);
     }

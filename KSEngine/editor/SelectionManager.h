@@ -4,19 +4,24 @@
 
 #include "core/Handle.h"
 #include "core/Object.h"
+#include "scene/SelectionQuery.h"
 
 namespace KS {
 
 class GameObject;
 
 // The selected objects of one root.
-class SelectionManager : public Object {
+class SelectionManager : public SelectionQuery {
 public:
     void Shutdown() override;
 
     // The handle is valid and the object is in the current selection.
-    bool IsSelected(const Handle<GameObject>& object) const;
-    // The selection becomes the object alone; an invalid handle empties it.
+    bool IsSelected(const Handle<GameObject>& object) const override;
+    bool IsDraggingSelection() const override { return mDragging; }
+    // Set while the mouse drags the selection.
+    void SetDragging(bool dragging) { mDragging = dragging; }
+    // The selection becomes the object alone; an invalid handle empties it
+    // and any drag of the old selection ends.
     void SetSelection(const Handle<GameObject>& object);
 
     // When the old object is selected in its root's selection, the new one
@@ -25,6 +30,7 @@ public:
 
 private:
     std::vector<Handle<GameObject>> mSelection;  // in the order selected
+    bool mDragging = false;
 };
 
 } // namespace KS

@@ -1,0 +1,7 @@
+#include "scene/SelectionQuery.h"
+
+namespace KS {
+
+SelectionQuery::~SelectionQuery() = default;
+
+} // namespace KS
