@@ -140,7 +140,6 @@ void FrameAnimationComponent::DestroySequence(int32_t index)
         mCurrentFrame = 0;
         mTime = mFrameEndTime = 0.0f;
         mPlaying = false;
-        mFrameDirty = true;
     } else if (mCurrentSequence > index) {
         --mCurrentSequence;
     }
