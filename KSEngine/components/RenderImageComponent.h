@@ -58,7 +58,7 @@ public:
 
     // The same image (by identity) changes nothing.
     void SetImage(const Handle<ImageAsset>& image);
-    Handle<ImageAsset> GetImage() const { return mImage; }
+    const Handle<ImageAsset>& GetImage() const { return mImage; }
     // The image's data was loaded or reloaded.
     void ImageSizeChanged();
 

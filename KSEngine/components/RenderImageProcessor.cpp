@@ -74,6 +74,9 @@ void RenderImageProcessor::Process()
     const bool editor = root.IsEditor();
     const bool player = root.IsPlayer();
     const bool dragging = selection.Valid() && selection->IsDraggingSelection();
+    // Images of one sheet follow each other: the texture is asked for once per run of them.
+    uint64_t lastImage = 0;
+    int32_t lastTexture = -1;
 
     for (const Entry& entry : GetEntries()) {
         auto& image = static_cast<RenderImageComponent&>(*entry.component.Get());
@@ -108,7 +111,11 @@ void RenderImageProcessor::Process()
         Mesh mesh;
         mesh.vertexOffset = offset;
         mesh.vertexCount = context.GetVertexCountForMesh(id);
-        mesh.textureId = context.GetTextureHandle(image.GetImage());
+        if (image.GetImage().GetUniqueID() != lastImage) {
+            lastImage = image.GetImage().GetUniqueID();
+            lastTexture = context.GetTextureHandle(image.GetImage());
+        }
+        mesh.textureId = lastTexture;
         mesh.x = pivot.x + image.GetFrameOffset().x;
         mesh.y = pivot.y + image.GetFrameOffset().y;
         const Vector2 scale = image.GetNinePatch() ? Vector2::ONE : world.scale;
