@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the Release tree and runs the host program
-# kestrine-run on the sample project. Extra arguments go to kestrine-run
-# (for example --frames 600); see build/release/bin/kestrine-run --help.
+# Installs what is missing, builds the Release tree and shows the sample
+# project with the host program kestrine-run: in a window for a few seconds
+# when there is a display, else (no DISPLAY or WAYLAND_DISPLAY, or no window
+# could be opened) as a headless screenshot of every scene of the sample,
+# written to build/sample/<scene>.png. Extra arguments go to kestrine-run
+# instead (for example --frames 600); see build/release/bin/kestrine-run --help.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,8 +13,39 @@ scripts/install-deps.sh
 BUILD_DIR=build/release
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" --target kestrine-run -j"$(nproc)"
+RUN="$BUILD_DIR/bin/kestrine-run"
+PROJECT=examples/Sample
 
-if [ $# -eq 0 ]; then
-  set -- --seconds 2
+if [ $# -gt 0 ]; then
+  exec "$RUN" "$@" "$PROJECT"
 fi
-exec "$BUILD_DIR"/bin/kestrine-run "$@" examples/Sample
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  log=$(mktemp)
+  trap 'rm -f "$log"' EXIT
+  "$RUN" --seconds 4 "$PROJECT" | tee "$log"
+  if ! grep -q '^No window' "$log"; then
+    exit 0
+  fi
+  echo "No window could be opened: writing screenshots instead"
+fi
+
+OUT=build/sample
+mkdir -p "$OUT"
+found=0
+while IFS= read -r -d '' scene; do
+  relative=${scene#"$PROJECT"/}
+  name=$(basename "$scene" .sne)
+  # One second of game time, then the picture; the run's log beside it.
+  if ! "$RUN" --seconds 1 --scene "$relative" --screenshot "$OUT/$name.png" "$PROJECT" >"$OUT/$name.log" 2>&1; then
+    echo "kestrine-run failed on $relative; its log:" >&2
+    cat "$OUT/$name.log" >&2
+    exit 1
+  fi
+  echo "$OUT/$name.png"
+  found=1
+done < <(find "$PROJECT" -name '*.sne' -print0 | sort -z)
+if [ "$found" -eq 0 ]; then
+  echo "No scenes in $PROJECT" >&2
+  exit 1
+fi

@@ -233,6 +233,12 @@ int GetCurrentSceneObjectCount(void)
     return scene.Valid() ? int(scene->GetObjectCount()) : 0;
 }
 
+int GetRenderContextID(void)
+{
+    KS::Handle<KS::RenderContext> context = CurrentManager<KS::RenderContext>();
+    return context.Valid() ? int(context->GetPool()) : -1;
+}
+
 bool SetDebugLogFile(const char* basePath)
 {
     KS::Handle<KS::DebugManager> debug = CurrentManager<KS::DebugManager>();

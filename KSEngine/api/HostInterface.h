@@ -82,6 +82,9 @@ void PauseSound(void);
 void ResumeSound(void);
 void OpenURL(const char* address);
 int GetCurrentSceneObjectCount(void); /* 0 without a current scene */
+/* The id the current root's render context gives the host's render
+ * callbacks (its pool); -1 when there is no current root or it draws nothing. */
+int GetRenderContextID(void);
 
 /* Designer debug log; both false when the current root keeps none. */
 bool SetDebugLogFile(const char* basePath); /* writes "<basePath>.log" and "<basePath>.idx" */

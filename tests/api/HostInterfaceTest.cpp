@@ -25,6 +25,7 @@
 #include "editor/Editor.h"
 #include "network/LoopbackBus.h"
 #include "online/AccountManager.h"
+#include "render/RenderContext.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
@@ -539,6 +540,19 @@ TEST_F(HostInterfaceTest, AHostReadsTheSceneAndTheDebugLogThroughTheInterface)
     KS::GetAppRoot()->Release<KS::DebugManager>();
     EXPECT_FALSE(SetDebugLogFile(base.c_str()));
     EXPECT_FALSE(GetDebugLogInfo(&log));
+}
+
+TEST_F(HostInterfaceTest, TheRenderContextIdIsThePoolOfTheCurrentRootThatDraws)
+{
+    ASSERT_TRUE(LoadProject(mProjectPath.c_str()));
+    EXPECT_EQ(GetRenderContextID(), 0);
+    KS::Handle<KS::AppRoot> game = KS::GetEditorPlayerRoot(true, 0);
+    EXPECT_EQ(GetRenderContextID(), game->GetPool());
+    EXPECT_NE(GetRenderContextID(), 0);
+
+    // A root without a render context draws nothing.
+    game->Release<KS::RenderContext>();
+    EXPECT_EQ(GetRenderContextID(), -1);
 }
 
 } // namespace

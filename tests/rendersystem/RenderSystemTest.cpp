@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <stb/stb_image.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <thread>
 
-#include "platform/PngImageWriter.h"
 #include "render/Texture.h"
 #include "rendersystem/RenderSystemFixture.h"
+#include "support/GoldenImage.h"
 
 namespace {
 
@@ -187,26 +185,8 @@ TEST_F(RenderSystemTest, ADrawListMatchesItsGoldenImage)
     for (int row = 0; row < kSize; ++row) {
         std::copy_n(image.begin() + (kSize - 1 - row) * kSize * 4, kSize * 4, flipped.begin() + row * kSize * 4);
     }
-    std::string golden = std::string(KS_TEST_SOURCE_DIR) + "/rendersystem/golden/draw_list.png";
-    if (std::getenv("KS_WRITE_GOLDEN") != nullptr) {
-        std::string error;
-        ASSERT_TRUE(KS::PngImageWriter::Write(golden, flipped.data(), kSize, kSize, error)) << error;
-    }
-    int width = 0, height = 0, channels = 0;
-    unsigned char* expected = stbi_load(golden.c_str(), &width, &height, &channels, 4);
-    ASSERT_NE(expected, nullptr) << golden;
-    ASSERT_EQ(width, kSize);
-    ASSERT_EQ(height, kSize);
-    int worst = 0;
-    size_t off = 0;
-    for (size_t at = 0; at < flipped.size(); ++at) {
-        int difference = std::abs(int(flipped[at]) - int(expected[at]));
-        off += difference > 8 ? 1 : 0;
-        worst = std::max(worst, difference);
-    }
-    stbi_image_free(expected);
-    // Rasterisers may differ on an edge pixel or two, never on the picture.
-    EXPECT_LE(off, 24u) << "worst difference " << worst;
+    EXPECT_TRUE(GoldenImage::Matches(std::string(KS_TEST_SOURCE_DIR) + "/rendersystem/golden/draw_list.png", flipped,
+                                     kSize, kSize));
 }
 
 TEST_F(RenderSystemTest, TexturesAreFoundByIdRecreatedUnderTheSameIdAndReleasedNextFrame)

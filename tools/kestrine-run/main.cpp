@@ -1,6 +1,8 @@
-// kestrine-run: drives the engine headless through its C host interface. It
-// loads a project folder, runs frames with a fixed delta and no input, prints
-// the engine's log, and names the designer debug log the run wrote to.
+// kestrine-run: drives the engine through its C host interface. It loads a
+// project folder and a scene, runs frames with a fixed delta and no input,
+// shows them in a window when there is a display or writes the last one as a
+// PNG file, prints the engine's log, and names the designer debug log the run
+// wrote to.
 
 #include <cerrno>
 #include <cmath>
@@ -14,6 +16,8 @@
 
 #include "api/HostInterface.h"
 #include "platform/HostPlatform.h"
+#include "platform/SDLWindowContext.h"
+#include "render/SceneRenderer.h"
 
 namespace {
 
@@ -30,6 +34,8 @@ struct Options {
     double seconds = -1.0;  // below 0: run the frame count instead
     double delta = kDefaultDelta;
     std::string debugLog;   // base name of the .log and .idx files; empty: a new temporary folder
+    std::string scene;      // project-relative; empty: the project's start scene
+    std::string screenshot; // PNG written after the frames, drawn headless; empty: none
     bool help = false;
 };
 
@@ -40,8 +46,12 @@ void PrintUsage(FILE* out)
                  "\n"
                  "Loads the project file (.ksp) of PROJECT_FOLDER through the engine's C host\n"
                  "interface, loads its start scene when it names one, and runs frames with a\n"
-                 "fixed delta, feeding no input. The engine's log goes to standard output, its\n"
-                 "errors to standard error; at the end the designer debug log files are named.\n"
+                 "fixed delta, feeding no input. With a display (DISPLAY or WAYLAND_DISPLAY) the\n"
+                 "frames are shown in a window, closed early by the user; without one they run\n"
+                 "undrawn. With --screenshot they are drawn headless (EGL, no display needed) and\n"
+                 "the last frame is written as a PNG file. The engine's log goes to standard\n"
+                 "output, its errors to standard error; at the end the designer debug log files\n"
+                 "are named.\n"
                  "\n"
                  "PROJECT_FOLDER may also be the .ksp file itself. In a folder, <folder name>.ksp\n"
                  "is taken, else the folder's only .ksp file.\n"
@@ -52,10 +62,15 @@ void PrintUsage(FILE* out)
                  "  --delta D       fixed frame delta in seconds, above 0 (default 1/60)\n"
                  "  --debug-log B   write the designer debug log to B.log and B.idx\n"
                  "                  (default: a new folder under the system temporary folder)\n"
+                 "  --scene PATH    load this scene (relative to the project folder) instead of\n"
+                 "                  the start scene\n"
+                 "  --screenshot F  draw headless and write the image after the last frame to F\n"
+                 "                  (PNG, the stage's size)\n"
                  "  --help          print this text\n"
                  "\n"
                  "Exit status: 0 when the project loaded and the frames ran, 1 when the project\n"
-                 "or its start scene did not load, 2 for bad arguments.\n",
+                 "or its scene did not load or the screenshot was not written, 2 for bad\n"
+                 "arguments.\n",
                  kDefaultFrames);
 }
 
@@ -93,7 +108,7 @@ bool ParseArguments(int argc, char** argv, Options& options)
             return true;
         }
         bool takesValue = argument == "--frames" || argument == "--seconds" || argument == "--delta" ||
-                          argument == "--debug-log";
+                          argument == "--debug-log" || argument == "--scene" || argument == "--screenshot";
         if (takesValue) {
             if (index + 1 >= argc) {
                 std::fprintf(stderr, "kestrine-run: %s needs a value\n", argument.c_str());
@@ -108,8 +123,11 @@ bool ParseArguments(int argc, char** argv, Options& options)
             } else if (argument == "--delta") {
                 valid = ParseSeconds(value, options.delta) && options.delta > 0.0;
             } else {
-                options.debugLog = value;
-                valid = !options.debugLog.empty();
+                std::string& text = argument == "--debug-log" ? options.debugLog
+                                    : argument == "--scene"   ? options.scene
+                                                              : options.screenshot;
+                text = value;
+                valid = !text.empty();
             }
             if (!valid) {
                 std::fprintf(stderr, "kestrine-run: bad value for %s: \"%s\"\n", argument.c_str(), value);
@@ -235,6 +253,65 @@ void ReportDebugLog()
                 log.indexPath != nullptr ? log.indexPath : "");
 }
 
+// The scene path, inside the project folder, of a project-relative name; empty, with the reason printed, outside it.
+std::string SceneInProject(const std::filesystem::path& projectFile, const std::string& name)
+{
+    std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
+    // The name may come from the project file: it may not lead the run out of the project folder.
+    if (relative.is_absolute() || (!relative.empty() && *relative.begin() == "..")) {
+        std::fprintf(stderr, "kestrine-run: the scene %s lies outside the project folder\n", name.c_str());
+        return {};
+    }
+    return (projectFile.parent_path() / relative).string();
+}
+
+bool HasDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+// The renderer the run draws with: headless for a screenshot, else a window
+// when there is a display; null when the run goes undrawn (or, for a
+// screenshot, cannot draw, which is printed).
+std::unique_ptr<KS::SceneRenderer> StartDrawing(const Options& options, const char* title, int width, int height,
+                                                KS::SDLWindowContext*& window)
+{
+    std::string error;
+    window = nullptr;
+    if (!options.screenshot.empty()) {
+        std::unique_ptr<KS::SceneRenderer> renderer = KS::SceneRenderer::CreateHeadless(width, height, error);
+        if (renderer == nullptr) {
+            std::fprintf(stderr, "kestrine-run: cannot draw headless: %s\n", error.c_str());
+        }
+        return renderer;
+    }
+    if (!HasDisplay()) {
+        std::printf("No display: the frames run undrawn (--screenshot draws headless)\n");
+        return nullptr;
+    }
+    std::unique_ptr<KS::SDLWindowContext> context = KS::SDLWindowContext::Create(title, width, height, error);
+    KS::SDLWindowContext* created = context.get();
+    std::unique_ptr<KS::SceneRenderer> renderer =
+        context != nullptr ? KS::SceneRenderer::Create(std::move(context), width, height, error) : nullptr;
+    if (renderer == nullptr) {
+        std::printf("No window (%s): the frames run undrawn (--screenshot draws headless)\n", error.c_str());
+        return nullptr;
+    }
+    window = created;
+    return renderer;
+}
+
+int Finish(int status)
+{
+    ReportDebugLog();
+    DisposeEngine();
+    KS::HostPlatform::Uninstall();
+    SetLoggerCallbacks(nullptr, nullptr);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -275,24 +352,26 @@ int main(int argc, char** argv)
     int width = 0;
     int height = 0;
     GetViewportSize(&width, &height);
-    std::printf("Project \"%s\", stage %d x %d\n", info.title != nullptr ? info.title : "", width, height);
-    // No window: the stage is shown at its own size.
+    const char* title = info.title != nullptr ? info.title : "";
+    std::printf("Project \"%s\", stage %d x %d\n", title, width, height);
+    // The stage is drawn at its own size; a window shows it scaled to fit.
     SetWindowSize(width, height);
+    KS::SDLWindowContext* window = nullptr;
+    // Before the scene loads, so whatever it uploads reaches the renderer.
+    std::unique_ptr<KS::SceneRenderer> renderer = StartDrawing(options, title, width, height, window);
+    if (renderer == nullptr && !options.screenshot.empty()) {
+        return Finish(kFailed);
+    }
 
-    if (info.firstScene != nullptr && info.firstScene[0] != '\0') {
-        std::filesystem::path relative = std::filesystem::path(info.firstScene).lexically_normal();
-        // The file names the scene; it may not lead the run out of the project folder.
-        if (relative.is_absolute() || (!relative.empty() && *relative.begin() == "..")) {
-            std::fprintf(stderr, "kestrine-run: the start scene %s lies outside the project folder\n", info.firstScene);
-            DisposeEngine();
-            return kFailed;
-        }
-        std::string scene = (projectFile.parent_path() / relative).string();
-        if (!LoadScene(scene.c_str())) {
-            std::fprintf(stderr, "kestrine-run: the start scene %s did not load\n", scene.c_str());
-            ReportDebugLog();
-            DisposeEngine();
-            return kFailed;
+    std::string sceneName = !options.scene.empty() ? options.scene : info.firstScene != nullptr ? info.firstScene : "";
+    if (!sceneName.empty()) {
+        std::string scene = SceneInProject(projectFile, sceneName);
+        if (scene.empty() || !LoadScene(scene.c_str())) {
+            if (!scene.empty()) {
+                std::fprintf(stderr, "kestrine-run: the scene %s did not load\n", scene.c_str());
+            }
+            renderer.reset();
+            return Finish(kFailed);
         }
         ReportCurrentScene(scene);
     } else {
@@ -300,13 +379,32 @@ int main(int argc, char** argv)
     }
 
     SetFixedDelta(float(options.delta));
-    for (long long frame = 0; frame < frames; ++frame) {
-        RunFrame();
+    if (renderer != nullptr) {
+        renderer->SetShownContext(GetRenderContextID());
     }
-    std::printf("Ran %lld frames of %g s\n", frames, options.delta);
-    ReportDebugLog();
-    DisposeEngine();
-    KS::HostPlatform::Uninstall();
-    SetLoggerCallbacks(nullptr, nullptr);
-    return kSucceeded;
+    long long ran = 0;
+    for (; ran < frames; ++ran) {
+        if (window != nullptr && !window->PumpEvents()) {
+            break;
+        }
+        if (renderer != nullptr) {
+            renderer->RunFrame();
+        } else {
+            RunFrame();
+        }
+    }
+    std::printf("Ran %lld frames of %g s\n", ran, options.delta);
+    int status = kSucceeded;
+    if (!options.screenshot.empty()) {
+        std::string error;
+        if (renderer->WriteScreenshot(GetRenderContextID(), options.screenshot, error)) {
+            std::printf("Screenshot %s (%d x %d)\n", options.screenshot.c_str(), width, height);
+        } else {
+            std::fprintf(stderr, "kestrine-run: the screenshot %s was not written: %s\n", options.screenshot.c_str(),
+                         error.c_str());
+            status = kFailed;
+        }
+    }
+    renderer.reset();
+    return Finish(status);
 }
