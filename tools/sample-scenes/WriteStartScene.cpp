@@ -39,12 +39,15 @@ struct SceneWriter {
         return Handle<T>(KS::ObjectTracker::GetInstance()->CreateObject<T>(pool));
     }
 
-    // A named object at a stage position, added to the scene above the ones before it.
+    // A named object at a position from the stage's centre, added to the
+    // scene above the ones before it. The sample's stage is 1024 x 768 with
+    // its origin at the bottom left.
     Handle<KS::GameObject> AddObject(const char* name, const KS::Vector2& position) const
     {
+        static constexpr KS::Vector2 kStageCentre{512.0f, 384.0f};
         Handle<KS::GameObject> object = Make<KS::GameObject>();
         object->GetName()->Set(name);
-        object->SetLocalPosition(position);
+        object->SetLocalPosition(kStageCentre + position);
         object->AddComponent<KS::RenderBoundsComponent>()->SetEditMode(KS::RenderBoundsComponent::kImage);
         scene->AddObject(object);
         return object;
