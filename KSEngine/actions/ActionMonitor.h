@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Handle.h"
+#include "components/FrameEventRunner.h"
 #include "core/Object.h"
 
 namespace KS {
@@ -10,8 +11,9 @@ namespace KS {
 class GameObjectReference;
 class VariableDatabase;
 
-// Runs and watches the action sequences of one root.
-class ActionMonitor : public Object {
+// Runs and watches the action sequences of one root, and those a sprite
+// animation's frame events start.
+class ActionMonitor : public FrameEventRunner {
 public:
     // Built-in variables through which a running sequence reads its call's values.
     static constexpr uint64_t kFirstParameterID = 11;  // "Parameters/Parameter 1"; 10 in a row

@@ -25,6 +25,9 @@
 #include "components/OutlineComponent.h"
 #include "components/ParticleComponent.h"
 #include "components/PathComponent.h"
+#include "components/FrameAnimationComponent.h"
+#include "components/HitRegionComponent.h"
+#include "components/RenderBoundsComponent.h"
 #include "components/RenderEffectComponent.h"
 #include "components/RenderImageComponent.h"
 #include "components/ScreenShakeComponent.h"
@@ -131,7 +134,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'NTSC', nullptr, "Notes"},                      // NotesComponent
     {'TEXT', &TextComponent::Factory, "Text"},       // TextComponent
     {'PSCN', nullptr, "Physics Constraint"},         // PhysicsConstraintComponent
-    {'FRAN', nullptr, "Sprite Animation"},           // FrameAnimationComponent
+    {'FRAN', &FrameAnimationComponent::Factory, "Sprite Animation"}, // FrameAnimationComponent
     {'TIME', nullptr, "Time Scale"},                 // TimeScaleComponent
     {'PSHP', nullptr, "Physics Shape"},              // PhysicsShapeComponent
     {'OUTL', &OutlineComponent::Factory, "Outline and Drop Shadow"}, // OutlineComponent
@@ -146,13 +149,13 @@ constexpr TypeEntry kComponentTypes[] = {
     {'FOPA', nullptr, "Follow Path"},                // FollowPathComponent
     {'DGFL', nullptr, "Dialog Flow"},                // DialogFlowComponent
     {'REFT', &RenderEffectComponent::Factory, "Effect Layer"}, // RenderEffectComponent
-    {'RBND', nullptr, "Render Bounds"},              // RenderBoundsComponent
+    {'RBND', &RenderBoundsComponent::Factory, "Render Bounds"}, // RenderBoundsComponent
     {'EVNT', nullptr, "Event"},                      // EventComponent
     {'CSHK', &ScreenShakeComponent::Factory, "Screen Shake"}, // ScreenShakeComponent
     {'PHYS', nullptr, "Physics"},                    // PhysicsComponent
     {'FOCS', nullptr, "Focusable"},                  // FocusableComponent
     {'CLPV', &ClipViewComponent::Factory, "Clipped View"}, // ClipViewComponent
-    {'HTRG', nullptr, "Hit Region"},                 // HitRegionComponent
+    {'HTRG', &HitRegionComponent::Factory, "Hit Region"}, // HitRegionComponent
     {'NVCH', nullptr, nullptr},                      // NavigationComponent
     {'ANIM', nullptr, "Animation"},                  // AnimationComponent
     {'SNIP', &SnippetComponent::Factory, "Snippet"},

@@ -12,7 +12,7 @@ namespace KS {
 // floor, answers it.
 class FrameAnimationTarget {
 public:
-    enum Mode : int32_t { kOnce = 0, kLoop = 1, kPingPong = 2 };
+    enum Mode : int32_t { kOnce = 0, kLoop = 1, kPingPong = 2, kClamp = 3 };
 
     // One frame's place in the sheet, in sheet pixels, and its pivot offset.
     struct Rect {
@@ -27,7 +27,8 @@ public:
     virtual ~FrameAnimationTarget() = default;
     virtual void ClearAll() = 0;
     virtual void SetAuthoredImageSize(const Vector2& size) = 0;
-    virtual void AddRect(const Rect& rect) = 0;
+    // The new rectangle's index.
+    virtual int32_t AddRect(const Rect& rect) = 0;
     // The new sequence's index.
     virtual int32_t CreateSequence(const std::string& name) = 0;
     virtual void AddFrame(int32_t sequence, int32_t rect, float seconds) = 0;

@@ -19,6 +19,8 @@ public:
     virtual int32_t GetSelectedCount() const = 0;
     // Null outside 0 to count - 1.
     virtual Handle<GameObject> GetSelected(int32_t index) const = 0;
+    // The user is dragging the selection with the mouse.
+    virtual bool IsDraggingSelection() const = 0;
 };
 
 // The selection of the pool's root; null without a selection manager.

@@ -2,44 +2,163 @@
 
 #include <cstdint>
 
-#include "core/Object.h"
+#include "components/ImageChangedEventReceiver.h"
 #include "core/Color.h"
+#include "core/Handle.h"
+#include "core/StringObject.h"
+#include "core/Vector2.h"
+#include "data/ValueReference.h"
 #include "scene/TypedComponent.h"
 
 namespace KS {
 
 class ImageAsset;
 
-// Shows an image on its object, tinted and faded. Its fields, their stored
-// entries and their defaults are described once, in its field table.
+// Shows one image on its object: tint, opacity, blending and filtering, an
+// optional nine-slice layout and an optional texture mapping (UV offset and
+// scale, or one cell of a regular sprite sheet). It draws nothing itself: the
+// image processor builds its mesh. The sprite animation processor and the
+// flipbook write their current frame into it.
+//
+// In an editor root it also watches its image's change events and keeps a
+// "width x height" label for the inspector.
 class RenderImageComponent : public TypedComponent<'RDIM'> {
 public:
+    using ImageChangedEventReceiver = KS::ImageChangedEventReceiver;
+
+    // Blend modes handed to the mesh record, 0 to 6.
+    enum Blending : int32_t { kOpaque, kAlpha, kAdditive, kInverse, kMultiply, kScreen, kOverlay };
+    enum Filtering : int32_t { kSmooth, kPixelated };
+
+    // The nine-slice borders as texture coordinates; v grows downwards, so
+    // vTop < vBottom for sane borders.
+    struct NineSliceUVs {
+        float uLeft = 0.0f;
+        float vBottom = 0.0f;
+        float uRight = 0.0f;
+        float vTop = 0.0f;
+    };
+
+    // Squared distance under which two sizes count as equal.
+    static constexpr float kSizeTolerance = 1e-5f;
+    // Squared distance the nine-slice coordinates must move to count as changed.
+    static constexpr float kNineSliceTolerance = 1e-4f;
+
     static Object* Factory(int32_t pool);
 
-    // Gives every field its default.
     void Init() override;
+    void Shutdown() override;
     const StructDescription* Describe() const override;
-    // The type's entry, with one child per field.
     int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) override;
     void Deserialize(const Handle<Archive>& archive, int32_t entry) override;
+    // The tint, nine-slice flag, borders and UV values of an entry that keeps
+    // everything in its own payload (112 or 160 bytes); returns its size,
+    // (0, 0) without a payload, which changes nothing.
+    Vector2 LegacyDeserialize(const Handle<Archive>& archive, int32_t entry);
+
+    // The same image (by identity) changes nothing.
+    void SetImage(const Handle<ImageAsset>& image);
+    const Handle<ImageAsset>& GetImage() const { return mImage; }
+    // The image's data was loaded or reloaded.
+    void ImageSizeChanged();
+
+    void SetSize(const Vector2& size);
+    const Vector2& GetSize() const { return mSize; }
+    // The stored authored size when positive, else the image's pixel size.
+    Vector2 GetAuthoredImageSize() const;
+    bool GetSizeMatchesImage() const { return mSizeMatchesImage; }
+
+    void SetNinePatch(bool on);
+    bool GetNinePatch() const { return mNineSlice; }
+    void SetNinePatchBorder(const ValueReference& left, const ValueReference& right, const ValueReference& top,
+                            const ValueReference& bottom);
+    // Turns the pixel borders into texture coordinates.
+    void NinePatchUpdated();
+    const NineSliceUVs& GetNineSliceUVs() const { return mNineSliceUVs; }
+
+    // Both turn the cell mapping off first.
+    void SetUVOffset(const Vector2& offset);
+    void SetUVScale(const Vector2& scale);
+    // Offset, scale and size from the cell size and index; nothing without a cell.
+    void UpdateCellMapping();
+    // Sprite-sheet cells in pixels of the authored image; index row by row
+    // from the top left, negative for no cell mapping.
+    void SetCellMapping(const ValueReference& width, const ValueReference& height, const ValueReference& index);
+    // u offset, v offset, u scale, v scale, as the mesh record takes them.
+    void GetUVOffsetScale(float (&out)[4]) const;
+    double GetCellIndex() const;
 
     const Color& GetTint() const { return mTint; }
     void SetTint(const Color& tint) { mTint = tint; }
     float GetOpacity() const { return mOpacity; }
     void SetOpacity(float opacity) { mOpacity = opacity; }
-    // The image shown; a flipbook hands over its frame image every frame.
-    const Handle<ImageAsset>& GetImage() const { return mImage; }
-    void SetImage(const Handle<ImageAsset>& image) { mImage = image; }
+    int32_t GetBlending() const { return mBlending; }
+    void SetBlending(int32_t blending) { mBlending = blending; }
+    int32_t GetFiltering() const { return mFiltering; }
+    void SetFiltering(int32_t filtering) { mFiltering = filtering; }
+    bool GetCustomMapping() const { return mCustomMapping; }
+    bool GetEmbeddedImage() const { return mEmbeddedImage; }
+    void SetEmbeddedImage(bool embedded) { mEmbeddedImage = embedded; }
+    // Written by the sprite animation processor, in stage units.
+    const Vector2& GetFrameOffset() const { return mFrameOffset; }
+    void SetFrameOffset(const Vector2& offset) { mFrameOffset = offset; }
+    // Empty text without a label (player roots).
+    const char* GetDimensionsLabel() const;
+
+    // Frame numbers that drive the image processor's rebuilds.
+    int32_t GetBuiltFrame() const { return mBuiltFrame; }
+    void SetBuiltFrame(int32_t frame) { mBuiltFrame = frame; }
+    int32_t GetSizeChangedFrame() const { return mSizeChangedFrame; }
+    int32_t GetNineSliceChangedFrame() const { return mNineSliceChangedFrame; }
 
 protected:
     void FillFields(FieldInstance* cells) override;
     void ApplyFields(const FieldInstance* cells) override;
 
 private:
-    // Init sets both from the field table.
-    Handle<ImageAsset> mImage;  // null: nothing to show
-    Color mTint;
-    float mOpacity{};  // multiplied into the tint's alpha, which it does not replace
+    // One value reference field: its reflected field, archive child and default.
+    struct MappedValue {
+        uint32_t fieldId;
+        int32_t archiveTag;
+        ValueReference RenderImageComponent::*member;
+        double defaultValue;
+    };
+    static const MappedValue kMappedValues[];
+
+    int32_t CurrentFrame() const;
+    // The image's level 0 size; (0, 0) without a valid image.
+    Vector2 ImagePixelSize() const;
+    bool ImageIsPlaceholder() const;
+    void UpdateLabel();
+    void WatchImage(const Handle<ImageAsset>& image);
+    void ResetMapping();
+    // The tagged form's children, each with its default when missing.
+    void ReadTaggedEntry(const Archive& archive, int32_t entry);
+    void LoadImageFromEntry(const Archive& archive, int32_t entry);
+
+    Handle<ImageAsset> mImage;
+    Color mTint = Color::WHITE;  // multiplied with the texels
+    int32_t mBlending = kAlpha;
+    int32_t mFiltering = kSmooth;
+    bool mNineSlice = false;
+    float mOpacity = 1.0f;  // multiplied into the tint's alpha, which it does not replace
+    ValueReference mLeftSlice, mRightSlice, mTopSlice, mBottomSlice;  // pixels of the authored image
+    NineSliceUVs mNineSliceUVs;
+    int32_t mBuiltFrame = -1;             // the processor's last rebuild
+    int32_t mNineSliceChangedFrame = -1;  // last nine-slice or image-size change
+    int32_t mSizeChangedFrame = 0;        // last size change
+    ValueReference mUVOffsetX, mUVOffsetY;
+    ValueReference mUVScaleX{1.0}, mUVScaleY{1.0};
+    ValueReference mCellWidth, mCellHeight;  // pixels of the authored image
+    ValueReference mCellIndex{-1.0};
+    Vector2 mSize;                // stage units; the object's bounds are built from it
+    Vector2 mFrameOffset;         // extra draw offset of the current sprite-animation frame
+    Vector2 mAuthoredImageSize;   // pixel size the borders, cells and sprite rects were authored against
+    bool mSizeMatchesImage = false;  // the size follows the image when it changes
+    bool mEmbeddedImage = false;     // stored inside the scene, not a project file
+    bool mCustomMapping = false;     // the inspector shows the mapping fields
+    Handle<ImageChangedEventReceiver> mImageChangedReceiver;  // editor roots only
+    Handle<StringObject> mDimensionsLabel;                    // editor roots only
 };
 
 } // namespace KS

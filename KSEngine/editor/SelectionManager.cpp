@@ -25,6 +25,7 @@ void SelectionManager::SetSelection(const Handle<GameObject>& object)
 {
     mSelection.clear();
     ++mSignature;
+    mDragging = false;
     if (object.Valid()) {
         mSelection.push_back(object);
     }

@@ -4,6 +4,7 @@
 
 #include "components/ObjectSelection.h"
 #include "core/Handle.h"
+#include "core/Object.h"
 
 namespace KS {
 
@@ -19,7 +20,11 @@ public:
     uint64_t GetSelectionSignature() const override { return mSignature; }
     int32_t GetSelectedCount() const override { return int32_t(mSelection.size()); }
     Handle<GameObject> GetSelected(int32_t index) const override;
-    // The selection becomes the object alone; an invalid handle empties it.
+    bool IsDraggingSelection() const override { return mDragging; }
+    // Set while the mouse drags the selection.
+    void SetDragging(bool dragging) { mDragging = dragging; }
+    // The selection becomes the object alone; an invalid handle empties it
+    // and any drag of the old selection ends.
     void SetSelection(const Handle<GameObject>& object);
 
     // When the old object is selected in its root's selection, the new one
@@ -29,6 +34,7 @@ public:
 private:
     std::vector<Handle<GameObject>> mSelection;  // in the order selected
     uint64_t mSignature = 0;                     // bumped by every change of the selection
+    bool mDragging = false;
 };
 
 } // namespace KS

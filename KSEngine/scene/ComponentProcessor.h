@@ -46,6 +46,8 @@ public:
     void Remove(const Handle<GameComponent>& component, const Handle<GameObject>& object);
 
     int32_t GetCount() const { return int32_t(mComponents.size()); }
+    // The pairs in order, for a frame that walks them all without copying handles.
+    const std::vector<Entry>& GetEntries() const { return mComponents; }
     // Null handles, with an error line, for an index outside 0 to count - 1.
     Handle<GameComponent> GetComponentAt(int32_t index) const;
     Handle<GameObject> GetObjectAt(int32_t index) const;

@@ -32,7 +32,11 @@ public:
     };
     void ClearAll() override { ++clears; }
     void SetAuthoredImageSize(const KS::Vector2& size) override { authored = size; }
-    void AddRect(const Rect& rect) override { rects.push_back(rect); }
+    int32_t AddRect(const Rect& rect) override
+    {
+        rects.push_back(rect);
+        return int32_t(rects.size() - 1);
+    }
     int32_t CreateSequence(const std::string& name) override
     {
         sequences.push_back({name, {}, {}, -1});

@@ -21,71 +21,16 @@
 #include "scene/SceneManager.h"
 #include "scene/SceneTestSupport.h"
 #include "support/SceneScreenshotFixture.h"
+#include "screenshots/DrawingRoot.h"
 #include "support/TestRootBuilder.h"
 
 namespace {
 
 using KS::Handle;
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
-
-// Draws in the scene's drawing phase, as a component's processor will.
-class DrawingProcessor : public KS::ComponentProcessor {
-public:
-    void Process() override { mDraw(); }
-    ProcessPhase GetProcessPhase() const override { return kPhaseDraw; }
-    int32_t GetTypeIdentifier() const override { return -1; }
-    const char* GetName() const override { return "DrawingProcessor"; }
-
-    std::function<void()> mDraw;
-};
-
-// A player root with what a scene frame and its drawing use; the asset
-// database comes before the render context, which finds its built-in images in it.
-class DrawingRoot {
-public:
-    DrawingRoot() : mBuilder(KS::AppRoot::kModePlayer)
-    {
-        mBuilder.Add<KS::TimeManager>();
-        mBuilder.Add<KS::Device>();
-        // A stage of the image's size, its origin at the bottom left: one stage unit a pixel.
-        KS::Handle<KS::Project> project = mBuilder.Add<KS::Project>();
-        project->mStageWidth = kWidth;
-        project->mStageHeight = kHeight;
-        project->mOriginLocation = KS::ViewportSettings::kOriginBottomLeft;
-        project->SyncViewportToDevice();
-        mBuilder.Add<KS::CameraManager>();
-        mBuilder.Add<KS::InputManager>();
-        mBuilder.Add<KS::EventManager>();
-        mBuilder.Add<KS::JobManager, AssetTest::InlineJobManager>();
-        mBuilder.AddStorage();
-        mBuilder.AddAssetDatabase("");
-        mBuilder.Add<KS::RenderContext>();
-        mBuilder.Add<KS::SceneManager>();
-    }
-
-    int32_t Pool() const { return mBuilder.Pool(); }
-    KS::RenderContext& Context() const { return *mBuilder.Root().Get<KS::RenderContext>(); }
-
-    // The current scene, with a processor that draws through draw every frame.
-    void DrawEveryFrame(std::function<void()> draw) const
-    {
-        KS::AppRoot& root = mBuilder.Root();
-        Handle<KS::Scene> scene = SceneTest::SelectEmptyScene(
-            root.Get<KS::AssetDatabase>()->GetOrCreateAsset<KS::SceneAsset>("Drawn.sne"), *root.Get<KS::SceneManager>());
-        ASSERT_TRUE(scene.Valid());
-        Handle<DrawingProcessor> processor = mBuilder.Make<DrawingProcessor>();
-        processor->mDraw = std::move(draw);
-        scene->RegisterProcessor(processor);
-        scene->SortProcessors();
-    }
-
-    float Seconds() const { return mBuilder.Root().Get<KS::TimeManager>()->SecondsSinceStart(); }
-
-private:
-    TestRootBuilder mBuilder;
-};
+using ScreenshotTest::kHeight;
+using ScreenshotTest::kWidth;
+using ScreenshotTest::DrawingRoot;
 
 // A unit square centred on its origin, written once into the context's array under id.
 int32_t SquareMesh(KS::RenderContext& context, uint64_t id)
@@ -159,18 +104,22 @@ TEST_F(SceneScreenshotTest, AProjectSceneIsDrawnAtTheStageSize)
     const std::string project = std::string(KS_TEST_SOURCE_DIR) + "/../examples/Sample/Sample.ksp";
     EXPECT_FALSE(LoadScene(project, "Missing.sne"));
     ASSERT_TRUE(LoadScene(project, "Start.sne"));
-    RunFrames(2);
-    std::vector<uint8_t> image = Image();
+    // Its images load in the background: frames run until the picture holds still.
+    std::vector<uint8_t> image;
+    std::vector<uint8_t> previous;
+    for (int frame = 0; frame < 600 && (image.empty() || image != previous || Pixel(image, 0, 0)[2] == 0); ++frame) {
+        previous = image;
+        RunFrames(1);
+        image = Image();
+    }
     int width = 0, height = 0;
     GetViewportSize(&width, &height);
     ASSERT_EQ(ImageWidth(), width);
     ASSERT_EQ(ImageHeight(), height);
-    // The start scene holds nothing that draws yet.
-    for (int y : {0, height / 2, height - 1}) {
-        for (int x : {0, width / 2, width - 1}) {
-            EXPECT_EQ(Pixel(image, x, y), (std::vector<int>{0, 0, 0, 255})) << x << ", " << y;
-        }
-    }
+    // The start scene's backdrop covers the stage: its sky at the top, its ground at the bottom.
+    EXPECT_EQ(Pixel(image, width / 2, 4), (std::vector<int>{60, 70, 140, 255}));
+    EXPECT_EQ(Pixel(image, width / 2, height - 4), (std::vector<int>{40, 34, 52, 255}));
+    EXPECT_TRUE(MatchesGolden(GoldenPath("screenshots", "start_scene.png")));
 }
 
 // Outlined objects under an effect layer, through the components' own

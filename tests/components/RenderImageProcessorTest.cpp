@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "components/RenderBoundsComponent.h"
+#include "components/VisualSceneFixture.h"
+
+namespace {
+
+using KS::GameObject;
+using KS::Handle;
+using KS::RenderImageComponent;
+using KS::Vector2;
+using Vertex = KS::RenderContext::Vertex;
+
+void ExpectVertex(const Vertex& v, float x, float y, float u, float vv)
+{
+    EXPECT_NEAR(v.x, x, 1e-4f);
+    EXPECT_NEAR(v.y, y, 1e-4f);
+    EXPECT_NEAR(v.u, u, 1e-5f);
+    EXPECT_NEAR(v.v, vv, 1e-5f);
+}
+
+class RenderImageProcessorTest : public ::testing::Test {
+protected:
+    VisualScene mEditor{KS::AppRoot::kModeEditor};
+};
+
+// The image's quad at its pixel size around the pivot, the object's place and
+// layer in the record, the tint faded by the opacity and the modes handed on.
+TEST_F(RenderImageProcessorTest, PlainImageDrawsOneQuadOfItsSizeAtItsObject)
+{
+    Handle<GameObject> object = mEditor.AddImageObject(mEditor.MakeImage(64, 32), {100.0f, 50.0f});
+    object->SetLayer(3);
+    Handle<RenderImageComponent> image = VisualScene::ImageOf(object);
+    image->SetTint(KS::Color{1.0f, 0.5f, 0.25f, 0.8f});
+    image->SetOpacity(0.5f);
+    image->SetBlending(RenderImageComponent::kAdditive);
+    image->SetFiltering(RenderImageComponent::kPixelated);
+    mEditor.RunFrame();
+
+    ASSERT_EQ(object->GetBounds().points.size(), 4u);
+    EXPECT_EQ(object->GetBounds().points[0], (Vector2{-32.0f, -16.0f}));
+    EXPECT_EQ(object->GetBounds().points[2], (Vector2{32.0f, 16.0f}));
+    const Mesh* mesh = mEditor.RecordOf(image);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->vertexCount, 6);
+    EXPECT_FLOAT_EQ(mesh->x, 100.0f);
+    EXPECT_FLOAT_EQ(mesh->y, 50.0f);
+    EXPECT_FLOAT_EQ(mesh->scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(mesh->scaleY, 1.0f);
+    EXPECT_EQ(mesh->layer, 3);
+    EXPECT_FLOAT_EQ(mesh->tintColor[1], 0.5f);
+    EXPECT_FLOAT_EQ(mesh->tintColor[3], 0.4f);
+    const float identity[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(mesh->uvOffsetScale[i], identity[i]);
+    }
+    EXPECT_EQ(mesh->blendMode, RenderImageComponent::kAdditive);
+    EXPECT_EQ(mesh->filterMode, RenderImageComponent::kPixelated);
+    EXPECT_FALSE(mesh->ignoreCameraZoom);
+    const std::vector<Vertex> v = mEditor.VerticesOf(*mesh);
+    ExpectVertex(v[0], -32.0f, -16.0f, 0.0f, 1.0f);
+    ExpectVertex(v[1], -32.0f, 16.0f, 0.0f, 0.0f);
+    ExpectVertex(v[2], 32.0f, 16.0f, 1.0f, 0.0f);
+    ExpectVertex(v[5], 32.0f, -16.0f, 1.0f, 1.0f);
+    EXPECT_EQ(image->GetBuiltFrame(), mEditor.Frame());
+}
+
+// Moving, turning, scaling and recolouring travel in the record; the vertices
+// stay as built.
+TEST_F(RenderImageProcessorTest, ATransformedObjectKeepsItsVertices)
+{
+    Handle<GameObject> object = mEditor.AddImageObject(mEditor.MakeImage(16, 16));
+    object->SetOffsetFromPivot({2.0f, 0.0f});
+    Handle<RenderImageComponent> image = VisualScene::ImageOf(object);
+    mEditor.RunFrame();
+    const int32_t built = image->GetBuiltFrame();
+
+    mEditor.RunFrameWith([&] {
+        object->SetLocalPosition({10.0f, 20.0f});
+        object->SetLocalRotation(90.0f);
+        object->SetLocalScale({2.0f, 3.0f});
+        image->SetTint(KS::Color::RED);
+    });
+    EXPECT_EQ(image->GetBuiltFrame(), built);
+    const Mesh* mesh = mEditor.RecordOf(image);
+    ASSERT_NE(mesh, nullptr);
+    // The pivot offset (2, 0) scaled to (4, 0) and turned 90 degrees from +y towards +x: (0, -4).
+    EXPECT_NEAR(mesh->x, 10.0f, 1e-4f);
+    EXPECT_NEAR(mesh->y, 16.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(mesh->rotation, 90.0f);
+    EXPECT_FLOAT_EQ(mesh->scaleX, 2.0f);
+    EXPECT_FLOAT_EQ(mesh->scaleY, 3.0f);
+    EXPECT_FLOAT_EQ(mesh->tintColor[1], 0.0f);
+}
+
+// Upright rectangles take one quad, turned or skewed four-point bounds a grid
+// of 8 by 8, any other polygon its triangulation mapped by the authored size.
+TEST_F(RenderImageProcessorTest, BoundsShapeChoosesTheMesh)
+{
+    struct Case {
+        const char* name;
+        KS::Region bounds;
+        int32_t vertices;
+    };
+    const Case cases[] = {
+        {"upright", KS::Region{{{-8, -4}, {-8, 4}, {8, 4}, {8, -4}}}, 6},
+        {"turned", KS::Region{{{-8, -4}, {-8, 4}, {8, 4}, {8, -4}}}.ApplyRotation(30.0f), 8 * 8 * 6},
+        {"skewed", KS::Region{{{-8, -4}, {-6, 4}, {10, 4}, {8, -4}}}, 8 * 8 * 6},
+        {"pentagon", KS::Region{{{-8, -4}, {-8, 4}, {0, 8}, {8, 4}, {8, -4}}}, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handle<GameObject> object = mEditor.AddImageObject(mEditor.MakeImage(16, 16));
+        Handle<RenderImageComponent> image = VisualScene::ImageOf(object);
+        mEditor.RunFrame();
+        mEditor.RunFrameWith([&] { object->SetBounds(c.bounds); });
+        EXPECT_EQ(image->GetBuiltFrame(), mEditor.Frame());
+        const Mesh* mesh = mEditor.RecordOf(image);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->vertexCount, c.vertices);
+        if (c.bounds.points.size() == 5) {
+            // The apex (0, 8) of a 16 x 16 image centred on the origin is its top row's middle.
+            bool apex = false;
+            for (const Vertex& v : mEditor.VerticesOf(*mesh)) {
+                if (std::fabs(v.x) < 1e-4f && std::fabs(v.y - 8.0f) < 1e-4f) {
+                    apex = true;
+                    EXPECT_NEAR(v.u, 0.5f, 1e-5f);
+                    EXPECT_NEAR(v.v, 0.0f, 1e-5f);
+                }
+            }
+            EXPECT_TRUE(apex);
+        }
+    }
+}
+
+// A nine-slice image's corners keep their pixel size, so a change of the
+// object's scale rebuilds it and its record is unscaled; a plain image is not rebuilt.
+TEST_F(RenderImageProcessorTest, NineSliceIsRebuiltWhenTheScaleChanges)
+{
+    Handle<GameObject> sliced = mEditor.AddImageObject(mEditor.MakeImage(32, 32));
+    Handle<RenderImageComponent> slicedImage = VisualScene::ImageOf(sliced);
+    slicedImage->SetNinePatch(true);
+    slicedImage->SetNinePatchBorder(KS::ValueReference(8.0), KS::ValueReference(8.0), KS::ValueReference(8.0),
+                                    KS::ValueReference(8.0));
+    slicedImage->NinePatchUpdated();
+    Handle<GameObject> plain = mEditor.AddImageObject(mEditor.MakeImage(32, 32));
+    Handle<RenderImageComponent> plainImage = VisualScene::ImageOf(plain);
+    mEditor.RunFrame();
+    const int32_t plainBuilt = plainImage->GetBuiltFrame();
+
+    mEditor.RunFrameWith([&] {
+        sliced->SetLocalScale({4.0f, 2.0f});
+        plain->SetLocalScale({4.0f, 2.0f});
+    });
+    EXPECT_EQ(slicedImage->GetBuiltFrame(), mEditor.Frame());
+    EXPECT_EQ(plainImage->GetBuiltFrame(), plainBuilt);
+    const Mesh* mesh = mEditor.RecordOf(slicedImage);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->vertexCount, 54);
+    EXPECT_FLOAT_EQ(mesh->scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(mesh->scaleY, 1.0f);
+    // Scaled to 128 x 64: the left border still spans 8 units and u 0 to 0.25.
+    float minX = 1e9f;
+    float innerLeft = 1e9f;
+    for (const Vertex& v : mEditor.VerticesOf(*mesh)) {
+        minX = std::min(minX, v.x);
+        if (std::fabs(v.u - 0.25f) < 1e-5f) {
+            innerLeft = std::min(innerLeft, v.x);
+        }
+    }
+    EXPECT_NEAR(minX, -64.0f, 1e-4f);
+    EXPECT_NEAR(innerLeft, -56.0f, 1e-4f);
+    const Mesh* plainMesh = mEditor.RecordOf(plainImage);
+    ASSERT_NE(plainMesh, nullptr);
+    EXPECT_FLOAT_EQ(plainMesh->scaleX, 4.0f);
+}
+
+TEST_F(RenderImageProcessorTest, ADisabledObjectKeepsItsBoundsButDrawsNothing)
+{
+    Handle<GameObject> object = mEditor.AddImageObject(mEditor.MakeImage(16, 16));
+    object->SetEnabledFlag(false);
+    Handle<RenderImageComponent> image = VisualScene::ImageOf(object);
+    mEditor.RunFrameWith([&] { image->SetSize({40.0f, 10.0f}); });
+    EXPECT_EQ(object->GetBounds().points[2], (Vector2{20.0f, 5.0f}));
+    EXPECT_TRUE(mEditor.DrawList().empty());
+    // An image without a valid asset is skipped altogether.
+    Handle<GameObject> empty = mEditor.AddImageObject(Handle<KS::ImageAsset>());
+    mEditor.RunFrame();
+    EXPECT_TRUE(empty->GetBounds().points.empty());
+    EXPECT_TRUE(mEditor.DrawList().empty());
+}
+
+// A sprite-sheet cell chosen on the component maps the record's UVs onto that
+// cell and sizes the quad to it.
+TEST_F(RenderImageProcessorTest, SpriteSheetCellMapsTheRecord)
+{
+    Handle<GameObject> object = mEditor.AddImageObject(mEditor.MakeImage(128, 64));
+    Handle<RenderImageComponent> image = VisualScene::ImageOf(object);
+    image->SetCellMapping(KS::ValueReference(32.0), KS::ValueReference(32.0), KS::ValueReference(5.0));
+    mEditor.RunFrame();
+    const Mesh* mesh = mEditor.RecordOf(image);
+    ASSERT_NE(mesh, nullptr);
+    const float expected[4] = {0.25f, 0.5f, 0.25f, 0.5f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(mesh->uvOffsetScale[i], expected[i]);
+    }
+    EXPECT_EQ(object->GetBounds().points[2], (Vector2{16.0f, 16.0f}));
+    ExpectVertex(mEditor.VerticesOf(*mesh)[0], -16.0f, -16.0f, 0.0f, 1.0f);
+
+    mEditor.RunFrameWith([&] {
+        image->SetCellMapping(KS::ValueReference(32.0), KS::ValueReference(32.0), KS::ValueReference(2.0));
+    });
+    mesh = mEditor.RecordOf(image);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_FLOAT_EQ(mesh->uvOffsetScale[0], 0.5f);
+    EXPECT_FLOAT_EQ(mesh->uvOffsetScale[1], 0.0f);
+}
+
+// While the editor drags the selection, selected images are drawn at half alpha.
+TEST_F(RenderImageProcessorTest, DraggedSelectionIsDrawnAtHalfAlpha)
+{
+    Handle<GameObject> selected = mEditor.AddImageObject(mEditor.MakeImage(8, 8));
+    Handle<GameObject> other = mEditor.AddImageObject(mEditor.MakeImage(8, 8));
+    mEditor.Selection().SetSelection(selected);
+    mEditor.RunFrame();
+    EXPECT_FLOAT_EQ(mEditor.RecordOf(VisualScene::ImageOf(selected))->tintColor[3], 1.0f);
+    mEditor.Selection().SetDragging(true);
+    mEditor.RunFrame();
+    EXPECT_FLOAT_EQ(mEditor.RecordOf(VisualScene::ImageOf(selected))->tintColor[3], 0.5f);
+    EXPECT_FLOAT_EQ(mEditor.RecordOf(VisualScene::ImageOf(other))->tintColor[3], 1.0f);
+}
+
+// The camera flags reach the record in a player root only; the edit mode of
+// four-point bounds becomes "image" in an editor root only.
+TEST(RenderImageProcessorRootTest, PlayerAndEditorRootsDiffer)
+{
+    for (int32_t mode : {KS::AppRoot::kModeEditor, KS::AppRoot::kModePlayer}) {
+        SCOPED_TRACE(mode);
+        VisualScene scene(mode);
+        Handle<GameObject> object = scene.AddImageObject(scene.MakeImage(8, 8));
+        object->SetFlags(GameObject::kFlagIgnoreCameraZoom);
+        Handle<KS::RenderBoundsComponent> bounds = object->AddComponent<KS::RenderBoundsComponent>();
+        bounds->SetEditMode(KS::RenderBoundsComponent::kFreePolygon);
+        scene.RunFrame();
+        const Mesh* mesh = scene.RecordOf(VisualScene::ImageOf(object));
+        ASSERT_NE(mesh, nullptr);
+        const bool player = mode == KS::AppRoot::kModePlayer;
+        EXPECT_EQ(mesh->ignoreCameraZoom, player);
+        EXPECT_FALSE(mesh->ignoreCameraPan);
+        EXPECT_EQ(bounds->GetEditMode(), player ? KS::RenderBoundsComponent::kFreePolygon
+                                                : KS::RenderBoundsComponent::kImage);
+    }
+}
+
+// A scene entry marked as keeping its saved bounds keeps them at the first
+// draw; one without the mark gets the centred size rectangle.
+TEST_F(RenderImageProcessorTest, SavedBoundsStayOnlyWithTheirMark)
+{
+    Handle<RenderImageComponent> source = mEditor.Make<RenderImageComponent>();
+    source->SetSize({20.0f, 10.0f});
+    Handle<KS::Archive> archive = mEditor.Make<KS::Archive>();
+    const int32_t marked = source->Serialize(archive, -1, false);
+    // The same entry without its 'TSZB' child.
+    const int32_t unmarked = archive->AddMarker('RDIM', -1);
+    for (int32_t n = 0; n < archive->GetChildCount(marked); ++n) {
+        const int32_t child = archive->GetChildID(marked, n);
+        if (archive->GetChildType(marked, n) != int32_t('TSZB')) {
+            archive->Add(archive->GetChildType(marked, n), unmarked, archive->Get(child), archive->GetLength(child),
+                         true);
+        }
+    }
+    const KS::Region saved{{{-30, -30}, {-30, 30}, {30, 30}, {30, -30}}};
+    for (const auto& [entry, keeps] : {std::pair{marked, true}, std::pair{unmarked, false}}) {
+        SCOPED_TRACE(keeps);
+        Handle<GameObject> object = mEditor.AddImageObject(mEditor.MakeImage(20, 10));
+        object->SetBounds(saved);
+        Handle<RenderImageComponent> image = VisualScene::ImageOf(object);
+        mEditor.RunFrameWith([&] { image->Deserialize(archive, entry); });
+        EXPECT_EQ(object->GetBounds().Equals(saved), keeps);
+        EXPECT_EQ(object->GetBounds().points[2], keeps ? (Vector2{30.0f, 30.0f}) : (Vector2{10.0f, 5.0f}));
+    }
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+// write-start-scene: writes the sample project's start scene and the small
+// images it shows, all made here by code: a backdrop, a nine-slice panel
+// stretched wide, one cell of a gem sheet and a walking figure played as a
+// sprite animation.
+//
+// Each part of the scene is one function in kParts; a new part (a camera, a
+// shake) is one more function and one more row.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "assets/FrameAnimationTarget.h"
+#include "assets/ImageAsset.h"
+#include "components/FrameAnimationComponent.h"
+#include "components/RenderBoundsComponent.h"
+#include "components/RenderImageComponent.h"
+#include "core/Archive.h"
+#include "core/AtomicFile.h"
+#include "core/ObjectTracker.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+
+namespace {
+
+using KS::Handle;
+
+// What the parts share: the pool, the scene, and where the files go.
+struct SceneWriter {
+    int32_t pool = -1;
+    Handle<KS::Scene> scene;
+    std::filesystem::path projectFolder;
+
+    template <typename T>
+    Handle<T> Make() const
+    {
+        return Handle<T>(KS::ObjectTracker::GetInstance()->CreateObject<T>(pool));
+    }
+
+    // A named object at a position from the stage's centre, added to the
+    // scene above the ones before it. The sample's stage is 1024 x 768 with
+    // its origin at the bottom left.
+    Handle<KS::GameObject> AddObject(const char* name, const KS::Vector2& position) const
+    {
+        static constexpr KS::Vector2 kStageCentre{512.0f, 384.0f};
+        Handle<KS::GameObject> object = Make<KS::GameObject>();
+        object->GetName()->Set(name);
+        object->SetLocalPosition(kStageCentre + position);
+        object->AddComponent<KS::RenderBoundsComponent>()->SetEditMode(KS::RenderBoundsComponent::kImage);
+        scene->AddObject(object);
+        return object;
+    }
+
+    // An image of width x height pixels from colour(x, y) (0xRRGGBBAA), written
+    // as a PNG under the project's "Images" folder and named by its project path.
+    Handle<KS::ImageAsset> WriteImage(const char* name, int32_t width, int32_t height,
+                                      const std::function<uint32_t(int32_t, int32_t)>& colour) const
+    {
+        Handle<KS::ImageAsset> image = Make<KS::ImageAsset>();
+        auto* pixels = new uint8_t[size_t(width) * size_t(height) * 4];
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t rgba = colour(x, y);
+                uint8_t* p = pixels + (size_t(y) * size_t(width) + size_t(x)) * 4;
+                p[0] = uint8_t(rgba >> 24);
+                p[1] = uint8_t(rgba >> 16);
+                p[2] = uint8_t(rgba >> 8);
+                p[3] = uint8_t(rgba);
+            }
+        }
+        image->SetRawData(pixels, width, height, 4);
+        const std::string path = std::string("Images/") + name;
+        image->SetPath(path.c_str());
+        const KS::ByteBuffer png = image->CompressPNG();
+        const std::filesystem::path file = projectFolder / path;
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+        if (png.Empty() || !KS::AtomicFile::Replace(file.c_str(), png.Data(), png.Size())) {
+            std::fprintf(stderr, "write-start-scene: %s was not written\n", file.c_str());
+            return Handle<KS::ImageAsset>();
+        }
+        std::printf("Wrote %s\n", file.c_str());
+        return image;
+    }
+};
+
+uint32_t Rgba(int r, int g, int b, int a = 255)
+{
+    return uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | uint32_t(a);
+}
+
+// A dusk sky fading into a dark ground line, stretched over the stage.
+bool AddBackdrop(const SceneWriter& writer)
+{
+    // 32 x 24 pixels, 32 stage units each: the sample's 1024 x 768 stage.
+    Handle<KS::ImageAsset> image = writer.WriteImage("Backdrop.png", 32, 24, [](int32_t, int32_t y) {
+        return y >= 19 ? Rgba(40, 34, 52) : Rgba(60 + y * 6, 70 + y * 5, 140 - y * 2);
+    });
+    if (!image.Valid()) {
+        return false;
+    }
+    Handle<KS::GameObject> object = writer.AddObject("Backdrop", {0.0f, 0.0f});
+    Handle<KS::RenderImageComponent> backdrop = object->AddComponent<KS::RenderImageComponent>();
+    backdrop->SetImage(image);
+    object->SetLocalScale({32.0f, 32.0f});
+    return true;
+}
+
+// A framed panel whose 6-pixel border keeps its size while the middle stretches.
+bool AddPanel(const SceneWriter& writer)
+{
+    constexpr int32_t kSide = 24;
+    constexpr int32_t kBorder = 6;
+    Handle<KS::ImageAsset> image = writer.WriteImage("Panel.png", kSide, kSide, [](int32_t x, int32_t y) {
+        const int32_t edge = std::min(std::min(x, y), std::min(kSide - 1 - x, kSide - 1 - y));
+        if (edge == 0) {
+            return Rgba(20, 16, 30);
+        }
+        return edge < kBorder ? Rgba(200, 160, 70) : Rgba(236, 226, 200, 230);
+    });
+    if (!image.Valid()) {
+        return false;
+    }
+    Handle<KS::GameObject> object = writer.AddObject("Panel", {0.0f, -300.0f});
+    Handle<KS::RenderImageComponent> panel = object->AddComponent<KS::RenderImageComponent>();
+    panel->SetImage(image);
+    panel->SetNinePatch(true);
+    const KS::ValueReference border(kBorder);
+    panel->SetNinePatchBorder(border, border, border, border);
+    panel->NinePatchUpdated();
+    object->SetLocalScale({36.0f, 5.0f});
+    return true;
+}
+
+// One cell (the third) of a 2 x 2 sheet of gems, shown through the cell mapping.
+bool AddGem(const SceneWriter& writer)
+{
+    constexpr int32_t kCell = 16;
+    const uint32_t colours[4] = {Rgba(230, 60, 80), Rgba(80, 200, 120), Rgba(90, 140, 250), Rgba(250, 210, 70)};
+    Handle<KS::ImageAsset> image = writer.WriteImage("Gems.png", 2 * kCell, 2 * kCell, [&](int32_t x, int32_t y) {
+        const int32_t cx = x % kCell;
+        const int32_t cy = y % kCell;
+        const bool inside = std::abs(cx - 7) + std::abs(cy - 7) <= 6;
+        return inside ? colours[(y / kCell) * 2 + x / kCell] : Rgba(0, 0, 0, 0);
+    });
+    if (!image.Valid()) {
+        return false;
+    }
+    Handle<KS::GameObject> object = writer.AddObject("Gem", {300.0f, 60.0f});
+    Handle<KS::RenderImageComponent> gem = object->AddComponent<KS::RenderImageComponent>();
+    gem->SetImage(image);
+    gem->SetFiltering(KS::RenderImageComponent::kPixelated);
+    gem->SetCellMapping(KS::ValueReference(kCell), KS::ValueReference(kCell), KS::ValueReference(2));
+    gem->UpdateCellMapping();
+    object->SetLocalScale({4.0f, 4.0f});
+    return true;
+}
+
+// A four-frame walk cycle of a small figure whose legs swing, looping from the start.
+bool AddWalker(const SceneWriter& writer)
+{
+    constexpr int32_t kFrames = 4;
+    constexpr int32_t kCell = 16;
+    const int32_t stride[kFrames] = {-3, 0, 3, 0};
+    Handle<KS::ImageAsset> image =
+        writer.WriteImage("Walker.png", kFrames * kCell, kCell, [&](int32_t x, int32_t y) {
+            const int32_t frame = x / kCell;
+            const int32_t cx = x % kCell;
+            const bool head = std::abs(cx - 8) <= 2 && y >= 1 && y <= 4;
+            const bool body = std::abs(cx - 8) <= 1 && y >= 5 && y <= 10;
+            const int32_t swing = stride[frame] * (y - 10) / 5;
+            const bool legs = y >= 11 && (std::abs(cx - (8 + swing)) <= 0 || std::abs(cx - (8 - swing)) <= 0);
+            return head || body || legs ? Rgba(250, 240, 220) : Rgba(0, 0, 0, 0);
+        });
+    if (!image.Valid()) {
+        return false;
+    }
+    Handle<KS::GameObject> object = writer.AddObject("Walker", {-300.0f, -90.0f});
+    Handle<KS::RenderImageComponent> sprite = object->AddComponent<KS::RenderImageComponent>();
+    sprite->SetImage(image);
+    sprite->SetFiltering(KS::RenderImageComponent::kPixelated);
+    Handle<KS::FrameAnimationComponent> walk = object->AddComponent<KS::FrameAnimationComponent>();
+    walk->SetAuthoredImageSize({float(kFrames * kCell), float(kCell)});
+    for (int32_t i = 0; i < kFrames; ++i) {
+        walk->AddRect({0.0f, 0.0f, float(i * kCell), 0.0f, float((i + 1) * kCell), float(kCell)});
+    }
+    const int32_t sequence = walk->CreateSequence("Walk");
+    for (int32_t i = 0; i < kFrames; ++i) {
+        walk->AddFrame(sequence, i, 0.15f);
+    }
+    walk->SetMode(sequence, KS::FrameAnimationTarget::kLoop);
+    walk->SetPlayOnStart(sequence);
+    object->SetLocalScale({8.0f, 8.0f});
+    return true;
+}
+
+// The scene's parts, bottom layer first.
+const std::function<bool(const SceneWriter&)> kParts[] = {AddBackdrop, AddPanel, AddGem, AddWalker};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || argv[1][0] == '-'))) {
+        std::printf("Usage: write-start-scene [PROJECT_FOLDER]\n\n"
+                    "Writes Start.sne and its images (under Images/) into PROJECT_FOLDER,\n"
+                    "examples/Sample by default.\n");
+        return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+    }
+    SceneWriter writer;
+    writer.projectFolder = argc == 2 ? argv[1] : "examples/Sample";
+    writer.pool = KS::ObjectTracker::GetInstance()->CreatePool();
+    writer.scene = writer.Make<KS::Scene>();
+    for (const auto& part : kParts) {
+        if (!part(writer)) {
+            return 1;
+        }
+    }
+    KS::ByteBuffer bytes;
+    const std::filesystem::path path = writer.projectFolder / "Start.sne";
+    if (!writer.scene->Serialize(false)->EncodeBuffer(bytes) ||
+        !KS::AtomicFile::Replace(path.c_str(), bytes.Data(), bytes.Size())) {
+        std::fprintf(stderr, "write-start-scene: %s was not written\n", path.c_str());
+        return 1;
+    }
+    std::printf("Wrote %s\n", path.c_str());
+    return 0;
+}
