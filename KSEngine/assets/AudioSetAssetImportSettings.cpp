@@ -23,14 +23,14 @@ enum Cell : int32_t { kOrder, kMinVolume, kMaxVolume, kMinPlaySpeed, kMaxPlaySpe
 const char* const kOrderOptions[] = {"Play Sequentially", "Randomize"};
 
 const FieldInfo kFields[] = {
-    {.id = 'ORDR', .label = "Order", .type = FieldType::StringList, .options = kOrderOptions, .optionCount = 2},
-    {.id = 'MINV', .label = "Min Volume", .type = FieldType::Float, .minimum = 0.0f, .maximum = 1.0f, .step = 0.1f},
-    {.id = 'MAXV', .label = "Max Volume", .type = FieldType::Float, .minimum = 0.0f, .maximum = 1.0f, .step = 0.1f},
-    {.id = 'MINP', .label = "Min Play Speed", .type = FieldType::Float, .minimum = 0.1f, .maximum = 10.0f,
+    {.id = 'ORDR', .label = "Order", .type = FieldType::kStringList, .options = kOrderOptions, .optionCount = 2},
+    {.id = 'MINV', .label = "Min Volume", .type = FieldType::kFloat, .minimum = 0.0f, .maximum = 1.0f, .step = 0.1f},
+    {.id = 'MAXV', .label = "Max Volume", .type = FieldType::kFloat, .minimum = 0.0f, .maximum = 1.0f, .step = 0.1f},
+    {.id = 'MINP', .label = "Min Play Speed", .type = FieldType::kFloat, .minimum = 0.1f, .maximum = 10.0f,
      .step = 0.1f},
-    {.id = 'MAXP', .label = "Max Play Speed", .type = FieldType::Float, .minimum = 0.1f, .maximum = 10.0f,
+    {.id = 'MAXP', .label = "Max Play Speed", .type = FieldType::kFloat, .minimum = 0.1f, .maximum = 10.0f,
      .step = 0.1f},
-    {.id = 'SNDS', .label = "Sounds", .type = FieldType::AssetReference,
+    {.id = 'SNDS', .label = "Sounds", .type = FieldType::kAssetReference,
      .maxElementCount = AudioSetAssetImportSettings::kMaxShownSounds},
 };
 

@@ -15,7 +15,7 @@ constexpr uint32_t kFramesPerSecondField = 'FBSP';
 const FieldTable<FlipbookAssetImportSettings, 3> FlipbookAssetImportSettings::sFields(
     'FAIS', "Flipbook Import Settings", "Import settings for flipbook files.",
     {{
-        {FieldInfo{.id = kFramesPerSecondField, .label = "Frames per second", .type = FieldType::Float},
+        {FieldInfo{.id = kFramesPerSecondField, .label = "Frames per second", .type = FieldType::kFloat},
          kFramesPerSecondField, FieldInstance::Value{.floatValue = kDefaultFramesPerSecond},
          [](const FlipbookAssetImportSettings& s, FieldInstance::Value& out) { out.floatValue = s.mFramesPerSecond; },
          [](FlipbookAssetImportSettings& s, const FieldInstance::Value& value) {

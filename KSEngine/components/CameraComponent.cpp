@@ -19,11 +19,11 @@ enum Field { kZoomField, kLimitField, kSpeedXField, kSpeedYField, kFieldCount };
 
 constexpr int32_t kShownWhenOn[] = {1};
 constexpr FieldInfo kFields[kFieldCount] = {
-    {.id = kZoomTag, .label = "Zoom level", .type = FieldType::Float},
-    {.id = kLimitTag, .label = "Limit camera speed", .type = FieldType::Boolean},
-    {.id = kSpeedXTag, .label = "Camera speed X", .type = FieldType::Float, .showIfField = kLimitTag,
+    {.id = kZoomTag, .label = "Zoom level", .type = FieldType::kFloat},
+    {.id = kLimitTag, .label = "Limit camera speed", .type = FieldType::kBoolean},
+    {.id = kSpeedXTag, .label = "Camera speed X", .type = FieldType::kFloat, .showIfField = kLimitTag,
      .showIfValues = kShownWhenOn, .showIfValueCount = 1},
-    {.id = kSpeedYTag, .label = "Camera speed Y", .type = FieldType::Float, .showIfField = kLimitTag,
+    {.id = kSpeedYTag, .label = "Camera speed Y", .type = FieldType::kFloat, .showIfField = kLimitTag,
      .showIfValues = kShownWhenOn, .showIfValueCount = 1},
 };
 constexpr StructDescription kDescription{'CNIM', "Camera", nullptr, kFieldCount, kFields};

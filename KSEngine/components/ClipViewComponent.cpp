@@ -15,9 +15,9 @@ namespace KS {
 namespace {
 
 constexpr FieldInfo kFields[] = {
-    {.id = 'CFOC', .label = "Focal point", .type = FieldType::ObjectReference},
-    {.id = 'CFTH', .label = "Feather", .type = FieldType::Float},
-    {.id = 'CPCT', .label = "Pass clicks through", .type = FieldType::Boolean},
+    {.id = 'CFOC', .label = "Focal point", .type = FieldType::kObjectReference},
+    {.id = 'CFTH', .label = "Feather", .type = FieldType::kFloat},
+    {.id = 'CPCT', .label = "Pass clicks through", .type = FieldType::kBoolean},
 };
 const StructDescription sDescription{'CLPV', "Clipped View",
                                      "Draws objects under the focal point into a region defined by this object.", 3,

@@ -31,9 +31,9 @@ constexpr size_t kStatsBufferSize = 64;
 constexpr int32_t kFrameBytesPerPixel = 4;
 
 constexpr FieldInfo kFields[] = {
-    {.id = 'FBNM', .label = "Flipbook", .type = FieldType::AssetReference},
-    {.id = 'FBFS', .label = "Frame stats", .type = FieldType::Label},
-    {.id = 'FBCS', .label = "Compression stats", .type = FieldType::Label},
+    {.id = 'FBNM', .label = "Flipbook", .type = FieldType::kAssetReference},
+    {.id = 'FBFS', .label = "Frame stats", .type = FieldType::kLabel},
+    {.id = 'FBCS', .label = "Compression stats", .type = FieldType::kLabel},
 };
 const StructDescription sDescription{'FLIP', "Flipbook", nullptr, 3, kFields};
 

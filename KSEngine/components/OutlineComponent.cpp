@@ -41,15 +41,15 @@ constexpr FieldInfo Shown(uint32_t id, const char* label, FieldType type, uint32
 }
 
 const std::array<Row, 9> kRows{{
-    {Shown('OOUT', "Outline", FieldType::Boolean, 0), Kind::Flag, C::kOutline, 1.0},
-    {Shown('OCOL', "Color", FieldType::Color, 'OOUT'), Kind::Colour, C::kOutlineColor},
-    {Shown('OWID', "Width", FieldType::Float, 'OOUT'), Kind::Number, C::kWidth, 1.0},
-    {Shown('OSHD', "Drop Shadow", FieldType::Boolean, 0), Kind::Flag, C::kDropShadow, 0.0},
-    {Shown('OSHC', "Color", FieldType::Color, 'OSHD'), Kind::Colour, C::kShadowColor},
-    {Shown('OSAN', "Angle", FieldType::Float, 'OSHD'), Kind::Number, C::kAngle, 135.0},
-    {Shown('OSOF', "Offset", FieldType::Float, 'OSHD'), Kind::Number, C::kOffset, 2.0},
-    {Shown('OSSO', "Softness", FieldType::Float, 'OSHD'), Kind::Number, C::kSoftness, 0.0},
-    {Shown('OCHL', "Include children", FieldType::Boolean, 0), Kind::Flag, C::kIncludeChildren, 0.0},
+    {Shown('OOUT', "Outline", FieldType::kBoolean, 0), Kind::Flag, C::kOutline, 1.0},
+    {Shown('OCOL', "Color", FieldType::kColor, 'OOUT'), Kind::Colour, C::kOutlineColor},
+    {Shown('OWID', "Width", FieldType::kFloat, 'OOUT'), Kind::Number, C::kWidth, 1.0},
+    {Shown('OSHD', "Drop Shadow", FieldType::kBoolean, 0), Kind::Flag, C::kDropShadow, 0.0},
+    {Shown('OSHC', "Color", FieldType::kColor, 'OSHD'), Kind::Colour, C::kShadowColor},
+    {Shown('OSAN', "Angle", FieldType::kFloat, 'OSHD'), Kind::Number, C::kAngle, 135.0},
+    {Shown('OSOF', "Offset", FieldType::kFloat, 'OSHD'), Kind::Number, C::kOffset, 2.0},
+    {Shown('OSSO', "Softness", FieldType::kFloat, 'OSHD'), Kind::Number, C::kSoftness, 0.0},
+    {Shown('OCHL', "Include children", FieldType::kBoolean, 0), Kind::Flag, C::kIncludeChildren, 0.0},
 }};
 
 constexpr Color kOpaqueBlack{0.0f, 0.0f, 0.0f, 1.0f};

@@ -80,27 +80,27 @@ constexpr FieldInfo ValueField(ParticleComponent::Value index, float minimum = 0
                                float step = 0.0f)
 {
     return FieldInfo{.id = uint32_t(kValueRows[index].tag), .label = kValueRows[index].label,
-                     .type = FieldType::Float, .minimum = minimum, .maximum = maximum, .step = step};
+                     .type = FieldType::kFloat, .minimum = minimum, .maximum = maximum, .step = step};
 }
 
 constexpr FieldInfo Rule(uint32_t id)
 {
-    return FieldInfo{.id = id, .label = "-", .type = FieldType::HorizontalRule};
+    return FieldInfo{.id = id, .label = "-", .type = FieldType::kHorizontalRule};
 }
 
 using P = ParticleComponent;
 
 constexpr FieldInfo kFields[] = {
-    {.id = 'PTEX', .label = "Image", .type = FieldType::AssetReference},
-    {.id = 'PMAX', .label = "Max Particles", .type = FieldType::Integer, .minimum = 1.0f,
+    {.id = 'PTEX', .label = "Image", .type = FieldType::kAssetReference},
+    {.id = 'PMAX', .label = "Max Particles", .type = FieldType::kInteger, .minimum = 1.0f,
      .maximum = float(P::MAX_PARTICLES), .step = 1.0f},
-    {.id = 'PCNT', .label = "Active Particles", .type = FieldType::Integer},
-    {.id = 'PBLD', .label = "Blending", .type = FieldType::StringList, .options = sBlendNames, .optionCount = 2},
-    {.id = 'PLOP', .label = "Loop", .type = FieldType::Boolean},
-    {.id = 'PPRW', .label = "Pre-warm", .type = FieldType::Boolean},
-    {.id = 'PRWD', .label = "Rewind When Disabled", .type = FieldType::Boolean},
-    {.id = 'POVD', .label = "Reduce Overdraw", .type = FieldType::Boolean},
-    {.id = 'PDRV', .label = "Link Spawn to Emitter", .type = FieldType::ObjectReference},
+    {.id = 'PCNT', .label = "Active Particles", .type = FieldType::kInteger},
+    {.id = 'PBLD', .label = "Blending", .type = FieldType::kStringList, .options = sBlendNames, .optionCount = 2},
+    {.id = 'PLOP', .label = "Loop", .type = FieldType::kBoolean},
+    {.id = 'PPRW', .label = "Pre-warm", .type = FieldType::kBoolean},
+    {.id = 'PRWD', .label = "Rewind When Disabled", .type = FieldType::kBoolean},
+    {.id = 'POVD', .label = "Reduce Overdraw", .type = FieldType::kBoolean},
+    {.id = 'PDRV', .label = "Link Spawn to Emitter", .type = FieldType::kObjectReference},
     Rule('PHR0'),
     ValueField(P::kLifetime),
     ValueField(P::kLifetimeRange),
@@ -124,9 +124,9 @@ constexpr FieldInfo kFields[] = {
     ValueField(P::kScaleRange),
     ValueField(P::kScaleRate),
     Rule('PHR4'),
-    {.id = 'PCL0', .label = "Start Color", .type = FieldType::Color},
-    {.id = 'PGCL', .label = "Color", .type = FieldType::Color, .maxElementCount = P::MAX_GRADIENT_COLORS},
-    {.id = 'PCL1', .label = "End Color", .type = FieldType::Color},
+    {.id = 'PCL0', .label = "Start Color", .type = FieldType::kColor},
+    {.id = 'PGCL', .label = "Color", .type = FieldType::kColor, .maxElementCount = P::MAX_GRADIENT_COLORS},
+    {.id = 'PCL1', .label = "End Color", .type = FieldType::kColor},
 };
 constexpr int32_t kFieldCount = int32_t(sizeof(kFields) / sizeof(kFields[0]));
 static_assert(kFieldCount == 35);

@@ -85,20 +85,20 @@ constexpr Slot F(C::Flag flag)
     return {Kind::Flag, flag};
 }
 
-constexpr FieldType kFloat = FieldType::Float;
-constexpr FieldType kBoolean = FieldType::Boolean;
+constexpr FieldType kFloat = FieldType::kFloat;
+constexpr FieldType kBoolean = FieldType::kBoolean;
 
 const std::array<Row, 31> kRows{{
-    {Options(FieldInfo{.id = 'REFT', .label = "Effect", .type = FieldType::StringList}, kEffectNames, 13),
+    {Options(FieldInfo{.id = 'REFT', .label = "Effect", .type = FieldType::kStringList}, kEffectNames, 13),
      {Kind::Effect}},
     {Field('RINT', "Intensity", kFloat, C::kBloom, 0, 10, 0.1f), N(C::kIntensity), 1.0},
     {Field('RTOL', "Threshold", kFloat, C::kBloom, 0, 1, 0.01f), N(C::kThreshold), 0.0},
     {Field('RBLR', "Amount", kFloat, C::kBlur, 0, 50, 0.1f), N(C::kBlurAmount), 1.0},
     {Field('RNAL', "Alpha Amount", kFloat, C::kNoise, 0, 1, 0.1f), N(C::kNoiseAlpha), 1.0},
-    {Options(Field('RNBT', "Blending", FieldType::StringList, C::kNoise), kBlendingNames, 5), {Kind::Blending}, 1.0},
+    {Options(Field('RNBT', "Blending", FieldType::kStringList, C::kNoise), kBlendingNames, 5), {Kind::Blending}, 1.0},
     {Field('RNSP', "Delay", kFloat, C::kNoise, 0, 10, 0.1f), N(C::kDelay), 0.0},
     {Field('RNBW', "Black and White", kBoolean, C::kNoise), F(C::kBlackAndWhite), 0.0},
-    {Field('RNCL', "Color", FieldType::ColorHSV, C::kColorControl), {Kind::HSV}},
+    {Field('RNCL', "Color", FieldType::kColorHSV, C::kColorControl), {Kind::HSV}},
     {Field('RNCH', "Hue", kFloat, C::kColorControl, 0, 1, 0.1f), N(C::kHue), 0.0},
     {Field('RNCS', "Saturation", kFloat, C::kColorControl, -1, 1, 0.1f), N(C::kColorSaturation), 0.0},
     {Field('RNCV', "Value", kFloat, C::kColorControl, -1, 1, 0.1f), N(C::kValue), 0.0},
@@ -120,7 +120,7 @@ const std::array<Row, 31> kRows{{
     {Field('RWST', "Wave Strength", kFloat, C::kWave, 0, 0.1f, 0.001f), N(C::kWaveStrength), 0.01},
     {Field('RWFQ', "Wave Frequency", kFloat, C::kWave), N(C::kWaveFrequency), 64.0},
     {Field('RWSD', "Wave Speed", kFloat, C::kWave), N(C::kWaveSpeed), 0.5},
-    {Options(Field('RSPM', "Mode", FieldType::StringList, C::kSphere), kModeNames, 2), {Kind::SphereMode}, 0.0},
+    {Options(Field('RSPM', "Mode", FieldType::kStringList, C::kSphere), kModeNames, 2), {Kind::SphereMode}, 0.0},
     {Field('RSPA', "Amount", kFloat, C::kSphere, 0, 1, 0.01f), N(C::kSphereAmount), 0.5},
 }};
 

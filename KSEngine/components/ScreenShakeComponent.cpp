@@ -17,13 +17,13 @@ using Setting = ScreenShakeComponent::Setting;
 
 // In Setting order; each field id is also the tag of the setting's archive entry.
 constexpr FieldInfo kFields[ScreenShakeComponent::kSettingCount] = {
-    {.id = 'CSDR', .label = "Duration", .type = FieldType::Float},
-    {.id = 'HAMP', .label = "Horizontal Amplitude", .type = FieldType::Float},
-    {.id = 'HFRQ', .label = "Horizontal Frequency", .type = FieldType::Float},
-    {.id = 'HDLY', .label = "Horizontal Start Delay", .type = FieldType::Float},
-    {.id = 'VAMP', .label = "Vertical Amplitude", .type = FieldType::Float},
-    {.id = 'VFRQ', .label = "Vertical Frequency", .type = FieldType::Float},
-    {.id = 'VDLY', .label = "Vertical Start Delay", .type = FieldType::Float},
+    {.id = 'CSDR', .label = "Duration", .type = FieldType::kFloat},
+    {.id = 'HAMP', .label = "Horizontal Amplitude", .type = FieldType::kFloat},
+    {.id = 'HFRQ', .label = "Horizontal Frequency", .type = FieldType::kFloat},
+    {.id = 'HDLY', .label = "Horizontal Start Delay", .type = FieldType::kFloat},
+    {.id = 'VAMP', .label = "Vertical Amplitude", .type = FieldType::kFloat},
+    {.id = 'VFRQ', .label = "Vertical Frequency", .type = FieldType::kFloat},
+    {.id = 'VDLY', .label = "Vertical Start Delay", .type = FieldType::kFloat},
 };
 constexpr StructDescription kDescription{'CSHK', "ScreenShake", nullptr, ScreenShakeComponent::kSettingCount,
                                          kFields};

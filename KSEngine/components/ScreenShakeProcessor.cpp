@@ -18,8 +18,9 @@ void ScreenShakeProcessor::Process()
     if (!camera.Valid()) {
         return;
     }
-    // From zero every frame, so a stopped or removed shake leaves nothing behind.
-    camera->SetShakeOffset(Vector2::ZERO);
+    // Summed from zero every frame, so a stopped or removed shake leaves nothing
+    // behind; the camera hears of it only when the sum moves.
+    Vector2 offset = Vector2::ZERO;
     for (int32_t i = 0; i < GetCount(); ++i) {
         Handle<GameObject> object = GetObjectAt(i);
         Handle<ScreenShakeComponent> shake = HandleCast<ScreenShakeComponent>(GetComponentAt(i));
@@ -27,11 +28,14 @@ void ScreenShakeProcessor::Process()
             continue;
         }
         shake->Advance(ObjectClock::Delta(*object));
-        camera->SetShakeOffset(camera->GetShakeOffset() + shake->GetShakeOffset());
+        offset = offset + shake->GetShakeOffset();
         // The frame in which a shake completes still adds its offset.
         if (shake->Complete()) {
             shake->Rewind();
         }
+    }
+    if (offset != camera->GetShakeOffset()) {
+        camera->SetShakeOffset(offset);
     }
 }
 

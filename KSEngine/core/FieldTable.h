@@ -28,7 +28,7 @@ template <typename C, bool C::*Member>
 constexpr TableField<C> BooleanMemberField(uint32_t id, const char* label)
 {
     return TableField<C>{
-        FieldInfo{.id = id, .label = label, .type = FieldType::Boolean}, int32_t(id),
+        FieldInfo{.id = id, .label = label, .type = FieldType::kBoolean}, int32_t(id),
         FieldInstance::Value{.boolValue = 0},
         [](const C& object, FieldInstance::Value& out) { out.boolValue = object.*Member ? 1 : 0; },
         [](C& object, const FieldInstance::Value& value) { object.*Member = value.boolValue != 0; }};

@@ -20,7 +20,7 @@ size_t FieldValueCodec::FloatCount(FieldType type)
 
 size_t FieldValueCodec::Encode(FieldType type, const FieldInstance::Value& value, uint8_t* out)
 {
-    if (type == FieldType::Boolean) {
+    if (type == FieldType::kBoolean) {
         out[0] = value.boolValue != 0 ? 1 : 0;
         return 1;
     }
@@ -34,7 +34,7 @@ size_t FieldValueCodec::Encode(FieldType type, const FieldInstance::Value& value
 
 bool FieldValueCodec::Decode(FieldType type, const uint8_t* bytes, size_t size, FieldInstance::Value& value)
 {
-    if (type == FieldType::Boolean) {
+    if (type == FieldType::kBoolean) {
         if (bytes == nullptr || size < 1) {
             return false;
         }

@@ -136,9 +136,9 @@ TEST_F(RenderImageComponentTest, ReflectionShowsAndEditsTintAndOpacity)
     EXPECT_STREQ(description->name, "Image");
     ASSERT_EQ(description->fieldCount, 20);
     EXPECT_STREQ(description->fields[2].label, "Tint");
-    EXPECT_EQ(description->fields[2].type, KS::FieldType::Color);
+    EXPECT_EQ(description->fields[2].type, KS::FieldType::kColor);
     EXPECT_STREQ(description->fields[3].label, "Opacity");
-    EXPECT_EQ(description->fields[3].type, KS::FieldType::Float);
+    EXPECT_EQ(description->fields[3].type, KS::FieldType::kFloat);
     EXPECT_FLOAT_EQ(description->fields[3].maximum, 1.0f);
 
     KS::FieldInstance* cells = image->GetInfo(true);
