@@ -14,12 +14,15 @@
 
 #include "assets/FrameAnimationTarget.h"
 #include "assets/ImageAsset.h"
+#include "components/CameraComponent.h"
 #include "components/FrameAnimationComponent.h"
 #include "components/RenderBoundsComponent.h"
 #include "components/RenderImageComponent.h"
+#include "components/ScreenShakeComponent.h"
 #include "core/Archive.h"
 #include "core/AtomicFile.h"
 #include "core/ObjectTracker.h"
+#include "data/ValueReference.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 
@@ -196,8 +199,29 @@ bool AddWalker(const SceneWriter& writer)
     return true;
 }
 
+// A playing game's view drifts slowly towards a point right of the stage's
+// centre; the editor shows the stage still.
+bool AddCamera(const SceneWriter& writer)
+{
+    Handle<KS::GameObject> object = writer.AddObject("Camera", {60.0f, 0.0f});
+    Handle<KS::CameraComponent> camera = object->AddComponent<KS::CameraComponent>();
+    camera->SetCameraSpeed(KS::ValueReference(15.0), KS::ValueReference(15.0));
+    return true;
+}
+
+// A short shake as a game starts the scene: still for a second, then three of waves.
+bool AddShake(const SceneWriter& writer)
+{
+    Handle<KS::GameObject> object = writer.AddObject("Shake", {0.0f, 0.0f});
+    Handle<KS::ScreenShakeComponent> shake = object->AddComponent<KS::ScreenShakeComponent>();
+    shake->SetCameraShake(KS::ValueReference(4.0),                                                      // duration, s
+                          KS::ValueReference(6.0), KS::ValueReference(25.0), KS::ValueReference(1.0),   // x: amplitude, rad/s, delay
+                          KS::ValueReference(3.0), KS::ValueReference(31.0), KS::ValueReference(1.0));  // y
+    return true;
+}
+
 // The scene's parts, bottom layer first.
-const std::function<bool(const SceneWriter&)> kParts[] = {AddBackdrop, AddPanel, AddGem, AddWalker};
+const std::function<bool(const SceneWriter&)> kParts[] = {AddBackdrop, AddPanel, AddGem, AddWalker, AddCamera, AddShake};
 
 } // namespace
 
