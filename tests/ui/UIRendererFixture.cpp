@@ -1,12 +1,10 @@
 #include "ui/UIRendererFixture.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/FontLocator.h"
-#include "platform/PngImageWriter.h"
+#include "support/GoldenImage.h"
 
 void UIRendererFixture::SetUp()
 {
@@ -74,24 +72,9 @@ std::string UIRendererFixture::FontFile(const char* family, const char* style)
 
 void UIRendererFixture::ExpectMatchesGolden(const std::vector<RGBA>& pixels, const char* name)
 {
-    std::string golden = std::string(KS_TEST_SOURCE_DIR) + "/ui/golden/" + name;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pixels.data());
-    if (std::getenv("KS_WRITE_GOLDEN") != nullptr) {
-        std::string error;
-        ASSERT_TRUE(KS::PngImageWriter::Write(golden, bytes, kWidth, kHeight, error)) << error;
-    }
-    int width = 0, height = 0, channels = 0;
-    unsigned char* expected = stbi_load(golden.c_str(), &width, &height, &channels, 4);
-    ASSERT_NE(expected, nullptr) << golden;
-    ASSERT_EQ(width, kWidth);
-    ASSERT_EQ(height, kHeight);
-    int worst = 0;
-    size_t off = 0;
-    for (size_t at = 0; at < pixels.size() * 4; ++at) {
-        int difference = std::abs(int(bytes[at]) - int(expected[at]));
-        off += difference > 24 ? 1 : 0;
-        worst = std::max(worst, difference);
-    }
-    stbi_image_free(expected);
-    EXPECT_LE(off, pixels.size() / 200) << "worst difference " << worst;
+    const std::vector<uint8_t> rgba(bytes, bytes + pixels.size() * 4);
+    // Glyph edges vary more between rasterisers than flat shapes do.
+    EXPECT_TRUE(GoldenImage::Matches(std::string(KS_TEST_SOURCE_DIR) + "/ui/golden/" + name, rgba, kWidth, kHeight,
+                                     GoldenImage::Tolerance{24, pixels.size() / 200}));
 }
