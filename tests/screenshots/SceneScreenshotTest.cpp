@@ -201,4 +201,51 @@ TEST_F(SceneScreenshotTest, TheSampleEffectsSceneLoadsWithItsLayersAndOutlines)
                                              KS::RenderEffectComponent::kColorControl}));
 }
 
+// The sample's effects scene as a game draws it: its images under their
+// outlines, with the bloom's glow spreading past them.
+TEST_F(SceneScreenshotTest, TheSampleEffectsSceneShowsOutlinesAndBloom)
+{
+    const std::string project = std::string(KS_TEST_SOURCE_DIR) + "/../examples/Sample/Sample.ksp";
+    ASSERT_TRUE(LoadScene(project, "Effects.sne"));
+    // Its images load in the background: frames run until the ember's heart is drawn and the picture holds still.
+    std::vector<uint8_t> image;
+    std::vector<uint8_t> previous;
+    for (int frame = 0; frame < 600 && (image.empty() || image != previous || Pixel(image, 212, 384)[0] == 0);
+         ++frame) {
+        previous = image;
+        RunFrames(1);
+        image = Image();
+    }
+    // Rows count from the top; the stage's centre row is 384. The ember, a
+    // disc 88 units wide at x 212, wears a white outline 4 units wide; the
+    // lantern's body, 56 units wide at x 812, a red one 3 units wide.
+    const std::vector<int> heart = Pixel(image, 212, 384);
+    EXPECT_GE(heart[0], 250) << "the ember's orange heart";
+    EXPECT_GT(heart[1], heart[2] + 60);
+    const std::vector<int> white = Pixel(image, 165, 384);
+    EXPECT_GE(std::min({white[0], white[1], white[2]}), 240) << "the ember's outline";
+    const std::vector<int> red = Pixel(image, 782, 384);
+    EXPECT_GE(red[0], 180) << "the lantern's outline";
+    EXPECT_GT(red[0], red[1] + 80);
+    EXPECT_TRUE(MatchesGolden(GoldenPath("screenshots", "effects_scene.png")));
+
+    // Past the outline only the bloom lights the image: without it that pixel is black.
+    const std::vector<int> glow = Pixel(image, 161, 384);
+    EXPECT_GE(glow[0], 12) << "the bloom's glow beyond the ember's outline";
+    Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current());
+    ASSERT_TRUE(scene.Valid());
+    std::vector<Handle<KS::GameObject>> layers;
+    scene->FindObjectsByComponent<KS::RenderEffectComponent>(layers);
+    for (const Handle<KS::GameObject>& layer : layers) {
+        Handle<KS::RenderEffectComponent> effect = layer->GetComponent<KS::RenderEffectComponent>();
+        if (effect->GetEffect() == KS::RenderEffectComponent::kBloom) {
+            effect->Set(KS::RenderEffectComponent::kIntensity, 0.0);
+        }
+    }
+    RunFrames(2);
+    image = Image();
+    EXPECT_LE(Pixel(image, 161, 384)[0], 4) << "no glow without the bloom";
+    EXPECT_GE(Pixel(image, 165, 384)[0], 240) << "the outline stays";
+}
+
 } // namespace

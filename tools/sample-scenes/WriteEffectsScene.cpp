@@ -1,7 +1,11 @@
-// write-effects-scene: writes the sample project's Effects scene: three
-// objects with outlines and drop shadows (one wrapping its child as well)
-// under a bloom layer, and a colour layer above everything that lifts the
-// contrast a little.
+// write-effects-scene: writes the sample project's Effects scene and the
+// small images it shows, made here by code: three objects with outlines and
+// drop shadows (one wrapping its child as well) under a bloom layer, and a
+// colour layer above everything that lifts the contrast a little. Positions
+// are for the sample's 1024 x 768 stage with its origin at the bottom left.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,13 +19,20 @@
 #include "core/ObjectTracker.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
+#include "SampleImageWriter.h"
 
 namespace {
 
 using KS::Handle;
 
+// Every image pixel is this many stage units: outline widths, shadow
+// offsets and softness are image pixels too, since they grow with the scale.
+constexpr float kPixel = 4.0f;
+
+// What the parts share: the pool, the image writer and the scene.
 struct SceneWriter {
     int32_t pool = -1;
+    SampleImageWriter images;
     Handle<KS::Scene> scene;
 
     template <typename T>
@@ -30,44 +41,114 @@ struct SceneWriter {
         return Handle<T>(KS::ObjectTracker::GetInstance()->CreateObject<T>(pool));
     }
 
+    // A named object at a position from the stage's centre.
     Handle<KS::GameObject> AddObject(const char* name, const KS::Vector2& position, int32_t layer) const
     {
+        static constexpr KS::Vector2 kStageCentre{512.0f, 384.0f};
         Handle<KS::GameObject> object = Make<KS::GameObject>();
         object->GetName()->Set(name);
-        object->SetLocalPosition(position);
+        object->SetLocalPosition(kStageCentre + position);
         object->SetLayer(layer);
         scene->AddObject(object);
         return object;
     }
 
-    // A tinted image object outlined in colour, with a soft shadow to the lower right.
+    // The image, tinted, on an object outlined in colour (width in image
+    // pixels), with a soft shadow to the lower right.
     Handle<KS::GameObject> AddOutlined(const char* name, const KS::Vector2& position, int32_t layer,
-                                       const KS::Color& tint, const KS::Color& outline, float width) const
+                                       const Handle<KS::ImageAsset>& image, const KS::Color& tint,
+                                       const KS::Color& outline, float width) const
     {
         Handle<KS::GameObject> object = AddObject(name, position, layer);
-        object->AddComponent<KS::RenderImageComponent>()->SetTint(tint);
-        object->SetLocalScale({96.0f, 96.0f});
+        Handle<KS::RenderImageComponent> shown = object->AddComponent<KS::RenderImageComponent>();
+        shown->SetImage(image);
+        shown->SetTint(tint);
+        object->SetLocalScale({kPixel, kPixel});
         Handle<KS::OutlineComponent> border = object->AddComponent<KS::OutlineComponent>();
         border->SetOutline(true, outline, width);
-        border->SetDropShadow(true, KS::Color{0.0f, 0.0f, 0.0f, 0.6f}, 135.0f, 10.0f);
-        border->Set(KS::OutlineComponent::kSoftness, 6.0);
+        border->SetDropShadow(true, KS::Color{0.0f, 0.0f, 0.0f, 0.6f}, 135.0f, 2.5f);
+        border->Set(KS::OutlineComponent::kSoftness, 1.5);
         return object;
     }
 };
 
+// Distance of the pixel (x, y)'s centre from the middle of a side x side image.
+float FromCentre(int32_t x, int32_t y, int32_t side)
+{
+    const float centre = float(side) * 0.5f;
+    return std::hypot(float(x) + 0.5f - centre, float(y) + 0.5f - centre);
+}
+
+// A glowing coal: white at the heart, greying towards its round edge.
+uint32_t EmberPixel(int32_t x, int32_t y)
+{
+    const float d = FromCentre(x, y, 24);
+    if (d > 11.0f) {
+        return Rgba(0, 0, 0, 0);
+    }
+    const int shade = 255 - int(d * 9.0f);
+    return Rgba(shade, shade, shade);
+}
+
+// A mossy stone: a rounded square with darker tufts.
+uint32_t MossPixel(int32_t x, int32_t y)
+{
+    const int32_t dx = std::max(std::abs(2 * x - 23) - 15, 0);
+    const int32_t dy = std::max(std::abs(2 * y - 23) - 15, 0);
+    if (dx * dx + dy * dy > 64) {
+        return Rgba(0, 0, 0, 0);
+    }
+    return (x * 7 + y * 13) % 5 == 0 ? Rgba(150, 170, 150) : Rgba(235, 245, 235);
+}
+
+// A lantern: a dark frame and cap around a pale glass, on transparent ground.
+uint32_t LanternPixel(int32_t x, int32_t y)
+{
+    if (y < 3) {
+        return x >= 5 && x <= 10 ? Rgba(90, 80, 70) : Rgba(0, 0, 0, 0);
+    }
+    if (x < 1 || x > 14) {
+        return Rgba(0, 0, 0, 0);
+    }
+    const bool frame = y < 5 || y > 21 || x < 3 || x > 12 || x == 7 || x == 8;
+    return frame ? Rgba(90, 80, 70) : Rgba(255, 255, 230);
+}
+
+// A flame: a teardrop pointing up, white inside, fading out at its rim.
+uint32_t FlamePixel(int32_t x, int32_t y)
+{
+    const float fx = float(x) + 0.5f - 4.0f;
+    const float fy = float(y) + 0.5f;
+    const float half = fy < 8.0f ? fy * 0.45f : 3.6f * std::sqrt(std::max(0.0f, 1.0f - (fy - 8.0f) / 4.0f));
+    if (std::fabs(fx) > half) {
+        return Rgba(0, 0, 0, 0);
+    }
+    return std::fabs(fx) < half - 1.0f ? Rgba(255, 255, 255) : Rgba(255, 200, 120, 200);
+}
+
 bool Write(const SceneWriter& writer)
 {
-    writer.AddOutlined("Ember", {-300.0f, 0.0f}, 1, {1.0f, 0.55f, 0.2f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, 4.0f);
-    writer.AddOutlined("Moss", {0.0f, 0.0f}, 2, {0.35f, 0.8f, 0.4f, 1.0f}, {0.1f, 0.2f, 0.1f, 1.0f}, 6.0f);
-    Handle<KS::GameObject> lantern =
-        writer.AddOutlined("Lantern", {300.0f, 0.0f}, 3, {0.95f, 0.95f, 0.7f, 1.0f}, {0.9f, 0.3f, 0.1f, 1.0f}, 3.0f);
+    const Handle<KS::ImageAsset> ember = writer.images.Write("Ember.png", 24, 24, EmberPixel);
+    const Handle<KS::ImageAsset> moss = writer.images.Write("Moss.png", 24, 24, MossPixel);
+    const Handle<KS::ImageAsset> lanternImage = writer.images.Write("Lantern.png", 16, 24, LanternPixel);
+    const Handle<KS::ImageAsset> flameImage = writer.images.Write("Flame.png", 8, 12, FlamePixel);
+    if (!ember.Valid() || !moss.Valid() || !lanternImage.Valid() || !flameImage.Valid()) {
+        return false;
+    }
+    writer.AddOutlined("Ember", {-300.0f, 0.0f}, 1, ember, {1.0f, 0.55f, 0.2f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f);
+    writer.AddOutlined("Moss", {0.0f, 0.0f}, 2, moss, {0.35f, 0.8f, 0.4f, 1.0f}, {0.1f, 0.2f, 0.1f, 1.0f}, 1.5f);
+    Handle<KS::GameObject> lantern = writer.AddOutlined("Lantern", {300.0f, 0.0f}, 3, lanternImage,
+                                                        {0.95f, 0.95f, 0.7f, 1.0f}, {0.9f, 0.3f, 0.1f, 1.0f}, 0.75f);
     lantern->GetComponent<KS::OutlineComponent>()->SetFlag(KS::OutlineComponent::kIncludeChildren, true);
-    Handle<KS::GameObject> flame = writer.Make<KS::GameObject>();
-    flame->GetName()->Set("Flame");
-    flame->SetLayer(4);
-    flame->SetLocalPosition({0.0f, 1.0f});
+    // The flame stands on the lantern's cap, in the lantern's image pixels;
+    // placed after parenting, which keeps an object's place on the stage.
+    Handle<KS::GameObject> flame = writer.AddObject("Flame", {0.0f, 0.0f}, 4);
     flame->SetParent(lantern, -1);
-    flame->AddComponent<KS::RenderImageComponent>()->SetTint({1.0f, 0.9f, 0.3f, 1.0f});
+    flame->SetLocalPosition({0.0f, 17.0f});
+    flame->SetLocalScale({1.0f, 1.0f});
+    Handle<KS::RenderImageComponent> fire = flame->AddComponent<KS::RenderImageComponent>();
+    fire->SetImage(flameImage);
+    fire->SetTint({1.0f, 0.9f, 0.3f, 1.0f});
 
     Handle<KS::GameObject> glow = writer.AddObject("Glow", {0.0f, 0.0f}, 10);
     Handle<KS::RenderEffectComponent> bloom = glow->AddComponent<KS::RenderEffectComponent>();
@@ -88,12 +169,13 @@ int main(int argc, char** argv)
 {
     if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || argv[1][0] == '-'))) {
         std::printf("Usage: write-effects-scene [PROJECT_FOLDER]\n\n"
-                    "Writes Effects.sne into PROJECT_FOLDER, examples/Sample by default.\n");
+                    "Writes Effects.sne and its images (under Images/) into PROJECT_FOLDER,\n"
+                    "examples/Sample by default.\n");
         return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
     }
     const std::filesystem::path folder = argc == 2 ? argv[1] : "examples/Sample";
-    SceneWriter writer;
-    writer.pool = KS::ObjectTracker::GetInstance()->CreatePool();
+    const int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
+    SceneWriter writer{pool, SampleImageWriter("write-effects-scene", pool, folder), {}};
     writer.scene = writer.Make<KS::Scene>();
     if (!Write(writer)) {
         return 1;

@@ -25,16 +25,18 @@
 #include "data/ValueReference.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
+#include "SampleImageWriter.h"
 
 namespace {
 
 using KS::Handle;
 
-// What the parts share: the pool, the scene, and where the files go.
+// What the parts share: the pool, where the files go, the image writer and the scene.
 struct SceneWriter {
     int32_t pool = -1;
-    Handle<KS::Scene> scene;
     std::filesystem::path projectFolder;
+    SampleImageWriter images;
+    Handle<KS::Scene> scene;
 
     template <typename T>
     Handle<T> Make() const
@@ -55,50 +57,13 @@ struct SceneWriter {
         scene->AddObject(object);
         return object;
     }
-
-    // An image of width x height pixels from colour(x, y) (0xRRGGBBAA), written
-    // as a PNG under the project's "Images" folder and named by its project path.
-    Handle<KS::ImageAsset> WriteImage(const char* name, int32_t width, int32_t height,
-                                      const std::function<uint32_t(int32_t, int32_t)>& colour) const
-    {
-        Handle<KS::ImageAsset> image = Make<KS::ImageAsset>();
-        auto* pixels = new uint8_t[size_t(width) * size_t(height) * 4];
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x) {
-                const uint32_t rgba = colour(x, y);
-                uint8_t* p = pixels + (size_t(y) * size_t(width) + size_t(x)) * 4;
-                p[0] = uint8_t(rgba >> 24);
-                p[1] = uint8_t(rgba >> 16);
-                p[2] = uint8_t(rgba >> 8);
-                p[3] = uint8_t(rgba);
-            }
-        }
-        image->SetRawData(pixels, width, height, 4);
-        const std::string path = std::string("Images/") + name;
-        image->SetPath(path.c_str());
-        const KS::ByteBuffer png = image->CompressPNG();
-        const std::filesystem::path file = projectFolder / path;
-        std::error_code error;
-        std::filesystem::create_directories(file.parent_path(), error);
-        if (png.Empty() || !KS::AtomicFile::Replace(file.c_str(), png.Data(), png.Size())) {
-            std::fprintf(stderr, "write-start-scene: %s was not written\n", file.c_str());
-            return Handle<KS::ImageAsset>();
-        }
-        std::printf("Wrote %s\n", file.c_str());
-        return image;
-    }
 };
-
-uint32_t Rgba(int r, int g, int b, int a = 255)
-{
-    return uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | uint32_t(a);
-}
 
 // A dusk sky fading into a dark ground line, stretched over the stage.
 bool AddBackdrop(const SceneWriter& writer)
 {
     // 32 x 24 pixels, 32 stage units each: the sample's 1024 x 768 stage.
-    Handle<KS::ImageAsset> image = writer.WriteImage("Backdrop.png", 32, 24, [](int32_t, int32_t y) {
+    Handle<KS::ImageAsset> image = writer.images.Write("Backdrop.png", 32, 24, [](int32_t, int32_t y) {
         return y >= 19 ? Rgba(40, 34, 52) : Rgba(60 + y * 6, 70 + y * 5, 140 - y * 2);
     });
     if (!image.Valid()) {
@@ -116,7 +81,7 @@ bool AddPanel(const SceneWriter& writer)
 {
     constexpr int32_t kSide = 24;
     constexpr int32_t kBorder = 6;
-    Handle<KS::ImageAsset> image = writer.WriteImage("Panel.png", kSide, kSide, [](int32_t x, int32_t y) {
+    Handle<KS::ImageAsset> image = writer.images.Write("Panel.png", kSide, kSide, [](int32_t x, int32_t y) {
         const int32_t edge = std::min(std::min(x, y), std::min(kSide - 1 - x, kSide - 1 - y));
         if (edge == 0) {
             return Rgba(20, 16, 30);
@@ -142,7 +107,7 @@ bool AddGem(const SceneWriter& writer)
 {
     constexpr int32_t kCell = 16;
     const uint32_t colours[4] = {Rgba(230, 60, 80), Rgba(80, 200, 120), Rgba(90, 140, 250), Rgba(250, 210, 70)};
-    Handle<KS::ImageAsset> image = writer.WriteImage("Gems.png", 2 * kCell, 2 * kCell, [&](int32_t x, int32_t y) {
+    Handle<KS::ImageAsset> image = writer.images.Write("Gems.png", 2 * kCell, 2 * kCell, [&](int32_t x, int32_t y) {
         const int32_t cx = x % kCell;
         const int32_t cy = y % kCell;
         const bool inside = std::abs(cx - 7) + std::abs(cy - 7) <= 6;
@@ -168,7 +133,7 @@ bool AddWalker(const SceneWriter& writer)
     constexpr int32_t kCell = 16;
     const int32_t stride[kFrames] = {-3, 0, 3, 0};
     Handle<KS::ImageAsset> image =
-        writer.WriteImage("Walker.png", kFrames * kCell, kCell, [&](int32_t x, int32_t y) {
+        writer.images.Write("Walker.png", kFrames * kCell, kCell, [&](int32_t x, int32_t y) {
             const int32_t frame = x / kCell;
             const int32_t cx = x % kCell;
             const bool head = std::abs(cx - 8) <= 2 && y >= 1 && y <= 4;
@@ -233,9 +198,9 @@ int main(int argc, char** argv)
                     "examples/Sample by default.\n");
         return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
     }
-    SceneWriter writer;
-    writer.projectFolder = argc == 2 ? argv[1] : "examples/Sample";
-    writer.pool = KS::ObjectTracker::GetInstance()->CreatePool();
+    const int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
+    const std::filesystem::path folder = argc == 2 ? argv[1] : "examples/Sample";
+    SceneWriter writer{pool, folder, SampleImageWriter("write-start-scene", pool, folder), {}};
     writer.scene = writer.Make<KS::Scene>();
     for (const auto& part : kParts) {
         if (!part(writer)) {
