@@ -4,11 +4,18 @@
 // hands them to a host that only looks at them. Beside it, the floor of the
 // same run: one plain loop that moves the same images and writes their quads
 // into one vertex buffer and their records into one draw list.
+// The same scene is also drawn at 1280 x 720 on headless OpenGL through the
+// render system, beside the floor of the graphics layer: the same quads in
+// one vertex buffer drawn with one call (see MeasureBesideFloor).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "HeadlessStage.h"
 
 #include "app/AppRoot.h"
 #include "assets/ImageAsset.h"
@@ -17,6 +24,7 @@
 #include "core/HostCallbacks.h"
 #include "core/ObjectTracker.h"
 #include "core/TimeManager.h"
+#include "input/Device.h"
 #include "input/InputManager.h"
 #include "project/Project.h"
 #include "render/RenderContext.h"
@@ -62,10 +70,13 @@ public:
 // A player root whose current scene holds count image objects sharing one sheet.
 class ImageScene {
 public:
-    explicit ImageScene(int32_t count) : mBuilder(KS::AppRoot::kModePlayer), mCount(count)
+    ImageScene(int32_t count, bool withDevice) : mBuilder(KS::AppRoot::kModePlayer), mCount(count)
     {
         mBuilder.Add<KS::TimeManager>()->SetFixedDelta(kDelta);
         mBuilder.Add<KS::InputManager>();
+        if (withDevice) {
+            mBuilder.Add<KS::Device>();
+        }
         mBuilder.Add<KS::Project>();
         mBuilder.Add<KS::RenderContext>();
         KS::SceneManager& manager = *mBuilder.Add<KS::SceneManager>();
@@ -79,11 +90,11 @@ public:
         manager.SelectScene(asset);
         mScene = manager.GetCurrentScene();
 
-        KS::Handle<KS::ImageAsset> sheet = mBuilder.Make<KS::ImageAsset>();
-        sheet->SetRawData(new uint8_t[kSheetSide * kSheetSide * 4](), kSheetSide, kSheetSide, 4);
+        mSheet = mBuilder.Make<KS::ImageAsset>();
+        mSheet->SetRawData(new uint8_t[kSheetSide * kSheetSide * 4](), kSheetSide, kSheetSide, 4);
         for (int32_t i = 0; i < count; ++i) {
             KS::Handle<KS::GameObject> object = mBuilder.Make<KS::GameObject>();
-            object->AddComponent<KS::RenderImageComponent>()->SetImage(sheet);
+            object->AddComponent<KS::RenderImageComponent>()->SetImage(mSheet);
             mScene->AddObject(object);
             mObjects.push_back(object);
         }
@@ -95,6 +106,10 @@ public:
     }
 
     bool Valid() const { return mScene.Valid(); }
+    int32_t Pool() const { return mBuilder.Pool(); }
+    int32_t Frame() const { return mFrame; }
+    // The sheet's texture as the render context obtained it.
+    int32_t SheetTexture() { return mBuilder.Root().Get<KS::RenderContext>()->GetTextureHandle(mSheet); }
 
     void RunFrame()
     {
@@ -111,6 +126,7 @@ private:
     TestRootBuilder mBuilder;
     int32_t mCount;
     KS::Handle<KS::Scene> mScene;
+    KS::Handle<KS::ImageAsset> mSheet;
     std::vector<KS::Handle<KS::GameObject>> mObjects;
     int32_t mFrame = 0;
 };
@@ -118,7 +134,7 @@ private:
 void BM_MovingImageScene(benchmark::State& state)
 {
     HostThatLooks host;
-    ImageScene scene(int32_t(state.range(0)));
+    ImageScene scene(int32_t(state.range(0)), false);
     if (!scene.Valid()) {
         state.SkipWithError("no current scene");
         return;
@@ -166,5 +182,51 @@ void BM_MovingImageFloor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_MovingImageFloor)->Arg(1000)->Arg(10000)->Arg(50000)->ArgName("images")->Unit(benchmark::kMicrosecond);
+
+// The scene's frame drawn through the render system at 1280 x 720 beside the
+// same quads drawn with one call.
+void BM_MovingImageSceneBesideOneDrawCall(benchmark::State& state)
+{
+    std::string error;
+    std::unique_ptr<KSBench::HeadlessStage> stage = KSBench::HeadlessStage::Create(error);
+    if (stage == nullptr) {
+        state.SkipWithError(("no headless OpenGL: " + error).c_str());
+        return;
+    }
+    const int32_t count = int32_t(state.range(0));
+    ImageScene scene(count, true);
+    KS::PushCurrentPool(scene.Pool());
+    if (!scene.Valid() || !stage->Attach(scene.Pool())) {
+        KS::PopCurrentPool();
+        state.SkipWithError("no current scene or player image");
+        return;
+    }
+    auto pathFrame = [&] {
+        stage->BeginFrame();
+        scene.RunFrame();
+        stage->EndFrame();
+    };
+    pathFrame();
+    const int32_t texture = scene.SheetTexture();
+    // The stage's origin is the image's centre.
+    auto floorFrame = [&] {
+        const int32_t frame = scene.Frame();
+        return stage->FloorFrame(count, float(kSheetSide), texture, [frame, count](int64_t i, float& x, float& y) {
+            PlaceOf(int32_t(i), count, frame, x, y);
+            x += kStageWidth / 2;
+            y += kStageHeight / 2;
+        });
+    };
+    KSBench::MeasureBesideFloor(state, *stage, pathFrame, floorFrame);
+    state.SetItemsProcessed(state.iterations() * count);
+    KS::PopCurrentPool();
+}
+BENCHMARK(BM_MovingImageSceneBesideOneDrawCall)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->ArgName("images")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace

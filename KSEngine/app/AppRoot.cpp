@@ -108,6 +108,7 @@ void AppRoot::DeleteInstance(int32_t pool)
         // The entry stays; the root is destroyed outside the lock, once no one else holds it.
         released = std::move(found->second);
         found->second = Handle<AppRoot>();
+        ++sChanges;
     }
     StopOwnedWorkers(released);
 }
@@ -150,6 +151,7 @@ void AppRoot::Init()
         Handle<AppRoot>& entry = Registry()[GetPool()];
         previous = std::move(entry);
         entry = Handle<AppRoot>(this);
+        ++sChanges;
     }
     StopOwnedWorkers(previous);
     SetMode(kModeNone);

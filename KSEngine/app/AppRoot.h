@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 
@@ -41,12 +42,17 @@ public:
     void Set(const Handle<T>& manager)
     {
         mServices[ServiceSlot<T>()] = manager;
+        ++sChanges;
     }
     template <typename T>
     void Release()
     {
         mServices[ServiceSlot<T>()].Clear();
+        ++sChanges;
     }
+    // Grows whenever a root is registered or let go or a service is set or
+    // released: what was looked up through the roots holds while it stands still.
+    static uint64_t Changes() { return sChanges.load(std::memory_order_acquire); }
     // The manager in a slot of RootServiceList; null for a slot outside it.
     Handle<Object> GetService(size_t slot) const
     {
@@ -68,6 +74,7 @@ public:
     void SetPlayerTransportMode(int32_t mode) { mPlayerTransportMode = mode; }
 
 private:
+    static inline std::atomic<uint64_t> sChanges{1};
     int32_t mMode = kModeNone;
     int32_t mPlayerTransportMode = 0;
     Handle<StorageInterface> mAssetStorage;

@@ -39,8 +39,21 @@ int32_t RootServices::GetTransportMode() const
 
 int32_t RootServices::FrameNumberOf(int32_t pool)
 {
-    Handle<TimeManager> time = Of<TimeManager>(pool);
-    return time.Valid() ? time->GetFrameNumber() : 0;
+    // Objects stamp their changes with it many times a frame: the time
+    // manager found last serves until the roots change or it is destroyed.
+    struct Found {
+        int32_t pool = -1;
+        uint64_t changes = 0;
+        uint64_t id = kNullObjectID;
+        const TimeManager* time = nullptr;
+    };
+    thread_local Found last;
+    const uint64_t changes = AppRoot::Changes();
+    if (last.pool != pool || last.changes != changes) {
+        Handle<TimeManager> time = Of<TimeManager>(pool);
+        last = {pool, changes, time.GetUniqueID(), time.Valid() ? time.Get() : nullptr};
+    }
+    return last.time != nullptr && ObjectTracker::GetInstance()->IsValid(last.id) ? last.time->GetFrameNumber() : 0;
 }
 
 } // namespace KS

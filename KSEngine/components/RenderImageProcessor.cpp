@@ -99,18 +99,20 @@ void RenderImageProcessor::Process()
             }
         }
         const uint64_t id = image.GetUniqueID();
-        int32_t offset = context.GetVertexOffsetForMesh(id);
+        RenderContext::MeshRange range = context.GetMeshRange(id);
+        int32_t offset = range.offset;
         const int32_t built = image.GetBuiltFrame();
         if (offset == -1 || sizeChanged || (image.GetNinePatch() && built < object.GetScaleChangeFrame()) ||
             built < image.GetNineSliceChangedFrame() || built < object.GetBoundsChangeFrame()) {
             offset = RebuildVertices(context, contextHandle, image, object, offset);
+            range = context.GetMeshRange(id);
         }
 
         const GameObject::WorldTransform world = object.GetWorldTransform();
         const Vector2 pivot = world.position + object.GetPivotOffset().Scaled(world.scale).Rotated(world.rotation);
         Mesh mesh;
         mesh.vertexOffset = offset;
-        mesh.vertexCount = context.GetVertexCountForMesh(id);
+        mesh.vertexCount = range.count;
         if (image.GetImage().GetUniqueID() != lastImage) {
             lastImage = image.GetImage().GetUniqueID();
             lastTexture = context.GetTextureHandle(image.GetImage());

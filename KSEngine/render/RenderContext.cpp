@@ -101,8 +101,7 @@ void RenderContext::Reset()
     }
     mTextureIds.clear();
     mVertices.clear();
-    mMeshOffsets.clear();
-    mMeshCounts.clear();
+    mMeshRanges.clear();
     mFreeList.clear();
     mWholeArrayChanged = true;
 }
@@ -123,7 +122,7 @@ void RenderContext::SubmitFrame()
 {
     // Records often come in order already; checking costs far less than a stable sort's merge passes.
     if (!std::is_sorted(mDrawList.begin(), mDrawList.end(), MeshSort)) {
-        std::stable_sort(mDrawList.begin(), mDrawList.end(), MeshSort);
+        StableSortDrawList();
     }
     const std::shared_ptr<const HostCallbacks> callbacks = HostCallbacks::Current();
     if (callbacks->drawMeshes == nullptr) {
@@ -171,6 +170,44 @@ void RenderContext::SubmitFrame()
     MarkClean();
 }
 
+// A bottom-up merge sort through a buffer kept between frames: the order of
+// std::stable_sort without its allocation every frame.
+void RenderContext::StableSortDrawList()
+{
+    constexpr size_t kRun = 16;
+    const size_t size = mDrawList.size();
+    for (size_t first = 0; first < size; first += kRun) {
+        const auto begin = mDrawList.begin() + std::ptrdiff_t(first);
+        const auto end = mDrawList.begin() + std::ptrdiff_t(std::min(size, first + kRun));
+        for (auto at = begin + 1; at < end; ++at) {
+            if (!MeshSort(*at, *(at - 1))) {
+                continue;
+            }
+            Mesh moving = *at;
+            auto to = at;
+            for (; to > begin && MeshSort(moving, *(to - 1)); --to) {
+                *to = *(to - 1);
+            }
+            *to = moving;
+        }
+    }
+    mSortBuffer.resize(size);
+    std::vector<Mesh>* from = &mDrawList;
+    std::vector<Mesh>* to = &mSortBuffer;
+    for (size_t width = kRun; width < size; width *= 2) {
+        for (size_t first = 0; first < size; first += 2 * width) {
+            const auto base = from->begin();
+            const size_t middle = std::min(size, first + width), last = std::min(size, first + 2 * width);
+            std::merge(base + std::ptrdiff_t(first), base + std::ptrdiff_t(middle), base + std::ptrdiff_t(middle),
+                       base + std::ptrdiff_t(last), to->begin() + std::ptrdiff_t(first), MeshSort);
+        }
+        std::swap(from, to);
+    }
+    if (from != &mDrawList) {
+        mDrawList.swap(mSortBuffer);
+    }
+}
+
 int32_t RenderContext::FindFreeVertexOffset(int32_t count)
 {
     auto found = std::find_if(mFreeList.begin(), mFreeList.end(),
@@ -203,36 +240,39 @@ void RenderContext::MarkVertexRangeChanged(int32_t first, int32_t count)
 
 void RenderContext::RegisterMesh(uint64_t id, int32_t offset, int32_t count)
 {
-    auto found = mMeshOffsets.find(id);
-    if (found != mMeshOffsets.end() && found->second != -1 &&
-        (found->second != offset || mMeshCounts[id] != count)) {
+    auto found = mMeshRanges.find(id);
+    if (found != mMeshRanges.end() && found->second.offset != -1 &&
+        (found->second.offset != offset || found->second.count != count)) {
         DiscardMesh(id);
     }
-    mMeshOffsets[id] = offset;
-    mMeshCounts[id] = count;
+    mMeshRanges[id] = {offset, count};
     MarkVertexRangeChanged(offset, count);
+}
+
+RenderContext::MeshRange RenderContext::GetMeshRange(uint64_t id) const
+{
+    auto found = mMeshRanges.find(id);
+    return found != mMeshRanges.end() ? found->second : MeshRange{};
 }
 
 int32_t RenderContext::GetVertexOffsetForMesh(uint64_t id) const
 {
-    auto found = mMeshOffsets.find(id);
-    return found != mMeshOffsets.end() ? found->second : -1;
+    return GetMeshRange(id).offset;
 }
 
 int32_t RenderContext::GetVertexCountForMesh(uint64_t id) const
 {
-    auto found = mMeshCounts.find(id);
-    return found != mMeshCounts.end() ? found->second : 0;
+    return GetMeshRange(id).count;
 }
 
 void RenderContext::DiscardMesh(uint64_t id)
 {
-    auto offset = mMeshOffsets.find(id);
-    if (offset == mMeshOffsets.end()) {
+    auto found = mMeshRanges.find(id);
+    if (found == mMeshRanges.end()) {
         return;
     }
-    const int32_t first = offset->second;
-    const int32_t count = GetVertexCountForMesh(id);
+    const int32_t first = found->second.offset;
+    const int32_t count = found->second.count;
     const int32_t size = int32_t(mVertices.size());
     // A registration without a range inside the array has nothing to give back.
     if (first >= 0 && count > 0 && first + count <= size) {
@@ -242,8 +282,7 @@ void RenderContext::DiscardMesh(uint64_t id)
             mFreeList.push_back({first, count});
         }
     }
-    mMeshOffsets.erase(offset);
-    mMeshCounts.erase(id);
+    mMeshRanges.erase(found);
 }
 
 int32_t RenderContext::GetTextureHandle(const Handle<Object>& image)

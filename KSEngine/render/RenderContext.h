@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,12 @@ public:
     void MarkVertexRangeChanged(int32_t first, int32_t count);
     // Records the mesh's range (freeing an older, different one) and marks it changed.
     void RegisterMesh(uint64_t id, int32_t offset, int32_t count);
+    // A mesh's registered range; {-1, 0} for an unknown id.
+    struct MeshRange {
+        int32_t offset = -1;
+        int32_t count = 0;
+    };
+    MeshRange GetMeshRange(uint64_t id) const;
     // -1 for an unknown id.
     int32_t GetVertexOffsetForMesh(uint64_t id) const;
     // 0 for an unknown id.
@@ -92,6 +99,7 @@ public:
 
 private:
     void MarkClean();
+    void StableSortDrawList();
     // The pointer of a valid image handle that implements TextureImage; null otherwise.
     static TextureImage* AsTextureImage(const Handle<Object>& image);
     int32_t Upload(TextureImage& image, uint64_t key);
@@ -99,9 +107,9 @@ private:
     int32_t FallbackTexture(const Handle<Object>& image);
 
     std::vector<Vertex> mVertices;
-    std::map<uint64_t, int32_t> mMeshOffsets;  // same keys as mMeshCounts
-    std::map<uint64_t, int32_t> mMeshCounts;
+    std::unordered_map<uint64_t, MeshRange> mMeshRanges;
     std::vector<Mesh> mDrawList;                // this frame's records
+    std::vector<Mesh> mSortBuffer;              // kept so sorting allocates nothing per frame
     std::map<uint64_t, int32_t> mTextureIds;    // image unique id -> texture id this context obtained
     std::vector<FreeListEntry> mFreeList;       // in the order the ranges were freed
     Handle<Object> mWhiteImage;

@@ -689,11 +689,7 @@ int32_t GameObject::GetChildIndex(const Handle<GameObject>& child) const
 
 int32_t GameObject::CurrentFrame() const
 {
-    RootServices root(GetPool());
-    if (!root.Valid() || !root.Get<TimeManager>().Valid()) {
-        return 0;
-    }
-    return root.Get<TimeManager>()->GetFrameNumber();
+    return RootServices::FrameNumberOf(GetPool());
 }
 
 } // namespace KS

@@ -134,6 +134,26 @@ TEST_F(RenderContextTest, DrawListSortsByLayerThenRankAndStaysStable)
     EXPECT_TRUE(context.GetDrawList().empty());
 }
 
+TEST_F(RenderContextTest, LongDrawListsSortLikeAStableSortFrameAfterFrame)
+{
+    RenderContext& context = *mContext;
+    context.AllocateVerts(6);
+    // Lengths around and well past the sort's runs, shuffled layers with many equal ranks.
+    for (int32_t count : {17, 300, 33, 1000}) {
+        std::vector<Mesh> drawn;
+        context.StartFrame();
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t layer = (i * 7919 + count) % 5;
+            drawn.push_back(i % 11 == 0 ? Record(CLIP_CAPTURE, 1, layer, uint64_t(i + 1))
+                                        : Record(0, 6, layer, uint64_t(i + 1)));
+            context.DrawMesh(drawn.back());
+        }
+        context.SubmitFrame();
+        std::stable_sort(drawn.begin(), drawn.end(), KS::MeshSort);
+        EXPECT_EQ(Tags(context.GetDrawList()), Tags(drawn)) << count << " records";
+    }
+}
+
 TEST_F(RenderContextTest, OnlyTheChangedSpanIsSent)
 {
     RenderContext& context = *mContext;

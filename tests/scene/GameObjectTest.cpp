@@ -378,6 +378,29 @@ TEST_F(GameObjectTest, StampsFollowTheFrameNumberOfTheObjectsOwnRoot)
     EXPECT_EQ(loose->GetPositionChangeFrame(), 0);
 }
 
+TEST_F(GameObjectTest, StampsFollowTheTimeManagerTheRootHoldsNow)
+{
+    TestRootBuilder builder(KS::AppRoot::kModePlayer);
+    Handle<GameObject> object = builder.Make<GameObject>();
+    const auto stampAt = [&object](float x) {
+        object->SetLocalPosition({x, 0.0f});
+        return object->GetPositionChangeFrame();
+    };
+    Handle<KS::TimeManager> first = builder.Add<KS::TimeManager>();
+    first->AdvanceFrameButNotTime();
+    first->AdvanceFrameButNotTime();
+    EXPECT_EQ(stampAt(1.0f), 2);
+    first->AdvanceFrameButNotTime();
+    EXPECT_EQ(stampAt(2.0f), 3);
+
+    // A replaced manager counts from its own frame, a released one leaves frame 0.
+    Handle<KS::TimeManager> second = builder.Add<KS::TimeManager>();
+    second->AdvanceFrameButNotTime();
+    EXPECT_EQ(stampAt(3.0f), 1);
+    builder.Root().Release<KS::TimeManager>();
+    EXPECT_EQ(stampAt(4.0f), 0);
+}
+
 TEST_F(GameObjectTest, IndividualizeRenamesTheSubtreeAndReportsEachChange)
 {
     Handle<GameObject> first = mRoot.MakeObject();

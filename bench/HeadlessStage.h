@@ -1,0 +1,184 @@
+// What the benchmarks drawing at 1280 x 720 on headless OpenGL share: the
+// renderer, a player root's image drawn into, a pixel read back to end each
+// frame, and the floor, quads written into one vertex buffer and drawn with
+// one call on the same graphics layer into the same image.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "api/HostInterface.h"
+#include "render/RenderContext.h"
+#include "render/RenderProgram.h"
+#include "render/SceneRenderer.h"
+#include "render/Texture.h"
+
+namespace KSBench {
+
+class HeadlessStage {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kWidth = 1280;
+    static constexpr int kHeight = 720;
+
+    // The engine's unit quad: corners at +-0.5, the texture's top row at v = 0.
+    static constexpr KS::RenderContext::Vertex kQuad[6] = {
+        {-0.5f, -0.5f, 0, 1, 1, 1, 1, 1}, {0.5f, -0.5f, 1, 1, 1, 1, 1, 1}, {0.5f, 0.5f, 1, 0, 1, 1, 1, 1},
+        {-0.5f, -0.5f, 0, 1, 1, 1, 1, 1}, {0.5f, 0.5f, 1, 0, 1, 1, 1, 1},  {-0.5f, 0.5f, 0, 0, 1, 1, 1, 1}};
+
+    // Null with the reason when there is no headless OpenGL.
+    static std::unique_ptr<HeadlessStage> Create(std::string& error)
+    {
+        std::unique_ptr<KS::SceneRenderer> renderer = KS::SceneRenderer::CreateHeadless(kWidth, kHeight, error);
+        return renderer != nullptr ? std::unique_ptr<HeadlessStage>(new HeadlessStage(std::move(renderer))) : nullptr;
+    }
+
+    // Draws the player image of the pool, which is current while frames are drawn.
+    bool Attach(int32_t pool)
+    {
+        SetWindowSize(kWidth, kHeight);
+        mRenderer->SetImageSize(pool, kWidth, kHeight);
+        mImage = Render().GetPlayerRenderState(pool);
+        if (mImage == nullptr) {
+            return false;
+        }
+        gfx::GraphicsDevice& device = Device();
+        mReadBack = device.CreateTexture2D(1, 1, false, 1, gfx::TextureFormat::RGBA8,
+                                           gfx::kTextureReadBack | gfx::kTextureBlitDestination);
+        // Registered and never pushed: it runs after every view drawn in the frame.
+        mSyncView = Render().TakeViewId();
+        Render().RegisterView(mSyncView);
+        mLayout.Begin().Add(gfx::Attrib::Position, 2).Add(gfx::Attrib::TexCoord0, 2).Add(gfx::Attrib::Color0, 4).End();
+        mProgram = static_cast<KS::RenderProgram*>(KS::RenderProgram::mResourceManager.LoadResource("shaders/simple.prog"));
+        mSampler = device.CreateUniform("s_texColor", gfx::UniformType::Sampler);
+        mResolution = device.CreateUniform("u_resolutionScale", gfx::UniformType::Vec4);
+        mOrigin = device.CreateUniform("u_originRotation", gfx::UniformType::Vec4);
+        mTint = device.CreateUniform("u_tintColor", gfx::UniformType::Vec4);
+        mUV = device.CreateUniform("u_uvOffsetScale", gfx::UniformType::Vec4);
+        return true;
+    }
+
+    KS::RenderSystem_Base& Render() { return mRenderer->GetRenderSystem(); }
+
+    void BeginFrame() { Render().BeginFrame(true); }
+
+    // The floor's frame: place(i, x, y) gives quad i's centre in pixels; the
+    // quads of side pixels, textured with the texture id, are drawn by one call.
+    template <typename Place>
+    bool FloorFrame(int64_t count, float side, int textureId, Place place)
+    {
+        gfx::GraphicsDevice& device = Device();
+        BeginFrame();
+        Render().SetupPlayerView(mImage, false);
+        gfx::TransientVertexBuffer buffer;
+        if (!device.AllocTransientVertexBuffer(&buffer, uint32_t(count * 6), mLayout)) {
+            return false;
+        }
+        auto* out = reinterpret_cast<KS::RenderContext::Vertex*>(buffer.data);
+        for (int64_t i = 0; i < count; ++i) {
+            float x, y;
+            place(i, x, y);
+            for (const KS::RenderContext::Vertex& corner : kQuad) {
+                *out = corner;
+                out->x = corner.x * side + x;
+                out->y = corner.y * side + y;
+                ++out;
+            }
+        }
+        const float resolution[4] = {kWidth, kHeight, 1, 1}, origin[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1},
+                    identity[4] = {0, 0, 1, 1};
+        device.SetVertexBuffer(&buffer);
+        device.SetTexture(0, mSampler, Render().FindTexture(textureId)->handle, gfx::kSamplerClamp);
+        device.SetUniform(mResolution, resolution);
+        device.SetUniform(mOrigin, origin);
+        device.SetUniform(mTint, white);
+        device.SetUniform(mUV, identity);
+        device.SetState(gfx::kStateWriteRGB |
+                        gfx::StateBlendFunc(gfx::BlendFactor::SrcAlpha, gfx::BlendFactor::InvSrcAlpha));
+        device.Submit(mImage->view, mProgram->GetHandle());
+        EndFrame();
+        return true;
+    }
+
+    // Copies one pixel of the image out after the frame's draws; reading it
+    // as the frame ends waits for the GPU to finish them.
+    void EndFrame()
+    {
+        gfx::GraphicsDevice& device = Device();
+        device.Blit(mSyncView, mReadBack, 0, 0, device.GetTexture(mImage->frameBuffer), 0, 0, 1, 1);
+        device.ReadTexture(mReadBack, mPixel);
+        mRecorded = Clock::now();
+        Render().EndFrame();
+    }
+
+    // When the last frame was recorded, just before the device ran it.
+    Clock::time_point RecordedAt() const { return mRecorded; }
+
+private:
+    explicit HeadlessStage(std::unique_ptr<KS::SceneRenderer> renderer) : mRenderer(std::move(renderer)) {}
+    gfx::GraphicsDevice& Device() { return Render().GetDevice(); }
+
+    std::unique_ptr<KS::SceneRenderer> mRenderer;
+    KS::PlayerRenderState* mImage = nullptr;
+    gfx::TextureHandle mReadBack;
+    gfx::ViewId mSyncView = 0;
+    uint8_t mPixel[4] = {};
+    Clock::time_point mRecorded;
+    gfx::VertexLayout mLayout;
+    KS::RenderProgram* mProgram = nullptr;
+    gfx::UniformHandle mSampler, mResolution, mOrigin, mTint, mUV;
+};
+
+// Runs the path's and the floor's frames by turns, each going first every
+// other time, so a busy machine and the order of the frames weigh on both
+// alike. The benchmark's time is the path's frame; the counters give both
+// frames, their ratio and the time until each was handed to the device
+// (*_record_ms). floorFrame returns false when it cannot draw.
+template <typename PathFrame, typename FloorFrame>
+void MeasureBesideFloor(benchmark::State& state, const HeadlessStage& stage, PathFrame pathFrame, FloorFrame floorFrame)
+{
+    using Clock = HeadlessStage::Clock;
+    // The first frames upload the vertices and make the buffers; the measure is of the frames after.
+    for (int frame = 0; frame < 3; ++frame) {
+        pathFrame();
+        if (!floorFrame()) {
+            state.SkipWithError("no transient room for the floor's quads");
+            return;
+        }
+    }
+    double path = 0.0, floor = 0.0, pathRecord = 0.0, floorRecord = 0.0;
+    bool floorFirst = true;
+    for (auto _ : state) {
+        double floorSeconds = 0.0, pathSeconds = 0.0;
+        for (int turn = 0; turn < 2; ++turn) {
+            bool floorTurn = (turn == 0) == floorFirst;
+            Clock::time_point start = Clock::now();
+            if (floorTurn && !floorFrame()) {
+                state.SkipWithError("no transient room for the floor's quads");
+                return;
+            }
+            if (!floorTurn) {
+                pathFrame();
+            }
+            double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            (floorTurn ? floorSeconds : pathSeconds) = seconds;
+            (floorTurn ? floorRecord : pathRecord) += std::chrono::duration<double>(stage.RecordedAt() - start).count();
+        }
+        floorFirst = !floorFirst;
+        floor += floorSeconds;
+        path += pathSeconds;
+        state.SetIterationTime(pathSeconds);
+    }
+    double frames = double(state.iterations());
+    state.counters["path_ms"] = path / frames * 1000.0;
+    state.counters["floor_ms"] = floor / frames * 1000.0;
+    state.counters["ratio"] = floor > 0.0 ? path / floor : 0.0;
+    state.counters["path_record_ms"] = pathRecord / frames * 1000.0;
+    state.counters["floor_record_ms"] = floorRecord / frames * 1000.0;
+}
+
+} // namespace KSBench
