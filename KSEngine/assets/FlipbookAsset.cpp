@@ -274,10 +274,15 @@ std::optional<FlipbookAsset::LegacyRecord> FlipbookAsset::LegacyDecode(const Arc
 
 std::string FlipbookAsset::GetFlipbookNameFromInputFiles() const
 {
-    if (mInputFiles.empty()) {
+    return FlipbookNameFor(mInputFiles);
+}
+
+std::string FlipbookAsset::FlipbookNameFor(const std::vector<std::string>& inputFiles)
+{
+    if (inputFiles.empty()) {
         return std::string();
     }
-    const std::string& first = mInputFiles.front();
+    const std::string& first = inputFiles.front();
     const size_t slash = first.rfind('/');
     const size_t cut = slash != std::string::npos ? slash : first.rfind('.');
     return first.substr(0, cut) + ".flip";

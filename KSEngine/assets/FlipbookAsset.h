@@ -64,6 +64,8 @@ public:
     // The folder of the first input file, else its name without extension,
     // with ".flip"; empty without input files.
     std::string GetFlipbookNameFromInputFiles() const;
+    // The same name for a list of input files.
+    static std::string FlipbookNameFor(const std::vector<std::string>& inputFiles);
 
     size_t GetFrameCount() const { return mFrames.size(); }
     const ByteBuffer& GetFrame(size_t index) const { return mFrames[index]; }

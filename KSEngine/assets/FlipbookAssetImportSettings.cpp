@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "assets/FlipbookAsset.h"
+#include "assets/ImportSettingsSource.h"
+#include "core/ObjectTracker.h"
 
 namespace KS {
 
@@ -32,6 +34,22 @@ void FlipbookAssetImportSettings::Apply(const Handle<Asset>& asset)
         flipbook->SetFramesPerSecond(mFramesPerSecond);
         flipbook->SetLoop(mLoop);
     }
+}
+
+Handle<FlipbookAssetImportSettings> FlipbookAssetImportSettings::ForFile(int32_t pool, const char* path)
+{
+    Handle<ImportSettingsSource> project = ImportSettingsSource::OfPool(pool);
+    if (!project.Valid()) {
+        return Handle<FlipbookAssetImportSettings>();
+    }
+    Handle<AssetImportSettings> kept = project->GetImportSettingsForFile(path);
+    if (kept.Valid() && kept->GetTypeIdentifier() == int32_t(sFields.Describe()->typeIdentifier)) {
+        return HandleCast<FlipbookAssetImportSettings>(kept);
+    }
+    Handle<FlipbookAssetImportSettings> settings(
+        ObjectTracker::GetInstance()->CreateObject<FlipbookAssetImportSettings>(pool));
+    project->SetImportSettingsForFile(path, Handle<AssetImportSettings>(settings.Get()));
+    return settings;
 }
 
 void FlipbookAssetImportSettings::FillFields(FieldInstance* cells)

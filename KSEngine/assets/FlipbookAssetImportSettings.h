@@ -17,6 +17,11 @@ public:
     // The flipbook takes the new rate as it plays.
     bool SettingsChangeRequiresReload() const override { return false; }
 
+    // The flipbook settings the pool's project keeps for the file; when it
+    // keeps none (or settings of another kind), new ones with the defaults are
+    // recorded first. Null when the root has no project.
+    static Handle<FlipbookAssetImportSettings> ForFile(int32_t pool, const char* path);
+
     float mFramesPerSecond = kDefaultFramesPerSecond;
     bool mLoop = false;
     bool mRemoveAlphaFringing = false;

@@ -8,6 +8,7 @@
 
 #include "assets/AssetDatabase.h"
 #include "assets/FlipbookAsset.h"
+#include "assets/FlipbookAssetImportSettings.h"
 #include "assets/ImageAsset.h"
 #include "assets/RLECodec.h"
 #include "components/ComponentArchive.h"
@@ -330,7 +331,16 @@ void FlipbookComponent::DeserializeLegacy(const Handle<Archive>& archive, int32_
     }
     if (RootServices::IsEditor(GetPool())) {
         // The name comes from the scene file: it is written only where it may be.
-        MoveFlipbookToFile(*database, mAsset, mAsset->GetFlipbookNameFromInputFiles());
+        const std::string name = mAsset->GetFlipbookNameFromInputFiles();
+        if (MoveFlipbookToFile(*database, mAsset, name)) {
+            // The file itself keeps no rate or loop: the project's settings for it do.
+            Handle<FlipbookAssetImportSettings> settings =
+                FlipbookAssetImportSettings::ForFile(GetPool(), name.c_str());
+            if (settings.Valid()) {
+                settings->mFramesPerSecond = record->framesPerSecond;
+                settings->mLoop = record->loop;
+            }
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "assets/AssetDatabase.h"
 #include "assets/FlipbookAsset.h"
+#include "assets/FlipbookAssetImportSettings.h"
 #include "assets/ImageAsset.h"
 #include "core/JobManager.h"
 #include "core/ObjectTracker.h"
@@ -59,6 +60,15 @@ void FlipbookLoaderJob::Prepare(const Handle<FlipbookAsset>& asset, std::vector<
     if (mPathCount == 0 || !asset.Valid()) {
         mDone.store(true, std::memory_order_release);  // nothing to encode; the asset stays as it is
         return;
+    }
+    if (RootServices::IsEditor(GetPool())) {
+        // The file's settings give the rate and loop and decide the fringe removal.
+        const std::string name = FlipbookAsset::FlipbookNameFor(mEncoded.inputFiles);
+        if (Handle<FlipbookAssetImportSettings> settings = FlipbookAssetImportSettings::ForFile(GetPool(), name.c_str());
+            settings.Valid()) {
+            settings->Apply(Handle<Asset>(asset.Get()));
+            mEncoded.dilate = settings->mRemoveAlphaFringing;
+        }
     }
     mPrevious = LoadSource(mEncoded.inputFiles.front());
     const ImageAsset::Image& first = mPrevious->GetImage();

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "assets/AssetDatabase.h"
-#include "assets/AssetImportSettings.h"
 #include "assets/FlipbookAsset.h"
 #include "components/FlipbookFileTarget.h"
 #include "core/RootServices.h"
@@ -39,12 +38,7 @@ void FlipbookPublishJob::Publish(const Handle<FlipbookAsset>& asset, EncodedFlip
     if (!root.IsEditor() || !database.Valid()) {
         return;
     }
-    const std::string name = asset->GetFlipbookNameFromInputFiles();
-    // Frames per second and loop come from the file's import settings.
-    if (Handle<AssetImportSettings> settings = database->GetImportSettings(name.c_str()); settings.Valid()) {
-        settings->Apply(Handle<Asset>(asset.Get()));
-    }
-    MoveFlipbookToFile(*database, asset, name);
+    MoveFlipbookToFile(*database, asset, asset->GetFlipbookNameFromInputFiles());
 }
 
 } // namespace KS

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "assets/AssetDatabase.h"
+#include "assets/FlipbookAssetImportSettings.h"
+#include "assets/ImportSettingsSource.h"
 #include "assets/ImageAsset.h"
 #include "components/ComponentScene.h"
 #include "components/FlipbookComponent.h"
@@ -178,6 +180,48 @@ TEST_F(FlipbookEditorTest, ALegacyEntryMovesIntoAFlipbookFileOfItsOwn)
     EXPECT_EQ(again->GetAsset()->GetPathCopy(), "walk.flip");
 }
 
+Handle<KS::FlipbookAssetImportSettings> RecordSettings(int32_t pool, const char* path, float rate, bool loop,
+                                                      bool removeFringing = false)
+{
+    Handle<KS::FlipbookAssetImportSettings> settings(
+        KS::ObjectTracker::GetInstance()->CreateObject<KS::FlipbookAssetImportSettings>(pool));
+    settings->mFramesPerSecond = rate;
+    settings->mLoop = loop;
+    settings->mRemoveAlphaFringing = removeFringing;
+    KS::ImportSettingsSource::OfPool(pool)->SetImportSettingsForFile(path, Handle<KS::AssetImportSettings>(settings.Get()));
+    return settings;
+}
+
+// The flipbook file keeps no rate or loop, so the project's settings for it
+// carry the legacy record's (10 frames per second, looping), replacing any the
+// file had; a fresh load of the file plays as the scene entry did.
+TEST_F(FlipbookEditorTest, AMovedLegacyFlipbookKeepsItsRateAndLoopWhenLoadedAgain)
+{
+    for (const bool hadSettings : {false, true}) {
+        if (hadSettings) {
+            RecordSettings(mScene.Pool(), "walk.flip", 4.0f, false);
+        }
+        ASSERT_EQ(ReadLegacy(mScene.Pool(), {"walk/01.png"})->GetAsset()->GetPathCopy(), "walk.flip");
+
+        Handle<KS::FlipbookAsset> reloaded = mScene.Make<KS::FlipbookAsset>();
+        reloaded->SetPath("walk.flip");
+        mScene.Database().LoadAsset(Handle<KS::Asset>(reloaded.Get()), true);
+        ASSERT_TRUE(reloaded->Loaded()) << hadSettings;
+        EXPECT_EQ(reloaded->GetFramesPerSecond(), 10.0f) << hadSettings;
+        EXPECT_TRUE(reloaded->GetLoop()) << hadSettings;
+
+        Handle<FlipbookComponent> flipbook(
+            static_cast<FlipbookComponent*>(FlipbookComponent::Factory(mScene.Pool())));
+        flipbook->SetAsset(reloaded);
+        flipbook->RenderFrame(0.0f);
+        flipbook->Play(0.0f);
+        flipbook->RenderFrame(0.15f);
+        EXPECT_EQ(ShownMark(flipbook->GetFrameImage()), MarkOf(1)) << hadSettings;
+        flipbook->RenderFrame(0.45f);
+        EXPECT_EQ(ShownMark(flipbook->GetFrameImage()), MarkOf(1)) << "wrapped round, " << hadSettings;
+    }
+}
+
 // Names that climb out of the project, lead out through a link, land in the
 // engine's folder, are empty or would replace a file that is no flipbook are
 // refused: the flipbook plays from memory and no file changes.
@@ -282,6 +326,31 @@ TEST_F(FlipbookLoaderJobTest, ProgressRunsOverThePathsAndTheAssetFillsOnTheMainT
         flipbook->RenderFrame(float(count - 1) * 0.1f + 0.01f);
         EXPECT_EQ(ShownMark(flipbook->GetFrameImage()), MarkOf(std::min(count - 1, 3)));
     }
+}
+
+// The file's settings give the new flipbook its rate and loop at once and
+// decide the fringe removal; a file without settings gets the defaults.
+TEST_F(FlipbookLoaderJobTest, TheFileSettingsGiveRateLoopAndFringeRemoval)
+{
+    Handle<KS::FlipbookLoaderJob> job = mScene.Make<KS::FlipbookLoaderJob>();
+    Handle<KS::FlipbookAsset> fresh = job->Setup(WriteFrames(2), 0.0f);
+    Handle<KS::AssetImportSettings> made = mScene.Database().GetImportSettings("run.flip");
+    ASSERT_TRUE(made.Valid());
+    EXPECT_EQ(made->GetTypeIdentifier(), int32_t('FAIS'));
+    EXPECT_EQ(fresh->GetFramesPerSecond(), KS::FlipbookAssetImportSettings::kDefaultFramesPerSecond);
+    EXPECT_FALSE(fresh->GetLoop());
+
+    RecordSettings(mScene.Pool(), "run.flip", 12.0f, true, true);
+    job = mScene.Make<KS::FlipbookLoaderJob>();
+    Handle<KS::FlipbookAsset> asset = job->Setup(WriteFrames(2), 0.0f);
+    EXPECT_EQ(asset->GetFramesPerSecond(), 12.0f);
+    EXPECT_TRUE(asset->GetLoop());
+    job->ProcessSingleItem();
+    job->ProcessSingleItem();
+    mScene.Jobs().Update();
+    ASSERT_TRUE(asset->Loaded());
+    EXPECT_TRUE(asset->GetDilate()) << "the settings' fringe removal was used";
+    EXPECT_EQ(asset->GetFramesPerSecond(), 12.0f);
 }
 
 TEST_F(FlipbookLoaderJobTest, AnAbortedJobLeavesTheAssetUntouched)
