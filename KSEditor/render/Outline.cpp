@@ -96,7 +96,7 @@ void Outline::ReleaseTarget(OutlineTarget& target)
 }
 
 void Outline::Prepare(PlayerRenderState* state, const Mesh* meshes, int count, const float* vertices,
-                      const RenderSystem_Base::CameraParams& camera)
+                      size_t vertexCount, const RenderSystem_Base::CameraParams& camera)
 {
     if (!ProgramReady() || state == nullptr) {
         return;
@@ -107,7 +107,7 @@ void Outline::Prepare(PlayerRenderState* state, const Mesh* meshes, int count, c
     }
     for (int index = 0; index < count; ++index) {
         if (meshes[index].vertexOffset == OUTLINE) {
-            PrepareOutline(state, map, meshes[index], meshes, count, vertices, camera);
+            PrepareOutline(state, map, meshes[index], meshes, count, vertices, vertexCount, camera);
         }
     }
     for (auto it = map.begin(); it != map.end();) {
@@ -121,7 +121,8 @@ void Outline::Prepare(PlayerRenderState* state, const Mesh* meshes, int count, c
 }
 
 void Outline::PrepareOutline(PlayerRenderState* state, TargetMap& map, const Mesh& outline, const Mesh* meshes,
-                             int count, const float* vertices, const RenderSystem_Base::CameraParams& camera)
+                             int count, const float* vertices, size_t vertexCount,
+                             const RenderSystem_Base::CameraParams& camera)
 {
     std::set<int32_t> layers{outline.layer};
     const Mesh* shadow = nullptr;
@@ -136,10 +137,12 @@ void Outline::PrepareOutline(PlayerRenderState* state, TargetMap& map, const Mes
             layers.insert(mesh.layer);
         }
     }
+    // A record the draw would refuse is no member: it is neither measured nor captured.
     std::vector<Mesh> members;
     for (int index = 0; index < count; ++index) {
         const Mesh& mesh = meshes[index];
-        if (mesh.vertexOffset >= 0 && !mesh.masked && layers.count(mesh.layer) != 0) {
+        if (mesh.vertexOffset >= 0 && !mesh.masked && layers.count(mesh.layer) != 0 &&
+            RenderSystem_Base::VertexRangeFits(mesh.vertexOffset, mesh.vertexCount, vertexCount)) {
             members.push_back(mesh);
         }
     }
@@ -154,7 +157,7 @@ void Outline::PrepareOutline(PlayerRenderState* state, TargetMap& map, const Mes
     OutlineTarget& target = map[outline.objectId];
     target.used = true;
     if (MembersChanged(target, members)) {
-        MeasureBounds(target, members, vertices);
+        MeasureBounds(target, members, vertices, vertexCount);
         target.dirty = true;
     }
     const float position[2] = {members[0].x, members[0].y};
@@ -273,12 +276,14 @@ bool Outline::MembersChanged(const OutlineTarget& target, const std::vector<Mesh
     return false;
 }
 
-void Outline::MeasureBounds(OutlineTarget& target, const std::vector<Mesh>& members, const float* vertices)
+void Outline::MeasureBounds(OutlineTarget& target, const std::vector<Mesh>& members, const float* vertices,
+                            size_t vertexCount)
 {
     float bounds[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
     const Mesh& first = members[0];
     for (const Mesh& member : members) {
-        if (member.vertexCount <= 0 || vertices == nullptr) {
+        if (vertices == nullptr || !RenderSystem_Base::VertexRangeFits(member.vertexOffset, member.vertexCount,
+                                                                       vertexCount)) {
             continue;
         }
         const float a = member.rotation * 3.1415927f / 180.0f;

@@ -45,8 +45,9 @@ public:
 
     void Init();
     void Shutdown();
-    // Renders this frame's captures, before the state's own view.
-    void Prepare(PlayerRenderState* state, const Mesh* meshes, int count, const float* vertices,
+    // Renders this frame's captures, before the state's own view; vertices
+    // holds vertexCount vertices of 8 floats. An empty list drops every target.
+    void Prepare(PlayerRenderState* state, const Mesh* meshes, int count, const float* vertices, size_t vertexCount,
                  const RenderSystem_Base::CameraParams& camera);
     // Draws the outline of the record into the state's current view.
     void Draw(PlayerRenderState* state, const Mesh& outline, const RenderSystem_Base::CameraParams& camera);
@@ -55,11 +56,13 @@ public:
     const TargetMap* GetTargets(PlayerRenderState* state) const;
 
     bool MembersChanged(const OutlineTarget& target, const std::vector<Mesh>& members) const;
-    static void MeasureBounds(OutlineTarget& target, const std::vector<Mesh>& members, const float* vertices);
+    // Members whose vertices lie outside the vertexCount given add nothing.
+    static void MeasureBounds(OutlineTarget& target, const std::vector<Mesh>& members, const float* vertices,
+                              size_t vertexCount);
 
 private:
     void PrepareOutline(PlayerRenderState* state, TargetMap& map, const Mesh& outline, const Mesh* meshes, int count,
-                        const float* vertices, const RenderSystem_Base::CameraParams& camera);
+                        const float* vertices, size_t vertexCount, const RenderSystem_Base::CameraParams& camera);
     void Capture(PlayerRenderState* state, OutlineTarget& target, const std::vector<Mesh>& members);
     void ReleaseTarget(OutlineTarget& target);
     bool ProgramReady() const;

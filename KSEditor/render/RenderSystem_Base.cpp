@@ -529,8 +529,7 @@ void RenderSystem_Base::DrawTexturedMesh(PlayerRenderState* state, const Mesh& m
     if (mSimple == nullptr || !mSimple->GetHandle().Valid()) {
         return;
     }
-    // A record naming vertices the context does not have draws nothing.
-    if (mesh.vertexCount <= 0 || size_t(mesh.vertexOffset) + size_t(mesh.vertexCount) > vertexCount) {
+    if (!VertexRangeFits(mesh.vertexOffset, mesh.vertexCount, vertexCount)) {
         return;
     }
     if (lastTexture == nullptr || mesh.textureId != lastTextureId) {
@@ -587,17 +586,17 @@ void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, c
     if (state == nullptr) {
         return;
     }
+    size_t vertexCount = vertices != nullptr && vertexBytes > 0 ? size_t(vertexBytes) / 32 : 0;
     bool isMain = state == GetPlayerRenderState(0);
     CameraParams camera = MakeCameraParams(state);
     if (mOutline != nullptr && meshes != nullptr) {
-        mOutline->Prepare(state, meshes, count, vertices, camera);
+        mOutline->Prepare(state, meshes, count, vertices, vertexCount, camera);
     }
     SetupPlayerView(state, isMain);
     ComputePlayerScissor(state, isMain, mScissor[0], mScissor[1], mScissor[2], mScissor[3]);
     if (count < 1 || meshes == nullptr) {
         return;
     }
-    size_t vertexCount = vertices != nullptr && vertexBytes > 0 ? size_t(vertexBytes) / 32 : 0;
     mBatchVertices = vertices;
     PrepareClipCaptures(state, meshes, count);
     const Texture* lastTexture = nullptr;
@@ -741,8 +740,7 @@ void RenderSystem_Base::HandleClipDraw(PlayerRenderState* state, const Mesh& mes
     auto found = state->clipCaptures.find(mesh.objectId);
     // The record's textureId is the first vertex of the view's region mesh.
     if (found == state->clipCaptures.end() || !found->second.active || mSimple == nullptr ||
-        !mSimple->GetHandle().Valid() || mesh.vertexCount <= 0 || mesh.textureId < 0 ||
-        size_t(mesh.textureId) + size_t(mesh.vertexCount) > vertexCount) {
+        !mSimple->GetHandle().Valid() || !VertexRangeFits(mesh.textureId, mesh.vertexCount, vertexCount)) {
         return;
     }
     ClipCapture& capture = found->second;
@@ -772,11 +770,9 @@ void RenderSystem_Base::HandleClipDraw(PlayerRenderState* state, const Mesh& mes
 FullScreenEffect* RenderSystem_Base::DrawParticles(PlayerRenderState* state, const Mesh& mesh,
                                                    const CameraParams& camera, size_t vertexCount)
 {
-    if (mParticle == nullptr || !mParticle->GetHandle().Valid() || mesh.vertexCount <= 0 || mesh.textureId < 0) {
-        return nullptr;
-    }
     uint32_t first = uint32_t(mesh.objectId & 0xffffffffu);
-    if (size_t(first) + size_t(mesh.vertexCount) > vertexCount) {
+    if (mParticle == nullptr || !mParticle->GetHandle().Valid() || mesh.textureId < 0 ||
+        !VertexRangeFits(first, mesh.vertexCount, vertexCount)) {
         return nullptr;
     }
     const Texture* texture = FindTexture(mesh.textureId);

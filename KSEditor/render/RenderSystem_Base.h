@@ -74,6 +74,12 @@ public:
     void ResizeFrameBuffer(int context, int width, int height);
 
     // Drawing.
+    // Whether count vertices from first lie inside a vertex array of available
+    // vertices; a record naming any others draws nothing.
+    static bool VertexRangeFits(int64_t first, int64_t count, size_t available)
+    {
+        return first >= 0 && count > 0 && uint64_t(first) + uint64_t(count) <= available;
+    }
     void DrawMeshes(int context, const Mesh* meshes, int count, const float* vertices, int vertexBytes);
     uint32_t PackSamplerFlags(const Mesh& mesh) const;
     gfx::ProgramHandle GetProgramForTexture(const Mesh& mesh, const Texture* texture) const;

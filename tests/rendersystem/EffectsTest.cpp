@@ -432,8 +432,9 @@ protected:
             mVertices[i].y *= 8.0f;
         }
     }
-    // A white 8 x 8 square centred at (32, 32) on layer 2, its outline and shadow records before it.
-    std::vector<uint8_t> Outlined(float width, const float* colour, const Mesh* shadow = nullptr)
+    // A white 8 x 8 square centred at (32, 32) on layer 2, its outline and shadow records before it, then others.
+    std::vector<uint8_t> Outlined(float width, const float* colour, const Mesh* shadow = nullptr,
+                                  const std::vector<Mesh>& others = {})
     {
         static const float kWhite[4] = {1, 1, 1, 1};
         Mesh square = Record(6, mWhite, 32, 32, 1, kWhite);
@@ -448,6 +449,7 @@ protected:
             list.push_back(*shadow);
         }
         list.push_back(square);
+        list.insert(list.end(), others.begin(), others.end());
         return Frame(list, mVertices);
     }
     static Mesh Shadow(float dx, float dy, float softness, const float* colour)
@@ -539,6 +541,39 @@ TEST_F(OutlineTest, CapturesAreReusedUntilAMemberChangesAndDroppedWhenTheRecordG
     EXPECT_GT(targets->at(77).captureFrame, captured) << "a wider outline needs a wider spread";
     Frame({Backdrop(Solid({1, 2, 3}))});
     EXPECT_TRUE(targets->empty());
+}
+
+// A member naming vertices the context never sent is refused as the draw
+// refuses it: the outline wraps the other members alone.
+TEST_F(OutlineTest, AMemberPastTheVerticesIsLeftOutOfTheOutline)
+{
+    struct Case {
+        const char* name;
+        int vertexOffset;
+        int vertexCount;
+    };
+    const Case cases[] = {
+        {"just past the end", 12, 6},
+        {"running past the end", 10, 6},
+        {"far past the end", 1 << 24, 6},
+        {"a count past the end", 6, 1 << 30},
+    };
+    static const float kWhite[4] = {1, 1, 1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh stray = Record(c.vertexOffset, mWhite, 32, 32, 1, kWhite);
+        stray.vertexCount = c.vertexCount;
+        stray.layer = 2;
+        std::vector<uint8_t> frame = Outlined(3.0f, kRed, nullptr, {stray});
+        const KS::Outline::TargetMap* targets = mRender.GetOutline()->GetTargets(mRender.GetPlayerRenderState(0));
+        ASSERT_EQ(targets->size(), 1u);
+        const KS::Outline::OutlineTarget& target = targets->at(77);
+        EXPECT_EQ(target.members.size(), 1u);
+        EXPECT_FLOAT_EQ(target.bounds[0], -4.0f);
+        EXPECT_FLOAT_EQ(target.bounds[3], 4.0f);
+        EXPECT_TRUE(Near(At(frame, 37, 32), {255, 0, 0}, 2)) << "the square's outline";
+        EXPECT_TRUE(Near(At(frame, 40, 32), kBackground, 2)) << "nothing wider";
+    }
 }
 
 TEST(OutlinePassKernel, TheKernelCoversTheRadiusAndOnePixel)
