@@ -586,15 +586,19 @@ void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, c
     if (state == nullptr) {
         return;
     }
+    if (meshes == nullptr) {
+        count = 0;
+    }
     size_t vertexCount = vertices != nullptr && vertexBytes > 0 ? size_t(vertexBytes) / 32 : 0;
     bool isMain = state == GetPlayerRenderState(0);
     CameraParams camera = MakeCameraParams(state);
-    if (mOutline != nullptr && meshes != nullptr) {
+    // Also for an empty list: the outlines it no longer holds let their targets go.
+    if (mOutline != nullptr) {
         mOutline->Prepare(state, meshes, count, vertices, vertexCount, camera);
     }
     SetupPlayerView(state, isMain);
     ComputePlayerScissor(state, isMain, mScissor[0], mScissor[1], mScissor[2], mScissor[3]);
-    if (count < 1 || meshes == nullptr) {
+    if (count < 1) {
         return;
     }
     mBatchVertices = vertices;

@@ -576,6 +576,26 @@ TEST_F(OutlineTest, AMemberPastTheVerticesIsLeftOutOfTheOutline)
     }
 }
 
+// A frame with nothing to draw, whether the list comes as no records or as
+// no pointer at all, lets the outline targets of the frame before go.
+TEST_F(OutlineTest, AnEmptyFrameDropsTheOutlineTargets)
+{
+    for (bool noPointer : {false, true}) {
+        SCOPED_TRACE(noPointer ? "no pointer" : "no records");
+        Outlined(3.0f, kRed);
+        const KS::Outline::TargetMap* targets = mRender.GetOutline()->GetTargets(mRender.GetPlayerRenderState(0));
+        ASSERT_EQ(targets->size(), 1u);
+        const gfx::FrameBufferHandle captured = targets->at(77).frameBuffer;
+        ASSERT_TRUE(mRender.GetDevice().GetTexture(captured).Valid());
+        const Mesh none;
+        mRender.BeginFrame(false);
+        RenderSystem_Base::KS_Callback_DrawMeshes(0, noPointer ? nullptr : &none, 0, nullptr, 0);
+        mRender.EndFrame();
+        EXPECT_TRUE(targets->empty());
+        EXPECT_FALSE(mRender.GetDevice().GetTexture(captured).Valid()) << "its image is destroyed";
+    }
+}
+
 TEST(OutlinePassKernel, TheKernelCoversTheRadiusAndOnePixel)
 {
     struct Case {
