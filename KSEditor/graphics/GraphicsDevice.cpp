@@ -262,7 +262,8 @@ TextureHandle GraphicsDevice::CreateTexture2D(uint16_t width, uint16_t height, b
         return handle;
     }
     TextureRecord& record = Slot(mTextureRecords, handle.idx);
-    record = {width, height, uint8_t(hasMips ? MipCount(width, height) : 1), format, uint32_t(flags)};
+    record = {width, height, uint8_t(hasMips ? MipCount(width, height) : 1), format, uint32_t(flags),
+              (flags & kTextureRenderTarget) != 0};
     mBackend.CreateTexture(handle.idx, width, height, record.mips, format);
     if (data != nullptr) {
         // Level by level as long as the bytes last.
@@ -297,6 +298,30 @@ void GraphicsDevice::UpdateTexture2D(TextureHandle handle, uint16_t layer, uint8
         return;
     }
     mBackend.UpdateTexture(handle.idx, mip, x, y, width, height, data, rowBytes);
+}
+
+bool GraphicsDevice::ReshapeTexture2D(TextureHandle handle, uint16_t width, uint16_t height, bool hasMips,
+                                      TextureFormat format)
+{
+    if (!mTextures.IsAllocated(handle.idx) || width == 0 || height == 0) {
+        return false;
+    }
+    TextureRecord& record = mTextureRecords[handle.idx];
+    // A frame buffer stays bound to the storage it was made with.
+    if (record.renderTarget) {
+        Log("graphics: a frame buffer's texture keeps its size");
+        return false;
+    }
+    mBackend.DestroyTexture(handle.idx);
+    record.width = width;
+    record.height = height;
+    record.mips = uint8_t(hasMips ? MipCount(width, height) : 1);
+    record.format = format;
+    mBackend.CreateTexture(handle.idx, width, height, record.mips, format);
+    mReads.erase(std::remove_if(mReads.begin(), mReads.end(),
+                                [&](const ReadRequest& read) { return read.texture == handle.idx; }),
+                 mReads.end());
+    return true;
 }
 
 uint32_t GraphicsDevice::ReadTexture(TextureHandle handle, void* data, uint8_t mip)

@@ -56,6 +56,12 @@ public:
     // pitch: bytes per source row; UINT16_MAX for tightly packed rows.
     void UpdateTexture2D(TextureHandle handle, uint16_t layer, uint8_t mip, uint16_t x, uint16_t y, uint16_t width,
                          uint16_t height, const void* data, uint32_t bytes, uint16_t pitch = UINT16_MAX);
+    // New storage of another size, mip chain or format for a live texture,
+    // under the same handle; the old storage and its pixels go at once. Draws
+    // recorded this frame sample the new storage, as they see an update; reads
+    // queued for it are dropped, their buffers fit the old size. False for a
+    // handle not live, a frame buffer's texture, or no size.
+    bool ReshapeTexture2D(TextureHandle handle, uint16_t width, uint16_t height, bool hasMips, TextureFormat format);
     static void CalcTextureSize(TextureInfo& info, uint16_t width, uint16_t height, bool hasMips, uint16_t layers,
                                 TextureFormat format);
     // Copies a level into data once the frame ends; answers the frame number
@@ -67,6 +73,10 @@ public:
     TextureHandle GetTexture(FrameBufferHandle handle) const;
     // Destroys the frame buffer and its texture.
     void Destroy(FrameBufferHandle handle);
+
+    // Live handles, frame buffers' textures among the textures; destroys count once the frame ends.
+    uint32_t TextureCount() const { return mTextures.Count(); }
+    uint32_t FrameBufferCount() const { return mFrameBuffers.Count(); }
 
     // Shaders are GLSL 330 source; a failure to compile is logged and gives an invalid handle.
     ShaderHandle CreateShader(ShaderStage stage, const void* source, uint32_t bytes);
@@ -122,6 +132,7 @@ private:
         uint8_t mips = 1;
         TextureFormat format = TextureFormat::RGBA8;
         uint32_t samplerFlags = 0;
+        bool renderTarget = false;
     };
     struct VertexBufferRecord {
         VertexLayout layout;

@@ -907,9 +907,11 @@ void RenderSystem_Base::UpdateTextureId(int id, int mip, const unsigned char* da
     gfx::TextureFormat format = bytesPerPixel == 4 ? gfx::TextureFormat::RGBA8 : gfx::TextureFormat::A8;
     if (hasMips != texture->hasMips || format != texture->format ||
         (mip == 0 && (width != texture->width || height != texture->height))) {
-        // Same name, new texture: the id the engine holds stays valid.
-        mDevice.Destroy(texture->handle);
-        texture->handle = mDevice.CreateTexture2D(uint16_t(width), uint16_t(height), hasMips, 1, format, 0);
+        // New storage under the same handle: the id the engine holds stays
+        // bound to this texture and no other texture can be given it.
+        if (!mDevice.ReshapeTexture2D(texture->handle, uint16_t(width), uint16_t(height), hasMips, format)) {
+            return;
+        }
         texture->format = format;
         texture->hasMips = hasMips;
     }

@@ -318,6 +318,35 @@ TEST_F(GraphicsDeviceTest, ASubRectangleUpdateChangesOnlyItsTexels)
     EXPECT_EQ(pixels[3], (RGBA{255, 255, 255, 255}));
 }
 
+TEST_F(GraphicsDeviceTest, AReshapedTextureKeepsItsHandleAndTakesItsNewSize)
+{
+    const uint32_t before = mDevice.TextureCount();
+    gfx::TextureHandle texture = Texels(mDevice, 1, 1, {255, 0, 0, 255});
+    // A read queued for the old size must not fill its buffer from the new one.
+    std::vector<uint8_t> small(4, 9);
+    mDevice.ReadTexture(texture, small.data());
+    ASSERT_TRUE(mDevice.ReshapeTexture2D(texture, 2, 2, false, gfx::TextureFormat::RGBA8));
+    EXPECT_EQ(mDevice.TextureCount(), before + 1) << "the same texture, not another";
+    std::vector<uint8_t> quarters = {0, 0, 255, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
+    mDevice.UpdateTexture2D(texture, 0, 0, 0, 0, 2, 2, quarters.data(), uint32_t(quarters.size()));
+    gfx::FrameBufferHandle target = Target(1, 2, 2, 0x000000ff);
+    DrawQuad(1, gfx::kStateWriteRGBA, -1, -1, 1, 1, nullptr, texture, gfx::kSamplerPoint);
+    std::vector<RGBA> pixels = Read(target, 2, 2);
+    EXPECT_EQ(pixels[0], (RGBA{0, 255, 0, 255})) << "the lower row holds texel row 1";
+    EXPECT_EQ(pixels[1], (RGBA{0, 0, 255, 255}));
+    EXPECT_EQ(pixels[2], (RGBA{0, 0, 255, 255}));
+    EXPECT_EQ(small, std::vector<uint8_t>(4, 9)) << "the read of the old texture is dropped";
+
+    // A frame buffer's texture, a handle not live and no size are refused.
+    EXPECT_FALSE(mDevice.ReshapeTexture2D(mDevice.GetTexture(target), 4, 4, false, gfx::TextureFormat::RGBA8));
+    EXPECT_FALSE(mDevice.ReshapeTexture2D(gfx::TextureHandle(), 4, 4, false, gfx::TextureFormat::RGBA8));
+    EXPECT_FALSE(mDevice.ReshapeTexture2D(texture, 0, 4, false, gfx::TextureFormat::RGBA8));
+    mDevice.Destroy(texture);
+    mDevice.Destroy(target);
+    mDevice.Frame();
+    EXPECT_EQ(mDevice.TextureCount(), before);
+}
+
 TEST_F(GraphicsDeviceTest, FloatTargetsKeepValuesBeyondOne)
 {
     gfx::FrameBufferHandle target = Target(1, 1, 1, 0x000000ff, gfx::TextureFormat::RGBA32F);

@@ -218,6 +218,51 @@ TEST_F(RenderSystemTest, TexturesAreFoundByIdRecreatedUnderTheSameIdAndReleasedN
     EXPECT_EQ(mRender.FindTexture(id), nullptr);
 }
 
+// An image decoded again at another size or form keeps its id: a texture
+// registered after it gets another one, the first image still draws its own
+// pixels, and releasing both leaves no texture behind.
+TEST_F(RenderSystemTest, ATextureRecreatedByAnUpdateKeepsItsIdFromLaterTextures)
+{
+    struct Case {
+        const char* name;
+        int size;
+        int bytesPerPixel;
+        bool hasMips;
+        std::vector<int> drawn;  // the first image's colour under a white tint
+    };
+    const Case cases[] = {
+        {"larger", 4, 4, false, {0, 0, 255}},
+        {"with mips", 2, 4, true, {0, 0, 255}},
+        {"one byte a pixel", 4, 1, false, {255, 255, 255}},
+    };
+    std::vector<Vertex> vertices;
+    Quad(vertices);
+    const float white[4] = {1, 1, 1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t before = mRender.GetDevice().TextureCount();
+        const int first = Texture(2, 2, 4, {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255});
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < c.size * c.size; ++i) {
+            const std::vector<uint8_t> blue = {0, 0, 255, 255};
+            pixels.insert(pixels.end(), c.bytesPerPixel == 4 ? blue.begin() : blue.end() - 1, blue.end());
+        }
+        RenderSystem_Base::KS_Callback_UpdateTexture(0, first, 0, pixels.data(), c.size, c.size, c.bytesPerPixel,
+                                                     c.hasMips);
+        DrawFrame(0, vertices, {});
+        const int second = Texture(1, 1, 4, {0, 255, 0, 255});
+        EXPECT_NE(second, first);
+        DrawFrame(0, vertices, {Record(0, first, 32, 32, 64, white)});
+        EXPECT_TRUE(Near(Centre(0), c.drawn, 2)) << "the first image, not the second";
+
+        RenderSystem_Base::KS_Callback_ReleaseTexture(0, first);
+        RenderSystem_Base::KS_Callback_ReleaseTexture(0, second);
+        DrawFrame(0, vertices, {});
+        DrawFrame(0, vertices, {});
+        EXPECT_EQ(mRender.GetDevice().TextureCount(), before) << "no texture is left behind";
+    }
+}
+
 TEST_F(RenderSystemTest, TexturesOfImpossibleSizesAreRefused)
 {
     const int sizes[][2] = {{0, 4}, {4, -1}, {20000, 4}, {4, 70000}};
