@@ -21,6 +21,7 @@ void ClipBlit::Configure(int width, int height, float centreX, float centreY, in
         const gfx::ViewId view = GetView(kCaptureView);
         device.SetViewFrameBuffer(view, mCapture);
         device.SetViewRect(view, 0, 0, uint16_t(width), uint16_t(height));
+        device.SetViewScissor(view);
         device.SetViewClear(view, gfx::kClearColor, 0x00000000, 1.0f, 0);
         device.SetViewMode(view, gfx::ViewMode::Sequential);
         mWidth = width;

@@ -5,7 +5,10 @@
 namespace KS {
 
 // The capture of a clipped view: meshes at or below its layer are drawn a
-// second time into its capture target, which the clip draw then shows.
+// second time, unzoomed and centred on the focal point, into its capture
+// target, which the view's own mesh then samples. Taken from the effect pool
+// like any effect, so a capture no view asks for any more is freed with its
+// views once it has lain unused long enough.
 class ClipBlit : public FullScreenEffect {
 public:
     static constexpr int kCaptureView = 0;

@@ -4,9 +4,10 @@
 #include <map>
 
 #include "graphics/GfxTypes.h"
-#include "render/ClipCapture.h"
 
 namespace KS {
+
+class ClipBlit;
 
 // What the render system keeps for one engine render context: its view, the
 // mirror of its vertex array and the off-screen image its scene is drawn into.
@@ -21,7 +22,9 @@ struct PlayerRenderState {
     float zoom = 1.0f;  // camera as the engine reports it
     float panX = 0.0f;
     float panY = 0.0f;
-    std::map<uint64_t, ClipCapture> clipCaptures;  // by clipped-view component id, ascending
+    // This frame's clipped-view captures by the view component's id, ascending;
+    // the effect pool owns them, so they are forgotten when effects return to it.
+    std::map<uint64_t, ClipBlit*> clipCaptures;
 };
 
 } // namespace KS

@@ -9,6 +9,7 @@
 #include "api/HostInterface.h"
 #include "app/AppRoot.h"
 #include "core/Log.h"
+#include "render/ClipBlit.h"
 #include "render/FullScreenEffect.h"
 #include "render/Mesh.h"
 #include "render/Outline.h"
@@ -255,11 +256,6 @@ void RenderSystem_Base::FreePlayerRenderState(int context)
     mDevice.Destroy(state.frameBuffer);
     if (mOutline != nullptr) {
         mOutline->Release(&state);
-    }
-    for (auto& [id, capture] : state.clipCaptures) {
-        mDevice.Destroy(capture.target);
-        GiveBackViewId(capture.captureView);
-        GiveBackViewId(capture.drawView);
     }
     // The base views belong to the system; any other view goes back for the next state.
     if (state.view >= kBaseViewCount + 2) {
@@ -552,7 +548,7 @@ void RenderSystem_Base::DrawTexturedMesh(PlayerRenderState* state, const Mesh& m
     if (!program.Valid()) {
         return;
     }
-    DispatchMeshToClipCaptures(state, mesh, texture->handle, flags, program);
+    DispatchMeshToClipCaptures(state, mesh, texture, flags, program);
     if (mesh.blendMode == 6 && !mesh.masked && texture->format != gfx::TextureFormat::A8) {
         // Two passes: a half-strength multiply, then a half-strength screen.
         FlushBatch(state);
@@ -627,9 +623,11 @@ void RenderSystem_Base::DrawCommand(PlayerRenderState* state, const Mesh& mesh, 
     } else if (mesh.vertexOffset == CLIP_DRAW) {
         HandleClipDraw(state, mesh, camera, vertexCount);
         return;
+    } else if (mesh.vertexOffset == CLIP_CAPTURE) {
+        HandleClipCapture(state, mesh);
+        return;
     } else if (mesh.vertexOffset < DISTORT_WAVE && mesh.vertexOffset >= DROP_SHADOW && mesh.vertexOffset != OUTLINE) {
-        // Outline layers and shadows were read by the outline renderer, clip
-        // captures before the list was drawn.
+        // Outline layers and shadows were read by the outline renderer.
         return;
     } else {
         effect = GetEffect(state, RenderCommands(mesh.vertexOffset));
@@ -644,15 +642,28 @@ void RenderSystem_Base::DrawCommand(PlayerRenderState* state, const Mesh& mesh, 
         }
     }
     if (effect != nullptr) {
-        InitDefaultView(effect->GetLastView(), state);
-        state->currentView = effect->GetLastView();
-        PushView(effect->GetLastView());
+        ContinueIn(state, effect->GetLastView());
     }
+}
+
+void RenderSystem_Base::ContinueIn(PlayerRenderState* state, gfx::ViewId view)
+{
+    InitDefaultView(view, state);
+    state->currentView = view;
+    PushView(view);
 }
 
 FullScreenEffect* RenderSystem_Base::GetEffect(PlayerRenderState* state, RenderCommands code)
 {
     return state != nullptr ? mEffects.Take(code, state->frameBuffer, state->width, state->height) : nullptr;
+}
+
+void RenderSystem_Base::ResetEffects()
+{
+    for (auto& [context, state] : mRenderStates) {
+        state->clipCaptures.clear();
+    }
+    mEffects.Reset();
 }
 
 void RenderSystem_Base::SubmitMeshToCapture(PlayerRenderState* state, gfx::ViewId view, const Mesh& mesh,
@@ -671,9 +682,6 @@ void RenderSystem_Base::SubmitMeshToCapture(PlayerRenderState* state, gfx::ViewI
 
 void RenderSystem_Base::PrepareClipCaptures(PlayerRenderState* state, const Mesh* meshes, int count)
 {
-    for (auto& [id, capture] : state->clipCaptures) {
-        capture.active = false;
-    }
     for (int index = 0; index < count; ++index) {
         const Mesh& mesh = meshes[index];
         const int width = std::min(int(mesh.scaleX), kMaxTextureSide);
@@ -681,60 +689,44 @@ void RenderSystem_Base::PrepareClipCaptures(PlayerRenderState* state, const Mesh
         if (mesh.vertexOffset != CLIP_CAPTURE || width <= 0 || height <= 0) {
             continue;
         }
-        auto [found, made] = state->clipCaptures.try_emplace(mesh.objectId);
-        ClipCapture& capture = found->second;
-        if (made) {
-            capture.captureView = TakeViewId();
-            RegisterView(capture.captureView);
-            capture.drawView = TakeViewId();
-            RegisterView(capture.drawView);
-        }
-        if (!capture.target.Valid() || std::abs(width - capture.width) > ClipCapture::kResizeSlack ||
-            std::abs(height - capture.height) > ClipCapture::kResizeSlack) {
-            mDevice.Destroy(capture.target);
-            capture.target = mDevice.CreateFrameBuffer(uint16_t(width), uint16_t(height), gfx::TextureFormat::RGBA8,
-                                                       gfx::kSamplerClamp);
-            capture.width = width;
-            capture.height = height;
-        }
-        capture.centreX = mesh.x;
-        capture.centreY = mesh.y;
-        capture.layer = mesh.layer;
-        capture.active = capture.target.Valid();
-        if (!capture.active) {
+        auto* clip = static_cast<ClipBlit*>(GetEffect(state, CLIP_CAPTURE));
+        if (clip == nullptr) {
             continue;
         }
-        const gfx::ViewId view = capture.captureView;
-        mDevice.SetViewFrameBuffer(view, capture.target);
-        mDevice.SetViewRect(view, 0, 0, uint16_t(capture.width), uint16_t(capture.height));
-        mDevice.SetViewScissor(view, 0, 0, uint16_t(capture.width), uint16_t(capture.height));
-        mDevice.SetViewClear(view, gfx::kClearColor, 0x00000000, 1.0f, 0);
-        mDevice.SetViewMode(view, gfx::ViewMode::Sequential);
+        clip->Configure(width, height, mesh.x, mesh.y, mesh.layer);
+        if (!clip->GetCaptureTarget().Valid()) {
+            continue;
+        }
+        const gfx::ViewId view = clip->GetView(ClipBlit::kCaptureView);
         mDevice.Touch(view);
         PushView(view);
+        state->clipCaptures[mesh.objectId] = clip;
     }
 }
 
-void RenderSystem_Base::DispatchMeshToClipCaptures(PlayerRenderState* state, const Mesh& mesh,
-                                                   gfx::TextureHandle texture, uint32_t flags,
-                                                   gfx::ProgramHandle program)
+void RenderSystem_Base::DispatchMeshToClipCaptures(PlayerRenderState* state, const Mesh& mesh, const Texture* texture,
+                                                   uint32_t flags, gfx::ProgramHandle program)
 {
     // A mesh that ignores the camera sits on the screen, not in the scene a view looks at.
     if (state->clipCaptures.empty() || mesh.ignoreCameraZoom || mesh.ignoreCameraPan) {
         return;
     }
-    for (const auto& [id, capture] : state->clipCaptures) {
-        if (!capture.active || capture.layer < mesh.layer) {
+    for (const auto& [id, clip] : state->clipCaptures) {
+        if (clip->GetLayer() < mesh.layer) {
             continue;
         }
-        const float originX = capture.centreX - float(capture.width) / 2.0f;
-        const float originY = capture.centreY - float(capture.height) / 2.0f;
-        const float resolution[4] = {float(capture.width), float(capture.height), mesh.scaleX, mesh.scaleY};
-        const float origin[4] = {mesh.x - originX, mesh.y - originY, mesh.rotation, 1.0f};
-        mDevice.SetVertexBuffer(state->vertexBuffer, uint32_t(mesh.vertexOffset), uint32_t(mesh.vertexCount));
-        mDevice.SetTexture(0, mTexColor, texture, flags);
-        SubmitTexturedMesh(state, capture.captureView, program, FindTexture(mesh.textureId), mesh, resolution,
-                           origin, mesh.tintColor, kCapture);
+        const float width = float(clip->GetWidth());
+        const float height = float(clip->GetHeight());
+        SubmitMeshToCapture(state, clip->GetView(ClipBlit::kCaptureView), mesh, texture, flags, program, width, height,
+                            clip->GetCentreX() - width / 2.0f, clip->GetCentreY() - height / 2.0f);
+    }
+}
+
+void RenderSystem_Base::HandleClipCapture(PlayerRenderState* state, const Mesh& mesh)
+{
+    auto found = state->clipCaptures.find(mesh.objectId);
+    if (found != state->clipCaptures.end()) {
+        ContinueIn(state, found->second->GetView(ClipBlit::kAfterView));
     }
 }
 
@@ -742,16 +734,19 @@ void RenderSystem_Base::HandleClipDraw(PlayerRenderState* state, const Mesh& mes
                                        size_t vertexCount)
 {
     auto found = state->clipCaptures.find(mesh.objectId);
-    // The record's textureId is the first vertex of the view's region mesh.
-    if (found == state->clipCaptures.end() || !found->second.active || mSimple == nullptr ||
-        !mSimple->GetHandle().Valid() || !VertexRangeFits(mesh.textureId, mesh.vertexCount, vertexCount)) {
+    if (found == state->clipCaptures.end()) {
         return;
     }
-    ClipCapture& capture = found->second;
+    // A capture is drawn once; the record's textureId is the first vertex of the view's region mesh.
+    const ClipBlit* clip = found->second;
+    state->clipCaptures.erase(found);
+    if (mSimple == nullptr || !mSimple->GetHandle().Valid() ||
+        !VertexRangeFits(mesh.textureId, mesh.vertexCount, vertexCount)) {
+        return;
+    }
     // Drawing goes on in a view after the capture's, so the picture is complete when sampled.
-    InitDefaultView(capture.drawView, state);
-    PushView(capture.drawView);
-    state->currentView = capture.drawView;
+    const gfx::ViewId view = clip->GetView(ClipBlit::kDrawView);
+    ContinueIn(state, view);
     float zoom = mesh.ignoreCameraZoom ? 1.0f : camera.zoom;
     float panX = mesh.ignoreCameraPan ? 0.0f : camera.panX;
     float panY = mesh.ignoreCameraPan ? 0.0f : camera.panY;
@@ -765,10 +760,8 @@ void RenderSystem_Base::HandleClipDraw(PlayerRenderState* state, const Mesh& mes
     region.uvOffsetScale[2] = 1.0f;
     region.uvOffsetScale[3] = 1.0f;
     mDevice.SetVertexBuffer(state->vertexBuffer, uint32_t(mesh.textureId), uint32_t(mesh.vertexCount));
-    mDevice.SetTexture(0, mTexColor, mDevice.GetTexture(capture.target), gfx::kSamplerClamp);
-    SubmitTexturedMesh(state, capture.drawView, mSimple->GetHandle(), nullptr, region, resolution, origin,
-                       mesh.tintColor, kAlpha);
-    capture.active = false;
+    mDevice.SetTexture(0, mTexColor, mDevice.GetTexture(clip->GetCaptureTarget()), gfx::kSamplerClamp);
+    SubmitTexturedMesh(state, view, mSimple->GetHandle(), nullptr, region, resolution, origin, mesh.tintColor, kAlpha);
 }
 
 FullScreenEffect* RenderSystem_Base::DrawParticles(PlayerRenderState* state, const Mesh& mesh,

@@ -97,14 +97,17 @@ public:
 
     // Effects: one per command and frame, bound to the state's frame buffer.
     FullScreenEffect* GetEffect(PlayerRenderState* state, RenderCommands code);
-    void ResetEffects() { mEffects.Reset(); }
+    // Every effect taken this frame returns to the pool; the states forget their clip captures with them.
+    void ResetEffects();
     const EffectPool& GetEffects() const { return mEffects; }
     Outline* GetOutline() const { return mOutline.get(); }
-    // Clipped views: pass 1 readies the captures the list asks for, every
-    // captured mesh is drawn into them too, and a clip draw samples its capture.
+    // Clipped views: pass 1 takes a clip blit for each capture the list asks
+    // for, every captured mesh is drawn into them too, drawing goes on after
+    // a capture's record in its "Clip After" view, and a clip draw samples it.
     void PrepareClipCaptures(PlayerRenderState* state, const Mesh* meshes, int count);
-    void DispatchMeshToClipCaptures(PlayerRenderState* state, const Mesh& mesh, gfx::TextureHandle texture,
+    void DispatchMeshToClipCaptures(PlayerRenderState* state, const Mesh& mesh, const Texture* texture,
                                     uint32_t flags, gfx::ProgramHandle program);
+    void HandleClipCapture(PlayerRenderState* state, const Mesh& mesh);
     void HandleClipDraw(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera, size_t vertexCount);
 
     // Texture registry.
@@ -149,6 +152,8 @@ private:
     void FlushBatch(PlayerRenderState* state);
     // An effect, outline or particle record; drawing then continues after the effect.
     void DrawCommand(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera, size_t vertexCount);
+    // Drawing into the state goes on in view, after everything pushed before it.
+    void ContinueIn(PlayerRenderState* state, gfx::ViewId view);
     int CreateTextureId(const unsigned char* data, int width, int height, int bytesPerPixel, bool hasMips);
     void UpdateTextureId(int id, int mip, const unsigned char* data, int width, int height, int bytesPerPixel,
                          bool hasMips);

@@ -23,7 +23,7 @@ protected:
                                    {-h, -h, 0, 0, 1, 1, 1, 1}, {h, h, 1, 1, 1, 1, 1, 1},  {-h, h, 0, 1, 1, 1, 1, 1}};
         vertices.insert(vertices.end(), corners, corners + 6);
     }
-    static Mesh Capture(float x, float y, float size, int layer)
+    static Mesh Capture(float x, float y, float size, int layer, uint64_t id = kViewId)
     {
         Mesh capture;
         capture.vertexOffset = CLIP_CAPTURE;
@@ -33,10 +33,10 @@ protected:
         capture.scaleX = size;
         capture.scaleY = size;
         capture.layer = layer;
-        capture.objectId = kViewId;
+        capture.objectId = id;
         return capture;
     }
-    static Mesh Draw(int firstVertex, float x, float y, int layer)
+    static Mesh Draw(int firstVertex, float x, float y, int layer, uint64_t id = kViewId)
     {
         const float white[4] = {1, 1, 1, 1};
         Mesh draw = Record(CLIP_DRAW, firstVertex, x, y, 1.0f, white);
@@ -44,8 +44,20 @@ protected:
         draw.uvOffsetScale[2] = 0.0f;
         draw.uvOffsetScale[3] = 0.0f;
         draw.layer = layer;
-        draw.objectId = kViewId;
+        draw.objectId = id;
         return draw;
+    }
+    // A red square above and a green one below the focal point (20, 16), and
+    // the view drawn at (48, 48).
+    std::vector<Mesh> AroundTheFocalPoint(std::vector<Vertex>& vertices)
+    {
+        const int white = Texture(1, 1, 4, {255, 255, 255, 255});
+        const float red[4] = {1, 0, 0, 1};
+        const float green[4] = {0, 1, 0, 1};
+        Quad(vertices);
+        Region(vertices);
+        return {Capture(20, 16, 32, 1), Record(0, white, 16, 20, 6, red), Record(0, white, 24, 12, 6, green),
+                Draw(6, 48, 48, 2)};
     }
     static std::vector<int> Pixel(const std::vector<uint8_t>& image, int x, int y)
     {
@@ -67,17 +79,8 @@ protected:
 // in the view drawn at (48, 48) at the same offsets, over what lay there.
 TEST_F(ClipCaptureTest, AClipDrawShowsTheSceneAroundTheFocalPoint)
 {
-    const int white = Texture(1, 1, 4, {255, 255, 255, 255});
-    const float red[4] = {1, 0, 0, 1};
-    const float green[4] = {0, 1, 0, 1};
     std::vector<Vertex> vertices;
-    Quad(vertices);
-    Region(vertices);
-    std::vector<Mesh> meshes;
-    meshes.push_back(Capture(20, 16, 32, 1));
-    meshes.push_back(Record(0, white, 16, 20, 6, red));
-    meshes.push_back(Record(0, white, 24, 12, 6, green));
-    meshes.push_back(Draw(6, 48, 48, 2));
+    const std::vector<Mesh> meshes = AroundTheFocalPoint(vertices);
     RenderSystem_Base::KS_Callback_OnContextCreated(kContext);
     DrawFrame(kContext, vertices, meshes);
     const std::vector<uint8_t> image = ReadImage(kContext);
@@ -87,7 +90,7 @@ TEST_F(ClipCaptureTest, AClipDrawShowsTheSceneAroundTheFocalPoint)
     EXPECT_TRUE(Near(Pixel(image, 52, 44), {0, 255, 0})) << "the green square, below it";
     EXPECT_TRUE(Near(Pixel(image, 44, 44), {0, 0, 0})) << "nothing captured there: transparent";
     EXPECT_TRUE(Near(Pixel(image, 60, 60), {0, 0, 0})) << "outside the view";
-    EXPECT_EQ(mRender.GetPlayerRenderState(kContext)->clipCaptures.size(), 1u);
+    EXPECT_TRUE(mRender.GetPlayerRenderState(kContext)->clipCaptures.empty()) << "the draw used its capture up";
 }
 
 // Meshes above the view's layer, or ignoring the camera, stay out of its picture;
@@ -119,6 +122,38 @@ TEST_F(ClipCaptureTest, OnlyTheSceneBelowTheViewIsCaptured)
     DrawFrame(kContext, vertices, empty);
     image = ReadImage(kContext);
     EXPECT_TRUE(Near(Pixel(image, 44, 52), {0, 0, 0}));
+}
+
+// Captures follow the views a scene still has: those of views gone for a
+// while are freed with their views, and a view that comes later draws as
+// the first one did.
+TEST_F(ClipCaptureTest, CapturesOfViewsNoLongerDrawnAreFreed)
+{
+    RenderSystem_Base::KS_Callback_OnContextCreated(kContext);
+    std::vector<Vertex> vertices;
+    const std::vector<Mesh> scene = AroundTheFocalPoint(vertices);
+    DrawFrame(kContext, vertices, {});
+    const gfx::GraphicsDevice& device = mRender.GetDevice();
+    const uint32_t frameBuffers = device.FrameBufferCount();
+    const size_t views = mRender.GetRegisteredViews().size();
+
+    std::vector<Mesh> many;
+    for (uint64_t id = 1; id <= 50; ++id) {
+        many.push_back(Capture(20, 16, 32, 1, id));
+        many.push_back(Draw(6, 48, 48, 2, id));
+    }
+    DrawFrame(kContext, vertices, many);
+    EXPECT_EQ(device.FrameBufferCount(), frameBuffers + 50) << "a capture for each view";
+    for (int frame = 0; frame < 100; ++frame) {
+        DrawFrame(kContext, vertices, {});
+    }
+    EXPECT_EQ(device.FrameBufferCount(), frameBuffers);
+    EXPECT_EQ(mRender.GetRegisteredViews().size(), views);
+
+    DrawFrame(kContext, vertices, scene);
+    const std::vector<uint8_t> image = ReadImage(kContext);
+    EXPECT_TRUE(Near(Pixel(image, 44, 52), {255, 0, 0})) << "the red square, above the focal point";
+    EXPECT_TRUE(Near(Pixel(image, 52, 44), {0, 255, 0})) << "the green square, below it";
 }
 
 } // namespace
