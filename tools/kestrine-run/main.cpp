@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +61,8 @@ void PrintUsage(FILE* out)
                  "undrawn. With --screenshot they are drawn headless (EGL, no display needed) and\n"
                  "the last frame is written as a PNG file. The engine's log goes to standard\n"
                  "output, its errors to standard error; on a terminal a long run reports its\n"
-                 "progress once a second; at the end the designer debug log files are named.\n"
+                 "progress once a second. Ctrl-C (SIGINT) or SIGTERM ends the frames early, as\n"
+                 "closing the window does. At the end the designer debug log files are named.\n"
                  "\n"
                  "PROJECT_FOLDER may also be the .ksp file itself. In a folder, <folder name>.ksp\n"
                  "is taken, else the folder's only .ksp file.\n"
@@ -359,6 +361,26 @@ std::unique_ptr<KS::SceneRenderer> StartDrawing(const Options& options, const ch
     return renderer;
 }
 
+// Set by SIGINT and SIGTERM: the run stops after its current frame, as when
+// its window is closed. SDL's own handlers would only queue a quit event
+// that an undrawn run never reads.
+volatile std::sig_atomic_t sStopRequested = 0;
+
+void RequestStop(int)
+{
+    sStopRequested = 1;
+}
+
+void StopOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 // Once a second of wall-clock time, on a terminal only: a log file or a pipe
 // gets no stream of counts.
 class Progress {
@@ -458,6 +480,7 @@ int main(int argc, char** argv)
     SetLoggerCallbacks(PrintLogLine, PrintErrorLine);
     // Without a sound card a game stays silent after one log line; the run goes on.
     KS::HostPlatform::Install();
+    StopOnSignals();
     std::printf("Loading %s\n", projectFile.c_str());
     if (!LoadProject(projectFile.c_str())) {
         std::fprintf(stderr, "kestrine-run: the project did not load\n");
@@ -504,7 +527,7 @@ int main(int argc, char** argv)
     }
     Progress progress(frames);
     long long ran = 0;
-    for (; ran < frames; ++ran) {
+    for (; ran < frames && sStopRequested == 0; ++ran) {
         if (window != nullptr && !window->PumpEvents()) {
             break;
         }
