@@ -9,8 +9,9 @@
  * has pushed. All functions belong to the host's main thread.
  *
  * A host registers its callbacks first, then calls LoadProject, then
- * LoadScene, and once per host frame feeds input and calls RunFrame;
- * DisposeEngine ends the current root.
+ * LoadScene (the editor root's scene) or StartPlayerInstance (the scene as a
+ * game plays it), and once per host frame feeds input and calls RunFrame;
+ * DisposePlayerInstance ends a game, DisposeEngine the current root.
  */
 
 #include <stdbool.h>

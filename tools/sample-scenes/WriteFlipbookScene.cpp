@@ -90,6 +90,7 @@ bool SaveBytes(KS::StorageInterface& storage, const std::string& path, const KS:
         std::fprintf(stderr, "write-flipbook-scene: cannot write %s\n", path.c_str());
         return false;
     }
+    std::printf("Wrote %s\n", path.c_str());
     return true;
 }
 
