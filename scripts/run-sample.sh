@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the Release tree and shows the sample
-# project with the host program kestrine-run: in a window for a few seconds
-# when there is a display, else (no DISPLAY or WAYLAND_DISPLAY, or no window
-# could be opened) as a headless screenshot of every scene of the sample,
-# written to build/sample/<scene>.png. Extra arguments go to kestrine-run
-# instead (for example --frames 600); see build/release/bin/kestrine-run --help.
+# Installs what is missing, builds the Release tree with its programs and
+# plays the sample project with the host program kestrine-run: in a window
+# for a few seconds when there is a display, else (no DISPLAY or
+# WAYLAND_DISPLAY, or no window could be opened) as a headless screenshot of
+# every scene of the sample, played for a second and a half and written to
+# build/sample/<scene>.png. Extra arguments go to every run of kestrine-run,
+# after the script's own (for example --frames 600, or --editor); see
+# build/release/bin/kestrine-run --help.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,20 +14,19 @@ scripts/install-deps.sh
 
 BUILD_DIR=build/release
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$BUILD_DIR" --target kestrine-run -j"$(nproc)"
+# The host programs, the UI demo and the sample's scene writers, all in $BUILD_DIR/bin.
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target kestrine-run kestrine-new-project kestrine-ui-demo \
+  write-start-scene write-flipbook-scene write-effects-scene
 RUN="$BUILD_DIR/bin/kestrine-run"
 PROJECT=examples/Sample
-
-if [ $# -gt 0 ]; then
-  exec "$RUN" "$@" "$PROJECT"
-fi
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   log=$(mktemp)
   trap 'rm -f "$log"' EXIT
-  "$RUN" --seconds 4 "$PROJECT" | tee "$log"
+  status=0
+  "$RUN" --seconds 4 "$@" "$PROJECT" | tee "$log" || status=$?
   if ! grep -q '^No window' "$log"; then
-    exit 0
+    exit "$status"
   fi
   echo "No window could be opened: writing screenshots instead"
 fi
@@ -36,8 +37,8 @@ found=0
 while IFS= read -r -d '' scene; do
   relative=${scene#"$PROJECT"/}
   name=$(basename "$scene" .sne)
-  # One second of game time, then the picture; the run's log beside it.
-  if ! "$RUN" --seconds 1 --scene "$relative" --screenshot "$OUT/$name.png" "$PROJECT" >"$OUT/$name.log" 2>&1; then
+  # A second and a half of play, then the picture; the run's log beside it.
+  if ! "$RUN" --seconds 1.5 --scene "$relative" --screenshot "$OUT/$name.png" "$@" "$PROJECT" >"$OUT/$name.log" 2>&1; then
     echo "kestrine-run failed on $relative; its log:" >&2
     cat "$OUT/$name.log" >&2
     exit 1

@@ -3,9 +3,10 @@
 #include <stb/stb_image_write.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include <sys/stat.h>
+
+#include "core/AtomicFile.h"
 
 namespace KS {
 
@@ -13,13 +14,38 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 
+// Where the encoder's bytes go; the first failed write is kept in written.
+struct PngSink {
+    AtomicFile file;
+    bool written = true;
+};
+
 void AppendToFile(void* context, void* data, int size)
 {
-    auto* file = static_cast<std::FILE**>(context);
-    if (*file != nullptr && size > 0 && std::fwrite(data, 1, size_t(size), *file) != size_t(size)) {
-        std::fclose(*file);
-        *file = nullptr;
+    auto* sink = static_cast<PngSink*>(context);
+    if (sink->written && size > 0) {
+        sink->written = sink->file.Write(static_cast<const uint8_t*>(data), uint64_t(size));
     }
+}
+
+std::string Reason(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
+
+// Opens the temporary file beside path; false, with the reason, when that cannot be done.
+bool OpenBeside(const std::string& path, AtomicFile& file, std::string& error)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        error = path + " is a folder";
+        return false;
+    }
+    if (!file.Open(path.c_str())) {
+        error = Reason("cannot write beside " + path);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -30,29 +56,28 @@ bool PngImageWriter::Write(const std::string& path, const uint8_t* rgba, int wid
         error = "no image to write";
         return false;
     }
-    std::string temporary = path + ".tmp-XXXXXX";
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) {
-        error = "cannot write beside " + path + ": " + std::strerror(errno);
+    PngSink sink;
+    if (!OpenBeside(path, sink.file, error)) {
         return false;
     }
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (file == nullptr) {
-        close(descriptor);
-        unlink(temporary.c_str());
-        error = std::strerror(errno);
+    if (stbi_write_png_to_func(AppendToFile, &sink, width, height, 4, rgba, width * 4) == 0) {
+        error = "the image could not be encoded as PNG";
         return false;
     }
-    int encoded = stbi_write_png_to_func(AppendToFile, &file, width, height, 4, rgba, width * 4);
-    bool written = encoded != 0 && file != nullptr;
-    if (file != nullptr && std::fclose(file) != 0) {
-        written = false;
-    }
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "writing " + path + " failed" + (written ? std::string(": ") + std::strerror(errno) : "");
-        unlink(temporary.c_str());
+    if (!sink.written || !sink.file.Commit()) {
+        error = Reason("writing " + path + " failed");
         return false;
     }
+    return true;
+}
+
+bool PngImageWriter::CanWrite(const std::string& path, std::string& error)
+{
+    AtomicFile probe;
+    if (!OpenBeside(path, probe, error)) {
+        return false;
+    }
+    probe.Abandon();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "app/AppRoot.h"
 #include "core/RootServices.h"
 #include "core/DebugManager.h"
+#include "core/JobManager.h"
 #include "input/CameraManager.h"
 #include "input/Device.h"
 #include "app/FrameDriver.h"
@@ -237,6 +238,41 @@ int GetRenderContextID(void)
 {
     KS::Handle<KS::RenderContext> context = CurrentManager<KS::RenderContext>();
     return context.Valid() ? int(context->GetPool()) : -1;
+}
+
+void StartPlayerInstance(int instance, const char* sceneFilePath)
+{
+    KS::Handle<KS::AppRoot> root = KS::GetEditorPlayerRoot(true, instance);
+    if (!root.Valid()) {
+        KS_ERROR("StartPlayerInstance: no play-mode instance %d (is a project loaded?)", instance);
+        return;
+    }
+    if (root->Get<KS::RenderContext>().Valid()) {
+        root->Get<KS::RenderContext>()->Reset();
+    }
+    KS::PushCurrentPool(root->GetPool());
+    root.Clear();
+    LoadScene(sceneFilePath);
+    KS::PopCurrentPool();
+}
+
+void DisposePlayerInstance(int instance)
+{
+    KS::LogEventEditorOnly("Player_dispose");
+    KS::Handle<KS::AppRoot> root = KS::GetEditorPlayerRoot(false, instance);
+    if (!root.Valid()) {
+        return;
+    }
+    int32_t pool = root->GetPool();
+    if (root->Get<KS::SoundManager>().Valid()) {
+        root->Get<KS::SoundManager>()->StopAll();
+    }
+    // Before the root goes, so no worker of its pool finishes into a released root.
+    if (root->Get<KS::JobManager>().Valid()) {
+        root->Get<KS::JobManager>()->AbortAllJobsFromPool(pool);
+    }
+    root.Clear();
+    KS::AppRoot::DeleteInstance(pool);
 }
 
 bool SetDebugLogFile(const char* basePath)

@@ -9,8 +9,9 @@
  * has pushed. All functions belong to the host's main thread.
  *
  * A host registers its callbacks first, then calls LoadProject, then
- * LoadScene, and once per host frame feeds input and calls RunFrame;
- * DisposeEngine ends the current root.
+ * LoadScene (the editor root's scene) or StartPlayerInstance (the scene as a
+ * game plays it), and once per host frame feeds input and calls RunFrame;
+ * DisposePlayerInstance ends a game, DisposeEngine the current root.
  */
 
 #include <stdbool.h>
@@ -85,6 +86,15 @@ int GetCurrentSceneObjectCount(void); /* 0 without a current scene */
 /* The id the current root's render context gives the host's render
  * callbacks (its pool); -1 when there is no current root or it draws nothing. */
 int GetRenderContextID(void);
+
+/* Play mode: instance 0 to 3 is a player root (mode 2) beside the editor
+ * root, built from the editor's project, in which playback starts by itself
+ * and the scene's actions run. Starting loads the scene file into the
+ * instance (an instance that runs already loads it again); while instance 0
+ * runs it is the current root. Disposing stops its sounds and jobs and ends
+ * it; the editor root is current again. Other instance numbers do nothing. */
+void StartPlayerInstance(int instance, const char* sceneFilePath);
+void DisposePlayerInstance(int instance);
 
 /* Designer debug log; both false when the current root keeps none. */
 bool SetDebugLogFile(const char* basePath); /* writes "<basePath>.log" and "<basePath>.idx" */

@@ -370,8 +370,12 @@ bool ProjectFile::Load(Project& project, const char* path, const Handle<StorageI
         return false;
     }
     Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(project.GetPool()));
-    // A damaged file still yields the entries before the damage; the rest keep their defaults.
-    archive->DecodeBuffer(std::move(bytes));
+    // Half a project is no project: a file that is no archive, or is cut
+    // short, leaves every setting at its default and the load failed.
+    if (!archive->DecodeBuffer(std::move(bytes))) {
+        KS_ERROR("Project not loaded: %s is not a project file or is damaged", path);
+        return false;
+    }
     if (archive->GetCount(kSystemVariablesTag) > 0) {
         int32_t system = archive->FindChildIDByType(kSystemVariablesTag, -1);
         if (system >= 0) {

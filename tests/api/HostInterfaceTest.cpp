@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../core/TempFolder.h"
+#include "MinimalProjectFile.h"
 #include "HostInterfaceCTest.h"
 #include "api/HostInterface.h"
 #include "assets/AssetDatabase.h"
@@ -95,7 +96,7 @@ protected:
     {
         ASSERT_TRUE(mFolder.Valid());
         mProjectPath = mFolder / "Game.ksp";
-        std::ofstream(mProjectPath, std::ios::binary) << "project";
+        ASSERT_TRUE(WriteMinimalProjectFile(mProjectPath));
         sContextEvents.clear();
         sZooms.clear();
         sPans.clear();
@@ -553,6 +554,60 @@ TEST_F(HostInterfaceTest, TheRenderContextIdIsThePoolOfTheCurrentRootThatDraws)
     // A root without a render context draws nothing.
     game->Release<KS::RenderContext>();
     EXPECT_EQ(GetRenderContextID(), -1);
+}
+
+// A host plays a project by starting play-mode instance 0 on a scene: a
+// player root beside the editor root, current while it runs, which ends with
+// its sounds and jobs when disposed.
+TEST_F(HostInterfaceTest, APlayModeInstancePlaysTheSceneInAPlayerRoot)
+{
+    ASSERT_TRUE(LoadProject(mProjectPath.c_str()));
+    KS::Handle<KS::AppRoot> editor = KS::GetAppRoot();
+    ASSERT_EQ(editor->GetMode(), KS::AppRoot::kModeEditor);
+    KS::Handle<KS::Archive> archive(KS::ObjectTracker::GetInstance()->CreateObject<KS::Archive>(editor->GetPool()));
+    const uint8_t record = 0;
+    for (int i = 0; i < 3; ++i) {
+        archive->Add('GOBJ', -1, &record, sizeof(record), true);
+    }
+    KS::ByteBuffer bytes;
+    ASSERT_TRUE(archive->EncodeBuffer(bytes));
+    const std::string scene = mFolder / "Level.sne";
+    std::ofstream(scene, std::ios::binary).write(reinterpret_cast<const char*>(bytes.Data()), long(bytes.Size()));
+    ASSERT_TRUE(SetDebugLogFile((mFolder / "run").c_str()));
+
+    StartPlayerInstance(0, scene.c_str());
+    KS::Handle<KS::AppRoot> game = KS::GetAppRoot();
+    ASSERT_FALSE(game.Equal(editor));
+    EXPECT_EQ(game->GetPool(), KS::GetPlayerPool(0));
+    EXPECT_EQ(game->GetMode(), KS::AppRoot::kModePlayer);
+    EXPECT_EQ(GetCurrentSceneObjectCount(), 3);
+    EXPECT_FALSE(editor->Get<KS::SceneManager>()->GetCurrentScene().Valid()) << "the editor's own scene is untouched";
+    EXPECT_EQ(GetRenderContextID(), game->GetPool());
+    DebugLogInfo log{};
+    ASSERT_TRUE(GetDebugLogInfo(&log)) << "the game writes the editor's debug log";
+    EXPECT_EQ(std::string(log.logPath), mFolder / "run.log");
+    const int32_t editorFrame = editor->Get<KS::TimeManager>()->GetFrameNumber();
+    RunFrame();
+    EXPECT_EQ(game->Get<KS::TimeManager>()->GetFrameNumber(), 1) << "the frame runs the game";
+    EXPECT_EQ(editor->Get<KS::TimeManager>()->GetFrameNumber(), editorFrame);
+
+    // Starting it again keeps the root and loads the scene anew; a missing file leaves the root running.
+    StartPlayerInstance(0, scene.c_str());
+    EXPECT_TRUE(KS::GetAppRoot().Equal(game));
+    StartPlayerInstance(0, (mFolder / "Missing.sne").c_str());
+    EXPECT_TRUE(KS::GetAppRoot().Equal(game));
+    // Instances outside 0 to 3 are none.
+    StartPlayerInstance(4, scene.c_str());
+    StartPlayerInstance(-1, scene.c_str());
+    DisposePlayerInstance(4);
+    EXPECT_TRUE(KS::GetAppRoot().Equal(game));
+
+    game.Clear();
+    DisposePlayerInstance(0);
+    EXPECT_FALSE(KS::AppRoot::IsInstanceValid(KS::GetPlayerPool(0)));
+    EXPECT_TRUE(KS::GetAppRoot().Equal(editor));
+    DisposePlayerInstance(0);  // nothing left to end
+    EXPECT_TRUE(KS::GetAppRoot().Equal(editor));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../core/TempFolder.h"
+#include "MinimalProjectFile.h"
 #include "api/HostInterface.h"
 #include "assets/AssetDatabase.h"
 #include "app/AppRoot.h"
@@ -26,7 +27,7 @@ protected:
     {
         ASSERT_TRUE(mFolder.Valid());
         mProjectPath = mFolder / "Game.ksp";
-        std::ofstream(mProjectPath, std::ios::binary) << "project";
+        ASSERT_TRUE(WriteMinimalProjectFile(mProjectPath));
         for (int i = 0; i < kFiles; ++i) {
             std::ofstream(mFolder / FileName(i), std::ios::binary) << "line " << i << "\n";
         }

@@ -442,6 +442,8 @@ TEST_F(ProjectFileTest, ALegacyFileWithoutTargetsGetsWindowsAndWeb)
     } cases[] = {{true, 480}, {false, 0}};
     for (const auto& test : cases) {
         KS::Handle<KS::Archive> archive = NewArchive();
+        // An archive of no entries at all is no project file.
+        AddWord(*archive, 'NIDX', -1, 0);
         if (test.steam) {
             AddWord(*archive, 'STID', -1, 480);
         }

@@ -93,13 +93,37 @@ TEST_F(ProjectTest, UnreadableFilesLeaveTheProjectAsItWas)
     EXPECT_FALSE(mProject->Load(emptyFile.c_str(), KS::Handle<KS::StorageInterface>()));
 }
 
-TEST_F(ProjectTest, BytesThatAreNoArchiveLoadAsANewProject)
+// Half a project is no project: a file that is no archive, or a saved one cut
+// short, is refused whole rather than loaded as a new or a partial project.
+TEST_F(ProjectTest, BytesThatAreNoArchiveOrAreCutShortDoNotLoad)
 {
-    mProject->mGridUnits = 7;
-    const std::string path = WriteFile("Game.ksp", "KSAR");
-    EXPECT_TRUE(mProject->Load(path.c_str(), mStorage));
-    EXPECT_EQ(mProject->mGridUnits, 7);  // no entry says otherwise
-    EXPECT_EQ(mProject->mClocks.size(), 1u);
+    KS::Handle<KS::Archive> archive = NewArchive();
+    KS::CopyStringToArchive(archive, 'TITL', "Lantern Moth", -1);
+    const uint8_t grid[8] = {64, 0, 0, 0, 32, 0, 0, 0};
+    archive->Add('GRID', -1, grid, sizeof grid, true);
+    KS::ByteBuffer bytes;
+    ASSERT_TRUE(archive->EncodeBuffer(bytes));
+    const std::string whole(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
+    ASSERT_TRUE(mProject->Load(WriteFile("Whole.ksp", whole).c_str(), mStorage)) << "the file before it is damaged";
+    EXPECT_STREQ(mProject->mTitle->CString(), "Lantern Moth");
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a magic alone", "KSAR"},
+        {"text", "This is no project file, only words that are long enough to fill a header."},
+        {"the header alone", whole.substr(0, 12)},
+        {"cut inside the entry table", whole.substr(0, 40)},
+        {"cut inside the data", whole.substr(0, whole.size() - 3)},
+    };
+    for (const auto& test : cases) {
+        mProject->mTitle->Set("Before");
+        mProject->mGridUnits = 7;
+        EXPECT_FALSE(mProject->Load(WriteFile("Damaged.ksp", test.bytes).c_str(), mStorage)) << test.name;
+        EXPECT_STREQ(mProject->mTitle->CString(), "Before") << test.name;
+        EXPECT_EQ(mProject->mGridUnits, 7) << test.name;
+    }
 }
 
 TEST_F(ProjectTest, ANewProjectIsSavedWithItsSettingsEntriesInOrder)

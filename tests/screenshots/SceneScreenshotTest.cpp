@@ -8,6 +8,7 @@
 #include "api/HostInterface.h"
 #include "assets/AssetDatabase.h"
 #include "assets/AssetTestSupport.h"
+#include "components/FrameAnimationComponent.h"
 #include "components/OutlineComponent.h"
 #include "components/RenderEffectComponent.h"
 #include "core/RootServices.h"
@@ -99,26 +100,39 @@ TEST_F(SceneScreenshotTest, MeshRecordsWrittenInTheDrawingPhaseReachTheImageSort
     EXPECT_TRUE(MatchesGolden(GoldenPath("screenshots", "hand_written_meshes.png")));
 }
 
+// The sample's start scene as a game plays it, a second and a half in: the
+// walker has stepped on from its first frame, and the camera has drifted right
+// past the backdrop's edge, shaking.
 TEST_F(SceneScreenshotTest, AProjectSceneIsDrawnAtTheStageSize)
 {
     const std::string project = std::string(KS_TEST_SOURCE_DIR) + "/../examples/Sample/Sample.ksp";
-    EXPECT_FALSE(LoadScene(project, "Missing.sne"));
-    ASSERT_TRUE(LoadScene(project, "Start.sne"));
-    // Its images load in the background: frames run until the picture holds still.
-    std::vector<uint8_t> image;
-    std::vector<uint8_t> previous;
-    for (int frame = 0; frame < 600 && (image.empty() || image != previous || Pixel(image, 0, 0)[2] == 0); ++frame) {
-        previous = image;
-        RunFrames(1);
-        image = Image();
-    }
+    EXPECT_FALSE(PlayScene(project, "Missing.sne"));
+    ASSERT_TRUE(PlayScene(project, "Start.sne"));
+    RunFrames(90);
+    std::vector<uint8_t> image = Image();
     int width = 0, height = 0;
     GetViewportSize(&width, &height);
     ASSERT_EQ(ImageWidth(), width);
     ASSERT_EQ(ImageHeight(), height);
-    // The start scene's backdrop covers the stage: its sky at the top, its ground at the bottom.
-    EXPECT_EQ(Pixel(image, width / 2, 4), (std::vector<int>{60, 70, 140, 255}));
-    EXPECT_EQ(Pixel(image, width / 2, height - 4), (std::vector<int>{40, 34, 52, 255}));
+
+    Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current());
+    ASSERT_TRUE(scene.Valid());
+    std::vector<Handle<KS::GameObject>> walkers;
+    scene->FindObjectsByComponent<KS::FrameAnimationComponent>(walkers);
+    ASSERT_EQ(walkers.size(), 1u);
+    Handle<KS::FrameAnimationComponent> walk = walkers[0]->GetComponent<KS::FrameAnimationComponent>();
+    EXPECT_TRUE(walk->IsPlaying()) << "a game starts the walk by itself";
+    // 90 frames of a 60th at 0.15 s a frame: the tenth step of the four-frame loop.
+    EXPECT_EQ(walk->GetCurrentFrame(), 1);
+    Handle<KS::CameraManager> camera = KS::RootServices::Current().Get<KS::CameraManager>();
+    EXPECT_NEAR(camera->GetPan().x, 15.0f * 1.5f, 1.0f) << "the camera drifts right at 15 units a second";
+    EXPECT_NE(camera->GetShakeOffset().x, 0.0f) << "the shake runs after its second of delay";
+
+    // The backdrop's sky at the top, its ground at the bottom; past its right edge the stage is black.
+    const std::vector<int> sky = Pixel(image, width / 2, 4);
+    EXPECT_NEAR(sky[2], 140, 4);
+    EXPECT_GT(sky[2], sky[0] + 60);
+    EXPECT_EQ(Pixel(image, width - 2, height / 2), (std::vector<int>{0, 0, 0, 255}));
     EXPECT_TRUE(MatchesGolden(GoldenPath("screenshots", "start_scene.png")));
 }
 
@@ -201,8 +215,9 @@ TEST_F(SceneScreenshotTest, TheSampleEffectsSceneLoadsWithItsLayersAndOutlines)
                                              KS::RenderEffectComponent::kColorControl}));
 }
 
-// The sample's effects scene as a game draws it: its images under their
-// outlines, with the bloom's glow spreading past them.
+// The sample's effects scene as a game draws it: on its brick wall, its
+// images under their outlines and drop shadows, with the bloom's glow
+// spreading past them.
 TEST_F(SceneScreenshotTest, TheSampleEffectsSceneShowsOutlinesAndBloom)
 {
     const std::string project = std::string(KS_TEST_SOURCE_DIR) + "/../examples/Sample/Sample.ksp";
@@ -229,9 +244,12 @@ TEST_F(SceneScreenshotTest, TheSampleEffectsSceneShowsOutlinesAndBloom)
     EXPECT_GT(red[0], red[1] + 80);
     EXPECT_TRUE(MatchesGolden(GoldenPath("screenshots", "effects_scene.png")));
 
-    // Past the outline only the bloom lights the image: without it that pixel is black.
+    // Past the outline the wall shows, lit further by the bloom's glow and
+    // darkened below and right of the ember by its shadow: with each effect
+    // turned off in turn, the same pixels are the wall's own.
     const std::vector<int> glow = Pixel(image, 161, 384);
-    EXPECT_GE(glow[0], 12) << "the bloom's glow beyond the ember's outline";
+    const std::vector<int> shadow = Pixel(image, 262, 404);
+    EXPECT_LE(std::max({shadow[0], shadow[1], shadow[2]}), 50) << "the ember's shadow, on a brick";
     Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current());
     ASSERT_TRUE(scene.Valid());
     std::vector<Handle<KS::GameObject>> layers;
@@ -244,8 +262,19 @@ TEST_F(SceneScreenshotTest, TheSampleEffectsSceneShowsOutlinesAndBloom)
     }
     RunFrames(2);
     image = Image();
-    EXPECT_LE(Pixel(image, 161, 384)[0], 4) << "no glow without the bloom";
+    const std::vector<int> wall = Pixel(image, 161, 384);
+    EXPECT_GE(glow[0], wall[0] + 10) << "the bloom's glow beyond the ember's outline";
     EXPECT_GE(Pixel(image, 165, 384)[0], 240) << "the outline stays";
+    std::vector<Handle<KS::GameObject>> outlined;
+    scene->FindObjectsByComponent<KS::OutlineComponent>(outlined);
+    for (const Handle<KS::GameObject>& object : outlined) {
+        object->GetComponent<KS::OutlineComponent>()->SetDropShadow(false, {0, 0, 0, 1}, 135.0f, 4.0f);
+    }
+    RunFrames(2);
+    image = Image();
+    const std::vector<int> unshaded = Pixel(image, 262, 404);
+    EXPECT_GE(unshaded[0], shadow[0] + 30) << "without its shadow the wall there is lighter";
+    EXPECT_GE(unshaded[2], shadow[2] + 30);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "api/HostInterface.h"
 #include "app/AppRoot.h"
+#include "assets/AssetDatabase.h"
+#include "scene/SceneManager.h"
 
 namespace {
 
@@ -27,6 +29,10 @@ void SceneScreenshotFixture::TearDown()
         KS::PopCurrentPool();
         mPushedPool = -1;
     }
+    if (mPlaying) {
+        DisposePlayerInstance(0);
+        mPlaying = false;
+    }
     if (mLoadedProject) {
         DisposeEngine();
         mLoadedProject = false;
@@ -34,18 +40,46 @@ void SceneScreenshotFixture::TearDown()
     mRenderer.reset();
 }
 
-bool SceneScreenshotFixture::LoadScene(const std::string& projectFile, const std::string& scene)
+bool SceneScreenshotFixture::LoadProjectAtStageSize(const std::string& projectFile)
 {
     mLoadedProject = true;
     if (!LoadProject(projectFile.c_str())) {
         return false;
     }
-    int width = 0, height = 0;
-    GetViewportSize(&width, &height);
-    SetWindowSize(width, height);
-    mRenderer->SetImageSize(GetRenderContextID(), width, height);
+    GetViewportSize(&mStageWidth, &mStageHeight);
+    SetWindowSize(mStageWidth, mStageHeight);
+    return true;
+}
+
+bool SceneScreenshotFixture::LoadScene(const std::string& projectFile, const std::string& scene)
+{
+    if (!LoadProjectAtStageSize(projectFile)) {
+        return false;
+    }
+    mRenderer->SetImageSize(GetRenderContextID(), mStageWidth, mStageHeight);
     std::filesystem::path path = std::filesystem::path(projectFile).parent_path() / scene;
     return ::LoadScene(path.c_str());
+}
+
+bool SceneScreenshotFixture::PlayScene(const std::string& projectFile, const std::string& scene)
+{
+    if (!LoadProjectAtStageSize(projectFile)) {
+        return false;
+    }
+    KS::Handle<KS::AppRoot> editor = KS::GetEditorRoot(false);
+    // Built before it starts, so that it and the editor load their assets at once.
+    KS::Handle<KS::AppRoot> game = KS::GetEditorPlayerRoot(true, 0);
+    if (!editor.Valid() || !game.Valid()) {
+        return false;
+    }
+    mPlaying = true;
+    for (const KS::Handle<KS::AppRoot>& root : {editor, game}) {
+        root->Get<KS::AssetDatabase>()->SetSynchronous(true);
+    }
+    std::filesystem::path path = std::filesystem::path(projectFile).parent_path() / scene;
+    StartPlayerInstance(0, path.c_str());
+    mRenderer->SetImageSize(GetRenderContextID(), mStageWidth, mStageHeight);
+    return game->Get<KS::SceneManager>()->GetCurrentScene().Valid();
 }
 
 void SceneScreenshotFixture::UseRoot(int32_t pool, int width, int height)

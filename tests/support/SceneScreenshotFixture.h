@@ -12,7 +12,8 @@
 
 // Draws a scene headless, as a host does, and reads back its image:
 //
-//   LoadScene(project, "Rooms/Hall.sne") or UseRoot(root.Pool(), 64, 48);
+//   LoadScene(project, "Rooms/Hall.sne"), PlayScene(project, "Rooms/Hall.sne")
+//   or UseRoot(root.Pool(), 64, 48);
 //   RunFrames(3);
 //   EXPECT_TRUE(MatchesGolden(GoldenPath("hall.png")));
 //
@@ -33,6 +34,11 @@ protected:
     // project's folder, both through the host interface; the image and the
     // window take the project's stage size. False when either does not load.
     bool LoadScene(const std::string& projectFile, const std::string& scene);
+    // The same, but the scene plays as a game: in play-mode instance 0, a
+    // player root (mode 2) beside the editor root, current until TearDown.
+    // Its assets load before the call returns, so a fixed number of frames
+    // gives a fixed picture. False when the project or the scene does not load.
+    bool PlayScene(const std::string& projectFile, const std::string& scene);
     // Draws a root the test built: its pool is made current (until TearDown)
     // and its window and image get width x height. Call it before the root's
     // scene asks for textures.
@@ -58,9 +64,15 @@ protected:
     KS::SceneRenderer& Renderer() { return *mRenderer; }
 
 private:
+    // LoadProject, with the window at the project's stage size.
+    bool LoadProjectAtStageSize(const std::string& projectFile);
+
     std::unique_ptr<KS::SceneRenderer> mRenderer;
     int32_t mPushedPool = -1;
     bool mLoadedProject = false;
+    bool mPlaying = false;  // play-mode instance 0 runs
     int mWidth = 0;
     int mHeight = 0;
+    int mStageWidth = 0;
+    int mStageHeight = 0;
 };

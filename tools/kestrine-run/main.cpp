@@ -1,21 +1,27 @@
 // kestrine-run: drives the engine through its C host interface. It loads a
-// project folder and a scene, runs frames with a fixed delta and no input,
+// project folder and a scene, plays it in a player root (or, with --editor,
+// shows it in the editor root) for frames of a fixed delta and no input,
 // shows them in a window when there is a display or writes the last one as a
 // PNG file, prints the engine's log, and names the designer debug log the run
 // wrote to.
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "api/HostInterface.h"
 #include "platform/HostPlatform.h"
+#include "platform/PngImageWriter.h"
 #include "platform/SDLWindowContext.h"
 #include "render/SceneRenderer.h"
 
@@ -25,6 +31,8 @@ constexpr long long kDefaultFrames = 60;
 constexpr double kDefaultDelta = 1.0 / 60.0;
 // A run this long is a typing mistake, not a test.
 constexpr long long kMaxFrames = 100000000;
+// The play-mode instance the game runs in.
+constexpr int kPlayerInstance = 0;
 
 enum ExitStatus { kSucceeded = 0, kFailed = 1, kBadArguments = 2 };
 
@@ -33,9 +41,10 @@ struct Options {
     long long frames = kDefaultFrames;
     double seconds = -1.0;  // below 0: run the frame count instead
     double delta = kDefaultDelta;
-    std::string debugLog;   // base name of the .log and .idx files; empty: a new temporary folder
+    std::string debugLog;   // base name of the .log and .idx files; empty: under the user's state folder
     std::string scene;      // project-relative; empty: the project's start scene
     std::string screenshot; // PNG written after the frames, drawn headless; empty: none
+    bool editor = false;    // show the scene in the editor root instead of playing it
     bool help = false;
 };
 
@@ -45,13 +54,15 @@ void PrintUsage(FILE* out)
                  "Usage: kestrine-run [options] PROJECT_FOLDER\n"
                  "\n"
                  "Loads the project file (.ksp) of PROJECT_FOLDER through the engine's C host\n"
-                 "interface, loads its start scene when it names one, and runs frames with a\n"
+                 "interface and plays its start scene, when it names one, as a game: in a player\n"
+                 "root, where animations, cameras, shakes and actions run. Frames run with a\n"
                  "fixed delta, feeding no input. With a display (DISPLAY or WAYLAND_DISPLAY) the\n"
                  "frames are shown in a window, closed early by the user; without one they run\n"
                  "undrawn. With --screenshot they are drawn headless (EGL, no display needed) and\n"
                  "the last frame is written as a PNG file. The engine's log goes to standard\n"
-                 "output, its errors to standard error; at the end the designer debug log files\n"
-                 "are named.\n"
+                 "output, its errors to standard error; on a terminal a long run reports its\n"
+                 "progress once a second. Ctrl-C (SIGINT) or SIGTERM ends the frames early, as\n"
+                 "closing the window does. At the end the designer debug log files are named.\n"
                  "\n"
                  "PROJECT_FOLDER may also be the .ksp file itself. In a folder, <folder name>.ksp\n"
                  "is taken, else the folder's only .ksp file.\n"
@@ -59,18 +70,23 @@ void PrintUsage(FILE* out)
                  "Options:\n"
                  "  --frames N      run N frames (default %lld)\n"
                  "  --seconds S     run S seconds of game time instead: S / delta frames, rounded up\n"
+                 "                  (of --frames and --seconds the last one given counts)\n"
                  "  --delta D       fixed frame delta in seconds, above 0 (default 1/60)\n"
-                 "  --debug-log B   write the designer debug log to B.log and B.idx\n"
-                 "                  (default: a new folder under the system temporary folder)\n"
+                 "  --debug-log B   write the designer debug log to B.log and B.idx, replacing\n"
+                 "                  them (default: <project name>-debug.log and .idx in\n"
+                 "                  $XDG_STATE_HOME/Kestrine, ~/.local/state/Kestrine without it)\n"
                  "  --scene PATH    load this scene (relative to the project folder) instead of\n"
                  "                  the start scene\n"
                  "  --screenshot F  draw headless and write the image after the last frame to F\n"
-                 "                  (PNG, the stage's size)\n"
+                 "                  (PNG, the stage's size); checked to be writable before the\n"
+                 "                  frames run; with --frames 0 one frame runs, to be drawn\n"
+                 "  --editor        show the scene in the editor root instead of playing it: the\n"
+                 "                  scene as the editor loads it, nothing plays by itself\n"
                  "  --help          print this text\n"
                  "\n"
                  "Exit status: 0 when the project loaded and the frames ran, 1 when the project\n"
-                 "or its scene did not load or the screenshot was not written, 2 for bad\n"
-                 "arguments.\n",
+                 "file or its scene did not load (a damaged file included) or the screenshot\n"
+                 "cannot be or was not written, 2 for bad arguments.\n",
                  kDefaultFrames);
 }
 
@@ -107,6 +123,10 @@ bool ParseArguments(int argc, char** argv, Options& options)
             options.help = true;
             return true;
         }
+        if (argument == "--editor") {
+            options.editor = true;
+            continue;
+        }
         bool takesValue = argument == "--frames" || argument == "--seconds" || argument == "--delta" ||
                           argument == "--debug-log" || argument == "--scene" || argument == "--screenshot";
         if (takesValue) {
@@ -117,7 +137,9 @@ bool ParseArguments(int argc, char** argv, Options& options)
             const char* value = argv[++index];
             bool valid = true;
             if (argument == "--frames") {
+                // The last of --frames and --seconds counts: a script's default gives way to its caller's.
                 valid = ParseCount(value, options.frames);
+                options.seconds = -1.0;
             } else if (argument == "--seconds") {
                 valid = ParseSeconds(value, options.seconds);
             } else if (argument == "--delta") {
@@ -150,11 +172,12 @@ bool ParseArguments(int argc, char** argv, Options& options)
     return true;
 }
 
-// The frames to run: the count, or enough frames to cover the game time asked for.
+// The frames to run: the count, or enough frames to cover the game time asked
+// for; a screenshot needs one drawn frame at least.
 bool FrameCount(const Options& options, long long& frames)
 {
     if (options.seconds < 0.0) {
-        frames = options.frames;
+        frames = options.screenshot.empty() ? options.frames : std::max(options.frames, 1LL);
         return true;
     }
     double needed = std::ceil(options.seconds / options.delta);
@@ -163,7 +186,7 @@ bool FrameCount(const Options& options, long long& frames)
                      options.delta, kMaxFrames);
         return false;
     }
-    frames = (long long)needed;
+    frames = std::max((long long)needed, options.screenshot.empty() ? 0LL : 1LL);
     return true;
 }
 
@@ -210,20 +233,55 @@ std::filesystem::path FindProjectFile(const std::string& argument)
     return found.front();
 }
 
-// A fresh folder for this run's designer debug log.
-std::string TemporaryDebugLog()
+// Makes folder and the folders above it that are missing, private to the
+// user as the state folder should be; false, with the reason printed, when it cannot.
+bool MakeStateFolder(const std::filesystem::path& folder)
 {
-    std::error_code error;
-    std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error) {
-        base = "/tmp";
+    std::filesystem::path made;
+    for (const std::filesystem::path& part : folder) {
+        made /= part;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            std::fprintf(stderr, "kestrine-run: cannot make %s: %s\n", made.c_str(), std::strerror(errno));
+            return false;
+        }
     }
-    std::string pattern = (base / "kestrine-run-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, "kestrine-run: cannot make a folder for the debug log: %s\n", std::strerror(errno));
+    return true;
+}
+
+// The designer debug log's base name where a user looks for it:
+// $XDG_STATE_HOME/Kestrine/<project>-debug, ~/.local/state without the
+// variable (relative values are ignored, as the base directory rules say);
+// empty, with the reason printed, when there is no such folder to be had.
+std::string DefaultDebugLog(const std::filesystem::path& projectFile)
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base;
+    if (state != nullptr && state[0] == '/') {
+        base = state;
+    } else if (home != nullptr && home[0] == '/') {
+        base = std::filesystem::path(home) / ".local/state";
+    } else {
+        std::fprintf(stderr, "kestrine-run: neither XDG_STATE_HOME nor HOME names a folder: no designer debug log "
+                             "(--debug-log names one)\n");
         return {};
     }
-    return pattern + "/debug";
+    std::filesystem::path folder = base / "Kestrine";
+    if (!MakeStateFolder(folder)) {
+        return {};
+    }
+    return (folder / (projectFile.stem().string() + "-debug")).string();
+}
+
+// Each run starts a new log, as starting play in the editor clears it.
+void ClearDebugLog(const std::string& base)
+{
+    for (const char* suffix : {".log", ".idx"}) {
+        std::string path = base + suffix;
+        if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
+            std::fprintf(stderr, "kestrine-run: cannot replace %s: %s\n", path.c_str(), std::strerror(errno));
+        }
+    }
 }
 
 void PrintLogLine(const char* line)
@@ -303,13 +361,90 @@ std::unique_ptr<KS::SceneRenderer> StartDrawing(const Options& options, const ch
     return renderer;
 }
 
-int Finish(int status)
+// Set by SIGINT and SIGTERM: the run stops after its current frame, as when
+// its window is closed. SDL's own handlers would only queue a quit event
+// that an undrawn run never reads.
+volatile std::sig_atomic_t sStopRequested = 0;
+
+void RequestStop(int)
 {
-    ReportDebugLog();
+    sStopRequested = 1;
+}
+
+void StopOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// Once a second of wall-clock time, on a terminal only: a log file or a pipe
+// gets no stream of counts.
+class Progress {
+public:
+    explicit Progress(long long frames) : mFrames(frames), mShown(isatty(STDOUT_FILENO) == 1), mLast(Now()) {}
+
+    void After(long long ran)
+    {
+        if (!mShown || ran >= mFrames) {
+            return;
+        }
+        uint64_t now = Now();
+        if (now - mLast >= kSecond) {
+            mLast = now;
+            std::printf("Frame %lld of %lld\n", ran, mFrames);
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    static constexpr uint64_t kSecond = 1000000000;
+    static uint64_t Now() { return GetTimeInNanoseconds(); }
+    long long mFrames;
+    bool mShown;
+    uint64_t mLast;
+};
+
+// Ends the game, then the editor root, and lets go of the platform.
+int Shutdown(int status, bool playing)
+{
+    if (playing) {
+        DisposePlayerInstance(kPlayerInstance);
+    }
     DisposeEngine();
     KS::HostPlatform::Uninstall();
     SetLoggerCallbacks(nullptr, nullptr);
     return status;
+}
+
+int Finish(int status, bool playing)
+{
+    ReportDebugLog();
+    return Shutdown(status, playing);
+}
+
+// Loads the scene into the editor root, which reports whether the file is a
+// scene at all, and starts the game on it unless the editor root is asked
+// for. False, with the reason printed, when the scene did not load.
+bool StartScene(const std::filesystem::path& projectFile, const std::string& sceneName, bool play)
+{
+    std::string scene = SceneInProject(projectFile, sceneName);
+    if (scene.empty()) {
+        return false;
+    }
+    if (!LoadScene(scene.c_str())) {
+        std::fprintf(stderr, "kestrine-run: the scene %s did not load\n", scene.c_str());
+        return false;
+    }
+    if (play) {
+        StartPlayerInstance(kPlayerInstance, scene.c_str());
+        std::printf("Playing %s\n", scene.c_str());
+    }
+    ReportCurrentScene(scene);
+    return true;
 }
 
 } // namespace
@@ -332,18 +467,27 @@ int main(int argc, char** argv)
     if (projectFile.empty()) {
         return kFailed;
     }
-    std::string debugLog = options.debugLog.empty() ? TemporaryDebugLog() : options.debugLog;
+    if (!options.screenshot.empty()) {
+        // Found out now, not after a long run.
+        std::string error;
+        if (!KS::PngImageWriter::CanWrite(options.screenshot, error)) {
+            std::fprintf(stderr, "kestrine-run: the screenshot cannot be written: %s\n", error.c_str());
+            return kFailed;
+        }
+    }
+    std::string debugLog = options.debugLog.empty() ? DefaultDebugLog(projectFile) : options.debugLog;
 
     SetLoggerCallbacks(PrintLogLine, PrintErrorLine);
     // Without a sound card a game stays silent after one log line; the run goes on.
     KS::HostPlatform::Install();
+    StopOnSignals();
     std::printf("Loading %s\n", projectFile.c_str());
     if (!LoadProject(projectFile.c_str())) {
         std::fprintf(stderr, "kestrine-run: the project did not load\n");
-        DisposeEngine();
-        return kFailed;
+        return Shutdown(kFailed, false);
     }
     if (!debugLog.empty()) {
+        ClearDebugLog(debugLog);
         SetDebugLogFile(debugLog.c_str());
     }
 
@@ -360,30 +504,30 @@ int main(int argc, char** argv)
     // Before the scene loads, so whatever it uploads reaches the renderer.
     std::unique_ptr<KS::SceneRenderer> renderer = StartDrawing(options, title, width, height, window);
     if (renderer == nullptr && !options.screenshot.empty()) {
-        return Finish(kFailed);
+        return Finish(kFailed, false);
     }
 
     std::string sceneName = !options.scene.empty() ? options.scene : info.firstScene != nullptr ? info.firstScene : "";
+    bool playing = false;
     if (!sceneName.empty()) {
-        std::string scene = SceneInProject(projectFile, sceneName);
-        if (scene.empty() || !LoadScene(scene.c_str())) {
-            if (!scene.empty()) {
-                std::fprintf(stderr, "kestrine-run: the scene %s did not load\n", scene.c_str());
-            }
+        if (!StartScene(projectFile, sceneName, !options.editor)) {
             renderer.reset();
-            return Finish(kFailed);
+            return Finish(kFailed, false);
         }
-        ReportCurrentScene(scene);
+        playing = !options.editor;
     } else {
         std::printf("The project names no start scene\n");
     }
 
     SetFixedDelta(float(options.delta));
     if (renderer != nullptr) {
+        // The game's own render context while it plays.
+        renderer->SetImageSize(GetRenderContextID(), width, height);
         renderer->SetShownContext(GetRenderContextID());
     }
+    Progress progress(frames);
     long long ran = 0;
-    for (; ran < frames; ++ran) {
+    for (; ran < frames && sStopRequested == 0; ++ran) {
         if (window != nullptr && !window->PumpEvents()) {
             break;
         }
@@ -392,6 +536,7 @@ int main(int argc, char** argv)
         } else {
             RunFrame();
         }
+        progress.After(ran + 1);
     }
     std::printf("Ran %lld frames of %g s\n", ran, options.delta);
     int status = kSucceeded;
@@ -406,5 +551,5 @@ int main(int argc, char** argv)
         }
     }
     renderer.reset();
-    return Finish(status);
+    return Finish(status, playing);
 }

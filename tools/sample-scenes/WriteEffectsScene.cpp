@@ -1,13 +1,13 @@
 // write-effects-scene: writes the sample project's Effects scene and the
-// small images it shows, made here by code: three objects with outlines and
-// drop shadows (one wrapping its child as well) under a bloom layer, and a
-// colour layer above everything that lifts the contrast a little. Positions
+// small images it shows, made here by code: on a dim brick wall, three
+// objects with outlines and drop shadows (one wrapping its child as well)
+// under a bloom layer, and a colour layer above everything that lifts the
+// contrast a little. Positions
 // are for the sample's 1024 x 768 stage with its origin at the bottom left.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +19,7 @@
 #include "core/ObjectTracker.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
+#include "SampleArguments.h"
 #include "SampleImageWriter.h"
 
 namespace {
@@ -66,7 +67,7 @@ struct SceneWriter {
         object->SetLocalScale({kPixel, kPixel});
         Handle<KS::OutlineComponent> border = object->AddComponent<KS::OutlineComponent>();
         border->SetOutline(true, outline, width);
-        border->SetDropShadow(true, KS::Color{0.0f, 0.0f, 0.0f, 0.6f}, 135.0f, 2.5f);
+        border->SetDropShadow(true, KS::Color{0.0f, 0.0f, 0.0f, 0.7f}, 135.0f, 4.0f);
         border->Set(KS::OutlineComponent::kSoftness, 1.5);
         return object;
     }
@@ -126,15 +127,31 @@ uint32_t FlamePixel(int32_t x, int32_t y)
     return std::fabs(fx) < half - 1.0f ? Rgba(255, 255, 255) : Rgba(255, 200, 120, 200);
 }
 
+// A dim wall of bricks, well below the bloom's threshold, for the shadows to fall on.
+uint32_t WallPixel(int32_t x, int32_t y)
+{
+    const int32_t row = y / 3;
+    const bool mortar = y % 3 == 2 || (x + (row % 2) * 2) % 4 == 3;
+    const int32_t shade = (x * 5 + row * 3) % 7;
+    return mortar ? Rgba(48, 44, 56) : Rgba(92 + shade * 2, 82 + shade, 96);
+}
+
 bool Write(const SceneWriter& writer)
 {
+    // 32 x 24 pixels, 32 stage units each: the stage, under everything.
+    const Handle<KS::ImageAsset> wall = writer.images.Write("Wall.png", 32, 24, WallPixel);
     const Handle<KS::ImageAsset> ember = writer.images.Write("Ember.png", 24, 24, EmberPixel);
     const Handle<KS::ImageAsset> moss = writer.images.Write("Moss.png", 24, 24, MossPixel);
     const Handle<KS::ImageAsset> lanternImage = writer.images.Write("Lantern.png", 16, 24, LanternPixel);
     const Handle<KS::ImageAsset> flameImage = writer.images.Write("Flame.png", 8, 12, FlamePixel);
-    if (!ember.Valid() || !moss.Valid() || !lanternImage.Valid() || !flameImage.Valid()) {
+    if (!wall.Valid() || !ember.Valid() || !moss.Valid() || !lanternImage.Valid() || !flameImage.Valid()) {
         return false;
     }
+    Handle<KS::GameObject> backdrop = writer.AddObject("Wall", {0.0f, 0.0f}, 0);
+    Handle<KS::RenderImageComponent> bricks = backdrop->AddComponent<KS::RenderImageComponent>();
+    bricks->SetImage(wall);
+    bricks->SetFiltering(KS::RenderImageComponent::kPixelated);
+    backdrop->SetLocalScale({32.0f, 32.0f});
     writer.AddOutlined("Ember", {-300.0f, 0.0f}, 1, ember, {1.0f, 0.55f, 0.2f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f);
     writer.AddOutlined("Moss", {0.0f, 0.0f}, 2, moss, {0.35f, 0.8f, 0.4f, 1.0f}, {0.1f, 0.2f, 0.1f, 1.0f}, 1.5f);
     Handle<KS::GameObject> lantern = writer.AddOutlined("Lantern", {300.0f, 0.0f}, 3, lanternImage,
@@ -167,13 +184,11 @@ bool Write(const SceneWriter& writer)
 
 int main(int argc, char** argv)
 {
-    if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || argv[1][0] == '-'))) {
-        std::printf("Usage: write-effects-scene [PROJECT_FOLDER]\n\n"
-                    "Writes Effects.sne and its images (under Images/) into PROJECT_FOLDER,\n"
-                    "examples/Sample by default.\n");
-        return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+    const SampleArguments arguments(argc, argv, "write-effects-scene", "Effects.sne and its images (under Images/)");
+    if (!arguments.Proceed()) {
+        return arguments.ExitStatus();
     }
-    const std::filesystem::path folder = argc == 2 ? argv[1] : "examples/Sample";
+    const std::filesystem::path& folder = arguments.Folder();
     const int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
     SceneWriter writer{pool, SampleImageWriter("write-effects-scene", pool, folder), {}};
     writer.scene = writer.Make<KS::Scene>();

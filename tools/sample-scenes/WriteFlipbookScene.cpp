@@ -3,8 +3,6 @@
 // particles die) and a clipped view looking at the flipbook, together with
 // the images and the flipbook file it uses, all made here by code. Positions
 // are for the sample's 1024 x 768 stage with its origin at the bottom left.
-//
-// Usage: write-flipbook-scene SAMPLE_FOLDER
 
 #include <cmath>
 #include <cstdio>
@@ -30,6 +28,7 @@
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
+#include "SampleArguments.h"
 
 namespace {
 
@@ -91,6 +90,7 @@ bool SaveBytes(KS::StorageInterface& storage, const std::string& path, const KS:
         std::fprintf(stderr, "write-flipbook-scene: cannot write %s\n", path.c_str());
         return false;
     }
+    std::printf("Wrote %s\n", path.c_str());
     return true;
 }
 
@@ -203,11 +203,12 @@ void BuildScene(KS::Scene& scene, KS::AssetDatabase& database)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: write-flipbook-scene SAMPLE_FOLDER\n");
-        return 2;
+    const SampleArguments arguments(argc, argv, "write-flipbook-scene",
+                                    "Flipbooks.sne with its flipbook and spark image (under Flipbooks/)");
+    if (!arguments.Proceed()) {
+        return arguments.ExitStatus();
     }
-    const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
+    const std::filesystem::path& folder = arguments.Folder();
     std::error_code error;
     std::filesystem::create_directories(folder / "Flipbooks", error);
     if (error) {

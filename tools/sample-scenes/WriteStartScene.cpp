@@ -7,7 +7,6 @@
 // shake) is one more function and one more row.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,6 +24,7 @@
 #include "data/ValueReference.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
+#include "SampleArguments.h"
 #include "SampleImageWriter.h"
 
 namespace {
@@ -139,8 +139,13 @@ bool AddWalker(const SceneWriter& writer)
             const bool head = std::abs(cx - 8) <= 2 && y >= 1 && y <= 4;
             const bool body = std::abs(cx - 8) <= 1 && y >= 5 && y <= 10;
             const int32_t swing = stride[frame] * (y - 10) / 5;
-            const bool legs = y >= 11 && (std::abs(cx - (8 + swing)) <= 0 || std::abs(cx - (8 - swing)) <= 0);
-            return head || body || legs ? Rgba(250, 240, 220) : Rgba(0, 0, 0, 0);
+            // The far leg is shaded, so the two strides of the cycle look apart.
+            const bool nearLeg = y >= 11 && cx == 8 + swing;
+            const bool farLeg = y >= 11 && cx == 8 - swing;
+            if (head || body || nearLeg) {
+                return Rgba(250, 240, 220);
+            }
+            return farLeg ? Rgba(150, 130, 120) : Rgba(0, 0, 0, 0);
         });
     if (!image.Valid()) {
         return false;
@@ -192,14 +197,12 @@ const std::function<bool(const SceneWriter&)> kParts[] = {AddBackdrop, AddPanel,
 
 int main(int argc, char** argv)
 {
-    if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || argv[1][0] == '-'))) {
-        std::printf("Usage: write-start-scene [PROJECT_FOLDER]\n\n"
-                    "Writes Start.sne and its images (under Images/) into PROJECT_FOLDER,\n"
-                    "examples/Sample by default.\n");
-        return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+    const SampleArguments arguments(argc, argv, "write-start-scene", "Start.sne and its images (under Images/)");
+    if (!arguments.Proceed()) {
+        return arguments.ExitStatus();
     }
     const int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
-    const std::filesystem::path folder = argc == 2 ? argv[1] : "examples/Sample";
+    const std::filesystem::path& folder = arguments.Folder();
     SceneWriter writer{pool, folder, SampleImageWriter("write-start-scene", pool, folder), {}};
     writer.scene = writer.Make<KS::Scene>();
     for (const auto& part : kParts) {

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "../core/TempFolder.h"
+#include "tools/ProgramRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = KS_SAMPLE_PROJECT;
+
+// kestrine-run as a user runs it: no sound card, no display, and its
+// temporary and state folders inside the test's own folder, so what it
+// leaves behind can be seen. Mesa's driver threads outlive the leak checker.
+class KestrineRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mFolder.Valid());
+        for (const char* name : {"tmp", "state", "home"}) {
+            fs::create_directory(mFolder / name);
+        }
+    }
+
+    ProgramRun::Environment Environment() const
+    {
+        return {{"SDL_AUDIODRIVER", "dummy"},
+                {"DISPLAY", ""},
+                {"WAYLAND_DISPLAY", ""},
+                {"TMPDIR", mFolder / "tmp"},
+                {"XDG_STATE_HOME", mFolder / "state"},
+                {"HOME", mFolder / "home"},
+                {"ASAN_OPTIONS", "halt_on_error=1:abort_on_error=0:detect_leaks=0:strict_string_checks=1"}};
+    }
+
+    ProgramRun Run(std::vector<std::string> arguments, const ProgramRun::Environment& changes = {}) const
+    {
+        ProgramRun::Environment environment = Environment();
+        for (const auto& [name, value] : changes) {
+            environment[name] = value;
+        }
+        arguments.insert(arguments.begin(), KS_RUN_PROGRAM);
+        return ProgramRun::Run(arguments, environment, mFolder / "output.txt");
+    }
+
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        std::string path = mFolder / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    TempFolder mFolder;
+};
+
+// RGBA8 pixels of a PNG file, the top row first; empty when it cannot be read.
+struct Picture {
+    explicit Picture(const std::string& path)
+        : pixels(stbi_load(path.c_str(), &width, &height, &channels, 4), stbi_image_free)
+    {
+    }
+    std::vector<int> At(int x, int y) const
+    {
+        const unsigned char* p = pixels.get() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    int width = 0, height = 0, channels = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels;
+};
+
+TEST_F(KestrineRunTest, TheExitStatusSaysWhatBecameOfTheRun)
+{
+    const std::string sample = Read(kSample + "/Sample.ksp");
+    ASSERT_GT(sample.size(), 200u);
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {"the sample", {"--frames", "1", kSample}, 0},
+        {"its project file named", {"--frames", "1", kSample + "/Sample.ksp"}, 0},
+        {"a project file of garbage", {"--frames", "1", Write("Garbage.ksp", std::string(300, '\x5a'))}, 1},
+        {"a project file cut short", {"--frames", "1", Write("Short.ksp", sample.substr(0, 100))}, 1},
+        {"a project file cut in its data", {"--frames", "1", Write("Cut.ksp", sample.substr(0, sample.size() - 9))}, 1},
+        {"an empty project file", {"--frames", "1", Write("Empty.ksp", "")}, 1},
+        {"no such folder", {"--frames", "1", mFolder / "Missing"}, 1},
+        {"a scene that is not there", {"--frames", "1", "--scene", "Missing.sne", kSample}, 1},
+        {"a count that is no number", {"--frames", "many", kSample}, 2},
+        {"an option that is none", {"--fast", kSample}, 2},
+        {"no project", {"--frames", "1"}, 2},
+    };
+    for (const auto& test : cases) {
+        ProgramRun run = Run(test.arguments);
+        EXPECT_EQ(run.status, test.status) << test.name << "\n" << run.output;
+    }
+}
+
+// The designer debug log lands where the user looks for it, fresh for each
+// run, and the temporary folder is left as it was.
+TEST_F(KestrineRunTest, TheDebugLogGoesToTheStateFolderOrBesideItsNameAndNothingToTheTemporaryFolder)
+{
+    const std::string mine = mFolder / "mine";
+    Write("mine.log", "a line of an earlier run\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        ProgramRun::Environment changes;
+        std::string base;
+    } cases[] = {
+        {"the state folder", {}, {}, mFolder / "state/Kestrine/Sample-debug"},
+        {"no XDG_STATE_HOME", {}, {{"XDG_STATE_HOME", ""}}, mFolder / "home/.local/state/Kestrine/Sample-debug"},
+        {"a relative XDG_STATE_HOME, which counts for none",
+         {},
+         {{"XDG_STATE_HOME", "state"}},
+         mFolder / "home/.local/state/Kestrine/Sample-debug"},
+        {"--debug-log", {"--debug-log", mine}, {}, mine},
+    };
+    for (const auto& test : cases) {
+        std::vector<std::string> arguments = test.arguments;
+        arguments.insert(arguments.end(), {"--frames", "2", kSample});
+        ProgramRun run = Run(arguments, test.changes);
+        ASSERT_EQ(run.status, 0) << test.name << "\n" << run.output;
+        EXPECT_NE(run.output.find("Designer debug log: " + test.base + ".log"), std::string::npos)
+            << test.name << "\n" << run.output;
+        EXPECT_TRUE(fs::is_regular_file(test.base + ".log")) << test.name;
+        EXPECT_TRUE(fs::is_regular_file(test.base + ".idx")) << test.name;
+        EXPECT_EQ(Read(test.base + ".log").find("earlier run"), std::string::npos) << test.name << ": a new log";
+        EXPECT_TRUE(fs::is_empty(mFolder / "tmp")) << test.name;
+    }
+    struct stat folder {};
+    ASSERT_EQ(stat((mFolder / "state/Kestrine").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u) << "the state folder is the user's own";
+}
+
+TEST_F(KestrineRunTest, AScreenshotThatCannotBeWrittenIsReportedBeforeTheFramesRun)
+{
+    fs::create_directory(mFolder / "folder.png");
+    for (const std::string& path : {mFolder / "no-such-folder/out.png", mFolder / "folder.png"}) {
+        ProgramRun run = Run({"--frames", "100000", "--screenshot", path, kSample});
+        EXPECT_EQ(run.status, 1) << path << "\n" << run.output;
+        EXPECT_NE(run.output.find("the screenshot cannot be written"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Loading"), std::string::npos) << "nothing ran first:\n" << run.output;
+    }
+    EXPECT_TRUE(fs::is_empty(mFolder / "folder.png"));
+}
+
+// --frames 0 still draws the frame the picture shows; the file is readable
+// by others, as the logs beside it are.
+TEST_F(KestrineRunTest, AScreenshotOfNoFramesIsADrawnFrameWithTheUsualMode)
+{
+    const std::string path = mFolder / "start.png";
+    ProgramRun run = Run({"--frames", "0", "--screenshot", path, kSample});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Ran 1 frames"), std::string::npos) << run.output;
+    struct stat file {};
+    ASSERT_EQ(stat(path.c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0644u);
+    Picture picture(path);
+    ASSERT_NE(picture.pixels, nullptr);
+    ASSERT_EQ(picture.width, 1024);
+    const std::vector<int> sky = picture.At(512, 4);
+    EXPECT_EQ(sky[3], 255) << "not a transparent image";
+    EXPECT_GT(sky[2], sky[0] + 60) << "the start scene's blue sky";
+}
+
+// By default the game plays: a second and a half in, the camera has drifted
+// right past the backdrop's edge. The editor root shows the stage still.
+TEST_F(KestrineRunTest, TheProjectPlaysInAPlayerRootAndTheEditorRootOnlyWhenAskedFor)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        bool playing;
+    } cases[] = {{"by default", {}, true}, {"--editor", {"--editor"}, false}};
+    for (const auto& test : cases) {
+        const std::string path = mFolder / "start.png";
+        std::vector<std::string> arguments = test.options;
+        arguments.insert(arguments.end(), {"--seconds", "1.5", "--screenshot", path, kSample});
+        ProgramRun run = Run(arguments);
+        ASSERT_EQ(run.status, 0) << test.name << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Playing ") != std::string::npos, test.playing) << test.name << "\n" << run.output;
+        Picture picture(path);
+        ASSERT_NE(picture.pixels, nullptr) << test.name;
+        const std::vector<int> edge = picture.At(picture.width - 2, picture.height / 2);
+        if (test.playing) {
+            EXPECT_EQ(edge, (std::vector<int>{0, 0, 0, 255})) << test.name << ": the stage beyond the backdrop";
+        } else {
+            EXPECT_GT(edge[0] + edge[1] + edge[2], 150) << test.name << ": the backdrop to the stage's edge";
+        }
+    }
+}
+
+// On a terminal a long run says how far it is once a second, and stops when
+// asked; a run whose output goes to a file never counts its frames there.
+TEST_F(KestrineRunTest, ALongRunOnATerminalReportsItsProgress)
+{
+    ProgramRun::Environment environment = Environment();
+    ProgramRun run = ProgramRun::RunOnTerminalUntil({KS_RUN_PROGRAM, "--frames", "100000000", kSample}, environment,
+                                                    " of 100000000", 30);
+    EXPECT_NE(run.output.find("Frame "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" of 100000000"), std::string::npos) << run.output;
+    // Asked to stop, it ends the frames early and cleanly, as a closed window does.
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Designer debug log: "), std::string::npos) << run.output;
+
+    ProgramRun piped = Run({"--seconds", "40", kSample});
+    ASSERT_EQ(piped.status, 0) << piped.output;
+    EXPECT_EQ(piped.output.find("Frame "), std::string::npos) << piped.output;
+}
+
+} // namespace
