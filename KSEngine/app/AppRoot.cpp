@@ -21,6 +21,7 @@
 #include "core/JobManager.h"
 #include "core/Log.h"
 #include "core/PackageStorage.h"
+#include "core/RootProvider.h"
 #include "app/RegisterTypes.h"
 #include "core/Platform.h"
 #include "audio/SoundManager.h"
@@ -59,6 +60,30 @@ void PauseActionsOfPool(int32_t pool)
         root->Get<ActionMonitor>()->PauseExecution();
     }
 }
+
+// The roots' answers to RootServices, which every floor below asks.
+class AppRootProvider final : public RootProvider {
+public:
+    Handle<Object> FindRoot(int32_t pool) const override { return AppRoot::GetInstance(pool); }
+    Handle<Object> FindCurrentRoot() const override { return GetAppRoot(); }
+    uint64_t GetChanges() const override { return AppRoot::Changes(); }
+    Handle<Object> GetService(const Object& root, size_t slot) const override
+    {
+        return Of(root).GetService(slot);
+    }
+    bool IsEditor(const Object& root) const override { return Of(root).GetMode() == AppRoot::kModeEditor; }
+    bool IsPlayer(const Object& root) const override { return Of(root).GetMode() == AppRoot::kModePlayer; }
+    int32_t GetTransportMode(const Object& root) const override { return Of(root).GetPlayerTransportMode(); }
+
+private:
+    // Every root it is asked about is one it found.
+    static const AppRoot& Of(const Object& root) { return static_cast<const AppRoot&>(root); }
+};
+
+const AppRootProvider sProvider;
+// Installed before main, ahead of the first root: RootServices::Current()
+// builds the editor root on first use, as GetAppRoot does.
+const bool sProviderInstalled = (RootServices::InstallProvider(&sProvider), true);
 
 template <typename T>
 Handle<AppRoot> BuildRoot(int32_t pool, T setup)

@@ -201,13 +201,16 @@ Handle<SoundAsset> AudioSetAsset::GetNextSound()
     if (mSoundPaths.empty()) {
         return Handle<SoundAsset>();
     }
-    // A list shortened since the order was made starts a new cycle.
-    if (mPlayOrder.empty() || mPlayPosition >= mPlayOrder.size()) {
+    // An order emptied by an edit is made again at the same place in the cycle.
+    if (mPlayOrder.empty()) {
         CalculateSoundOrder();
-        mPlayPosition = 0;
         if (mPlayOrder.empty()) {
             return Handle<SoundAsset>();
         }
+    }
+    // A list cut shorter than that place starts a new cycle.
+    if (mPlayPosition >= mPlayOrder.size()) {
+        mPlayPosition = 0;
     }
     const size_t index = size_t(mPlayOrder[mPlayPosition]);
     Handle<SoundAsset> sound = index < mSoundPaths.size() ? RequestSound(mSoundPaths[index]) : Handle<SoundAsset>();

@@ -183,10 +183,13 @@ void FrameAnimationComponent::AddFrame(int32_t sequence, int32_t rectIndex, floa
     if (!IsSequence(sequence)) {
         return;
     }
+    // Hold times come from files: one below zero (or not a number) holds no
+    // time, so a bounce's period is never shorter than one pass and every walk ends.
+    const float hold = holdTime > 0.0f ? holdTime : 0.0f;
     Sequence& s = mSequences[size_t(sequence)];
     s.frames.push_back(rectIndex);
-    s.holdTimes.push_back(holdTime);
-    s.length += holdTime;
+    s.holdTimes.push_back(hold);
+    s.length += hold;
 }
 
 void FrameAnimationComponent::MoveFrame(int32_t sequence, int32_t from, int32_t to)

@@ -80,12 +80,20 @@ constexpr size_t ServiceSlot()
     return slot;
 }
 
+class RootProvider;
+
 // What an engine object reaches of its pool's root, with the answer for a
 // pool whose root (or that manager) is missing. Lower floors ask this view
-// instead of the root itself, which sits above every subsystem. A view holds
-// the root while it lives, as a handle would.
+// instead of the root itself, which sits above every subsystem: the floor
+// that owns the roots answers through the RootProvider it installed, and
+// without one every pool reads as having no root. A view holds the root
+// while it lives, as a handle would.
 class RootServices {
 public:
+    // The provider every later lookup asks; null leaves every pool without a
+    // root. Returns the one it replaces.
+    static const RootProvider* InstallProvider(const RootProvider* provider);
+
     // Looks the pool's root up once.
     explicit RootServices(int32_t pool);
     // The view of the current root (see GetAppRoot).
@@ -128,11 +136,15 @@ public:
     static bool IsEditor(int32_t pool) { return RootServices(pool).IsEditor(); }
 
 private:
-    RootServices(int32_t pool, Handle<Object> root) : mPool(pool), mRoot(std::move(root)) {}
+    RootServices(int32_t pool, Handle<Object> root, const RootProvider* provider)
+        : mPool(pool), mRoot(std::move(root)), mProvider(provider)
+    {
+    }
     Handle<Object> GetService(size_t slot) const;
 
     int32_t mPool = -1;
-    Handle<Object> mRoot;  // the pool's AppRoot; null when it has none
+    Handle<Object> mRoot;                      // the pool's root; null when it has none
+    const RootProvider* mProvider = nullptr;  // the one that found mRoot; null when mRoot is
 };
 
 } // namespace KS

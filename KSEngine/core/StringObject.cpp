@@ -75,6 +75,11 @@ Handle<StringObject> StringObject::CreateFromStdString(const std::string& text, 
     return result;
 }
 
+Handle<StringObject> StringObject::CopyInto(const Handle<StringObject>& text, int32_t pool)
+{
+    return text.Valid() ? CreateFromCString(text->CString(), pool) : Handle<StringObject>();
+}
+
 std::optional<std::string_view> StringObject::ViewOf(const char* text)
 {
     if (text == nullptr) {

@@ -35,6 +35,8 @@ public:
     // A new, initialised string in the pool; null text gives an empty string.
     static Handle<StringObject> CreateFromCString(const char* text, int32_t pool);
     static Handle<StringObject> CreateFromStdString(const std::string& text, int32_t pool);
+    // A new string in the pool with the text's bytes; null for a null text.
+    static Handle<StringObject> CopyInto(const Handle<StringObject>& text, int32_t pool);
 
     void Set(const char* text);
     void Set(const std::string& text);

@@ -573,9 +573,10 @@ void TextDatabase::UpdateAsset()
     }
     std::string text = TextDatabaseFile::Write(mLines, GetPool());
     // Storages refuse empty files, which would leave removed texts on disk; a
-    // lone blank line reads back as no line at all.
+    // lone blank line reads back as no line at all. (Appended, not assigned:
+    // g++ 12 takes the assignment of a literal here for an overlapping copy.)
     if (text.empty()) {
-        text = "\n";
+        text.push_back('\n');
     }
     mAsset->SetText(StringObject::CreateFromStdString(text, GetPool()));
     mDirty = true;

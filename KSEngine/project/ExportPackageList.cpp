@@ -31,6 +31,20 @@ uint64_t ExportPackageList::CreateNewExportPackage()
     return package.id;
 }
 
+ExportPackageList ExportPackageList::Duplicate(int32_t pool) const
+{
+    ExportPackageList copy(pool);
+    copy.mPackages = mPackages;
+    for (ExportPackage& package : copy.mPackages) {
+        for (Handle<StringObject> ExportPackage::*field :
+             {&ExportPackage::signingIdentity, &ExportPackage::notarizationProfile, &ExportPackage::name,
+              &ExportPackage::startScenePath, &ExportPackage::externalDeploymentAddress}) {
+            package.*field = StringObject::CopyInto(package.*field, pool);
+        }
+    }
+    return copy;
+}
+
 ExportPackageList::ExportPackage* ExportPackageList::Find(uint64_t id)
 {
     auto found = std::find_if(mPackages.begin(), mPackages.end(), [id](const ExportPackage& p) { return p.id == id; });

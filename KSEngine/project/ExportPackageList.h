@@ -39,6 +39,9 @@ public:
     // New strings are made in the pool.
     explicit ExportPackageList(int32_t pool) : mPool(pool) {}
 
+    // The same targets with strings of their own made in the pool, which the
+    // copy makes its new strings in too.
+    ExportPackageList Duplicate(int32_t pool) const;
     // Appends a default target with a new identifier.
     uint64_t CreateNewExportPackage();
     // Appends a record read from a file, identifier included.

@@ -216,11 +216,6 @@ bool Project::Save(const char* path, const Handle<StorageInterface>& storage, ui
     return ProjectFile::Save(*this, path, storage, exportIdentifier);
 }
 
-Handle<StringObject> Project::CopyText(const Handle<StringObject>& text, int32_t pool)
-{
-    return text.Valid() ? StringObject::CreateFromCString(text->CString(), pool) : Handle<StringObject>();
-}
-
 Handle<Project> Project::Duplicate(int32_t pool) const
 {
     Handle<Project> copy(ObjectTracker::GetInstance()->CreateObject<Project>(pool));
@@ -228,11 +223,11 @@ Handle<Project> Project::Duplicate(int32_t pool) const
     copy->mSystemVariables = mSystemVariables->Duplicate(pool);
     copy->mLists = mLists->Duplicate(pool);
     // Texts are changed in place (Reset, renaming), so each project needs strings of its own.
-    copy->mTitle = CopyText(mTitle, pool);
-    copy->mCompany = CopyText(mCompany, pool);
-    copy->mCopyright = CopyText(mCopyright, pool);
-    copy->mStartScenePath = CopyText(mStartScenePath, pool);
-    copy->mPlaytestPeerEndpoint = CopyText(mPlaytestPeerEndpoint, pool);
+    copy->mTitle = StringObject::CopyInto(mTitle, pool);
+    copy->mCompany = StringObject::CopyInto(mCompany, pool);
+    copy->mCopyright = StringObject::CopyInto(mCopyright, pool);
+    copy->mStartScenePath = StringObject::CopyInto(mStartScenePath, pool);
+    copy->mPlaytestPeerEndpoint = StringObject::CopyInto(mPlaytestPeerEndpoint, pool);
     copy->mStageWidth = mStageWidth;
     copy->mStageHeight = mStageHeight;
     copy->mOriginLocation = mOriginLocation;
@@ -246,11 +241,11 @@ Handle<Project> Project::Duplicate(int32_t pool) const
     copy->mClockNames = mClockNames;
     for (size_t index = 0; index < mChannelSlots.size(); ++index) {
         copy->mChannelSlots[index] = mChannelSlots[index];
-        copy->mChannelSlots[index].name = CopyText(mChannelSlots[index].name, pool);
+        copy->mChannelSlots[index].name = StringObject::CopyInto(mChannelSlots[index].name, pool);
     }
     copy->mChannelOrder = mChannelOrder;
     copy->mLastChannelIndex = mLastChannelIndex;
-    copy->mExportPackages = mExportPackages;
+    copy->mExportPackages = mExportPackages.Duplicate(pool);
     {
         // The copy shares the settings objects.
         ScopedObjectMutex lock(mImportSettingsMutex);

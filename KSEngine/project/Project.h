@@ -168,8 +168,6 @@ private:
     friend class ProjectFile;
     using ImportSettingsMap = std::map<std::string, Handle<AssetImportSettings>>;
 
-    // A new string in pool with the text's characters; null for null.
-    static Handle<StringObject> CopyText(const Handle<StringObject>& text, int32_t pool);
     static bool IsChannelIndex(int32_t index) { return index >= 0 && index < kChannelCount; }
     void ClearImportSettings();
     void ClearChannels();

@@ -76,6 +76,30 @@ TEST_F(AudioSetAssetTest, RandomSetsPlayEverySoundOncePerCycle)
     EXPECT_GT(orders.size(), 3u) << "cycles are shuffled anew";
 }
 
+// Changing the list mid-cycle keeps the cycle's place; a list cut shorter
+// than that place starts a new cycle.
+TEST_F(AudioSetAssetTest, EditingPathsKeepsThePlaceInTheCycle)
+{
+    struct Case {
+        const char* name;
+        void (*edit)(AudioSetAsset& set);
+        std::vector<std::string> next;
+    };
+    const Case cases[] = {
+        {"replaced", [](AudioSetAsset& set) { set.SetSoundPath(2, "d.wav"); }, {"b.wav", "d.wav", "a.wav"}},
+        {"appended", [](AudioSetAsset& set) { set.SetSoundPath(3, "d.wav"); },
+         {"b.wav", "c.wav", "d.wav", "a.wav"}},
+        {"cut short", [](AudioSetAsset& set) { set.ResizeSoundPaths(1); }, {"a.wav", "a.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KS::Handle<AudioSetAsset> set = MakeWith({"a.wav", "b.wav", "c.wav"}, AudioSetAsset::kPlaySequentially);
+        EXPECT_EQ(Play(*set, 1), std::vector<std::string>{"a.wav"});
+        c.edit(*set);
+        EXPECT_EQ(Play(*set, int(c.next.size())), c.next);
+    }
+}
+
 TEST_F(AudioSetAssetTest, AnEmptySetPlaysNothing)
 {
     KS::Handle<AudioSetAsset> set = Make();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <vector>
 
 #include "components/FrameAnimationComponent.h"
@@ -118,6 +121,54 @@ TEST_F(FrameAnimationComponentTest, SequencesThatCannotPassTheTimeStillEnd)
     EXPECT_EQ(loop->SeekToFrame(0, 1.5e6f + 1.2f), 2);
     Handle<FrameAnimationComponent> bounce = MakeAnimation(kPingPong, {1.0f, 1.0f, 1.0f});
     EXPECT_EQ(bounce->SeekToFrame(0, 4.0e5f + 3.5f), 1);  // a period of 4 s; 3.5 s is on the way back
+}
+
+// Hold times come from files: a negative one reads as no time, so a bounce
+// of {10, -5, 0} has a period of 10 s (0, 1, 2 and back) and every walk ends.
+TEST_F(FrameAnimationComponentTest, NegativeHoldTimesFromAFileHoldNoTime)
+{
+    // Written with a stand-in hold, then the file's bytes hold -5 in its place.
+    Handle<FrameAnimationComponent> source = MakeAnimation(kPingPong, {10.0f, 1.5f, 0.0f});
+    Handle<KS::Archive> written = mEditor.Make<KS::Archive>();
+    source->Serialize(written, -1, false);
+    KS::ByteBuffer bytes = written->Encode();
+    uint8_t holds[12];
+    KS::StoreLittleEndian32(holds, std::bit_cast<uint32_t>(10.0f));
+    KS::StoreLittleEndian32(holds + 4, std::bit_cast<uint32_t>(1.5f));
+    KS::StoreLittleEndian32(holds + 8, std::bit_cast<uint32_t>(0.0f));
+    uint8_t* end = bytes.Data() + bytes.Size();
+    uint8_t* found = std::search(bytes.Data(), end, holds, holds + sizeof(holds));
+    ASSERT_NE(found, end);
+    KS::StoreLittleEndian32(found + 4, std::bit_cast<uint32_t>(-5.0f));
+    Handle<KS::Archive> read = mEditor.Make<KS::Archive>();
+    ASSERT_TRUE(read->DecodeBuffer(std::move(bytes)));
+    Handle<FrameAnimationComponent> loaded = mEditor.Make<FrameAnimationComponent>();
+    loaded->Deserialize(read, read->GetID('FRAN', 0));
+    ASSERT_EQ(loaded->GetSequenceCount(), 1);
+    EXPECT_EQ(loaded->GetSequence(0)->holdTimes, (std::vector<float>{10.0f, 0.0f, 0.0f}));
+    EXPECT_FLOAT_EQ(loaded->GetSequence(0)->length, 10.0f);
+
+    EXPECT_EQ(loaded->SeekToFrame(0, 1.0e4f + 2.0f), 0);
+    loaded->SetCurrentSequenceTime(25.0f);
+    EXPECT_EQ(loaded->GetCurrentFrame(), 0);
+    loaded->Play(0);
+    EXPECT_TRUE(loaded->AdvanceFrame(10.5f, false));
+    EXPECT_EQ(loaded->GetCurrentFrame(), 0);  // the bounce passed frames 1, 2 and 1 at once
+
+    // Values an editor hands in read the same way: {1, 0, 2, 3} bounces in 8 s.
+    Handle<FrameAnimationComponent> edited = MakeAnimation(kPingPong, {1.0f, -5.0f, 2.0f, 3.0f});
+    EXPECT_FLOAT_EQ(edited->GetSequence(0)->length, 6.0f);
+    struct Case {
+        float time;
+        int32_t frame;
+    };
+    for (const Case& c : {Case{0.5f, 0}, Case{2.0f, 2}, Case{4.0f, 3}, Case{7.0f, 2}, Case{8.5f, 0},
+                          Case{8.0e4f + 4.0f, 3}}) {
+        SCOPED_TRACE(c.time);
+        EXPECT_EQ(edited->SeekToFrame(0, c.time), c.frame);
+    }
+    Handle<FrameAnimationComponent> unreadable = MakeAnimation(kLoop, {std::nanf(""), 1.0f});
+    EXPECT_FLOAT_EQ(unreadable->GetSequence(0)->length, 1.0f);
 }
 
 TEST_F(FrameAnimationComponentTest, NextFrameFollowsTheMode)

@@ -327,6 +327,50 @@ TEST_F(ProjectTest, DuplicateCopiesTheSettingsIntoAnotherPool)
     EXPECT_EQ(copy->mClocks[1].timeScale, 2.0f);
 }
 
+// A play-mode copy's export targets hold strings of the copy's pool: set or
+// renamed there, they leave the editor's targets alone.
+TEST_F(ProjectTest, DuplicateGivesTheExportTargetsStringsOfTheCopysPool)
+{
+    KS::ExportPackageList& targets = mProject->mExportPackages;
+    const uint64_t named = targets.CreateNewExportPackage();
+    targets.SetExportPackageName(named, "Desktop");
+    targets.SetExportPackageSigningIdentity(named, "Studio");
+    targets.SetExportPackageNotarizationProfile(named, "Notary");
+    targets.SetExportPackageStartScenePath(named, "Scenes/Demo.sne");
+    targets.SetExternalDeploymentAddress(named, "studio/game");
+    targets.SetExportPackageType(named, KS::ExportPackageList::kWeb);
+    targets.SetExportPackageQualitySettings(named, KS::ExportQualitySettings{true, 512});
+    const uint64_t bare = targets.CreateNewExportPackage();
+
+    int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
+    KS::Handle<KS::Project> copy = mProject->Duplicate(pool);
+    KS::ExportPackageList& copied = copy->mExportPackages;
+    ASSERT_EQ(copied.GetAll().size(), 2u);
+    using Field = KS::Handle<KS::StringObject> KS::ExportPackageList::ExportPackage::*;
+    const Field fields[] = {&KS::Project::ExportPackage::name, &KS::Project::ExportPackage::signingIdentity,
+                            &KS::Project::ExportPackage::notarizationProfile,
+                            &KS::Project::ExportPackage::startScenePath,
+                            &KS::Project::ExportPackage::externalDeploymentAddress};
+    for (size_t target = 0; target < 2; ++target) {
+        for (Field field : fields) {
+            const KS::Handle<KS::StringObject>& original = targets.GetAll()[target].*field;
+            const KS::Handle<KS::StringObject>& text = copied.GetAll()[target].*field;
+            ASSERT_EQ(text.Valid(), original.Valid());
+            if (text.Valid()) {
+                EXPECT_EQ(text->GetPool(), pool);
+                EXPECT_STREQ(text->CString(), original->CString());
+            }
+        }
+    }
+    copied.SetExportPackageName(named, "Web");
+    copied.SetExportPackageName(bare, "Console");
+    EXPECT_STREQ(targets.GetExportPackageName(named), "Desktop");
+    EXPECT_EQ(targets.GetExportPackageName(bare), nullptr);
+    EXPECT_EQ(copied.GetAll()[1].name->GetPool(), pool) << "a text first set in the copy is made in its pool";
+    EXPECT_EQ(copied.GetExportPackageType(named), KS::ExportPackageList::kWeb);
+    EXPECT_EQ(copied.GetExportPackageQualitySettings(named).maxImageDimension, 512);
+}
+
 TEST_F(ProjectTest, ListsAreSavedLoadedCopiedAndResetWithTheProject)
 {
     EXPECT_EQ(mProject->mLists->GetSourceTag(), KS::VariableSource::kProject);

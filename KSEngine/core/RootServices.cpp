@@ -1,0 +1,86 @@
+#include "core/RootServices.h"
+
+#include <atomic>
+
+#include "core/ObjectTracker.h"
+#include "core/RootProvider.h"
+#include "core/TimeManager.h"
+
+namespace KS {
+
+namespace {
+
+// Installed on the main thread, read by workers as they look roots up.
+std::atomic<const RootProvider*> sProvider{nullptr};
+
+const RootProvider* Provider()
+{
+    return sProvider.load(std::memory_order_acquire);
+}
+
+} // namespace
+
+const RootProvider* RootServices::InstallProvider(const RootProvider* provider)
+{
+    return sProvider.exchange(provider, std::memory_order_acq_rel);
+}
+
+RootServices::RootServices(int32_t pool) : mPool(pool), mProvider(Provider())
+{
+    if (mProvider != nullptr) {
+        mRoot = mProvider->FindRoot(pool);
+    }
+}
+
+RootServices RootServices::Current()
+{
+    const RootProvider* provider = Provider();
+    Handle<Object> root = provider != nullptr ? provider->FindCurrentRoot() : Handle<Object>();
+    return root.Valid() ? RootServices(root->GetPool(), root, provider) : RootServices(-1, Handle<Object>(), nullptr);
+}
+
+Handle<Object> RootServices::GetService(size_t slot) const
+{
+    return mRoot.Valid() ? mProvider->GetService(*mRoot, slot) : Handle<Object>();
+}
+
+bool RootServices::IsEditor() const
+{
+    return mRoot.Valid() && mProvider->IsEditor(*mRoot);
+}
+
+bool RootServices::IsPlayer() const
+{
+    return mRoot.Valid() && mProvider->IsPlayer(*mRoot);
+}
+
+int32_t RootServices::GetTransportMode() const
+{
+    return mRoot.Valid() ? mProvider->GetTransportMode(*mRoot) : 0;
+}
+
+int32_t RootServices::FrameNumberOf(int32_t pool)
+{
+    // Objects stamp their changes with it many times a frame: the time
+    // manager found last serves until the roots change or it is destroyed.
+    struct Found {
+        const RootProvider* provider = nullptr;
+        int32_t pool = -1;
+        uint64_t changes = 0;
+        uint64_t id = kNullObjectID;
+        const TimeManager* time = nullptr;
+    };
+    thread_local Found last;
+    const RootProvider* provider = Provider();
+    if (provider == nullptr) {
+        return 0;
+    }
+    const uint64_t changes = provider->GetChanges();
+    if (last.provider != provider || last.pool != pool || last.changes != changes) {
+        Handle<TimeManager> time = Of<TimeManager>(pool);
+        last = {provider, pool, changes, time.GetUniqueID(), time.Valid() ? time.Get() : nullptr};
+    }
+    return last.time != nullptr && ObjectTracker::GetInstance()->IsValid(last.id) ? last.time->GetFrameNumber() : 0;
+}
+
+} // namespace KS
