@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "actions/ActionArchive.h"
 #include "actions/ActionTestSupport.h"
 #include "actions/NotesAction.h"
 #include "actions/WaitAction.h"
 #include "core/ByteOrder.h"
+#include "data/ListReference.h"
 #include "online/PackageBuilder.h"
 
 // The 'ATSQ' form of sequences and the entries of the actions built so far.
@@ -219,6 +221,66 @@ TEST(ActionArchiveTest, ANotesActionIsACommentLine)
     scene.Monitor().RunAction(sequence, "", Handle<KS::GameObject>(), KS::kDebugTagClick);
     EXPECT_EQ(log, std::vector<std::string>{"Run After"});
     EXPECT_TRUE(sequence->IsIdle());
+}
+
+// Each kind of setting written as a child and read back; a missing child
+// gives a number the constant 0 and leaves every other setting as it was.
+TEST(ActionArchiveTest, SettingsAreChildrenReadOnlyAsFarAsTheyHold)
+{
+    ActionScene scene;
+    const int32_t pool = scene.Pool();
+    Handle<Archive> archive = scene.Make<Archive>();
+    const int32_t entry = KS::ActionArchive::AddEntry(archive, 'TEST', -1);
+    EXPECT_EQ(PayloadOf(*archive, entry), std::vector<uint8_t>{0});
+
+    KS::ValueReference bound;
+    bound.LinkToVariable(0x1234, Handle<KS::GameObjectReference>());
+    KS::ActionArchive::WriteNumber(*archive, 'NUMB', entry, KS::ValueReference(2.5));
+    KS::ActionArchive::WriteNumber(*archive, 'BOND', entry, bound);
+    KS::ActionArchive::WriteFlag(*archive, 'FLAG', entry, true);
+    KS::ActionArchive::WriteChoice(*archive, 'CHOI', entry, 3);
+    KS::ActionArchive::WriteObject(*archive, 'OBJR', entry, KS::GameObjectReference::CreateMonitoredReference(5, pool));
+    KS::ActionArchive::WriteList(*archive, 'LIST', entry, KS::ListReference(77, KS::ListReference::kProjectLists,
+                                                                            Handle<KS::GameObjectReference>()));
+    KS::ActionArchive::WriteText(*archive, 'TEXT', entry, "hello");
+    // A short number record, as a damaged file may hold.
+    const uint8_t shortNumber[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    archive->Add('SHRT', entry, shortNumber, sizeof(shortNumber), true);
+
+    struct Size {
+        const char* tag;
+        size_t bytes;
+    };
+    for (const Size& size : {Size{"NUMB", 16}, Size{"FLAG", 1}, Size{"CHOI", 4}, Size{"OBJR", 8}, Size{"LIST", 24},
+                             Size{"TEXT", 6}}) {
+        const int32_t tag = int32_t(KS::StringToFieldID(size.tag));
+        EXPECT_EQ(archive->GetLength(archive->FindChildIDByType(tag, entry)), size.bytes) << size.tag;
+    }
+
+    for (bool present : {true, false}) {
+        const int32_t from = present ? entry : KS::ActionArchive::AddEntry(archive, 'TEST', -1);
+        KS::ValueReference number(9.0);
+        KS::ValueReference link(9.0);
+        KS::ValueReference damaged(9.0);
+        Handle<KS::GameObjectReference> object;
+        KS::ListReference list;
+        std::string text = "kept";
+        KS::ActionArchive::ReadNumber(*archive, 'NUMB', from, pool, number);
+        KS::ActionArchive::ReadNumber(*archive, 'BOND', from, pool, link);
+        KS::ActionArchive::ReadNumber(*archive, 'SHRT', from, pool, damaged);
+        KS::ActionArchive::ReadObject(*archive, 'OBJR', from, pool, object);
+        KS::ActionArchive::ReadList(*archive, 'LIST', from, pool, list);
+        const bool hadText = KS::ActionArchive::ReadText(*archive, 'TEXT', from, text);
+        EXPECT_EQ(number.Get(pool), present ? 2.5 : 0.0);
+        EXPECT_EQ(link.GetVariableIdentifier(), present ? 0x1234u : 0u);
+        EXPECT_EQ(damaged.Get(pool), 0.0);
+        EXPECT_EQ(KS::ActionArchive::ReadFlag(*archive, 'FLAG', from, false), present);
+        EXPECT_EQ(KS::ActionArchive::ReadChoice(*archive, 'CHOI', from, -1), present ? 3 : -1);
+        EXPECT_EQ(object.Valid() ? object->GetValue() : 0u, present ? 5u : 0u);
+        EXPECT_EQ(list.GetListID(), present ? 77u : 0u);
+        EXPECT_EQ(hadText, present);
+        EXPECT_EQ(text, present ? "hello" : "kept");
+    }
 }
 
 } // namespace
