@@ -16,6 +16,8 @@ namespace KS {
 
 namespace {
 
+constexpr size_t kPrefetchDistance = 8;  // entries ahead
+
 // The monitor whose start or update runs actions on this thread now.
 thread_local ActionMonitor* sActive = nullptr;
 
@@ -221,6 +223,10 @@ void ActionMonitor::UpdateActions()
     size_t kept = 0;
     const size_t count = mRunning.size();
     for (size_t i = 0; i < count; ++i) {
+        // Sequences live apart on the heap; asking for a later one early hides most of the wait for it.
+        if (i + kPrefetchDistance < count) {
+            __builtin_prefetch(mRunning[i + kPrefetchDistance].sequence.Get());
+        }
         ActionWithContext& entry = mRunning[i];
         ActionSequence* sequence = entry.sequence.Get();
         bool keep = false;
