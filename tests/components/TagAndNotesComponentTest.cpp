@@ -7,6 +7,7 @@
 #include "core/Archive.h"
 #include "core/FieldInstance.h"
 #include "core/StringObject.h"
+#include "scene/SceneTestSupport.h"
 #include "support/TestRootBuilder.h"
 
 namespace {
@@ -123,6 +124,25 @@ TEST(TagAndNotesComponentTest, EntriesHoldTheTextWithItsNulAndExportsDropNotes)
     Handle<Archive> written = root.Make<Archive>();
     untagged->Serialize(written, -1, false);
     EXPECT_EQ(written->GetEntryCount(), 1);
+}
+
+// Sensing finds tagged objects through the scene's tag processor, which lists them.
+TEST(TagAndNotesComponentTest, TheTagProcessorListsTheTaggedObjectsOfAScene)
+{
+    SceneTest::SceneTestRoot root(KS::AppRoot::kModePlayer);
+    Handle<KS::Scene> scene = root.MakeCurrentScene();
+    ASSERT_TRUE(scene.Valid());
+    Handle<KS::GameObject> tagged = root.AddObject(*scene);
+    tagged->AddComponent<TagComponent>()->SetTag("Enemy");
+    root.AddObject(*scene);
+    std::vector<Handle<KS::GameObject>> found;
+    scene->FindObjectsByComponent<TagComponent>(found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].Equal(tagged));
+    const KS::Scene::ProcessorList* processors = scene->GetProcessorsForType('TAGS');
+    ASSERT_NE(processors, nullptr);
+    ASSERT_EQ(processors->size(), 1u);
+    EXPECT_STREQ(processors->front()->GetName(), "TagProcessor");
 }
 
 } // namespace
