@@ -45,8 +45,8 @@ public:
 
     // The monitor of the pool's root: the one running actions on this thread
     // when it serves that pool, else the root's; null when there is none.
-    // Valid while the root holds it.
-    // Inline: every running action asks, several times a frame.
+    // Valid while the root holds it. Inline: every running action asks,
+    // several times a frame.
     static ActionMonitor* ForPool(int32_t pool)
     {
         return IsActiveFor(pool) ? sActive : FindForPool(pool);
