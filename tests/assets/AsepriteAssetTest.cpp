@@ -275,23 +275,27 @@ TEST_F(AsepriteAssetTest, CompositeGroupsBlendTheirChildrenOnce)
     EXPECT_EQ(At(*asset, 2, 1), 0xFF0000FFu);
 }
 
-// Links are followed to the cel with pixels however long the chain, and a
-// chain that comes back on itself draws nothing.
+// Links are followed to the cel with pixels however long the chain (here
+// the longest a file can hold, which once took seconds to draw), and a chain
+// that comes back on itself draws nothing.
 TEST_F(AsepriteAssetTest, ChainsOfLinkedCels)
 {
+    constexpr uint32_t kFrames = 65535;
+    constexpr uint32_t kLooped = kFrames - 2;  // the last two frames link to each other
     FileSpec spec;
     spec.width = spec.height = 1;
     spec.frames.push_back({Layer("L"), Cel(0, 0, 0, 1, 1, Fill(1, 0xFF123456u))});
-    for (uint32_t frame = 1; frame < 2000; ++frame) {
+    for (uint32_t frame = 1; frame < kLooped; ++frame) {
         spec.frames.push_back({LinkedCel(0, frame - 1)});
     }
-    spec.frames.push_back({LinkedCel(0, 2001)});
-    spec.frames.push_back({LinkedCel(0, 2000)});  // frames 2000 and 2001 link to each other
+    spec.frames.push_back({LinkedCel(0, kLooped + 1)});
+    spec.frames.push_back({LinkedCel(0, kLooped)});
     KS::Handle<AsepriteAsset> asset = Decode(Build(spec));
     ASSERT_TRUE(asset->Loaded());
     const int32_t columns = asset->GetColumns();
-    for (int32_t frame : {1, 999, 1999, 2000, 2001}) {
-        EXPECT_EQ(At(*asset, frame % columns, frame / columns), frame < 2000 ? 0xFF123456u : 0u) << frame;
+    for (int32_t frame : {1, 999, int32_t(kLooped) - 1, int32_t(kLooped), int32_t(kLooped) + 1}) {
+        EXPECT_EQ(At(*asset, frame % columns, frame / columns), frame < int32_t(kLooped) ? 0xFF123456u : 0u)
+            << frame;
     }
 }
 
