@@ -10,6 +10,7 @@
 #include "core/FieldInstance.h"
 #include "assets/AssetChangedEvent.h"
 #include "components/VisualSceneFixture.h"
+#include "components/VisualSceneRoot.h"
 #include "core/EventManager.h"
 #include "scene/SceneRoot.h"
 
@@ -233,6 +234,8 @@ TEST_F(RenderImageStateTest, CellMappingPicksTheCellOfTheSheet)
         {"wider than the sheet", 256, 32, 1, {0.0f, 0.5f, 2.0f, 0.5f}, {256, 32}},
         {"no cell", 32, 32, -1, {0.0f, 0.0f, 1.0f, 1.0f}, {128, 64}},
         {"no width", 0, 32, 3, {0.0f, 0.0f, 1.0f, 1.0f}, {128, 64}},
+        // More columns than an integer holds: the cell is still counted along the top row.
+        {"tiny cell", 1e-30, 32, 3, {3.0f * 1e-30f / 128.0f, 0.0f, 1e-30f / 128.0f, 0.5f}, {1e-30f, 32}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,6 +410,29 @@ TEST_F(RenderImageStateTest, LegacyRecordsAreReadAsFarAsTheyReach)
         EXPECT_EQ(image->GetCustomMapping(), c.length >= 112 || c.length == 120);
         if (c.size.x > 0.0f) {
             EXPECT_FLOAT_EQ(image->GetNineSliceUVs().uLeft, 0.25f);  // 3 pixels of 12
+        }
+    }
+}
+
+// Scene files that once overflowed a conversion: an image whose cell size
+// gives more columns than an integer holds, and particle emitters asking for
+// a billion particles or NaN rates (clamped). Each runs a few frames in the
+// editor's root and a player's, watched by the sanitizers.
+TEST(HostileSceneFileTest, RunsWithoutFindings)
+{
+    for (const char* name :
+         {"scene-cellmapping-float-to-int-overflow.sne", "particles_billion.sne", "particles_nan.sne"}) {
+        const std::string bytes = AssetTest::ReadFile(std::string(KS_TEST_DATA_DIR "/fuzz/") + name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        for (int32_t mode : {int32_t(KS::AppRoot::kModeEditor), int32_t(KS::AppRoot::kModePlayer)}) {
+            SCOPED_TRACE(std::string(name) + " in mode " + std::to_string(mode));
+            VisualSceneRoot root(mode);
+            Handle<KS::Scene> scene = root.SelectSceneFile(
+                KS::ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            ASSERT_TRUE(scene.Valid());
+            for (int frame = 0; frame < 3; ++frame) {
+                scene->RunFrame();
+            }
         }
     }
 }
