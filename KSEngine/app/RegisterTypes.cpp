@@ -21,6 +21,7 @@
 #include "components/ClickableComponent.h"
 #include "components/ClipViewComponent.h"
 #include "components/DraggableComponent.h"
+#include "components/FocusableComponent.h"
 #include "components/FlipbookComponent.h"
 #include "components/OutlineComponent.h"
 #include "components/ParticleComponent.h"
@@ -153,7 +154,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'EVNT', nullptr, "Event"},                      // EventComponent
     {'CSHK', &ScreenShakeComponent::Factory, "Screen Shake"}, // ScreenShakeComponent
     {'PHYS', nullptr, "Physics"},                    // PhysicsComponent
-    {'FOCS', nullptr, "Focusable"},                  // FocusableComponent
+    {'FOCS', &FocusableComponent::Factory, "Focusable"}, // FocusableComponent
     {'CLPV', &ClipViewComponent::Factory, "Clipped View"}, // ClipViewComponent
     {'HTRG', &HitRegionComponent::Factory, "Hit Region"}, // HitRegionComponent
     {'NVCH', nullptr, nullptr},                      // NavigationComponent

@@ -38,7 +38,7 @@ const int32_t kImportSettingsTypes[] = {'IAIS', 'ASIS', 'AAIS', 'FAIS'};
 
 // The ids whose classes are built: their factories make real objects.
 const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', 'CLIK', 'SNIP', 'CNIM', 'CSHK', 'REFT', 'OUTL',
-                                       'FLIP', 'PART', 'CLPV', 'FRAN', 'RBND', 'HTRG'};
+                                       'FLIP', 'PART', 'CLPV', 'FRAN', 'RBND', 'HTRG', 'FOCS'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {

@@ -60,6 +60,12 @@ public:
     {
         return mBuilder.Make<T>();
     }
+    // A further manager made the root's own, as TestRootBuilder::Add does.
+    template <typename Slot>
+    KS::Handle<Slot> Add() const
+    {
+        return mBuilder.Add<Slot>();
+    }
 
     // A new current scene without objects, built and selected as a host's
     // scene switch does; each call selects another scene file.
