@@ -5,6 +5,7 @@
 
 #include "actions/ActionCatalogue.h"
 #include "actions/ActionMonitor.h"
+#include "app/ComponentSequenceOperations.h"
 #include "app/ProcessorRows.h"
 #include "assets/AsepriteAsset.h"
 #include "assets/AsepriteAssetImportSettings.h"
@@ -161,6 +162,7 @@ void RegisterTypes()
     ActionCatalogue::Register();
     RegisterDisplayNames<GameComponent>(kComponentTypes);
     ProcessorTable::Install(ProcessorRows());
+    ComponentSequenceOperations::Install();
     RegisterAssetKinds();
     SceneObjectAccess::Install();
     SnippetAsset::SetInstanceReplacedHook(&SelectionManager::FollowReplacedObject);

@@ -1,6 +1,7 @@
 #include "components/ButtonComponent.h"
 
 #include "components/ComponentArchive.h"
+#include "components/ComponentSequence.h"
 #include "core/Archive.h"
 #include "core/FieldInstance.h"
 #include "core/ObjectTracker.h"
@@ -16,13 +17,16 @@ namespace {
 
 // Field ids, which are also the tags of the stored references, in Look order.
 constexpr uint32_t kLookTags[ButtonComponent::kLookCount] = {'IDLE', 'HOVR', 'DOWN'};
+constexpr int32_t kActionTag = 'ACTN';
+constexpr int32_t kActionCell = ButtonComponent::kLookCount;
 
 const FieldInfo kFields[] = {
     {.id = kLookTags[ButtonComponent::kIdle], .label = "Idle Object", .type = FieldType::kObjectReference},
     {.id = kLookTags[ButtonComponent::kHover], .label = "Hover Object", .type = FieldType::kObjectReference},
     {.id = kLookTags[ButtonComponent::kDown], .label = "Down Object", .type = FieldType::kObjectReference},
+    {.id = 'CLAT', .label = "Action", .type = FieldType::kActionObject},
 };
-const StructDescription kDescription{'BUTT', "Button", nullptr, 3, kFields};
+const StructDescription kDescription{'BUTT', "Button", nullptr, kActionCell + 1, kFields};
 
 } // namespace
 
@@ -36,6 +40,7 @@ void ButtonComponent::Init()
     for (Handle<GameObjectReference>& look : mLooks) {
         look = GameObjectReference::CreateMonitoredReference(GameObjectReference::kNone, GetPool());
     }
+    mAction = ComponentSequence::Create(GetPool());
 }
 
 void ButtonComponent::Shutdown()
@@ -43,6 +48,7 @@ void ButtonComponent::Shutdown()
     for (Handle<GameObjectReference>& look : mLooks) {
         look.Clear();
     }
+    mAction.Clear();
     GameComponent::Shutdown();
 }
 
@@ -64,7 +70,6 @@ FieldInstance* ButtonComponent::GetInfo(bool copy)
 
 int32_t ButtonComponent::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag)
 {
-    (void)exportFlag;
     const int32_t entry = AddMarkerEntry(archive, parent);
     if (entry < 0) {
         return entry;
@@ -72,6 +77,7 @@ int32_t ButtonComponent::Serialize(const Handle<Archive>& archive, int32_t paren
     for (int32_t look = 0; look < kLookCount; ++look) {
         AddChildObjectReference(*archive, int32_t(kLookTags[look]), entry, mLooks[look]);
     }
+    ComponentSequence::WriteUnderMarker(archive, kActionTag, entry, mAction, exportFlag);
     return entry;
 }
 
@@ -83,6 +89,7 @@ void ButtonComponent::Deserialize(const Handle<Archive>& archive, int32_t entry)
     for (int32_t look = 0; look < kLookCount; ++look) {
         ReadChildObjectReference(*archive, int32_t(kLookTags[look]), entry, mLooks[look]);
     }
+    ComponentSequence::ReadUnderMarker(archive, kActionTag, entry, mAction);
 }
 
 Handle<GameObject> ButtonComponent::ResolveLook(Look look) const
@@ -126,7 +133,11 @@ void ButtonComponent::SetDown(const Handle<GameObject>& button)
 
 void ButtonComponent::SetHover(const Handle<GameObject>& button)
 {
-    (void)button;
+    // Down to hover is the release over the button; a down look hidden meanwhile runs nothing.
+    Handle<GameObject> down = ResolveLook(kDown);
+    if (down.Valid() && down->GetEnabled()) {
+        ComponentSequence::Run(mAction, "Button", button, kDebugTagHover);
+    }
     Show(kHover);
 }
 
@@ -135,6 +146,7 @@ void ButtonComponent::FillFields(FieldInstance* cells)
     for (int32_t look = 0; look < kLookCount; ++look) {
         cells[look].value.objectID = GetObjectIDFromReference(mLooks[look], GetPool());
     }
+    cells[kActionCell].value.id = ComponentSequence::CellValue(mAction);
 }
 
 void ButtonComponent::ApplyFields(const FieldInstance* cells)

@@ -9,6 +9,7 @@
 
 namespace KS {
 
+class ActionSequence;
 class GameObject;
 class Scene;
 
@@ -34,6 +35,8 @@ public:
 
     // Monitored; resolved by persistent identifier only, so special values name nothing.
     const Handle<GameObjectReference>& GetLook(Look look) const { return mLooks[look]; }
+    // Run on a release over the button; never replaced, only refilled.
+    const Handle<ActionSequence>& GetAction() const { return mAction; }
     // The look's object in the pool's current scene; null when unset or missing.
     Handle<GameObject> ResolveLook(Look look) const;
 
@@ -56,6 +59,7 @@ private:
     void Show(Look shown) const;
 
     Handle<GameObjectReference> mLooks[kLookCount];
+    Handle<ActionSequence> mAction;
 };
 
 } // namespace KS

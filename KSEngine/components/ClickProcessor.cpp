@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "components/ClickableComponent.h"
+#include "components/ComponentSequence.h"
 #include "core/RootServices.h"
 #include "input/InputManager.h"
 #include "scene/GameObject.h"
@@ -46,10 +47,7 @@ const char* ClickProcessor::GetName() const
 bool ClickProcessor::ExecuteClickable(const Handle<GameObject>& object, const Handle<ClickableComponent>& clickable,
                                       const char* name)
 {
-    (void)object;
-    (void)clickable;
-    (void)name;
-    return false;
+    return clickable.Valid() && ComponentSequence::RunIfIdle(clickable->GetActions(), name, object, kDebugTagClick);
 }
 
 void ClickProcessor::CancelClick(const Handle<GameObject>& object)
@@ -136,6 +134,8 @@ void ClickProcessor::RunTargetTriggers(const Handle<GameObject>& target, const M
             if (mPressed.Equal(target)) {
                 ExecuteClickable(target, clickable, "Click");
             }
+        } else if (trigger == ClickableComponent::kDrag && mouse.pressed) {
+            ComponentSequence::Run(clickable->GetDragStartActions(), "Drag Start", target, kDebugTagDrag);
         }
     }
 }
@@ -148,6 +148,8 @@ void ClickProcessor::RunDragTriggers(const MouseState& mouse)
         }
         if (mouse.moved && mouse.held) {
             ExecuteClickable(mPressed, clickable, "Drag");
+        } else if (mouse.released) {
+            ComponentSequence::Run(clickable->GetDragEndActions(), "Drag End", mPressed, kDebugTagDrag);
         }
     }
 }

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 
+#include "core/Handle.h"
 #include "core/Object.h"
 #include "scene/TypedComponent.h"
 
 namespace KS {
+
+class ActionSequence;
 
 // Makes its object react to the mouse: one trigger (a click, a press, a
 // hover...) and the sequences the click processor starts when it happens.
@@ -27,8 +30,9 @@ public:
     static Object* Factory(int32_t pool);
 
     void Init() override;
+    void Shutdown() override;
     const StructDescription* Describe() const override;
-    // The entry holds the trigger as its payload.
+    // The entry holds the trigger as its payload and the three sequences as children.
     int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) override;
     void Deserialize(const Handle<Archive>& archive, int32_t entry) override;
 
@@ -36,11 +40,19 @@ public:
     // A value outside the table is kept, and matches no trigger.
     void SetTrigger(int32_t trigger) { mTrigger = trigger; }
 
+    // Run for every trigger but the start and end of a drag; never replaced, only refilled.
+    const Handle<ActionSequence>& GetActions() const { return mActions; }
+    const Handle<ActionSequence>& GetDragStartActions() const { return mDragStartActions; }
+    const Handle<ActionSequence>& GetDragEndActions() const { return mDragEndActions; }
+
 protected:
     void FillFields(FieldInstance* cells) override;
     void ApplyFields(const FieldInstance* cells) override;
 
 private:
+    Handle<ActionSequence> mActions;
+    Handle<ActionSequence> mDragStartActions;
+    Handle<ActionSequence> mDragEndActions;
     int32_t mTrigger = kClick;
 };
 

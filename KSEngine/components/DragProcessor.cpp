@@ -1,5 +1,6 @@
 #include "components/DragProcessor.h"
 
+#include "components/ComponentSequence.h"
 #include "components/DraggableComponent.h"
 #include "core/RootServices.h"
 #include "input/InputManager.h"
@@ -67,6 +68,9 @@ void DragProcessor::Follow(const Scene& scene, const InputManager& input)
     if (object.Valid()) {
         if (!mStarted && (mouse - mPressPosition).LengthSquared() > kStartDistanceSquared) {
             mStarted = true;
+            if (draggable.Valid()) {
+                ComponentSequence::Run(draggable->GetStartActions(), "Draggable Start", object, kDebugTagDrag);
+            }
         }
         if (mStarted) {
             const Vector2 wanted = KeepWithinRegion(object, draggable, mGrabOffset + mouse);
@@ -75,6 +79,10 @@ void DragProcessor::Follow(const Scene& scene, const InputManager& input)
     }
     if (!input.GetMouseButton(0) || !object.Valid()) {
         mCurrentDrag->SetValue(GameObjectReference::kNone);
+        // A drag whose item left the scene ends without its script.
+        if (draggable.Valid() && mStarted) {
+            ComponentSequence::Run(draggable->GetEndActions(), "Draggable End", object, kDebugTagDrag);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "components/DraggableComponent.h"
 
 #include "components/ComponentArchive.h"
+#include "components/ComponentSequence.h"
 #include "core/Archive.h"
 #include "core/FieldInstance.h"
 #include "core/ObjectTracker.h"
@@ -11,11 +12,16 @@ namespace KS {
 namespace {
 
 constexpr uint32_t kRegionTag = 'DRCR';
+constexpr int32_t kSequencesTag = 'DRAI';
 
-const FieldInfo kFields[] = {
+enum Cell { kStartCell, kEndCell, kRegionCell, kCellCount };
+
+const FieldInfo kFields[kCellCount] = {
+    {.id = 'DRSA', .label = "Drag start action", .type = FieldType::kActionObject},
+    {.id = 'DRSE', .label = "Drag end action", .type = FieldType::kActionObject},
     {.id = kRegionTag, .label = "Keep within region", .type = FieldType::kObjectReference},
 };
-const StructDescription kDescription{'DRAG', "Draggable", nullptr, 1, kFields};
+const StructDescription kDescription{'DRAG', "Draggable", nullptr, kCellCount, kFields};
 
 } // namespace
 
@@ -26,11 +32,15 @@ Object* DraggableComponent::Factory(int32_t pool)
 
 void DraggableComponent::Init()
 {
+    mStartActions = ComponentSequence::Create(GetPool());
+    mEndActions = ComponentSequence::Create(GetPool());
     mRegion = GameObjectReference::CreateMonitoredReference(GameObjectReference::kNone, GetPool());
 }
 
 void DraggableComponent::Shutdown()
 {
+    mStartActions.Clear();
+    mEndActions.Clear();
     mRegion.Clear();
     GameComponent::Shutdown();
 }
@@ -44,19 +54,20 @@ FieldInstance* DraggableComponent::GetInfo(bool copy)
 {
     FieldInstance* cells = GameComponent::GetInfo(copy);
     if (cells != nullptr) {
-        cells[0].pickerKind = kRegionPickerBehaviour;
+        cells[kRegionCell].pickerKind = kRegionPickerBehaviour;
     }
     return cells;
 }
 
 int32_t DraggableComponent::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag)
 {
-    (void)exportFlag;
     const int32_t entry = AddMarkerEntry(archive, parent);
     if (entry < 0) {
         return entry;
     }
     AddChildObjectReference(*archive, kRegionTag, entry, mRegion);
+    const int32_t sequences = ComponentSequence::WriteUnderMarker(archive, kSequencesTag, entry, mStartActions, exportFlag);
+    ComponentSequence::Write(archive, sequences, mEndActions, exportFlag);
     return entry;
 }
 
@@ -65,20 +76,26 @@ void DraggableComponent::Deserialize(const Handle<Archive>& archive, int32_t ent
     if (!archive.Valid()) {
         return;
     }
-    // Older files keep no region.
+    // Older files keep no region, and the two sequences right under the entry.
+    int32_t sequences = entry;
     if (archive->FindChildIDByType(kRegionTag, entry) >= 0) {
         ReadChildObjectReference(*archive, kRegionTag, entry, mRegion);
+        sequences = archive->FindChildIDByType(kSequencesTag, entry);
     }
+    ComponentSequence::ReadChild(archive, sequences, 0, mStartActions);
+    ComponentSequence::ReadChild(archive, sequences, 1, mEndActions);
 }
 
 void DraggableComponent::FillFields(FieldInstance* cells)
 {
-    cells[0].value.objectID = GetObjectIDFromReference(mRegion, GetPool());
+    cells[kStartCell].value.id = ComponentSequence::CellValue(mStartActions);
+    cells[kEndCell].value.id = ComponentSequence::CellValue(mEndActions);
+    cells[kRegionCell].value.objectID = GetObjectIDFromReference(mRegion, GetPool());
 }
 
 void DraggableComponent::ApplyFields(const FieldInstance* cells)
 {
-    SetGameObjectReferenceFromObjectID(mRegion, cells[0].value.objectID);
+    SetGameObjectReferenceFromObjectID(mRegion, cells[kRegionCell].value.objectID);
 }
 
 } // namespace KS

@@ -9,6 +9,8 @@
 
 namespace KS {
 
+class ActionSequence;
+
 // Lets the player pick its object up with the primary button and carry it,
 // optionally held inside the bounds of a region object; the drag processor
 // moves it and starts its scripts.
@@ -27,6 +29,9 @@ public:
     // Also reads the older form without a region.
     void Deserialize(const Handle<Archive>& archive, int32_t entry) override;
 
+    // Run when a drag starts and when it ends; never replaced, only refilled.
+    const Handle<ActionSequence>& GetStartActions() const { return mStartActions; }
+    const Handle<ActionSequence>& GetEndActions() const { return mEndActions; }
     // Monitored; resolved relative to the dragged object, 0 for none.
     const Handle<GameObjectReference>& GetKeepWithinRegion() const { return mRegion; }
 
@@ -35,6 +40,8 @@ protected:
     void ApplyFields(const FieldInstance* cells) override;
 
 private:
+    Handle<ActionSequence> mStartActions;
+    Handle<ActionSequence> mEndActions;
     Handle<GameObjectReference> mRegion;
 };
 

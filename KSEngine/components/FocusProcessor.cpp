@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "components/ComponentSequence.h"
 #include "components/FocusableComponent.h"
 #include "core/RootServices.h"
 #include "input/FocusManager.h"
@@ -68,6 +69,13 @@ void FocusProcessor::Process()
         return;
     }
     focus->SetFocus(arriving);
+    if (leaving.Valid()) {
+        ComponentSequence::RunIfIdle(leaving->GetLostActions(), "Lost Focus", focused, kDebugTagFocus);
+    }
+    Handle<FocusableComponent> acquiring = arriving->GetComponent<FocusableComponent>();
+    if (acquiring.Valid()) {
+        ComponentSequence::RunIfIdle(acquiring->GetAcquiredActions(), "Acquired Focus", arriving, kDebugTagFocus);
+    }
 }
 
 } // namespace KS

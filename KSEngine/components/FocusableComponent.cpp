@@ -1,6 +1,7 @@
 #include "components/FocusableComponent.h"
 
 #include "components/ComponentArchive.h"
+#include "components/ComponentSequence.h"
 #include "core/Archive.h"
 #include "core/FieldInstance.h"
 #include "core/ObjectTracker.h"
@@ -18,7 +19,14 @@ using F = FocusableComponent;
 // Stored tags, in Neighbour order; the inspector lists them next, previous, up, down, left, right too.
 constexpr uint32_t kNeighbourTags[F::kNeighbourCount] = {'NFOC', 'PFOC', 'UFOC', 'DFOC', 'LFOC', 'RFOC'};
 
+constexpr int32_t kAcquiredTag = 'FACQ';
+constexpr int32_t kLostTag = 'FLST';
+// The two sequence cells come first, then the neighbours in Neighbour order.
+constexpr int32_t kFirstNeighbourCell = 2;
+
 const FieldInfo kFields[] = {
+    {.id = uint32_t(kAcquiredTag), .label = "Focus Acquired Action", .type = FieldType::kActionObject},
+    {.id = uint32_t(kLostTag), .label = "Focus Lost Action", .type = FieldType::kActionObject},
     {.id = kNeighbourTags[F::kNext], .label = "Next Object", .type = FieldType::kObjectReference},
     {.id = kNeighbourTags[F::kPrevious], .label = "Previous Object", .type = FieldType::kObjectReference},
     {.id = kNeighbourTags[F::kUp], .label = "Object Up", .type = FieldType::kObjectReference},
@@ -26,7 +34,8 @@ const FieldInfo kFields[] = {
     {.id = kNeighbourTags[F::kLeft], .label = "Object Left", .type = FieldType::kObjectReference},
     {.id = kNeighbourTags[F::kRight], .label = "Object Right", .type = FieldType::kObjectReference},
 };
-const StructDescription kDescription{'FOCS', "Focusable", nullptr, F::kNeighbourCount, kFields};
+const StructDescription kDescription{'FOCS', "Focusable", nullptr, kFirstNeighbourCell + F::kNeighbourCount,
+                                     kFields};
 
 // The persistent identifier of the game object with this unique id; 0 when it names no live one.
 uint64_t IdentifierOfObjectID(int64_t objectID)
@@ -51,9 +60,18 @@ Object* FocusableComponent::Factory(int32_t pool)
 
 void FocusableComponent::Init()
 {
+    mAcquiredActions = ComponentSequence::Create(GetPool());
+    mLostActions = ComponentSequence::Create(GetPool());
     for (uint64_t& neighbour : mNeighbours) {
         neighbour = 0;
     }
+}
+
+void FocusableComponent::Shutdown()
+{
+    mAcquiredActions.Clear();
+    mLostActions.Clear();
+    GameComponent::Shutdown();
 }
 
 const StructDescription* FocusableComponent::Describe() const
@@ -66,7 +84,7 @@ FieldInstance* FocusableComponent::GetInfo(bool copy)
     FieldInstance* cells = GameComponent::GetInfo(copy);
     if (cells != nullptr) {
         for (int32_t neighbour = 0; neighbour < kNeighbourCount; ++neighbour) {
-            cells[neighbour].pickerKind = kNeighbourPickerBehaviour;
+            cells[kFirstNeighbourCell + neighbour].pickerKind = kNeighbourPickerBehaviour;
         }
     }
     return cells;
@@ -74,7 +92,6 @@ FieldInstance* FocusableComponent::GetInfo(bool copy)
 
 int32_t FocusableComponent::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag)
 {
-    (void)exportFlag;
     const int32_t entry = AddMarkerEntry(archive, parent);
     if (entry < 0) {
         return entry;
@@ -82,6 +99,8 @@ int32_t FocusableComponent::Serialize(const Handle<Archive>& archive, int32_t pa
     for (int32_t neighbour = 0; neighbour < kNeighbourCount; ++neighbour) {
         AddChildValue(*archive, int32_t(kNeighbourTags[neighbour]), entry, mNeighbours[neighbour]);
     }
+    ComponentSequence::WriteUnderMarker(archive, kAcquiredTag, entry, mAcquiredActions, exportFlag);
+    ComponentSequence::WriteUnderMarker(archive, kLostTag, entry, mLostActions, exportFlag);
     return entry;
 }
 
@@ -94,22 +113,26 @@ void FocusableComponent::Deserialize(const Handle<Archive>& archive, int32_t ent
         mNeighbours[neighbour] = 0;
         ReadChildValue(*archive, int32_t(kNeighbourTags[neighbour]), entry, mNeighbours[neighbour]);
     }
+    ComponentSequence::ReadUnderMarker(archive, kAcquiredTag, entry, mAcquiredActions);
+    ComponentSequence::ReadUnderMarker(archive, kLostTag, entry, mLostActions);
 }
 
 void FocusableComponent::FillFields(FieldInstance* cells)
 {
+    cells[0].value.id = ComponentSequence::CellValue(mAcquiredActions);
+    cells[1].value.id = ComponentSequence::CellValue(mLostActions);
     Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(RootServices(GetPool()));
     for (int32_t neighbour = 0; neighbour < kNeighbourCount; ++neighbour) {
         Handle<GameObject> object =
             scene.Valid() ? scene->FindObjectByIdentifier(mNeighbours[neighbour]) : Handle<GameObject>();
-        cells[neighbour].value.objectID = object.Valid() ? int64_t(object.GetUniqueID()) : -1;
+        cells[kFirstNeighbourCell + neighbour].value.objectID = object.Valid() ? int64_t(object.GetUniqueID()) : -1;
     }
 }
 
 void FocusableComponent::ApplyFields(const FieldInstance* cells)
 {
     for (int32_t neighbour = 0; neighbour < kNeighbourCount; ++neighbour) {
-        mNeighbours[neighbour] = IdentifierOfObjectID(cells[neighbour].value.objectID);
+        mNeighbours[neighbour] = IdentifierOfObjectID(cells[kFirstNeighbourCell + neighbour].value.objectID);
     }
 }
 

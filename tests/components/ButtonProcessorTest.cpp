@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "components/ButtonComponent.h"
 #include "components/ButtonProcessor.h"
@@ -13,7 +14,8 @@ using KS::GameObject;
 using KS::Handle;
 using KS::Vector2;
 
-// A button object at a centre with its three looks as children, all of one size.
+// A button object at a centre with its three looks, all of one size, built
+// as a designer leaves them: only the idle look shows.
 struct TestButton {
     Handle<GameObject> object;
     Handle<ButtonComponent> button;
@@ -24,6 +26,7 @@ struct TestButton {
         object = scene.AddBoxWith<ButtonComponent>(centre, 1.0f, 0, &button);
         for (int32_t look = 0; look < ButtonComponent::kLookCount; ++look) {
             looks[look] = scene.AddBox(centre, half);
+            looks[look]->SetEnabledFlag(look == ButtonComponent::kIdle);
             button->GetLook(ButtonComponent::Look(look))->SetValue(looks[look]->GetIdentifier());
         }
     }
@@ -126,8 +129,6 @@ TEST_F(ButtonProcessorTest, OverlappingButtonsAllReactAndOnlyTheLooksBoundsCount
 TEST_F(ButtonProcessorTest, AMouseRestingAtTheOriginIsNotEvaluatedAtStart)
 {
     TestButton origin(mScene, {0, 0}, 10);
-    origin.looks[ButtonComponent::kDown]->SetEnabledFlag(false);
-    origin.looks[ButtonComponent::kHover]->SetEnabledFlag(false);
     mScene.MoveAndFrame({0, 0});
     EXPECT_EQ(origin.Showing(), "idle") << "unevaluated: the looks stay as built";
     origin.looks[ButtonComponent::kIdle]->SetEnabledFlag(false);
@@ -135,6 +136,47 @@ TEST_F(ButtonProcessorTest, AMouseRestingAtTheOriginIsNotEvaluatedAtStart)
     EXPECT_EQ(origin.Showing(), "000");
     mScene.MoveAndFrame({1, 0});
     EXPECT_EQ(origin.Showing(), "hover");
+}
+
+} // namespace
+
+namespace {
+
+class ButtonActionTest : public ButtonProcessorTest {
+protected:
+    ButtonActionTest() { mScene.Script(mButton.button->GetAction(), "pressed"); }
+};
+
+TEST_F(ButtonActionTest, TheActionRunsOnTheReleaseOverTheButton)
+{
+    mScene.MoveAndFrame({200, 200});
+    mScene.PressAndFrame();
+    EXPECT_TRUE(mScene.TakeLog().empty());
+    mScene.ReleaseAndFrame();
+    EXPECT_EQ(mScene.TakeLog(), (std::vector<std::string>{"pressed: Button (Hover)"}));
+
+    // Pressed on the button and released off it: no action.
+    mScene.PressAndFrame();
+    mScene.MoveAndFrame({400, 400});
+    mScene.ReleaseAndFrame();
+    // Pressed off the button, carried onto it and released there: the action runs.
+    mScene.PressAndFrame();
+    mScene.MoveAndFrame({200, 200});
+    mScene.ReleaseAndFrame();
+    EXPECT_EQ(mScene.TakeLog(), (std::vector<std::string>{"pressed: Button (Hover)"}));
+}
+
+TEST_F(ButtonActionTest, AHiddenOrMissingDownLookRunsNothing)
+{
+    mScene.MoveAndFrame({200, 200});
+    mScene.PressAndFrame();
+    mButton.looks[ButtonComponent::kDown]->SetEnabledFlag(false);  // a script hides it while held
+    mScene.ReleaseAndFrame();
+    EXPECT_EQ(mButton.Showing(), "hover");
+    mButton.button->GetLook(ButtonComponent::kDown)->SetValue(0);
+    mScene.PressAndFrame();
+    mScene.ReleaseAndFrame();
+    EXPECT_TRUE(mScene.TakeLog().empty());
 }
 
 } // namespace

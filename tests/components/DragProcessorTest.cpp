@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "components/ClickProcessor.h"
 #include "components/ClickableComponent.h"
 #include "components/DragProcessor.h"
@@ -140,6 +143,52 @@ TEST_F(DragProcessorTest, TheCarriedItemKeepsTheHover)
     mItem->SetPosition({100, 100});
     mScene.ReleaseAndFrame();
     EXPECT_EQ(clicks.GetHoveredIdentifier(), other->GetIdentifier()) << "the release frame hit-tests again";
+}
+
+} // namespace
+
+namespace {
+
+class DragScriptsTest : public DragProcessorTest {
+protected:
+    DragScriptsTest()
+    {
+        mScene.Script(mDraggable->GetStartActions(), "start");
+        mScene.Script(mDraggable->GetEndActions(), "end");
+    }
+};
+
+TEST_F(DragScriptsTest, StartAndEndRunOnlyForADragThatStarted)
+{
+    PressAt({100, 100});
+    mScene.MoveAndFrame({102, 100});
+    mScene.ReleaseAndFrame();
+    EXPECT_TRUE(mScene.TakeLog().empty()) << "a click on a draggable is no drag";
+
+    PressAt({100, 100});
+    mScene.MoveAndFrame({103, 100});
+    EXPECT_EQ(mScene.TakeLog(), (std::vector<std::string>{"start: Draggable Start (Drag)"}));
+    mScene.MoveAndFrame({150, 100});
+    mScene.ReleaseAndFrame();
+    EXPECT_EQ(mScene.TakeLog(), (std::vector<std::string>{"end: Draggable End (Drag)"}));
+}
+
+TEST_F(DragScriptsTest, AReceiverEndsTheDragWithItsScriptAndARemovalWithout)
+{
+    PressAt({100, 100});
+    mScene.MoveAndFrame({110, 100});
+    mScene.Input().AddExclusiveMouseReceiver(0xDEADBEEF);
+    mScene.Frame();
+    EXPECT_EQ(mScene.TakeLog(),
+              (std::vector<std::string>{"start: Draggable Start (Drag)", "end: Draggable End (Drag)"}));
+    mScene.Input().ClearAllExclusiveReceivers();
+    mScene.ReleaseAndFrame();
+
+    PressAt(Where());
+    mScene.MoveAndFrame(Where() + Vector2{10, 0});
+    mScene.Scene().RemoveObject(mItem);
+    mScene.ReleaseAndFrame();
+    EXPECT_EQ(mScene.TakeLog(), (std::vector<std::string>{"start: Draggable Start (Drag)"}));
 }
 
 } // namespace

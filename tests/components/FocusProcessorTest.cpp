@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "components/FocusableComponent.h"
 #include "components/InteractionScene.h"
 
@@ -96,6 +99,55 @@ TEST_F(FocusProcessorTest, ADisabledFocusableCanTakeTheFirstFocus)
     hidden->SetEnabledFlag(false);
     mScene.Tab();
     EXPECT_EQ(Focused(), hidden->GetIdentifier());
+}
+
+} // namespace
+
+namespace {
+
+class FocusScriptsTest : public FocusProcessorTest {
+protected:
+    Handle<GameObject> AddScripted(const Vector2& position, const std::string& name, int32_t finishAfter = 0)
+    {
+        Handle<FocusableComponent> focusable;
+        Handle<GameObject> object = AddFocusable(position, &focusable);
+        mScene.Script(focusable->GetAcquiredActions(), name + " acquired", finishAfter);
+        mScene.Script(focusable->GetLostActions(), name + " lost", finishAfter);
+        return object;
+    }
+};
+
+TEST_F(FocusScriptsTest, MovingTheFocusRunsLostThenAcquired)
+{
+    Handle<GameObject> a = AddScripted({0, 300}, "a");
+    Handle<GameObject> b = AddScripted({0, 100}, "b");
+    Link(a, b);
+    mScene.Tab();
+    EXPECT_EQ(mScene.TakeLog(), (std::vector<std::string>{"a acquired: Acquired Focus (Focus)"}));
+    mScene.Tab();
+    EXPECT_EQ(mScene.TakeLog(), (std::vector<std::string>{"a lost: Lost Focus (Focus)", "b acquired: Acquired Focus (Focus)"}));
+
+    // A neighbour without a focusable: the old one loses the focus, nothing acquires it.
+    Handle<GameObject> plain = mScene.AddBox({0, 0}, 10);
+    Link(b, plain);
+    mScene.Tab();
+    EXPECT_EQ(mScene.TakeLog(), (std::vector<std::string>{"b lost: Lost Focus (Focus)"}));
+}
+
+TEST_F(FocusScriptsTest, ARunningFocusSequenceIsNotStartedAgain)
+{
+    Handle<GameObject> a = AddScripted({0, 300}, "a", -1);
+    Handle<GameObject> b = AddScripted({0, 100}, "b", -1);
+    Link(a, b);
+    Link(b, a);
+    mScene.Tab();
+    mScene.Tab();
+    mScene.Tab();
+    mScene.Tab();
+    EXPECT_EQ(Focused(), b->GetIdentifier());
+    EXPECT_EQ(mScene.TakeLog(), (std::vector<std::string>{"a acquired: Acquired Focus (Focus)", "a lost: Lost Focus (Focus)",
+                                                          "b acquired: Acquired Focus (Focus)",
+                                                          "b lost: Lost Focus (Focus)"}));
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "components/ButtonComponent.h"
 #include "components/ClickableComponent.h"
 #include "components/DraggableComponent.h"
 #include "components/FocusableComponent.h"
 #include "components/InteractionScene.h"
+#include "actions/ActionSequence.h"
 #include "core/Archive.h"
+#include "core/TypeMap.h"
 #include "core/FieldInstance.h"
 #include "core/StructDescription.h"
 
@@ -164,6 +168,102 @@ TEST_F(InteractionComponentsTest, AFocusableKeepsItsNeighboursAndShowsThemAsObje
     EXPECT_EQ(focusable->GetNeighbour(FocusableComponent::kPrevious), object->GetIdentifier());
     EXPECT_EQ(focusable->GetNeighbour(FocusableComponent::kNext), 0u);
     EXPECT_EQ(focusable->GetNeighbour(FocusableComponent::kDown), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The sequences of each component, in the order its archive holds them.
+std::vector<Handle<KS::ActionSequence>> SequencesOf(const Handle<KS::GameComponent>& component)
+{
+    switch (component->GetTypeIdentifier()) {
+    case KS::ClickableComponent::kTypeIdentifier: {
+        auto* c = static_cast<KS::ClickableComponent*>(component.Get());
+        return {c->GetActions(), c->GetDragStartActions(), c->GetDragEndActions()};
+    }
+    case KS::DraggableComponent::kTypeIdentifier: {
+        auto* d = static_cast<KS::DraggableComponent*>(component.Get());
+        return {d->GetStartActions(), d->GetEndActions()};
+    }
+    case KS::ButtonComponent::kTypeIdentifier:
+        return {static_cast<KS::ButtonComponent*>(component.Get())->GetAction()};
+    default: {
+        auto* f = static_cast<KS::FocusableComponent*>(component.Get());
+        return {f->GetAcquiredActions(), f->GetLostActions()};
+    }
+    }
+}
+
+TEST_F(InteractionComponentsTest, EverySequenceIsStoredUnderItsMarkerAndReadBack)
+{
+    struct Case {
+        int32_t type;
+        std::vector<int32_t> markers;  // the entry's children holding a sequence, in order; 0 directly under it
+        std::vector<size_t> cells;     // the sequence each ACTION_OBJECT cell names, in field order
+    };
+    const Case cases[] = {
+        {'CLIK', {0, 'DRGS', 'DRGE'}, {0, 1, 0, 2}},  // "Dragging Action" is the main sequence again
+        {'DRAG', {'DRAI', 'DRAI'}, {0, 1}},
+        {'BUTT', {'ACTN'}, {0}},
+        {'FOCS', {'FACQ', 'FLST'}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, char(c.type >> 24)) + char(c.type >> 16) + char(c.type >> 8) + char(c.type));
+        Handle<KS::GameComponent> component(static_cast<KS::GameComponent*>(KS::TypeMap::CreateByType(c.type, mScene.Pool())));
+        const std::vector<Handle<KS::ActionSequence>> sequences = SequencesOf(component);
+        ASSERT_EQ(sequences.size(), c.markers.size());
+        for (size_t i = 0; i < sequences.size(); ++i) {
+            ASSERT_TRUE(sequences[i].Valid());
+            for (size_t n = 0; n <= i; ++n) {
+                sequences[i]->AddAction(ActionTest::CountingAction::kType);
+            }
+        }
+        Handle<Archive> archive = NewArchive();
+        const int32_t entry = component->Serialize(archive, -1, false);
+        for (size_t i = 0; i < c.markers.size(); ++i) {
+            const int32_t holder = c.markers[i] == 0 ? entry : archive->FindChildIDByType(c.markers[i], entry);
+            ASSERT_GE(holder, 0);
+            const bool second = i > 0 && c.markers[i] == c.markers[i - 1];
+            EXPECT_EQ(archive->GetChildType(holder, second ? 1 : 0), 'ATSQ');
+        }
+        Handle<KS::GameComponent> copy(static_cast<KS::GameComponent*>(KS::TypeMap::CreateByType(c.type, mScene.Pool())));
+        copy->Deserialize(archive, entry);
+        const std::vector<Handle<KS::ActionSequence>> read = SequencesOf(copy);
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i]->GetActionCount(), int32_t(i + 1)) << "sequence " << i;
+        }
+        // The inspector's action cells name the component's own sequences.
+        FieldInstance* cells = copy->GetInfo(false);
+        std::vector<uint64_t> named;
+        for (int32_t f = 0; f < copy->Describe()->fieldCount; ++f) {
+            if (copy->Describe()->fields[f].type == KS::FieldType::kActionObject) {
+                named.push_back(cells[f].value.id);
+            }
+        }
+        std::vector<uint64_t> expected;
+        for (size_t index : c.cells) {
+            expected.push_back(read[index].GetUniqueID());
+        }
+        EXPECT_EQ(named, expected);
+    }
+}
+
+TEST_F(InteractionComponentsTest, AnOlderDraggableKeepsItsSequencesRightUnderItsEntry)
+{
+    Handle<KS::ActionSequence> start = mScene.Make<KS::ActionSequence>();
+    Handle<KS::ActionSequence> end = mScene.Make<KS::ActionSequence>();
+    end->AddAction(ActionTest::CountingAction::kType);
+    end->AddAction(ActionTest::CountingAction::kType);
+    Handle<Archive> old = NewArchive();
+    const uint8_t zero = 0;
+    const int32_t entry = old->Add('DRAG', -1, &zero, 1, true);
+    start->Serialize(old, entry, false);
+    end->Serialize(old, entry, false);
+    Handle<KS::DraggableComponent> draggable = mScene.Make<KS::DraggableComponent>();
+    draggable->Deserialize(old, entry);
+    EXPECT_EQ(draggable->GetStartActions()->GetActionCount(), 0);
+    EXPECT_EQ(draggable->GetEndActions()->GetActionCount(), 2);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "actions/ActionMonitor.h"
+#include "actions/ActionSequence.h"
+#include "actions/ActionTestSupport.h"
 #include "api/HostInterface.h"
 #include "app/AppRoot.h"
 #include "app/RegisterTypes.h"
@@ -25,6 +29,7 @@ public:
     explicit InteractionScene(int32_t mode = KS::AppRoot::kModePlayer) : mRoot(mode)
     {
         KS::RegisterTypes();
+        ActionTest::RegisterTestActions();
         mRoot.Add<KS::InputManager>();
         mRoot.Add<KS::FocusManager>();
         mRoot.Add<KS::ActionMonitor>();
@@ -125,6 +130,32 @@ public:
         Frame();
     }
 
+    // Fills the sequence with one action that notes "label: run name (tag)"
+    // in Log() each time it runs and finishes after that many frames (0 at
+    // once, -1 never).
+    KS::Handle<ActionTest::CountingAction> Script(const KS::Handle<KS::ActionSequence>& sequence,
+                                                  const std::string& label, int32_t finishAfter = 0)
+    {
+        KS::Handle<ActionTest::CountingAction> action =
+            KS::HandleCast<ActionTest::CountingAction>(sequence->AddAction(ActionTest::CountingAction::kType));
+        action->mFinishAfter = finishAfter;
+        const int32_t pool = Pool();
+        KS::ActionSequence* raw = sequence.Get();
+        action->mOnRun = [this, label, pool, raw] {
+            const KS::ActionContext* context = KS::ActionMonitor::TopContextOf(pool);
+            const char* tag = context != nullptr ? KS::GetDebugTagName(context->debugTag) : nullptr;
+            mLog.push_back(label + ": " + raw->GetRunName()->CString() + " (" + (tag != nullptr ? tag : "none") + ")");
+        };
+        return action;
+    }
+    // The notes since the last call.
+    std::vector<std::string> TakeLog()
+    {
+        std::vector<std::string> log;
+        log.swap(mLog);
+        return log;
+    }
+
 private:
     KS::Vector2 ToWindow(const KS::Vector2& stage) const
     {
@@ -134,4 +165,5 @@ private:
     VisualSceneRoot mRoot;
     KS::Handle<KS::Scene> mScene;
     KS::Vector2 mWindow;
+    std::vector<std::string> mLog;
 };
