@@ -114,9 +114,10 @@ private:
 
     // Pushes the context, runs the sequence, and keeps it when it did not finish.
     void Start(const Handle<ActionSequence>& sequence, const char* name, ActionContext& context);
-    // The context a proxy variable reads: the top one, or the one below it
-    // while a return value link of the top one is being followed.
-    ActionContext* ProxyContext();
+    // The context whose return value "Return Value" reaches: the top one, or,
+    // while a context's return value links "Return Value" itself (its
+    // caller's), the first one below that does not.
+    ActionContext* ReturnValueContext();
 
     Handle<VariableDatabase> mVariables;
     std::vector<ActionWithContext> mRunning;     // updated each frame, in order
@@ -126,7 +127,6 @@ private:
     std::vector<Handle<ActionSequence>> mDropped;  // let go after an update's walk, not inside it
     Handle<TimeManager> mTime;                   // the root's, while a call of this monitor runs
     Handle<DebugManager> mDebug;
-    int32_t mProxyDepth = 0;  // return value links being followed; each reads one context lower
     bool mPaused = false;
     int32_t mPauseFrame = 0;
 };
@@ -134,7 +134,8 @@ private:
 // The proxy accessors, for the action monitor of the root of pool: ids 11 to
 // 20 are the top context's parameters, 100 its return value (a linked
 // variable is read and written; a constant reads as itself and takes no
-// write). With no sequence running a proxy reads 0 and a write is dropped;
+// write; one linked to "Return Value" itself reaches the caller's). With no
+// sequence running a proxy reads 0 and a write is dropped;
 // the owner is not used.
 double GetActionProxyVariable(uint64_t id, const Handle<GameObjectReference>& owner, int32_t pool);
 void SetActionProxyVariable(double value, uint64_t id, const Handle<GameObjectReference>& owner, int32_t pool);

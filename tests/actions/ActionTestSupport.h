@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actions/Action.h"
+#include "actions/ActionArchive.h"
 #include "actions/ActionMonitor.h"
 #include "actions/ActionSequence.h"
 #include "core/Archive.h"
@@ -101,16 +102,12 @@ public:
     int32_t Serialize(const Handle<KS::Archive>& archive, int32_t parent, bool exportFlag) const override
     {
         const int32_t entry = Action::Serialize(archive, parent, exportFlag);
-        mBranch->Serialize(archive, archive->AddMarker(kBranchTag, entry), exportFlag);
+        KS::ActionArchive::WriteSequence(archive, kBranchTag, entry, *mBranch, exportFlag);
         return entry;
     }
     void Deserialize(const Handle<KS::Archive>& archive, int32_t entry) override
     {
-        const int32_t marker = archive->FindChildIDByType(kBranchTag, entry);
-        const int32_t sequence = marker >= 0 ? archive->FindChildIDByType(KS::ActionSequence::kTypeIdentifier, marker) : -1;
-        if (sequence >= 0) {
-            mBranch->Deserialize(archive, sequence);
-        }
+        KS::ActionArchive::ReadSequence(archive, kBranchTag, entry, *mBranch);
     }
 
     Handle<KS::ActionSequence> mBranch;
