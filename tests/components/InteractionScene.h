@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "app/AppRoot.h"
 #include "app/RegisterTypes.h"
 #include "components/VisualSceneRoot.h"
+#include "core/ByteBuffer.h"
 #include "core/Region.h"
 #include "core/Vector2.h"
 #include "input/CameraManager.h"
@@ -26,7 +29,10 @@
 // Positions given here are stage positions.
 class InteractionScene {
 public:
-    explicit InteractionScene(int32_t mode = KS::AppRoot::kModePlayer) : mRoot(mode)
+    // A stage of width x height; assets load from assetFolder ("" or a folder ending in '/').
+    explicit InteractionScene(int32_t mode = KS::AppRoot::kModePlayer, int32_t width = 1280, int32_t height = 720,
+                              const std::string& assetFolder = "")
+        : mRoot(mode, SceneTest::kFixedDelta, width, height, assetFolder)
     {
         KS::RegisterTypes();
         ActionTest::RegisterTestActions();
@@ -41,6 +47,33 @@ public:
     InteractionScene& operator=(const InteractionScene&) = delete;
 
     int32_t Pool() const { return mRoot.Pool(); }
+    // Builds the scene file at path and makes it the current scene, as a
+    // host's scene switch does; false when it cannot be read or built.
+    bool LoadSceneFile(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (bytes.empty()) {
+            return false;
+        }
+        KS::Handle<KS::Scene> scene = mRoot.SelectSceneFile(
+            KS::ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        if (!scene.Valid()) {
+            return false;
+        }
+        mScene = scene;
+        return true;
+    }
+    // The object of that name in the current scene; null when there is none.
+    KS::Handle<KS::GameObject> Find(const char* name) const
+    {
+        for (const KS::Handle<KS::GameObject>& object : mScene->GetObjects()) {
+            if (object->GetName().Valid() && std::string(object->GetName()->CString()) == name) {
+                return object;
+            }
+        }
+        return KS::Handle<KS::GameObject>();
+    }
     KS::Scene& Scene() const { return *mScene; }
     KS::InputManager& Input() const { return mRoot.Get<KS::InputManager>(); }
     KS::FocusManager& Focus() const { return mRoot.Get<KS::FocusManager>(); }

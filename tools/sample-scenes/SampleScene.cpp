@@ -1,0 +1,55 @@
+#include "SampleScene.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/Archive.h"
+#include "core/AtomicFile.h"
+#include "core/ByteBuffer.h"
+
+SampleScene::SampleScene(const char* program, std::filesystem::path projectFolder)
+    : mProgram(program),
+      mPool(KS::ObjectTracker::GetInstance()->CreatePool()),
+      mProjectFolder(std::move(projectFolder)),
+      mImages(program, mPool, mProjectFolder)
+{
+    mScene = Make<KS::Scene>();
+}
+
+bool SampleScene::ReadFolder(int argc, char** argv, const char* program, const char* sceneFile,
+                             std::filesystem::path& folder, int& exitCode)
+{
+    if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || argv[1][0] == '-'))) {
+        std::printf("Usage: %s [PROJECT_FOLDER]\n\n"
+                    "Writes %s and its images (under Images/) into PROJECT_FOLDER,\n"
+                    "examples/Sample by default.\n",
+                    program, sceneFile);
+        exitCode = argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+        return false;
+    }
+    folder = argc == 2 ? argv[1] : "examples/Sample";
+    return true;
+}
+
+KS::Handle<KS::GameObject> SampleScene::AddObject(const char* name, const KS::Vector2& position, int32_t layer) const
+{
+    KS::Handle<KS::GameObject> object = Make<KS::GameObject>();
+    object->GetName()->Set(name);
+    object->SetLocalPosition(position);
+    object->SetLayer(layer);
+    mScene->AddObject(object);
+    return object;
+}
+
+bool SampleScene::Save(const char* sceneFile) const
+{
+    KS::ByteBuffer bytes;
+    const std::filesystem::path path = mProjectFolder / sceneFile;
+    if (!mScene->Serialize(false)->EncodeBuffer(bytes) ||
+        !KS::AtomicFile::Replace(path.c_str(), bytes.Data(), bytes.Size())) {
+        std::fprintf(stderr, "%s: %s was not written\n", mProgram, path.c_str());
+        return false;
+    }
+    std::printf("Wrote %s\n", path.c_str());
+    return true;
+}
