@@ -27,6 +27,20 @@ bool Beats(const GameObject& object, int64_t layer, const GameObject* best, int6
     return layer == bestLayer && object.GetUniqueID() < best->GetUniqueID();
 }
 
+// How many entries ahead the walk asks for an object's fields.
+constexpr size_t kPrefetchDistance = 8;
+
+// The fields the walk reads of an object, asked for ahead of their use.
+void Prefetch(const GameObject* object)
+{
+    if (object != nullptr) {
+        __builtin_prefetch(&object->GetBounds());
+        __builtin_prefetch(&object->GetTransformValue(ObjectInfo::kX));
+        __builtin_prefetch(&object->GetTransformValue(ObjectInfo::kScaleY));
+        __builtin_prefetch(&object->GetPivotOffset());
+    }
+}
+
 bool InBox(const Vector2& point, const Vector2& minimum, const Vector2& maximum)
 {
     return point.x >= minimum.x && point.x <= maximum.x && point.y >= minimum.y && point.y <= maximum.y;
@@ -77,6 +91,11 @@ void MouseTargetFinder::Consider(const Scene& scene, size_t typeIndex, int32_t f
     cache.records.resize(entries.size());
     cache.bounds.resize(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
+        // The walk waits on memory, not on arithmetic: ask for the objects
+        // a few entries ahead while this one is tested.
+        if (i + kPrefetchDistance < entries.size()) {
+            Prefetch(entries[i + kPrefetchDistance].object.Get());
+        }
         GameObject* object = entries[i].object.Get();
         if (object == nullptr || object->GetBounds().points.empty() || !object->GetEnabled()) {
             continue;
