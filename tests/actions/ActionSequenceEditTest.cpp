@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,86 @@ TEST(ActionSequenceEditTest, ASequenceResetAndRestartedBeforeTheNextUpdateKeepsO
     scene.RunFrame();
     EXPECT_EQ(scene.Monitor().GetRunningActions().size(), 1u);
     EXPECT_EQ(wait->mUpdates, 2);
+}
+
+// Random edits by the running actions themselves, frame after frame: every
+// Run and Update reaches an action that is still in the sequence, and every
+// pending index names a record.
+TEST(ActionSequenceEditTest, RandomEditsDuringRunsNeverReachARemovedAction)
+{
+    for (uint32_t seed : {12345u, 1u, 2u, 3u, 4u, 5u, 6u, 7u}) {
+        SCOPED_TRACE(seed);
+        ActionScene scene;
+        std::mt19937 random(seed);
+        Handle<ActionSequence> sequence = scene.MakeSequence();
+        ActionSequence& edited = *sequence;
+        int calls = 0;
+        int strays = 0;
+
+        std::function<void(CountingAction&)> hook;
+        auto add = [&](int32_t position) {
+            Handle<CountingAction> action = scene.AddCounting(sequence, "R", int32_t(random() % 4), random() % 2 == 0, nullptr);
+            CountingAction* raw = action.Get();
+            action->mOnRun = [&hook, raw] { hook(*raw); };
+            action->mOnUpdate = [&hook, raw] { hook(*raw); };
+            if (position >= 0 && position < edited.GetActionCount() - 1) {
+                edited.RemoveAction(edited.GetActionCount() - 1);
+                edited.InsertAction(action, position);
+            }
+        };
+        hook = [&](CountingAction& action) {
+            ++calls;
+            bool present = false;
+            for (int32_t i = 0; i < edited.GetActionCount(); ++i) {
+                present = present || edited.GetAction(i).Get() == &action;
+            }
+            strays += present ? 0 : 1;
+            const int32_t count = edited.GetActionCount();
+            switch (random() % 8) {
+            case 0:
+                if (count > 1) {
+                    edited.RemoveAction(int32_t(random() % uint32_t(count)));
+                }
+                break;
+            case 1:
+                add(int32_t(random() % uint32_t(count + 1)));
+                break;
+            case 2:
+                if (count > 1 && random() % 4 == 0) {
+                    edited.MoveAction(int32_t(random() % uint32_t(count)), int32_t(random() % uint32_t(count + 1)));
+                }
+                break;
+            case 3:
+                edited.SetEnabled(int32_t(random() % uint32_t(count)), random() % 3 != 0);
+                break;
+            default:
+                break;
+            }
+        };
+        for (int i = 0; i < 6; ++i) {
+            add(-1);
+        }
+        for (int frame = 0; frame < 400; ++frame) {
+            if (sequence->IsIdle()) {
+                while (sequence->GetActionCount() < 4) {
+                    add(-1);
+                }
+                scene.Monitor().RunAction(sequence, "", Handle<KS::GameObject>(), KS::kDebugTagClick);
+            }
+            scene.RunFrame();
+            ExpectPendingNamesRecords(*sequence, "random edits");
+            ASSERT_LT(sequence->GetCurrentIndex(), sequence->GetActionCount() + 1);
+            ASSERT_LE(scene.Monitor().GetRunningActions().size(), 1u);
+        }
+        EXPECT_GT(calls, 400);
+        EXPECT_EQ(strays, 0);
+        hook = nullptr;
+        for (int32_t i = 0; i < sequence->GetActionCount(); ++i) {
+            auto* action = static_cast<CountingAction*>(sequence->GetAction(i).Get());
+            action->mOnRun = nullptr;
+            action->mOnUpdate = nullptr;
+        }
+    }
 }
 
 } // namespace
