@@ -29,7 +29,8 @@ public:
     }
 
     // One frame per step: "A", "B" or "off" moves there; "down", "up" and
-    // "double" press and release; "disable A" and "receiver A" change A.
+    // "double" press and release; "disable A" and "receiver A" change A;
+    // "still" feeds nothing.
     std::vector<std::string> Play(const std::vector<std::string>& steps)
     {
         for (const std::string& step : steps) {
@@ -136,10 +137,12 @@ TEST(ClickTriggersRunning, ATriggerWhileItsSequenceRunsIsDropped)
     EXPECT_EQ(triggers.Play({"A", "off", "A"}),
               (std::vector<std::string>{"A.HoverOn: Hover On (Click)", "long: Hover On (Click)",
                                         "A.HoverOff: Hover Off (Click)"}));
-    // A "Drag" sequence runs again only once it is idle, and only in frames the mouse moved.
+    // A "Drag" sequence runs again only once it is idle, and only in frames
+    // the mouse moved: a frame without events ("still") is no move, though
+    // the input manager keeps the last delta.
     ClickTriggers drags;
     drags.mScene.Script(drags.mClickables["A.Drag"]->GetActions(), "slow", 1);
-    EXPECT_EQ(drags.Play({"A", "down", "B", "B", "A", "up"}),
+    EXPECT_EQ(drags.Play({"A", "down", "B", "still", "still", "A", "up"}),
               (std::vector<std::string>{"A.HoverOn: Hover On (Click)", "A.ButtonDown: Button Down (Click)",
                                         "A.DragStart: Drag Start (Drag)", "B.HoverOn: Hover On (Click)",
                                         "A.HoverOff: Hover Off (Click)", "A.Drag: Drag (Click)", "slow: Drag (Click)",
