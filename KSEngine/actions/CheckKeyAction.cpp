@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "actions/ActionArchive.h"
 #include "actions/ActionMonitor.h"
 #include "actions/ActionSequence.h"
 #include "components/ComponentArchive.h"
@@ -111,16 +112,17 @@ bool CheckKeyAction::Complete() const
 
 int32_t CheckKeyAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
-    const int32_t entry = Action::Serialize(archive, parent, exportFlag);
+    const int32_t entry = ActionArchive::AddEntry(archive, kTypeIdentifier, parent);
     if (entry < 0) {
         return entry;
     }
     Archive& a = *archive;
-    AddChildFlag(a, kWaitTag, entry, mWait);
-    AddChildValue(a, kSourceTag, entry, mSource);
-    AddChildValue(a, kKeyTag, entry, mKey);
+    ActionArchive::WriteFlag(a, kWaitTag, entry, mWait);
+    ActionArchive::WriteChoice(a, kSourceTag, entry, mSource);
+    ActionArchive::WriteChoice(a, kKeyTag, entry, mKey);
     AddChildValue(a, kButtonTag, entry, mVirtualButton);
-    AddChildValue(a, kMethodTag, entry, mMethod);
+    ActionArchive::WriteChoice(a, kMethodTag, entry, mMethod);
+    // Right under the entry, with no marker.
     mActions->Serialize(archive, entry, exportFlag);
     return entry;
 }
@@ -132,15 +134,12 @@ void CheckKeyAction::Deserialize(const Handle<Archive>& archive, int32_t entry)
     }
     const Archive& a = *archive;
     if (a.FindChildIDByType(kKeyTag, entry) >= 0) {
-        mWait = ReadChildFlag(a, kWaitTag, entry, false);
-        mSource = kKeyboard;
-        ReadChildValue(a, kSourceTag, entry, mSource);
-        mKey = kKeySpace;
-        ReadChildValue(a, kKeyTag, entry, mKey);
+        mWait = ActionArchive::ReadFlag(a, kWaitTag, entry, false);
+        mSource = ActionArchive::ReadChoice(a, kSourceTag, entry, kKeyboard);
+        mKey = ActionArchive::ReadChoice(a, kKeyTag, entry, kKeySpace);
         mVirtualButton = 0;
         ReadChildValue(a, kButtonTag, entry, mVirtualButton);
-        mMethod = kPressed;
-        ReadChildValue(a, kMethodTag, entry, mMethod);
+        mMethod = ActionArchive::ReadChoice(a, kMethodTag, entry, kPressed);
     } else if (const uint8_t* payload = GetArchivePayload(a, entry, kPackedSize)) {
         std::memcpy(&mKey, payload, sizeof(int32_t));
         std::memcpy(&mMethod, payload + sizeof(int32_t), sizeof(int32_t));

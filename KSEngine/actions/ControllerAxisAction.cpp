@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/ActionArchive.h"
 #include "components/ComponentArchive.h"
 #include "core/Archive.h"
 #include "core/RootServices.h"
@@ -89,14 +90,13 @@ void ControllerAxisAction::Run()
 
 int32_t ControllerAxisAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
-    const int32_t entry = Action::Serialize(archive, parent, exportFlag);
+    (void)exportFlag;
+    const int32_t entry = ActionArchive::AddEntry(archive, kTypeIdentifier, parent);
     if (entry < 0) {
         return entry;
     }
     AddChildValue(*archive, kAxisTag, entry, mAxis);
-    uint8_t record[ValueReference::Info::kStoredSize];
-    mStore.SerializeToInfo().Store(record);
-    archive->Add(kValueTag, entry, record, sizeof(record), true);
+    ActionArchive::WriteNumber(*archive, kValueTag, entry, mStore);
     return entry;
 }
 
@@ -105,17 +105,10 @@ void ControllerAxisAction::Deserialize(const Handle<Archive>& archive, int32_t e
     if (!archive.Valid() || archive->FindChildIDByType(kAxisTag, entry) < 0) {
         return;
     }
-    const Archive& a = *archive;
     mAxis = 0;
-    ReadChildValue(a, kAxisTag, entry, mAxis);
-    const uint8_t* record =
-        GetArchivePayload(a, a.FindChildIDByType(kValueTag, entry), ValueReference::Info::kStoredSize);
-    if (record != nullptr) {
-        const ValueReference::Info info = ValueReference::Info::Load(record);
-        mStore.DeserializeFromInfo(&info, GetPool());
-    } else {
-        mStore.DeserializeFromInfo(nullptr, GetPool());
-    }
+    ReadChildValue(*archive, kAxisTag, entry, mAxis);
+    // A missing value record reads as the constant 0.
+    ActionArchive::ReadNumber(*archive, kValueTag, entry, GetPool(), mStore);
 }
 
 Handle<StringObject> ControllerAxisAction::GetSummary()
