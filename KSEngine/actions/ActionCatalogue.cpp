@@ -1,10 +1,15 @@
 #include "actions/ActionCatalogue.h"
 
 #include "actions/Action.h"
+#include "actions/BlockClicksAction.h"
+#include "actions/CheckKeyAction.h"
+#include "actions/ControllerAxisAction.h"
 #include "actions/DebugBreakAction.h"
 #include "actions/NotesAction.h"
+#include "actions/SetMouseVisibilityAction.h"
 #include "actions/SyncAchievementsAction.h"
 #include "actions/WaitAction.h"
+#include "actions/WaitForClickAction.h"
 #include "core/Log.h"
 #include "core/TypeRegistry.h"
 
@@ -29,19 +34,19 @@ constexpr ActionCategory kPlatform = kActionCategoryPlatform;
 // Type, factory, palette name, inspector name, wait type, category; the
 // class each row stands for in its comment.
 constexpr ActionCatalogueEntry kEntries[] = {
-    {'ACAX', nullptr, "Controller Axis", "Controller Axis", kAlways, kInteraction},                 // ControllerAxisAction
+    {'ACAX', &ControllerAxisAction::Factory, "Controller Axis", "Controller Axis", kAlways, kInteraction},                 // ControllerAxisAction
     {'ANAC', nullptr, "Animate", "Animate", kChoice, kAnimation},                                   // AnimateAction
     {'ATAW', nullptr, "Adjust Window", "Adjust Window", kNever, kPlatform},                         // AdjustWindowAction
-    {'ATBC', nullptr, "Block Clicks", "Block Clicks", kNever, kInteraction},                        // BlockClicksAction
+    {'ATBC', &BlockClicksAction::Factory, "Block Clicks", "Block Clicks", kNever, kInteraction},                        // BlockClicksAction
     {'ATCC', nullptr, "Count Children", "Count Children", kNever, kLogic},                          // CountChildrenAction
-    {'ATCK', nullptr, "Check For Key", "Check Key or Button", kAlways, kInteraction},               // CheckKeyAction
+    {'ATCK', &CheckKeyAction::Factory, "Check For Key", "Check Key or Button", kAlways, kInteraction},               // CheckKeyAction
     {'ATCM', nullptr, "Move Camera", "Move Camera", kChoice, kVisual},                              // CameraAction
     {'ATCO', nullptr, "Check If Objects Overlap", "Check If Objects Overlap", kAlways, kSensing},    // CheckObjectIntersectionAction
     {'ATCS', nullptr, "Change Scene", "Change Scene", kAlways, kControl},                           // ChangeSceneAction
     {'ATCT', nullptr, "Check For Tag", "Check Tag", kAlways, kSensing},                             // CheckTagUnderObjectAction
     {'ATCV', nullptr, "Check Variable", "Check Variable", kAlways, kLogic},                         // CheckVariableAction
     {'ATDB', nullptr, "Set Text Database", "Set Text Database", kNever, kPlatform},                 // SetTextDatabaseAction
-    {'ATHM', nullptr, "Set Mouse Visibility", "Show / Hide Cursor", kNever, kPlatform},             // SetMouseVisibilityAction
+    {'ATHM', &SetMouseVisibilityAction::Factory, "Set Mouse Visibility", "Show / Hide Cursor", kNever, kPlatform},             // SetMouseVisibilityAction
     {'ATML', nullptr, "Manipulate List", "Manipulate List", kNever, kLogic},                        // ManipulateListAction
     {'ATMV', nullptr, "Manipulate Values", "Manipulate Values Action", kNever, kLogic},             // ManipulateVariablesAction
     {'ATNT', nullptr, "Tint and Opacity", "Tint and Opacity", kNever, kVisual},                     // TintAndOpacityAction
@@ -64,7 +69,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATSW', nullptr, "Case Statement", "Case Statement", kAlways, kLogic},                         // CaseStatementAction
     {'ATTR', nullptr, "Wait for Trigger", "Wait for Trigger", kAlways, kControl},                   // WaitForTrigger
     {'ATWA', nullptr, "Wait for Animation", "Wait for Animation", kAlways, kControl},               // WaitForAnimation
-    {'ATWC', nullptr, "Wait for Click", "Wait for Click", kAlways, kInteraction},                   // WaitForClickAction
+    {'ATWC', &WaitForClickAction::Factory, "Wait for Click", "Wait for Click", kAlways, kInteraction},                   // WaitForClickAction
     {'ATWT', &WaitAction::Factory, "Wait", "Wait", kAlways, kControl},                              // WaitAction
     {'ATWV', nullptr, "Wait for Variable", "Wait for Variable Change", kAlways, kControl},          // WaitForVariableAction
     {'ATWX', nullptr, "Wait for Text", "Wait for Text", kAlways, kControl},                         // WaitForText

@@ -5,6 +5,7 @@
 
 #include "actions/ActionCatalogue.h"
 #include "actions/ActionMonitor.h"
+#include "app/ComponentSequenceOperations.h"
 #include "app/ProcessorRows.h"
 #include "assets/AsepriteAsset.h"
 #include "assets/AsepriteAssetImportSettings.h"
@@ -23,6 +24,7 @@
 #include "components/ClickableComponent.h"
 #include "components/ClipViewComponent.h"
 #include "components/DraggableComponent.h"
+#include "components/FocusableComponent.h"
 #include "components/FlipbookComponent.h"
 #include "components/NotesComponent.h"
 #include "components/OutlineComponent.h"
@@ -97,7 +99,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'EVNT', nullptr, "Event"},                      // EventComponent
     {'CSHK', &ScreenShakeComponent::Factory, "Screen Shake"}, // ScreenShakeComponent
     {'PHYS', nullptr, "Physics"},                    // PhysicsComponent
-    {'FOCS', nullptr, "Focusable"},                  // FocusableComponent
+    {'FOCS', &FocusableComponent::Factory, "Focusable"}, // FocusableComponent
     {'CLPV', &ClipViewComponent::Factory, "Clipped View"}, // ClipViewComponent
     {'HTRG', &HitRegionComponent::Factory, "Hit Region"}, // HitRegionComponent
     {'NVCH', nullptr, nullptr},                      // NavigationComponent
@@ -160,6 +162,7 @@ void RegisterTypes()
     ActionCatalogue::Register();
     RegisterDisplayNames<GameComponent>(kComponentTypes);
     ProcessorTable::Install(ProcessorRows());
+    ComponentSequenceOperations::Install();
     RegisterAssetKinds();
     SceneObjectAccess::Install();
     SnippetAsset::SetInstanceReplacedHook(&SelectionManager::FollowReplacedObject);

@@ -6,6 +6,8 @@
 
 #include "core/Archive.h"
 #include "core/Color.h"
+#include "core/Handle.h"
+#include "data/GameObjectReference.h"
 #include "data/ValueReference.h"
 
 namespace KS {
@@ -60,6 +62,25 @@ inline ValueReference ReadChildReference(const Archive& archive, int32_t type, i
     ValueReference value;
     value.DeserializeFromInfo(&info, pool);
     return value;
+}
+
+// An object reference's value as a u64 child; 0 for a null reference.
+inline void AddChildObjectReference(Archive& archive, int32_t type, int32_t entry,
+                                    const Handle<GameObjectReference>& reference)
+{
+    AddChildValue(archive, type, entry, reference.Valid() ? reference->GetValue() : uint64_t(0));
+}
+
+// The reference takes the child's u64 value, 0 (no object) when it is missing
+// or short; written into the reference itself, so a monitor keeps following it.
+inline void ReadChildObjectReference(const Archive& archive, int32_t type, int32_t entry,
+                                     const Handle<GameObjectReference>& reference)
+{
+    uint64_t value = GameObjectReference::kNone;
+    ReadChildValue(archive, type, entry, value);
+    if (reference.Valid()) {
+        reference->SetValue(value);
+    }
 }
 
 } // namespace KS

@@ -116,7 +116,13 @@ public:
     bool DoubleClick(uint64_t objectID) const;
     void AddExclusiveMouseReceiver(uint64_t objectID) { mExclusiveMouseReceivers.push_back(objectID); }
     void RemoveExclusiveMouseReceiver(uint64_t objectID);
-    void ClearAllExclusiveReceivers() { mExclusiveMouseReceivers.clear(); }
+    void ClearAllExclusiveReceivers()
+    {
+        mExclusiveMouseReceivers.clear();
+        ++mExclusiveClears;
+    }
+    // Grows with every ClearAllExclusiveReceivers, so a lister can tell that its entries are gone.
+    uint64_t GetExclusiveReceiverClearCount() const { return mExclusiveClears; }
     bool IsExclusiveReceiver(uint64_t objectID) const;
     bool CanObjectReceiveMouseEvents(uint64_t objectID) const;
 
@@ -234,6 +240,7 @@ private:
     bool mMouseInStage = false;
     // Persistent object identifiers; a value that matches no object blocks every object.
     std::vector<uint64_t> mExclusiveMouseReceivers;
+    uint64_t mExclusiveClears = 0;
     std::set<Handle<InputEventReceiver>> mReceivers;  // by unique id: creation order within a pool
     Handle<StringObject> mTypedText;                  // UTF-8 typed during this frame
 };

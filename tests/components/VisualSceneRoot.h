@@ -26,8 +26,9 @@
 // The render context comes after the asset database, so its built-in images exist.
 class VisualSceneRoot {
 public:
+    // Assets load from assetFolder ("" or a folder ending in '/').
     explicit VisualSceneRoot(int32_t mode = KS::AppRoot::kModePlayer, float delta = 0.25f, int32_t width = 1280,
-                             int32_t height = 720)
+                             int32_t height = 720, const std::string& assetFolder = "")
         : mBuilder(mode)
     {
         mBuilder.Add<KS::TimeManager>()->SetFixedDelta(delta);
@@ -44,7 +45,7 @@ public:
         mBuilder.Add<KS::ScreenEffects>();
         mBuilder.Add<KS::JobManager, AssetTest::InlineJobManager>();
         mBuilder.AddStorage();
-        mBuilder.AddAssetDatabase("");
+        mBuilder.AddAssetDatabase(assetFolder);
         mBuilder.Add<KS::RenderContext>();
         mBuilder.Add<KS::SceneManager>();
     }
@@ -59,6 +60,12 @@ public:
     KS::Handle<T> Make() const
     {
         return mBuilder.Make<T>();
+    }
+    // A further manager made the root's own, as TestRootBuilder::Add does.
+    template <typename Slot>
+    KS::Handle<Slot> Add() const
+    {
+        return mBuilder.Add<Slot>();
     }
 
     // A new current scene without objects, built and selected as a host's

@@ -20,7 +20,7 @@
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "SampleArguments.h"
-#include "SampleImageWriter.h"
+#include "SampleScene.h"
 
 namespace {
 
@@ -30,48 +30,25 @@ using KS::Handle;
 // offsets and softness are image pixels too, since they grow with the scale.
 constexpr float kPixel = 4.0f;
 
-// What the parts share: the pool, the image writer and the scene.
-struct SceneWriter {
-    int32_t pool = -1;
-    SampleImageWriter images;
-    Handle<KS::Scene> scene;
+constexpr KS::Vector2 kStageCentre{512.0f, 384.0f};
 
-    template <typename T>
-    Handle<T> Make() const
-    {
-        return Handle<T>(KS::ObjectTracker::GetInstance()->CreateObject<T>(pool));
-    }
-
-    // A named object at a position from the stage's centre.
-    Handle<KS::GameObject> AddObject(const char* name, const KS::Vector2& position, int32_t layer) const
-    {
-        static constexpr KS::Vector2 kStageCentre{512.0f, 384.0f};
-        Handle<KS::GameObject> object = Make<KS::GameObject>();
-        object->GetName()->Set(name);
-        object->SetLocalPosition(kStageCentre + position);
-        object->SetLayer(layer);
-        scene->AddObject(object);
-        return object;
-    }
-
-    // The image, tinted, on an object outlined in colour (width in image
-    // pixels), with a soft shadow to the lower right.
-    Handle<KS::GameObject> AddOutlined(const char* name, const KS::Vector2& position, int32_t layer,
-                                       const Handle<KS::ImageAsset>& image, const KS::Color& tint,
-                                       const KS::Color& outline, float width) const
-    {
-        Handle<KS::GameObject> object = AddObject(name, position, layer);
-        Handle<KS::RenderImageComponent> shown = object->AddComponent<KS::RenderImageComponent>();
-        shown->SetImage(image);
-        shown->SetTint(tint);
-        object->SetLocalScale({kPixel, kPixel});
-        Handle<KS::OutlineComponent> border = object->AddComponent<KS::OutlineComponent>();
-        border->SetOutline(true, outline, width);
-        border->SetDropShadow(true, KS::Color{0.0f, 0.0f, 0.0f, 0.7f}, 135.0f, 4.0f);
-        border->Set(KS::OutlineComponent::kSoftness, 1.5);
-        return object;
-    }
-};
+// The image, tinted, on an object outlined in colour (width in image
+// pixels), with a soft shadow to the lower right; placed from the stage's centre.
+Handle<KS::GameObject> AddOutlined(const SampleScene& scene, const char* name, const KS::Vector2& position,
+                                   int32_t layer, const Handle<KS::ImageAsset>& image, const KS::Color& tint,
+                                   const KS::Color& outline, float width)
+{
+    Handle<KS::GameObject> object = scene.AddObject(name, kStageCentre + position, layer);
+    Handle<KS::RenderImageComponent> shown = object->AddComponent<KS::RenderImageComponent>();
+    shown->SetImage(image);
+    shown->SetTint(tint);
+    object->SetLocalScale({kPixel, kPixel});
+    Handle<KS::OutlineComponent> border = object->AddComponent<KS::OutlineComponent>();
+    border->SetOutline(true, outline, width);
+    border->SetDropShadow(true, KS::Color{0.0f, 0.0f, 0.0f, 0.7f}, 135.0f, 4.0f);
+    border->Set(KS::OutlineComponent::kSoftness, 1.5);
+    return object;
+}
 
 // Distance of the pixel (x, y)'s centre from the middle of a side x side image.
 float FromCentre(int32_t x, int32_t y, int32_t side)
@@ -136,30 +113,30 @@ uint32_t WallPixel(int32_t x, int32_t y)
     return mortar ? Rgba(48, 44, 56) : Rgba(92 + shade * 2, 82 + shade, 96);
 }
 
-bool Write(const SceneWriter& writer)
+bool Write(const SampleScene& scene)
 {
     // 32 x 24 pixels, 32 stage units each: the stage, under everything.
-    const Handle<KS::ImageAsset> wall = writer.images.Write("Wall.png", 32, 24, WallPixel);
-    const Handle<KS::ImageAsset> ember = writer.images.Write("Ember.png", 24, 24, EmberPixel);
-    const Handle<KS::ImageAsset> moss = writer.images.Write("Moss.png", 24, 24, MossPixel);
-    const Handle<KS::ImageAsset> lanternImage = writer.images.Write("Lantern.png", 16, 24, LanternPixel);
-    const Handle<KS::ImageAsset> flameImage = writer.images.Write("Flame.png", 8, 12, FlamePixel);
+    const Handle<KS::ImageAsset> wall = scene.Images().Write("Wall.png", 32, 24, WallPixel);
+    const Handle<KS::ImageAsset> ember = scene.Images().Write("Ember.png", 24, 24, EmberPixel);
+    const Handle<KS::ImageAsset> moss = scene.Images().Write("Moss.png", 24, 24, MossPixel);
+    const Handle<KS::ImageAsset> lanternImage = scene.Images().Write("Lantern.png", 16, 24, LanternPixel);
+    const Handle<KS::ImageAsset> flameImage = scene.Images().Write("Flame.png", 8, 12, FlamePixel);
     if (!wall.Valid() || !ember.Valid() || !moss.Valid() || !lanternImage.Valid() || !flameImage.Valid()) {
         return false;
     }
-    Handle<KS::GameObject> backdrop = writer.AddObject("Wall", {0.0f, 0.0f}, 0);
+    Handle<KS::GameObject> backdrop = scene.AddObject("Wall", kStageCentre, 0);
     Handle<KS::RenderImageComponent> bricks = backdrop->AddComponent<KS::RenderImageComponent>();
     bricks->SetImage(wall);
     bricks->SetFiltering(KS::RenderImageComponent::kPixelated);
     backdrop->SetLocalScale({32.0f, 32.0f});
-    writer.AddOutlined("Ember", {-300.0f, 0.0f}, 1, ember, {1.0f, 0.55f, 0.2f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f);
-    writer.AddOutlined("Moss", {0.0f, 0.0f}, 2, moss, {0.35f, 0.8f, 0.4f, 1.0f}, {0.1f, 0.2f, 0.1f, 1.0f}, 1.5f);
-    Handle<KS::GameObject> lantern = writer.AddOutlined("Lantern", {300.0f, 0.0f}, 3, lanternImage,
+    AddOutlined(scene, "Ember", {-300.0f, 0.0f}, 1, ember, {1.0f, 0.55f, 0.2f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f);
+    AddOutlined(scene, "Moss", {0.0f, 0.0f}, 2, moss, {0.35f, 0.8f, 0.4f, 1.0f}, {0.1f, 0.2f, 0.1f, 1.0f}, 1.5f);
+    Handle<KS::GameObject> lantern = AddOutlined(scene, "Lantern", {300.0f, 0.0f}, 3, lanternImage,
                                                         {0.95f, 0.95f, 0.7f, 1.0f}, {0.9f, 0.3f, 0.1f, 1.0f}, 0.75f);
     lantern->GetComponent<KS::OutlineComponent>()->SetFlag(KS::OutlineComponent::kIncludeChildren, true);
     // The flame stands on the lantern's cap, in the lantern's image pixels;
     // placed after parenting, which keeps an object's place on the stage.
-    Handle<KS::GameObject> flame = writer.AddObject("Flame", {0.0f, 0.0f}, 4);
+    Handle<KS::GameObject> flame = scene.AddObject("Flame", kStageCentre, 4);
     flame->SetParent(lantern, -1);
     flame->SetLocalPosition({0.0f, 17.0f});
     flame->SetLocalScale({1.0f, 1.0f});
@@ -167,13 +144,13 @@ bool Write(const SceneWriter& writer)
     fire->SetImage(flameImage);
     fire->SetTint({1.0f, 0.9f, 0.3f, 1.0f});
 
-    Handle<KS::GameObject> glow = writer.AddObject("Glow", {0.0f, 0.0f}, 10);
+    Handle<KS::GameObject> glow = scene.AddObject("Glow", kStageCentre, 10);
     Handle<KS::RenderEffectComponent> bloom = glow->AddComponent<KS::RenderEffectComponent>();
     bloom->SetEffect(KS::RenderEffectComponent::kBloom);
     bloom->Set(KS::RenderEffectComponent::kIntensity, 1.5);
     bloom->Set(KS::RenderEffectComponent::kThreshold, 0.6);
 
-    Handle<KS::GameObject> grade = writer.AddObject("Grade", {0.0f, 0.0f}, 11);
+    Handle<KS::GameObject> grade = scene.AddObject("Grade", kStageCentre, 11);
     Handle<KS::RenderEffectComponent> colour = grade->AddComponent<KS::RenderEffectComponent>();
     colour->SetEffect(KS::RenderEffectComponent::kColorControl);
     colour->Set(KS::RenderEffectComponent::kContrast, 1.15);
@@ -188,20 +165,6 @@ int main(int argc, char** argv)
     if (!arguments.Proceed()) {
         return arguments.ExitStatus();
     }
-    const std::filesystem::path& folder = arguments.Folder();
-    const int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
-    SceneWriter writer{pool, SampleImageWriter("write-effects-scene", pool, folder), {}};
-    writer.scene = writer.Make<KS::Scene>();
-    if (!Write(writer)) {
-        return 1;
-    }
-    KS::ByteBuffer bytes;
-    const std::filesystem::path path = folder / "Effects.sne";
-    if (!writer.scene->Serialize(false)->EncodeBuffer(bytes) ||
-        !KS::AtomicFile::Replace(path.c_str(), bytes.Data(), bytes.Size())) {
-        std::fprintf(stderr, "write-effects-scene: %s was not written\n", path.c_str());
-        return 1;
-    }
-    std::printf("Wrote %s\n", path.c_str());
-    return 0;
+    const SampleScene scene("write-effects-scene", arguments.Folder());
+    return Write(scene) && scene.Save("Effects.sne") ? 0 : 1;
 }

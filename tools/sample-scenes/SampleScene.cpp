@@ -1,0 +1,40 @@
+#include "SampleScene.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/Archive.h"
+#include "core/AtomicFile.h"
+#include "core/ByteBuffer.h"
+
+SampleScene::SampleScene(const char* program, std::filesystem::path projectFolder)
+    : mProgram(program),
+      mPool(KS::ObjectTracker::GetInstance()->CreatePool()),
+      mProjectFolder(std::move(projectFolder)),
+      mImages(program, mPool, mProjectFolder)
+{
+    mScene = Make<KS::Scene>();
+}
+
+KS::Handle<KS::GameObject> SampleScene::AddObject(const char* name, const KS::Vector2& position, int32_t layer) const
+{
+    KS::Handle<KS::GameObject> object = Make<KS::GameObject>();
+    object->GetName()->Set(name);
+    object->SetLocalPosition(position);
+    object->SetLayer(layer);
+    mScene->AddObject(object);
+    return object;
+}
+
+bool SampleScene::Save(const char* sceneFile) const
+{
+    KS::ByteBuffer bytes;
+    const std::filesystem::path path = mProjectFolder / sceneFile;
+    if (!mScene->Serialize(false)->EncodeBuffer(bytes) ||
+        !KS::AtomicFile::Replace(path.c_str(), bytes.Data(), bytes.Size())) {
+        std::fprintf(stderr, "%s: %s was not written\n", mProgram, path.c_str());
+        return false;
+    }
+    std::printf("Wrote %s\n", path.c_str());
+    return true;
+}

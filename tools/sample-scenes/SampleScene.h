@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "SampleImageWriter.h"
+#include "core/Handle.h"
+#include "core/ObjectTracker.h"
+#include "core/Vector2.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+
+// A sample scene a writer program builds: its pool, its images and its
+// objects, and saving the scene file into the project folder.
+class SampleScene {
+public:
+    // program names the writer in its messages.
+    SampleScene(const char* program, std::filesystem::path projectFolder);
+
+    template <typename T>
+    KS::Handle<T> Make() const
+    {
+        return KS::Handle<T>(KS::ObjectTracker::GetInstance()->CreateObject<T>(mPool));
+    }
+    const SampleImageWriter& Images() const { return mImages; }
+
+    // A named object at a stage position on a layer, in the scene.
+    KS::Handle<KS::GameObject> AddObject(const char* name, const KS::Vector2& position, int32_t layer) const;
+
+    // Writes the scene as sceneFile in the project folder; false after an error line.
+    bool Save(const char* sceneFile) const;
+
+private:
+    const char* mProgram;
+    int32_t mPool;
+    std::filesystem::path mProjectFolder;
+    SampleImageWriter mImages;
+    KS::Handle<KS::Scene> mScene;
+};

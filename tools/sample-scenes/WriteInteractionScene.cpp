@@ -1,0 +1,109 @@
+// write-interaction-scene: writes the sample project's Interaction scene and
+// the small images it shows, made here by code: a gem the player drags into
+// a box, held on the stage by a tray region, and a "Lock" button with idle,
+// hover and down looks whose action blocks further clicks. Positions are for
+// the sample's 1024 x 768 stage with its origin at the bottom left.
+#include <cstdlib>
+#include <filesystem>
+
+#include "actions/ActionSequence.h"
+#include "actions/BlockClicksAction.h"
+#include "app/RegisterTypes.h"
+#include "components/ButtonComponent.h"
+#include "components/DraggableComponent.h"
+#include "components/RenderImageComponent.h"
+#include "SampleArguments.h"
+#include "SampleScene.h"
+
+namespace {
+
+using KS::Handle;
+
+// Every image pixel is this many stage units.
+constexpr float kPixel = 4.0f;
+
+// An object showing the image at kPixel stage units a pixel.
+Handle<KS::GameObject> AddImage(const SampleScene& scene, const char* name, const KS::Vector2& position, int32_t layer,
+                                const Handle<KS::ImageAsset>& image)
+{
+    Handle<KS::GameObject> object = scene.AddObject(name, position, layer);
+    object->AddComponent<KS::RenderImageComponent>()->SetImage(image);
+    object->SetLocalScale({kPixel, kPixel});
+    return object;
+}
+
+// A box seen from above: a wooden rim around a dark floor.
+uint32_t BoxPixel(int32_t x, int32_t y)
+{
+    const bool rim = x < 3 || x > 36 || y < 3 || y > 36;
+    return rim ? Rgba(150, 100, 50) : Rgba(40, 30, 25);
+}
+
+// A cut gem: a diamond, lighter towards its upper left facet.
+uint32_t GemPixel(int32_t x, int32_t y)
+{
+    const int32_t dx = std::abs(2 * x - 15);
+    const int32_t dy = std::abs(2 * y - 15);
+    if (dx + dy > 15) {
+        return Rgba(0, 0, 0, 0);
+    }
+    return x + y < 14 ? Rgba(160, 240, 255) : Rgba(40, 150, 220);
+}
+
+// A rounded bar in one colour, darker at its rim.
+SampleImageWriter::Colour Bar(int r, int g, int b)
+{
+    return [r, g, b](int32_t x, int32_t y) {
+        const bool corner = (x < 2 || x > 45) && (y < 2 || y > 13);
+        if (corner) {
+            return Rgba(0, 0, 0, 0);
+        }
+        const bool rim = x < 1 || x > 46 || y < 1 || y > 14;
+        return rim ? Rgba(r / 2, g / 2, b / 2) : Rgba(r, g, b);
+    };
+}
+
+bool Write(const SampleScene& scene)
+{
+    const Handle<KS::ImageAsset> box = scene.Images().Write("Box.png", 40, 40, BoxPixel);
+    const Handle<KS::ImageAsset> gem = scene.Images().Write("Gem.png", 16, 16, GemPixel);
+    const Handle<KS::ImageAsset> idle = scene.Images().Write("ButtonIdle.png", 48, 16, Bar(90, 110, 150));
+    const Handle<KS::ImageAsset> hover = scene.Images().Write("ButtonHover.png", 48, 16, Bar(130, 160, 220));
+    const Handle<KS::ImageAsset> down = scene.Images().Write("ButtonDown.png", 48, 16, Bar(230, 190, 80));
+    if (!box.Valid() || !gem.Valid() || !idle.Valid() || !hover.Valid() || !down.Valid()) {
+        return false;
+    }
+    // The tray: the whole stage, which the gem cannot be carried out of.
+    Handle<KS::GameObject> tray = scene.AddObject("Tray", {512.0f, 384.0f}, 0);
+    tray->SetBounds(KS::Region{{{-512.0f, -384.0f}, {-512.0f, 384.0f}, {512.0f, 384.0f}, {512.0f, -384.0f}}});
+    AddImage(scene, "Box", {740.0f, 440.0f}, 1, box);
+    Handle<KS::GameObject> item = AddImage(scene, "Gem", {260.0f, 440.0f}, 3, gem);
+    item->AddComponent<KS::DraggableComponent>()->GetKeepWithinRegion()->SetValue(tray->GetIdentifier());
+
+    // The lock button: its looks are its children, only the idle one showing.
+    Handle<KS::GameObject> button = scene.AddObject("Lock Button", {512.0f, 140.0f}, 2);
+    Handle<KS::ButtonComponent> lock = button->AddComponent<KS::ButtonComponent>();
+    const Handle<KS::ImageAsset> looks[KS::ButtonComponent::kLookCount] = {idle, hover, down};
+    const char* names[KS::ButtonComponent::kLookCount] = {"Lock Idle", "Lock Hover", "Lock Down"};
+    for (int32_t look = 0; look < KS::ButtonComponent::kLookCount; ++look) {
+        Handle<KS::GameObject> shown = AddImage(scene, names[look], {512.0f, 140.0f}, 2, looks[look]);
+        shown->SetParent(button, -1);
+        shown->SetEnabledFlag(look == KS::ButtonComponent::kIdle);
+        lock->GetLook(KS::ButtonComponent::Look(look))->SetValue(shown->GetIdentifier());
+    }
+    return lock->GetAction()->AddAction(KS::BlockClicksAction::kTypeIdentifier).Valid();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const SampleArguments arguments(argc, argv, "write-interaction-scene",
+                                    "Interaction.sne and its images (under Images/)");
+    if (!arguments.Proceed()) {
+        return arguments.ExitStatus();
+    }
+    KS::RegisterTypes();
+    const SampleScene scene("write-interaction-scene", arguments.Folder());
+    return Write(scene) && scene.Save("Interaction.sne") ? 0 : 1;
+}
