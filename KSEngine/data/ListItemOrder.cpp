@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "core/RandomIndex.h"
 #include "core/StringObject.h"
 
 namespace KS {
@@ -103,20 +103,11 @@ void SortByKeys(std::vector<Item>& items, const std::vector<Key>& keys, Compare 
     items = std::move(sorted);
 }
 
-// The rejection keeps every position equally likely.
 template <typename Item>
 void Shuffle(std::vector<Item>& items)
 {
-    constexpr int32_t kRandomLimit = 2147483647;
-    for (size_t m = items.size(); m >= 2; --m) {
-        int32_t count = int32_t(m);
-        int32_t limit = kRandomLimit - (kRandomLimit % count);
-        int32_t draw = std::rand();
-        while (draw >= limit) {
-            draw = std::rand();
-        }
-        std::swap(items[m - 1], items[size_t(draw % count)]);
-    }
+    RandomIndex::Shuffle(int32_t(items.size()),
+                         [&items](int32_t a, int32_t b) { std::swap(items[size_t(a)], items[size_t(b)]); });
 }
 
 } // namespace

@@ -1,0 +1,82 @@
+#include "actions/NestedSequence.h"
+
+#include "actions/ActionContext.h"
+#include "actions/ActionMonitor.h"
+#include "actions/ActionSequence.h"
+#include "core/Archive.h"
+#include "core/ObjectTracker.h"
+
+namespace KS {
+
+Handle<ActionSequence> NestedSequence::Create(int32_t pool)
+{
+    return Handle<ActionSequence>(ObjectTracker::GetInstance()->CreateObject<ActionSequence>(pool));
+}
+
+void NestedSequence::Write(const Handle<Archive>& archive, int32_t tag, int32_t entry,
+                           const Handle<ActionSequence>& sequence, bool exportFlag)
+{
+    if (!archive.Valid()) {
+        return;
+    }
+    const int32_t holder = archive->AddMarker(tag, entry);
+    if (holder >= 0 && sequence.Valid()) {
+        sequence->Serialize(archive, holder, exportFlag);
+    }
+}
+
+bool NestedSequence::Read(const Handle<Archive>& archive, int32_t tag, int32_t entry,
+                          const Handle<ActionSequence>& sequence)
+{
+    if (!archive.Valid() || entry < 0) {
+        return false;
+    }
+    return ReadFirstChild(archive, archive->FindChildIDByType(tag, entry), sequence);
+}
+
+bool NestedSequence::ReadFirstChild(const Handle<Archive>& archive, int32_t holder,
+                                    const Handle<ActionSequence>& sequence)
+{
+    // A lookup's -1 would address the root level.
+    if (!archive.Valid() || holder < 0 || !sequence.Valid() || archive->GetChildCount(holder) == 0) {
+        return false;
+    }
+    sequence->Deserialize(archive, archive->GetChildID(holder, 0));
+    return true;
+}
+
+void NestedSequence::StartInCurrentContext(int32_t pool, const Handle<ActionSequence>& sequence, const char* name)
+{
+    ActionMonitor* monitor = ActionMonitor::ForPool(pool);
+    if (monitor != nullptr && sequence.Valid()) {
+        monitor->RunActionWithCurrentContext(sequence, name);
+    }
+}
+
+void NestedSequence::StartInContext(int32_t pool, const Handle<ActionSequence>& sequence, const char* name,
+                                    const ActionContext& context)
+{
+    ActionMonitor* monitor = ActionMonitor::ForPool(pool);
+    if (monitor != nullptr && sequence.Valid()) {
+        monitor->RunActionWithCustomContext(sequence, name, context);
+    }
+}
+
+ActionContext NestedSequence::CopyCurrentContext(int32_t pool)
+{
+    const ActionContext* top = ActionMonitor::TopContextOf(pool);
+    return top != nullptr ? *top : ActionContext::MakeDefault();
+}
+
+bool NestedSequence::IsIdle(const Handle<ActionSequence>& sequence)
+{
+    return !sequence.Valid() || sequence->IsIdle();
+}
+
+Handle<ActionSequence> NestedSequence::FromUniqueID(uint64_t uniqueID)
+{
+    const Handle<Object> object = ResolveUniqueID(uniqueID);
+    return Handle<ActionSequence>(dynamic_cast<ActionSequence*>(object.Get()));
+}
+
+} // namespace KS
