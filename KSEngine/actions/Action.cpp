@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "actions/ActionArchive.h"
 #include "actions/ActionMonitor.h"
 #include "core/Archive.h"
 #include "core/DebugLogFiles.h"
@@ -57,7 +58,7 @@ Handle<GameObject> FindInScene(const Handle<Scene>& scene, uint64_t identifier)
 int32_t Action::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
     (void)exportFlag;
-    return archive.Valid() ? archive->AddMarker(GetTypeIdentifier(), parent) : -1;
+    return ActionArchive::AddEntry(archive, GetTypeIdentifier(), parent);
 }
 
 void Action::Deserialize(const Handle<Archive>& archive, int32_t entry)

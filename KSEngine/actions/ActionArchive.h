@@ -1,45 +1,57 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
-#include "components/ComponentArchive.h"
 #include "core/Handle.h"
-#include "data/GameObjectReference.h"
-#include "data/ListReference.h"
 
 namespace KS {
 
-// The children of action entries beyond numbers and flags: object
-// references as their u64 value, list references as their 24-byte record.
+class ActionSequence;
+class Archive;
+class GameObjectReference;
+class ListReference;
+class ValueReference;
 
-inline void AddChildObjectReference(Archive& archive, int32_t type, int32_t entry,
-                                    const Handle<GameObjectReference>& reference)
-{
-    AddChildValue(archive, type, entry, reference.Valid() ? reference->GetValue() : uint64_t(0));
-}
+// The stored forms of action settings. Most actions write an entry with
+// children: the entry (typed with the action's id) holds one zero byte and
+// each setting is a child tagged with its field id. Others write one packed
+// record as the entry's payload. Readers take the first child of a tag and
+// read only what its length holds: a missing or short number becomes the
+// constant 0, any other missing setting keeps the value it had.
+class ActionArchive {
+public:
+    // The entry of the children form; -1 for an invalid archive.
+    static int32_t AddEntry(const Handle<Archive>& archive, int32_t type, int32_t parent);
+    // The entry of the packed form.
+    static int32_t AddPackedEntry(const Handle<Archive>& archive, int32_t type, int32_t parent, const void* record,
+                                  size_t size);
 
-// Into the existing (monitored) reference; a missing or short child gives 0, no object.
-inline void ReadChildObjectReference(const Archive& archive, int32_t type, int32_t entry,
-                                     const Handle<GameObjectReference>& reference)
-{
-    uint64_t value = 0;
-    ReadChildValue(archive, type, entry, value);
-    if (reference.Valid()) {
-        reference->SetValue(value);
-    }
-}
-
-inline void AddChildListReference(Archive& archive, int32_t type, int32_t entry, const ListReference& list)
-{
-    AddChildValue(archive, type, entry, list.SerializeToInfo());
-}
-
-// A missing or short child gives the empty reference.
-inline void ReadChildListReference(const Archive& archive, int32_t type, int32_t entry, ListReference& list,
-                                   int32_t pool)
-{
-    ListReference::Info info;
-    list.DeserializeFromInfo(ReadChildValue(archive, type, entry, info) ? &info : nullptr, pool);
-}
+    // A number as its 16-byte value record.
+    static void WriteNumber(Archive& archive, int32_t tag, int32_t entry, const ValueReference& value);
+    static void ReadNumber(const Archive& archive, int32_t tag, int32_t entry, int32_t pool, ValueReference& value);
+    // A flag as one byte.
+    static void WriteFlag(Archive& archive, int32_t tag, int32_t entry, bool value);
+    static bool ReadFlag(const Archive& archive, int32_t tag, int32_t entry, bool fallback);
+    // A choice as an int32.
+    static void WriteChoice(Archive& archive, int32_t tag, int32_t entry, int32_t value);
+    static int32_t ReadChoice(const Archive& archive, int32_t tag, int32_t entry, int32_t fallback);
+    // An object reference as its u64 value (0 for none); read into the held
+    // reference, or a new monitored one in pool.
+    static void WriteObject(Archive& archive, int32_t tag, int32_t entry, const Handle<GameObjectReference>& value);
+    static void ReadObject(const Archive& archive, int32_t tag, int32_t entry, int32_t pool,
+                           Handle<GameObjectReference>& value);
+    // A list reference as its 24-byte record.
+    static void WriteList(Archive& archive, int32_t tag, int32_t entry, const ListReference& value);
+    static void ReadList(const Archive& archive, int32_t tag, int32_t entry, int32_t pool, ListReference& value);
+    // A text with its NUL; a null text writes nothing. Reading: false, text untouched, when missing.
+    static void WriteText(Archive& archive, int32_t tag, int32_t entry, const char* text);
+    static bool ReadText(const Archive& archive, int32_t tag, int32_t entry, std::string& text);
+    // A nested sequence: its 'ATSQ' entry under a marker child.
+    static void WriteSequence(const Handle<Archive>& archive, int32_t tag, int32_t entry,
+                              const ActionSequence& sequence, bool exportFlag);
+    static void ReadSequence(const Handle<Archive>& archive, int32_t tag, int32_t entry, ActionSequence& sequence);
+};
 
 } // namespace KS

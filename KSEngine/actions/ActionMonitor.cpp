@@ -16,8 +16,7 @@ namespace KS {
 
 namespace {
 
-// The monitor whose start or update runs actions on this thread now.
-thread_local ActionMonitor* sActive = nullptr;
+constexpr size_t kPrefetchDistance = 8;  // entries ahead
 
 bool IsParameterID(uint64_t id)
 {
@@ -56,33 +55,18 @@ private:
     ActionMonitor* mPrevious;
 };
 
-ActionMonitor* ActionMonitor::ForPool(int32_t pool)
+ActionMonitor* ActionMonitor::FindForPool(int32_t pool)
 {
-    if (sActive != nullptr && sActive->GetPool() == pool) {
-        return sActive;
-    }
     return RootServices(pool).Get<ActionMonitor>().Get();
 }
 
-const ActionMonitor::ActionContext* ActionMonitor::TopContextOf(int32_t pool)
+TimeManager* ActionMonitor::FindTimeManager(int32_t pool)
 {
-    const ActionMonitor* monitor = ForPool(pool);
-    return monitor != nullptr ? monitor->GetTopContext() : nullptr;
-}
-
-TimeManager* ActionMonitor::TimeManagerOf(int32_t pool)
-{
-    if (sActive != nullptr && sActive->GetPool() == pool) {
-        return sActive->mTime.Get();
-    }
     return RootServices(pool).Get<TimeManager>().Get();
 }
 
-DebugManager* ActionMonitor::DebugManagerOf(int32_t pool)
+DebugManager* ActionMonitor::FindDebugManager(int32_t pool)
 {
-    if (sActive != nullptr && sActive->GetPool() == pool) {
-        return sActive->mDebug.Get();
-    }
     return RootServices(pool).Get<DebugManager>().Get();
 }
 
@@ -221,6 +205,10 @@ void ActionMonitor::UpdateActions()
     size_t kept = 0;
     const size_t count = mRunning.size();
     for (size_t i = 0; i < count; ++i) {
+        // Sequences live apart on the heap; asking for a later one early hides most of the wait for it.
+        if (i + kPrefetchDistance < count) {
+            __builtin_prefetch(mRunning[i + kPrefetchDistance].sequence.Get());
+        }
         ActionWithContext& entry = mRunning[i];
         ActionSequence* sequence = entry.sequence.Get();
         bool keep = false;
@@ -250,11 +238,6 @@ void ActionMonitor::UpdateActions()
 }
 
 // Contexts -------------------------------------------------------------------
-
-const ActionMonitor::ActionContext* ActionMonitor::GetTopContext() const
-{
-    return mContexts.empty() ? nullptr : mContexts.back();
-}
 
 void ActionMonitor::SetCurrentObject(const Handle<GameObject>& object)
 {
@@ -294,51 +277,42 @@ void ActionMonitor::SetParameter(int32_t index, double value)
     mContexts.back()->parameters[index] = value;
 }
 
-ActionMonitor::ActionContext* ActionMonitor::ProxyContext()
+ActionMonitor::ActionContext* ActionMonitor::ReturnValueContext()
 {
-    const int32_t index = int32_t(mContexts.size()) - 1 - mProxyDepth;
-    return index >= 0 ? mContexts[size_t(index)] : nullptr;
+    for (auto context = mContexts.rbegin(); context != mContexts.rend(); ++context) {
+        if ((*context)->returnValue.GetVariableIdentifier() != kReturnValueID) {
+            return *context;
+        }
+    }
+    return nullptr;
 }
 
-// A return value linked to "Return Value" names the caller's return value:
-// following it reads one context lower, so a chain ends at the bottom of the
-// stack instead of looping.
 double ActionMonitor::ReadProxy(uint64_t id)
 {
-    ActionContext* context = ProxyContext();
-    if (context == nullptr) {
+    if (mContexts.empty()) {
         return 0.0;
     }
     if (IsParameterID(id)) {
-        return context->parameters[id - kFirstParameterID];
+        return mContexts.back()->parameters[id - kFirstParameterID];
     }
-    if (id != kReturnValueID) {
-        return 0.0;
-    }
-    const ValueReference link = context->returnValue;
-    ++mProxyDepth;
-    const double value = link.Get(GetPool());
-    --mProxyDepth;
-    return value;
+    const ActionContext* context = id == kReturnValueID ? ReturnValueContext() : nullptr;
+    return context != nullptr ? context->returnValue.Get(GetPool()) : 0.0;
 }
 
 void ActionMonitor::WriteProxy(uint64_t id, double value)
 {
-    ActionContext* context = ProxyContext();
-    if (context == nullptr) {
+    if (mContexts.empty()) {
         return;
     }
     if (IsParameterID(id)) {
-        context->parameters[id - kFirstParameterID] = value;
+        mContexts.back()->parameters[id - kFirstParameterID] = value;
         return;
     }
-    if (id != kReturnValueID) {
-        return;
+    const ActionContext* context = id == kReturnValueID ? ReturnValueContext() : nullptr;
+    if (context != nullptr) {
+        ValueReference link = context->returnValue;
+        link.Set(value, GetPool());
     }
-    ValueReference link = context->returnValue;
-    ++mProxyDepth;
-    link.Set(value, GetPool());
-    --mProxyDepth;
 }
 
 // Pausing ----------------------------------------------------------------------

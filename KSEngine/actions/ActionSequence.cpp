@@ -50,6 +50,34 @@ void ActionSequence::Shutdown()
 
 // Running ----------------------------------------------------------------------
 
+template <typename Call>
+void ActionSequence::CallAction(Action& action, Call call)
+{
+    ++mCallDepth;
+    call(action);
+    if (--mCallDepth == 0 && !mLetGo.empty()) {
+        std::vector<Handle<Action>> released;
+        released.swap(mLetGo);
+    }
+}
+
+void ActionSequence::LetGo(Handle<Action>&& action)
+{
+    if (mCallDepth > 0) {
+        mLetGo.push_back(std::move(action));
+    } else {
+        action.Clear();
+    }
+}
+
+void ActionSequence::LetGo(std::vector<ActionRecord>&& records)
+{
+    for (ActionRecord& record : records) {
+        LetGo(std::move(record.action));
+    }
+    records.clear();
+}
+
 void ActionSequence::ResetRun()
 {
     mCurrent = -1;
@@ -96,8 +124,7 @@ void ActionSequence::RunNext()
     const uint32_t stamp = mRunStamp;
     while (mCurrent < GetActionCount()) {
         if (mRecords[size_t(mCurrent)].enabled) {
-            // Held through its Run, which may remove it from the sequence.
-            const Handle<Action> action(mRecords[size_t(mCurrent)].action.Get());
+            Action* action = mRecords[size_t(mCurrent)].action.Get();
             if (debug != nullptr) {
                 char line[DebugLogFiles::kMaxLineLength];
                 const Handle<StringObject> summary = action->GetSummary();
@@ -110,13 +137,13 @@ void ActionSequence::RunNext()
                 debug->LogEvent(line, context != nullptr ? context->debugTag : kDebugTagNone);
             }
             mInRun = true;
-            action->Run();
+            CallAction(*action, [](Action& running) { running.Run(); });
             if (stamp != mRunStamp) {
                 return;  // reset, moved or restarted inside the action's Run
             }
             mInRun = false;
             // Removed while it ran, it counts as done: the index names its successor already.
-            if (mCurrent < GetActionCount() && mRecords[size_t(mCurrent)].action.Get() == action.Get()) {
+            if (mCurrent < GetActionCount() && mRecords[size_t(mCurrent)].action.Get() == action) {
                 mRecords[size_t(mCurrent)].lastActiveTime = SecondsSinceStart(GetPool());
                 if (!action->Complete()) {
                     mPending.push_back(mCurrent);
@@ -153,15 +180,14 @@ void ActionSequence::Update()
             if (index < 0) {
                 continue;
             }
-            // Held through its Update, which may remove it from the sequence.
-            const Handle<Action> action(mRecords[size_t(index)].action.Get());
-            action->Update();
+            Action* action = mRecords[size_t(index)].action.Get();
+            CallAction(*action, [](Action& pending) { pending.Update(); });
             if (stamp != mRunStamp) {
                 return;  // reset, moved or restarted inside the action's Update
             }
             // An entry removed by the update has moved the cursor back past it.
             const int32_t remaining = mUpdateCursor >= 0 ? mPending[size_t(mUpdateCursor)] : -1;
-            if (remaining < 0 || mRecords[size_t(remaining)].action.Get() != action.Get()) {
+            if (remaining < 0 || mRecords[size_t(remaining)].action.Get() != action) {
                 continue;
             }
             mRecords[size_t(remaining)].lastActiveTime = now;
@@ -256,8 +282,9 @@ void ActionSequence::RemoveAction(int32_t index)
         mWaiting = false;
     }
     // Let go once the records are consistent: its release may run code that reads them.
-    const Handle<Action> removed = std::move(mRecords[size_t(index)].action);
+    Handle<Action> removed = std::move(mRecords[size_t(index)].action);
     mRecords.erase(mRecords.begin() + index);
+    LetGo(std::move(removed));
 }
 
 Handle<Action> ActionSequence::GetAction(int32_t index) const
@@ -361,6 +388,7 @@ void ActionSequence::InitFromInfo(const ActionList* list)
         mRecords.push_back(ActionRecord{action, list->states[i].enabled != 0, 0.0f});
     }
     mList = ActionList{};
+    LetGo(std::move(previous));
 }
 
 // Storage ----------------------------------------------------------------------------
@@ -390,6 +418,7 @@ void ActionSequence::Deserialize(const Handle<Archive>& archive, int32_t entry)
 {
     std::vector<ActionRecord> previous;
     previous.swap(mRecords);
+    LetGo(std::move(previous));
     ResetRun();
     if (!archive.Valid()) {
         return;

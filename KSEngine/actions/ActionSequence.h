@@ -101,6 +101,13 @@ private:
     bool IsPending(int32_t index) const;
     // Erases the pending entry at position, keeping an update pass's cursor on the same entry.
     void ErasePending(size_t position);
+    // Calls into an action of this sequence; actions taken out meanwhile are
+    // let go only once the outermost call returns, so none is destroyed
+    // inside its own Run or Update.
+    template <typename Call>
+    void CallAction(Action& action, Call call);
+    void LetGo(Handle<Action>&& action);
+    void LetGo(std::vector<ActionRecord>&& records);
 
     std::vector<ActionRecord> mRecords;
     std::vector<int32_t> mPending;  // record indices; -1 marks an entry completed in the running update pass
@@ -110,6 +117,8 @@ private:
     bool mUpdatePass = false;       // Update is walking mPending
     int32_t mUpdateCursor = 0;      // the pass's position in mPending; removals before it move it down
     uint32_t mRunStamp = 0;         // grows whenever the run is reset or restarted
+    int32_t mCallDepth = 0;         // calls into this sequence's actions under way
+    std::vector<Handle<Action>> mLetGo;  // taken out during such a call; released when it ends
     bool mHeldByMonitor = false;
     Handle<StringObject> mRunName;
 

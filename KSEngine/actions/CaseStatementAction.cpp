@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actions/ActionArchive.h"
 #include "actions/ActionSequence.h"
 #include "actions/NestedSequence.h"
 #include "actions/VariableComparison.h"
@@ -74,7 +75,7 @@ int32_t CaseStatementAction::Serialize(const Handle<Archive>& archive, int32_t p
         return entry;
     }
     AddChildReference(*archive, 'CSTV', entry, mVariable);
-    NestedSequence::Write(archive, kOtherwiseTag, entry, mOtherwise, exportFlag);
+    ActionArchive::WriteSequence(archive, kOtherwiseTag, entry, *mOtherwise, exportFlag);
     const int32_t cases = archive->AddMarker(kCasesTag, entry);
     if (cases < 0) {
         return entry;
@@ -94,7 +95,7 @@ void CaseStatementAction::Deserialize(const Handle<Archive>& archive, int32_t en
         return;
     }
     mVariable = ReadChildReference(*archive, 'CSTV', entry, 0.0, GetPool());
-    NestedSequence::Read(archive, kOtherwiseTag, entry, mOtherwise);
+    ActionArchive::ReadSequence(archive, kOtherwiseTag, entry, *mOtherwise);
     mCases.clear();
     const int32_t cases = archive->FindChildIDByType(kCasesTag, entry);
     if (cases < 0) {
@@ -110,7 +111,11 @@ void CaseStatementAction::Deserialize(const Handle<Archive>& archive, int32_t en
             const ValueReference::Info info = ValueReference::Info::Load(payload);
             value.DeserializeFromInfo(&info, GetPool());
         }
-        NestedSequence::ReadFirstChild(archive, child, AddCase(value));
+        const Handle<ActionSequence> branch = AddCase(value);
+        const int32_t stored = archive->FindChildIDByType(ActionSequence::kTypeIdentifier, child);
+        if (stored >= 0) {
+            branch->Deserialize(archive, stored);
+        }
     }
 }
 

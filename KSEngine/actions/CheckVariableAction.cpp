@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "actions/ActionArchive.h"
 #include "actions/ActionSequence.h"
 #include "actions/NestedSequence.h"
 #include "actions/ActionFields.h"
@@ -65,7 +66,7 @@ int32_t CheckVariableAction::Serialize(const Handle<Archive>& archive, int32_t p
     if (mMatch.Valid()) {
         mMatch->Serialize(archive, entry, exportFlag);
     }
-    NestedSequence::Write(archive, kElseTag, entry, mNoMatch, exportFlag);
+    ActionArchive::WriteSequence(archive, kElseTag, entry, *mNoMatch, exportFlag);
     return entry;
 }
 
@@ -84,7 +85,7 @@ void CheckVariableAction::Deserialize(const Handle<Archive>& archive, int32_t en
     if (match >= 0 && mMatch.Valid()) {
         mMatch->Deserialize(archive, match);
     }
-    NestedSequence::Read(archive, kElseTag, entry, mNoMatch);
+    ActionArchive::ReadSequence(archive, kElseTag, entry, *mNoMatch);
 }
 
 Handle<StringObject> CheckVariableAction::GetSummary()

@@ -3,6 +3,7 @@
 #include "actions/ActionFields.h"
 #include "actions/DesignerNumber.h"
 #include "actions/ActionArchive.h"
+#include "components/ComponentArchive.h"
 #include "core/Archive.h"
 #include "data/GameObjectReference.h"
 #include "data/ObjectReferenceIDs.h"
@@ -40,7 +41,7 @@ int32_t CountChildrenAction::Serialize(const Handle<Archive>& archive, int32_t p
 {
     const int32_t entry = Action::Serialize(archive, parent, exportFlag);
     if (entry >= 0) {
-        AddChildObjectReference(*archive, 'CCOB', entry, mTarget);
+        ActionArchive::WriteObject(*archive, 'CCOB', entry, mTarget);
         AddChildReference(*archive, 'CCVR', entry, mResult);
     }
     return entry;
@@ -51,7 +52,10 @@ void CountChildrenAction::Deserialize(const Handle<Archive>& archive, int32_t en
     if (!archive.Valid() || entry < 0) {
         return;
     }
-    ReadChildObjectReference(*archive, 'CCOB', entry, mTarget);
+    if (mTarget.Valid()) {
+        mTarget->SetValue(0);  // a missing child gives no object
+    }
+    ActionArchive::ReadObject(*archive, 'CCOB', entry, GetPool(), mTarget);
     mResult = ReadChildReference(*archive, 'CCVR', entry, 0.0, GetPool());
 }
 

@@ -7,6 +7,7 @@
 #include "actions/ActionOwner.h"
 #include "actions/DesignerNumber.h"
 #include "actions/ActionArchive.h"
+#include "components/ComponentArchive.h"
 #include "core/Archive.h"
 #include "core/StringObject.h"
 
@@ -342,7 +343,7 @@ int32_t ManipulateListAction::Serialize(const Handle<Archive>& archive, int32_t 
         return entry;
     }
     Archive& file = *archive;
-    AddChildListReference(file, 'MLLR', entry, mList);
+    ActionArchive::WriteList(file, 'MLLR', entry, mList);
     AddChildValue(file, 'MLOP', entry, mOperation);
     AddChildValue(file, 'MLPL', entry, mPlacement);
     AddChildReference(file, 'MLIX', entry, mRow);
@@ -351,7 +352,7 @@ int32_t ManipulateListAction::Serialize(const Handle<Archive>& archive, int32_t 
     AddChildReference(file, 'MLVL', entry, mValue);
     AddChildFlag(file, 'MLVO', entry, mCopyValueOnly);
     AddChildFlag(file, 'MLCH', entry, mCopyHeaderNames);
-    AddChildListReference(file, 'MLCL', entry, mCopyToList);
+    ActionArchive::WriteList(file, 'MLCL', entry, mCopyToList);
     AddChildValue(file, 'MLCT', entry, mCopyToPlacement);
     AddChildReference(file, 'MLCR', entry, mInsertBeforeRow);
     AddChildReference(file, 'SRCH', entry, mValueToFind);
@@ -372,7 +373,8 @@ void ManipulateListAction::Deserialize(const Handle<Archive>& archive, int32_t e
         ReadChildValue(file, tag, entry, value);
         return value;
     };
-    ReadChildListReference(file, 'MLLR', entry, mList, pool);
+    mList = ListReference();
+    ActionArchive::ReadList(file, 'MLLR', entry, pool, mList);
     mOperation = readInt('MLOP');
     mPlacement = readInt('MLPL');
     mRow = ReadChildReference(file, 'MLIX', entry, 0.0, pool);
@@ -381,7 +383,8 @@ void ManipulateListAction::Deserialize(const Handle<Archive>& archive, int32_t e
     mValue = ReadChildReference(file, 'MLVL', entry, 0.0, pool);
     mCopyValueOnly = ReadChildFlag(file, 'MLVO', entry, false);
     mCopyHeaderNames = ReadChildFlag(file, 'MLCH', entry, false);
-    ReadChildListReference(file, 'MLCL', entry, mCopyToList, pool);
+    mCopyToList = ListReference();
+    ActionArchive::ReadList(file, 'MLCL', entry, pool, mCopyToList);
     mCopyToPlacement = readInt('MLCT');
     mInsertBeforeRow = ReadChildReference(file, 'MLCR', entry, 0.0, pool);
     mValueToFind = ReadChildReference(file, 'SRCH', entry, 0.0, pool);

@@ -3,7 +3,6 @@
 #include "actions/ActionContext.h"
 #include "actions/ActionMonitor.h"
 #include "actions/ActionSequence.h"
-#include "core/Archive.h"
 #include "core/ObjectTracker.h"
 
 namespace KS {
@@ -11,38 +10,6 @@ namespace KS {
 Handle<ActionSequence> NestedSequence::Create(int32_t pool)
 {
     return Handle<ActionSequence>(ObjectTracker::GetInstance()->CreateObject<ActionSequence>(pool));
-}
-
-void NestedSequence::Write(const Handle<Archive>& archive, int32_t tag, int32_t entry,
-                           const Handle<ActionSequence>& sequence, bool exportFlag)
-{
-    if (!archive.Valid()) {
-        return;
-    }
-    const int32_t holder = archive->AddMarker(tag, entry);
-    if (holder >= 0 && sequence.Valid()) {
-        sequence->Serialize(archive, holder, exportFlag);
-    }
-}
-
-bool NestedSequence::Read(const Handle<Archive>& archive, int32_t tag, int32_t entry,
-                          const Handle<ActionSequence>& sequence)
-{
-    if (!archive.Valid() || entry < 0) {
-        return false;
-    }
-    return ReadFirstChild(archive, archive->FindChildIDByType(tag, entry), sequence);
-}
-
-bool NestedSequence::ReadFirstChild(const Handle<Archive>& archive, int32_t holder,
-                                    const Handle<ActionSequence>& sequence)
-{
-    // A lookup's -1 would address the root level.
-    if (!archive.Valid() || holder < 0 || !sequence.Valid() || archive->GetChildCount(holder) == 0) {
-        return false;
-    }
-    sequence->Deserialize(archive, archive->GetChildID(holder, 0));
-    return true;
 }
 
 void NestedSequence::StartInCurrentContext(int32_t pool, const Handle<ActionSequence>& sequence, const char* name)

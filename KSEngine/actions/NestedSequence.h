@@ -7,26 +7,14 @@
 namespace KS {
 
 class ActionSequence;
-class Archive;
 struct ActionContext;
 
-// The branches of flow-control actions: sequences an action owns, stores
-// inside its own entry and starts in the invocation it runs in.
+// The branches of flow-control actions: sequences an action owns and starts
+// in the invocation it runs in.
 class NestedSequence {
 public:
     // A new empty sequence in pool.
     static Handle<ActionSequence> Create(int32_t pool);
-
-    // A one-byte 0 child of entry tagged tag, holding the sequence's 'ATSQ'.
-    static void Write(const Handle<Archive>& archive, int32_t tag, int32_t entry,
-                      const Handle<ActionSequence>& sequence, bool exportFlag);
-    // The first child of entry's first child tagged tag, read into the
-    // sequence; false, leaving it as it was, when there is none.
-    static bool Read(const Handle<Archive>& archive, int32_t tag, int32_t entry,
-                     const Handle<ActionSequence>& sequence);
-    // The first child of holder read into the sequence; false when holder has none.
-    static bool ReadFirstChild(const Handle<Archive>& archive, int32_t holder,
-                               const Handle<ActionSequence>& sequence);
 
     // Starts the sequence inside the running invocation of pool's action
     // monitor, or in a new one when none runs; nothing without a monitor.

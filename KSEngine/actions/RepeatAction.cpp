@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "actions/ActionArchive.h"
 #include "actions/ActionSequence.h"
 #include "actions/DesignerNumber.h"
 #include "actions/NestedSequence.h"
@@ -66,7 +67,7 @@ int32_t RepeatAction::Serialize(const Handle<Archive>& archive, int32_t parent, 
     }
     AddChildFlag(*archive, 'WAIT', entry, mWait);
     AddChildReference(*archive, kCountTag, entry, mCount);
-    NestedSequence::Write(archive, kSequenceTag, entry, mSequence, exportFlag);
+    ActionArchive::WriteSequence(archive, kSequenceTag, entry, *mSequence, exportFlag);
     return entry;
 }
 
@@ -77,7 +78,7 @@ void RepeatAction::Deserialize(const Handle<Archive>& archive, int32_t entry)
     }
     mWait = ReadChildFlag(*archive, 'WAIT', entry, true);
     mCount = ReadChildReference(*archive, kCountTag, entry, 0.0, GetPool());
-    NestedSequence::Read(archive, kSequenceTag, entry, mSequence);
+    ActionArchive::ReadSequence(archive, kSequenceTag, entry, *mSequence);
 }
 
 Handle<StringObject> RepeatAction::GetSummary()

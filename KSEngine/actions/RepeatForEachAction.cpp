@@ -7,6 +7,7 @@
 #include "actions/ActionSequence.h"
 #include "actions/NestedSequence.h"
 #include "actions/ActionArchive.h"
+#include "components/ComponentArchive.h"
 #include "core/Archive.h"
 #include "data/GameObjectReference.h"
 #include "data/ListDatabase.h"
@@ -132,10 +133,10 @@ int32_t RepeatForEachAction::Serialize(const Handle<Archive>& archive, int32_t p
     }
     AddChildFlag(*archive, 'WAIT', entry, mWait);
     AddChildReference(*archive, 'RPVA', entry, mIndexVariable);
-    AddChildListReference(*archive, 'RPLT', entry, mList);
+    ActionArchive::WriteList(*archive, 'RPLT', entry, mList);
     AddChildValue(*archive, 'MODE', entry, mMode);
-    AddChildObjectReference(*archive, 'RPOB', entry, mParent);
-    NestedSequence::Write(archive, kSequenceTag, entry, mSequence, exportFlag);
+    ActionArchive::WriteObject(*archive, 'RPOB', entry, mParent);
+    ActionArchive::WriteSequence(archive, kSequenceTag, entry, *mSequence, exportFlag);
     return entry;
 }
 
@@ -147,10 +148,14 @@ void RepeatForEachAction::Deserialize(const Handle<Archive>& archive, int32_t en
     mWait = ReadChildFlag(*archive, 'WAIT', entry, true);
     mMode = kEachRow;
     ReadChildValue(*archive, 'MODE', entry, mMode);
-    ReadChildObjectReference(*archive, 'RPOB', entry, mParent);
+    if (mParent.Valid()) {
+        mParent->SetValue(0);  // a missing child gives no object
+    }
+    ActionArchive::ReadObject(*archive, 'RPOB', entry, GetPool(), mParent);
     mIndexVariable = ReadChildReference(*archive, 'RPVA', entry, 0.0, GetPool());
-    ReadChildListReference(*archive, 'RPLT', entry, mList, GetPool());
-    NestedSequence::Read(archive, kSequenceTag, entry, mSequence);
+    mList = ListReference();
+    ActionArchive::ReadList(*archive, 'RPLT', entry, GetPool(), mList);
+    ActionArchive::ReadSequence(archive, kSequenceTag, entry, *mSequence);
 }
 
 Handle<StringObject> RepeatForEachAction::GetSummary()

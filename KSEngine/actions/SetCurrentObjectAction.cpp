@@ -2,6 +2,7 @@
 
 #include "actions/ActionMonitor.h"
 #include "actions/ActionArchive.h"
+#include "components/ComponentArchive.h"
 #include "core/Archive.h"
 #include "core/EngineUtilities.h"
 #include "core/StringObject.h"
@@ -56,7 +57,7 @@ int32_t SetCurrentObjectAction::Serialize(const Handle<Archive>& archive, int32_
 {
     const int32_t entry = Action::Serialize(archive, parent, exportFlag);
     if (entry >= 0) {
-        AddChildObjectReference(*archive, kTargetTag, entry, mTarget);
+        ActionArchive::WriteObject(*archive, kTargetTag, entry, mTarget);
         AddChildValue(*archive, 'CHAN', entry, mChannel);
     }
     return entry;
@@ -67,7 +68,10 @@ void SetCurrentObjectAction::Deserialize(const Handle<Archive>& archive, int32_t
     if (!archive.Valid() || entry < 0) {
         return;
     }
-    ReadChildObjectReference(*archive, kTargetTag, entry, mTarget);
+    if (mTarget.Valid()) {
+        mTarget->SetValue(0);  // a missing child gives no object
+    }
+    ActionArchive::ReadObject(*archive, kTargetTag, entry, GetPool(), mTarget);
     mChannel = kCurrentObjectChannel;
     ReadChildValue(*archive, 'CHAN', entry, mChannel);
 }

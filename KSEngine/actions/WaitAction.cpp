@@ -1,5 +1,6 @@
 #include "actions/WaitAction.h"
 
+#include "actions/ActionArchive.h"
 #include "actions/ActionMonitor.h"
 #include "core/Archive.h"
 #include "core/TimeManager.h"
@@ -42,12 +43,9 @@ bool WaitAction::Complete() const
 int32_t WaitAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
     (void)exportFlag;
-    if (!archive.Valid()) {
-        return -1;
-    }
     uint8_t record[ValueReference::Info::kStoredSize];
     mSeconds.SerializeToInfo().Store(record);
-    return archive->Add(kTypeIdentifier, parent, record, sizeof(record), true);
+    return ActionArchive::AddPackedEntry(archive, kTypeIdentifier, parent, record, sizeof(record));
 }
 
 void WaitAction::Deserialize(const Handle<Archive>& archive, int32_t entry)
