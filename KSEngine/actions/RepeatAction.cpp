@@ -46,12 +46,15 @@ void RepeatAction::Update()
 
 void RepeatAction::StartRuns()
 {
+    int64_t started = 0;
     do {
         char name[256];
-        std::snprintf(name, sizeof(name), "Repeat: %d", mRunsStarted + 1);
+        std::snprintf(name, sizeof(name), "Repeat: %lld", static_cast<long long>(mRunsStarted + 1));
         NestedSequence::StartInCurrentContext(GetPool(), mSequence, name);
         ++mRunsStarted;
-    } while (double(mRunsStarted) < mCount.Get(GetPool()) && NestedSequence::IsIdle(mSequence));
+        ++started;
+    } while (started < kMaxRunsPerStep && double(mRunsStarted) < mCount.Get(GetPool()) &&
+             NestedSequence::IsIdle(mSequence));
 }
 
 bool RepeatAction::Complete() const

@@ -10,12 +10,15 @@ class ActionSequence;
 // Runs its sequence a number of times, one run after the other, and waits for
 // the last. The count is read again before every run, so a linked variable
 // lowered while repeating ends the repeat early; the first run always starts,
-// whatever the count.
+// whatever the count. Runs that end at once follow each other inside one
+// step, at most kMaxRunsPerStep of them: a huge count from a variable or a
+// file carries on over the next frames instead of stalling the game.
 class RepeatAction : public TypedAction<RepeatAction, 'ATRP'> {
 public:
     static const ActionDescription sDescription;
     static constexpr int32_t kCountTag = 'RCNT';   // the 'RPCT' field's archive tag
     static constexpr int32_t kSequenceTag = 'ACTN';
+    static constexpr int64_t kMaxRunsPerStep = 100000;
 
     void Init() override;
     // Starts counting from 0 and runs as many runs as finish at once.
@@ -37,7 +40,7 @@ public:
     const Handle<ActionSequence>& GetSequence() const { return mSequence; }
     const ValueReference& GetCount() const { return mCount; }
     void SetCount(const ValueReference& count) { mCount = count; }
-    int32_t GetRunsStarted() const { return mRunsStarted; }
+    int64_t GetRunsStarted() const { return mRunsStarted; }
 
 protected:
     void FillFields(FieldInstance* cells) override;
@@ -50,7 +53,7 @@ private:
     Handle<ActionSequence> mSequence;
     ValueReference mCount;     // runs wanted, read before each run
     bool mWait = true;         // kept for the editor; the action always blocks
-    int32_t mRunsStarted = 0;  // since the last Run
+    int64_t mRunsStarted = 0;  // since the last Run
 };
 
 } // namespace KS

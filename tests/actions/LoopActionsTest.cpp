@@ -85,6 +85,22 @@ TEST_F(LoopActionsTest, RepeatWaitsForEachRunBeforeTheNext)
     EXPECT_TRUE(script->IsIdle());
 }
 
+// A count far beyond what one frame should run goes on over the next frames.
+TEST_F(LoopActionsTest, RepeatOfAHugeCountOfInstantRunsSpreadsOverFrames)
+{
+    Handle<ActionSequence> script = mGame.NewSequence();
+    Handle<RepeatAction> repeat = LogicActionScene::Append<RepeatAction>(script);
+    repeat->SetCount(ValueReference(2.5 * double(RepeatAction::kMaxRunsPerStep)));
+    mGame.Start(script);
+    EXPECT_EQ(repeat->GetRunsStarted(), RepeatAction::kMaxRunsPerStep);
+    EXPECT_FALSE(script->IsIdle());
+    mGame.RunFrame();
+    EXPECT_EQ(repeat->GetRunsStarted(), 2 * RepeatAction::kMaxRunsPerStep);
+    mGame.RunFrame();
+    EXPECT_EQ(repeat->GetRunsStarted(), 5 * RepeatAction::kMaxRunsPerStep / 2);
+    EXPECT_TRUE(script->IsIdle());
+}
+
 TEST_F(LoopActionsTest, RepeatArchiveWithoutCountRunsOnce)
 {
     Handle<ActionSequence> script = mGame.NewSequence();
