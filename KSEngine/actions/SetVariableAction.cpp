@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "actions/ActionMonitor.h"
 #include "actions/ActionOwner.h"
 #include "actions/ExpressionUtils.h"
 #include "actions/ActionFields.h"
@@ -43,6 +44,7 @@ void SetVariableAction::DropCompiled()
     mCompiled.reset();
     mMap.clear();
     mCompiledClock = 0;
+    mCompiledOwner = 0;
     mCompiledGeneration = 0;
 }
 
@@ -59,8 +61,10 @@ void SetVariableAction::Run()
 
 double SetVariableAction::Evaluate()
 {
-    const uint64_t clock = GetClockID();
-    if (mCompiled == nullptr || clock != mCompiledClock ||
+    const ActionContext* context = ActionMonitor::TopContextOf(GetPool());
+    const uint64_t clock = context != nullptr ? context->clockID : 0;
+    const uint64_t owner = context != nullptr ? context->ownerObjectID : 0;
+    if (mCompiled == nullptr || clock != mCompiledClock || owner != mCompiledOwner ||
         mCompiledGeneration != ExpressionBindings::GetGeneration()) {
         PreParseExpression();
     }
@@ -71,6 +75,7 @@ void SetVariableAction::PreParseExpression()
 {
     const Handle<GameObject> owner = FindOwnerObject(*this);
     mCompiledClock = GetClockID();
+    mCompiledOwner = GetOwnerObjectID();
     char description[256];
     std::snprintf(description, sizeof(description), "the Set Variable action on object '%s'",
                   owner.Valid() && owner->GetName().Valid() ? owner->GetName()->CString() : "(none)");

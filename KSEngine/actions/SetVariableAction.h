@@ -17,8 +17,10 @@ class StringObject;
 //
 // The expression is compiled once and evaluated on every run. It compiles
 // again when the running context's clock differs (its "time" and "deltaTime"
-// are bound to one clock's storage), when it failed before, after an edit,
-// and whenever a variable or clock it could be pointing at may have moved.
+// are bound to one clock's storage) or its owner object does (the names
+// point at that object's variables and its parents'), when it failed
+// before, after an edit, and whenever a variable or clock it could be
+// pointing at may have moved.
 class SetVariableAction : public TypedAction<SetVariableAction, 'ATSV'> {
 public:
     static const ActionDescription sDescription;
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<Expression> mCompiled;  // null: not compiled, or compiling failed
     std::vector<ExpressionVariable> mMap;   // what mCompiled points through, kept with it
     uint64_t mCompiledClock = 0;       // clock of the context compiled under
+    uint64_t mCompiledOwner = 0;       // owner object id of that context; 0 none
     uint64_t mCompiledGeneration = 0;  // ExpressionBindings generation compiled under; 0 never
 };
 

@@ -61,6 +61,24 @@ TEST_F(VariableActionsTest, SetVariableReadsTheOwnersVariablesFirstAndSurvivesTh
     EXPECT_TRUE(mGame.TakeLog().size() >= 2u);
 }
 
+// One action run for two objects, or summarised outside any run, reads the
+// variables of the object it runs for.
+TEST_F(VariableActionsTest, SetVariableReadsTheVariablesOfTheObjectItRunsFor)
+{
+    Handle<GameObject> knight = mGame.AddObject("Knight");
+    Handle<GameObject> archer = mGame.AddObject("Archer");
+    knight->GetVariables()->Create("Speed", 2.0);
+    archer->GetVariables()->Create("Speed", 5.0);
+    mGame.Global("speed", 100.0);
+    SetOut("Speed", knight);
+    EXPECT_EQ(mGame.ValueOf("Out"), 2.0);
+    mGame.Start(mScript, archer);
+    EXPECT_EQ(mGame.ValueOf("Out"), 5.0);
+    EXPECT_STREQ(mSet->GetSummary()->CString(), "'Out' = Speed (100)") << "outside a run only the globals are seen";
+    mGame.Start(mScript, archer);
+    EXPECT_EQ(mGame.ValueOf("Out"), 5.0);
+}
+
 TEST_F(VariableActionsTest, SetVariableOfABrokenExpressionTellsTheDesignerAndStoresZero)
 {
     Handle<GameObject> hero = mGame.AddObject("Hero");
