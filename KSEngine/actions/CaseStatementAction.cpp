@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "actions/ActionArchive.h"
+#include "actions/ActionFields.h"
 #include "actions/ActionSequence.h"
 #include "actions/NestedSequence.h"
 #include "actions/VariableComparison.h"
 #include "components/ComponentArchive.h"
-#include "actions/ActionFields.h"
 #include "core/Archive.h"
 
 namespace KS {

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "actions/ActionArchive.h"
+#include "actions/ActionFields.h"
 #include "actions/ActionSequence.h"
 #include "actions/NestedSequence.h"
-#include "actions/ActionFields.h"
 #include "core/Archive.h"
 
 namespace KS {

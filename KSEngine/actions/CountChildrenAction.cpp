@@ -1,8 +1,8 @@
 #include "actions/CountChildrenAction.h"
 
+#include "actions/ActionArchive.h"
 #include "actions/ActionFields.h"
 #include "actions/DesignerNumber.h"
-#include "actions/ActionArchive.h"
 #include "components/ComponentArchive.h"
 #include "core/Archive.h"
 #include "data/GameObjectReference.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "actions/ActionArchive.h"
 #include "actions/ActionFields.h"
 #include "actions/ActionOwner.h"
 #include "actions/DesignerNumber.h"
-#include "actions/ActionArchive.h"
 #include "components/ComponentArchive.h"
 #include "core/Archive.h"
 #include "core/StringObject.h"

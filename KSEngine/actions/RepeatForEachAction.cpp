@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "actions/ActionArchive.h"
 #include "actions/ActionContext.h"
 #include "actions/ActionFields.h"
 #include "actions/ActionSequence.h"
 #include "actions/NestedSequence.h"
-#include "actions/ActionArchive.h"
 #include "components/ComponentArchive.h"
 #include "core/Archive.h"
 #include "data/GameObjectReference.h"

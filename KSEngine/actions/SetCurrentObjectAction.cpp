@@ -1,7 +1,7 @@
 #include "actions/SetCurrentObjectAction.h"
 
-#include "actions/ActionMonitor.h"
 #include "actions/ActionArchive.h"
+#include "actions/ActionMonitor.h"
 #include "components/ComponentArchive.h"
 #include "core/Archive.h"
 #include "core/EngineUtilities.h"

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "actions/ActionFields.h"
 #include "actions/ActionMonitor.h"
 #include "actions/ActionOwner.h"
 #include "actions/ExpressionUtils.h"
-#include "actions/ActionFields.h"
 #include "core/Archive.h"
 #include "core/ExpressionBindings.h"
 #include "core/RootServices.h"
