@@ -2,14 +2,25 @@
 
 #include "actions/Action.h"
 #include "actions/BlockClicksAction.h"
+#include "actions/CaseStatementAction.h"
 #include "actions/CheckKeyAction.h"
+#include "actions/CheckVariableAction.h"
 #include "actions/ControllerAxisAction.h"
+#include "actions/CountChildrenAction.h"
 #include "actions/DebugBreakAction.h"
+#include "actions/ManipulateListAction.h"
+#include "actions/ManipulateVariablesAction.h"
 #include "actions/NotesAction.h"
+#include "actions/RepeatAction.h"
+#include "actions/RepeatForEachAction.h"
+#include "actions/SetClockAction.h"
+#include "actions/SetCurrentObjectAction.h"
 #include "actions/SetMouseVisibilityAction.h"
+#include "actions/SetVariableAction.h"
 #include "actions/SyncAchievementsAction.h"
 #include "actions/WaitAction.h"
 #include "actions/WaitForClickAction.h"
+#include "actions/WaitForVariableAction.h"
 #include "core/Log.h"
 #include "core/TypeRegistry.h"
 
@@ -38,17 +49,17 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ANAC', nullptr, "Animate", "Animate", kChoice, kAnimation},                                   // AnimateAction
     {'ATAW', nullptr, "Adjust Window", "Adjust Window", kNever, kPlatform},                         // AdjustWindowAction
     {'ATBC', &BlockClicksAction::Factory, "Block Clicks", "Block Clicks", kNever, kInteraction},                        // BlockClicksAction
-    {'ATCC', nullptr, "Count Children", "Count Children", kNever, kLogic},                          // CountChildrenAction
+    {'ATCC', &CountChildrenAction::Factory, "Count Children", "Count Children", kNever, kLogic},                          // CountChildrenAction
     {'ATCK', &CheckKeyAction::Factory, "Check For Key", "Check Key or Button", kAlways, kInteraction},               // CheckKeyAction
     {'ATCM', nullptr, "Move Camera", "Move Camera", kChoice, kVisual},                              // CameraAction
     {'ATCO', nullptr, "Check If Objects Overlap", "Check If Objects Overlap", kAlways, kSensing},    // CheckObjectIntersectionAction
     {'ATCS', nullptr, "Change Scene", "Change Scene", kAlways, kControl},                           // ChangeSceneAction
     {'ATCT', nullptr, "Check For Tag", "Check Tag", kAlways, kSensing},                             // CheckTagUnderObjectAction
-    {'ATCV', nullptr, "Check Variable", "Check Variable", kAlways, kLogic},                         // CheckVariableAction
+    {'ATCV', &CheckVariableAction::Factory, "Check Variable", "Check Variable", kAlways, kLogic},                         // CheckVariableAction
     {'ATDB', nullptr, "Set Text Database", "Set Text Database", kNever, kPlatform},                 // SetTextDatabaseAction
     {'ATHM', &SetMouseVisibilityAction::Factory, "Set Mouse Visibility", "Show / Hide Cursor", kNever, kPlatform},             // SetMouseVisibilityAction
-    {'ATML', nullptr, "Manipulate List", "Manipulate List", kNever, kLogic},                        // ManipulateListAction
-    {'ATMV', nullptr, "Manipulate Values", "Manipulate Values Action", kNever, kLogic},             // ManipulateVariablesAction
+    {'ATML', &ManipulateListAction::Factory, "Manipulate List", "Manipulate List", kNever, kLogic},                        // ManipulateListAction
+    {'ATMV', &ManipulateVariablesAction::Factory, "Manipulate Values", "Manipulate Values Action", kNever, kLogic},             // ManipulateVariablesAction
     {'ATNT', nullptr, "Tint and Opacity", "Tint and Opacity", kNever, kVisual},                     // TintAndOpacityAction
     {'ATOT', nullptr, "Position, Rotation, Scale", "Position, Rotation, Scale", kNever, kVisual},   // SetObjectTransformAction
     {'ATOU', nullptr, "Open URL", "Open URL", kNever, kPlatform},                                   // OpenURLAction
@@ -57,23 +68,23 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATPS', nullptr, "Play Sound", "Play Sound / Music", kChoice, kSound},                         // PlaySoundAction
     {'ATRC', nullptr, "Raycast", "Raycast", kAlways, kSensing},                                     // RaycastAction
     {'ATRI', nullptr, "Replace Image", "Replace Image", kChoice, kVisual},                          // ReplaceImageAction
-    {'ATRL', nullptr, "Repeat For Each", "Repeat For Each", kAlways, kLogic},                       // RepeatForEachAction
-    {'ATRP', nullptr, "Repeat", "Repeat", kAlways, kLogic},                                         // RepeatAction
+    {'ATRL', &RepeatForEachAction::Factory, "Repeat For Each", "Repeat For Each", kAlways, kLogic},                       // RepeatForEachAction
+    {'ATRP', &RepeatAction::Factory, "Repeat", "Repeat", kAlways, kLogic},                                         // RepeatAction
     {'ATSA', nullptr, "Show Ad", "Show Ad", kChoice, kPlatform},                                    // ShowAdAction
     {'ATSL', nullptr, "Set Layer", "Set Layer", kNever, kVisual},                                   // SetLayerAction
     {'ATSM', nullptr, "Stop Sound / Music", "Stop Sound / Music", kChoice, kSound},                 // StopSoundAction
     {'ATSP', nullptr, "Set Parent", "Set Parent", kNever, kControl},                                // SetParentAction
     {'ATSS', nullptr, "Spawn Snippet", "Spawn Snippet", kAlways, kControl},                         // SpawnSnippetAction
     {'ATST', nullptr, "Set Text", "Set Text", kChoice, kVisual},                                    // SetTextAction
-    {'ATSV', nullptr, "Set Variable", "Set Variable Action", kNever, kLogic},                       // SetVariableAction
-    {'ATSW', nullptr, "Case Statement", "Case Statement", kAlways, kLogic},                         // CaseStatementAction
+    {'ATSV', &SetVariableAction::Factory, "Set Variable", "Set Variable Action", kNever, kLogic},                       // SetVariableAction
+    {'ATSW', &CaseStatementAction::Factory, "Case Statement", "Case Statement", kAlways, kLogic},                         // CaseStatementAction
     {'ATTR', nullptr, "Wait for Trigger", "Wait for Trigger", kAlways, kControl},                   // WaitForTrigger
     {'ATWA', nullptr, "Wait for Animation", "Wait for Animation", kAlways, kControl},               // WaitForAnimation
     {'ATWC', &WaitForClickAction::Factory, "Wait for Click", "Wait for Click", kAlways, kInteraction},                   // WaitForClickAction
     {'ATWT', &WaitAction::Factory, "Wait", "Wait", kAlways, kControl},                              // WaitAction
-    {'ATWV', nullptr, "Wait for Variable", "Wait for Variable Change", kAlways, kControl},          // WaitForVariableAction
+    {'ATWV', &WaitForVariableAction::Factory, "Wait for Variable", "Wait for Variable Change", kAlways, kControl},          // WaitForVariableAction
     {'ATWX', nullptr, "Wait for Text", "Wait for Text", kAlways, kControl},                         // WaitForText
-    {'CLOK', nullptr, "Set Clock", "Set Clock Action", kNever, kControl},                           // SetClockAction
+    {'CLOK', &SetClockAction::Factory, "Set Clock", "Set Clock Action", kNever, kControl},                           // SetClockAction
     {'CSSA', nullptr, "Shake Screen", "Shake Screen", kChoice, kVisual},                            // ScreenShakeAction
     {'DBBK', &DebugBreakAction::Factory, "Debug Break", "Debug Break", kAlways, kControl},          // DebugBreakAction
     {'DIAL', nullptr, "Control Dialog", "Control Dialog", kNever, kInteraction},                    // DialogAction
@@ -89,7 +100,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'SDTG', nullptr, "Send Trigger", "Send Trigger", kChoice, kControl},                           // SendTriggerAction
     {'SLSP', nullptr, "Select Snapshot", "Select Snapshot Action", kChoice, kVisual},               // SelectSnapshotAction
     {'STAF', nullptr, "Control Animation", "Control Animation Action", kNever, kAnimation},         // SetAnimationFrameAction
-    {'STCO', nullptr, "Assign Object", "Assign Object", kNever, kControl},                          // SetCurrentObjectAction
+    {'STCO', &SetCurrentObjectAction::Factory, "Assign Object", "Assign Object", kNever, kControl},                          // SetCurrentObjectAction
     {'STEN', nullptr, "Enable / Disable", "Enable / Disable Action", kNever, kControl},             // SetEnabledAction
     {'SVUI', nullptr, "Setup Save UI", "Setup Save Game UI", kNever, kPlatform},                    // SetupSaveGameUIAction
     {'VOLM', nullptr, "Set Volume", "Set Volume Action", kNever, kSound},                           // SetVolumeAction

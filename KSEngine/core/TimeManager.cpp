@@ -1,5 +1,7 @@
 #include "core/TimeManager.h"
 
+#include "core/ExpressionBindings.h"
+
 #include <atomic>
 #include <time.h>
 
@@ -86,15 +88,23 @@ void TimeManager::RegisterClock(uint64_t clockID)
     mClocks[clockID] = Clock();
 }
 
+TimeManager::~TimeManager()
+{
+    ExpressionBindings::Invalidate();
+}
+
 void TimeManager::RemoveClock(uint64_t clockID)
 {
-    mClocks.erase(clockID);
+    if (mClocks.erase(clockID) != 0) {
+        ExpressionBindings::Invalidate();
+    }
 }
 
 void TimeManager::ClearClocks()
 {
     mClocks.clear();
     mClocks.try_emplace(0);
+    ExpressionBindings::Invalidate();
 }
 
 TimeManager::Clock& TimeManager::GetClock(uint64_t clockID)

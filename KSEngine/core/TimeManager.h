@@ -21,6 +21,8 @@ public:
     using NanosecondsSource = uint64_t (*)();
     static void SetNanosecondsSourceForTests(NanosecondsSource source);
 
+    // Compiled expressions stop pointing at the clocks of a time manager that goes.
+    ~TimeManager() override;
     void Init() override;
 
     void NextFrame();

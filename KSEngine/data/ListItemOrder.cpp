@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "core/RandomIndex.h"
 #include "core/StringObject.h"
 
 namespace KS {
@@ -86,43 +86,79 @@ int CompareRows(const RowKey& left, const RowKey& right, bool descending)
     return CompareCells(left.first, right.first, descending);
 }
 
-// Reorders items by their keys; equal keys may change places.
-template <typename Item, typename Key, typename Compare>
-void SortByKeys(std::vector<Item>& items, const std::vector<Key>& keys, Compare compare)
+// Puts items in the order of the entries' indices.
+template <typename Item, typename Entry>
+void Permute(std::vector<Item>& items, const std::vector<Entry>& entries)
 {
-    std::vector<size_t> order(items.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return compare(keys[a], keys[b]) < 0; });
     std::vector<Item> sorted;
     sorted.reserve(items.size());
-    for (size_t index : order) {
-        sorted.push_back(std::move(items[index]));
+    for (const Entry& entry : entries) {
+        sorted.push_back(std::move(items[entry.index]));
     }
     items = std::move(sorted);
 }
 
-// The rejection keeps every position equally likely.
+// Reorders items by their keys; equal keys may change places. Each key
+// travels with its item's index, so the sort compares what it holds instead
+// of reaching into a second array.
+template <typename Item, typename Key, typename Compare>
+void SortByKeys(std::vector<Item>& items, const std::vector<Key>& keys, Compare compare)
+{
+    struct Entry {
+        Key key;
+        uint32_t index;
+    };
+    std::vector<Entry> entries(items.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i] = Entry{keys[i], uint32_t(i)};
+    }
+    std::sort(entries.begin(), entries.end(),
+              [&compare](const Entry& a, const Entry& b) { return compare(a.key, b.key) < 0; });
+    Permute(items, entries);
+}
+
+// Rows whose first cells are all numbers, the common case, by plain numeric
+// keys: NaNs after every other number in both directions, as CompareCells
+// orders them. False, sorting nothing, when a row is empty or starts with
+// another kind.
+bool SortRowsByNumbers(std::vector<ListDatabase::Row>& rows, int32_t pool, bool descending)
+{
+    struct Entry {
+        double number;
+        uint32_t index;
+    };
+    std::vector<Entry> entries(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].empty() || rows[i].front().kind != ListDatabase::ListItem::kNumber) {
+            return false;
+        }
+        entries[i] = Entry{rows[i].front().value.Get(pool), uint32_t(i)};
+    }
+    const auto numbers = std::partition(entries.begin(), entries.end(),
+                                        [](const Entry& entry) { return !std::isnan(entry.number); });
+    if (descending) {
+        std::sort(entries.begin(), numbers, [](const Entry& a, const Entry& b) { return a.number > b.number; });
+    } else {
+        std::sort(entries.begin(), numbers, [](const Entry& a, const Entry& b) { return a.number < b.number; });
+    }
+    Permute(rows, entries);
+    return true;
+}
+
 template <typename Item>
 void Shuffle(std::vector<Item>& items)
 {
-    constexpr int32_t kRandomLimit = 2147483647;
-    for (size_t m = items.size(); m >= 2; --m) {
-        int32_t count = int32_t(m);
-        int32_t limit = kRandomLimit - (kRandomLimit % count);
-        int32_t draw = std::rand();
-        while (draw >= limit) {
-            draw = std::rand();
-        }
-        std::swap(items[m - 1], items[size_t(draw % count)]);
-    }
+    RandomIndex::Shuffle(int32_t(items.size()),
+                         [&items](int32_t a, int32_t b) { std::swap(items[size_t(a)], items[size_t(b)]); });
 }
 
 } // namespace
 
 void ListItemOrder::SortRows(std::vector<ListDatabase::Row>& rows, int32_t pool, bool descending)
 {
+    if (SortRowsByNumbers(rows, pool, descending)) {
+        return;
+    }
     std::vector<RowKey> keys(rows.size());
     for (size_t i = 0; i < keys.size(); ++i) {
         keys[i].empty = rows[i].empty();

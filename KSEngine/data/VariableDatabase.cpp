@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Archive.h"
+#include "core/ExpressionBindings.h"
 #include "core/ByteOrder.h"
 #include "core/EngineUtilities.h"
 #include "core/Log.h"
@@ -231,6 +232,17 @@ uint64_t VariableDatabase::Create(const char* name, double value)
     return id;
 }
 
+VariableDatabase::~VariableDatabase()
+{
+    ExpressionBindings::Invalidate();
+}
+
+void VariableDatabase::BuildExpressionMap()
+{
+    mExpressionEntriesStale = true;
+    ExpressionBindings::Invalidate();
+}
+
 void VariableDatabase::CreateExplicit(uint64_t id, const char* name, double value)
 {
     if (id == 0) {
@@ -293,6 +305,8 @@ void VariableDatabase::MakeSharedRecord(int32_t slot)
     mSharedPresent &= ~bit;
     mSharedGetters &= ~bit;
     mSharedSetters &= ~bit;
+    // The value now lives in the record: entries into the shared slot are stale.
+    BuildExpressionMap();
 }
 
 void VariableDatabase::MakeSharedRecords()
@@ -460,6 +474,7 @@ void VariableDatabase::RemoveAll()
     mKeysMade = false;
     mExpressionEntries.clear();
     mExpressionEntriesStale = false;
+    ExpressionBindings::Invalidate();
     NotifyObservers([](ChangeObserver* observer, uint64_t) { observer->OnAllVariablesRemoved(); }, 0);
 }
 

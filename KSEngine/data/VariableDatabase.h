@@ -87,6 +87,8 @@ public:
         virtual void OnAllVariablesRemoved() = 0;
     };
 
+    // Compiled expressions stop pointing into a database that goes.
+    ~VariableDatabase() override;
     void Init() override;
 
     // Null and already registered observers are ignored. An observer must
@@ -209,8 +211,9 @@ private:
     // Fills a fresh copy's map from the source's: same texts, same ids, this database's strings.
     void CopyKeys(const KeyMap& source, KeyMap& target, KeyMember member) const;
 
-    // Marks the expression entries for remaking at their next use.
-    void BuildExpressionMap() { mExpressionEntriesStale = true; }
+    // Marks the expression entries for remaking at their next use, and tells
+    // compiled expressions that what they point at may have moved.
+    void BuildExpressionMap();
     void RebuildExpressionEntries() const;
     void AppendExpressionEntry(const Handle<StringObject>& key, uint64_t id) const;
 

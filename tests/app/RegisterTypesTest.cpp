@@ -40,7 +40,12 @@ const int32_t kImportSettingsTypes[] = {'IAIS', 'ASIS', 'AAIS', 'FAIS'};
 const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', 'CLIK', 'SNIP', 'CNIM', 'CSHK', 'REFT', 'OUTL',
                                        'FLIP', 'PART', 'CLPV', 'FRAN', 'RBND', 'HTRG', 'TAGS', 'NTSC', 'FOCS'};
 // Actions whose classes are part of the build; the action tests create every one of them.
-const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK', 'ATCK', 'ACAX', 'ATWC', 'ATBC', 'ATHM'};
+const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
+                                         // interaction actions
+                                         'ATCK', 'ACAX', 'ATWC', 'ATBC', 'ATHM',
+                                         // logic, variable, list and object actions
+                                         'ATCC', 'ATCV', 'ATML', 'ATMV', 'ATRL', 'ATRP', 'ATSV', 'ATSW', 'ATWV',
+                                         'CLOK', 'STCO'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {
