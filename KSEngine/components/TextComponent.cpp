@@ -10,6 +10,7 @@
 #include "components/ComponentArchive.h"
 #include "components/TextComponentFontChangedEventReceiver.h"
 #include "components/TextComponentTextKeyChangedEventReceiver.h"
+#include "components/TextDatabaseKeys.h"
 #include "components/TextMarkupParser.h"
 #include "core/Archive.h"
 #include "core/EventManager.h"
@@ -17,7 +18,6 @@
 #include "core/ObjectTracker.h"
 #include "core/RootServices.h"
 #include "data/ObjectReferenceIDs.h"
-#include "data/TextDatabaseManager.h"
 #include "data/TextMarkup.h"
 #include "scene/GameObject.h"
 
@@ -99,12 +99,6 @@ T ReadAt(const uint8_t* record, size_t offset)
     T value;
     std::memcpy(&value, record + offset, sizeof(T));
     return value;
-}
-
-Handle<TextDatabase> CurrentDatabase(int32_t pool)
-{
-    Handle<TextDatabaseManager> manager = RootServices::Of<TextDatabaseManager>(pool);
-    return manager.Valid() ? manager->GetCurrentTextDatabase() : Handle<TextDatabase>();
 }
 
 void AddText(Archive& archive, int32_t tag, int32_t entry, const char* text)
@@ -191,16 +185,7 @@ void TextComponent::Shutdown()
 
 const StructDescription* TextComponent::Describe() const
 {
-    FieldInfo& key = sFields[kCellKey];
-    key.options = nullptr;
-    key.optionCount = 0;
-    if (Handle<TextDatabase> database = CurrentDatabase(GetPool()); database.Valid()) {
-        const std::vector<const char*>& keys = database->GetKeyList();
-        if (!keys.empty()) {
-            key.options = keys.data();
-            key.optionCount = int32_t(keys.size());
-        }
-    }
+    TextDatabaseKeys::FillOptions(sFields[kCellKey], GetPool());
     return &kDescription;
 }
 
@@ -224,7 +209,7 @@ void TextComponent::SetTextKey(const char* key)
 {
     mTextKey = key != nullptr ? key : "";
     mText.clear();
-    if (Handle<TextDatabase> database = CurrentDatabase(GetPool()); database.Valid()) {
+    if (Handle<TextDatabase> database = TextDatabaseKeys::Current(GetPool()); database.Valid()) {
         mText = database->GetText(mTextKey.c_str());
     }
     ProcessText();
@@ -699,7 +684,7 @@ void TextComponent::FillFields(FieldInstance* cells)
     mFadeTime.InitFieldInstance(cells[kCellFadeTime], sFields[kCellFadeTime]);
     cells[kCellKeySound].value.text = mKeySound.Valid() ? mKeySound->GetPath() : nullptr;
     mKeySoundLevel.InitFieldInstance(cells[kCellKeySoundLevel], sFields[kCellKeySoundLevel]);
-    Handle<TextDatabase> database = CurrentDatabase(pool);
+    Handle<TextDatabase> database = TextDatabaseKeys::Current(pool);
     cells[kCellKey].value.intValue = database.Valid() ? database->GetKeyIndex(mTextKey.c_str()) : -1;
     cells[kCellText].value.text = mText.c_str();
 }
@@ -742,7 +727,7 @@ void TextComponent::ApplyFields(const FieldInstance* cells)
     mShrinkToFit = cells[kCellShrink].value.boolValue != 0;
     mMinimumFontSize = cells[kCellMinimumSize].value.intValue;
 
-    Handle<TextDatabase> database = CurrentDatabase(pool);
+    Handle<TextDatabase> database = TextDatabaseKeys::Current(pool);
     std::string key;
     const int32_t index = cells[kCellKey].value.intValue;
     if (database.Valid() && index >= 0 && size_t(index) < database->GetKeyList().size()) {

@@ -5,11 +5,11 @@
 
 #include "assets/AssetDatabase.h"
 #include "assets/SoundAsset.h"
+#include "components/TextDatabaseKeys.h"
 #include "components/TextStyle.h"
 #include "core/DebugManager.h"
 #include "core/RootServices.h"
 #include "data/AddressableString.h"
-#include "data/TextDatabaseManager.h"
 #include "data/VariableDatabase.h"
 #include "scene/GameObject.h"
 
@@ -54,12 +54,6 @@ bool Matches(const CodePoints& word, const char* name)
     return TextMarkup::MatchCommand(word, name, 0);
 }
 
-Handle<TextDatabase> CurrentDatabase(int32_t pool)
-{
-    Handle<TextDatabaseManager> manager = RootServices::Of<TextDatabaseManager>(pool);
-    return manager.Valid() ? manager->GetCurrentTextDatabase() : Handle<TextDatabase>();
-}
-
 struct ReferenceBudget {
     size_t codePointsLeft = TextMarkupParser::kMaxReferencedCodePoints;
 };
@@ -83,7 +77,7 @@ void Resolve(const CodePoints& in, CodePoints& out, int32_t depth, ReferenceBudg
             continue;
         }
         std::string text;
-        if (Handle<TextDatabase> database = CurrentDatabase(pool); database.Valid()) {
+        if (Handle<TextDatabase> database = TextDatabaseKeys::Current(pool); database.Valid()) {
             text = database->GetText(resolved->CString());
         }
         if (text.empty()) {
@@ -298,7 +292,9 @@ std::string TextMarkupParser::ParseFormatString(const CodePoints& token)
     if (whole == 0 && decimals == 0) {
         return "%g";
     }
-    return "%" + std::to_string(whole) + "." + std::to_string(decimals) + "f";
+    char format[32];
+    std::snprintf(format, sizeof(format), "%%%d.%df", whole, decimals);
+    return format;
 }
 
 std::string TextMarkupParser::ParseVar(const WordList& tokens, const Handle<GameObject>& context, int32_t pool,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/ActionMonitor.h"
 #include "app/RegisterTypes.h"
 #include "assets/FontAsset.h"
 #include "components/TextComponent.h"
@@ -19,13 +20,15 @@
 
 // A root with a current scene, text databases and an asset database over a
 // fresh project folder, into which installed fonts are copied as the
-// project's own; for the tests of text boxes and the actions that fill them.
+// project's own, and an action monitor; for the tests of text boxes and of
+// the actions that fill them.
 class TextBoxRoot {
 public:
     explicit TextBoxRoot(int32_t mode = KS::AppRoot::kModePlayer) : mRoot(mode, mFolder.Path())
     {
         KS::RegisterTypes();
         mRoot.Root().Set<KS::TextDatabaseManager>(mRoot.Make<KS::TextDatabaseManager>());
+        mRoot.Root().Set<KS::ActionMonitor>(mRoot.Make<KS::ActionMonitor>());
         mScene = mRoot.MakeCurrentScene();
     }
 
@@ -34,6 +37,7 @@ public:
     KS::Scene& Scene() const { return *mScene; }
     KS::TextDatabaseManager& Texts() const { return *Root().Get<KS::TextDatabaseManager>(); }
     KS::TextDatabase& Database() const { return *Texts().GetCurrentTextDatabase(); }
+    KS::ActionMonitor& Monitor() const { return *Root().Get<KS::ActionMonitor>(); }
     void FireEvents() const { Root().Get<KS::EventManager>()->FireQueuedEvents(); }
     void GiveDebugManager() const { mRoot.GiveDebugManager(); }
 
