@@ -11,6 +11,7 @@
 #include "app/RegisterTypes.h"
 #include "assets/FontAsset.h"
 #include "components/TextComponent.h"
+#include "core/DebugManager.h"
 #include "core/EventManager.h"
 #include "core/TempFolder.h"
 #include "data/TextDatabaseManager.h"
@@ -39,7 +40,15 @@ public:
     KS::TextDatabase& Database() const { return *Texts().GetCurrentTextDatabase(); }
     KS::ActionMonitor& Monitor() const { return *Root().Get<KS::ActionMonitor>(); }
     void FireEvents() const { Root().Get<KS::EventManager>()->FireQueuedEvents(); }
-    void GiveDebugManager() const { mRoot.GiveDebugManager(); }
+    // A designer debug log written inside the project folder.
+    KS::DebugManager& GiveDebugManager() const
+    {
+        mRoot.GiveDebugManager();
+        KS::DebugManager& debug = *Root().Get<KS::DebugManager>();
+        debug.SetDebugFileName((mFolder / "debug").c_str());
+        return debug;
+    }
+    const std::string& FolderPath() const { return mFolder.Path(); }
 
     template <typename T>
     KS::Handle<T> Make() const

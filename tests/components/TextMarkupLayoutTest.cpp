@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "TextBoxRoot.h"
 #include "assets/SoundAsset.h"
+#include "core/DebugManager.h"
 #include "components/TextLayout.h"
 #include "components/TextMarkupParser.h"
 #include "data/VariableDatabase.h"
@@ -372,6 +374,37 @@ TEST_F(TextMarkupLayoutTest, ShrinkToFitThatCannotFitUsesTheSmallestScaleAndGoes
     Laid("a\nb\nc\nd\ne\nf\ng\nh\ni\nj");
     EXPECT_EQ(pages.Count(), 5);
     EXPECT_FLOAT_EQ(pages.scales[0], 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextMarkupLayoutTest, AVoiceOverOutsideTheProjectIsNeverRead)
+{
+    // A file beside the project folder, named after it so no other run shares it.
+    const std::string name = std::filesystem::path(mRoot.FolderPath()).filename().string() + "-outside.wav";
+    mRoot.Write("../" + name, "secret bytes");
+    Laid(("a<p vo=../" + name + ">b").c_str());
+    ASSERT_EQ(mBox->GetStyles().size(), 1u);
+    Handle<KS::SoundAsset> voice = mBox->GetStyles()[0].voiceOver;
+    ASSERT_TRUE(voice.Valid());
+    mRoot.Root().Get<KS::AssetDatabase>()->LoadAsset(voice, true);
+    EXPECT_FALSE(voice->Loaded());
+    std::filesystem::remove(std::filesystem::path(mRoot.FolderPath()).parent_path() / name);
+}
+
+TEST_F(TextMarkupLayoutTest, AVariableTheOwnerCannotSeeIsReportedToTheDesigner)
+{
+    KS::DebugManager& debug = mRoot.GiveDebugManager();
+    mObject->GetName()->Set("Speaker");
+    Laid("HP <var hp>");
+    EXPECT_EQ(debug.GetTotalLogCount(), 0);  // no owner yet: nothing to report
+    mBox->UpdateVariables(mObject);
+    ASSERT_GE(debug.GetTotalLogCount(), 1);
+    EXPECT_NE(std::string(debug.GetLogTextAbsolute(debug.GetTotalLogCount() - 1))
+                  .find("** <var> in object 'Speaker': no variable named 'hp' is visible here."),
+              std::string::npos);
 }
 
 } // namespace
