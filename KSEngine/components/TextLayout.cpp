@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "assets/FontAsset.h"
 #include "components/TextStyle.h"
@@ -17,6 +18,15 @@ constexpr int32_t kClearBreak = 23;
 // Bisection steps of a shrinking page; the last one only trims half a percent.
 constexpr int32_t kBisectSteps = 10;
 constexpr float kLastStepTrim = 0.995f;
+
+// A "size" tag may ask for any scale: heights beyond an int32 are cut to it, and a NaN is 0.
+int32_t TruncatedHeight(float height)
+{
+    if (!(height > float(std::numeric_limits<int32_t>::min()))) {
+        return height != height ? 0 : std::numeric_limits<int32_t>::min();
+    }
+    return height < float(std::numeric_limits<int32_t>::max()) ? int32_t(height) : std::numeric_limits<int32_t>::max();
+}
 
 } // namespace
 
@@ -225,7 +235,7 @@ void TextLayout::Run(std::vector<int32_t>& codePoints, TextPages& pages)
         if (commit) {
             pages.starts.push_back(int32_t(mOutput.size()));
             pages.startStyles.push_back(pageStartStyle);
-            pages.heights.push_back(int32_t(block));
+            pages.heights.push_back(TruncatedHeight(block));
             pages.lines.push_back(std::move(rows));
             pages.lineOffsets.push_back(std::move(offsets));
             pages.scales.push_back(scale);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -322,6 +323,22 @@ TEST_F(TextMarkupLayoutTest, PagesEndWhenTheNextRowWouldNotFitOrAtPageTags)
     EXPECT_FLOAT_EQ(pages.lines[0][1].y, 2.0f * E);
     EXPECT_FLOAT_EQ(pages.lines[0][2].y, 2.0f * E);
     EXPECT_FLOAT_EQ(pages.lineOffsets[0][2], (2.0f * E + L - E) * 2.0f);
+}
+
+TEST_F(TextMarkupLayoutTest, AnySizeATagAsksForStillLaysOut)
+{
+    struct Case {
+        const char* text;
+        int32_t pages;
+    };
+    const Case cases[] = {{"<size 1e30>x\ny", 2}, {"<size -2>x\ny", 1}, {"<size nan>x", 1}};
+    for (const Case& test : cases) {
+        Laid(test.text);
+        EXPECT_EQ(mBox->GetPageCount(), test.pages) << test.text;
+    }
+    // A row taller than any box gets a page of its own, its height cut to the largest int32.
+    Laid("<size 1e30>x\ny");
+    EXPECT_EQ(mBox->GetPages().heights[0], std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(TextMarkupLayoutTest, ABoxTooSmallForALineStillShowsEveryRowOnAPageOfItsOwn)
