@@ -16,6 +16,8 @@
 #include "actions/SetClockAction.h"
 #include "actions/SetCurrentObjectAction.h"
 #include "actions/SetMouseVisibilityAction.h"
+#include "actions/SetTextAction.h"
+#include "actions/SetTextDatabaseAction.h"
 #include "actions/SetVariableAction.h"
 #include "actions/SyncAchievementsAction.h"
 #include "actions/WaitAction.h"
@@ -56,7 +58,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATCS', nullptr, "Change Scene", "Change Scene", kAlways, kControl},                           // ChangeSceneAction
     {'ATCT', nullptr, "Check For Tag", "Check Tag", kAlways, kSensing},                             // CheckTagUnderObjectAction
     {'ATCV', &CheckVariableAction::Factory, "Check Variable", "Check Variable", kAlways, kLogic},                         // CheckVariableAction
-    {'ATDB', nullptr, "Set Text Database", "Set Text Database", kNever, kPlatform},                 // SetTextDatabaseAction
+    {'ATDB', &SetTextDatabaseAction::Factory, "Set Text Database", "Set Text Database", kNever, kPlatform},                 // SetTextDatabaseAction
     {'ATHM', &SetMouseVisibilityAction::Factory, "Set Mouse Visibility", "Show / Hide Cursor", kNever, kPlatform},             // SetMouseVisibilityAction
     {'ATML', &ManipulateListAction::Factory, "Manipulate List", "Manipulate List", kNever, kLogic},                        // ManipulateListAction
     {'ATMV', &ManipulateVariablesAction::Factory, "Manipulate Values", "Manipulate Values Action", kNever, kLogic},             // ManipulateVariablesAction
@@ -75,7 +77,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATSM', nullptr, "Stop Sound / Music", "Stop Sound / Music", kChoice, kSound},                 // StopSoundAction
     {'ATSP', nullptr, "Set Parent", "Set Parent", kNever, kControl},                                // SetParentAction
     {'ATSS', nullptr, "Spawn Snippet", "Spawn Snippet", kAlways, kControl},                         // SpawnSnippetAction
-    {'ATST', nullptr, "Set Text", "Set Text", kChoice, kVisual},                                    // SetTextAction
+    {'ATST', &SetTextAction::Factory, "Set Text", "Set Text", kChoice, kVisual},                                    // SetTextAction
     {'ATSV', &SetVariableAction::Factory, "Set Variable", "Set Variable Action", kNever, kLogic},                       // SetVariableAction
     {'ATSW', &CaseStatementAction::Factory, "Case Statement", "Case Statement", kAlways, kLogic},                         // CaseStatementAction
     {'ATTR', nullptr, "Wait for Trigger", "Wait for Trigger", kAlways, kControl},                   // WaitForTrigger

@@ -45,7 +45,9 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          'ATCK', 'ACAX', 'ATWC', 'ATBC', 'ATHM',
                                          // logic, variable, list and object actions
                                          'ATCC', 'ATCV', 'ATML', 'ATMV', 'ATRL', 'ATRP', 'ATSV', 'ATSW', 'ATWV',
-                                         'CLOK', 'STCO'};
+                                         'CLOK', 'STCO',
+                                         // text actions
+                                         'ATST', 'ATDB'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {
