@@ -298,6 +298,7 @@ private:
     int32_t mScaleChangeFrame = 0;
     int32_t mLayerChangeFrame = 0;
     int32_t mBoundsChangeFrame = 0;
+    int32_t mChildIndex = 0;  // -1 after Init
     Region mBounds;
     Handle<StringObject> mName;
     Handle<StringObject> mLayerPath;  // '/'-separated layer folders
@@ -305,7 +306,6 @@ private:
     uint64_t mParentIdentifier = 0;  // 0 for a root
     uint64_t mClockIdentifier = 0;  // rewritten every frame by the time scale processor
     std::vector<Handle<GameObject>> mChildren;
-    int32_t mChildIndex = 0;  // -1 after Init
     std::vector<Handle<GameComponent>> mComponents;
     uint64_t mSceneIdentifier = 0;  // kNullObjectID while in no scene
     Handle<VariableDatabase> mVariables;

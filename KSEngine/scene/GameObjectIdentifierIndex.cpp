@@ -27,12 +27,14 @@ void GameObjectIdentifierIndex::Reserve(size_t count)
 
 void GameObjectIdentifierIndex::MakeRoom(size_t entries)
 {
-    if ((entries + mRemoved) * 4 < mSlots.size() * 3) {
+    // Up to seven eighths full: a load reserves its objects' room once, and
+    // finding a parent by identifier is rare next to holding every object.
+    if ((entries + mRemoved) * 8 < mSlots.size() * 7) {
         return;
     }
     std::vector<Slot> old;
     old.swap(mSlots);
-    mSlots.assign(std::bit_ceil(std::max<size_t>(16, entries * 4 / 3 + 1)), Slot{});
+    mSlots.assign(std::bit_ceil(std::max<size_t>(16, entries * 8 / 7 + 1)), Slot{});
     mCount = 0;
     mRemoved = 0;
     for (const Slot& slot : old) {

@@ -43,7 +43,7 @@ private:
     bool IsCurrent() const;
     void Rebuild(const ObjectSet& objects);
     void Insert(uint64_t identifier, GameObject* object);
-    // Grows (or cleans) the table so one more entry keeps the load under three quarters.
+    // Grows (or cleans) the table so that many entries keep it under seven eighths full.
     void MakeRoom(size_t entries);
     size_t FirstSlot(uint64_t identifier) const;
 
