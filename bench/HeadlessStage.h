@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "api/HostInterface.h"
 #include "render/RenderContext.h"
@@ -67,9 +68,9 @@ public:
     void BeginFrame() { Render().BeginFrame(true); }
 
     // The floor's frame: place(i, x, y) gives quad i's centre in pixels; the
-    // quads of side pixels, textured with the texture id, are drawn by one call.
+    // quads of width x height pixels, textured with the texture id, are drawn by one call.
     template <typename Place>
-    bool FloorFrame(int64_t count, float side, int textureId, Place place)
+    bool FloorFrame(int64_t count, float width, float height, int textureId, Place place)
     {
         gfx::GraphicsDevice& device = Device();
         BeginFrame();
@@ -84,8 +85,8 @@ public:
             place(i, x, y);
             for (const KS::RenderContext::Vertex& corner : kQuad) {
                 *out = corner;
-                out->x = corner.x * side + x;
-                out->y = corner.y * side + y;
+                out->x = corner.x * width + x;
+                out->y = corner.y * height + y;
                 ++out;
             }
         }
@@ -117,6 +118,13 @@ public:
 
     // When the last frame was recorded, just before the device ran it.
     Clock::time_point RecordedAt() const { return mRecorded; }
+
+    // The player image as the last frame left it, RGBA8 with the top row first.
+    bool ReadImage(int32_t pool, std::vector<uint8_t>& rgba)
+    {
+        int width = 0, height = 0;
+        return mRenderer->ReadImage(pool, rgba, width, height) && width == kWidth && height == kHeight;
+    }
 
 private:
     explicit HeadlessStage(std::unique_ptr<KS::SceneRenderer> renderer) : mRenderer(std::move(renderer)) {}

@@ -1,16 +1,20 @@
-// One frame of a player scene of N moving images (1,000, 10,000 and 50,000):
-// every object moves, then Scene::RunFrame runs every processor, the image
-// processor draws one record per image and the render context sorts them and
-// hands them to a host that only looks at them. Beside it, the floor of the
-// same run: one plain loop that moves the same images and writes their quads
-// into one vertex buffer and their records into one draw list.
+// One frame of a player scene of N moving images (1,000, 10,000 and 50,000)
+// on a 1280 x 720 stage, one unit one pixel: every sprite bounces across the
+// whole stage, then Scene::RunFrame runs every processor, the image processor
+// draws one record per image and the render context sorts them and hands
+// them to a host that only looks at them. Beside it, the floor of the same
+// run: one plain loop that moves the same sprites and writes their quads into
+// one vertex buffer and their records into one draw list.
 // The same scene is also drawn at 1280 x 720 on headless OpenGL through the
 // render system, beside the floor of the graphics layer: the same quads in
-// one vertex buffer drawn with one call (see MeasureBesideFloor).
+// one vertex buffer drawn with one call (see MeasureBesideFloor). Before it
+// is timed, the path's picture must equal the floor's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,17 +41,53 @@
 namespace {
 
 constexpr float kDelta = 1.0f / 60.0f;
-constexpr int32_t kSheetSide = 32;
+constexpr int32_t kSpriteWidth = 26;
+constexpr int32_t kSpriteHeight = 37;
 constexpr float kStageWidth = 1280.0f;
 constexpr float kStageHeight = 720.0f;
+// The pictures agree when no channel of any pixel differs by more than this.
+constexpr int32_t kPictureTolerance = 2;
 
-// Where image i is at frame t: a small circle around its place in a grid over the stage.
-void PlaceOf(int32_t i, int32_t count, int32_t t, float& x, float& y)
+// The sprite's pixels: a lit disc, its rim half transparent, on a clear ground.
+uint8_t* MakeSpritePixels()
 {
-    const int32_t columns = int32_t(std::sqrt(float(count))) + 1;
-    const float angle = float(t + i) * 0.05f;
-    x = float(i % columns) * kStageWidth / float(columns) - kStageWidth / 2 + 4.0f * std::cos(angle);
-    y = float(i / columns) * kStageHeight / float(columns) - kStageHeight / 2 + 4.0f * std::sin(angle);
+    auto* pixels = new uint8_t[kSpriteWidth * kSpriteHeight * 4]();
+    for (int32_t y = 0; y < kSpriteHeight; ++y) {
+        for (int32_t x = 0; x < kSpriteWidth; ++x) {
+            const float dx = (float(x) + 0.5f) / kSpriteWidth * 2.0f - 1.0f;
+            const float dy = (float(y) + 0.5f) / kSpriteHeight * 2.0f - 1.0f;
+            const float distance = dx * dx + dy * dy;
+            uint8_t* pixel = pixels + (y * kSpriteWidth + x) * 4;
+            pixel[0] = uint8_t(60 + x * 7);
+            pixel[1] = uint8_t(40 + y * 5);
+            pixel[2] = 200;
+            pixel[3] = distance > 1.0f ? 0 : distance > 0.6f ? 128 : 255;
+        }
+    }
+    return pixels;
+}
+
+// Where a centre moving from start at speed is after t frames, bouncing
+// between 0 and room: a triangle wave, so every frame costs the same.
+float Bounce(float start, float speed, int32_t t, float room)
+{
+    const float travelled = std::fmod(start + speed * float(t), 2.0f * room);
+    return travelled <= room ? travelled : 2.0f * room - travelled;
+}
+
+// Where sprite i is at frame t, its centre in stage units (origin at the
+// stage's centre): each starts somewhere of its own and crosses the whole
+// stage at a speed and slope of its own.
+void PlaceOf(int32_t i, int32_t t, float& x, float& y)
+{
+    const uint32_t hash = uint32_t(i) * 2654435761u;
+    const float roomX = kStageWidth - kSpriteWidth, roomY = kStageHeight - kSpriteHeight;
+    const float startX = float(hash % 1021u) / 1021.0f * roomX;
+    const float startY = float((hash >> 10) % 1019u) / 1019.0f * roomY;
+    const float speedX = 1.0f + float((hash >> 4) % 97u) / 16.0f;
+    const float speedY = 1.0f + float((hash >> 14) % 89u) / 16.0f;
+    x = Bounce(startX, speedX, t, roomX) + kSpriteWidth / 2.0f - kStageWidth / 2.0f;
+    y = Bounce(startY, speedY, t, roomY) + kSpriteHeight / 2.0f - kStageHeight / 2.0f;
 }
 
 class HostThatLooks {
@@ -67,7 +107,8 @@ public:
     }
 };
 
-// A player root whose current scene holds count image objects sharing one sheet.
+// A player root on a 1280 x 720 stage whose current scene holds count image
+// objects sharing one sprite.
 class ImageScene {
 public:
     ImageScene(int32_t count, bool withDevice) : mBuilder(KS::AppRoot::kModePlayer), mCount(count)
@@ -77,7 +118,9 @@ public:
         if (withDevice) {
             mBuilder.Add<KS::Device>();
         }
-        mBuilder.Add<KS::Project>();
+        KS::Project& project = *mBuilder.Add<KS::Project>();
+        project.SetViewportSize({kStageWidth, kStageHeight});
+        project.SyncViewportToDevice();
         mBuilder.Add<KS::RenderContext>();
         KS::SceneManager& manager = *mBuilder.Add<KS::SceneManager>();
         KS::Handle<KS::SceneAsset> asset = mBuilder.Make<KS::SceneAsset>();
@@ -90,11 +133,11 @@ public:
         manager.SelectScene(asset);
         mScene = manager.GetCurrentScene();
 
-        mSheet = mBuilder.Make<KS::ImageAsset>();
-        mSheet->SetRawData(new uint8_t[kSheetSide * kSheetSide * 4](), kSheetSide, kSheetSide, 4);
+        mSprite = mBuilder.Make<KS::ImageAsset>();
+        mSprite->SetRawData(MakeSpritePixels(), kSpriteWidth, kSpriteHeight, 4);
         for (int32_t i = 0; i < count; ++i) {
             KS::Handle<KS::GameObject> object = mBuilder.Make<KS::GameObject>();
-            object->AddComponent<KS::RenderImageComponent>()->SetImage(mSheet);
+            object->AddComponent<KS::RenderImageComponent>()->SetImage(mSprite);
             mScene->AddObject(object);
             mObjects.push_back(object);
         }
@@ -107,18 +150,17 @@ public:
 
     bool Valid() const { return mScene.Valid(); }
     int32_t Pool() const { return mBuilder.Pool(); }
-    int32_t Frame() const { return mFrame; }
-    // The sheet's texture as the render context obtained it.
-    int32_t SheetTexture() { return mBuilder.Root().Get<KS::RenderContext>()->GetTextureHandle(mSheet); }
+    // The sprite's texture as the render context obtained it.
+    int32_t SpriteTexture() { return mBuilder.Root().Get<KS::RenderContext>()->GetTextureHandle(mSprite); }
 
-    void RunFrame()
+    // Frame t: every sprite moves, then the scene runs.
+    void RunFrame(int32_t t)
     {
         for (int32_t i = 0; i < mCount; ++i) {
             float x, y;
-            PlaceOf(i, mCount, mFrame, x, y);
+            PlaceOf(i, t, x, y);
             mObjects[size_t(i)]->SetLocalPosition({x, y});
         }
-        ++mFrame;
         mScene->RunFrame();
     }
 
@@ -126,9 +168,8 @@ private:
     TestRootBuilder mBuilder;
     int32_t mCount;
     KS::Handle<KS::Scene> mScene;
-    KS::Handle<KS::ImageAsset> mSheet;
+    KS::Handle<KS::ImageAsset> mSprite;
     std::vector<KS::Handle<KS::GameObject>> mObjects;
-    int32_t mFrame = 0;
 };
 
 void BM_MovingImageScene(benchmark::State& state)
@@ -139,33 +180,36 @@ void BM_MovingImageScene(benchmark::State& state)
         state.SkipWithError("no current scene");
         return;
     }
-    scene.RunFrame();
+    int32_t frame = 0;
+    scene.RunFrame(frame++);
     for (auto _ : state) {
-        scene.RunFrame();
+        scene.RunFrame(frame++);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["ns_per_image"] = benchmark::Counter(double(state.iterations() * state.range(0)),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MovingImageScene)->Arg(1000)->Arg(10000)->Arg(50000)->ArgName("images")->Unit(benchmark::kMicrosecond);
 
-// The floor: the same images moved and written as quads and records by one plain loop.
+// The floor: the same sprites moved and written as quads and records by one plain loop.
 void BM_MovingImageFloor(benchmark::State& state)
 {
     const int32_t count = int32_t(state.range(0));
     std::vector<KS::RenderContext::Vertex> vertices(size_t(count) * 6);
     std::vector<Mesh> records(static_cast<size_t>(count));
-    constexpr float h = kSheetSide / 2.0f;
+    constexpr float w = kSpriteWidth / 2.0f, h = kSpriteHeight / 2.0f;
     int32_t frame = 0;
     for (auto _ : state) {
         for (int32_t i = 0; i < count; ++i) {
             float x, y;
-            PlaceOf(i, count, frame, x, y);
+            PlaceOf(i, frame, x, y);
             KS::RenderContext::Vertex* out = &vertices[size_t(i) * 6];
-            out[0] = {-h, -h, 0, 1, 1, 1, 1, 1};
-            out[1] = {-h, h, 0, 0, 1, 1, 1, 1};
-            out[2] = {h, h, 1, 0, 1, 1, 1, 1};
+            out[0] = {-w, -h, 0, 1, 1, 1, 1, 1};
+            out[1] = {-w, h, 0, 0, 1, 1, 1, 1};
+            out[2] = {w, h, 1, 0, 1, 1, 1, 1};
             out[3] = out[0];
             out[4] = out[2];
-            out[5] = {h, -h, 1, 1, 1, 1, 1, 1};
+            out[5] = {w, -h, 1, 1, 1, 1, 1, 1};
             Mesh& mesh = records[size_t(i)];
             mesh.vertexOffset = i * 6;
             mesh.vertexCount = 6;
@@ -180,8 +224,33 @@ void BM_MovingImageFloor(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * count);
+    state.counters["ns_per_image"] = benchmark::Counter(double(state.iterations() * count),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MovingImageFloor)->Arg(1000)->Arg(10000)->Arg(50000)->ArgName("images")->Unit(benchmark::kMicrosecond);
+
+// The largest difference of any channel of any pixel; 256 when the sizes differ.
+int32_t LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size()) {
+        return 256;
+    }
+    int32_t largest = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        largest = std::max(largest, std::abs(int32_t(a[i]) - int32_t(b[i])));
+    }
+    return largest;
+}
+
+// The share of pixels that are not black.
+double LitShare(const std::vector<uint8_t>& rgba)
+{
+    size_t lit = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        lit += (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0 ? 1 : 0;
+    }
+    return rgba.empty() ? 0.0 : double(lit) / double(rgba.size() / 4);
+}
 
 // The scene's frame drawn through the render system at 1280 x 720 beside the
 // same quads drawn with one call.
@@ -201,24 +270,54 @@ void BM_MovingImageSceneBesideOneDrawCall(benchmark::State& state)
         state.SkipWithError("no current scene or player image");
         return;
     }
-    auto pathFrame = [&] {
+    int32_t pathFrame = 0, floorFrame = 0;
+    auto runPath = [&] {
         stage->BeginFrame();
-        scene.RunFrame();
+        scene.RunFrame(pathFrame++);
         stage->EndFrame();
     };
-    pathFrame();
-    const int32_t texture = scene.SheetTexture();
-    // The stage's origin is the image's centre.
-    auto floorFrame = [&] {
-        const int32_t frame = scene.Frame();
-        return stage->FloorFrame(count, float(kSheetSide), texture, [frame, count](int64_t i, float& x, float& y) {
-            PlaceOf(int32_t(i), count, frame, x, y);
-            x += kStageWidth / 2;
-            y += kStageHeight / 2;
-        });
+    runPath();
+    const int32_t texture = scene.SpriteTexture();
+    // The stage's origin is its centre; the floor draws in pixels from the bottom-left corner.
+    auto runFloor = [&] {
+        const int32_t t = floorFrame++;
+        return stage->FloorFrame(count, float(kSpriteWidth), float(kSpriteHeight), texture,
+                                 [t](int64_t i, float& x, float& y) {
+                                     PlaceOf(int32_t(i), t, x, y);
+                                     x += kStageWidth / 2;
+                                     y += kStageHeight / 2;
+                                 });
     };
-    KSBench::MeasureBesideFloor(state, *stage, pathFrame, floorFrame);
+    // The same frame drawn both ways must give the same picture.
+    floorFrame = pathFrame;
+    runPath();
+    std::vector<uint8_t> pathPicture, floorPicture;
+    const bool pathRead = stage->ReadImage(scene.Pool(), pathPicture);
+    const bool floorDrawn = runFloor();
+    if (!pathRead || !floorDrawn || !stage->ReadImage(scene.Pool(), floorPicture)) {
+        KS::PopCurrentPool();
+        state.SkipWithError("the pictures could not be read back");
+        return;
+    }
+    const int32_t difference = LargestDifference(pathPicture, floorPicture);
+    // Two black pictures would agree too: the sprites must show.
+    const double lit = LitShare(pathPicture);
+    if (lit < 0.01) {
+        KS::PopCurrentPool();
+        state.SkipWithError("the path's picture shows no sprites");
+        return;
+    }
+    if (difference > kPictureTolerance) {
+        KS::PopCurrentPool();
+        state.SkipWithError(("the path's picture differs from the floor's by " + std::to_string(difference)).c_str());
+        return;
+    }
+    KSBench::MeasureBesideFloor(state, *stage, runPath, runFloor);
     state.SetItemsProcessed(state.iterations() * count);
+    state.counters["picture_difference"] = double(difference);
+    state.counters["picture_lit"] = lit;
+    state.counters["path_ns_per_image"] = state.counters["path_ms"] * 1e6 / count;
+    state.counters["path_record_ns_per_image"] = state.counters["path_record_ms"] * 1e6 / count;
     KS::PopCurrentPool();
 }
 BENCHMARK(BM_MovingImageSceneBesideOneDrawCall)

@@ -99,7 +99,7 @@ public:
     bool FloorFrame()
     {
         const int64_t frame = mFrame++;
-        return mStage->FloorFrame(mCount, kSide, mTextureId,
+        return mStage->FloorFrame(mCount, kSide, kSide, mTextureId,
                                   [frame](int64_t i, float& x, float& y) { Place(i, frame, x, y); });
     }
 

@@ -42,6 +42,19 @@ void* CountedAllocate(size_t size)
     return memory;
 }
 
+// Block pools take their chunks aligned; those count as any allocation.
+void* CountedAllocateAligned(size_t size, std::align_val_t alignment)
+{
+    const size_t step = size_t(alignment);
+    void* memory = std::aligned_alloc(step, (size + step - 1) / step * step);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    gLiveBytes.fetch_add(int64_t(malloc_usable_size(memory)), std::memory_order_relaxed);
+    return memory;
+}
+
 void CountedFree(void* memory)
 {
     if (memory != nullptr) {
@@ -58,6 +71,9 @@ void operator delete(void* memory) noexcept { CountedFree(memory); }
 void operator delete[](void* memory) noexcept { CountedFree(memory); }
 void operator delete(void* memory, size_t) noexcept { CountedFree(memory); }
 void operator delete[](void* memory, size_t) noexcept { CountedFree(memory); }
+void* operator new(size_t size, std::align_val_t alignment) { return CountedAllocateAligned(size, alignment); }
+void operator delete(void* memory, std::align_val_t) noexcept { CountedFree(memory); }
+void operator delete(void* memory, size_t, std::align_val_t) noexcept { CountedFree(memory); }
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "core/StringObject.h"
 #include "core/Vector2.h"
 #include "data/ValueReference.h"
+#include "render/RenderContext.h"
 #include "scene/TypedComponent.h"
 
 namespace KS {
@@ -108,6 +109,8 @@ public:
     // Frame numbers that drive the image processor's rebuilds.
     int32_t GetBuiltFrame() const { return mBuiltFrame; }
     void SetBuiltFrame(int32_t frame) { mBuiltFrame = frame; }
+    // The processor's copy of the mesh's range in the render context.
+    RenderContext::CachedMeshRange& GetCachedMeshRange() { return mMeshRange; }
     int32_t GetSizeChangedFrame() const { return mSizeChangedFrame; }
     int32_t GetNineSliceChangedFrame() const { return mNineSliceChangedFrame; }
 
@@ -136,23 +139,25 @@ private:
     void ReadTaggedEntry(const Archive& archive, int32_t entry);
     void LoadImageFromEntry(const Archive& archive, int32_t entry);
 
+    // What the processor reads every frame comes first, so it shares few cache lines.
     Handle<ImageAsset> mImage;
     Color mTint = Color::WHITE;  // multiplied with the texels
+    float mOpacity = 1.0f;  // multiplied into the tint's alpha, which it does not replace
     int32_t mBlending = kAlpha;
     int32_t mFiltering = kSmooth;
-    bool mNineSlice = false;
-    float mOpacity = 1.0f;  // multiplied into the tint's alpha, which it does not replace
-    ValueReference mLeftSlice, mRightSlice, mTopSlice, mBottomSlice;  // pixels of the authored image
-    NineSliceUVs mNineSliceUVs;
     int32_t mBuiltFrame = -1;             // the processor's last rebuild
     int32_t mNineSliceChangedFrame = -1;  // last nine-slice or image-size change
     int32_t mSizeChangedFrame = 0;        // last size change
-    ValueReference mUVOffsetX, mUVOffsetY;
-    ValueReference mUVScaleX{1.0}, mUVScaleY{1.0};
+    bool mNineSlice = false;
+    Vector2 mFrameOffset;         // extra draw offset of the current sprite-animation frame
+    RenderContext::CachedMeshRange mMeshRange;
     ValueReference mCellWidth, mCellHeight;  // pixels of the authored image
     ValueReference mCellIndex{-1.0};
+    ValueReference mUVOffsetX, mUVOffsetY;
+    ValueReference mUVScaleX{1.0}, mUVScaleY{1.0};
+    ValueReference mLeftSlice, mRightSlice, mTopSlice, mBottomSlice;  // pixels of the authored image
+    NineSliceUVs mNineSliceUVs;
     Vector2 mSize;                // stage units; the object's bounds are built from it
-    Vector2 mFrameOffset;         // extra draw offset of the current sprite-animation frame
     Vector2 mAuthoredImageSize;   // pixel size the borders, cells and sprite rects were authored against
     bool mSizeMatchesImage = false;  // the size follows the image when it changes
     bool mEmbeddedImage = false;     // stored inside the scene, not a project file

@@ -99,13 +99,13 @@ void RenderImageProcessor::Process()
             }
         }
         const uint64_t id = image.GetUniqueID();
-        RenderContext::MeshRange range = context.GetMeshRange(id);
+        RenderContext::MeshRange range = context.GetMeshRange(id, image.GetCachedMeshRange());
         int32_t offset = range.offset;
         const int32_t built = image.GetBuiltFrame();
         if (offset == -1 || sizeChanged || (image.GetNinePatch() && built < object.GetScaleChangeFrame()) ||
             built < image.GetNineSliceChangedFrame() || built < object.GetBoundsChangeFrame()) {
             offset = RebuildVertices(context, contextHandle, image, object, offset);
-            range = context.GetMeshRange(id);
+            range = context.GetMeshRange(id, image.GetCachedMeshRange());
         }
 
         const GameObject::WorldTransform world = object.GetWorldTransform();

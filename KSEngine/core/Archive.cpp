@@ -1,5 +1,6 @@
 #include "core/Archive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -39,6 +40,7 @@ void Archive::ReleaseAll()
         }
     }
     mEntries.clear();
+    mTypes.clear();
     mRoots.clear();
     mAdoptedBuffer.Reset();
     mDataTotal = 0;
@@ -49,6 +51,7 @@ int32_t Archive::AppendEntry(int32_t type, int32_t parent, const uint8_t* data, 
 {
     const int32_t index = int32_t(mEntries.size());
     ArchiveEntry& entry = mEntries.emplace_back();
+    mTypes.push_back(type);
     entry.type = type;
     entry.parent = parent;
     entry.data = data;
@@ -193,6 +196,7 @@ bool Archive::DecodeRecords(const uint8_t* bytes, size_t size)
     const uint8_t* const dataArea = bytes + tableSize;
     const uint64_t dataSize = size - tableSize;
     mEntries.reserve(size_t(count));
+    mTypes.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* record = bytes + kHeaderSize + kRecordSize * size_t(i);
         const int32_t type = int32_t(LoadLittleEndian32(record));
@@ -216,18 +220,14 @@ bool Archive::DecodeRecords(const uint8_t* bytes, size_t size)
 
 int32_t Archive::GetCount(int32_t type) const
 {
-    int32_t count = 0;
-    for (const ArchiveEntry& entry : mEntries) {
-        count += entry.type == type ? 1 : 0;
-    }
-    return count;
+    return int32_t(std::count(mTypes.begin(), mTypes.end(), type));
 }
 
 std::vector<int32_t> Archive::GetIDs(int32_t type) const
 {
     std::vector<int32_t> ids;
-    for (size_t i = 0; i < mEntries.size(); ++i) {
-        if (mEntries[i].type == type) {
+    for (size_t i = 0; i < mTypes.size(); ++i) {
+        if (mTypes[i] == type) {
             ids.push_back(int32_t(i));
         }
     }
@@ -239,8 +239,8 @@ int32_t Archive::GetID(int32_t type, int32_t n) const
     if (n < 0) {
         return -1;
     }
-    for (size_t i = 0; i < mEntries.size(); ++i) {
-        if (mEntries[i].type == type && n-- == 0) {
+    for (size_t i = 0; i < mTypes.size(); ++i) {
+        if (mTypes[i] == type && n-- == 0) {
             return int32_t(i);
         }
     }

@@ -102,6 +102,8 @@ private:
     void ReleaseAll();
 
     std::vector<ArchiveEntry> mEntries;
+    // Every entry's type, in order: a search by type reads four bytes an entry, not its whole record.
+    std::vector<int32_t> mTypes;
     std::vector<int32_t> mRoots;      // entries with a negative parent, in the order added
     ByteBuffer mAdoptedBuffer;        // what the entries of a decoded archive point into
     uint64_t mDataTotal = 0;          // sum of the entry lengths

@@ -39,6 +39,9 @@ public:
 
     int32_t GetSlot() const { return mSlot; }
     int32_t GetPool() const { return mPool; }
+    // Called only by ObjectTracker::CreateObject: the object lives in its type's block pool.
+    void SetPooled() { mPooled = 1; }
+    bool IsPooled() const { return mPooled != 0; }
     // Acquire: a destroyer that reads 0 here sees every write made before the releases.
     int32_t GetReferenceCount() const { return mReferenceCount.load(std::memory_order_acquire); }
 
@@ -46,6 +49,7 @@ private:
     std::atomic<int32_t> mReferenceCount{0};
     int32_t mSlot = -1;  // -1 while not tracked
     int32_t mPool = 0;
+    uint8_t mPooled = 0;  // 1: freed into a BlockPool, not deleted
 };
 
 } // namespace KS

@@ -55,7 +55,14 @@ void ObjectTracker::DestroyObject(int32_t slot, int32_t pool)
     }
     // Outside the mutex: Shutdown may release handles and create objects.
     object->Shutdown();
-    delete object;
+    if (object->IsPooled()) {
+        // The most derived object's start: the block's, whatever the base's offset.
+        void* block = dynamic_cast<void*>(object);
+        object->~Object();
+        BlockPool::Free(block);
+    } else {
+        delete object;
+    }
 }
 
 Object* ObjectTracker::AcquireObject(uint64_t uniqueID)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <typeinfo>
 
+#include "core/BlockPool.h"
 #include "core/Object.h"
 #include "core/ObjectMutex.h"
 #include "core/SlotTable.h"
@@ -52,10 +54,18 @@ public:
     }
 
     // Construct, add, Init; the caller wraps the result in a handle at once.
+    // Objects of one type come from one block pool, in the order made.
     template <typename T>
     T* CreateObject(int32_t pool)
     {
-        T* object = new T();
+        T* object = nullptr;
+        if constexpr (kPoolObjects && BlockPool::Pools(sizeof(T), alignof(T))) {
+            static BlockPool* sBlocks = new BlockPool(sizeof(T), alignof(T));  // never destroyed, as the tracker
+            object = new (sBlocks->Allocate()) T();
+            object->SetPooled();
+        } else {
+            object = new T();
+        }
         AddObject(object, pool);
         object->Init();
         return object;
@@ -67,6 +77,13 @@ public:
     static int32_t PoolOf(uint64_t uniqueID) { return int32_t(uint32_t(uniqueID >> 32)); }
 
 private:
+    // A sanitized build gives every object its own heap block, so the
+    // sanitizer still sees each object's use after free and each leak.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kPoolObjects = false;
+#else
+    static constexpr bool kPoolObjects = true;
+#endif
     using Pool = SlotTable<Object>;  // a null entry is a destroyed object
 
     ObjectTracker();

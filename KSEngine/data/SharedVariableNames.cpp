@@ -28,6 +28,10 @@ SharedVariableNames::SharedVariableNames(const std::vector<Variable>& variables,
 
 int32_t SharedVariableNames::FindSlot(uint64_t id) const
 {
+    // Sets numbered from 1 in slot order (a game object's proxies) answer at once.
+    if (id >= 1 && id <= mNames.size() && mNames[size_t(id - 1)].id == id) {
+        return int32_t(id - 1);
+    }
     for (size_t slot = 0; slot < mNames.size(); ++slot) {
         if (mNames[slot].id == id) {
             return int32_t(slot);

@@ -164,11 +164,8 @@ ValueReference::Info ValueReference::Info::Load(const uint8_t* bytes)
     return {LoadLittleEndian64(bytes), LoadLittleEndian64(bytes + 8)};
 }
 
-double ValueReference::Get(int32_t pool) const
+double ValueReference::GetBound(int32_t pool) const
 {
-    if (mVariableIdentifier == 0) {
-        return mConstant;
-    }
     NestedRead read(this);
     if (!read.Entered()) {
         if (NestedRead::ReportLoop()) {
@@ -181,12 +178,8 @@ double ValueReference::Get(int32_t pool) const
     return database.Valid() ? database->Get(mVariableIdentifier) : 0.0;
 }
 
-void ValueReference::Set(double value, int32_t pool)
+void ValueReference::SetBound(double value, int32_t pool)
 {
-    if (mVariableIdentifier == 0) {
-        mConstant = value;
-        return;
-    }
     Handle<VariableDatabase> database = FindVariableDatabase(mVariableIdentifier, mOwnerReference, pool);
     if (database.Valid()) {
         database->UpdateValue(mVariableIdentifier, value);

@@ -46,9 +46,17 @@ public:
     explicit ValueReference(double constant) : mConstant(constant) {}
 
     // The constant, or the bound variable's value; 0 when no database is found.
-    double Get(int32_t pool) const;
+    // Inline for the constant: a frame reads thousands of them.
+    double Get(int32_t pool) const { return mVariableIdentifier == 0 ? mConstant : GetBound(pool); }
     // Stores the constant, or updates the bound variable; nothing when no database is found.
-    void Set(double value, int32_t pool);
+    void Set(double value, int32_t pool)
+    {
+        if (mVariableIdentifier == 0) {
+            mConstant = value;
+        } else {
+            SetBound(value, pool);
+        }
+    }
     // The display name of the bound variable in the database that holds its id
     // now; null for a constant or when no database holds it.
     const char* GetName(int32_t pool) const;
@@ -103,6 +111,8 @@ public:
     uint64_t GetOwnerIdentifier() const;
 
 private:
+    double GetBound(int32_t pool) const;
+    void SetBound(double value, int32_t pool);
     // 0 clears the owner; otherwise a held owner reference is changed in place
     // so its other holders follow, or a monitored one is created.
     void FollowOwner(uint64_t ownerIdentifier, int32_t pool);

@@ -88,12 +88,29 @@ uint64_t VariableDatabase::FindKey(LookupMap map, const char* text) const
     return found != (lookup.*map).end() ? found->second : 0;
 }
 
+double VariableDatabase::SharedValue(int32_t slot) const
+{
+    return size_t(slot) < mSharedValues.size() ? mSharedValues[size_t(slot)] : 0.0;
+}
+
+void VariableDatabase::SetSharedValue(int32_t slot, double value)
+{
+    // Most shared variables are a game object's proxies, which keep 0: they take no block until one does not.
+    if (size_t(slot) >= mSharedValues.size()) {
+        if (value == 0.0) {
+            return;
+        }
+        mSharedValues.resize(size_t(mSharedNames->GetCount()));
+    }
+    mSharedValues[size_t(slot)] = value;
+}
+
 double VariableDatabase::Get(uint64_t id) const
 {
     const int32_t slot = FindSharedSlot(id);
     if (slot >= 0) {
         CustomGetter getter = (mSharedGetters >> slot & 1u) != 0 ? mSharedNames->GetSlot(slot).getter : nullptr;
-        return getter != nullptr ? getter(id, mOwnerReference, GetPool()) : mSharedValues[size_t(slot)];
+        return getter != nullptr ? getter(id, mOwnerReference, GetPool()) : SharedValue(slot);
     }
     const Record* record = id != 0 ? FindRecord(id) : nullptr;
     if (record == nullptr) {
@@ -277,8 +294,7 @@ bool VariableDatabase::StoreShared(uint64_t id, const char* name, double value)
     if ((mSharedPresent & bit) != 0) {
         DropAliases(id);
     }
-    mSharedValues.resize(size_t(mSharedNames->GetCount()));
-    mSharedValues[size_t(slot)] = value;
+    SetSharedValue(slot, value);
     // Like a replaced record, it holds no accessors until they are set.
     mSharedPresent |= bit;
     mSharedGetters &= ~bit;
@@ -297,7 +313,7 @@ void VariableDatabase::MakeSharedRecord(int32_t slot)
     record.name = shared.name;
     record.canonicalName = shared.canonicalName;
     record.canonicalPath = shared.canonicalPath;
-    record.value = mSharedValues[size_t(slot)];
+    record.value = SharedValue(slot);
     record.id = shared.id;
     record.getter = (mSharedGetters & bit) != 0 ? shared.getter : nullptr;
     record.setter = (mSharedSetters & bit) != 0 ? shared.setter : nullptr;
@@ -389,7 +405,7 @@ void VariableDatabase::UpdateValue(uint64_t id, double value)
     CustomSetter setter = nullptr;
     if (slot >= 0) {
         const uint32_t bit = 1u << slot;
-        mSharedValues[size_t(slot)] = value;
+        SetSharedValue(slot, value);
         setter = (mSharedSetters & bit) != 0 ? mSharedNames->GetSlot(slot).setter : nullptr;
         mSharedSetters &= ~bit;
     } else {
@@ -687,7 +703,7 @@ int32_t VariableDatabase::Serialize(const Handle<Archive>& archive, int32_t pare
         const Record* record = entry.id != 0 && slot < 0 ? FindRecord(entry.id) : nullptr;
         const Handle<StringObject>& text =
             slot >= 0 ? mSharedNames->GetSlot(slot).name : record != nullptr ? record->name : entry.name;
-        const double value = slot >= 0 ? mSharedValues[size_t(slot)] : record != nullptr ? record->value : kFolderValue;
+        const double value = slot >= 0 ? SharedValue(slot) : record != nullptr ? record->value : kFolderValue;
         int32_t name = CopyStringToArchive(archive, kNameTag, text, database);
         uint8_t payload[kEntrySize];
         StoreLittleEndian64(payload, std::bit_cast<uint64_t>(value));
@@ -763,7 +779,7 @@ void VariableDatabase::ReadEntry(const Archive& archive, int32_t nameEntry, bool
     const int32_t slot = merge ? FindSharedSlot(id) : -1;
     Record* existing = merge ? FindRecord(id) : nullptr;
     if (slot >= 0) {
-        mSharedValues[size_t(slot)] = value;
+        SetSharedValue(slot, value);
         return;
     }
     if (existing != nullptr) {

@@ -171,6 +171,9 @@ private:
     Record* FindRecord(uint64_t id);
     // The shared slot of a variable kept without a record; -1 otherwise.
     int32_t FindSharedSlot(uint64_t id) const;
+    // A shared variable's stored value, 0 until one other than 0 is stored.
+    double SharedValue(int32_t slot) const;
+    void SetSharedValue(int32_t slot, double value);
     // Stores the variable without a record when it may be; false otherwise.
     bool StoreShared(uint64_t id, const char* name, double value);
     // Gives the slot's variable a record of its own, with its value and accessors.
@@ -225,17 +228,17 @@ private:
     // only added, once, in order.
     mutable std::unique_ptr<Lookup> mLookup;
     mutable bool mKeysMade = false;
+    mutable bool mExpressionEntriesStale = false;
     std::map<uint64_t, Record> mRecords;  // nodes never move: expression entries point into them
     DisplayOrder mOrder;
     mutable std::vector<ExpressionVariable> mExpressionEntries;
-    mutable bool mExpressionEntriesStale = false;
     const SharedVariableNames* mSharedNames = nullptr;
     // Variables kept without a record, one bit per slot of mSharedNames; none
     // once the key maps are made.
     uint32_t mSharedPresent = 0;
     uint32_t mSharedGetters = 0;  // the set's getter is on
     uint32_t mSharedSetters = 0;  // the set's setter is on
-    std::vector<double> mSharedValues;  // by slot; sized at the first one stored
+    std::vector<double> mSharedValues;  // by slot; sized at the first value other than 0
     VariableSource mSourceTag = VariableSource::kScene;
     Handle<GameObjectReference> mOwnerReference;  // only a game object's database has one
     ObserverList<ChangeObserver> mObservers;

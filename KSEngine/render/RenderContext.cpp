@@ -102,6 +102,7 @@ void RenderContext::Reset()
     mTextureIds.clear();
     mVertices.clear();
     mMeshRanges.clear();
+    ++mMeshEpoch;
     mFreeList.clear();
     mWholeArrayChanged = true;
 }
@@ -246,6 +247,7 @@ void RenderContext::RegisterMesh(uint64_t id, int32_t offset, int32_t count)
         DiscardMesh(id);
     }
     mMeshRanges[id] = {offset, count};
+    ++mMeshEpoch;
     MarkVertexRangeChanged(offset, count);
 }
 
@@ -253,6 +255,14 @@ RenderContext::MeshRange RenderContext::GetMeshRange(uint64_t id) const
 {
     auto found = mMeshRanges.find(id);
     return found != mMeshRanges.end() ? found->second : MeshRange{};
+}
+
+RenderContext::MeshRange RenderContext::GetMeshRange(uint64_t id, CachedMeshRange& cache) const
+{
+    if (cache.epoch != mMeshEpoch || cache.context != GetUniqueID()) {
+        cache = {GetUniqueID(), mMeshEpoch, GetMeshRange(id)};
+    }
+    return cache.range;
 }
 
 int32_t RenderContext::GetVertexOffsetForMesh(uint64_t id) const
@@ -283,6 +293,7 @@ void RenderContext::DiscardMesh(uint64_t id)
         }
     }
     mMeshRanges.erase(found);
+    ++mMeshEpoch;
 }
 
 int32_t RenderContext::GetTextureHandle(const Handle<Object>& image)

@@ -73,6 +73,15 @@ public:
         int32_t count = 0;
     };
     MeshRange GetMeshRange(uint64_t id) const;
+    // What a mesh owner keeps of its range so a frame finds it without a
+    // lookup; it stays good until the context makes, moves or forgets any range.
+    struct CachedMeshRange {
+        uint64_t context = kNullObjectID;  // the unique id of the context it came from
+        uint64_t epoch = 0;                // 0: nothing cached
+        MeshRange range;
+    };
+    // The registered range, from the cache while it is good, else looked up and kept there.
+    MeshRange GetMeshRange(uint64_t id, CachedMeshRange& cache) const;
     // -1 for an unknown id.
     int32_t GetVertexOffsetForMesh(uint64_t id) const;
     // 0 for an unknown id.
@@ -107,6 +116,8 @@ private:
     int32_t FallbackTexture(const Handle<Object>& image);
 
     std::vector<Vertex> mVertices;
+    // Grows whenever a registered range is made, moved or forgotten; caches of older epochs are stale.
+    uint64_t mMeshEpoch = 1;
     std::unordered_map<uint64_t, MeshRange> mMeshRanges;
     std::vector<Mesh> mDrawList;                // this frame's records
     std::vector<Mesh> mSortBuffer;              // kept so sorting allocates nothing per frame

@@ -283,32 +283,33 @@ private:
     Vector2 WorldPivotOffset(const WorldTransform& world) const;
     void SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame);
 
+    // What a frame reads of every object comes first, so it shares few cache lines.
     ValueReference mTransform[ObjectInfo::kTransformCount];  // constants 0, 0, 0, 1, 1 after Init
-    int32_t mLayer = 0;  // negative: replaced when added to a scene
-    Region mBounds;
-    Handle<StringObject> mName;
-    Handle<StringObject> mLayerPath;  // '/'-separated layer folders
-    uint8_t mEnabled = 0;
-    uint8_t mSaved = 0;
-    uint8_t mInheritRotation = 0;
-    uint8_t mLocked = 0;
-    uint64_t mIdentifier = 0;
-    uint64_t mParentIdentifier = 0;  // 0 for a root
-    Vector2 mPivotOffset;
-    uint64_t mClockIdentifier = 0;  // rewritten every frame by the time scale processor
-    uint64_t mFlags = 0;
     Handle<GameObject> mParent;
-    std::vector<Handle<GameObject>> mChildren;
-    int32_t mChildIndex = 0;  // -1 after Init
-    std::vector<Handle<GameComponent>> mComponents;
-    uint64_t mSceneIdentifier = 0;  // kNullObjectID while in no scene
-    Handle<VariableDatabase> mVariables;
-    Handle<ListDatabase> mLists;
+    Vector2 mPivotOffset;
+    uint64_t mFlags = 0;
+    int32_t mLayer = 0;  // negative: replaced when added to a scene
+    uint8_t mEnabled = 0;
+    uint8_t mInheritRotation = 0;
+    uint8_t mSaved = 0;
+    uint8_t mLocked = 0;
     int32_t mPositionChangeFrame = 0;
     int32_t mRotationChangeFrame = 0;
     int32_t mScaleChangeFrame = 0;
     int32_t mLayerChangeFrame = 0;
     int32_t mBoundsChangeFrame = 0;
+    int32_t mChildIndex = 0;  // -1 after Init
+    Region mBounds;
+    Handle<StringObject> mName;
+    Handle<StringObject> mLayerPath;  // '/'-separated layer folders
+    uint64_t mIdentifier = 0;
+    uint64_t mParentIdentifier = 0;  // 0 for a root
+    uint64_t mClockIdentifier = 0;  // rewritten every frame by the time scale processor
+    std::vector<Handle<GameObject>> mChildren;
+    std::vector<Handle<GameComponent>> mComponents;
+    uint64_t mSceneIdentifier = 0;  // kNullObjectID while in no scene
+    Handle<VariableDatabase> mVariables;
+    Handle<ListDatabase> mLists;
 };
 
 } // namespace KS

@@ -1,5 +1,8 @@
 #include "scene/GameObjectIdentifierIndex.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "scene/GameObject.h"
 
 namespace KS {
@@ -11,23 +14,73 @@ bool GameObjectIdentifierIndex::IsCurrent() const
     return mChangeCount == GameObject::GetIdentifierChangeCount();
 }
 
+size_t GameObjectIdentifierIndex::FirstSlot(uint64_t identifier) const
+{
+    // Identifiers may count up: the multiply spreads neighbours over the table.
+    return size_t((identifier * 0x9E3779B97F4A7C15ull) >> 20) & (mSlots.size() - 1);
+}
+
+void GameObjectIdentifierIndex::Reserve(size_t count)
+{
+    MakeRoom(count);
+}
+
+void GameObjectIdentifierIndex::MakeRoom(size_t entries)
+{
+    // Up to seven eighths full: a load reserves its objects' room once, and
+    // finding a parent by identifier is rare next to holding every object.
+    if ((entries + mRemoved) * 8 < mSlots.size() * 7) {
+        return;
+    }
+    std::vector<Slot> old;
+    old.swap(mSlots);
+    mSlots.assign(std::bit_ceil(std::max<size_t>(16, entries * 8 / 7 + 1)), Slot{});
+    mCount = 0;
+    mRemoved = 0;
+    for (const Slot& slot : old) {
+        if (slot.object != nullptr) {
+            Insert(slot.identifier, slot.object);
+        }
+    }
+}
+
+void GameObjectIdentifierIndex::Insert(uint64_t identifier, GameObject* object)
+{
+    MakeRoom(mCount + 1);
+    for (size_t at = FirstSlot(identifier);; at = (at + 1) & (mSlots.size() - 1)) {
+        Slot& slot = mSlots[at];
+        if (slot.object == nullptr) {
+            mRemoved -= slot.identifier == kRemoved ? 1 : 0;
+            slot = {identifier, object};
+            ++mCount;
+            return;
+        }
+    }
+}
+
 void GameObjectIdentifierIndex::Add(const Handle<GameObject>& object)
 {
     // A stale index is rebuilt whole at the next lookup anyway.
     if (IsCurrent()) {
-        mObjects.emplace(object->GetIdentifier(), object);
+        Insert(object->GetIdentifier(), object.Get());
     }
 }
 
 void GameObjectIdentifierIndex::Remove(const Handle<GameObject>& object)
 {
-    if (!IsCurrent()) {
+    if (!IsCurrent() || mSlots.empty()) {
         return;
     }
-    auto [first, last] = mObjects.equal_range(object->GetIdentifier());
-    for (auto entry = first; entry != last; ++entry) {
-        if (entry->second.Equal(object)) {
-            mObjects.erase(entry);
+    const uint64_t identifier = object->GetIdentifier();
+    for (size_t at = FirstSlot(identifier);; at = (at + 1) & (mSlots.size() - 1)) {
+        Slot& slot = mSlots[at];
+        if (slot.object == nullptr && slot.identifier != kRemoved) {
+            return;
+        }
+        if (slot.object == object.Get() && slot.identifier == identifier) {
+            slot = {kRemoved, nullptr};
+            --mCount;
+            ++mRemoved;
             return;
         }
     }
@@ -38,22 +91,31 @@ Handle<GameObject> GameObjectIdentifierIndex::Find(uint64_t identifier, const Ob
     if (!IsCurrent()) {
         Rebuild(objects);
     }
-    auto [first, last] = mObjects.equal_range(identifier);
-    const Handle<GameObject>* earliest = nullptr;
-    for (auto entry = first; entry != last; ++entry) {
-        if (earliest == nullptr || entry->second < *earliest) {
-            earliest = &entry->second;
+    if (mSlots.empty()) {
+        return Handle<GameObject>();
+    }
+    GameObject* earliest = nullptr;
+    for (size_t at = FirstSlot(identifier);; at = (at + 1) & (mSlots.size() - 1)) {
+        const Slot& slot = mSlots[at];
+        if (slot.object == nullptr && slot.identifier != kRemoved) {
+            break;
+        }
+        if (slot.object != nullptr && slot.identifier == identifier &&
+            (earliest == nullptr || slot.object->GetUniqueID() < earliest->GetUniqueID())) {
+            earliest = slot.object;
         }
     }
-    return earliest != nullptr ? *earliest : Handle<GameObject>();
+    return Handle<GameObject>(earliest);
 }
 
 void GameObjectIdentifierIndex::Rebuild(const ObjectSet& objects)
 {
-    mObjects.clear();
-    mObjects.reserve(objects.size());
+    mSlots.clear();
+    mCount = 0;
+    mRemoved = 0;
+    MakeRoom(objects.size());
     for (const Handle<GameObject>& object : objects) {
-        mObjects.emplace(object->GetIdentifier(), object);
+        Insert(object->GetIdentifier(), object.Get());
     }
     mChangeCount = GameObject::GetIdentifierChangeCount();
 }

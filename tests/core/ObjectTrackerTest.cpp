@@ -277,10 +277,17 @@ TEST_F(ObjectTrackerTest, CopiesAndResolvesRacingDestructionNeverReviveAnObject)
     std::atomic<int> resolvedLive{0};
     std::vector<std::vector<uint64_t>> created(kDestroyers);
 
+    // The destroyers wait for every reader and go on (within a bound) until
+    // one has resolved a live object: creation is fast, and on a busy machine
+    // the readers could otherwise miss the whole run and leave the race untried.
+    std::atomic<int> readersStarted{0};
     std::vector<std::thread> threads;
     for (int d = 0; d < kDestroyers; ++d) {
         threads.emplace_back([&, d] {
-            for (int round = 0; round < kRounds; ++round) {
+            while (readersStarted < kReaders) {
+                std::this_thread::yield();
+            }
+            for (int round = 0; round < kRounds || (resolvedLive == 0 && round < kRounds * 100); ++round) {
                 int32_t pool = round % 2 == 0 ? sharedPool : tracker->CreatePool();
                 std::vector<KS::Handle<Probe>> batch;
                 for (int i = 0; i < kBatch; ++i) {
@@ -297,6 +304,7 @@ TEST_F(ObjectTrackerTest, CopiesAndResolvesRacingDestructionNeverReviveAnObject)
     for (int r = 0; r < kReaders; ++r) {
         threads.emplace_back([&, r] {
             size_t next = size_t(r);
+            ++readersStarted;
             while (destroyersLeft > 0) {
                 KS::Handle<Probe> copy = kept[next % kept.size()];
                 if (!copy.Valid() || copy->GetReferenceCount() < 2) {
@@ -328,7 +336,11 @@ TEST_F(ObjectTrackerTest, CopiesAndResolvesRacingDestructionNeverReviveAnObject)
             EXPECT_FALSE(KS::ResolveUniqueID(id).Valid());
         }
     }
-    int total = kDestroyers * kRounds * kBatch;
+    int total = 0;
+    for (const std::vector<uint64_t>& ids : created) {
+        total += int(ids.size());
+    }
+    EXPECT_GE(total, kDestroyers * kRounds * kBatch);
     EXPECT_EQ(int(unique.size()), total);
     EXPECT_EQ(Probe::sShutdowns, total);
     EXPECT_EQ(Probe::sDestroyed, total);

@@ -93,6 +93,40 @@ TEST_F(RenderContextTest, RegisteringAnotherRangeFreesTheOldOne)
     EXPECT_EQ(context.GetFreeList().size(), 1u);
 }
 
+// A range an owner keeps answers as a lookup would after every change that
+// can make, move or forget ranges.
+TEST_F(RenderContextTest, AKeptRangeFollowsEveryChangeOfTheRanges)
+{
+    struct Change {
+        const char* name;
+        void (*apply)(RenderContext& context);
+    };
+    const Change changes[] = {
+        {"moved", [](RenderContext& context) { context.RegisterMesh(1, context.AllocateVerts(12), 12); }},
+        {"discarded", [](RenderContext& context) { context.DiscardMesh(1); }},
+        {"reset", [](RenderContext& context) { context.Reset(); }},
+        {"other mesh moved", [](RenderContext& context) { context.RegisterMesh(2, context.AllocateVerts(6), 6); }},
+    };
+    for (const Change& change : changes) {
+        RenderContext& context = *mContext;
+        context.Reset();
+        context.RegisterMesh(1, context.AllocateVerts(6), 6);
+        context.RegisterMesh(2, context.AllocateVerts(6), 6);
+        RenderContext::CachedMeshRange kept;
+        ASSERT_EQ(context.GetMeshRange(1, kept).offset, 0) << change.name;
+        change.apply(context);
+        const RenderContext::MeshRange looked = context.GetMeshRange(1);
+        const RenderContext::MeshRange cached = context.GetMeshRange(1, kept);
+        EXPECT_EQ(cached.offset, looked.offset) << change.name;
+        EXPECT_EQ(cached.count, looked.count) << change.name;
+    }
+    // A mesh unknown when first asked for is found once registered.
+    RenderContext::CachedMeshRange kept;
+    EXPECT_EQ(mContext->GetMeshRange(9, kept).offset, -1);
+    mContext->RegisterMesh(9, mContext->AllocateVerts(3), 3);
+    EXPECT_EQ(mContext->GetMeshRange(9, kept).count, 3);
+}
+
 TEST_F(RenderContextTest, AMeshRegisteredWithoutARangeDiscardsCleanly)
 {
     RenderContext& context = *mContext;

@@ -336,6 +336,32 @@ TEST_F(SceneTest, LookupByIdentifierFollowsTheObjectsAndTheirIdentifiers)
     EXPECT_FALSE(mScene->FindObjectByIdentifier(before).Valid());
 }
 
+// Many objects leaving and coming back, past several growths of the index:
+// every one is found while in the scene and none after it left.
+TEST_F(SceneTest, LookupByIdentifierHoldsThroughChurn)
+{
+    std::vector<Handle<GameObject>> objects;
+    for (int32_t i = 0; i < 300; ++i) {
+        objects.push_back(mRoot.AddObject(*mScene));
+    }
+    for (int32_t round = 0; round < 3; ++round) {
+        for (size_t i = size_t(round); i < objects.size(); i += 2) {
+            mScene->RemoveObject(objects[i]);
+        }
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const bool in = (i % 2) != size_t(round % 2) || i < size_t(round);
+            ASSERT_EQ(mScene->FindObjectByIdentifier(objects[i]->GetIdentifier()).Equal(objects[i]), in)
+                << "object " << i << " in round " << round;
+        }
+        for (size_t i = size_t(round); i < objects.size(); i += 2) {
+            mScene->AddObject(objects[i]);
+        }
+    }
+    for (const Handle<GameObject>& object : objects) {
+        ASSERT_TRUE(mScene->FindObjectByIdentifier(object->GetIdentifier()).Equal(object));
+    }
+}
+
 TEST_F(SceneTest, LookupsAnswerNullWhenNothingMatches)
 {
     Handle<GameObject> first = mRoot.AddObject(*mScene);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/ObjectMutex.h"
+
+namespace KS {
+
+// Blocks of one size carved from 64 KiB chunks, so objects of one type made
+// one after another lie one after another in memory and a frame that walks
+// them reads memory in order. A chunk goes back to the heap once its last
+// block is freed (one empty chunk is kept against churn). Any thread; one
+// mutex per pool.
+class BlockPool {
+public:
+    static constexpr size_t kChunkBytes = size_t(64) * 1024;
+    // Larger blocks, or stricter alignments, are not pooled: too few fit a chunk.
+    static constexpr size_t kLargestBlock = 4096;
+    static constexpr size_t kLargestAlignment = 64;
+
+    static constexpr bool Pools(size_t size, size_t alignment)
+    {
+        return size <= kLargestBlock && alignment <= kLargestAlignment;
+    }
+
+    // blockSize and alignment must pass Pools.
+    BlockPool(size_t blockSize, size_t alignment);
+    ~BlockPool();
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+
+    // Never null: a failed chunk allocation ends the program as a failed new does.
+    void* Allocate();
+    // Any address inside a block Allocate gave out, from any pool; null is ignored.
+    static void Free(void* block);
+
+    size_t GetBlockSize() const { return mBlockSize; }
+    // Blocks given out and not freed.
+    int64_t GetBlocksInUse() const;
+    // Chunks held from the heap, the spare one included.
+    int32_t GetChunkCount() const;
+
+private:
+    struct Chunk;
+
+    Chunk* NewChunk();
+    void FreeInChunk(Chunk& chunk, void* address);
+    void Unlink(Chunk& chunk);
+    void PushPartial(Chunk& chunk);
+    void ReleaseChunk(Chunk* chunk);
+
+    mutable ObjectMutex mMutex;
+    size_t mBlockSize;
+    size_t mFirstOffset;    // of the first block from the chunk's start, past the header
+    Chunk* mPartial = nullptr;  // chunks with room, the one allocated from first
+    Chunk* mSpare = nullptr;    // an empty chunk kept for the next allocation
+    int64_t mBlocksInUse = 0;
+    int32_t mChunkCount = 0;
+};
+
+} // namespace KS
