@@ -213,14 +213,6 @@ void ActionSequence::Update()
     RunNext();
 }
 
-bool ActionSequence::Complete() const
-{
-    if (IsRecordIndex(mCurrent)) {
-        return false;
-    }
-    return mPending.empty();
-}
-
 bool ActionSequence::IsPending(int32_t index) const
 {
     return std::find(mPending.begin(), mPending.end(), index) != mPending.end();
