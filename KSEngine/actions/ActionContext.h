@@ -20,7 +20,7 @@ struct ActionContext {
     uint64_t clockID = 0;          // the clock timed actions read
     DebugTag debugTag = kDebugTagNone;  // tag of the designer log lines of this invocation
     ValueReference returnValue;    // usually a link to a variable of the caller; else a constant 0
-    uint64_t invocationID = 0;     // one invocation across its nested sequences
+    uint64_t invocationID = 0;     // one invocation across its nested sequences; never 0 once made, never reused on a thread
     double parameters[kParameterCount] = {};  // "Parameters/Parameter 1" to "Parameters/Parameter 10"
 
     // Every id 0, no tag, a constant 0 return value, zero parameters and a fresh invocation id.

@@ -27,33 +27,36 @@ bool IsParameterID(uint64_t id)
 } // namespace
 
 // Makes the monitor the one its pool's actions reach while a start or an
-// update runs, with the root's managers looked up once for the whole call.
+// update runs, with the root's managers of the frame at hand.
 class ActionMonitor::ActiveScope {
 public:
-    explicit ActiveScope(ActionMonitor& monitor) : mMonitor(monitor), mPrevious(sActive)
+    explicit ActiveScope(ActionMonitor& monitor) : mPrevious(sActive)
     {
         if (mPrevious != &monitor) {
-            const RootServices root(monitor.GetPool());
-            monitor.mTime = root.Get<TimeManager>();
-            monitor.mDebug = root.Get<DebugManager>();
+            monitor.RefreshServices();
         }
         sActive = &monitor;
     }
-    ~ActiveScope()
-    {
-        sActive = mPrevious;
-        if (mPrevious != &mMonitor) {
-            mMonitor.mTime.Clear();
-            mMonitor.mDebug.Clear();
-        }
-    }
+    ~ActiveScope() { sActive = mPrevious; }
     ActiveScope(const ActiveScope&) = delete;
     ActiveScope& operator=(const ActiveScope&) = delete;
 
 private:
-    ActionMonitor& mMonitor;
     ActionMonitor* mPrevious;
 };
+
+void ActionMonitor::RefreshServices()
+{
+    // A root's managers stay put within a frame; thousands of starts in one
+    // frame would otherwise each pay two lookups through the root.
+    if (mTime.Valid() && mTime->GetFrameNumber() == mServicesFrame) {
+        return;
+    }
+    const RootServices root(GetPool());
+    mTime = root.Get<TimeManager>();
+    mDebug = root.Get<DebugManager>();
+    mServicesFrame = mTime.Valid() ? mTime->GetFrameNumber() : 0;
+}
 
 ActionMonitor* ActionMonitor::FindForPool(int32_t pool)
 {

@@ -57,8 +57,8 @@ public:
         const ActionMonitor* monitor = ForPool(pool);
         return monitor != nullptr ? monitor->GetTopContext() : nullptr;
     }
-    // The root's time and debug managers, looked up once per update or start
-    // while a monitor of the pool runs; null when the root has none.
+    // The root's time and debug managers, looked up once a frame while a
+    // monitor of the pool runs, else at each call; null when the root has none.
     static TimeManager* TimeManagerOf(int32_t pool)
     {
         return IsActiveFor(pool) ? sActive->mTime.Get() : FindTimeManager(pool);
@@ -135,6 +135,8 @@ private:
     // The monitor whose start or update runs actions on this thread now.
     static inline thread_local ActionMonitor* sActive = nullptr;
 
+    // Looks the root's managers up unless this frame already did.
+    void RefreshServices();
     // Pushes the context, runs the sequence, and keeps it when it did not finish.
     void Start(const Handle<ActionSequence>& sequence, const char* name, ActionContext& context);
     // The context whose return value "Return Value" reaches: the top one, or,
@@ -148,8 +150,11 @@ private:
     std::vector<Handle<ActionSequence>> mPendingRemove;
     std::vector<ActionContext*> mContexts;       // the invocations running now; the last is the top
     std::vector<Handle<ActionSequence>> mDropped;  // let go after an update's walk, not inside it
-    Handle<TimeManager> mTime;                   // the root's, while a call of this monitor runs
+    // The root's managers, looked up again by the first call of a later frame;
+    // held until then or until Shutdown.
+    Handle<TimeManager> mTime;
     Handle<DebugManager> mDebug;
+    int32_t mServicesFrame = 0;                  // the time manager's frame number at the lookup
     bool mPaused = false;
     int32_t mPauseFrame = 0;
 };

@@ -174,6 +174,7 @@ void ActionSequence::Update()
     if (!mPending.empty()) {
         const uint32_t stamp = mRunStamp;
         const float now = SecondsSinceStart(GetPool());
+        bool completed = false;
         mUpdatePass = true;
         for (mUpdateCursor = 0; mUpdateCursor < int32_t(mPending.size()); ++mUpdateCursor) {
             const int32_t index = mPending[size_t(mUpdateCursor)];
@@ -193,10 +194,14 @@ void ActionSequence::Update()
             mRecords[size_t(remaining)].lastActiveTime = now;
             if (action->Complete()) {
                 mPending[size_t(mUpdateCursor)] = -1;
+                completed = true;
             }
         }
         mUpdatePass = false;
-        mPending.erase(std::remove(mPending.begin(), mPending.end(), -1), mPending.end());
+        // Most frames every pending action is still pending.
+        if (completed) {
+            mPending.erase(std::remove(mPending.begin(), mPending.end(), -1), mPending.end());
+        }
     }
     if (mWaiting) {
         if (IsPending(mCurrent)) {
@@ -206,14 +211,6 @@ void ActionSequence::Update()
         ++mCurrent;
     }
     RunNext();
-}
-
-bool ActionSequence::Complete() const
-{
-    if (IsRecordIndex(mCurrent)) {
-        return false;
-    }
-    return mPending.empty();
 }
 
 bool ActionSequence::IsPending(int32_t index) const

@@ -49,8 +49,9 @@ public:
     void RunNext();
     // Advances the pending actions once and resumes when they allow it.
     void Update();
-    // True when no record remains to run and none is pending.
-    bool Complete() const;
+    // True when no record remains to run and none is pending. Inline: the
+    // monitor asks every running sequence each frame.
+    bool Complete() const { return !IsRecordIndex(mCurrent) && mPending.empty(); }
     // Idle again; records and enabled flags stay.
     void Reset();
     // -1 when idle; else the next record to run or the blocking one waited for.
