@@ -2,12 +2,91 @@
 
 #include <string>
 
+#include "actions/ActionSequence.h"
+#include "core/DebugManager.h"
+#include "core/Log.h"
 #include "core/RootServices.h"
 #include "core/TimeManager.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableScopes.h"
+#include "scene/GameObject.h"
+#include "scene/ObjectClock.h"
 
 namespace KS {
+
+namespace {
+
+constexpr size_t kPrefetchDistance = 8;  // entries ahead
+
+// The monitor whose start or update runs actions on this thread now.
+thread_local ActionMonitor* sActive = nullptr;
+
+bool IsParameterID(uint64_t id)
+{
+    return id >= ActionMonitor::kFirstParameterID &&
+           id < ActionMonitor::kFirstParameterID + uint64_t(ActionMonitor::kParameterCount);
+}
+
+} // namespace
+
+// Makes the monitor the one its pool's actions reach while a start or an
+// update runs, with the root's managers looked up once for the whole call.
+class ActionMonitor::ActiveScope {
+public:
+    explicit ActiveScope(ActionMonitor& monitor) : mMonitor(monitor), mPrevious(sActive)
+    {
+        if (mPrevious != &monitor) {
+            const RootServices root(monitor.GetPool());
+            monitor.mTime = root.Get<TimeManager>();
+            monitor.mDebug = root.Get<DebugManager>();
+        }
+        sActive = &monitor;
+    }
+    ~ActiveScope()
+    {
+        sActive = mPrevious;
+        if (mPrevious != &mMonitor) {
+            mMonitor.mTime.Clear();
+            mMonitor.mDebug.Clear();
+        }
+    }
+    ActiveScope(const ActiveScope&) = delete;
+    ActiveScope& operator=(const ActiveScope&) = delete;
+
+private:
+    ActionMonitor& mMonitor;
+    ActionMonitor* mPrevious;
+};
+
+ActionMonitor* ActionMonitor::ForPool(int32_t pool)
+{
+    if (sActive != nullptr && sActive->GetPool() == pool) {
+        return sActive;
+    }
+    return RootServices(pool).Get<ActionMonitor>().Get();
+}
+
+const ActionMonitor::ActionContext* ActionMonitor::TopContextOf(int32_t pool)
+{
+    const ActionMonitor* monitor = ForPool(pool);
+    return monitor != nullptr ? monitor->GetTopContext() : nullptr;
+}
+
+TimeManager* ActionMonitor::TimeManagerOf(int32_t pool)
+{
+    if (sActive != nullptr && sActive->GetPool() == pool) {
+        return sActive->mTime.Get();
+    }
+    return RootServices(pool).Get<TimeManager>().Get();
+}
+
+DebugManager* ActionMonitor::DebugManagerOf(int32_t pool)
+{
+    if (sActive != nullptr && sActive->GetPool() == pool) {
+        return sActive->mDebug.Get();
+    }
+    return RootServices(pool).Get<DebugManager>().Get();
+}
 
 void ActionMonitor::Init()
 {
@@ -20,6 +99,23 @@ void ActionMonitor::Init()
     SetupProxyVariables();
     mPaused = false;
     mPauseFrame = 0;
+}
+
+void ActionMonitor::Shutdown()
+{
+    for (std::vector<ActionWithContext>* list : {&mRunning, &mPendingAdd}) {
+        for (ActionWithContext& entry : *list) {
+            if (entry.sequence.Valid()) {
+                entry.sequence->SetHeldByMonitor(false);
+            }
+        }
+        list->clear();
+    }
+    mPendingRemove.clear();
+    mContexts.clear();
+    mDropped.clear();
+    mTime.Clear();
+    mDebug.Clear();
 }
 
 void ActionMonitor::SetupProxyVariables()
@@ -36,6 +132,214 @@ void ActionMonitor::SetupProxyVariables()
     setup(kReturnValueID, "Return Value");
 }
 
+// Starting -------------------------------------------------------------------
+
+void ActionMonitor::RunAction(const Handle<ActionSequence>& sequence, const char* name,
+                              const Handle<GameObject>& owner, DebugTag tag)
+{
+    ActionContext context = ActionContext::MakeDefault();
+    if (owner.Valid()) {
+        context.ownerObjectID = owner->GetIdentifier();
+        context.clockID = ObjectClock::FindIdentifier(*owner);
+    }
+    context.debugTag = tag;
+    Start(sequence, name, context);
+}
+
+void ActionMonitor::RunActionWithCurrentContext(const Handle<ActionSequence>& sequence, const char* name)
+{
+    const ActionContext* top = GetTopContext();
+    ActionContext context = top != nullptr ? *top : ActionContext::MakeDefault();
+    Start(sequence, name, context);
+}
+
+void ActionMonitor::RunActionWithCustomContext(const Handle<ActionSequence>& sequence, const char* name,
+                                               const ActionContext& context)
+{
+    ActionContext copy = context;
+    Start(sequence, name, copy);
+}
+
+void ActionMonitor::Start(const Handle<ActionSequence>& sequence, const char* name, ActionContext& context)
+{
+    if (!sequence.Valid()) {
+        KS_ERROR("ActionMonitor: no sequence to run for \"%s\"", name != nullptr ? name : "");
+        return;
+    }
+    // A trigger that arrives while its sequence runs is dropped, not queued.
+    if (!sequence->IsIdle()) {
+        return;
+    }
+    ActiveScope scope(*this);
+    mContexts.push_back(&context);
+    sequence->Run(name);
+    mContexts.pop_back();
+    // Reset and started again inside its own run, it keeps the entry it has.
+    if (!sequence->IsIdle() && !sequence->IsHeldByMonitor()) {
+        sequence->SetHeldByMonitor(true);
+        mPendingAdd.push_back(ActionWithContext{sequence, std::move(context)});
+    }
+}
+
+void ActionMonitor::AddAction(const ActionWithContext& entry)
+{
+    if (!entry.sequence.Valid() || entry.sequence->IsHeldByMonitor()) {
+        return;
+    }
+    entry.sequence->SetHeldByMonitor(true);
+    mPendingAdd.push_back(entry);
+}
+
+void ActionMonitor::RemoveAction(const ActionWithContext& entry)
+{
+    if (entry.sequence.Valid()) {
+        mPendingRemove.push_back(entry.sequence);
+    }
+}
+
+// The frame's update ------------------------------------------------------------
+
+void ActionMonitor::UpdateActions()
+{
+    ActiveScope scope(*this);
+    for (ActionWithContext& entry : mPendingAdd) {
+        mRunning.push_back(std::move(entry));
+    }
+    mPendingAdd.clear();
+    for (const Handle<ActionSequence>& removed : mPendingRemove) {
+        for (auto entry = mRunning.begin(); entry != mRunning.end(); ++entry) {
+            if (entry->sequence.Equal(removed)) {
+                entry->sequence->SetHeldByMonitor(false);
+                entry->sequence->Reset();
+                mRunning.erase(entry);
+                break;
+            }
+        }
+    }
+    mPendingRemove.clear();
+
+    // Kept entries move down in place. A dropped sequence is let go only after
+    // the walk, so whatever its release destroys cannot run inside it.
+    size_t kept = 0;
+    const size_t count = mRunning.size();
+    for (size_t i = 0; i < count; ++i) {
+        // Sequences live apart on the heap; asking for a later one early hides most of the wait for it.
+        if (i + kPrefetchDistance < count) {
+            __builtin_prefetch(mRunning[i + kPrefetchDistance].sequence.Get());
+        }
+        ActionWithContext& entry = mRunning[i];
+        ActionSequence* sequence = entry.sequence.Get();
+        bool keep = false;
+        // The entry's own reference is the only one left: its holder has gone.
+        if (sequence->GetReferenceCount() > 1) {
+            mContexts.push_back(&entry.context);
+            sequence->Update();
+            mContexts.pop_back();
+            if (sequence->Complete()) {
+                sequence->Reset();
+            } else {
+                keep = true;
+            }
+        }
+        if (keep) {
+            if (kept != i) {
+                mRunning[kept] = std::move(entry);
+            }
+            ++kept;
+        } else {
+            sequence->SetHeldByMonitor(false);
+            mDropped.push_back(std::move(entry.sequence));
+        }
+    }
+    mRunning.erase(mRunning.begin() + std::ptrdiff_t(kept), mRunning.end());
+    mDropped.clear();
+}
+
+// Contexts -------------------------------------------------------------------
+
+const ActionMonitor::ActionContext* ActionMonitor::GetTopContext() const
+{
+    return mContexts.empty() ? nullptr : mContexts.back();
+}
+
+void ActionMonitor::SetCurrentObject(const Handle<GameObject>& object)
+{
+    if (mContexts.empty()) {
+        return;
+    }
+    const uint64_t current = object.Valid() ? object->GetIdentifier() : 0;
+    const uint64_t owner = mContexts.back()->ownerObjectID;
+    const uint64_t invocation = mContexts.back()->invocationID;
+    auto sameInvocation = [owner, invocation](const ActionContext& context) {
+        return context.ownerObjectID == owner && context.invocationID == invocation;
+    };
+    for (auto context = mContexts.rbegin(); context != mContexts.rend() && sameInvocation(**context); ++context) {
+        (*context)->currentObjectID = current;
+    }
+    // Entries moved down during an update have left an empty sequence behind.
+    for (ActionWithContext& entry : mRunning) {
+        if (entry.sequence.Get() != nullptr && sameInvocation(entry.context)) {
+            entry.context.currentObjectID = current;
+        }
+    }
+}
+
+double ActionMonitor::GetParameter(int32_t index) const
+{
+    if (mContexts.empty() || index < 0 || index >= kParameterCount) {
+        return 0.0;
+    }
+    return mContexts.back()->parameters[index];
+}
+
+void ActionMonitor::SetParameter(int32_t index, double value)
+{
+    if (mContexts.empty() || index < 0 || index >= kParameterCount) {
+        return;
+    }
+    mContexts.back()->parameters[index] = value;
+}
+
+ActionMonitor::ActionContext* ActionMonitor::ReturnValueContext()
+{
+    for (auto context = mContexts.rbegin(); context != mContexts.rend(); ++context) {
+        if ((*context)->returnValue.GetVariableIdentifier() != kReturnValueID) {
+            return *context;
+        }
+    }
+    return nullptr;
+}
+
+double ActionMonitor::ReadProxy(uint64_t id)
+{
+    if (mContexts.empty()) {
+        return 0.0;
+    }
+    if (IsParameterID(id)) {
+        return mContexts.back()->parameters[id - kFirstParameterID];
+    }
+    const ActionContext* context = id == kReturnValueID ? ReturnValueContext() : nullptr;
+    return context != nullptr ? context->returnValue.Get(GetPool()) : 0.0;
+}
+
+void ActionMonitor::WriteProxy(uint64_t id, double value)
+{
+    if (mContexts.empty()) {
+        return;
+    }
+    if (IsParameterID(id)) {
+        mContexts.back()->parameters[id - kFirstParameterID] = value;
+        return;
+    }
+    const ActionContext* context = id == kReturnValueID ? ReturnValueContext() : nullptr;
+    if (context != nullptr) {
+        ValueReference link = context->returnValue;
+        link.Set(value, GetPool());
+    }
+}
+
+// Pausing ----------------------------------------------------------------------
+
 void ActionMonitor::PauseExecution()
 {
     if (mPaused) {
@@ -46,21 +350,28 @@ void ActionMonitor::PauseExecution()
     mPauseFrame = root.Valid() && root.Get<TimeManager>().Valid() ? root.Get<TimeManager>()->GetFrameNumber() : 0;
 }
 
+void ActionMonitor::ClearExecutionPaused()
+{
+    const Handle<TimeManager> time = RootServices(GetPool()).Get<TimeManager>();
+    if (mPaused && time.Valid() && mPauseFrame < time->GetFrameNumber()) {
+        mPaused = false;
+    }
+}
+
 double GetActionProxyVariable(uint64_t id, const Handle<GameObjectReference>& owner, int32_t pool)
 {
-    // No action sequence can run yet, so there is never a context to read from.
-    (void)id;
     (void)owner;
-    (void)pool;
-    return 0.0;
+    ActionMonitor* monitor = ActionMonitor::ForPool(pool);
+    return monitor != nullptr ? monitor->ReadProxy(id) : 0.0;
 }
 
 void SetActionProxyVariable(double value, uint64_t id, const Handle<GameObjectReference>& owner, int32_t pool)
 {
-    (void)value;
-    (void)id;
     (void)owner;
-    (void)pool;
+    ActionMonitor* monitor = ActionMonitor::ForPool(pool);
+    if (monitor != nullptr) {
+        monitor->WriteProxy(id, value);
+    }
 }
 
 } // namespace KS

@@ -1,48 +1,142 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "core/Handle.h"
+#include "actions/ActionContext.h"
 #include "components/FrameEventRunner.h"
+#include "core/DebugTag.h"
+#include "core/Handle.h"
 #include "core/Object.h"
 
 namespace KS {
 
+class ActionSequence;
+class DebugManager;
+class GameObject;
 class GameObjectReference;
+class TimeManager;
 class VariableDatabase;
 
-// Runs and watches the action sequences of one root, and those a sprite
-// animation's frame events start.
+// The one runner of the action sequences of a root. Components and actions
+// hand it a sequence and the context to run it in; it runs the sequence's
+// first actions at once, keeps the sequences that did not finish and updates
+// each once per frame through the action processor. It keeps the stack of
+// invocation contexts the running actions read, publishes their parameters
+// and return value as variables, and pauses every script for a debug break.
+//
+// A sequence runs only while something besides the monitor holds it: when its
+// component or action goes, it is dropped at the next update. A sequence that
+// is already running is never started twice: the start is dropped, not
+// queued. Main thread only.
 class ActionMonitor : public FrameEventRunner {
 public:
+    using ActionContext = KS::ActionContext;
+
+    struct ActionWithContext {
+        Handle<ActionSequence> sequence;
+        ActionContext context;  // the entry's own copy, carried between frames
+    };
+
     // Built-in variables through which a running sequence reads its call's values.
     static constexpr uint64_t kFirstParameterID = 11;  // "Parameters/Parameter 1"; 10 in a row
-    static constexpr int32_t kParameterCount = 10;
+    static constexpr int32_t kParameterCount = ActionContext::kParameterCount;
     static constexpr uint64_t kReturnValueID = 100;    // "Return Value"
+
+    // The monitor of the pool's root: the one running actions on this thread
+    // when it serves that pool, else the root's; null when there is none.
+    // Valid while the root holds it.
+    static ActionMonitor* ForPool(int32_t pool);
+    // Its top context; null when no invocation runs.
+    static const ActionContext* TopContextOf(int32_t pool);
+    // The root's time and debug managers, looked up once per update or start
+    // while a monitor of the pool runs; null when the root has none.
+    static TimeManager* TimeManagerOf(int32_t pool);
+    static DebugManager* DebugManagerOf(int32_t pool);
 
     // Creates the proxy variables.
     void Init() override;
+    // Lets go of every sequence it runs.
+    void Shutdown() override;
 
     // Value references and expressions look here after the owner object's variables.
     Handle<VariableDatabase> GetVariables() const { return mVariables; }
     // Creates whichever proxy variable is missing and binds each to the running context.
     void SetupProxyVariables();
 
+    // Each starts an idle sequence at once; one that did not finish joins the
+    // running list at the next update. For an owner object in a new
+    // invocation: its identifier, its clock (or its nearest ancestor's) and the tag.
+    void RunAction(const Handle<ActionSequence>& sequence, const char* name, const Handle<GameObject>& owner,
+                   DebugTag tag);
+    // Inside the running invocation (a copy of the top context), or a new one when none runs.
+    void RunActionWithCurrentContext(const Handle<ActionSequence>& sequence, const char* name);
+    void RunActionWithCustomContext(const Handle<ActionSequence>& sequence, const char* name,
+                                    const ActionContext& context);
+
+    // The per-frame step: merges the started and removed sequences, then
+    // updates each running one in its context and drops those that finished
+    // (reset) or that nothing holds any more (not reset).
+    void UpdateActions();
+    // Queues an entry as a start does; dropped when its sequence already has one.
+    void AddAction(const ActionWithContext& entry);
+    // At the next update the entry's sequence leaves the running list and is
+    // reset, so a later trigger can start it again.
+    void RemoveAction(const ActionWithContext& entry);
+    // The sequences updated each frame, in update order.
+    const std::vector<ActionWithContext>& GetRunningActions() const { return mRunning; }
+
+    // Sets the current object of the running invocation: every context of
+    // its owner and invocation down the stack, and every running entry of it.
+    void SetCurrentObject(const Handle<GameObject>& object);
+    // Parameter 0 to 9 of the top context; 0 and no effect when none runs.
+    double GetParameter(int32_t index) const;
+    void SetParameter(int32_t index, double value);
+    // The context the running actions read; null when none runs.
+    const ActionContext* GetTopContext() const;
+    int32_t GetContextDepth() const { return int32_t(mContexts.size()); }
+
     // A debug break: no sequence advances until the root's frame counter has moved on.
     // The frame of the first break is kept when already paused.
     void PauseExecution();
+    // Ends the pause once the frame counter has moved past the pause frame.
+    void ClearExecutionPaused();
     bool IsExecutionPaused() const { return mPaused; }
     // The time manager's frame number at the break; 0 without a time manager.
     int32_t GetPauseFrame() const { return mPauseFrame; }
 
+    // The proxy accessors' view of the stack, see GetActionProxyVariable.
+    double ReadProxy(uint64_t id);
+    void WriteProxy(uint64_t id, double value);
+
 private:
+    class ActiveScope;
+
+    // Pushes the context, runs the sequence, and keeps it when it did not finish.
+    void Start(const Handle<ActionSequence>& sequence, const char* name, ActionContext& context);
+    // The context whose return value "Return Value" reaches: the top one, or,
+    // while a context's return value links "Return Value" itself (its
+    // caller's), the first one below that does not.
+    ActionContext* ReturnValueContext();
+
     Handle<VariableDatabase> mVariables;
+    std::vector<ActionWithContext> mRunning;     // updated each frame, in order
+    std::vector<ActionWithContext> mPendingAdd;  // started since the last update
+    std::vector<Handle<ActionSequence>> mPendingRemove;
+    std::vector<ActionContext*> mContexts;       // the invocations running now; the last is the top
+    std::vector<Handle<ActionSequence>> mDropped;  // let go after an update's walk, not inside it
+    Handle<TimeManager> mTime;                   // the root's, while a call of this monitor runs
+    Handle<DebugManager> mDebug;
     bool mPaused = false;
     int32_t mPauseFrame = 0;
 };
 
-// The proxy accessors, for the action monitor of the root of pool. With no
-// sequence running a proxy reads 0 and a write is dropped; the owner is not used.
+// The proxy accessors, for the action monitor of the root of pool: ids 11 to
+// 20 are the top context's parameters, 100 its return value (a linked
+// variable is read and written; a constant reads as itself and takes no
+// write; one linked to "Return Value" itself reaches the caller's). With no
+// sequence running a proxy reads 0 and a write is dropped;
+// the owner is not used.
 double GetActionProxyVariable(uint64_t id, const Handle<GameObjectReference>& owner, int32_t pool);
 void SetActionProxyVariable(double value, uint64_t id, const Handle<GameObjectReference>& owner, int32_t pool);
 

@@ -1,6 +1,18 @@
 #include "actions/ActionProcessor.h"
 
+#include "actions/ActionMonitor.h"
+#include "core/RootServices.h"
+
 namespace KS {
+
+void ActionProcessor::Process()
+{
+    const Handle<ActionMonitor> monitor = RootServices(GetPool()).Get<ActionMonitor>();
+    if (monitor.Valid()) {
+        monitor->ClearExecutionPaused();
+        monitor->UpdateActions();
+    }
+}
 
 const char* ActionProcessor::GetName() const
 {

@@ -1,7 +1,5 @@
 #include "app/AppRoot.h"
 
-#include "core/HostCallbacks.h"
-
 #include <vector>
 
 #include "actions/ActionMonitor.h"
@@ -52,15 +50,6 @@ constexpr int32_t kPlayerSlotCount = 4;
 int32_t sPlayerPools[kPlayerSlotCount] = {0, 0, 0, 0};  // 0: not created yet
 std::vector<int32_t> sCurrentPoolStack;
 
-// How a debug break reaches the running actions of the root that broke.
-void PauseActionsOfPool(int32_t pool)
-{
-    Handle<AppRoot> root = AppRoot::GetInstance(pool);
-    if (root.Valid() && root->Get<ActionMonitor>().Valid()) {
-        root->Get<ActionMonitor>()->PauseExecution();
-    }
-}
-
 // The roots' answers to RootServices, which every floor below asks.
 class AppRootProvider final : public RootProvider {
 public:
@@ -88,7 +77,6 @@ const bool sProviderInstalled = (RootServices::InstallProvider(&sProvider), true
 template <typename T>
 Handle<AppRoot> BuildRoot(int32_t pool, T setup)
 {
-    KS::HostCallbacks::Set(&KS::HostCallbacks::pauseActions, PauseActionsOfPool);
     Handle<AppRoot> root(ObjectTracker::GetInstance()->CreateObject<AppRoot>(pool));
     setup(root);
     return root;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "actions/ActionCatalogue.h"
+#include "actions/ActionMonitor.h"
 #include "app/ProcessorRows.h"
 #include "assets/AsepriteAsset.h"
 #include "assets/AsepriteAssetImportSettings.h"
@@ -22,6 +24,7 @@
 #include "components/ClipViewComponent.h"
 #include "components/DraggableComponent.h"
 #include "components/FlipbookComponent.h"
+#include "components/NotesComponent.h"
 #include "components/OutlineComponent.h"
 #include "components/ParticleComponent.h"
 #include "components/PathComponent.h"
@@ -31,7 +34,10 @@
 #include "components/RenderEffectComponent.h"
 #include "components/RenderImageComponent.h"
 #include "components/ScreenShakeComponent.h"
+#include "components/TagComponent.h"
 #include "components/TextComponent.h"
+#include "core/HostCallbacks.h"
+#include "core/RootServices.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
 #include "data/TextAsset.h"
@@ -62,68 +68,6 @@ constexpr TypeEntry kImportSettingsTypes[] = {
     {'FAIS', &FlipbookAssetImportSettings::Factory, nullptr},
 };
 
-constexpr TypeEntry kActionTypes[] = {
-    {'ATCO', nullptr, "Check If Objects Overlap"},   // CheckObjectIntersectionAction
-    {'ATML', nullptr, "Manipulate List"},            // ManipulateListAction
-    {'ATRP', nullptr, "Repeat"},                     // RepeatAction
-    {'ATMV', nullptr, "Manipulate Values"},          // ManipulateVariablesAction
-    {'ATSM', nullptr, "Stop Sound / Music"},         // StopSoundAction
-    {'ATWT', nullptr, "Wait"},                       // WaitAction
-    {'DIAL', nullptr, "Control Dialog"},             // DialogAction
-    {'ATWA', nullptr, "Wait for Animation"},         // WaitForAnimation
-    {'ATCK', nullptr, "Check For Key"},              // CheckKeyAction
-    {'STEN', nullptr, "Enable / Disable"},           // SetEnabledAction
-    {'NTSA', nullptr, "Notes"},                      // NotesAction
-    {'ATPG', nullptr, "Paginate Text"},              // PaginateTextAction
-    {'ATWV', nullptr, "Wait for Variable"},          // WaitForVariableAction
-    {'ATCC', nullptr, "Count Children"},             // CountChildrenAction
-    {'ATCV', nullptr, "Check Variable"},             // CheckVariableAction
-    {'ANAC', nullptr, "Animate"},                    // AnimateAction
-    {'ACAX', nullptr, "Controller Axis"},            // ControllerAxisAction
-    {'ATWX', nullptr, "Wait for Text"},              // WaitForText
-    {'SVUI', nullptr, "Setup Save UI"},              // SetupSaveGameUIAction
-    {'CSSA', nullptr, "Shake Screen"},               // ScreenShakeAction
-    {'ATSS', nullptr, "Spawn Snippet"},              // SpawnSnippetAction
-    {'ATPH', nullptr, "Physics"},                    // PhysicsAction
-    {'FDSC', nullptr, "Fade Screen"},                // FadeScreenAction
-    {'NAVA', nullptr, "Create Navigation Path"},     // CreateNavigationPathAction
-    {'ATRC', nullptr, "Raycast"},                    // RaycastAction
-    {'DBBK', nullptr, "Debug Break"},                // DebugBreakAction
-    {'ATNT', nullptr, "Tint and Opacity"},           // TintAndOpacityAction
-    {'CLOK', nullptr, "Set Clock"},                  // SetClockAction
-    {'ATTR', nullptr, "Wait for Trigger"},           // WaitForTrigger
-    {'ATSL', nullptr, "Set Layer"},                  // SetLayerAction
-    {'SACH', nullptr, "Sync Achievements"},          // SyncAchievementsAction
-    {'STCO', nullptr, "Assign Object"},              // SetCurrentObjectAction
-    {'ATCM', nullptr, "Move Camera"},                // CameraAction
-    {'ATOT', nullptr, "Position, Rotation, Scale"},  // SetObjectTransformAction
-    {'ATSA', nullptr, "Show Ad"},                    // ShowAdAction
-    {'ATOU', nullptr, "Open URL"},                   // OpenURLAction
-    {'SAVE', nullptr, "Save Game"},                  // SaveGameAction
-    {'ATRI', nullptr, "Replace Image"},              // ReplaceImageAction
-    {'ATBC', nullptr, "Block Clicks"},               // BlockClicksAction
-    {'ATSV', nullptr, "Set Variable"},               // SetVariableAction
-    {'ATCT', nullptr, "Check For Tag"},              // CheckTagUnderObjectAction
-    {'ATSP', nullptr, "Set Parent"},                 // SetParentAction
-    {'NETA', nullptr, "Network"},                    // NetworkAction
-    {'ATAW', nullptr, "Adjust Window"},              // AdjustWindowAction
-    {'QUIT', nullptr, "Quit"},                       // QuitAction
-    {'SDTG', nullptr, "Send Trigger"},               // SendTriggerAction
-    {'ATHM', nullptr, "Set Mouse Visibility"},       // SetMouseVisibilityAction
-    {'ATRL', nullptr, "Repeat For Each"},            // RepeatForEachAction
-    {'ATPS', nullptr, "Play Sound"},                 // PlaySoundAction
-    {'VOLM', nullptr, "Set Volume"},                 // SetVolumeAction
-    {'ATWC', nullptr, "Wait for Click"},             // WaitForClickAction
-    {'ATCS', nullptr, "Change Scene"},               // ChangeSceneAction
-    {'ATDB', nullptr, "Set Text Database"},          // SetTextDatabaseAction
-    {'FPAC', nullptr, "Follow Path"},                // FollowPathAction
-    {'ATSW', nullptr, "Case Statement"},             // CaseStatementAction
-    {'SLSP', nullptr, "Select Snapshot"},            // SelectSnapshotAction
-    {'ATST', nullptr, "Set Text"},                   // SetTextAction
-    {'KILO', nullptr, "Destroy Object"},             // DestroyObjectAction
-    {'STAF', nullptr, "Control Animation"},          // SetAnimationFrameAction
-};
-
 // 'NVCH' has no name: files create it, but no menu offers it.
 constexpr TypeEntry kComponentTypes[] = {
     {'FLIP', &FlipbookComponent::Factory, "Flipbook"}, // FlipbookComponent
@@ -131,7 +75,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'PART', &ParticleComponent::Factory, "Particle Emitter"}, // ParticleComponent
     {'DRAG', &DraggableComponent::Factory, "Draggable"}, // DraggableComponent
     {'NETC', nullptr, "Network"},                    // NetworkComponent
-    {'NTSC', nullptr, "Notes"},                      // NotesComponent
+    {'NTSC', &NotesComponent::Factory, "Notes"},     // NotesComponent
     {'TEXT', &TextComponent::Factory, "Text"},       // TextComponent
     {'PSCN', nullptr, "Physics Constraint"},         // PhysicsConstraintComponent
     {'FRAN', &FrameAnimationComponent::Factory, "Sprite Animation"}, // FrameAnimationComponent
@@ -145,7 +89,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'SNDC', nullptr, "Sound"},                      // SoundComponent
     {'CLIK', &ClickableComponent::Factory, "Clickable"}, // ClickableComponent
     {'CNIM', &CameraComponent::Factory, "Camera"},   // CameraComponent
-    {'TAGS', nullptr, "Tag"},                        // TagComponent
+    {'TAGS', &TagComponent::Factory, "Tag"},         // TagComponent
     {'FOPA', nullptr, "Follow Path"},                // FollowPathComponent
     {'DGFL', nullptr, "Dialog Flow"},                // DialogFlowComponent
     {'REFT', &RenderEffectComponent::Factory, "Effect Layer"}, // RenderEffectComponent
@@ -162,6 +106,15 @@ constexpr TypeEntry kComponentTypes[] = {
 };
 
 bool sAlreadyRegistered = false;
+
+// How a debug break reaches the running actions of the root that broke.
+void PauseActionsOfPool(int32_t pool)
+{
+    Handle<ActionMonitor> monitor = RootServices(pool).Get<ActionMonitor>();
+    if (monitor.Valid()) {
+        monitor->PauseExecution();
+    }
+}
 
 void RegisterFactories(std::span<const TypeEntry> entries)
 {
@@ -201,10 +154,10 @@ void RegisterTypes()
     if (sAlreadyRegistered) {
         return;
     }
+    HostCallbacks::Set(&HostCallbacks::pauseActions, PauseActionsOfPool);
     RegisterFactories(kImportSettingsTypes);
-    RegisterFactories(kActionTypes);
     RegisterFactories(kComponentTypes);
-    RegisterDisplayNames<Action>(kActionTypes);
+    ActionCatalogue::Register();
     RegisterDisplayNames<GameComponent>(kComponentTypes);
     ProcessorTable::Install(ProcessorRows());
     RegisterAssetKinds();

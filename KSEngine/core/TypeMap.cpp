@@ -69,4 +69,12 @@ bool TypeMap::IsRegistered(int32_t typeID)
     return map.find(typeID) != map.end();
 }
 
+bool TypeMap::HasFactory(int32_t typeID)
+{
+    ScopedObjectMutex lock(GetMutex());
+    std::map<int32_t, Factory>& map = GetMap();
+    auto found = map.find(typeID);
+    return found != map.end() && found->second != nullptr;
+}
+
 } // namespace KS

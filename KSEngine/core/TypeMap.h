@@ -19,6 +19,8 @@ public:
     static Object* CreateByType(int32_t typeID, int32_t pool);
     // Also true for an id registered with a null factory.
     static bool IsRegistered(int32_t typeID);
+    // Registered with a factory that is not null.
+    static bool HasFactory(int32_t typeID);
 
 private:
     static std::map<int32_t, Factory>* sTypeToAllocator;

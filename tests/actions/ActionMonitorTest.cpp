@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "actions/ActionMonitor.h"
+#include "actions/ActionTestSupport.h"
 #include "app/AppRoot.h"
 #include "core/TimeManager.h"
 #include "data/VariableDatabase.h"
@@ -41,6 +42,103 @@ TEST(ActionMonitorTest, ProxyVariablesReadZeroAndDropWritesWithNoSequenceRunning
     variables->UpdateValue(13, 7.0);
     EXPECT_EQ(variables->Get(13), 0.0);
     EXPECT_EQ(variables->Get("Return Value"), 0.0);
+}
+
+using ActionTest::ActionScene;
+using ActionTest::CountingAction;
+using KS::ActionContext;
+using KS::ActionSequence;
+using KS::Handle;
+
+// The context each start pushes, as the running actions see it.
+TEST(ActionMonitorTest, EachStartRunsInTheContextItWasGiven)
+{
+    ActionScene scene;
+    Handle<KS::GameObject> parent = scene.AddObject("Parent");
+    Handle<KS::GameObject> owner = scene.AddObject("Owner");
+    owner->SetParent(parent, 0);
+    parent->SetClockIdentifier(9);
+    Handle<ActionSequence> sequence = scene.MakeSequence();
+    Handle<CountingAction> action = scene.AddCounting(sequence, "C", 0, false, nullptr);
+    ActionContext seen;
+    action->mOnRun = [&] { seen = *scene.Monitor().GetTopContext(); };
+
+    scene.Monitor().RunAction(sequence, "", owner, KS::kDebugTagFocus);
+    EXPECT_EQ(seen.ownerObjectID, owner->GetIdentifier());
+    EXPECT_EQ(seen.clockID, 9u);
+    EXPECT_EQ(seen.debugTag, KS::kDebugTagFocus);
+    EXPECT_EQ(seen.currentObjectID, 0u);
+    EXPECT_NE(seen.invocationID, 0u);
+    const uint64_t first = seen.invocationID;
+    scene.Monitor().RunAction(sequence, "", owner, KS::kDebugTagFocus);
+    EXPECT_NE(seen.invocationID, first);
+
+    // Outside any run the current context is a new one of its own.
+    scene.Monitor().RunActionWithCurrentContext(sequence, "");
+    EXPECT_EQ(seen.ownerObjectID, 0u);
+    EXPECT_EQ(seen.debugTag, KS::kDebugTagNone);
+
+    ActionContext custom = ActionContext::MakeDefault();
+    custom.parameters[4] = 3.5;
+    custom.ownerObjectID = 1234;
+    scene.Monitor().RunActionWithCustomContext(sequence, "", custom);
+    EXPECT_EQ(seen.parameters[4], 3.5);
+    EXPECT_EQ(seen.ownerObjectID, 1234u);
+    EXPECT_EQ(seen.invocationID, custom.invocationID);
+    EXPECT_EQ(scene.Monitor().GetContextDepth(), 0);
+    EXPECT_EQ(scene.Monitor().GetParameter(4), 0.0);
+    action->mOnRun = nullptr;
+}
+
+// A current object chosen later in a run reaches the running entry of the
+// same invocation, so its next frames see it too.
+TEST(ActionMonitorTest, TheCurrentObjectReachesTheRunningEntriesOfItsInvocation)
+{
+    ActionScene scene;
+    Handle<KS::GameObject> chosen = scene.AddObject("Chosen");
+    Handle<ActionSequence> waiting = scene.MakeSequence();
+    Handle<CountingAction> wait = scene.AddCounting(waiting, "W", 2, true, nullptr);
+    Handle<CountingAction> look = scene.AddCounting(waiting, "Look", 0, false, nullptr);
+    Handle<ActionSequence> chooser = scene.MakeSequence();
+    Handle<CountingAction> choose = scene.AddCounting(chooser, "Choose", 0, false, nullptr);
+    uint64_t seen = 0;
+    look->mOnRun = [&] { seen = look->GetCurrentObjectID(); };
+    choose->mOnRun = [&] { scene.Monitor().SetCurrentObject(chosen); };
+
+    ActionContext context = ActionContext::MakeDefault();
+    context.ownerObjectID = 55;
+    scene.Monitor().RunActionWithCustomContext(waiting, "", context);
+    scene.RunFrame();
+    scene.Monitor().RunActionWithCustomContext(chooser, "", context);  // same owner and invocation
+    scene.RunFrame();
+    EXPECT_EQ(seen, chosen->GetIdentifier());
+    EXPECT_EQ(wait->mTotalUpdates, 2);
+    look->mOnRun = nullptr;
+    choose->mOnRun = nullptr;
+}
+
+// Queued by hand, an entry for a sequence the monitor already runs is dropped.
+TEST(ActionMonitorTest, AddActionKeepsOneEntryPerSequence)
+{
+    ActionScene scene;
+    Handle<ActionSequence> sequence = scene.MakeSequence();
+    Handle<CountingAction> wait = scene.AddCounting(sequence, "W", -1, true, nullptr);
+    scene.Monitor().RunAction(sequence, "", Handle<KS::GameObject>(), KS::kDebugTagClick);
+    scene.Monitor().AddAction(KS::ActionMonitor::ActionWithContext{sequence, ActionContext::MakeDefault()});
+    scene.RunFrames(2);
+    EXPECT_EQ(scene.Monitor().GetRunningActions().size(), 1u);
+    EXPECT_EQ(wait->mTotalUpdates, 2);
+}
+
+// An editor scene has no action processor: nothing advances there.
+TEST(ActionMonitorTest, AnEditorSceneRunsNoSequences)
+{
+    ActionScene scene(KS::AppRoot::kModeEditor);
+    Handle<ActionSequence> sequence = scene.MakeSequence();
+    Handle<CountingAction> wait = scene.AddCounting(sequence, "W", -1, true, nullptr);
+    scene.Monitor().RunAction(sequence, "", Handle<KS::GameObject>(), KS::kDebugTagClick);
+    scene.RunFrames(3);
+    EXPECT_EQ(wait->mTotalUpdates, 0);
 }
 
 } // namespace

@@ -38,7 +38,9 @@ const int32_t kImportSettingsTypes[] = {'IAIS', 'ASIS', 'AAIS', 'FAIS'};
 
 // The ids whose classes are built: their factories make real objects.
 const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', 'CLIK', 'SNIP', 'CNIM', 'CSHK', 'REFT', 'OUTL',
-                                       'FLIP', 'PART', 'CLPV', 'FRAN', 'RBND', 'HTRG'};
+                                       'FLIP', 'PART', 'CLPV', 'FRAN', 'RBND', 'HTRG', 'TAGS', 'NTSC'};
+// Actions whose classes are part of the build; the action tests create every one of them.
+const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {
@@ -194,7 +196,7 @@ TEST_F(RegisterTypesTest, TypesWithoutABuiltClassCreateNull)
 {
     const std::set<int32_t> importSettings(std::begin(kImportSettingsTypes), std::end(kImportSettingsTypes));
     for (int32_t type : kRegisteredTypes) {
-        if (kBuiltTypes.contains(type) || importSettings.contains(type)) {
+        if (kBuiltTypes.contains(type) || kBuiltActions.contains(type) || importSettings.contains(type)) {
             continue;
         }
         EXPECT_EQ(KS::TypeMap::CreateByType(type, 0), nullptr) << std::hex << type;

@@ -1,0 +1,140 @@
+#include "actions/ActionCatalogue.h"
+
+#include "actions/Action.h"
+#include "actions/DebugBreakAction.h"
+#include "actions/NotesAction.h"
+#include "actions/SyncAchievementsAction.h"
+#include "actions/WaitAction.h"
+#include "core/Log.h"
+#include "core/TypeRegistry.h"
+
+namespace KS {
+
+namespace {
+
+constexpr ActionWaitType kAlways = kActionAlwaysWaits;
+constexpr ActionWaitType kNever = kActionNeverWaits;
+constexpr ActionWaitType kChoice = kActionWaitConfigurable;
+
+constexpr ActionCategory kNone = kActionCategoryNone;
+constexpr ActionCategory kAnimation = kActionCategoryAnimation;
+constexpr ActionCategory kSound = kActionCategorySound;
+constexpr ActionCategory kVisual = kActionCategoryVisual;
+constexpr ActionCategory kInteraction = kActionCategoryInteraction;
+constexpr ActionCategory kControl = kActionCategoryControl;
+constexpr ActionCategory kSensing = kActionCategorySensing;
+constexpr ActionCategory kLogic = kActionCategoryLogic;
+constexpr ActionCategory kPlatform = kActionCategoryPlatform;
+
+// Type, factory, palette name, inspector name, wait type, category; the
+// class each row stands for in its comment.
+constexpr ActionCatalogueEntry kEntries[] = {
+    {'ACAX', nullptr, "Controller Axis", "Controller Axis", kAlways, kInteraction},                 // ControllerAxisAction
+    {'ANAC', nullptr, "Animate", "Animate", kChoice, kAnimation},                                   // AnimateAction
+    {'ATAW', nullptr, "Adjust Window", "Adjust Window", kNever, kPlatform},                         // AdjustWindowAction
+    {'ATBC', nullptr, "Block Clicks", "Block Clicks", kNever, kInteraction},                        // BlockClicksAction
+    {'ATCC', nullptr, "Count Children", "Count Children", kNever, kLogic},                          // CountChildrenAction
+    {'ATCK', nullptr, "Check For Key", "Check Key or Button", kAlways, kInteraction},               // CheckKeyAction
+    {'ATCM', nullptr, "Move Camera", "Move Camera", kChoice, kVisual},                              // CameraAction
+    {'ATCO', nullptr, "Check If Objects Overlap", "Check If Objects Overlap", kAlways, kSensing},    // CheckObjectIntersectionAction
+    {'ATCS', nullptr, "Change Scene", "Change Scene", kAlways, kControl},                           // ChangeSceneAction
+    {'ATCT', nullptr, "Check For Tag", "Check Tag", kAlways, kSensing},                             // CheckTagUnderObjectAction
+    {'ATCV', nullptr, "Check Variable", "Check Variable", kAlways, kLogic},                         // CheckVariableAction
+    {'ATDB', nullptr, "Set Text Database", "Set Text Database", kNever, kPlatform},                 // SetTextDatabaseAction
+    {'ATHM', nullptr, "Set Mouse Visibility", "Show / Hide Cursor", kNever, kPlatform},             // SetMouseVisibilityAction
+    {'ATML', nullptr, "Manipulate List", "Manipulate List", kNever, kLogic},                        // ManipulateListAction
+    {'ATMV', nullptr, "Manipulate Values", "Manipulate Values Action", kNever, kLogic},             // ManipulateVariablesAction
+    {'ATNT', nullptr, "Tint and Opacity", "Tint and Opacity", kNever, kVisual},                     // TintAndOpacityAction
+    {'ATOT', nullptr, "Position, Rotation, Scale", "Position, Rotation, Scale", kNever, kVisual},   // SetObjectTransformAction
+    {'ATOU', nullptr, "Open URL", "Open URL", kNever, kPlatform},                                   // OpenURLAction
+    {'ATPG', nullptr, "Paginate Text", "Paginate Text", kChoice, kInteraction},                     // PaginateTextAction
+    {'ATPH', nullptr, "Physics", "Physics", kNever, kAnimation},                                    // PhysicsAction
+    {'ATPS', nullptr, "Play Sound", "Play Sound / Music", kChoice, kSound},                         // PlaySoundAction
+    {'ATRC', nullptr, "Raycast", "Raycast", kAlways, kSensing},                                     // RaycastAction
+    {'ATRI', nullptr, "Replace Image", "Replace Image", kChoice, kVisual},                          // ReplaceImageAction
+    {'ATRL', nullptr, "Repeat For Each", "Repeat For Each", kAlways, kLogic},                       // RepeatForEachAction
+    {'ATRP', nullptr, "Repeat", "Repeat", kAlways, kLogic},                                         // RepeatAction
+    {'ATSA', nullptr, "Show Ad", "Show Ad", kChoice, kPlatform},                                    // ShowAdAction
+    {'ATSL', nullptr, "Set Layer", "Set Layer", kNever, kVisual},                                   // SetLayerAction
+    {'ATSM', nullptr, "Stop Sound / Music", "Stop Sound / Music", kChoice, kSound},                 // StopSoundAction
+    {'ATSP', nullptr, "Set Parent", "Set Parent", kNever, kControl},                                // SetParentAction
+    {'ATSS', nullptr, "Spawn Snippet", "Spawn Snippet", kAlways, kControl},                         // SpawnSnippetAction
+    {'ATST', nullptr, "Set Text", "Set Text", kChoice, kVisual},                                    // SetTextAction
+    {'ATSV', nullptr, "Set Variable", "Set Variable Action", kNever, kLogic},                       // SetVariableAction
+    {'ATSW', nullptr, "Case Statement", "Case Statement", kAlways, kLogic},                         // CaseStatementAction
+    {'ATTR', nullptr, "Wait for Trigger", "Wait for Trigger", kAlways, kControl},                   // WaitForTrigger
+    {'ATWA', nullptr, "Wait for Animation", "Wait for Animation", kAlways, kControl},               // WaitForAnimation
+    {'ATWC', nullptr, "Wait for Click", "Wait for Click", kAlways, kInteraction},                   // WaitForClickAction
+    {'ATWT', &WaitAction::Factory, "Wait", "Wait", kAlways, kControl},                              // WaitAction
+    {'ATWV', nullptr, "Wait for Variable", "Wait for Variable Change", kAlways, kControl},          // WaitForVariableAction
+    {'ATWX', nullptr, "Wait for Text", "Wait for Text", kAlways, kControl},                         // WaitForText
+    {'CLOK', nullptr, "Set Clock", "Set Clock Action", kNever, kControl},                           // SetClockAction
+    {'CSSA', nullptr, "Shake Screen", "Shake Screen", kChoice, kVisual},                            // ScreenShakeAction
+    {'DBBK', &DebugBreakAction::Factory, "Debug Break", "Debug Break", kAlways, kControl},          // DebugBreakAction
+    {'DIAL', nullptr, "Control Dialog", "Control Dialog", kNever, kInteraction},                    // DialogAction
+    {'FDSC', nullptr, "Fade Screen", "Fade Screen", kChoice, kVisual},                              // FadeScreenAction
+    {'FPAC', nullptr, "Follow Path", "Follow Path", kChoice, kAnimation},                           // FollowPathAction
+    {'KILO', nullptr, "Destroy Object", "Destroy Object", kNever, kControl},                        // DestroyObjectAction
+    {'NAVA', nullptr, "Create Navigation Path", "Create Navigation Path", kNever, kAnimation},      // CreateNavigationPathAction
+    {'NETA', nullptr, "Network", "Network", kChoice, kPlatform},                                    // NetworkAction
+    {'NTSA', &NotesAction::Factory, "Notes", "Notes", kNever, kNone},                               // NotesAction
+    {'QUIT', nullptr, "Quit", "Quit", kAlways, kPlatform},                                          // QuitAction
+    {'SACH', &SyncAchievementsAction::Factory, "Sync Achievements", "Sync Achievements", kNever, kPlatform}, // SyncAchievementsAction
+    {'SAVE', nullptr, "Save Game", "Save / Restore Game", kChoice, kPlatform},                      // SaveGameAction
+    {'SDTG', nullptr, "Send Trigger", "Send Trigger", kChoice, kControl},                           // SendTriggerAction
+    {'SLSP', nullptr, "Select Snapshot", "Select Snapshot Action", kChoice, kVisual},               // SelectSnapshotAction
+    {'STAF', nullptr, "Control Animation", "Control Animation Action", kNever, kAnimation},         // SetAnimationFrameAction
+    {'STCO', nullptr, "Assign Object", "Assign Object", kNever, kControl},                          // SetCurrentObjectAction
+    {'STEN', nullptr, "Enable / Disable", "Enable / Disable Action", kNever, kControl},             // SetEnabledAction
+    {'SVUI', nullptr, "Setup Save UI", "Setup Save Game UI", kNever, kPlatform},                    // SetupSaveGameUIAction
+    {'VOLM', nullptr, "Set Volume", "Set Volume Action", kNever, kSound},                           // SetVolumeAction
+};
+
+// A file may name any registered type where an action belongs: an object of
+// another kind is let go at once.
+Handle<Action> AdoptAction(Object* object, int32_t typeID)
+{
+    Handle<Object> made(object);
+    auto* action = dynamic_cast<Action*>(object);
+    if (object != nullptr && action == nullptr) {
+        KS_ERROR("ActionCatalogue: type 0x%08X is not an action", uint32_t(typeID));
+    }
+    return action != nullptr ? Handle<Action>(action) : Handle<Action>();
+}
+
+} // namespace
+
+std::span<const ActionCatalogueEntry> ActionCatalogue::Entries()
+{
+    return kEntries;
+}
+
+const ActionCatalogueEntry* ActionCatalogue::Find(int32_t typeID)
+{
+    for (const ActionCatalogueEntry& entry : kEntries) {
+        if (entry.typeID == typeID) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void ActionCatalogue::Register()
+{
+    for (const ActionCatalogueEntry& entry : kEntries) {
+        TypeMap::RegisterType(entry.typeID, entry.factory);
+        TypeRegistry<Action>::RegisterType(entry.typeID, entry.paletteName);
+    }
+}
+
+Handle<Action> ActionCatalogue::Create(int32_t typeID, int32_t pool)
+{
+    return AdoptAction(TypeMap::CreateByType(typeID, pool), typeID);
+}
+
+Handle<Action> ActionCatalogue::CreateIfBuilt(int32_t typeID, int32_t pool)
+{
+    return TypeMap::HasFactory(typeID) ? Create(typeID, pool) : Handle<Action>();
+}
+
+} // namespace KS

@@ -1,0 +1,458 @@
+#include "actions/ActionSequence.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "actions/Action.h"
+#include "actions/ActionCatalogue.h"
+#include "actions/ActionMonitor.h"
+#include "core/Archive.h"
+#include "core/ByteOrder.h"
+#include "core/DebugLogFiles.h"
+#include "core/DebugManager.h"
+#include "core/Log.h"
+#include "core/StringObject.h"
+#include "core/TimeManager.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+
+namespace KS {
+
+namespace {
+
+// Sequences being read, outermost first: nested sequences of a file are
+// bounded, so no file can make the reader recurse without end.
+thread_local int32_t sReadDepth = 0;
+
+float SecondsSinceStart(int32_t pool)
+{
+    const TimeManager* time = ActionMonitor::TimeManagerOf(pool);
+    return time != nullptr ? time->SecondsSinceStart() : 0.0f;
+}
+
+} // namespace
+
+void ActionSequence::Init()
+{
+    mRunName = StringObject::CreateFromCString("", GetPool());
+    mCurrent = -1;
+    mList = ActionList{};
+}
+
+void ActionSequence::Shutdown()
+{
+    mList = ActionList{};
+    mListInfos.clear();
+    mListFields.clear();
+    mListStates.clear();
+}
+
+// Running ----------------------------------------------------------------------
+
+template <typename Call>
+void ActionSequence::CallAction(Action& action, Call call)
+{
+    ++mCallDepth;
+    call(action);
+    if (--mCallDepth == 0 && !mLetGo.empty()) {
+        std::vector<Handle<Action>> released;
+        released.swap(mLetGo);
+    }
+}
+
+void ActionSequence::LetGo(Handle<Action>&& action)
+{
+    if (mCallDepth > 0) {
+        mLetGo.push_back(std::move(action));
+    } else {
+        action.Clear();
+    }
+}
+
+void ActionSequence::LetGo(std::vector<ActionRecord>&& records)
+{
+    for (ActionRecord& record : records) {
+        LetGo(std::move(record.action));
+    }
+    records.clear();
+}
+
+void ActionSequence::ResetRun()
+{
+    mCurrent = -1;
+    mPending.clear();
+    mWaiting = false;
+    mInRun = false;
+    mUpdatePass = false;
+    ++mRunStamp;
+}
+
+void ActionSequence::Reset()
+{
+    ResetRun();
+}
+
+void ActionSequence::Run(const char* name)
+{
+    if (mCurrent != -1) {
+        return;
+    }
+    mRunName->Set(name != nullptr ? name : "");
+    ResetRun();
+    mCurrent = 0;
+    RunNext();
+}
+
+void ActionSequence::RunNext()
+{
+    if (mCurrent < 0 || mWaiting) {
+        return;
+    }
+    const ActionMonitor* monitor = ActionMonitor::ForPool(GetPool());
+    const ActionMonitor::ActionContext* context = monitor != nullptr ? monitor->GetTopContext() : nullptr;
+    DebugManager* debug = ActionMonitor::DebugManagerOf(GetPool());
+    Handle<GameObject> owner;
+    if (debug != nullptr && context != nullptr && context->ownerObjectID != 0) {
+        const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+        owner = scene.Valid() ? scene->FindObjectByIdentifier(context->ownerObjectID) : Handle<GameObject>();
+    }
+    const char* ownerName = owner.Valid() && owner->GetName().Valid() ? owner->GetName()->CString() : "none";
+    if (monitor != nullptr && monitor->IsExecutionPaused()) {
+        return;
+    }
+    const uint32_t stamp = mRunStamp;
+    while (mCurrent < GetActionCount()) {
+        if (mRecords[size_t(mCurrent)].enabled) {
+            Action* action = mRecords[size_t(mCurrent)].action.Get();
+            if (debug != nullptr) {
+                char line[DebugLogFiles::kMaxLineLength];
+                const Handle<StringObject> summary = action->GetSummary();
+                const char* text = summary.Valid() ? summary->CString() : "";
+                if (mRunName->Length() == 0) {
+                    snprintf(line, sizeof(line), "[%s]: %s", ownerName, text);
+                } else {
+                    snprintf(line, sizeof(line), "[%s] (%s): %s", ownerName, mRunName->CString(), text);
+                }
+                debug->LogEvent(line, context != nullptr ? context->debugTag : kDebugTagNone);
+            }
+            mInRun = true;
+            CallAction(*action, [](Action& running) { running.Run(); });
+            if (stamp != mRunStamp) {
+                return;  // reset, moved or restarted inside the action's Run
+            }
+            mInRun = false;
+            // Removed while it ran, it counts as done: the index names its successor already.
+            if (mCurrent < GetActionCount() && mRecords[size_t(mCurrent)].action.Get() == action) {
+                mRecords[size_t(mCurrent)].lastActiveTime = SecondsSinceStart(GetPool());
+                if (!action->Complete()) {
+                    mPending.push_back(mCurrent);
+                    if (action->Blocking()) {
+                        mWaiting = true;
+                        return;
+                    }
+                }
+                ++mCurrent;
+            }
+        } else {
+            ++mCurrent;
+        }
+        if (monitor != nullptr && monitor->IsExecutionPaused()) {
+            break;
+        }
+    }
+    if (mCurrent >= GetActionCount() && mPending.empty()) {
+        mCurrent = -1;
+    }
+}
+
+void ActionSequence::Update()
+{
+    if (mCurrent < 0) {
+        return;
+    }
+    if (!mPending.empty()) {
+        const uint32_t stamp = mRunStamp;
+        const float now = SecondsSinceStart(GetPool());
+        mUpdatePass = true;
+        for (mUpdateCursor = 0; mUpdateCursor < int32_t(mPending.size()); ++mUpdateCursor) {
+            const int32_t index = mPending[size_t(mUpdateCursor)];
+            if (index < 0) {
+                continue;
+            }
+            Action* action = mRecords[size_t(index)].action.Get();
+            CallAction(*action, [](Action& pending) { pending.Update(); });
+            if (stamp != mRunStamp) {
+                return;  // reset, moved or restarted inside the action's Update
+            }
+            // An entry removed by the update has moved the cursor back past it.
+            const int32_t remaining = mUpdateCursor >= 0 ? mPending[size_t(mUpdateCursor)] : -1;
+            if (remaining < 0 || mRecords[size_t(remaining)].action.Get() != action) {
+                continue;
+            }
+            mRecords[size_t(remaining)].lastActiveTime = now;
+            if (action->Complete()) {
+                mPending[size_t(mUpdateCursor)] = -1;
+            }
+        }
+        mUpdatePass = false;
+        mPending.erase(std::remove(mPending.begin(), mPending.end(), -1), mPending.end());
+    }
+    if (mWaiting) {
+        if (IsPending(mCurrent)) {
+            return;
+        }
+        mWaiting = false;
+        ++mCurrent;
+    }
+    RunNext();
+}
+
+bool ActionSequence::Complete() const
+{
+    if (IsRecordIndex(mCurrent)) {
+        return false;
+    }
+    return mPending.empty();
+}
+
+bool ActionSequence::IsPending(int32_t index) const
+{
+    return std::find(mPending.begin(), mPending.end(), index) != mPending.end();
+}
+
+void ActionSequence::ErasePending(size_t position)
+{
+    if (mUpdatePass && int32_t(position) <= mUpdateCursor) {
+        --mUpdateCursor;
+    }
+    mPending.erase(mPending.begin() + std::ptrdiff_t(position));
+}
+
+// Editing -------------------------------------------------------------------------
+
+Handle<Action> ActionSequence::AddAction(int32_t typeID)
+{
+    Handle<Action> action = ActionCatalogue::Create(typeID, GetPool());
+    if (action.Valid()) {
+        mRecords.push_back(ActionRecord{action, true, 0.0f});
+    }
+    return action;
+}
+
+void ActionSequence::InsertAction(const Handle<Action>& action, int32_t position)
+{
+    if (!action.Valid() || position < 0 || position > GetActionCount()) {
+        KS_ERROR("ActionSequence: cannot insert an action at %d of %d", position, GetActionCount());
+        return;
+    }
+    for (int32_t& index : mPending) {
+        if (index >= position) {
+            ++index;
+        }
+    }
+    // The current index keeps naming the action that runs or is waited for;
+    // a record inserted before the next one to run runs first.
+    if (mCurrent > position || (mCurrent == position && (mInRun || mWaiting))) {
+        ++mCurrent;
+    }
+    mRecords.insert(mRecords.begin() + position, ActionRecord{action, true, 0.0f});
+}
+
+void ActionSequence::RemoveAction(int32_t index)
+{
+    if (!IsRecordIndex(index)) {
+        KS_ERROR("ActionSequence: no action %d of %d to remove", index, GetActionCount());
+        return;
+    }
+    for (size_t position = 0; position < mPending.size();) {
+        if (mPending[position] == index) {
+            ErasePending(position);
+            continue;
+        }
+        if (mPending[position] > index) {
+            --mPending[position];
+        }
+        ++position;
+    }
+    if (mCurrent > index) {
+        --mCurrent;
+    } else if (mCurrent == index) {
+        // Removed while it ran or was waited for, it counts as done.
+        mWaiting = false;
+    }
+    // Let go once the records are consistent: its release may run code that reads them.
+    Handle<Action> removed = std::move(mRecords[size_t(index)].action);
+    mRecords.erase(mRecords.begin() + index);
+    LetGo(std::move(removed));
+}
+
+Handle<Action> ActionSequence::GetAction(int32_t index) const
+{
+    return IsRecordIndex(index) ? mRecords[size_t(index)].action : Handle<Action>();
+}
+
+const ActionSequence::ActionRecord* ActionSequence::GetRecord(int32_t index) const
+{
+    return IsRecordIndex(index) ? &mRecords[size_t(index)] : nullptr;
+}
+
+void ActionSequence::SetEnabled(int32_t index, bool enabled)
+{
+    if (IsRecordIndex(index)) {
+        mRecords[size_t(index)].enabled = enabled;
+    }
+}
+
+int32_t ActionSequence::MoveAction(int32_t from, int32_t to)
+{
+    const int32_t count = GetActionCount();
+    if (!IsRecordIndex(from) || to < 0 || to > count) {
+        KS_ERROR("ActionSequence: cannot move action %d to %d of %d", from, to, count);
+        return -1;
+    }
+    int32_t position = to;
+    if ((to == from + 1 || to == from - 1) && to < count) {
+        std::swap(mRecords[size_t(from)], mRecords[size_t(to)]);
+    } else {
+        ActionRecord record = std::move(mRecords[size_t(from)]);
+        mRecords.erase(mRecords.begin() + from);
+        position = to == count ? to - 1 : to;
+        mRecords.insert(mRecords.begin() + position, std::move(record));
+    }
+    ResetRun();
+    return position;
+}
+
+const ActionList* ActionSequence::GetInfo()
+{
+    const size_t count = mRecords.size();
+    mListInfos.resize(count);
+    mListFields.resize(count);
+    mListStates.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        Action& action = *mRecords[i].action;
+        mListInfos[i] = action.GetActionInfo();
+        mListFields[i] = action.GetInfo(false);
+        ActionRecordState& state = mListStates[i];
+        state.enabled = mRecords[i].enabled ? 1 : 0;
+        state.lastActiveTime = mRecords[i].lastActiveTime;
+        state.pending = IsPending(int32_t(i)) ? 1 : 0;
+    }
+    mList = ActionList{int32_t(count), mListInfos.data(), mListFields.data(), mListStates.data()};
+    return &mList;
+}
+
+void ActionSequence::UpdateInfo(const ActionList* list)
+{
+    if (list == nullptr || list->count <= 0) {
+        return;
+    }
+    if (list != &mList) {
+        KS_ERROR("ActionSequence: the action list is not this sequence's own");
+        return;
+    }
+    const int32_t count = std::min(list->count, GetActionCount());
+    for (int32_t i = 0; i < count; ++i) {
+        FieldInstance* cells = list->fields[i];
+        if (cells != nullptr) {
+            mRecords[size_t(i)].action->UpdateInfo(cells);
+            const StructDescription* description = list->infos[i] != nullptr ? list->infos[i]->description : nullptr;
+            ClearModified(cells, description != nullptr ? description->fieldCount : 0);
+        }
+        mRecords[size_t(i)].enabled = list->states[i].enabled != 0;
+    }
+}
+
+void ActionSequence::InitFromInfo(const ActionList* list)
+{
+    if (list == nullptr) {
+        return;
+    }
+    // The list may be this sequence's own, whose cells belong to the old actions.
+    std::vector<ActionRecord> previous;
+    previous.swap(mRecords);
+    ResetRun();
+    for (int32_t i = 0; i < list->count; ++i) {
+        const ActionInfo* info = list->infos[i];
+        if (info == nullptr || info->description == nullptr) {
+            continue;
+        }
+        Handle<Action> action = ActionCatalogue::Create(int32_t(info->description->typeIdentifier), GetPool());
+        if (!action.Valid()) {
+            continue;
+        }
+        if (list->fields[i] != nullptr) {
+            action->UpdateInfo(list->fields[i]);
+        }
+        mRecords.push_back(ActionRecord{action, list->states[i].enabled != 0, 0.0f});
+    }
+    mList = ActionList{};
+    LetGo(std::move(previous));
+}
+
+// Storage ----------------------------------------------------------------------------
+
+int32_t ActionSequence::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
+{
+    if (!archive.Valid()) {
+        return -1;
+    }
+    uint8_t count[4];
+    StoreLittleEndian32(count, uint32_t(mRecords.size()));
+    const int32_t entry = archive->Add(kTypeIdentifier, parent, count, sizeof(count), true);
+    if (entry < 0) {
+        return -1;
+    }
+    for (const ActionRecord& record : mRecords) {
+        record.action->Serialize(archive, entry, exportFlag);
+    }
+    for (const ActionRecord& record : mRecords) {
+        const uint8_t enabled = record.enabled ? 1 : 0;
+        archive->Add(kEnabledTag, entry, &enabled, 1, true);
+    }
+    return entry;
+}
+
+void ActionSequence::Deserialize(const Handle<Archive>& archive, int32_t entry)
+{
+    std::vector<ActionRecord> previous;
+    previous.swap(mRecords);
+    LetGo(std::move(previous));
+    ResetRun();
+    if (!archive.Valid()) {
+        return;
+    }
+    const uint8_t* payload = GetArchivePayload(*archive, entry, 4);
+    if (payload == nullptr) {
+        return;
+    }
+    if (sReadDepth >= kMaxFileNesting) {
+        KS_ERROR("ActionSequence: sequences nested more than %d deep are not read", kMaxFileNesting);
+        return;
+    }
+    ++sReadDepth;
+    const int32_t children = archive->GetChildCount(entry);
+    const int32_t stored = int32_t(LoadLittleEndian32(payload));
+    const int32_t count = std::clamp(stored, 0, children);
+    for (int32_t i = 0; i < count; ++i) {
+        Handle<Action> action = ActionCatalogue::CreateIfBuilt(archive->GetChildType(entry, i), GetPool());
+        if (action.Valid()) {
+            action->Deserialize(archive, archive->GetChildID(entry, i));
+            mRecords.push_back(ActionRecord{action, true, 0.0f});
+        }
+    }
+    for (int32_t i = count; i < children; ++i) {
+        const size_t record = size_t(i - count);
+        if (archive->GetChildType(entry, i) != kEnabledTag || record >= mRecords.size()) {
+            continue;
+        }
+        const uint8_t* enabled = GetArchivePayload(*archive, archive->GetChildID(entry, i), 1);
+        if (enabled != nullptr) {
+            mRecords[record].enabled = *enabled != 0;
+        }
+    }
+    --sReadDepth;
+}
+
+} // namespace KS

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "actions/ActionList.h"
+#include "core/Handle.h"
+#include "core/Object.h"
+
+namespace KS {
+
+class Action;
+class Archive;
+class StringObject;
+
+// An ordered list of actions run one after another: the script of a click,
+// an event, a dialog branch, a library entry or a branch of a flow-control
+// action. Only the action monitor runs it, with the invocation's context on
+// top of its stack.
+//
+// A run starts at the first record and runs actions until one that is
+// incomplete and blocking; the sequence then waits for it, advancing the
+// pending actions once per frame. The run ends when every action has run and
+// none is pending. Editing a running sequence keeps the run on the same
+// records: indices of pending actions follow insertions and removals, and an
+// action removed while it runs or is waited for counts as done. Moving a
+// record, loading or replacing the records resets the run. Main thread only.
+class ActionSequence : public Object {
+public:
+    struct ActionRecord {
+        Handle<Action> action;
+        bool enabled = true;          // a disabled action is skipped
+        float lastActiveTime = 0.0f;  // game seconds at its last Run or Update; 0 until it ran
+    };
+
+    static constexpr int32_t kTypeIdentifier = 'ATSQ';
+    static constexpr int32_t kEnabledTag = 'ACID';
+    // Sequences nested in actions of a file deeper than this are not read.
+    static constexpr int32_t kMaxFileNesting = 64;
+
+    void Init() override;
+    void Shutdown() override;
+
+    // Running ---------------------------------------------------------------
+
+    // Starts a run from the first record under that name; ignored while running.
+    void Run(const char* name);
+    // Runs actions from the current index on until one blocks or the run ends.
+    void RunNext();
+    // Advances the pending actions once and resumes when they allow it.
+    void Update();
+    // True when no record remains to run and none is pending.
+    bool Complete() const;
+    // Idle again; records and enabled flags stay.
+    void Reset();
+    // -1 when idle; else the next record to run or the blocking one waited for.
+    int32_t GetCurrentIndex() const { return mCurrent; }
+    bool IsIdle() const { return mCurrent < 0; }
+    // Record indices of the actions that ran and are not complete, in start order.
+    const std::vector<int32_t>& GetPendingIndices() const { return mPending; }
+    // The name given to the last run, "" before any.
+    const Handle<StringObject>& GetRunName() const { return mRunName; }
+
+    // Editing (indices 0 to count - 1; insertion and move targets also count) ---
+
+    // A new action of the type appended; null, with a log line, for a type without factory.
+    Handle<Action> AddAction(int32_t typeID);
+    void InsertAction(const Handle<Action>& action, int32_t position);
+    void RemoveAction(int32_t index);
+    // Null outside the records.
+    Handle<Action> GetAction(int32_t index) const;
+    int32_t GetActionCount() const { return int32_t(mRecords.size()); }
+    const ActionRecord* GetRecord(int32_t index) const;
+    void SetEnabled(int32_t index, bool enabled);
+    // Moves a record so it ends at to (to minus one for the end) and returns
+    // where it is; resets the run. -1, moving nothing, for indices outside.
+    int32_t MoveAction(int32_t from, int32_t to);
+
+    // The editor's view, rebuilt in place on each call.
+    const ActionList* GetInfo();
+    // Takes the edited cells and enabled flags back from the list this sequence's GetInfo returned.
+    void UpdateInfo(const ActionList* list);
+    // Replaces the records with new actions of the listed types and cells.
+    void InitFromInfo(const ActionList* list);
+
+    // Storage: an 'ATSQ' entry under parent holding the record count, each
+    // action's entry, then one 'ACID' enabled byte per record.
+    int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const;
+    // Replaces the records from an 'ATSQ' entry; entries of types without
+    // factory are skipped, and an entry without count leaves the sequence empty.
+    void Deserialize(const Handle<Archive>& archive, int32_t entry);
+
+    // Whether the action monitor keeps an entry for this sequence; only the monitor sets it.
+    bool IsHeldByMonitor() const { return mHeldByMonitor; }
+    void SetHeldByMonitor(bool held) { mHeldByMonitor = held; }
+
+private:
+    // Idle, and any run in progress is left behind.
+    void ResetRun();
+    bool IsRecordIndex(int32_t index) const { return index >= 0 && index < GetActionCount(); }
+    bool IsPending(int32_t index) const;
+    // Erases the pending entry at position, keeping an update pass's cursor on the same entry.
+    void ErasePending(size_t position);
+    // Calls into an action of this sequence; actions taken out meanwhile are
+    // let go only once the outermost call returns, so none is destroyed
+    // inside its own Run or Update.
+    template <typename Call>
+    void CallAction(Action& action, Call call);
+    void LetGo(Handle<Action>&& action);
+    void LetGo(std::vector<ActionRecord>&& records);
+
+    std::vector<ActionRecord> mRecords;
+    std::vector<int32_t> mPending;  // record indices; -1 marks an entry completed in the running update pass
+    int32_t mCurrent = -1;          // -1 idle; else the next record to run, or the one waited for
+    bool mWaiting = false;          // mCurrent names a blocking action still pending
+    bool mInRun = false;            // mCurrent names the action whose Run is being called
+    bool mUpdatePass = false;       // Update is walking mPending
+    int32_t mUpdateCursor = 0;      // the pass's position in mPending; removals before it move it down
+    uint32_t mRunStamp = 0;         // grows whenever the run is reset or restarted
+    int32_t mCallDepth = 0;         // calls into this sequence's actions under way
+    std::vector<Handle<Action>> mLetGo;  // taken out during such a call; released when it ends
+    bool mHeldByMonitor = false;
+    Handle<StringObject> mRunName;
+
+    // The cached editor view.
+    ActionList mList;
+    std::vector<const ActionInfo*> mListInfos;
+    std::vector<FieldInstance*> mListFields;
+    std::vector<ActionRecordState> mListStates;
+};
+
+} // namespace KS

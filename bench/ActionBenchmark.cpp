@@ -1,0 +1,162 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "actions/ActionMonitor.h"
+#include "actions/ActionProcessor.h"
+#include "actions/ActionSequence.h"
+#include "actions/WaitAction.h"
+#include "core/TimeManager.h"
+#include "scene/GameObject.h"
+#include "support/TestRootBuilder.h"
+
+namespace {
+
+constexpr uint64_t kClockCount = 4;     // objects share a few clocks, as time-scaled groups do
+constexpr double kLongWait = 1.0e9;     // seconds: never ends during a run
+constexpr float kDelta = 1.0f / 60.0f;
+
+// A player root with its clocks, action monitor and processor, and count
+// owner objects each on one of the clocks.
+class ActionBench {
+public:
+    explicit ActionBench(size_t count) : mRoot(KS::AppRoot::kModePlayer)
+    {
+        mTime = mRoot.Add<KS::TimeManager>();
+        mTime->SetFixedDelta(kDelta);
+        for (uint64_t clock = 1; clock <= kClockCount; ++clock) {
+            mTime->RegisterClock(clock);
+        }
+        mMonitor = mRoot.Add<KS::ActionMonitor>();
+        mProcessor = mRoot.Make<KS::ActionProcessor>();
+        for (size_t i = 0; i < count; ++i) {
+            KS::Handle<KS::GameObject> owner = mRoot.Make<KS::GameObject>();
+            owner->SetClockIdentifier(1 + i % kClockCount);
+            mOwners.push_back(owner);
+            KS::Handle<KS::ActionSequence> sequence = mRoot.Make<KS::ActionSequence>();
+            KS::HandleCast<KS::WaitAction>(sequence->AddAction('ATWT'))->SetSeconds(KS::ValueReference(kLongWait));
+            mSequences.push_back(sequence);
+        }
+    }
+
+    void StartAll()
+    {
+        for (size_t i = 0; i < mSequences.size(); ++i) {
+            mMonitor->RunAction(mSequences[i], "", mOwners[i], KS::kDebugTagClick);
+        }
+    }
+    // Every sequence idle and out of the monitor again.
+    void StopAll()
+    {
+        for (const KS::Handle<KS::ActionSequence>& sequence : mSequences) {
+            sequence->Reset();
+        }
+        mMonitor->UpdateActions();
+    }
+
+    KS::TimeManager& Time() { return *mTime; }
+    KS::ActionProcessor& Processor() { return *mProcessor; }
+    KS::ActionMonitor& Monitor() { return *mMonitor; }
+
+private:
+    TestRootBuilder mRoot;
+    KS::Handle<KS::TimeManager> mTime;
+    KS::Handle<KS::ActionMonitor> mMonitor;
+    KS::Handle<KS::ActionProcessor> mProcessor;
+    std::vector<KS::Handle<KS::GameObject>> mOwners;
+    std::vector<KS::Handle<KS::ActionSequence>> mSequences;
+};
+
+// N running sequences, each waiting on its object's clock, updated once a
+// frame by the action processor.
+void BM_UpdateWaitingSequences(benchmark::State& state)
+{
+    ActionBench bench(size_t(state.range(0)));
+    bench.StartAll();
+    bench.Processor().Process();
+    if (bench.Monitor().GetRunningActions().size() != size_t(state.range(0))) {
+        state.SkipWithError("not every sequence is running");
+        return;
+    }
+    for (auto _ : state) {
+        bench.Time().NextFrame();
+        bench.Processor().Process();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UpdateWaitingSequences)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// Floor: a plain loop calling one virtual update per record that reads its clock.
+struct WaitRecord {
+    virtual ~WaitRecord() = default;
+    virtual void Update(KS::TimeManager& time) = 0;
+};
+
+struct ClockWait : WaitRecord {
+    ClockWait(uint64_t clock, double end) : mClock(clock), mEnd(end) {}
+    void Update(KS::TimeManager& time) override { mDone = time.GetClock(mClock).time >= mEnd; }
+    uint64_t mClock;
+    double mEnd;
+    bool mDone = false;
+};
+
+void BM_UpdateWaitingSequencesFloor(benchmark::State& state)
+{
+    ActionBench bench(0);
+    std::vector<std::unique_ptr<WaitRecord>> records;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        records.push_back(std::make_unique<ClockWait>(1 + uint64_t(i) % kClockCount, kLongWait));
+    }
+    for (auto _ : state) {
+        bench.Time().NextFrame();
+        for (const std::unique_ptr<WaitRecord>& record : records) {
+            record->Update(bench.Time());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UpdateWaitingSequencesFloor)->Arg(1000)->Arg(10000)->Arg(100000);
+
+constexpr int64_t kStartCount = 10000;
+
+// 10,000 sequences started in one frame: each runs its wait and joins the monitor.
+void BM_StartSequences(benchmark::State& state)
+{
+    ActionBench bench{size_t(kStartCount)};
+    for (auto _ : state) {
+        bench.StartAll();
+        state.PauseTiming();
+        bench.StopAll();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kStartCount);
+}
+BENCHMARK(BM_StartSequences);
+
+// Floor: pushing as many plain structs.
+struct StartRecord {
+    uint64_t owner;
+    uint64_t clock;
+    int32_t tag;
+    const void* sequence;
+};
+
+void BM_StartSequencesFloor(benchmark::State& state)
+{
+    std::vector<StartRecord> started;
+    for (auto _ : state) {
+        started.clear();
+        for (int64_t i = 0; i < kStartCount; ++i) {
+            started.push_back(StartRecord{uint64_t(i), uint64_t(i) % kClockCount, 4, &started});
+        }
+        benchmark::DoNotOptimize(started.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kStartCount);
+}
+BENCHMARK(BM_StartSequencesFloor);
+
+} // namespace
