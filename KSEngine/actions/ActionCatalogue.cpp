@@ -3,8 +3,10 @@
 #include "actions/Action.h"
 #include "actions/DebugBreakAction.h"
 #include "actions/NotesAction.h"
+#include "actions/SendTriggerAction.h"
 #include "actions/SyncAchievementsAction.h"
 #include "actions/WaitAction.h"
+#include "actions/WaitForTrigger.h"
 #include "core/Log.h"
 #include "core/TypeRegistry.h"
 
@@ -62,7 +64,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATST', nullptr, "Set Text", "Set Text", kChoice, kVisual},                                    // SetTextAction
     {'ATSV', nullptr, "Set Variable", "Set Variable Action", kNever, kLogic},                       // SetVariableAction
     {'ATSW', nullptr, "Case Statement", "Case Statement", kAlways, kLogic},                         // CaseStatementAction
-    {'ATTR', nullptr, "Wait for Trigger", "Wait for Trigger", kAlways, kControl},                   // WaitForTrigger
+    {'ATTR', &WaitForTrigger::Factory, "Wait for Trigger", "Wait for Trigger", kAlways, kControl},                   // WaitForTrigger
     {'ATWA', nullptr, "Wait for Animation", "Wait for Animation", kAlways, kControl},               // WaitForAnimation
     {'ATWC', nullptr, "Wait for Click", "Wait for Click", kAlways, kInteraction},                   // WaitForClickAction
     {'ATWT', &WaitAction::Factory, "Wait", "Wait", kAlways, kControl},                              // WaitAction
@@ -81,7 +83,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'QUIT', nullptr, "Quit", "Quit", kAlways, kPlatform},                                          // QuitAction
     {'SACH', &SyncAchievementsAction::Factory, "Sync Achievements", "Sync Achievements", kNever, kPlatform}, // SyncAchievementsAction
     {'SAVE', nullptr, "Save Game", "Save / Restore Game", kChoice, kPlatform},                      // SaveGameAction
-    {'SDTG', nullptr, "Send Trigger", "Send Trigger", kChoice, kControl},                           // SendTriggerAction
+    {'SDTG', &SendTriggerAction::Factory, "Send Trigger", "Send Trigger", kChoice, kControl},                           // SendTriggerAction
     {'SLSP', nullptr, "Select Snapshot", "Select Snapshot Action", kChoice, kVisual},               // SelectSnapshotAction
     {'STAF', nullptr, "Control Animation", "Control Animation Action", kNever, kAnimation},         // SetAnimationFrameAction
     {'STCO', nullptr, "Assign Object", "Assign Object", kNever, kControl},                          // SetCurrentObjectAction

@@ -38,9 +38,10 @@ const int32_t kImportSettingsTypes[] = {'IAIS', 'ASIS', 'AAIS', 'FAIS'};
 
 // The ids whose classes are built: their factories make real objects.
 const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', 'CLIK', 'SNIP', 'CNIM', 'CSHK', 'REFT', 'OUTL',
-                                       'FLIP', 'PART', 'CLPV', 'FRAN', 'RBND', 'HTRG', 'TAGS', 'NTSC'};
+                                       'FLIP', 'PART', 'CLPV', 'FRAN', 'RBND', 'HTRG', 'TAGS', 'NTSC',
+                                       'ACTL', 'EVNT', 'NETC'};
 // Actions whose classes are part of the build; the action tests create every one of them.
-const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK'};
+const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK', 'SDTG', 'ATTR'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {
