@@ -84,15 +84,16 @@ void BM_TriggerDescendants(benchmark::State& state)
 }
 BENCHMARK(BM_TriggerDescendants)->Unit(benchmark::kMillisecond);
 
-int64_t sFound = 0;
+int64_t sVisited = 0;
 
-__attribute__((noinline)) void OnCommand(KS::ActionSequence* sequence)
+// Does no more than note the row, so the floor is the walk and the calls alone.
+__attribute__((noinline)) void OnCommand(const KS::ActionLibraryComponent& library, int32_t row)
 {
-    sFound += sequence != nullptr ? 1 : 0;
+    sVisited += row < library.GetActionCount() ? 1 : 0;
 }
 
-// Floor: a plain depth-first walk over the same tree, reading each library's
-// names and calling one function per command found.
+// Floor: a plain depth-first walk over the same tree calling one function
+// for every command it finds there.
 void BM_TriggerDescendantsFloor(benchmark::State& state)
 {
     TriggerBench bench;
@@ -107,13 +108,10 @@ void BM_TriggerDescendantsFloor(benchmark::State& state)
             }
             const KS::Handle<KS::ActionLibraryComponent> library = object->GetComponent<KS::ActionLibraryComponent>();
             for (int32_t c = 0; c < library->GetActionCount(); ++c) {
-                if (library->GetActionName(c)->EqualsIgnoreCase(kTriggered)) {
-                    OnCommand(library->GetActionByIndex(c).Get());
-                    break;
-                }
+                OnCommand(*library, c);
             }
         }
-        benchmark::DoNotOptimize(sFound);
+        benchmark::DoNotOptimize(sVisited);
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }

@@ -1,5 +1,7 @@
 #include "actions/ActionLibraryComponent.h"
 
+#include <string>
+
 #include "actions/ActionMonitor.h"
 #include "actions/ActionSequence.h"
 #include "core/Archive.h"
@@ -24,6 +26,18 @@ const FieldInfo kFields[] = {
 
 const StructDescription kDescription{'ACTL', "Action Library", nullptr, 2, kFields};
 
+// FNV-1a over the bytes with ASCII letters lower-cased: equal for names that
+// match ignoring ASCII case.
+uint32_t FoldedKey(const char* text)
+{
+    uint32_t hash = 2166136261u;
+    for (const char* c = text; *c != '\0'; ++c) {
+        const uint8_t byte = uint8_t(*c >= 'A' && *c <= 'Z' ? *c + ('a' - 'A') : *c);
+        hash = (hash ^ byte) * 16777619u;
+    }
+    return hash;
+}
+
 // The live sequence a cell names; null for an id that names none.
 Handle<ActionSequence> SequenceOfID(uint64_t uniqueID)
 {
@@ -40,9 +54,28 @@ Object* ActionLibraryComponent::Factory(int32_t pool)
 
 void ActionLibraryComponent::Shutdown()
 {
+    ClearRows();
+    GameComponent::Shutdown();
+}
+
+void ActionLibraryComponent::ClearRows()
+{
     mNames.clear();
     mSequences.clear();
-    GameComponent::Shutdown();
+    mKeys.clear();
+}
+
+void ActionLibraryComponent::AppendRow(const char* name, const Handle<ActionSequence>& sequence)
+{
+    const char* text = name != nullptr ? name : "";
+    mNames.push_back(StringObject::CreateFromCString(text, GetPool()));
+    mSequences.push_back(sequence);
+    mKeys.push_back(FoldedKey(text));
+}
+
+const char* ActionLibraryComponent::GetActionName(int32_t index) const
+{
+    return index >= 0 && index < GetActionCount() ? mNames[size_t(index)]->CString() : "";
 }
 
 const StructDescription* ActionLibraryComponent::Describe() const
@@ -55,8 +88,9 @@ int32_t ActionLibraryComponent::GetActionIndexByName(const char* name) const
     if (name == nullptr) {
         return -1;
     }
-    for (size_t i = 0; i < mNames.size(); ++i) {
-        if (mNames[i]->EqualsIgnoreCase(name)) {
+    const uint32_t key = FoldedKey(name);
+    for (size_t i = 0; i < mKeys.size(); ++i) {
+        if (mKeys[i] == key && mNames[i]->EqualsIgnoreCase(name)) {
             return int32_t(i);
         }
     }
@@ -83,8 +117,7 @@ bool ActionLibraryComponent::AddAction(const char* name)
     if (GetActionCount() >= kMaxCommands) {
         return false;
     }
-    mNames.push_back(StringObject::CreateFromCString(name != nullptr ? name : "", GetPool()));
-    mSequences.push_back(MakeSequence());
+    AppendRow(name, MakeSequence());
     return true;
 }
 
@@ -129,8 +162,7 @@ int32_t ActionLibraryComponent::Serialize(const Handle<Archive>& archive, int32_
 
 void ActionLibraryComponent::Deserialize(const Handle<Archive>& archive, int32_t entry)
 {
-    mNames.clear();
-    mSequences.clear();
+    ClearRows();
     if (!archive.Valid()) {
         return;
     }
@@ -146,8 +178,7 @@ void ActionLibraryComponent::Deserialize(const Handle<Archive>& archive, int32_t
         }
         Handle<ActionSequence> sequence = MakeSequence();
         sequence->Deserialize(archive, content);
-        mNames.push_back(StringObject::CreateFromStdString(GetArchiveText(*archive, row), GetPool()));
-        mSequences.push_back(sequence);
+        AppendRow(GetArchiveText(*archive, row).c_str(), sequence);
     }
 }
 
@@ -159,7 +190,7 @@ void ActionLibraryComponent::FillFields(FieldInstance* cells)
     names.elementCount = count;
     sequences.elementCount = count;
     for (int32_t i = 0; i < count; ++i) {
-        names.value.elements[i].value.text = mNames[size_t(i)]->CString();
+        names.value.elements[i].value.text = GetActionName(i);
         const Handle<ActionSequence>& sequence = mSequences[size_t(i)];
         sequences.value.elements[i].value.id = sequence.Valid() ? sequence->GetUniqueID() : 0;
     }
@@ -172,18 +203,21 @@ void ActionLibraryComponent::ApplyFields(const FieldInstance* cells)
     if (names.modified == 0 && sequences.modified == 0) {
         return;
     }
-    std::vector<Handle<StringObject>> newNames;
-    std::vector<Handle<ActionSequence>> newSequences;
+    // Both cells are read before any row goes: they may borrow the old names' texts.
     const int32_t count = GetUsedElementCount(names);
     const int32_t sequenceCount = GetUsedElementCount(sequences);
+    std::vector<std::string> newNames;
+    std::vector<Handle<ActionSequence>> newSequences;
     for (int32_t i = 0; i < count; ++i) {
         const char* text = names.value.elements[i].value.text;
-        newNames.push_back(StringObject::CreateFromCString(text != nullptr ? text : "", GetPool()));
+        newNames.emplace_back(text != nullptr ? text : "");
         const uint64_t id = i < sequenceCount ? sequences.value.elements[i].value.id : 0;
         newSequences.push_back(id == 0 ? MakeSequence() : SequenceOfID(id));
     }
-    mNames.swap(newNames);
-    mSequences.swap(newSequences);
+    ClearRows();
+    for (size_t i = 0; i < newNames.size(); ++i) {
+        AppendRow(newNames[i].c_str(), newSequences[i]);
+    }
 }
 
 } // namespace KS

@@ -37,8 +37,9 @@ public:
     // the library holds kMaxCommands rows.
     bool AddAction(const char* name);
     int32_t GetActionCount() const { return int32_t(mNames.size()); }
-    // Never null once a row exists.
-    const Handle<StringObject>& GetActionName(int32_t index) const { return mNames[size_t(index)]; }
+    // The row's name as entered; "" outside the rows. Read only: the library
+    // keeps each name's lookup key beside it.
+    const char* GetActionName(int32_t index) const;
 
     // Starts the idle command of that name of each library of the object, in
     // component order, in a new invocation tagged Trigger whose parameters are
@@ -59,9 +60,14 @@ protected:
 
 private:
     Handle<ActionSequence> MakeSequence() const;
+    void AppendRow(const char* name, const Handle<ActionSequence>& sequence);
+    void ClearRows();
 
     std::vector<Handle<StringObject>> mNames;        // as entered
     std::vector<Handle<ActionSequence>> mSequences;  // parallel to mNames; an entry may be null after an edit
+    // Parallel to mNames: a hash of each name with ASCII letters folded, so a
+    // lookup reads one small array and compares a name only where its key matches.
+    std::vector<uint32_t> mKeys;
 };
 
 } // namespace KS

@@ -229,10 +229,15 @@ void SendTriggerAction::SendNamedTrigger(const Handle<GameObject>& object, const
     if (!object.Valid() || !name.Valid()) {
         return;
     }
-    std::vector<Handle<ActionLibraryComponent>> libraries;
-    object->GetComponents(libraries);
-    for (const Handle<ActionLibraryComponent>& library : libraries) {
-        RunAction(library->GetAction(name->CString()), object, name->CString());
+    // By index over the object's own list: a started command may add or remove components.
+    const std::vector<Handle<GameComponent>>& components = object->GetComponentList();
+    for (size_t i = 0; i < components.size(); ++i) {
+        const GameComponent* component = components[i].Get();
+        if (component != nullptr && component->GetTypeIdentifier() == ActionLibraryComponent::kTypeIdentifier) {
+            const Handle<ActionSequence> sequence =
+                static_cast<const ActionLibraryComponent*>(component)->GetAction(name->CString());
+            RunAction(sequence, object, name->CString());
+        }
     }
 }
 

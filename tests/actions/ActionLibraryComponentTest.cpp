@@ -60,7 +60,7 @@ TEST(ActionLibraryComponentTest, RowsAndTheirSequencesSurviveSavingAndLoading)
     Handle<ActionLibraryComponent> loaded = MakeLibrary(scene, {"Stale"});
     loaded->Deserialize(archive, entry);
     ASSERT_EQ(loaded->GetActionCount(), 2);
-    EXPECT_STREQ(loaded->GetActionName(0)->CString(), "Open");
+    EXPECT_STREQ(loaded->GetActionName(0), "Open");
     EXPECT_EQ(loaded->GetActionByIndex(0)->GetActionCount(), 0);
     EXPECT_EQ(loaded->GetActionByIndex(1)->GetActionCount(), 1);
     loaded->Deserialize(archive, emptyEntry);
@@ -81,7 +81,7 @@ TEST(ActionLibraryComponentTest, DamagedAndExcessRowsAreNotRead)
     Handle<ActionLibraryComponent> library = MakeLibrary(scene, {});
     library->Deserialize(archive, entry);
     ASSERT_EQ(library->GetActionCount(), 1);
-    EXPECT_STREQ(library->GetActionName(0)->CString(), "Kept");
+    EXPECT_STREQ(library->GetActionName(0), "Kept");
 
     Handle<Archive> big = scene.Make<Archive>();
     const int32_t bigEntry = big->AddMarker('ACTL', -1);
@@ -119,10 +119,10 @@ TEST(ActionLibraryComponentTest, EditingTheCellsKeepsTheSequencesTheyName)
     KS::DestroyFields(cells, library->Describe());
 
     ASSERT_EQ(library->GetActionCount(), 4);
-    EXPECT_STREQ(library->GetActionName(0)->CString(), "Opened");
+    EXPECT_STREQ(library->GetActionName(0), "Opened");
     EXPECT_EQ(library->GetActionByIndex(0)->GetUniqueID(), first);
     EXPECT_EQ(library->GetActionByIndex(1)->GetUniqueID(), second);
-    EXPECT_STREQ(library->GetActionName(2)->CString(), "");
+    EXPECT_STREQ(library->GetActionName(2), "");
     EXPECT_TRUE(library->GetActionByIndex(2).Valid());
     EXPECT_FALSE(library->GetActionByIndex(3).Valid());
     EXPECT_EQ(library->GetAction("Gone").Get(), nullptr);
