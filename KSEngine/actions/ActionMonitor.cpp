@@ -18,9 +18,6 @@ namespace {
 
 constexpr size_t kPrefetchDistance = 8;  // entries ahead
 
-// The monitor whose start or update runs actions on this thread now.
-thread_local ActionMonitor* sActive = nullptr;
-
 bool IsParameterID(uint64_t id)
 {
     return id >= ActionMonitor::kFirstParameterID &&
@@ -58,33 +55,18 @@ private:
     ActionMonitor* mPrevious;
 };
 
-ActionMonitor* ActionMonitor::ForPool(int32_t pool)
+ActionMonitor* ActionMonitor::FindForPool(int32_t pool)
 {
-    if (sActive != nullptr && sActive->GetPool() == pool) {
-        return sActive;
-    }
     return RootServices(pool).Get<ActionMonitor>().Get();
 }
 
-const ActionMonitor::ActionContext* ActionMonitor::TopContextOf(int32_t pool)
+TimeManager* ActionMonitor::FindTimeManager(int32_t pool)
 {
-    const ActionMonitor* monitor = ForPool(pool);
-    return monitor != nullptr ? monitor->GetTopContext() : nullptr;
-}
-
-TimeManager* ActionMonitor::TimeManagerOf(int32_t pool)
-{
-    if (sActive != nullptr && sActive->GetPool() == pool) {
-        return sActive->mTime.Get();
-    }
     return RootServices(pool).Get<TimeManager>().Get();
 }
 
-DebugManager* ActionMonitor::DebugManagerOf(int32_t pool)
+DebugManager* ActionMonitor::FindDebugManager(int32_t pool)
 {
-    if (sActive != nullptr && sActive->GetPool() == pool) {
-        return sActive->mDebug.Get();
-    }
     return RootServices(pool).Get<DebugManager>().Get();
 }
 
@@ -256,11 +238,6 @@ void ActionMonitor::UpdateActions()
 }
 
 // Contexts -------------------------------------------------------------------
-
-const ActionMonitor::ActionContext* ActionMonitor::GetTopContext() const
-{
-    return mContexts.empty() ? nullptr : mContexts.back();
-}
 
 void ActionMonitor::SetCurrentObject(const Handle<GameObject>& object)
 {

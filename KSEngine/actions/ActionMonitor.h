@@ -5,17 +5,17 @@
 
 #include "actions/ActionContext.h"
 #include "components/FrameEventRunner.h"
+#include "core/DebugManager.h"
 #include "core/DebugTag.h"
 #include "core/Handle.h"
 #include "core/Object.h"
+#include "core/TimeManager.h"
 
 namespace KS {
 
 class ActionSequence;
-class DebugManager;
 class GameObject;
 class GameObjectReference;
-class TimeManager;
 class VariableDatabase;
 
 // The one runner of the action sequences of a root. Components and actions
@@ -45,14 +45,28 @@ public:
 
     // The monitor of the pool's root: the one running actions on this thread
     // when it serves that pool, else the root's; null when there is none.
-    // Valid while the root holds it.
-    static ActionMonitor* ForPool(int32_t pool);
+    // Valid while the root holds it. Inline: every running action asks,
+    // several times a frame.
+    static ActionMonitor* ForPool(int32_t pool)
+    {
+        return IsActiveFor(pool) ? sActive : FindForPool(pool);
+    }
     // Its top context; null when no invocation runs.
-    static const ActionContext* TopContextOf(int32_t pool);
+    static const ActionContext* TopContextOf(int32_t pool)
+    {
+        const ActionMonitor* monitor = ForPool(pool);
+        return monitor != nullptr ? monitor->GetTopContext() : nullptr;
+    }
     // The root's time and debug managers, looked up once per update or start
     // while a monitor of the pool runs; null when the root has none.
-    static TimeManager* TimeManagerOf(int32_t pool);
-    static DebugManager* DebugManagerOf(int32_t pool);
+    static TimeManager* TimeManagerOf(int32_t pool)
+    {
+        return IsActiveFor(pool) ? sActive->mTime.Get() : FindTimeManager(pool);
+    }
+    static DebugManager* DebugManagerOf(int32_t pool)
+    {
+        return IsActiveFor(pool) ? sActive->mDebug.Get() : FindDebugManager(pool);
+    }
 
     // Creates the proxy variables.
     void Init() override;
@@ -93,7 +107,7 @@ public:
     double GetParameter(int32_t index) const;
     void SetParameter(int32_t index, double value);
     // The context the running actions read; null when none runs.
-    const ActionContext* GetTopContext() const;
+    const ActionContext* GetTopContext() const { return mContexts.empty() ? nullptr : mContexts.back(); }
     int32_t GetContextDepth() const { return int32_t(mContexts.size()); }
 
     // A debug break: no sequence advances until the root's frame counter has moved on.
@@ -111,6 +125,15 @@ public:
 
 private:
     class ActiveScope;
+
+    static bool IsActiveFor(int32_t pool) { return sActive != nullptr && sActive->GetPool() == pool; }
+    // The lookups through the pool's root, outside a start or an update.
+    static ActionMonitor* FindForPool(int32_t pool);
+    static TimeManager* FindTimeManager(int32_t pool);
+    static DebugManager* FindDebugManager(int32_t pool);
+
+    // The monitor whose start or update runs actions on this thread now.
+    static inline thread_local ActionMonitor* sActive = nullptr;
 
     // Pushes the context, runs the sequence, and keeps it when it did not finish.
     void Start(const Handle<ActionSequence>& sequence, const char* name, ActionContext& context);

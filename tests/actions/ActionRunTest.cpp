@@ -235,4 +235,25 @@ TEST(ActionRunTest, TwoBreaksInARowPauseTwice)
     EXPECT_STREQ(sequence->GetAction(0)->GetSummary()->CString(), "Break");
 }
 
+// A pause that falls between actions while a non-blocking one is pending:
+// once it ends the run goes on with the next action, skipping none.
+TEST(ActionRunTest, APauseWhileANonBlockingActionIsPendingSkipsNoAction)
+{
+    ActionScene scene;
+    Log log;
+    Handle<ActionSequence> sequence = scene.MakeSequence();
+    scene.AddCounting(sequence, "P", 3, false, &log);
+    Handle<CountingAction> pause = scene.AddCounting(sequence, "Pause", 0, false, &log);
+    scene.AddCounting(sequence, "A", 0, false, &log);
+    KS::ActionMonitor* monitor = &scene.Monitor();
+    pause->mOnRun = [monitor] { monitor->PauseExecution(); };
+    scene.Monitor().RunAction(sequence, "", Handle<KS::GameObject>(), KS::kDebugTagClick);
+    EXPECT_EQ(log, (Log{"Run P", "Run Pause"}));
+    scene.RunFrame();
+    EXPECT_EQ(log, (Log{"Run P", "Run Pause", "Update P", "Run A"}));
+    scene.RunFrames(2);
+    EXPECT_TRUE(sequence->IsIdle());
+    pause->mOnRun = nullptr;
+}
+
 } // namespace
