@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <strings.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -92,29 +94,57 @@ __attribute__((noinline)) void OnCommand(const KS::ActionLibraryComponent& libra
     sVisited += row < library.GetActionCount() ? 1 : 0;
 }
 
-// Floor: a plain depth-first walk over the same tree calling one function
-// for every command it finds there.
+// A plain depth-first walk over the tree from top, handing each object's library to visit.
+template <typename Visit>
+void WalkLibraries(KS::GameObject* top, std::vector<KS::GameObject*>& stack, Visit visit)
+{
+    stack.assign(1, top);
+    while (!stack.empty()) {
+        KS::GameObject* object = stack.back();
+        stack.pop_back();
+        for (const KS::Handle<KS::GameObject>& child : object->GetChildren()) {
+            stack.push_back(child.Get());
+        }
+        visit(*object->GetComponent<KS::ActionLibraryComponent>());
+    }
+}
+
+// Floor: the walk calling one function for every command it finds there.
 void BM_TriggerDescendantsFloor(benchmark::State& state)
 {
     TriggerBench bench;
     std::vector<KS::GameObject*> stack;
     for (auto _ : state) {
-        stack.assign(1, bench.Top());
-        while (!stack.empty()) {
-            KS::GameObject* object = stack.back();
-            stack.pop_back();
-            for (const KS::Handle<KS::GameObject>& child : object->GetChildren()) {
-                stack.push_back(child.Get());
+        WalkLibraries(bench.Top(), stack, [](const KS::ActionLibraryComponent& library) {
+            for (int32_t c = 0; c < library.GetActionCount(); ++c) {
+                OnCommand(library, c);
             }
-            const KS::Handle<KS::ActionLibraryComponent> library = object->GetComponent<KS::ActionLibraryComponent>();
-            for (int32_t c = 0; c < library->GetActionCount(); ++c) {
-                OnCommand(*library, c);
-            }
-        }
+        });
         benchmark::DoNotOptimize(sVisited);
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_TriggerDescendantsFloor)->Unit(benchmark::kMillisecond);
+
+// Second floor: the walk finding the command by a plain scan of the names
+// ignoring case, calling one function for the command found.
+void BM_TriggerDescendantsSearchFloor(benchmark::State& state)
+{
+    TriggerBench bench;
+    std::vector<KS::GameObject*> stack;
+    for (auto _ : state) {
+        WalkLibraries(bench.Top(), stack, [](const KS::ActionLibraryComponent& library) {
+            for (int32_t c = 0; c < library.GetActionCount(); ++c) {
+                if (strcasecmp(library.GetActionName(c), kTriggered) == 0) {
+                    OnCommand(library, c);
+                    break;
+                }
+            }
+        });
+        benchmark::DoNotOptimize(sVisited);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_TriggerDescendantsSearchFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace

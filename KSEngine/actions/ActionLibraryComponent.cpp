@@ -26,16 +26,16 @@ const FieldInfo kFields[] = {
 
 const StructDescription kDescription{'ACTL', "Action Library", nullptr, 2, kFields};
 
-// FNV-1a over the bytes with ASCII letters lower-cased: equal for names that
-// match ignoring ASCII case.
-uint32_t FoldedKey(const char* text)
+// FNV-1a over the bytes with ASCII letters lower-cased, folded to 16 bits:
+// equal for names that match ignoring ASCII case.
+uint16_t FoldedKey(const char* text)
 {
     uint32_t hash = 2166136261u;
     for (const char* c = text; *c != '\0'; ++c) {
         const uint8_t byte = uint8_t(*c >= 'A' && *c <= 'Z' ? *c + ('a' - 'A') : *c);
         hash = (hash ^ byte) * 16777619u;
     }
-    return hash;
+    return uint16_t(hash ^ (hash >> 16));
 }
 
 // The live sequence a cell names; null for an id that names none.
@@ -88,7 +88,7 @@ int32_t ActionLibraryComponent::GetActionIndexByName(const char* name) const
     if (name == nullptr) {
         return -1;
     }
-    const uint32_t key = FoldedKey(name);
+    const uint16_t key = FoldedKey(name);
     for (size_t i = 0; i < mKeys.size(); ++i) {
         if (mKeys[i] == key && mNames[i]->EqualsIgnoreCase(name)) {
             return int32_t(i);

@@ -65,9 +65,10 @@ private:
 
     std::vector<Handle<StringObject>> mNames;        // as entered
     std::vector<Handle<ActionSequence>> mSequences;  // parallel to mNames; an entry may be null after an edit
-    // Parallel to mNames: a hash of each name with ASCII letters folded, so a
-    // lookup reads one small array and compares a name only where its key matches.
-    std::vector<uint32_t> mKeys;
+    // Parallel to mNames: a 16-bit hash of each name with ASCII letters
+    // folded, so a lookup reads one small array (a few cache lines for a full
+    // library) and compares a name only where its key matches.
+    std::vector<uint16_t> mKeys;
 };
 
 } // namespace KS
