@@ -40,6 +40,17 @@ TEST(ActionLibraryComponentTest, LookupsIgnoreCaseAndTakeTheFirstRow)
     EXPECT_FALSE(library->GetActionByIndex(3).Valid());
 }
 
+// "Door 77" and "Door 232" share a lookup key: only the names decide.
+TEST(ActionLibraryComponentTest, NamesWithTheSameKeyStayApart)
+{
+    ActionScene scene;
+    Handle<ActionLibraryComponent> library = MakeLibrary(scene, {"Door 77", "Door 232"});
+    EXPECT_EQ(library->GetActionIndexByName("door 232"), 1);
+    EXPECT_EQ(library->GetActionIndexByName("DOOR 77"), 0);
+    Handle<ActionLibraryComponent> other = MakeLibrary(scene, {"Door 77"});
+    EXPECT_EQ(other->GetActionIndexByName("Door 232"), -1);
+}
+
 TEST(ActionLibraryComponentTest, RowsAndTheirSequencesSurviveSavingAndLoading)
 {
     ActionScene scene;
