@@ -99,6 +99,17 @@ uint64_t Action::GetClockID() const
 
 Handle<GameObject> Action::ResolveGameObjectReference(const Handle<GameObjectReference>& reference) const
 {
+    const Handle<GameObject> result = ResolveGameObjectReferenceQuietly(reference);
+    if (!result.Valid() && reference.Valid()) {
+        if (const char* message = MissingObjectMessage(reference->GetValue())) {
+            ReportWarning(message, GetInspectorName());
+        }
+    }
+    return result;
+}
+
+Handle<GameObject> Action::ResolveGameObjectReferenceQuietly(const Handle<GameObjectReference>& reference) const
+{
     if (!reference.Valid()) {
         return Handle<GameObject>();
     }
@@ -128,11 +139,6 @@ Handle<GameObject> Action::ResolveGameObjectReference(const Handle<GameObjectRef
                                                            : scene->FindObjectByReference(reference);
         }
         break;
-    }
-    if (!result.Valid()) {
-        if (const char* message = MissingObjectMessage(value)) {
-            ReportWarning(message, GetInspectorName());
-        }
     }
     return result;
 }

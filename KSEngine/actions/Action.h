@@ -63,6 +63,8 @@ public:
     // reference that should name an object and does not is reported in a
     // running game.
     Handle<GameObject> ResolveGameObjectReference(const Handle<GameObjectReference>& reference) const;
+    // The same without the report, for actions that say what failed in words of their own.
+    Handle<GameObject> ResolveGameObjectReferenceQuietly(const Handle<GameObjectReference>& reference) const;
     // For "(this layer folder)" the owner's layer path (owned by the owner);
     // null for every other value or when the owner is not found.
     const char* ResolveIndirectFolderPath(const Handle<GameObjectReference>& reference) const;

@@ -13,6 +13,7 @@
 #include "actions/NotesAction.h"
 #include "actions/RepeatAction.h"
 #include "actions/RepeatForEachAction.h"
+#include "actions/SendTriggerAction.h"
 #include "actions/SetClockAction.h"
 #include "actions/SetCurrentObjectAction.h"
 #include "actions/SetMouseVisibilityAction.h"
@@ -22,6 +23,7 @@
 #include "actions/SyncAchievementsAction.h"
 #include "actions/WaitAction.h"
 #include "actions/WaitForClickAction.h"
+#include "actions/WaitForTrigger.h"
 #include "actions/WaitForVariableAction.h"
 #include "core/Log.h"
 #include "core/TypeRegistry.h"
@@ -80,7 +82,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATST', &SetTextAction::Factory, "Set Text", "Set Text", kChoice, kVisual},                                    // SetTextAction
     {'ATSV', &SetVariableAction::Factory, "Set Variable", "Set Variable Action", kNever, kLogic},                       // SetVariableAction
     {'ATSW', &CaseStatementAction::Factory, "Case Statement", "Case Statement", kAlways, kLogic},                         // CaseStatementAction
-    {'ATTR', nullptr, "Wait for Trigger", "Wait for Trigger", kAlways, kControl},                   // WaitForTrigger
+    {'ATTR', &WaitForTrigger::Factory, "Wait for Trigger", "Wait for Trigger", kAlways, kControl},                   // WaitForTrigger
     {'ATWA', nullptr, "Wait for Animation", "Wait for Animation", kAlways, kControl},               // WaitForAnimation
     {'ATWC', &WaitForClickAction::Factory, "Wait for Click", "Wait for Click", kAlways, kInteraction},                   // WaitForClickAction
     {'ATWT', &WaitAction::Factory, "Wait", "Wait", kAlways, kControl},                              // WaitAction
@@ -99,7 +101,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'QUIT', nullptr, "Quit", "Quit", kAlways, kPlatform},                                          // QuitAction
     {'SACH', &SyncAchievementsAction::Factory, "Sync Achievements", "Sync Achievements", kNever, kPlatform}, // SyncAchievementsAction
     {'SAVE', nullptr, "Save Game", "Save / Restore Game", kChoice, kPlatform},                      // SaveGameAction
-    {'SDTG', nullptr, "Send Trigger", "Send Trigger", kChoice, kControl},                           // SendTriggerAction
+    {'SDTG', &SendTriggerAction::Factory, "Send Trigger", "Send Trigger", kChoice, kControl},                           // SendTriggerAction
     {'SLSP', nullptr, "Select Snapshot", "Select Snapshot Action", kChoice, kVisual},               // SelectSnapshotAction
     {'STAF', nullptr, "Control Animation", "Control Animation Action", kNever, kAnimation},         // SetAnimationFrameAction
     {'STCO', &SetCurrentObjectAction::Factory, "Assign Object", "Assign Object", kNever, kControl},                          // SetCurrentObjectAction

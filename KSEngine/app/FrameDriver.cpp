@@ -7,6 +7,7 @@
 #include "core/Platform.h"
 #include "core/TimeManager.h"
 #include "editor/Editor.h"
+#include "network/ActionRPCManager.h"
 #include "network/LoopbackBus.h"
 #include "network/NetworkSync.h"
 #include "network/SessionManager.h"
@@ -88,6 +89,9 @@ void FrameDriver::RunFrameForCurrentRoot(bool paused, bool advance)
     }
     if (root->Get<NetworkSync>().Valid()) {
         root->Get<NetworkSync>()->Update();
+    }
+    if (root->Get<ActionRPCManager>().Valid()) {
+        root->Get<ActionRPCManager>()->Update();
     }
     if (root->Get<EventManager>().Valid()) {
         root->Get<EventManager>()->FireQueuedEvents();

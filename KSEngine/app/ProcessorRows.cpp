@@ -9,7 +9,7 @@
 #include "components/ClipViewProcessor.h"
 #include "components/DialogFlowProcessor.h"
 #include "components/DragProcessor.h"
-#include "components/EventProcessor.h"
+#include "actions/EventProcessor.h"
 #include "components/FadeScreenProcessor.h"
 #include "components/FlipbookProcessor.h"
 #include "components/FocusProcessor.h"

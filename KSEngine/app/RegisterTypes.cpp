@@ -4,7 +4,9 @@
 #include <span>
 
 #include "actions/ActionCatalogue.h"
+#include "actions/ActionLibraryComponent.h"
 #include "actions/ActionMonitor.h"
+#include "actions/EventComponent.h"
 #include "app/ComponentSequenceOperations.h"
 #include "app/ProcessorRows.h"
 #include "assets/AsepriteAsset.h"
@@ -26,6 +28,7 @@
 #include "components/DraggableComponent.h"
 #include "components/FocusableComponent.h"
 #include "components/FlipbookComponent.h"
+#include "components/NetworkComponent.h"
 #include "components/NotesComponent.h"
 #include "components/OutlineComponent.h"
 #include "components/ParticleComponent.h"
@@ -39,6 +42,7 @@
 #include "components/TagComponent.h"
 #include "components/TextComponent.h"
 #include "core/HostCallbacks.h"
+#include "network/ActionRPCManager.h"
 #include "core/RootServices.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
@@ -76,7 +80,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'NVSP', nullptr, "Navigation Space"},           // NavigationSpaceComponent
     {'PART', &ParticleComponent::Factory, "Particle Emitter"}, // ParticleComponent
     {'DRAG', &DraggableComponent::Factory, "Draggable"}, // DraggableComponent
-    {'NETC', nullptr, "Network"},                    // NetworkComponent
+    {'NETC', &NetworkComponent::Factory, "Network"}, // NetworkComponent
     {'NTSC', &NotesComponent::Factory, "Notes"},     // NotesComponent
     {'TEXT', &TextComponent::Factory, "Text"},       // TextComponent
     {'PSCN', nullptr, "Physics Constraint"},         // PhysicsConstraintComponent
@@ -87,7 +91,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'PTHC', &PathComponent::Factory, "Path"},       // PathComponent
     {'BUTT', &ButtonComponent::Factory, "Button"},   // ButtonComponent
     {'RDIM', &RenderImageComponent::Factory, "Image"}, // RenderImageComponent
-    {'ACTL', nullptr, "Action Library"},             // ActionLibraryComponent
+    {'ACTL', &ActionLibraryComponent::Factory, "Action Library"}, // ActionLibraryComponent
     {'SNDC', nullptr, "Sound"},                      // SoundComponent
     {'CLIK', &ClickableComponent::Factory, "Clickable"}, // ClickableComponent
     {'CNIM', &CameraComponent::Factory, "Camera"},   // CameraComponent
@@ -96,7 +100,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'DGFL', nullptr, "Dialog Flow"},                // DialogFlowComponent
     {'REFT', &RenderEffectComponent::Factory, "Effect Layer"}, // RenderEffectComponent
     {'RBND', &RenderBoundsComponent::Factory, "Render Bounds"}, // RenderBoundsComponent
-    {'EVNT', nullptr, "Event"},                      // EventComponent
+    {'EVNT', &EventComponent::Factory, "Event"},     // EventComponent
     {'CSHK', &ScreenShakeComponent::Factory, "Screen Shake"}, // ScreenShakeComponent
     {'PHYS', nullptr, "Physics"},                    // PhysicsComponent
     {'FOCS', &FocusableComponent::Factory, "Focusable"}, // FocusableComponent
@@ -165,6 +169,7 @@ void RegisterTypes()
     ComponentSequenceOperations::Install();
     RegisterAssetKinds();
     SceneObjectAccess::Install();
+    ActionRPCManager::InstallCommandRunner(&ActionLibraryComponent::RunCommand);
     SnippetAsset::SetInstanceReplacedHook(&SelectionManager::FollowReplacedObject);
     BuiltInImages::InstallFinder(&ImageAsset::FindOrCreateBuiltIn);
     // Sound assets sit below the sound layer that knows how to re-encode them.

@@ -40,18 +40,23 @@ Handle<DebugManager> DebugManager::FindForPool(int32_t pool)
 
 void DebugManager::ReportDesignerError(int32_t pool, const char* format, ...)
 {
+    va_list arguments;
+    va_start(arguments, format);
+    ReportDesignerLine(pool, kDebugTagError, format, arguments);
+    va_end(arguments);
+}
+
+void DebugManager::ReportDesignerLine(int32_t pool, DebugTag tag, const char* format, va_list arguments)
+{
     Handle<DebugManager> debug = FindForPool(pool);
     if (format == nullptr || !debug.Valid()) {
         return;
     }
     char text[DebugLogFiles::kMaxLineLength];
-    va_list arguments;
-    va_start(arguments, format);
     if (vsnprintf(text, sizeof(text), format, arguments) < 0) {
         text[0] = '\0';
     }
-    va_end(arguments);
-    debug->LogEvent(text, kDebugTagError);
+    debug->LogEvent(text, tag);
 }
 
 void DebugManager::Init()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdarg>
+
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +52,9 @@ public:
     // debug manager of the root in pool. Nothing happens when that root keeps no
     // debug log (a standalone player).
     static void ReportDesignerError(int32_t pool, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The same under any tag, from a caller's own argument list.
+    static void ReportDesignerLine(int32_t pool, DebugTag tag, const char* format, va_list arguments)
+        __attribute__((format(printf, 3, 0)));
 
     // The manager of the root in pool; null when that root keeps no debug log.
     static Handle<DebugManager> FindForPool(int32_t pool);

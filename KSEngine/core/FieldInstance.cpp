@@ -239,4 +239,12 @@ bool IsFieldHidden(const FieldInfo& field, const FieldInstance& cell)
     return IsFieldHiddenAtDepth(field, cell, 0);
 }
 
+int32_t GetUsedElementCount(const FieldInstance& cell)
+{
+    if (cell.value.elements == nullptr || cell.elementCount <= 0) {
+        return 0;
+    }
+    return cell.elementCount < cell.elementCapacity ? cell.elementCount : cell.elementCapacity;
+}
+
 } // namespace KS

@@ -66,6 +66,9 @@ void FindModifiedField(const FieldInstance* cells, int32_t count, int32_t& index
 // Clears the modified byte of the count cells, not of their element cells.
 void ClearModified(FieldInstance* cells, int32_t count);
 
+// The elements of a list cell that may be read: at most its capacity, 0 without elements.
+int32_t GetUsedElementCount(const FieldInstance& cell);
+
 // Frees the cell's element cells and clears the pointer.
 void DestroyField(FieldInstance* cell);
 

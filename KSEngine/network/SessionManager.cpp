@@ -9,11 +9,14 @@ void SessionManager::Init()
 {
     mTransport = nullptr;
     mRole = Role::kNone;
+    mLocalID = 0;
 }
 
 void SessionManager::Shutdown()
 {
     mRole = Role::kNone;
+    mLocalID = 0;
+    mEvents.clear();
 }
 
 void SessionManager::SetTransport(Transport* transport)
@@ -33,6 +36,16 @@ void SessionManager::Update()
     // Without a session there is no peer to hear from: events are only drained.
     while (mTransport->Poll().type != Transport::Event::kNone) {
     }
+}
+
+SessionManager::Event SessionManager::PollEvent()
+{
+    if (mEvents.empty()) {
+        return Event{};
+    }
+    const Event event = mEvents.front();
+    mEvents.pop_front();
+    return event;
 }
 
 } // namespace KS

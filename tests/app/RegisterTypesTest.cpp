@@ -38,7 +38,8 @@ const int32_t kImportSettingsTypes[] = {'IAIS', 'ASIS', 'AAIS', 'FAIS'};
 
 // The ids whose classes are built: their factories make real objects.
 const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', 'CLIK', 'SNIP', 'CNIM', 'CSHK', 'REFT', 'OUTL',
-                                       'FLIP', 'PART', 'CLPV', 'FRAN', 'RBND', 'HTRG', 'TAGS', 'NTSC', 'FOCS'};
+                                       'FLIP', 'PART', 'CLPV', 'FRAN', 'RBND', 'HTRG', 'TAGS', 'NTSC', 'FOCS',
+                                       'ACTL', 'EVNT', 'NETC'};
 // Actions whose classes are part of the build; the action tests create every one of them.
 const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // interaction actions
@@ -47,7 +48,9 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          'ATCC', 'ATCV', 'ATML', 'ATMV', 'ATRL', 'ATRP', 'ATSV', 'ATSW', 'ATWV',
                                          'CLOK', 'STCO',
                                          // text actions
-                                         'ATST', 'ATDB'};
+                                         'ATST', 'ATDB',
+                                         // triggers
+                                         'SDTG', 'ATTR'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {

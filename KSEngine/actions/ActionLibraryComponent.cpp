@@ -1,0 +1,223 @@
+#include "actions/ActionLibraryComponent.h"
+
+#include <string>
+
+#include "actions/ActionMonitor.h"
+#include "actions/ActionSequence.h"
+#include "core/Archive.h"
+#include "core/FieldInstance.h"
+#include "core/ObjectTracker.h"
+#include "core/StringObject.h"
+#include "scene/GameObject.h"
+
+namespace KS {
+
+namespace {
+
+constexpr int32_t kNameField = 0;
+constexpr int32_t kSequenceField = 1;
+
+const FieldInfo kFields[] = {
+    {.id = 'NAME', .label = "Commands", .type = FieldType::kString,
+     .maxElementCount = ActionLibraryComponent::kMaxCommands},
+    {.id = 'ACTN', .label = "Actions", .type = FieldType::kActionObject,
+     .maxElementCount = ActionLibraryComponent::kMaxCommands},
+};
+
+const StructDescription kDescription{'ACTL', "Action Library", nullptr, 2, kFields};
+
+// FNV-1a over the bytes with ASCII letters lower-cased, folded to 16 bits:
+// equal for names that match ignoring ASCII case.
+uint16_t FoldedKey(const char* text)
+{
+    uint32_t hash = 2166136261u;
+    for (const char* c = text; *c != '\0'; ++c) {
+        const uint8_t byte = uint8_t(*c >= 'A' && *c <= 'Z' ? *c + ('a' - 'A') : *c);
+        hash = (hash ^ byte) * 16777619u;
+    }
+    return uint16_t(hash ^ (hash >> 16));
+}
+
+// The live sequence a cell names; null for an id that names none.
+Handle<ActionSequence> SequenceOfID(uint64_t uniqueID)
+{
+    Handle<Object> object = ResolveUniqueID(uniqueID);
+    return Handle<ActionSequence>(dynamic_cast<ActionSequence*>(object.Get()));
+}
+
+} // namespace
+
+Object* ActionLibraryComponent::Factory(int32_t pool)
+{
+    return ObjectTracker::GetInstance()->CreateObject<ActionLibraryComponent>(pool);
+}
+
+void ActionLibraryComponent::Shutdown()
+{
+    ClearRows();
+    GameComponent::Shutdown();
+}
+
+void ActionLibraryComponent::ClearRows()
+{
+    mNames.clear();
+    mSequences.clear();
+    mKeys.clear();
+}
+
+void ActionLibraryComponent::AppendRow(const char* name, const Handle<ActionSequence>& sequence)
+{
+    const char* text = name != nullptr ? name : "";
+    mNames.push_back(StringObject::CreateFromCString(text, GetPool()));
+    mSequences.push_back(sequence);
+    mKeys.push_back(FoldedKey(text));
+}
+
+const char* ActionLibraryComponent::GetActionName(int32_t index) const
+{
+    return index >= 0 && index < GetActionCount() ? mNames[size_t(index)]->CString() : "";
+}
+
+const StructDescription* ActionLibraryComponent::Describe() const
+{
+    return &kDescription;
+}
+
+int32_t ActionLibraryComponent::GetActionIndexByName(const char* name) const
+{
+    if (name == nullptr) {
+        return -1;
+    }
+    const uint16_t key = FoldedKey(name);
+    for (size_t i = 0; i < mKeys.size(); ++i) {
+        if (mKeys[i] == key && mNames[i]->EqualsIgnoreCase(name)) {
+            return int32_t(i);
+        }
+    }
+    return -1;
+}
+
+Handle<ActionSequence> ActionLibraryComponent::GetAction(const char* name) const
+{
+    return GetActionByIndex(GetActionIndexByName(name));
+}
+
+Handle<ActionSequence> ActionLibraryComponent::GetActionByIndex(int32_t index) const
+{
+    return index >= 0 && index < GetActionCount() ? mSequences[size_t(index)] : Handle<ActionSequence>();
+}
+
+Handle<ActionSequence> ActionLibraryComponent::MakeSequence() const
+{
+    return Handle<ActionSequence>(ObjectTracker::GetInstance()->CreateObject<ActionSequence>(GetPool()));
+}
+
+bool ActionLibraryComponent::AddAction(const char* name)
+{
+    if (GetActionCount() >= kMaxCommands) {
+        return false;
+    }
+    AppendRow(name, MakeSequence());
+    return true;
+}
+
+void ActionLibraryComponent::RunCommand(const Handle<GameObject>& object, const char* name, const double* values,
+                                        int32_t count)
+{
+    ActionMonitor* monitor = object.Valid() ? ActionMonitor::ForPool(object->GetPool()) : nullptr;
+    if (monitor == nullptr || name == nullptr) {
+        return;
+    }
+    std::vector<Handle<ActionLibraryComponent>> libraries;
+    object->GetComponents(libraries);
+    for (const Handle<ActionLibraryComponent>& library : libraries) {
+        const Handle<ActionSequence> sequence = library->GetAction(name);
+        if (!sequence.Valid() || !sequence->IsIdle()) {
+            continue;
+        }
+        ActionContext context = ActionContext::MakeDefault();
+        context.ownerObjectID = object->GetIdentifier();
+        context.debugTag = kDebugTagTrigger;
+        for (int32_t i = 0; i < count && i < ActionContext::kParameterCount; ++i) {
+            context.parameters[i] = values != nullptr ? values[i] : 0.0;
+        }
+        monitor->RunActionWithCustomContext(sequence, name, context);
+    }
+}
+
+int32_t ActionLibraryComponent::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag)
+{
+    const int32_t entry = AddMarkerEntry(archive, parent);
+    if (entry < 0) {
+        return entry;
+    }
+    for (size_t i = 0; i < mNames.size(); ++i) {
+        const int32_t row = CopyStringToArchive(archive, kRowTag, mNames[i], entry);
+        if (row >= 0 && mSequences[i].Valid()) {
+            mSequences[i]->Serialize(archive, row, exportFlag);
+        }
+    }
+    return entry;
+}
+
+void ActionLibraryComponent::Deserialize(const Handle<Archive>& archive, int32_t entry)
+{
+    ClearRows();
+    if (!archive.Valid()) {
+        return;
+    }
+    const int32_t count = archive->GetChildCount(entry);
+    for (int32_t n = 0; n < count && GetActionCount() < kMaxCommands; ++n) {
+        const int32_t row = archive->GetChildID(entry, n);
+        if (archive->GetChildType(entry, n) != kRowTag || archive->GetLength(row) == 0) {
+            continue;
+        }
+        const int32_t content = archive->GetChildID(row, 0);
+        if (content < 0) {
+            continue;
+        }
+        Handle<ActionSequence> sequence = MakeSequence();
+        sequence->Deserialize(archive, content);
+        AppendRow(GetArchiveText(*archive, row).c_str(), sequence);
+    }
+}
+
+void ActionLibraryComponent::FillFields(FieldInstance* cells)
+{
+    FieldInstance& names = cells[kNameField];
+    FieldInstance& sequences = cells[kSequenceField];
+    const int32_t count = GetActionCount() < names.elementCapacity ? GetActionCount() : names.elementCapacity;
+    names.elementCount = count;
+    sequences.elementCount = count;
+    for (int32_t i = 0; i < count; ++i) {
+        names.value.elements[i].value.text = GetActionName(i);
+        const Handle<ActionSequence>& sequence = mSequences[size_t(i)];
+        sequences.value.elements[i].value.id = sequence.Valid() ? sequence->GetUniqueID() : 0;
+    }
+}
+
+void ActionLibraryComponent::ApplyFields(const FieldInstance* cells)
+{
+    const FieldInstance& names = cells[kNameField];
+    const FieldInstance& sequences = cells[kSequenceField];
+    if (names.modified == 0 && sequences.modified == 0) {
+        return;
+    }
+    // Both cells are read before any row goes: they may borrow the old names' texts.
+    const int32_t count = GetUsedElementCount(names);
+    const int32_t sequenceCount = GetUsedElementCount(sequences);
+    std::vector<std::string> newNames;
+    std::vector<Handle<ActionSequence>> newSequences;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* text = names.value.elements[i].value.text;
+        newNames.emplace_back(text != nullptr ? text : "");
+        const uint64_t id = i < sequenceCount ? sequences.value.elements[i].value.id : 0;
+        newSequences.push_back(id == 0 ? MakeSequence() : SequenceOfID(id));
+    }
+    ClearRows();
+    for (size_t i = 0; i < newNames.size(); ++i) {
+        AppendRow(newNames[i].c_str(), newSequences[i]);
+    }
+}
+
+} // namespace KS

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Handle.h"
+#include "scene/TypedComponent.h"
+
+namespace KS {
+
+class ActionSequence;
+class GameObject;
+class StringObject;
+
+// Named action sequences (commands) of an object. Nothing here runs by
+// itself: triggers, dialog blocks and remote triggers look a command up by
+// name and hand its sequence to the action monitor. Names need not be
+// unique; lookups ignore ASCII case and take the first match. Main thread only.
+class ActionLibraryComponent : public TypedComponent<'ACTL'> {
+public:
+    static constexpr int32_t kRowTag = 'ALNI';
+    // Rows the editor's cells hold; files and edits never make more.
+    static constexpr int32_t kMaxCommands = 256;
+
+    static Object* Factory(int32_t pool);
+
+    void Shutdown() override;
+    const StructDescription* Describe() const override;
+
+    // Null for a null name or when no row matches.
+    Handle<ActionSequence> GetAction(const char* name) const;
+    // -1 for a null name or when no row matches.
+    int32_t GetActionIndexByName(const char* name) const;
+    // Null outside the rows.
+    Handle<ActionSequence> GetActionByIndex(int32_t index) const;
+    // Appends a row with a new empty sequence; false, adding nothing, once
+    // the library holds kMaxCommands rows.
+    bool AddAction(const char* name);
+    int32_t GetActionCount() const { return int32_t(mNames.size()); }
+    // The row's name as entered; "" outside the rows. Read only: the library
+    // keeps each name's lookup key beside it.
+    const char* GetActionName(int32_t index) const;
+
+    // Starts the idle command of that name of each library of the object, in
+    // component order, in a new invocation tagged Trigger whose parameters are
+    // the first values (at most ten): how a remote trigger reaches its object.
+    static void RunCommand(const Handle<GameObject>& object, const char* name, const double* values,
+                           int32_t count);
+
+    // 'ACTL' (one zero byte), an 'ALNI' per row holding its name, and the
+    // row's 'ATSQ' under it.
+    int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) override;
+    // Rows of 'ALNI' entries with a payload and a first child; at most kMaxCommands.
+    void Deserialize(const Handle<Archive>& archive, int32_t entry) override;
+
+protected:
+    void FillFields(FieldInstance* cells) override;
+    // Rebuilds the rows when a list cell was edited, keeping the sequences the cells name.
+    void ApplyFields(const FieldInstance* cells) override;
+
+private:
+    Handle<ActionSequence> MakeSequence() const;
+    void AppendRow(const char* name, const Handle<ActionSequence>& sequence);
+    void ClearRows();
+
+    std::vector<Handle<StringObject>> mNames;        // as entered
+    std::vector<Handle<ActionSequence>> mSequences;  // parallel to mNames; an entry may be null after an edit
+    // Parallel to mNames: a 16-bit hash of each name with ASCII letters
+    // folded, so a lookup reads one small array (a few cache lines for a full
+    // library) and compares a name only where its key matches.
+    std::vector<uint16_t> mKeys;
+};
+
+} // namespace KS

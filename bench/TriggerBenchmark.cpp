@@ -1,0 +1,150 @@
+#include <benchmark/benchmark.h>
+
+#include <strings.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "actions/ActionLibraryComponent.h"
+#include "actions/ActionMonitor.h"
+#include "actions/ActionSequence.h"
+#include "actions/SendTriggerAction.h"
+#include "core/StringObject.h"
+#include "core/TimeManager.h"
+#include "data/GameObjectReference.h"
+#include "scene/GameObject.h"
+#include "scene/ObjectFamily.h"
+#include "support/TestRootBuilder.h"
+
+namespace {
+
+constexpr int kObjects = 10000;
+constexpr int kCommands = 100;
+constexpr int kFanOut = 8;  // children per object: a bushy tree a few levels deep
+const char kTriggered[] = "command 99";  // the last command of each library, so every lookup reads all names
+
+// A tree of objects, each with a library of kCommands empty commands, and a
+// send trigger of the name for the descendants of the top object.
+using GameObjectPtr = KS::GameObject*;
+
+class TriggerBench {
+public:
+    TriggerBench() : mRoot(KS::AppRoot::kModePlayer)
+    {
+        mRoot.Add<KS::TimeManager>();
+        mMonitor = mRoot.Add<KS::ActionMonitor>();
+        for (int i = 0; i < kObjects; ++i) {
+            KS::Handle<KS::GameObject> object = mRoot.Make<KS::GameObject>();
+            object->SetIdentifier(uint64_t(i) + 1);
+            KS::Handle<KS::ActionLibraryComponent> library = object->AddComponent<KS::ActionLibraryComponent>();
+            for (int c = 0; c < kCommands; ++c) {
+                library->AddAction(("Command " + std::to_string(c)).c_str());
+            }
+            mObjects.push_back(object);
+        }
+        // Children attach to a parent that is still a root of its own tree, so no world transform is walked.
+        for (int i = kObjects - 1; i > 0; --i) {
+            mObjects[size_t(i)]->SetParent(mObjects[size_t((i - 1) / kFanOut)], 0);
+        }
+        mSequence = mRoot.Make<KS::ActionSequence>();
+        mSend = KS::HandleCast<KS::SendTriggerAction>(mSequence->AddAction('SDTG'));
+        mSend->SetTriggerType(KS::SendTriggerAction::kSendNamedTrigger);
+        mName = KS::StringObject::CreateFromCString(kTriggered, mRoot.Pool());
+    }
+
+    // The receivers of the children scope, started as the action's Run
+    // starts them (no scene here to resolve the target in).
+    void Trigger()
+    {
+        std::vector<KS::Handle<KS::GameObject>> receivers;
+        KS::CollectChildrenRecursive(mObjects[0], receivers);
+        receivers.erase(receivers.begin());
+        mSend->SendNamedTriggerToMultiple(receivers, mName);
+    }
+
+    GameObjectPtr Top() const { return mObjects[0].Get(); }
+
+private:
+    TestRootBuilder mRoot;
+    KS::Handle<KS::ActionMonitor> mMonitor;
+    std::vector<KS::Handle<KS::GameObject>> mObjects;
+    KS::Handle<KS::ActionSequence> mSequence;
+    KS::Handle<KS::SendTriggerAction> mSend;
+    KS::Handle<KS::StringObject> mName;
+};
+
+// One named trigger to the descendants: the scope's walk, every library's
+// lookup and the start of each command found.
+void BM_TriggerDescendants(benchmark::State& state)
+{
+    TriggerBench bench;
+    for (auto _ : state) {
+        bench.Trigger();
+    }
+    state.SetItemsProcessed(state.iterations() * (kObjects - 1));
+}
+BENCHMARK(BM_TriggerDescendants)->Unit(benchmark::kMillisecond);
+
+int64_t sVisited = 0;
+
+// Does no more than note the row, so the floor is the walk and the calls alone.
+__attribute__((noinline)) void OnCommand(const KS::ActionLibraryComponent& library, int32_t row)
+{
+    sVisited += row < library.GetActionCount() ? 1 : 0;
+}
+
+// A plain depth-first walk over the tree from top, handing each object's library to visit.
+template <typename Visit>
+void WalkLibraries(KS::GameObject* top, std::vector<KS::GameObject*>& stack, Visit visit)
+{
+    stack.assign(1, top);
+    while (!stack.empty()) {
+        KS::GameObject* object = stack.back();
+        stack.pop_back();
+        for (const KS::Handle<KS::GameObject>& child : object->GetChildren()) {
+            stack.push_back(child.Get());
+        }
+        visit(*object->GetComponent<KS::ActionLibraryComponent>());
+    }
+}
+
+// Floor: the walk calling one function for every command it finds there.
+void BM_TriggerDescendantsFloor(benchmark::State& state)
+{
+    TriggerBench bench;
+    std::vector<KS::GameObject*> stack;
+    for (auto _ : state) {
+        WalkLibraries(bench.Top(), stack, [](const KS::ActionLibraryComponent& library) {
+            for (int32_t c = 0; c < library.GetActionCount(); ++c) {
+                OnCommand(library, c);
+            }
+        });
+        benchmark::DoNotOptimize(sVisited);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_TriggerDescendantsFloor)->Unit(benchmark::kMillisecond);
+
+// Second floor: the walk finding the command by a plain scan of the names
+// ignoring case, calling one function for the command found.
+void BM_TriggerDescendantsSearchFloor(benchmark::State& state)
+{
+    TriggerBench bench;
+    std::vector<KS::GameObject*> stack;
+    for (auto _ : state) {
+        WalkLibraries(bench.Top(), stack, [](const KS::ActionLibraryComponent& library) {
+            for (int32_t c = 0; c < library.GetActionCount(); ++c) {
+                if (strcasecmp(library.GetActionName(c), kTriggered) == 0) {
+                    OnCommand(library, c);
+                    break;
+                }
+            }
+        });
+        benchmark::DoNotOptimize(sVisited);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_TriggerDescendantsSearchFloor)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "actions/TriggerTestSupport.h"
+#include "core/FieldInstance.h"
+
+// Named commands: lookups, their stored form and editing through the cells.
+namespace {
+
+using ActionTest::ActionScene;
+using KS::ActionLibraryComponent;
+using KS::ActionSequence;
+using KS::Archive;
+using KS::Handle;
+
+Handle<ActionLibraryComponent> MakeLibrary(ActionScene& scene, std::initializer_list<const char*> names)
+{
+    Handle<ActionLibraryComponent> library = scene.Make<ActionLibraryComponent>();
+    for (const char* name : names) {
+        library->AddAction(name);
+    }
+    return library;
+}
+
+TEST(ActionLibraryComponentTest, LookupsIgnoreCaseAndTakeTheFirstRow)
+{
+    ActionScene scene;
+    Handle<ActionLibraryComponent> library = MakeLibrary(scene, {"Close", "Open", "open"});
+    struct Case {
+        const char* name;
+        int32_t index;
+    };
+    const Case cases[] = {{"OPEN", 1}, {"open", 1}, {"close", 0}, {"Opens", -1}, {"", -1}, {nullptr, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(library->GetActionIndexByName(c.name), c.index) << (c.name != nullptr ? c.name : "null");
+        EXPECT_EQ(library->GetAction(c.name).Get(), library->GetActionByIndex(c.index).Get());
+    }
+    EXPECT_TRUE(library->GetActionByIndex(1).Valid());
+    EXPECT_NE(library->GetActionByIndex(1).Get(), library->GetActionByIndex(2).Get());
+    EXPECT_FALSE(library->GetActionByIndex(-1).Valid());
+    EXPECT_FALSE(library->GetActionByIndex(3).Valid());
+}
+
+// "Door 77" and "Door 232" share a lookup key: only the names decide.
+TEST(ActionLibraryComponentTest, NamesWithTheSameKeyStayApart)
+{
+    ActionScene scene;
+    Handle<ActionLibraryComponent> library = MakeLibrary(scene, {"Door 77", "Door 232"});
+    EXPECT_EQ(library->GetActionIndexByName("door 232"), 1);
+    EXPECT_EQ(library->GetActionIndexByName("DOOR 77"), 0);
+    Handle<ActionLibraryComponent> other = MakeLibrary(scene, {"Door 77"});
+    EXPECT_EQ(other->GetActionIndexByName("Door 232"), -1);
+}
+
+TEST(ActionLibraryComponentTest, RowsAndTheirSequencesSurviveSavingAndLoading)
+{
+    ActionScene scene;
+    Handle<ActionLibraryComponent> empty = MakeLibrary(scene, {});
+    Handle<Archive> archive = scene.Make<Archive>();
+    const int32_t emptyEntry = empty->Serialize(archive, -1, false);
+    EXPECT_EQ(archive->GetChildCount(emptyEntry), 0);
+    EXPECT_EQ(archive->GetLength(emptyEntry), 1u);
+
+    Handle<ActionLibraryComponent> library = MakeLibrary(scene, {"Open", "Shut"});
+    library->GetActionByIndex(1)->AddAction('ATWT');
+    const int32_t entry = library->Serialize(archive, -1, false);
+    ASSERT_EQ(archive->GetChildCount(entry), 2);
+    for (int32_t row = 0; row < 2; ++row) {
+        EXPECT_EQ(archive->GetChildType(entry, row), ActionLibraryComponent::kRowTag);
+        EXPECT_EQ(archive->GetChildType(archive->GetChildID(entry, row), 0), ActionSequence::kTypeIdentifier);
+    }
+    Handle<ActionLibraryComponent> loaded = MakeLibrary(scene, {"Stale"});
+    loaded->Deserialize(archive, entry);
+    ASSERT_EQ(loaded->GetActionCount(), 2);
+    EXPECT_STREQ(loaded->GetActionName(0), "Open");
+    EXPECT_EQ(loaded->GetActionByIndex(0)->GetActionCount(), 0);
+    EXPECT_EQ(loaded->GetActionByIndex(1)->GetActionCount(), 1);
+    loaded->Deserialize(archive, emptyEntry);
+    EXPECT_EQ(loaded->GetActionCount(), 0);
+}
+
+// Rows without a payload or without a first child are dropped; a file never
+// makes more rows than the cells can show.
+TEST(ActionLibraryComponentTest, DamagedAndExcessRowsAreNotRead)
+{
+    ActionScene scene;
+    Handle<Archive> archive = scene.Make<Archive>();
+    const int32_t entry = archive->AddMarker('ACTL', -1);
+    archive->Add(ActionLibraryComponent::kRowTag, entry, nullptr, 0, true);  // no name
+    KS::CopyStringToArchive(archive, ActionLibraryComponent::kRowTag, "Childless", entry);
+    const int32_t kept = KS::CopyStringToArchive(archive, ActionLibraryComponent::kRowTag, "Kept", entry);
+    archive->Add('XXXX', kept, nullptr, 0, true);  // any first child is read as the sequence
+    Handle<ActionLibraryComponent> library = MakeLibrary(scene, {});
+    library->Deserialize(archive, entry);
+    ASSERT_EQ(library->GetActionCount(), 1);
+    EXPECT_STREQ(library->GetActionName(0), "Kept");
+
+    Handle<Archive> big = scene.Make<Archive>();
+    const int32_t bigEntry = big->AddMarker('ACTL', -1);
+    for (int i = 0; i < 300; ++i) {
+        const int32_t row = KS::CopyStringToArchive(big, ActionLibraryComponent::kRowTag, "Row", bigEntry);
+        scene.MakeSequence()->Serialize(big, row, false);
+    }
+    library->Deserialize(big, bigEntry);
+    EXPECT_EQ(library->GetActionCount(), ActionLibraryComponent::kMaxCommands);
+    EXPECT_FALSE(library->AddAction("One more"));
+}
+
+// Renaming a row rebuilds the rows around the same sequence objects; a new
+// element gets a new sequence, an id that names nothing a null one.
+TEST(ActionLibraryComponentTest, EditingTheCellsKeepsTheSequencesTheyName)
+{
+    ActionScene scene;
+    Handle<ActionLibraryComponent> library = MakeLibrary(scene, {"Open", "Shut"});
+    const uint64_t first = library->GetActionByIndex(0)->GetUniqueID();
+    const uint64_t second = library->GetActionByIndex(1)->GetUniqueID();
+    KS::FieldInstance* cells = library->GetInfo(true);
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(cells[0].elementCount, 2);
+    EXPECT_EQ(cells[1].value.elements[1].value.id, second);
+
+    cells[0].value.elements[0].value.text = "Opened";
+    cells[0].elementCount = 4;
+    cells[1].elementCount = 4;
+    cells[0].value.elements[2].value.text = nullptr;
+    cells[1].value.elements[2].value.id = 0;
+    cells[0].value.elements[3].value.text = "Gone";
+    cells[1].value.elements[3].value.id = 0xFFFFFFFF00000001ull;
+    cells[0].modified = 1;
+    library->UpdateInfo(cells);
+    KS::DestroyFields(cells, library->Describe());
+
+    ASSERT_EQ(library->GetActionCount(), 4);
+    EXPECT_STREQ(library->GetActionName(0), "Opened");
+    EXPECT_EQ(library->GetActionByIndex(0)->GetUniqueID(), first);
+    EXPECT_EQ(library->GetActionByIndex(1)->GetUniqueID(), second);
+    EXPECT_STREQ(library->GetActionName(2), "");
+    EXPECT_TRUE(library->GetActionByIndex(2).Valid());
+    EXPECT_FALSE(library->GetActionByIndex(3).Valid());
+    EXPECT_EQ(library->GetAction("Gone").Get(), nullptr);
+}
+
+// Unedited cells change nothing.
+TEST(ActionLibraryComponentTest, CellsWithoutEditsLeaveTheRows)
+{
+    ActionScene scene;
+    Handle<ActionLibraryComponent> library = MakeLibrary(scene, {"Open"});
+    KS::FieldInstance* cells = library->GetInfo(true);
+    cells[0].elementCount = 0;
+    library->UpdateInfo(cells);
+    KS::DestroyFields(cells, library->Describe());
+    EXPECT_EQ(library->GetActionCount(), 1);
+}
+
+} // namespace
