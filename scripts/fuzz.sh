@@ -5,7 +5,8 @@
 #   scripts/fuzz.sh run SECONDS [TARGET...]  fuzz each target (all by default) for SECONDS,
 #                                           JOBS (default 1) of them at a time
 #   scripts/fuzz.sh check [SECONDS]          every target over its seeds and regression inputs,
-#                                           then fuzzed SECONDS (default 20) each; what CI runs
+#                                           then fuzzed SECONDS (default 20) each, JOBS (default:
+#                                           one per core) at a time; what CI runs
 #   scripts/fuzz.sh seeds                    write the seed corpora again with the engine's writers
 #   scripts/fuzz.sh list                     the target names
 #
@@ -18,19 +19,18 @@ cd "$(dirname "$0")/.."
 
 BUILD_DIR=build/fuzz
 CORPUS=tests/fuzz/corpus
-JOBS=${JOBS:-1}
 
 usage() {
-  sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 }
 
 build() {
   scripts/install-deps.sh
+  mkdir -p "$BUILD_DIR"
   cmake -S . -B "$BUILD_DIR" -DKS_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
-    -DKS_BUILD_TESTS=OFF -DKS_BUILD_BENCHMARKS=OFF > "$BUILD_DIR.configure.log" 2>&1 ||
-    { cat "$BUILD_DIR.configure.log"; exit 1; }
+    -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 > "$BUILD_DIR/configure.log" 2>&1 ||
+    { cat "$BUILD_DIR/configure.log"; exit 1; }
   cmake --build "$BUILD_DIR" -j"${BUILD_JOBS:-$(nproc)}"
 }
 
@@ -111,12 +111,14 @@ case "$mode" in
     [ $# -ge 1 ] || usage
     seconds=$1
     shift
+    JOBS=${JOBS:-1}
     build
     fuzz_seconds() { fuzz_target "$1" "$seconds"; }
     for_each_target fuzz_seconds "$@"
     ;;
   check)
     seconds=${1:-20}
+    JOBS=${JOBS:-$(nproc)}
     build
     failed=0
     for_each_target replay_target || failed=1

@@ -105,6 +105,7 @@ void FuzzProject::Release(KS::Handle<KS::Asset> asset) const
     Assets().ReleaseAsset(asset);
     asset.Clear();
     Assets().FlushAssets();
+    RunFrame();
 }
 
 KS::AssetDatabase& FuzzProject::Assets() const

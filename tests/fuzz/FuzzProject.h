@@ -36,7 +36,8 @@ public:
         return Assets().LoadAsset<T>(relativePath, true);
     }
     // Frees the asset's content and forgets every asset no one holds, so the
-    // next input reads its file again.
+    // next input reads its file again; then runs a frame, which delivers the
+    // events the input queued (else they pile up over a fuzzing run).
     void Release(KS::Handle<KS::Asset> asset) const;
 
     KS::AssetDatabase& Assets() const;
