@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <utility>
@@ -9,8 +10,10 @@
 #include <zlib.h>
 
 #include "assets/AssetArchiveDecoder.h"
+#include "assets/DecodeBudget.h"
 #include "assets/FlipbookAssetImportSettings.h"
 #include "assets/ImportSettingsSource.h"
+#include "assets/RLECodec.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/Log.h"
@@ -95,7 +98,8 @@ void FlipbookAsset::Shutdown()
 void FlipbookAsset::Discard()
 {
     mLoaded.store(false, std::memory_order_release);
-    mFrames.clear();
+    mBlocks.clear();
+    mFrameBlocks.clear();
     mInputFiles.clear();
 }
 
@@ -107,6 +111,7 @@ void FlipbookAsset::DecodeRawData(ByteBuffer& bytes)
         return;
     }
     Discard();
+    mTotalSize = 0;  // Discard keeps it; a reload counts its frames afresh
     Handle<Archive> archive = AssetArchiveDecoder::DecodeWhatRemains(*this, bytes, "Flipbook");
     mTolerance = ReadRoot<float>(*archive, kToleranceTag, kDefaultTolerance);
     mDilate = ReadRoot<uint8_t>(*archive, kDilateTag, 0) != 0;
@@ -139,60 +144,69 @@ void FlipbookAsset::AdoptLegacyPlayback(float framesPerSecond, bool loop)
     }
 }
 
-bool FlipbookAsset::Admit(uint64_t size)
+void FlipbookAsset::AppendFrame(ByteBuffer&& frame)
 {
-    if (size > kMaxTotalBytes - std::min(mTotalSize, kMaxTotalBytes)) {
-        return false;
-    }
-    mTotalSize += size;
-    return true;
+    mTotalSize += frame.Size();
+    mFrameBlocks.push_back(mBlocks.size());
+    mBlocks.push_back(std::move(frame));
 }
 
 void FlipbookAsset::DecodeFramesFromArchive(const Archive& archive, int32_t parent, uint64_t maxFrameSize)
 {
-    // One scratch buffer for every inflation, never larger than a frame of
-    // this size can be: at worst two words per pixel and one per row.
-    uint64_t bound = kMaxFrameBytes;
-    if (mWidth > 0 && mHeight > 0) {
-        bound = std::min(bound, (2 * uint64_t(mWidth) * uint64_t(mHeight) + uint64_t(mHeight)) * 4);
-    }
-    const size_t scratchSize = size_t(std::min(maxFrameSize, bound));
+    // No frame needs more than the longest stream of its size, whatever the
+    // file claims: one scratch buffer of that size serves every inflation.
+    const uint64_t frameBound = std::min(RLECodec::MaxStreamBytes(mWidth, mHeight), kMaxFrameBytes);
+    const size_t scratchSize = size_t(std::min(maxFrameSize, frameBound));
     std::unique_ptr<uint8_t[]> scratch(scratchSize > 0 ? new (std::nothrow) uint8_t[scratchSize] : nullptr);
-    bool overflowReported = false;
+    // Records naming the same bytes decode once: the block, or none for bytes that failed.
+    constexpr size_t kFailed = SIZE_MAX;
+    std::map<std::pair<const uint8_t*, size_t>, size_t> decoded;
+    DecodeBudget budget(*this);
     const int32_t count = archive.GetChildCount(parent);
-    for (int32_t n = 0; n < count; ++n) {
+    for (int32_t n = 0; n < count && !budget.Exhausted(); ++n) {
         const int32_t entry = archive.GetChildID(parent, n);
         const int32_t type = archive.GetChildType(parent, n);
         const uint8_t* data = static_cast<const uint8_t*>(archive.Get(entry));
         const size_t length = archive.GetLength(entry);
-        ByteBuffer frame;
         if (type == kInputFileTag) {
             mInputFiles.push_back(GetArchiveText(archive, entry));
             continue;
         }
-        if (type == kCompressedFrameTag && scratch != nullptr && data != nullptr) {
-            uLongf inflated = uLongf(scratchSize);
-            if (uncompress(scratch.get(), &inflated, data, uLong(length)) != Z_OK) {
-                continue;  // a frame that does not inflate into the scratch is left out
-            }
-            frame = CopyBytes(scratch.get(), size_t(inflated));
-        } else if (type == kRawFrameTag && data != nullptr && length > 0 && length <= kMaxFrameBytes) {
-            frame = CopyBytes(data, length);
-        } else {
+        const bool compressed = type == kCompressedFrameTag && scratch != nullptr;
+        const bool raw = type == kRawFrameTag && length > 0 && length <= frameBound;
+        if (data == nullptr || !(compressed || raw)) {
             continue;
+        }
+        const auto key = std::make_pair(data, length);
+        const auto seen = decoded.find(key);
+        if (seen != decoded.end()) {
+            if (seen->second != kFailed) {
+                mTotalSize += mBlocks[seen->second].Size();
+                mFrameBlocks.push_back(seen->second);
+            }
+            continue;
+        }
+        ByteBuffer frame;
+        if (compressed) {
+            uLongf inflated = uLongf(scratchSize);
+            const int code = uncompress(scratch.get(), &inflated, data, uLong(length));
+            // A failed inflation costs what it wrote, which zlib reports.
+            if (!budget.SpendBytes(inflated)) {
+                break;
+            }
+            // A frame that does not inflate into the scratch is left out.
+            if (code == Z_OK) {
+                frame = CopyBytes(scratch.get(), size_t(inflated));
+            }
+        } else if (budget.SpendBytes(length)) {
+            frame = CopyBytes(data, length);
         }
         if (frame.Empty()) {
+            decoded.emplace(key, kFailed);
             continue;
         }
-        if (!Admit(frame.Size())) {
-            if (!overflowReported) {
-                KS_ERROR("Flipbook %s holds more than %llu bytes of frames; the rest were left out",
-                         GetPathCopy().c_str(), static_cast<unsigned long long>(kMaxTotalBytes));
-                overflowReported = true;
-            }
-            continue;
-        }
-        mFrames.push_back(std::move(frame));
+        decoded.emplace(key, mBlocks.size());
+        AppendFrame(std::move(frame));
     }
 }
 
@@ -207,7 +221,8 @@ ByteBuffer FlipbookAsset::GetRawData(bool forExport)
     AddValue(*archive, kCompactionTag, mCompaction);
     uint64_t largest = 0;
     std::vector<uint8_t> compressed;
-    for (const ByteBuffer& frame : mFrames) {
+    for (const size_t block : mFrameBlocks) {
+        const ByteBuffer& frame = mBlocks[block];
         uLongf size = compressBound(uLong(frame.Size()));
         compressed.resize(size_t(size));
         if (compress(compressed.data(), &size, frame.Data(), uLong(frame.Size())) != Z_OK) {
@@ -230,7 +245,10 @@ void FlipbookAsset::ManualSetup(std::vector<ByteBuffer>&& frames, std::vector<st
                                 int32_t height, int32_t bytesPerPixel)
 {
     Discard();
-    mFrames = std::move(frames);
+    mBlocks = std::move(frames);
+    for (size_t i = 0; i < mBlocks.size(); ++i) {
+        mFrameBlocks.push_back(i);
+    }
     mInputFiles = std::move(inputFiles);
     mTolerance = tolerance;
     mDilate = dilate;
@@ -259,6 +277,7 @@ std::optional<FlipbookAsset::LegacyRecord> FlipbookAsset::LegacyDecode(const Arc
     record.bytesPerPixel = int32_t(LoadLittleEndian32(payload + 24));
     record.loop = payload[28] != 0;
     if (record.frameCount > 0) {
+        mTotalSize = 0;
         mTolerance = record.tolerance;
         mWidth = record.width;
         mHeight = record.height;

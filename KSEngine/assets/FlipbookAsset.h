@@ -24,10 +24,9 @@ class FlipbookAsset : public Asset {
 public:
     static constexpr float kDefaultTolerance = 0.7f;
     static constexpr float kLegacyFramesPerSecond = 20.0f;  // an older file's rate that cannot be read
-    // Bounds on what a file may make the loader allocate: one inflated frame,
-    // and all frames together.
+    // What a file may make the loader allocate for one frame, whatever size
+    // it states; all frames together are bounded by the decode budget.
     static constexpr uint64_t kMaxFrameBytes = 256ull << 20;
-    static constexpr uint64_t kMaxTotalBytes = 4ull << 30;
 
     // The fixed fields of a flipbook stored inside an older scene file.
     struct LegacyRecord {
@@ -56,7 +55,10 @@ public:
                      bool dilate, uint64_t totalSize, float compaction, int32_t width, int32_t height,
                      int32_t bytesPerPixel);
     // Appends the frames and input paths among the children of parent. A
-    // maxFrameSize of 0 inflates no compressed frame.
+    // frame is at most the longest stream of the flipbook's frame size (none
+    // without a size) and, compressed, at most maxFrameSize (none for 0).
+    // Records that name the same bytes share one decoded frame; decoding
+    // stops, keeping what it made, once the decode budget is spent.
     void DecodeFramesFromArchive(const Archive& archive, int32_t parent, uint64_t maxFrameSize);
     // A flipbook stored inside an older scene file's entry: the record, when
     // the entry holds one; the asset is loaded from it when it counts frames.
@@ -67,8 +69,8 @@ public:
     // The same name for a list of input files.
     static std::string FlipbookNameFor(const std::vector<std::string>& inputFiles);
 
-    size_t GetFrameCount() const { return mFrames.size(); }
-    const ByteBuffer& GetFrame(size_t index) const { return mFrames[index]; }
+    size_t GetFrameCount() const { return mFrameBlocks.size(); }
+    const ByteBuffer& GetFrame(size_t index) const { return mBlocks[mFrameBlocks[index]]; }
     const std::vector<std::string>& GetInputFiles() const { return mInputFiles; }
     float GetTolerance() const { return mTolerance; }
     bool GetDilate() const { return mDilate; }
@@ -86,10 +88,10 @@ private:
     // A file from before import settings carries its own rate and loop: they
     // become the file's settings unless it has some already.
     void AdoptLegacyPlayback(float framesPerSecond, bool loop);
-    // A frame of that many more bytes still fits the total bound.
-    bool Admit(uint64_t size);
+    void AppendFrame(ByteBuffer&& frame);
 
-    std::vector<ByteBuffer> mFrames;        // word streams in playing order, each owned
+    std::vector<ByteBuffer> mBlocks;        // word streams, each owned, each once
+    std::vector<size_t> mFrameBlocks;       // the block of every frame, in playing order
     float mTolerance = 0.0f;                // colour tolerance the frames were encoded with
     bool mDilate = false;                   // the sources had their alpha fringes removed
     float mCompaction = 0.0f;               // 1 - encoded / raw bytes of the whole flipbook

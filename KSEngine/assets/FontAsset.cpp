@@ -1,14 +1,23 @@
 #include "assets/FontAsset.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <string>
 
-#include "assets/AssetDatabase.h"
-#include "core/RootServices.h"
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
-#include <stb_rect_pack.h>
-#include <stb_truetype.h>
+#include "assets/AssetDatabase.h"
+#include "assets/GlyphPositioning.h"
+#include "assets/ShelfPacker.h"
+#include "core/RootServices.h"
 
 namespace KS {
 
@@ -16,6 +25,9 @@ namespace {
 
 constexpr int32_t kLineFeed = 10;
 constexpr int32_t kEm = 77;  // "M"
+constexpr int32_t kOversample = 2;  // glyphs are drawn at twice the size, then filtered down
+constexpr int32_t kPadding = 1;     // pixels between glyphs
+constexpr FT_Int32 kOutlineLoad = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 
 uint32_t ReadU32(const uint8_t* at)
 {
@@ -59,25 +71,64 @@ bool TablesFit(const uint8_t* data, size_t size)
 
 } // namespace
 
+// The FreeType face over the kept bytes, with the metrics every query needs.
 struct FontAsset::FontInfo {
-    stbtt_fontinfo info;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int32_t ascent = 0;  // horizontal header, font units
+    int32_t descent = 0;
+    int32_t lineGap = 0;
+    std::unique_ptr<GlyphPositioning> positioning;  // null without a glyph-positioning table
+
+    ~FontInfo()
+    {
+        if (face != nullptr) {
+            FT_Done_Face(face);
+        }
+        if (library != nullptr) {
+            FT_Done_FreeType(library);
+        }
+    }
+
+    // Null when FreeType refuses the bytes or they are not a TrueType or OpenType font.
+    static std::unique_ptr<FontInfo> Open(const uint8_t* data, size_t size)
+    {
+        auto info = std::make_unique<FontInfo>();
+        if (size > size_t(LONG_MAX) || FT_Init_FreeType(&info->library) != 0 ||
+            FT_New_Memory_Face(info->library, data, FT_Long(size), 0, &info->face) != 0 || !FT_IS_SFNT(info->face)) {
+            return nullptr;
+        }
+        const auto* header = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(info->face, FT_SFNT_HHEA));
+        if (header == nullptr) {
+            return nullptr;
+        }
+        info->ascent = header->Ascender;
+        info->descent = header->Descender;
+        info->lineGap = header->Line_Gap;
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(info->face, TTAG_GPOS, 0, nullptr, &length) == 0 && length > 0) {
+            std::vector<uint8_t> table(length);
+            if (FT_Load_Sfnt_Table(info->face, TTAG_GPOS, 0, table.data(), &length) == 0) {
+                info->positioning = std::make_unique<GlyphPositioning>(std::move(table));
+            }
+        }
+        return info;
+    }
+
+    uint32_t Glyph(int32_t codePoint) const { return codePoint < 0 ? 0 : FT_Get_Char_Index(face, FT_ULong(codePoint)); }
+};
+
+// One glyph's place in an atlas: its rectangle in atlas pixels, its offsets
+// from the pen (y down) and its advance, in pixels of the size.
+struct FontAsset::PackedChar {
+    uint16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float xoff = 0.0f, yoff = 0.0f, xadvance = 0.0f, xoff2 = 0.0f, yoff2 = 0.0f;
 };
 
 struct FontAsset::FontRecord {
-    stbtt_pack_context pack{};
-    bool packing = false;  // pack holds working buffers
     Handle<ImageAsset> atlas;
-    std::vector<stbtt_packedchar> packed;  // one per requested code point, in request order
-    std::map<int32_t, int32_t> index;      // code point -> position in packed
-
-    ~FontRecord() { EndPacking(); }
-    void EndPacking()
-    {
-        if (packing) {
-            stbtt_PackEnd(&pack);
-            packing = false;
-        }
-    }
+    std::vector<PackedChar> packed;    // one per requested code point, in request order
+    std::map<int32_t, int32_t> index;  // code point -> position in packed
 };
 
 FontAsset::FontAsset() = default;
@@ -106,10 +157,8 @@ void FontAsset::DecodeRawData(ByteBuffer& bytes)
         SetLoadFailed(true);
         return;
     }
-    auto info = std::make_unique<FontInfo>();
-    if (TablesFit(mBytes.Data(), mBytes.Size()) &&
-        stbtt_InitFont(&info->info, mBytes.Data(), stbtt_GetFontOffsetForIndex(mBytes.Data(), 0)) != 0) {
-        mInfo = std::move(info);
+    if (TablesFit(mBytes.Data(), mBytes.Size())) {
+        mInfo = FontInfo::Open(mBytes.Data(), mBytes.Size());
     }
     mLoaded.store(true, std::memory_order_release);
 }
@@ -193,23 +242,140 @@ void FontAsset::RenderCharacters(int32_t pixelSize, std::vector<int32_t>& codePo
     record->atlas = atlas;
     const ImageAsset::Image image = atlas->GetImage(0);
     std::memset(image.pixels, 0, size_t(image.width) * size_t(image.height));
-    record->packed.assign(codePoints.size(), stbtt_packedchar{});
-    if (stbtt_PackBegin(&record->pack, image.pixels, image.width, image.height, image.width, 1, nullptr) != 0) {
-        record->packing = true;
-        stbtt_PackSetOversampling(&record->pack, 2, 2);
-        stbtt_pack_range range{};
-        range.font_size = float(pixelSize);
-        range.array_of_unicode_codepoints = codePoints.data();
-        range.num_chars = int(codePoints.size());
-        range.chardata_for_range = record->packed.data();
-        // Glyphs that do not fit keep empty rectangles.
-        stbtt_PackFontRanges(&record->pack, mBytes.Data(), 0, &range, 1);
-    }
+    record->packed.assign(codePoints.size(), PackedChar{});
+    PackGlyphs(Scale(pixelSize), codePoints, image, record->packed);
     atlas->MarkPixelsChanged();
     for (size_t i = 0; i < codePoints.size(); ++i) {
         record->index[codePoints[i]] = int32_t(i);
     }
     mRecords[pixelSize] = std::move(record);
+}
+
+bool FontAsset::LoadOutline(uint32_t glyph, FT_BBox& box) const
+{
+    FT_Face face = mInfo->face;
+    if (FT_Load_Glyph(face, glyph, kOutlineLoad) != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return false;
+    }
+    // The pixels the renderer covers: the control box widened to whole pixels (26.6 units).
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    box.xMin = box.xMin & ~63;
+    box.yMin = box.yMin & ~63;
+    box.xMax = (box.xMax + 63) & ~63;
+    box.yMax = (box.yMax + 63) & ~63;
+    return true;
+}
+
+void FontAsset::PackGlyphs(float scale, const std::vector<int32_t>& codePoints, const ImageAsset::Image& atlas,
+                           std::vector<PackedChar>& packed) const
+{
+    FT_Face face = mInfo->face;
+    const double ppem = double(scale) * kOversample * double(face->units_per_EM);
+    // A glyph drawn this large could not fit any atlas.
+    if (!(ppem > 0.0 && ppem < double(ImageAsset::kMaxDimension)) ||
+        FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(ppem * 64.0)), 72, 72) != 0) {
+        return;
+    }
+    // Sizes first, at the oversampled scale; only the first missing glyph is drawn.
+    struct Slot {
+        size_t index;
+        uint32_t glyph;
+        int32_t left, top;    // the bitmap's top-left from the pen, pixels, y down
+        int32_t width, height;  // with room for the filter
+        int32_t x = 0, y = 0;
+        bool placed = false;
+    };
+    std::vector<Slot> slots;
+    bool missingDrawn = false;
+    for (size_t i = 0; i < codePoints.size(); ++i) {
+        const uint32_t glyph = mInfo->Glyph(codePoints[i]);
+        FT_BBox box{};
+        if ((glyph == 0 && missingDrawn) || !LoadOutline(glyph, box)) {
+            continue;
+        }
+        missingDrawn = missingDrawn || glyph == 0;
+        const int64_t width = (int64_t(box.xMax) - box.xMin) / 64 + kOversample - 1;
+        const int64_t height = (int64_t(box.yMax) - box.yMin) / 64 + kOversample - 1;
+        if (width > atlas.width || height > atlas.height) {
+            continue;
+        }
+        slots.push_back({i, glyph, int32_t(box.xMin / 64), int32_t(-box.yMax / 64), int32_t(width), int32_t(height)});
+    }
+    // Tallest first, so the shelves waste little.
+    std::stable_sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.height > b.height; });
+    ShelfPacker packer(atlas.width - kPadding, atlas.height - kPadding);
+    for (Slot& slot : slots) {
+        slot.placed = packer.Place(slot.width + kPadding, slot.height + kPadding, slot.x, slot.y);
+        slot.x += kPadding;
+        slot.y += kPadding;
+    }
+    int32_t advance = 0;
+    const float recip = 1.0f / float(kOversample);
+    const float shift = -float(kOversample - 1) / float(2 * kOversample);
+    for (const Slot& slot : slots) {
+        if (!slot.placed || !DrawGlyph(slot.glyph, atlas, slot.x, slot.y, slot.width, slot.height)) {
+            continue;
+        }
+        PackedChar& q = packed[slot.index];
+        q.x0 = uint16_t(slot.x);
+        q.y0 = uint16_t(slot.y);
+        q.x1 = uint16_t(slot.x + slot.width);
+        q.y1 = uint16_t(slot.y + slot.height);
+        q.xadvance = UnscaledAdvance(slot.glyph, advance) ? float(advance) * scale : 0.0f;
+        q.xoff = float(slot.left) * recip + shift;
+        q.yoff = float(slot.top) * recip + shift;
+        q.xoff2 = float(slot.left + slot.width) * recip + shift;
+        q.yoff2 = float(slot.top + slot.height) * recip + shift;
+    }
+}
+
+bool FontAsset::DrawGlyph(uint32_t glyph, const ImageAsset::Image& atlas, int32_t x, int32_t y, int32_t width,
+                          int32_t height) const
+{
+    FT_Face face = mInfo->face;
+    FT_BBox box{};
+    if (!LoadOutline(glyph, box) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+        return false;
+    }
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < 0) {
+        return false;
+    }
+    // The glyph's coverage, clipped to its rectangle, then a box filter of
+    // the oversampling's width across and down: the atlas holds the glyph at
+    // its size, with the half-pixel shift the offsets allow for.
+    const int32_t columns = std::min<int32_t>(int32_t(bitmap.width), width - (kOversample - 1));
+    const int32_t rows = std::min<int32_t>(int32_t(bitmap.rows), height - (kOversample - 1));
+    uint8_t* origin = atlas.pixels + size_t(y) * size_t(atlas.width) + size_t(x);
+    for (int32_t row = 0; row < rows; ++row) {
+        std::memcpy(origin + size_t(row) * size_t(atlas.width), bitmap.buffer + size_t(row) * size_t(bitmap.pitch),
+                    size_t(columns));
+    }
+    for (int32_t row = 0; row < height; ++row) {
+        uint8_t* line = origin + size_t(row) * size_t(atlas.width);
+        for (int32_t column = width - 1; column > 0; --column) {
+            line[column] = uint8_t((line[column] + line[column - 1]) / kOversample);
+        }
+        line[0] = uint8_t(line[0] / kOversample);
+    }
+    for (int32_t column = 0; column < width; ++column) {
+        for (int32_t row = height - 1; row >= 0; --row) {
+            uint8_t* at = origin + size_t(row) * size_t(atlas.width) + size_t(column);
+            const int32_t above = row > 0 ? at[-ptrdiff_t(atlas.width)] : 0;
+            *at = uint8_t((*at + above) / kOversample);
+        }
+    }
+    return true;
+}
+
+bool FontAsset::UnscaledAdvance(uint32_t glyph, int32_t& advance) const
+{
+    FT_Fixed units = 0;
+    if (FT_Get_Advance(mInfo->face, glyph, FT_LOAD_NO_SCALE, &units) != 0) {
+        return false;
+    }
+    advance = int32_t(units);
+    return true;
 }
 
 bool FontAsset::HasTextureForSize(int32_t pixelSize) const
@@ -232,7 +398,7 @@ void FontAsset::GetQuadForCharacter(int32_t pixelSize, float baselineScale, int3
     }
     const FontRecord& record = *found->second;
     auto position = record.index.find(codePoint);
-    const stbtt_packedchar& q = record.packed[position != record.index.end() ? size_t(position->second) : 0];
+    const PackedChar& q = record.packed[position != record.index.end() ? size_t(position->second) : 0];
     const ImageAsset::Image image = record.atlas.Valid() ? record.atlas->GetImage(0) : ImageAsset::Image{};
     const float width = image.width > 0 ? float(image.width) : 1.0f;
     const float height = image.height > 0 ? float(image.height) : 1.0f;
@@ -246,10 +412,10 @@ void FontAsset::GetQuadForCharacter(int32_t pixelSize, float baselineScale, int3
 
 float FontAsset::Scale(int32_t pixelSize) const
 {
-    if (!Loaded() || mInfo == nullptr) {
+    if (!Loaded() || mInfo == nullptr || mInfo->ascent == mInfo->descent) {
         return 0.0f;
     }
-    return stbtt_ScaleForPixelHeight(&mInfo->info, float(pixelSize));
+    return float(pixelSize) / float(mInfo->ascent - mInfo->descent);
 }
 
 float FontAsset::GetAdvanceForCharacter(int32_t pixelSize, int32_t codePoint, int32_t nextCodePoint) const
@@ -258,11 +424,21 @@ float FontAsset::GetAdvanceForCharacter(int32_t pixelSize, int32_t codePoint, in
     if (scale == 0.0f || codePoint == kLineFeed) {
         return 0.0f;
     }
-    int advance = 0;
-    int bearing = 0;
-    stbtt_GetCodepointHMetrics(&mInfo->info, codePoint, &advance, &bearing);
-    // Kerning comes from the kern table or the glyph-positioning table.
-    advance += stbtt_GetCodepointKernAdvance(&mInfo->info, codePoint, nextCodePoint);
+    const uint32_t glyph = mInfo->Glyph(codePoint);
+    int32_t advance = 0;
+    if (!UnscaledAdvance(glyph, advance)) {
+        return 0.0f;
+    }
+    // Kerning comes from the glyph-positioning table when there is one, else the kern table.
+    const uint32_t next = mInfo->Glyph(nextCodePoint);
+    if (mInfo->positioning != nullptr) {
+        advance += mInfo->positioning->PairAdvance(glyph, next);
+    } else if (FT_HAS_KERNING(mInfo->face)) {
+        FT_Vector kerning{};
+        if (FT_Get_Kerning(mInfo->face, glyph, next, FT_KERNING_UNSCALED, &kerning) == 0) {
+            advance += int32_t(kerning.x);
+        }
+    }
     return float(advance) * scale;
 }
 
@@ -272,21 +448,21 @@ float FontAsset::GetLineGap(int32_t pixelSize) const
     if (scale == 0.0f) {
         return 0.0f;
     }
-    int ascent = 0;
-    int descent = 0;
-    int lineGap = 0;
-    stbtt_GetFontVMetrics(&mInfo->info, &ascent, &descent, &lineGap);
-    return float(ascent - descent + lineGap) * scale;
+    return float(mInfo->ascent - mInfo->descent + mInfo->lineGap) * scale;
 }
 
 Vector2 FontAsset::EmSize(int32_t pixelSize) const
 {
     const float scale = Scale(pixelSize);
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (scale == 0.0f || stbtt_GetCodepointBox(&mInfo->info, kEm, &x0, &y0, &x1, &y1) == 0) {
+    const uint32_t glyph = scale != 0.0f ? mInfo->Glyph(kEm) : 0;
+    // Font units: the glyph's box as its outline's points span it.
+    if (glyph == 0 || FT_Load_Glyph(mInfo->face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0 ||
+        mInfo->face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
         return Vector2::ZERO;
     }
-    return Vector2{float(x1 - x0), float(y1 - y0)} * scale;
+    FT_BBox box{};
+    FT_Outline_Get_CBox(&mInfo->face->glyph->outline, &box);
+    return Vector2{float(box.xMax - box.xMin), float(box.yMax - box.yMin)} * scale;
 }
 
 float FontAsset::GetEmHeight(int32_t pixelSize) const

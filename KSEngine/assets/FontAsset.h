@@ -12,6 +12,8 @@
 #include "core/Handle.h"
 #include "core/Vector2.h"
 
+struct FT_BBox_;
+
 namespace KS {
 
 // A TrueType or OpenType font file, kept as its bytes, and one glyph atlas
@@ -69,6 +71,7 @@ public:
 private:
     struct FontRecord;
     struct FontInfo;
+    struct PackedChar;
 
     // The atlas name for a size: the font's path, "_", the size.
     std::string AtlasName(int32_t pixelSize) const;
@@ -78,6 +81,17 @@ private:
     float Scale(int32_t pixelSize) const;
     // Width and height of the glyph box of "M" in pixels; (0, 0) when unmeasurable.
     Vector2 EmSize(int32_t pixelSize) const;
+    // Rasterises the code points at the scale into the atlas, each glyph
+    // once; what does not fit, and all but the first missing glyph, keep
+    // empty records.
+    void PackGlyphs(float scale, const std::vector<int32_t>& codePoints, const ImageAsset::Image& atlas,
+                    std::vector<PackedChar>& packed) const;
+    // Loads the glyph's outline at the face's size; box is the pixels it covers, in 26.6 units.
+    bool LoadOutline(uint32_t glyph, FT_BBox_& box) const;
+    bool DrawGlyph(uint32_t glyph, const ImageAsset::Image& atlas, int32_t x, int32_t y, int32_t width,
+                   int32_t height) const;
+    // The horizontal metrics' advance, font units.
+    bool UnscaledAdvance(uint32_t glyph, int32_t& advance) const;
 
     ByteBuffer mBytes;                   // the file's bytes; owned while loaded
     std::unique_ptr<FontInfo> mInfo;     // null when unloaded or unreadable

@@ -21,6 +21,17 @@ public:
     static constexpr size_t kMaxWidth = kCountMask;  // a count must fit its 24 bits
     static constexpr size_t kMinSpan = 4;            // shorter runs and skips stay literal
     static constexpr float kDefaultTolerance = 0.7f; // stands for a negative tolerance
+
+    // The longest stream the encoder writes for a frame of that size: a row
+    // costs at most one word per pixel, a literal word and an end-of-row
+    // word. 0 for an empty or negative size.
+    static uint64_t MaxStreamBytes(int64_t width, int64_t height)
+    {
+        if (width <= 0 || height <= 0 || width > int64_t(kMaxWidth) || height > int64_t(kMaxWidth)) {
+            return 0;
+        }
+        return (uint64_t(width) + 2) * uint64_t(height) * 4;
+    }
 };
 
 // Encodes width x height RGBA pixels; previous (the frame before, the same

@@ -424,8 +424,11 @@ void RenderImageComponent::UpdateCellMapping()
     if (!BothPositive(sheet)) {
         return;
     }
-    // A cell wider than the sheet still makes one column: the sheet's left edge.
-    const int32_t columns = std::max(1, int32_t(sheet.x / width));
+    // A cell wider than the sheet still makes one column: the sheet's left
+    // edge. A tiny cell on a wide sheet is no more columns than cells can be
+    // counted (the float would not fit an integer).
+    const float across = sheet.x / width;
+    const int32_t columns = across >= float(INT32_MAX) ? INT32_MAX : std::max(1, int32_t(across));
     const int32_t row = cell / columns;
     const int32_t column = cell % columns;
     mUVOffsetX = ValueReference(double(float(column) * width / sheet.x));

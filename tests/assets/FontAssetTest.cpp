@@ -294,4 +294,59 @@ TEST_F(FontAssetTest, TheAssetKeepsItsBytes)
     EXPECT_NE(dynamic_cast<FontAsset*>(byType.Get()), nullptr);
 }
 
+// Fonts that once crashed the loader or read outside their bytes while text
+// was drawn: each loads, measures and draws at a few sizes (or measures
+// nothing), watched by the sanitizers.
+TEST_F(FontAssetTest, HostileFontsLoadAndDrawWithoutFindings)
+{
+    const char* const files[] = {
+        "font-bad-sfnt-version-minimal.ttf",       "font-InitFont-offset-minus1-SEGV.raw",
+        "font-heap-overflow-GetGlyphShapeTT.raw",  "font-heap-overflow-GetGlyphBox-prod-assert.raw",
+        "font-segv-GetGlyphHMetrics.raw",          "font-segv-FindGlyphIndex.raw",
+        "font-segv-rectpack-null-node.raw",
+    };
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const std::string content = ReadFile(std::string(KS_TEST_DATA_DIR "/fuzz/") + name);
+        ASSERT_FALSE(content.empty());
+        KS::ByteBuffer bytes = Bytes(content);
+        mFont->DecodeRawData(bytes);
+        EXPECT_TRUE(mFont->Loaded());
+        std::vector<int32_t> codePoints = Printable();
+        codePoints.push_back(0x10FFFF);
+        codePoints.push_back(-1);
+        for (int32_t size : {1, 8, 24, 200}) {
+            mFont->RenderCharacters(size, codePoints);
+            EXPECT_GE(mFont->GetLineGap(size), 0.0f);
+            mFont->GetEmHeight(size);
+            mFont->GetAdvanceForCharacter(size, 'A', 'V');
+            float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+            Vector2 corner0;
+            Vector2 corner1;
+            mFont->GetQuadForCharacter(size, 1.0f, 'g', u0, v0, u1, v1, corner0, corner1, {0, 0});
+            EXPECT_LE(u1, 1.0f);
+            EXPECT_LE(v1, 1.0f);
+        }
+    }
+    // The first one is a valid font but for its version tag, which makes it no font at all.
+    KS::ByteBuffer bytes = Bytes(ReadFile(KS_TEST_DATA_DIR "/fuzz/font-bad-sfnt-version-minimal.ttf"));
+    mFont->DecodeRawData(bytes);
+    EXPECT_EQ(mFont->GetLineGap(24), 0.0f);
+}
+
+// Glyphs too large for any atlas, and huge lists of code points, are refused
+// before anything is drawn.
+TEST_F(FontAssetTest, HugeSizesDrawNothingThatDoesNotFit)
+{
+    std::vector<int32_t> codePoints{'M', 'W'};
+    mFont->RenderCharacters(100000, codePoints);
+    ASSERT_TRUE(mFont->HasTextureForSize(100000));
+    float u0 = -1, v0 = -1, u1 = -1, v1 = -1;
+    Vector2 corner0;
+    Vector2 corner1;
+    mFont->GetQuadForCharacter(100000, 1.0f, 'M', u0, v0, u1, v1, corner0, corner1, {0, 0});
+    EXPECT_EQ(u0, u1) << "an empty rectangle";
+    EXPECT_EQ(Atlas(100000)->GetImage(0).width, FontAsset::kMaxAtlasSide);
+}
+
 } // namespace

@@ -153,6 +153,38 @@ TEST(RLECodecTest, DamagedStreamsStayInsideTheirBuffers)
     }
 }
 
+// The loader refuses streams longer than MaxStreamBytes for their frame
+// size, so no frame the encoder writes may be longer: rows of noise against
+// previous frames that match in short and long stretches, at many widths.
+TEST(RLECodecTest, NoStreamIsLongerThanItsFramesBound)
+{
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (size_t width = 1; width <= 40; ++width) {
+        for (int pattern = 0; pattern < 6; ++pattern) {
+            const size_t height = 3;
+            Words previous(width * height);
+            Words current(width * height);
+            for (size_t i = 0; i < current.size(); ++i) {
+                previous[i] = next();
+                // Stretches of 1 to 6 pixels that repeat, match the previous frame, or are noise.
+                const size_t stretch = 1 + (i / (1 + size_t(pattern))) % 6;
+                current[i] = stretch % 3 == 0 ? previous[i] : stretch % 3 == 1 ? 0xFF00FF00u : next();
+            }
+            for (const Words* before : {static_cast<const Words*>(nullptr), static_cast<const Words*>(&previous)}) {
+                const Words stream = Encode(current, width, before, 0.0f);
+                EXPECT_LE(stream.size() * 4, RLECodec::MaxStreamBytes(int64_t(width), int64_t(height)))
+                    << width << " " << pattern;
+            }
+        }
+    }
+    EXPECT_EQ(RLECodec::MaxStreamBytes(0, 5), 0u);
+    EXPECT_EQ(RLECodec::MaxStreamBytes(5, -1), 0u);
+}
+
 TEST(PixelComparisonTest, ComparesColoursPerceptually)
 {
     struct Case {

@@ -10,6 +10,7 @@
 #include "core/FieldInstance.h"
 #include "assets/AssetChangedEvent.h"
 #include "components/VisualSceneFixture.h"
+#include "components/VisualSceneRoot.h"
 #include "core/EventManager.h"
 #include "scene/SceneRoot.h"
 
@@ -233,6 +234,8 @@ TEST_F(RenderImageStateTest, CellMappingPicksTheCellOfTheSheet)
         {"wider than the sheet", 256, 32, 1, {0.0f, 0.5f, 2.0f, 0.5f}, {256, 32}},
         {"no cell", 32, 32, -1, {0.0f, 0.0f, 1.0f, 1.0f}, {128, 64}},
         {"no width", 0, 32, 3, {0.0f, 0.0f, 1.0f, 1.0f}, {128, 64}},
+        // More columns than an integer holds: the cell is still counted along the top row.
+        {"tiny cell", 1e-30, 32, 3, {3.0f * 1e-30f / 128.0f, 0.0f, 1e-30f / 128.0f, 0.5f}, {1e-30f, 32}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,6 +411,22 @@ TEST_F(RenderImageStateTest, LegacyRecordsAreReadAsFarAsTheyReach)
         if (c.size.x > 0.0f) {
             EXPECT_FLOAT_EQ(image->GetNineSliceUVs().uLeft, 0.25f);  // 3 pixels of 12
         }
+    }
+}
+
+// A scene file whose image has a cell size that overflows an integer column
+// count, run in the editor's root as the designer opens it.
+TEST(RenderImageSceneFileTest, AHostileCellSizeRunsWithoutFindings)
+{
+    const std::string bytes =
+        AssetTest::ReadFile(KS_TEST_DATA_DIR "/fuzz/scene-cellmapping-float-to-int-overflow.sne");
+    ASSERT_FALSE(bytes.empty());
+    VisualSceneRoot editor(KS::AppRoot::kModeEditor);
+    KS::ByteBuffer file = KS::ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    Handle<KS::Scene> scene = editor.SelectSceneFile(std::move(file));
+    ASSERT_TRUE(scene.Valid());
+    for (int frame = 0; frame < 3; ++frame) {
+        scene->RunFrame();
     }
 }
 
