@@ -17,6 +17,9 @@ PACKAGES=(
   libsndfile1-dev
   libstb-dev
   libwebp-dev
+  libpng-dev
+  libjpeg62-turbo-dev
+  libgif-dev
   libsamplerate0-dev
   libshine-dev
   libstb-dev

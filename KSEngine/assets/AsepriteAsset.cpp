@@ -5,6 +5,7 @@
 
 #include "assets/AsepriteCompositor.h"
 #include "assets/AsepriteFileReader.h"
+#include "assets/DecodeBudget.h"
 #include "assets/FrameAnimationTarget.h"
 #include "core/Log.h"
 
@@ -43,7 +44,8 @@ void AsepriteAsset::DecodeRawData(ByteBuffer& bytes)
 {
     ClearAnimationData();
     AsepriteFile file;
-    if (bytes.Data() == nullptr || !AsepriteFileReader().ParseFile(bytes.Data(), bytes.Size(), file)) {
+    DecodeBudget budget(*this);
+    if (bytes.Data() == nullptr || !AsepriteFileReader().ParseFile(bytes.Data(), bytes.Size(), file, &budget)) {
         KS_ERROR("Failed to parse Aseprite file %s.", GetPathCopy().c_str());
         FailToPlaceholder();
         return;
@@ -79,7 +81,8 @@ void AsepriteAsset::DecodeRawData(ByteBuffer& bytes)
         FailToPlaceholder();
         return;
     }
-    AsepriteCompositor compositor(file);
+    // A file whose frames cost more than the budget keeps the cells drawn before it ran out.
+    AsepriteCompositor compositor(file, &budget);
     for (int64_t pass = 0; pass < passes; ++pass) {
         // Only the parsed copy changes: one group shown per pass.
         for (size_t g = 0; g < groups.size(); ++g) {
@@ -103,7 +106,8 @@ void AsepriteAsset::DecodeRawData(ByteBuffer& bytes)
         mGroupNames.push_back(file.layers[size_t(group)].name);
     }
     if (file.hasPivot) {
-        mPivotOffset = {float(mCellWidth / 2 - file.pivotX), float(file.pivotY - mCellHeight / 2)};
+        // 64-bit: a pivot near the integer limits must not wrap.
+        mPivotOffset = {float(int64_t(mCellWidth / 2) - file.pivotX), float(int64_t(file.pivotY) - mCellHeight / 2)};
     }
     for (const AsepriteFile::Frame& frame : file.frames) {
         mFrameDurations.push_back(float(frame.durationMs) / 1000.0f);

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
+
+#include "assets/DecodeBudget.h"
 
 namespace KS {
 
@@ -217,35 +220,118 @@ void AsepriteCompositor::FindTopLevelGroups(const AsepriteFile& file, std::vecto
 
 // Rendering ---------------------------------------------------------------------
 
+AsepriteCompositor::AsepriteCompositor(const AsepriteFile& file, DecodeBudget* budget)
+    : mFile(file), mBudget(budget)
+{
+    ResolveLinks();
+}
+
+const AsepriteFile::Cel* AsepriteCompositor::ListedCel(int32_t frame, int32_t layer) const
+{
+    if (frame < 0 || size_t(frame) >= mLayerIndex.size()) {
+        return nullptr;
+    }
+    const std::vector<std::pair<int32_t, int32_t>>& index = mLayerIndex[size_t(frame)];
+    const auto found = std::lower_bound(index.begin(), index.end(), std::make_pair(layer, INT32_MIN));
+    if (found == index.end() || found->first != layer) {
+        return nullptr;
+    }
+    return &mFile.frames[size_t(frame)].cels[size_t(found->second)];
+}
+
+void AsepriteCompositor::ResolveLinks()
+{
+    // Per frame, each layer's first cel, for lookups in logarithmic time.
+    mLayerIndex.resize(mFile.frames.size());
+    mResolved.resize(mFile.frames.size());
+    for (size_t f = 0; f < mFile.frames.size(); ++f) {
+        const std::vector<AsepriteFile::Cel>& cels = mFile.frames[f].cels;
+        std::vector<std::pair<int32_t, int32_t>>& index = mLayerIndex[f];
+        for (size_t i = 0; i < cels.size(); ++i) {
+            index.emplace_back(cels[i].layerIndex, int32_t(i));
+        }
+        std::sort(index.begin(), index.end());
+        index.erase(std::unique(index.begin(), index.end(),
+                                [](const auto& a, const auto& b) { return a.first == b.first; }),
+                    index.end());
+        mResolved[f].assign(cels.size(), nullptr);
+    }
+    // Every chain of links is walked once: a cel met again while its own
+    // chain is open is a cycle, which holds no pixels.
+    enum State : uint8_t { kOpen, kWalking, kDone };
+    std::vector<std::vector<uint8_t>> state(mFile.frames.size());
+    for (size_t f = 0; f < mFile.frames.size(); ++f) {
+        state[f].assign(mFile.frames[f].cels.size(), kOpen);
+    }
+    std::vector<std::pair<size_t, size_t>> chain;
+    for (size_t f = 0; f < mFile.frames.size(); ++f) {
+        for (size_t i = 0; i < mFile.frames[f].cels.size(); ++i) {
+            const AsepriteFile::Cel* target = nullptr;
+            size_t frame = f;
+            size_t at = i;
+            chain.clear();
+            while (true) {
+                if (state[frame][at] == kDone) {
+                    target = mResolved[frame][at];
+                    break;
+                }
+                if (state[frame][at] == kWalking) {
+                    break;
+                }
+                state[frame][at] = kWalking;
+                chain.emplace_back(frame, at);
+                const AsepriteFile::Cel& cel = mFile.frames[frame].cels[at];
+                if (cel.linkedFrame < 0) {
+                    target = &cel;
+                    break;
+                }
+                const AsepriteFile::Cel* next = ListedCel(cel.linkedFrame, cel.layerIndex);
+                if (next == nullptr) {
+                    break;
+                }
+                frame = size_t(cel.linkedFrame);
+                at = size_t(next - mFile.frames[frame].cels.data());
+            }
+            for (const auto& [walkedFrame, walkedAt] : chain) {
+                mResolved[walkedFrame][walkedAt] = target;
+                state[walkedFrame][walkedAt] = kDone;
+            }
+        }
+    }
+}
+
 const AsepriteFile::Cel* AsepriteCompositor::FindCel(int32_t frame, int32_t layer) const
 {
-    const int32_t frameCount = int32_t(mFile.frames.size());
-    for (int32_t hops = 0; hops <= frameCount; ++hops) {
-        if (frame < 0 || frame >= frameCount) {
-            return nullptr;
-        }
-        const std::vector<AsepriteFile::Cel>& cels = mFile.frames[size_t(frame)].cels;
-        const auto found = std::find_if(cels.begin(), cels.end(),
-                                        [layer](const AsepriteFile::Cel& cel) { return cel.layerIndex == layer; });
-        if (found == cels.end()) {
-            return nullptr;
-        }
-        if (found->linkedFrame < 0) {
-            return &*found;
-        }
-        frame = found->linkedFrame;
+    const AsepriteFile::Cel* listed = ListedCel(frame, layer);
+    if (listed == nullptr) {
+        return nullptr;
     }
-    return nullptr;
+    return mResolved[size_t(frame)][size_t(listed - mFile.frames[size_t(frame)].cels.data())];
 }
 
-void AsepriteCompositor::RenderFrame(int32_t frame, uint8_t* pixels, int32_t x, int32_t y, int32_t stride) const
+bool AsepriteCompositor::Spend(uint64_t pixels)
 {
-    uint8_t* origin = pixels + (size_t(y) * size_t(stride) + size_t(x)) * 4;
-    RenderLayerRange(frame, 0, int32_t(mFile.layers.size()), origin, stride, 0);
+    if (mStopped) {
+        return false;
+    }
+    if (mBudget != nullptr && !mBudget->SpendPixels(pixels)) {
+        mStopped = true;
+    }
+    return !mStopped;
 }
 
-void AsepriteCompositor::RenderLayerRange(int32_t frame, int32_t first, int32_t end, uint8_t* pixels,
-                                          int32_t stride, int32_t depth) const
+void AsepriteCompositor::RenderFrame(int32_t frame, uint8_t* pixels, int32_t x, int32_t y, int32_t stride)
+{
+    Target canvas;
+    canvas.origin = pixels + (size_t(y) * size_t(stride) + size_t(x)) * 4;
+    canvas.stride = stride;
+    canvas.right = mFile.width;
+    canvas.bottom = mFile.height;
+    RenderLayerRange(frame, 0, int32_t(mFile.layers.size()), canvas, 0);
+}
+
+void AsepriteCompositor::RenderLayerRange(int32_t frame, int32_t first, int32_t end, const Target& target,
+                                          int32_t depth)
 {
     std::vector<Drawable> drawables;
     for (int32_t index = first; index < end;) {
@@ -258,6 +344,10 @@ void AsepriteCompositor::RenderLayerRange(int32_t frame, int32_t first, int32_t 
         drawables.push_back({index, subtreeEnd, cel != nullptr ? index + cel->zIndex : index, cel});
         index = subtreeEnd;
     }
+    // Each layer looked at costs about one pixel's work.
+    if (!Spend(drawables.size())) {
+        return;
+    }
     std::stable_sort(drawables.begin(), drawables.end(),
                      [](const Drawable& a, const Drawable& b) { return a.order < b.order; });
     for (const Drawable& drawable : drawables) {
@@ -267,36 +357,88 @@ void AsepriteCompositor::RenderLayerRange(int32_t frame, int32_t first, int32_t 
             continue;
         }
         if (layer.type == AsepriteFile::kLayerImage && drawable.cel != nullptr && !drawable.cel->pixels.empty()) {
-            RenderCel(layer, *drawable.cel, pixels, stride);
+            RenderCel(layer, *drawable.cel, target);
         } else if (layer.type == AsepriteFile::kLayerGroup && depth < kMaxGroupDepth) {
-            RenderGroup(frame, layer, drawable.layerIndex + 1, drawable.subtreeEnd, pixels, stride, depth + 1);
+            RenderGroup(frame, layer, drawable.layerIndex + 1, drawable.subtreeEnd, target, depth + 1);
         }
     }
 }
 
+AsepriteCompositor::Target AsepriteCompositor::ContentBounds(int32_t frame, int32_t first, int32_t end,
+                                                             const Target& target) const
+{
+    Target bounds = target;
+    bounds.right = bounds.left;
+    bounds.bottom = bounds.top;
+    bool any = false;
+    for (int32_t index = first; index < end; ++index) {
+        const AsepriteFile::Cel* cel = mFile.layers[size_t(index)].type == AsepriteFile::kLayerImage
+                                           ? FindCel(frame, index)
+                                           : nullptr;
+        if (cel == nullptr || cel->pixels.empty()) {
+            continue;
+        }
+        const int32_t left = int32_t(std::max<int64_t>(target.left, cel->x));
+        const int32_t top = int32_t(std::max<int64_t>(target.top, cel->y));
+        const int32_t right = int32_t(std::min<int64_t>(target.right, int64_t(cel->x) + cel->width));
+        const int32_t bottom = int32_t(std::min<int64_t>(target.bottom, int64_t(cel->y) + cel->height));
+        if (left >= right || top >= bottom) {
+            continue;
+        }
+        if (!any) {
+            bounds.left = left;
+            bounds.top = top;
+            bounds.right = right;
+            bounds.bottom = bottom;
+            any = true;
+        } else {
+            bounds.left = std::min(bounds.left, left);
+            bounds.top = std::min(bounds.top, top);
+            bounds.right = std::max(bounds.right, right);
+            bounds.bottom = std::max(bounds.bottom, bottom);
+        }
+    }
+    return bounds;
+}
+
 void AsepriteCompositor::RenderGroup(int32_t frame, const AsepriteFile::Layer& group, int32_t first, int32_t end,
-                                     uint8_t* pixels, int32_t stride, int32_t depth) const
+                                     const Target& target, int32_t depth)
 {
     const bool composite = (mFile.flags & AsepriteFile::kGroupsComposite) != 0 &&
                            (group.opacity != 255 || group.blendMode != kNormal);
-    if (!composite) {
-        RenderLayerRange(frame, first, end, pixels, stride, depth);
+    // Only the part that the group's cels cover needs a canvas of its own.
+    const Target bounds = composite ? ContentBounds(frame, first, end, target) : target;
+    const uint64_t width = uint64_t(bounds.right - bounds.left);
+    const uint64_t height = uint64_t(bounds.bottom - bounds.top);
+    const uint64_t area = width * height;
+    if (composite && area == 0) {
+        return;  // nothing to draw
+    }
+    if (!composite || area > kMaxLiveGroupPixels - std::min(mLivePixels, kMaxLiveGroupPixels)) {
+        RenderLayerRange(frame, first, end, target, depth);
         return;
     }
-    const size_t width = size_t(mFile.width);
-    const size_t height = size_t(mFile.height);
-    std::unique_ptr<uint8_t[]> canvas(new (std::nothrow) uint8_t[width * height * 4]());
-    if (canvas == nullptr) {
+    // Clearing the canvas and blending it back.
+    if (!Spend(2 * area)) {
         return;
     }
-    RenderLayerRange(frame, first, end, canvas.get(), mFile.width, depth);
-    for (size_t y = 0; y < height; ++y) {
-        for (size_t x = 0; x < width; ++x) {
-            const uint8_t* from = canvas.get() + (y * width + x) * 4;
+    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[area * 4]());
+    if (pixels == nullptr) {
+        return;
+    }
+    Target canvas = bounds;
+    canvas.origin = pixels.get();
+    canvas.stride = int32_t(width);
+    mLivePixels += area;
+    RenderLayerRange(frame, first, end, canvas, depth);
+    mLivePixels -= area;
+    for (int32_t y = bounds.top; y < bounds.bottom; ++y) {
+        for (int32_t x = bounds.left; x < bounds.right; ++x) {
+            const uint8_t* from = canvas.origin + (size_t(y - bounds.top) * width + size_t(x - bounds.left)) * 4;
             if (from[3] == 0) {
                 continue;
             }
-            uint8_t* to = pixels + (y * size_t(stride) + x) * 4;
+            uint8_t* to = target.origin + (size_t(y - target.top) * size_t(target.stride) + size_t(x - target.left)) * 4;
             StorePixel(to, BlendPixel(LoadPixel(to), LoadPixel(from), group.blendMode, group.opacity));
         }
     }
@@ -324,17 +466,20 @@ AsepriteCompositor::Pixel AsepriteCompositor::ReadSourcePixel(const AsepriteFile
     }
 }
 
-void AsepriteCompositor::RenderCel(const AsepriteFile::Layer& layer, const AsepriteFile::Cel& cel, uint8_t* pixels,
-                                   int32_t stride) const
+void AsepriteCompositor::RenderCel(const AsepriteFile::Layer& layer, const AsepriteFile::Cel& cel,
+                                   const Target& target)
 {
     const size_t expected = size_t(cel.width) * size_t(cel.height) * size_t(AsepriteFile::BytesPerSourcePixel(mFile.colorDepth));
     if (cel.pixels.size() < expected) {
         return;
     }
-    const int32_t left = std::max(0, cel.x);
-    const int32_t top = std::max(0, cel.y);
-    const int32_t right = int32_t(std::min<int64_t>(mFile.width, int64_t(cel.x) + cel.width));
-    const int32_t bottom = int32_t(std::min<int64_t>(mFile.height, int64_t(cel.y) + cel.height));
+    const int32_t left = int32_t(std::max<int64_t>(target.left, cel.x));
+    const int32_t top = int32_t(std::max<int64_t>(target.top, cel.y));
+    const int32_t right = int32_t(std::min<int64_t>(target.right, int64_t(cel.x) + cel.width));
+    const int32_t bottom = int32_t(std::min<int64_t>(target.bottom, int64_t(cel.y) + cel.height));
+    if (left >= right || top >= bottom || !Spend(uint64_t(right - left) * uint64_t(bottom - top))) {
+        return;
+    }
     const int32_t opacity = MUL(cel.opacity, layer.opacity);
     for (int32_t y = top; y < bottom; ++y) {
         for (int32_t x = left; x < right; ++x) {
@@ -343,7 +488,7 @@ void AsepriteCompositor::RenderCel(const AsepriteFile::Layer& layer, const Asepr
             if (pixel.a == 0) {
                 continue;
             }
-            uint8_t* to = pixels + (size_t(y) * size_t(stride) + size_t(x)) * 4;
+            uint8_t* to = target.origin + (size_t(y - target.top) * size_t(target.stride) + size_t(x - target.left)) * 4;
             StorePixel(to, BlendPixel(LoadPixel(to), pixel, layer.blendMode, opacity));
         }
     }

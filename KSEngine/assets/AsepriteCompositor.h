@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "assets/AsepriteFile.h"
 
 namespace KS {
+
+class DecodeBudget;
 
 // Renders the frames of a parsed Aseprite file into RGBA canvases with the
 // editor's blend modes, opacities, groups, z-indices and linked cels.
@@ -30,12 +33,17 @@ public:
     };
     // Group nesting deeper than this is not drawn: each level may need a canvas of its own.
     static constexpr int32_t kMaxGroupDepth = 16;
+    // Groups composited through canvases of their own hold at most this many
+    // pixels at once; a group beyond it is drawn straight into its parent.
+    static constexpr uint64_t kMaxLiveGroupPixels = 1ull << 26;
 
-    explicit AsepriteCompositor(const AsepriteFile& file) : mFile(file) {}
+    // Links between cels are resolved once here. Without a budget the work is
+    // not counted; with one, rendering stops once it is spent.
+    explicit AsepriteCompositor(const AsepriteFile& file, DecodeBudget* budget = nullptr);
 
     // The whole frame into the canvas whose top-left pixel is (x, y) of an
     // RGBA buffer stride pixels wide, which holds the canvas.
-    void RenderFrame(int32_t frame, uint8_t* pixels, int32_t x, int32_t y, int32_t stride) const;
+    void RenderFrame(int32_t frame, uint8_t* pixels, int32_t x, int32_t y, int32_t stride);
     // The cel holding the layer's pixels in the frame, following links; null for none.
     const AsepriteFile::Cel* FindCel(int32_t frame, int32_t layer) const;
 
@@ -61,6 +69,13 @@ public:
     static void FindTopLevelGroups(const AsepriteFile& file, std::vector<int32_t>& out);
 
 private:
+    // A rectangle of the sprite's canvas, in canvas pixels, held by a buffer
+    // whose first pixel is the rectangle's top-left.
+    struct Target {
+        uint8_t* origin = nullptr;
+        int32_t stride = 0;  // pixels per buffer row
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+    };
     struct Drawable {
         int32_t layerIndex = 0;
         int32_t subtreeEnd = 0;
@@ -68,17 +83,26 @@ private:
         const AsepriteFile::Cel* cel = nullptr;
     };
 
-    // pixels points at the canvas's top-left pixel.
-    void RenderLayerRange(int32_t frame, int32_t first, int32_t end, uint8_t* pixels, int32_t stride,
-                          int32_t depth) const;
-    void RenderGroup(int32_t frame, const AsepriteFile::Layer& group, int32_t first, int32_t end, uint8_t* pixels,
-                     int32_t stride, int32_t depth) const;
-    void RenderCel(const AsepriteFile::Layer& layer, const AsepriteFile::Cel& cel, uint8_t* pixels,
-                   int32_t stride) const;
+    void RenderLayerRange(int32_t frame, int32_t first, int32_t end, const Target& target, int32_t depth);
+    void RenderGroup(int32_t frame, const AsepriteFile::Layer& group, int32_t first, int32_t end,
+                     const Target& target, int32_t depth);
+    void RenderCel(const AsepriteFile::Layer& layer, const AsepriteFile::Cel& cel, const Target& target);
+    // The part of the target that the cels of the layers first to end cover in the frame.
+    Target ContentBounds(int32_t frame, int32_t first, int32_t end, const Target& target) const;
+    // Counts the work; false once the budget is spent.
+    bool Spend(uint64_t pixels);
     Pixel ReadSourcePixel(const AsepriteFile::Layer& layer, const AsepriteFile::Cel& cel, size_t pixelIndex) const;
     static int32_t BlendChannel(int32_t b, int32_t s, int32_t mode);
+    void ResolveLinks();
+    // The cel of the layer in the frame as the file lists it, links not followed.
+    const AsepriteFile::Cel* ListedCel(int32_t frame, int32_t layer) const;
 
     const AsepriteFile& mFile;
+    DecodeBudget* mBudget;
+    bool mStopped = false;                          // the budget ran out
+    uint64_t mLivePixels = 0;                       // in group canvases now
+    std::vector<std::vector<const AsepriteFile::Cel*>> mResolved;  // per frame and listed cel: the cel with its pixels
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> mLayerIndex;  // per frame: (layer, first cel), sorted
 };
 
 } // namespace KS

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include "assets/DecodeBudget.h"
 #include "core/Log.h"
 
 namespace KS {
@@ -116,7 +117,8 @@ const uint8_t* AsepriteFileReader::Cursor::ReadBytes(size_t count)
 
 // File --------------------------------------------------------------------------
 
-bool AsepriteFileReader::ParseFile(const uint8_t* data, size_t length, AsepriteFile& file) const
+bool AsepriteFileReader::ParseFile(const uint8_t* data, size_t length, AsepriteFile& file,
+                                   DecodeBudget* budget) const
 {
     file.hasPivot = false;
     file.pivotX = file.pivotY = 0;
@@ -184,7 +186,7 @@ bool AsepriteFileReader::ParseFile(const uint8_t* data, size_t length, AsepriteF
                 ParseLayerChunk(cursor, file);
                 break;
             case kCelChunk:
-                ParseCelChunk(cursor, size_t(std::min<uint64_t>(chunkEnd, length + uint64_t(1))), file, frame);
+                ParseCelChunk(cursor, size_t(std::min<uint64_t>(chunkEnd, length + uint64_t(1))), file, frame, budget);
                 break;
             case kTagsChunk:
                 ParseTagsChunk(cursor, file);
@@ -243,7 +245,7 @@ void AsepriteFileReader::ParseLayerChunk(Cursor& cursor, AsepriteFile& file) con
 }
 
 void AsepriteFileReader::ParseCelChunk(Cursor& cursor, size_t chunkEnd, AsepriteFile& file,
-                                       AsepriteFile::Frame& frame) const
+                                       AsepriteFile::Frame& frame, DecodeBudget* budget) const
 {
     AsepriteFile::Cel cel;
     cel.layerIndex = cursor.ReadU16();
@@ -262,7 +264,7 @@ void AsepriteFileReader::ParseCelChunk(Cursor& cursor, size_t chunkEnd, Aseprite
     case kCompressedCel:
         cel.width = cursor.ReadU16();
         cel.height = cursor.ReadU16();
-        if (ReadCelPixels(cursor, chunkEnd, type == kCompressedCel, file.colorDepth, cel)) {
+        if (ReadCelPixels(cursor, chunkEnd, type == kCompressedCel, file.colorDepth, cel, budget)) {
             frame.cels.push_back(std::move(cel));
         }
         break;
@@ -275,7 +277,7 @@ void AsepriteFileReader::ParseCelChunk(Cursor& cursor, size_t chunkEnd, Aseprite
 }
 
 bool AsepriteFileReader::ReadCelPixels(Cursor& cursor, size_t chunkEnd, bool compressed, int32_t colorDepth,
-                                       AsepriteFile::Cel& cel) const
+                                       AsepriteFile::Cel& cel, DecodeBudget* budget) const
 {
     cel.pixels.clear();
     const uint64_t bytesPerPixel = uint64_t(AsepriteFile::BytesPerSourcePixel(colorDepth));
@@ -283,9 +285,11 @@ bool AsepriteFileReader::ReadCelPixels(Cursor& cursor, size_t chunkEnd, bool com
     if (size == 0 || chunkEnd < cursor.Position() || cursor.Failed()) {
         return false;
     }
+    // Once what the cels made passes the budget, the rest are dropped.
+    auto spend = [budget, size] { return budget == nullptr || budget->SpendBytes(size); };
     if (!compressed) {
         const uint8_t* bytes = cursor.ReadBytes(size_t(std::min<uint64_t>(size, SIZE_MAX)));
-        if (bytes == nullptr) {
+        if (bytes == nullptr || !spend()) {
             return false;
         }
         cel.pixels.assign(bytes, bytes + size);
@@ -304,6 +308,9 @@ bool AsepriteFileReader::ReadCelPixels(Cursor& cursor, size_t chunkEnd, bool com
         return false;
     }
     const uint8_t* stream = cursor.ReadBytes(streamLength);
+    if (!spend()) {
+        return false;
+    }
     cel.pixels.resize(size_t(size));
     uLongf inflated = uLongf(size);
     const int code = uncompress(cel.pixels.data(), &inflated, stream, uLong(streamLength));
@@ -407,8 +414,9 @@ void AsepriteFileReader::ParseSliceChunk(Cursor& cursor, AsepriteFile& file) con
     const int32_t pivotX = cursor.ReadS32();
     const int32_t pivotY = cursor.ReadS32();
     if (!cursor.Failed()) {
-        file.pivotX = int32_t(int64_t(x) + pivotX);
-        file.pivotY = int32_t(int64_t(y) + pivotY);
+        // Saturated: a key and pivot near the limits must not wrap.
+        file.pivotX = int32_t(std::clamp<int64_t>(int64_t(x) + pivotX, INT32_MIN, INT32_MAX));
+        file.pivotY = int32_t(std::clamp<int64_t>(int64_t(y) + pivotY, INT32_MIN, INT32_MAX));
         file.hasPivot = true;
     }
 }

@@ -8,6 +8,8 @@
 
 namespace KS {
 
+class DecodeBudget;
+
 // Reads the published Aseprite format (little-endian, header magic 0xA5E0,
 // frame magic 0xF1FA) into an AsepriteFile, skipping by length whatever the
 // engine does not use. Every read goes through a cursor that never passes the
@@ -52,13 +54,15 @@ public:
     };
 
     // Fills an empty file; false when the bytes are not a usable sprite.
-    bool ParseFile(const uint8_t* data, size_t length, AsepriteFile& file) const;
+    // With a budget, cels are dropped once their pixels have spent it.
+    bool ParseFile(const uint8_t* data, size_t length, AsepriteFile& file, DecodeBudget* budget = nullptr) const;
 
 private:
     void ParseLayerChunk(Cursor& cursor, AsepriteFile& file) const;
-    void ParseCelChunk(Cursor& cursor, size_t chunkEnd, AsepriteFile& file, AsepriteFile::Frame& frame) const;
-    bool ReadCelPixels(Cursor& cursor, size_t chunkEnd, bool compressed, int32_t colorDepth,
-                       AsepriteFile::Cel& cel) const;
+    void ParseCelChunk(Cursor& cursor, size_t chunkEnd, AsepriteFile& file, AsepriteFile::Frame& frame,
+                       DecodeBudget* budget) const;
+    bool ReadCelPixels(Cursor& cursor, size_t chunkEnd, bool compressed, int32_t colorDepth, AsepriteFile::Cel& cel,
+                       DecodeBudget* budget) const;
     void ParsePaletteChunk(Cursor& cursor, AsepriteFile& file) const;
     void ParseOldPaletteChunk(Cursor& cursor, AsepriteFile& file, bool sixBit) const;
     void ParseTagsChunk(Cursor& cursor, AsepriteFile& file) const;

@@ -7,16 +7,17 @@
 #include <memory>
 #include <new>
 
-#include <stb_image.h>
 #include <stb_image_resize.h>
 #include <stb_image_write.h>
 #include <webp/decode.h>
 #include <webp/encode.h>
 
 #include "assets/AssetDatabase.h"
+#include "assets/ImageDecoder.h"
 #include "assets/PixelComparison.h"
 #include "assets/RLECodec.h"
 #include "core/ByteOrder.h"
+#include "core/Log.h"
 #include "core/RootServices.h"
 
 namespace KS {
@@ -42,18 +43,6 @@ void FreePixels(ImageAsset::Image& image)
     }
     image.pixels = nullptr;
     image.allocator = ImageAsset::Allocator::kNone;
-}
-
-bool IsWebP(const uint8_t* bytes, size_t size)
-{
-    return size >= 13 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WEBP", 4) == 0;
-}
-
-// A decoded size the engine is willing to allocate for.
-bool IsSaneSize(int width, int height)
-{
-    return width > 0 && height > 0 && width <= ImageAsset::kMaxDimension && height <= ImageAsset::kMaxDimension &&
-           uint64_t(width) * uint64_t(height) <= ImageAsset::kMaxPixels;
 }
 
 ByteBuffer CopyToBuffer(const uint8_t* bytes, size_t size)
@@ -152,33 +141,17 @@ void ImageAsset::DecodeRawData(ByteBuffer& bytes)
 
 void ImageAsset::DecodeInto(const uint8_t* bytes, size_t size)
 {
-    if (size > size_t(INT_MAX)) {
+    const ImageDecoder::Result decoded = ImageDecoder::Decode(bytes, size);
+    if (decoded.pixels == nullptr) {
+        KS_ERROR("Image %s is not a PNG, JPEG, GIF, WebP, BMP, TGA or PSD image that can be read; it was not loaded",
+                 GetPathCopy().c_str());
         return;
     }
     Image& image = mImages[0];
-    int width = 0;
-    int height = 0;
-    if (IsWebP(bytes, size)) {
-        if (WebPGetInfo(bytes, size, &width, &height) == 0 || !IsSaneSize(width, height)) {
-            return;
-        }
-        image.pixels = WebPDecodeRGBA(bytes, size, &width, &height);
-        image.allocator = Allocator::kWebP;
-    } else {
-        int components = 0;
-        if (stbi_info_from_memory(bytes, int(size), &width, &height, &components) == 0 ||
-            !IsSaneSize(width, height)) {
-            return;
-        }
-        image.pixels = stbi_load_from_memory(bytes, int(size), &width, &height, &components, 4);
-        image.allocator = Allocator::kCHeap;
-    }
-    if (image.pixels == nullptr) {
-        image.allocator = Allocator::kNone;
-        return;
-    }
-    image.width = width;
-    image.height = height;
+    image.pixels = decoded.pixels;
+    image.allocator = decoded.release == ImageDecoder::Release::kWebP ? Allocator::kWebP : Allocator::kCHeap;
+    image.width = decoded.width;
+    image.height = decoded.height;
     image.channels = 4;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assets/Asset.h"
+#include "assets/ImageDecoder.h"
 #include "core/ByteBuffer.h"
 #include "core/Color.h"
 #include "core/Handle.h"
@@ -41,8 +42,8 @@ public:
     static constexpr int32_t kPlaceholderSize = 8;        // opaque magenta, for a failed read
     static constexpr int32_t kExportQuality = 80;         // lossy WebP
     static constexpr int32_t kMinMipSource = 6;           // smaller images get no chain
-    static constexpr int32_t kMaxDimension = 32768;       // a side beyond this is refused on decoding
-    static constexpr uint64_t kMaxPixels = 1ull << 27;    // 512 MB of RGBA; more is refused on decoding
+    static constexpr int32_t kMaxDimension = ImageDecoder::kMaxDimension;  // a side beyond this is refused on decoding
+    static constexpr uint64_t kMaxPixels = ImageDecoder::kMaxPixels;      // 512 MB of RGBA; more is refused
     static constexpr uint8_t kMaskBorderAlpha = 0x44;     // what the mask tool leaves on a soft edge
 
     // The largest side an export running in the pool lets an image keep; 0

@@ -6,6 +6,8 @@
 
 #include "assets/AsepriteAsset.h"
 #include "assets/AsepriteCompositor.h"
+#include "assets/AsepriteFileReader.h"
+#include "assets/DecodeBudget.h"
 #include "assets/AsepriteTestSupport.h"
 #include "assets/AssetTestSupport.h"
 #include "assets/FrameAnimationTarget.h"
@@ -239,6 +241,118 @@ TEST_F(AsepriteAssetTest, UnreadableFilesGiveThePlaceholder)
     KS::Handle<AsepriteAsset> tooLarge = Decode(Build(huge));
     EXPECT_TRUE(tooLarge->IsLoadFailed()) << "a header must not decide what is allocated";
     EXPECT_EQ(AssetTest::LogCapture::Count("too large to make"), 1);
+}
+
+// A group with its own opacity draws its children on a canvas of its own,
+// then blends it down: nested groups multiply, pixels outside the children's
+// cels stay as they were below.
+TEST_F(AsepriteAssetTest, CompositeGroupsBlendTheirChildrenOnce)
+{
+    FileSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.flags = 3;  // layer opacity valid, groups composite
+    spec.frames = {{Layer("Below"), Layer("Outer", 1, 1, 0, 0, 128), Layer("Inner", 1, 1, 1, 0, 128),
+                    Layer("Dot", 1, 0, 2), Layer("Side", 1, 0, 1),
+                    Cel(0, 0, 0, 4, 2, Fill(8, 0xFF0000FFu)),  // red under everything
+                    Cel(3, 1, 0, 1, 1, Fill(1, 0xFFFFFFFFu)),  // white inside both groups
+                    Cel(4, 3, 1, 1, 1, Fill(1, 0xFF00FF00u))}};  // green inside the outer group only
+    KS::Handle<AsepriteAsset> asset = Decode(Build(spec));
+    ASSERT_TRUE(asset->Loaded());
+    const AsepriteCompositor::Pixel red{255, 0, 0, 255};
+    const AsepriteCompositor::Pixel white{255, 255, 255, 255};
+    const AsepriteCompositor::Pixel green{0, 255, 0, 255};
+    // The white dot reaches the outer canvas at alpha 128, then the backdrop at MUL(128, 128) of it.
+    const AsepriteCompositor::Pixel dot = AsepriteCompositor::BlendNormal(
+        red, AsepriteCompositor::BlendNormal({0, 0, 0, 0}, white, 128), 128);
+    const AsepriteCompositor::Pixel side = AsepriteCompositor::BlendNormal(red, green, 128);
+    auto word = [](const AsepriteCompositor::Pixel& p) {
+        return uint32_t(p.r) | uint32_t(p.g) << 8 | uint32_t(p.b) << 16 | uint32_t(p.a) << 24;
+    };
+    EXPECT_EQ(At(*asset, 1, 0), word(dot));
+    EXPECT_EQ(At(*asset, 3, 1), word(side));
+    EXPECT_EQ(At(*asset, 0, 0), 0xFF0000FFu) << "outside every cel of the groups";
+    EXPECT_EQ(At(*asset, 2, 1), 0xFF0000FFu);
+}
+
+// Links are followed to the cel with pixels however long the chain (here
+// the longest a file can hold, which once took seconds to draw), and a chain
+// that comes back on itself draws nothing.
+TEST_F(AsepriteAssetTest, ChainsOfLinkedCels)
+{
+    constexpr uint32_t kFrames = 65535;
+    constexpr uint32_t kLooped = kFrames - 2;  // the last two frames link to each other
+    FileSpec spec;
+    spec.width = spec.height = 1;
+    spec.frames.push_back({Layer("L"), Cel(0, 0, 0, 1, 1, Fill(1, 0xFF123456u))});
+    for (uint32_t frame = 1; frame < kLooped; ++frame) {
+        spec.frames.push_back({LinkedCel(0, frame - 1)});
+    }
+    spec.frames.push_back({LinkedCel(0, kLooped + 1)});
+    spec.frames.push_back({LinkedCel(0, kLooped)});
+    KS::Handle<AsepriteAsset> asset = Decode(Build(spec));
+    ASSERT_TRUE(asset->Loaded());
+    const int32_t columns = asset->GetColumns();
+    for (int32_t frame : {1, 999, int32_t(kLooped) - 1, int32_t(kLooped), int32_t(kLooped) + 1}) {
+        EXPECT_EQ(At(*asset, frame % columns, frame / columns), frame < int32_t(kLooped) ? 0xFF123456u : 0u)
+            << frame;
+    }
+}
+
+// Files that once took minutes and gigabytes: thousands of composite groups
+// and groups nested 16 deep over a 4096 x 4096 canvas with almost nothing to
+// draw; a pivot that overflowed an integer; sizes that are refused.
+TEST_F(AsepriteAssetTest, HostileFilesDecodeWithinTheirBudgets)
+{
+    struct Case {
+        const char* file;
+        bool loaded;
+        int32_t width;  // of the atlas
+    };
+    const Case cases[] = {
+        {"groups2000.aseprite", true, 8192},    {"groups100.aseprite", true, 8192},
+        {"nested16.aseprite", true, 8192},      {"aseprite-pivot-signed-overflow.raw", true, -1},
+        {"canvas65535.aseprite", false, 8},     {"cel65535.aseprite", true, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        AssetTest::LogCapture log;
+        const std::string content = AssetTest::ReadFile(std::string(KS_TEST_DATA_DIR "/fuzz/") + c.file);
+        ASSERT_FALSE(content.empty());
+        KS::Handle<AsepriteAsset> asset = Decode(std::vector<uint8_t>(content.begin(), content.end()));
+        EXPECT_EQ(!asset->IsLoadFailed(), c.loaded);
+        if (c.width >= 0) {
+            EXPECT_EQ(asset->GetWidth(), c.width);
+        }
+        EXPECT_EQ(log.Count("decoding stopped"), 0);
+    }
+}
+
+// Past the compositing budget the decode stops with one line, keeping the
+// cells drawn before: here 64 frames of 512 x 512 under a budget of 20 frames.
+TEST_F(AsepriteAssetTest, CompositingStopsAtItsBudget)
+{
+    FileSpec spec;
+    spec.width = spec.height = 512;
+    spec.frames.push_back({Layer("L"), Cel(0, 0, 0, 512, 512, Fill(512 * 512, 0xFF00FF00u), true)});
+    for (uint32_t frame = 1; frame < 64; ++frame) {
+        spec.frames.push_back({LinkedCel(0, 0)});
+    }
+    const std::vector<uint8_t> file = Build(spec);
+    KS::AsepriteFile parsed;
+    ASSERT_TRUE(KS::AsepriteFileReader().ParseFile(file.data(), file.size(), parsed));
+    AssetTest::LogCapture log;
+    KS::Handle<AsepriteAsset> asset = AssetTest::Create<AsepriteAsset>(mScratch.Pool());
+    KS::DecodeBudget budget(*asset, KS::DecodeBudget::kMaxDecodedBytes, 20 * 512 * 512 + 100);
+    AsepriteCompositor compositor(parsed, &budget);
+    std::vector<uint8_t> cells(size_t(512) * 512 * 4 * 2);
+    for (int32_t frame = 0; frame < 64; ++frame) {
+        std::fill(cells.begin(), cells.end(), 0);
+        compositor.RenderFrame(frame, cells.data(), frame % 2 == 0 ? 0 : 512, 0, 1024);
+        const uint32_t drawn = KS::LoadLittleEndian32(cells.data() + (frame % 2 == 0 ? 0 : 512 * 4));
+        EXPECT_EQ(drawn, frame < 20 ? 0xFF00FF00u : 0u) << frame;
+    }
+    EXPECT_EQ(log.Count("decoding stopped"), 1);
 }
 
 TEST(LoadImageAssetTest, AsepriteExtensionsLoadAsepriteAssets)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <stb_image_write.h>
 #include <webp/decode.h>
 
 #include "assets/AssetTestSupport.h"
@@ -86,6 +87,87 @@ TEST_F(ImageAssetTest, UndecodableBytesLeaveNoPixels)
         image->DecodeRawData(exact);
         EXPECT_FALSE(image->Loaded()) << file.size();
         EXPECT_FALSE(image->IsLoadFailed()) << file.size();
+    }
+}
+
+// The decoder is chosen by the bytes, not the name. Formats with a writer
+// here are written by it; the GIF is written by hand: 2 x 1 pixels of a
+// two-colour table, red and a transparent green.
+TEST_F(ImageAssetTest, EachFormatHasItsDecoderAndOthersAreRefused)
+{
+    const uint32_t pixels[2] = {0xFF0000FFu, 0xFF00FF00u};
+    auto written = [&](int (*writer)(stbi_write_func*, void*, int, int, int, const void*)) {
+        std::vector<uint8_t> out;
+        writer(&KS::WriteImageToBuffer, &out, 2, 1, 4, pixels);
+        return std::string(out.begin(), out.end());
+    };
+    const std::string gif("GIF89a\x02\0\x01\0\x80\0\0" "\xFF\0\0\0\xFF\0"
+                          "\x21\xF9\x04\x01\0\0\x01\0" "\x2C\0\0\0\0\x02\0\x01\0\0"
+                          "\x02\x02\x44\x0A\0\x3B", 43);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<uint32_t> words;  // empty: refused
+    };
+    const Case cases[] = {
+        {"bmp", written(&stbi_write_bmp_to_func), {0xFF0000FFu, 0xFF00FF00u}},
+        {"tga", written(&stbi_write_tga_to_func), {0xFF0000FFu, 0xFF00FF00u}},
+        {"gif", gif, {0xFF0000FFu, 0x00000000u}},
+        {"gif cut short", gif.substr(0, 30), {}},
+        {"pnm", std::string("P6\n2 1\n255\n\xFF\0\0\0\xFF\0", 17), {}},
+        {"hdr", std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x80\x80\x80"), {}},
+        {"png signature only", std::string("\x89PNG\r\n\x1a\n", 8), {}},
+        {"jpeg marker only", std::string("\xFF\xD8\xFF\xE0", 4), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssetTest::LogCapture log;
+        KS::Handle<ImageAsset> image = Make();
+        KS::ByteBuffer bytes = KS::ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+        image->DecodeRawData(bytes);
+        if (c.words.empty()) {
+            EXPECT_FALSE(image->Loaded());
+            EXPECT_EQ(log.Count("not loaded"), 1);
+            continue;
+        }
+        ASSERT_TRUE(image->Loaded());
+        EXPECT_EQ(Words(*image), c.words);
+    }
+}
+
+// Files that once wrote or read outside their buffers in the decoder: a JPEG
+// whose Huffman code counts sum past 256 and a 16-bit PNM. Both are refused.
+TEST_F(ImageAssetTest, HostileFilesAreRefusedWithOneLine)
+{
+    for (const char* name : {"image-jpeg-huffman-size-overflow.raw", "image-pnm16-heap-overflow-read.raw"}) {
+        SCOPED_TRACE(name);
+        const std::string content = AssetTest::ReadFile(std::string(KS_TEST_DATA_DIR "/fuzz/") + name);
+        ASSERT_FALSE(content.empty());
+        AssetTest::LogCapture log;
+        KS::Handle<ImageAsset> image = Make();
+        KS::ByteBuffer bytes = KS::ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+        image->DecodeRawData(bytes);
+        EXPECT_FALSE(image->Loaded());
+        EXPECT_EQ(log.Count("not loaded"), 1);
+    }
+}
+
+// Sizes beyond the bound are refused from the header, before any pixel is
+// allocated: a PNG claiming 40000 x 1 pixels and a GIF of a 65535 x 65535 screen.
+TEST_F(ImageAssetTest, HugeSizesAreRefusedBeforeDecoding)
+{
+    KS::Handle<ImageAsset> wide = MakeImage(2, 1, {0xFF0000FFu, 0xFF00FF00u});
+    KS::ByteBuffer png = wide->CompressPNG();
+    ASSERT_GT(png.Size(), 24u);
+    const uint8_t width[4] = {0, 0, 0x9C, 0x40};  // 40000, big-endian; the header's checksum is now wrong as well
+    std::memcpy(png.Data() + 16, width, 4);
+    const std::string gif("GIF89a\xFF\xFF\xFF\xFF\x80\0\0" "\xFF\0\0\0\xFF\0"
+                          "\x2C\0\0\0\0\x02\0\x01\0\0" "\x02\x02\x44\x0A\0\x3B", 35);
+    KS::ByteBuffer gifBytes = KS::ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(gif.data()), gif.size());
+    for (KS::ByteBuffer* bytes : {&png, &gifBytes}) {
+        KS::Handle<ImageAsset> image = Make();
+        image->DecodeRawData(*bytes);
+        EXPECT_FALSE(image->Loaded());
     }
 }
 

@@ -414,19 +414,26 @@ TEST_F(RenderImageStateTest, LegacyRecordsAreReadAsFarAsTheyReach)
     }
 }
 
-// A scene file whose image has a cell size that overflows an integer column
-// count, run in the editor's root as the designer opens it.
-TEST(RenderImageSceneFileTest, AHostileCellSizeRunsWithoutFindings)
+// Scene files that once overflowed a conversion: an image whose cell size
+// gives more columns than an integer holds, and particle emitters asking for
+// a billion particles or NaN rates (clamped). Each runs a few frames in the
+// editor's root and a player's, watched by the sanitizers.
+TEST(HostileSceneFileTest, RunsWithoutFindings)
 {
-    const std::string bytes =
-        AssetTest::ReadFile(KS_TEST_DATA_DIR "/fuzz/scene-cellmapping-float-to-int-overflow.sne");
-    ASSERT_FALSE(bytes.empty());
-    VisualSceneRoot editor(KS::AppRoot::kModeEditor);
-    KS::ByteBuffer file = KS::ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    Handle<KS::Scene> scene = editor.SelectSceneFile(std::move(file));
-    ASSERT_TRUE(scene.Valid());
-    for (int frame = 0; frame < 3; ++frame) {
-        scene->RunFrame();
+    for (const char* name :
+         {"scene-cellmapping-float-to-int-overflow.sne", "particles_billion.sne", "particles_nan.sne"}) {
+        const std::string bytes = AssetTest::ReadFile(std::string(KS_TEST_DATA_DIR "/fuzz/") + name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        for (int32_t mode : {int32_t(KS::AppRoot::kModeEditor), int32_t(KS::AppRoot::kModePlayer)}) {
+            SCOPED_TRACE(std::string(name) + " in mode " + std::to_string(mode));
+            VisualSceneRoot root(mode);
+            Handle<KS::Scene> scene = root.SelectSceneFile(
+                KS::ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            ASSERT_TRUE(scene.Valid());
+            for (int frame = 0; frame < 3; ++frame) {
+                scene->RunFrame();
+            }
+        }
     }
 }
 
