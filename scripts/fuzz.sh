@@ -44,8 +44,11 @@ targets() {
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer
-# Per input: a small project file must load within these.
+# Per input while fuzzing; the inputs of past findings, small files all, must
+# load well within a second and 300 MB in a Release build, so their replay
+# allows for the sanitizers and a busy machine, and no more.
 LIMITS=(-timeout=20 -rss_limit_mb=2048)
+REPLAY_LIMITS=(-timeout=10 -rss_limit_mb=1024)
 
 # Fuzzes one target for $2 seconds, starting from its seeds and regression inputs.
 fuzz_target() {
@@ -71,7 +74,7 @@ replay_target() {
   local files=()
   mapfile -t files < <(find "$CORPUS/$target" -type f \( -path '*/seeds/*' -o -path '*/regressions/*' \) | sort)
   mkdir -p "$BUILD_DIR/logs"
-  if "$BUILD_DIR/tests/fuzz/fuzz-$target" "${LIMITS[@]}" "${files[@]}" > "$BUILD_DIR/logs/$target.replay.log" 2>&1; then
+  if "$BUILD_DIR/tests/fuzz/fuzz-$target" "${REPLAY_LIMITS[@]}" "${files[@]}" > "$BUILD_DIR/logs/$target.replay.log" 2>&1; then
     echo "$target: ${#files[@]} seeds and regression inputs pass"
   else
     echo "$target: FAILED over its seeds and regression inputs, see $BUILD_DIR/logs/$target.replay.log"

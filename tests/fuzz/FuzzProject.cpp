@@ -1,9 +1,11 @@
 #include "FuzzProject.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "api/HostInterface.h"
 #include "app/AppRoot.h"
@@ -105,7 +107,17 @@ void FuzzProject::Release(KS::Handle<KS::Asset> asset) const
     Assets().ReleaseAsset(asset);
     asset.Clear();
     Assets().FlushAssets();
+    Settle();
+}
+
+void FuzzProject::Settle() const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     RunFrame();
+    while (Assets().LoadingInProgress() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        RunFrame();
+    }
 }
 
 KS::AssetDatabase& FuzzProject::Assets() const

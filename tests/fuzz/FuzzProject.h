@@ -36,9 +36,13 @@ public:
         return Assets().LoadAsset<T>(relativePath, true);
     }
     // Frees the asset's content and forgets every asset no one holds, so the
-    // next input reads its file again; then runs a frame, which delivers the
-    // events the input queued (else they pile up over a fuzzing run).
+    // next input reads its file again; then settles.
     void Release(KS::Handle<KS::Asset> asset) const;
+    // Runs frames until the background loads the input started are done (a
+    // few seconds at most), which also delivers the events it queued: no
+    // worker is still busy with one input when the next starts or the leak
+    // check looks, and events do not pile up over a fuzzing run.
+    void Settle() const;
 
     KS::AssetDatabase& Assets() const;
     int32_t Pool() const;

@@ -5,11 +5,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = FuzzProject::Get().WriteFile("Input.ksp", data, size);
+    const FuzzProject& project = FuzzProject::Get();
+    const std::string path = project.WriteFile("Input.ksp", data, size);
     if (LoadProject(path.c_str())) {
         ProjectInfo info;
         GetProjectInfo(&info);
-        RunFrame();
+        project.Settle();
     }
     return 0;
 }

@@ -12,5 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RunFrame();
         RunFrame();
     }
+    project.Settle();
     return 0;
 }

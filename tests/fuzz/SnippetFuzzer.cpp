@@ -15,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         snippet->CreateInstance(scene, "");
         RunFrame();
     }
+    project.Settle();
     return 0;
 }
