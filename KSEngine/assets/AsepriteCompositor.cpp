@@ -344,8 +344,10 @@ void AsepriteCompositor::RenderLayerRange(int32_t frame, int32_t first, int32_t 
         drawables.push_back({index, subtreeEnd, cel != nullptr ? index + cel->zIndex : index, cel});
         index = subtreeEnd;
     }
-    // Each layer looked at costs about one pixel's work.
-    if (!Spend(drawables.size())) {
+    // Looking at a layer (finding its cel, sorting it in) costs about as
+    // much as compositing kLayerCost pixels; frames times layers is what a
+    // file of many empty frames and layers makes large.
+    if (!Spend(uint64_t(drawables.size()) * kLayerCost)) {
         return;
     }
     std::stable_sort(drawables.begin(), drawables.end(),

@@ -36,6 +36,8 @@ public:
     // Groups composited through canvases of their own hold at most this many
     // pixels at once; a group beyond it is drawn straight into its parent.
     static constexpr uint64_t kMaxLiveGroupPixels = 1ull << 26;
+    // What looking at one layer of a frame counts against the compositing budget, in pixels.
+    static constexpr uint64_t kLayerCost = 16;
 
     // Links between cels are resolved once here. Without a budget the work is
     // not counted; with one, rendering stops once it is spent.

@@ -39,8 +39,9 @@ uint16_t ReadU16(const uint8_t* at)
     return uint16_t((at[0] << 8) | at[1]);
 }
 
-// The font reader trusts every offset in the file. Before it runs, the first
-// font's table directory and every table it lists must lie within the bytes.
+// A font cut short is not read at all, so it measures nothing rather than
+// half: the first font's table directory and every table it lists must lie
+// within the bytes.
 bool TablesFit(const uint8_t* data, size_t size)
 {
     size_t font = 0;
@@ -144,7 +145,7 @@ void FontAsset::DecodeRawData(ByteBuffer& bytes)
         SetLoadFailed(true);
         return;
     }
-    // The font reader reads the bytes for as long as the font lives: keep them.
+    // FreeType reads the bytes for as long as the face lives: keep them.
     if (bytes.Owned()) {
         mBytes = std::move(bytes);
     } else {

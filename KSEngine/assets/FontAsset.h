@@ -30,10 +30,10 @@ public:
     ~FontAsset() override;
 
     // Keeps the file's bytes. A file whose table directory does not fit in
-    // its bytes, or that the font reader refuses, still counts as loaded but
+    // its bytes, or that FreeType refuses, still counts as loaded but
     // answers 0 to every metric and rasterises nothing.
     void DecodeRawData(ByteBuffer& bytes) override;
-    // Frees the bytes, the font reader and every atlas's pixels (the atlas
+    // Frees the bytes, the FreeType face and every atlas's pixels (the atlas
     // images stay registered under their names).
     void Discard() override;
     bool Loaded() const override { return mLoaded.load(std::memory_order_acquire); }
@@ -77,7 +77,7 @@ private:
     std::string AtlasName(int32_t pixelSize) const;
     // The atlas image of the size with one-channel pixels to pack into.
     Handle<ImageAsset> AtlasFor(int32_t pixelSize, size_t codePointCount, const FontRecord* existing) const;
-    // The scale of the font reader for a size; 0 when nothing can be measured.
+    // pixelSize / (ascent - descent) of the horizontal header; 0 when nothing can be measured.
     float Scale(int32_t pixelSize) const;
     // Width and height of the glyph box of "M" in pixels; (0, 0) when unmeasurable.
     Vector2 EmSize(int32_t pixelSize) const;

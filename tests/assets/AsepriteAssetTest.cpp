@@ -343,7 +343,8 @@ TEST_F(AsepriteAssetTest, CompositingStopsAtItsBudget)
     ASSERT_TRUE(KS::AsepriteFileReader().ParseFile(file.data(), file.size(), parsed));
     AssetTest::LogCapture log;
     KS::Handle<AsepriteAsset> asset = AssetTest::Create<AsepriteAsset>(mScratch.Pool());
-    KS::DecodeBudget budget(*asset, KS::DecodeBudget::kMaxDecodedBytes, 20 * 512 * 512 + 100);
+    KS::DecodeBudget budget(*asset, KS::DecodeBudget::kMaxDecodedBytes,
+                            20 * (512 * 512 + AsepriteCompositor::kLayerCost));
     AsepriteCompositor compositor(parsed, &budget);
     std::vector<uint8_t> cells(size_t(512) * 512 * 4 * 2);
     for (int32_t frame = 0; frame < 64; ++frame) {
