@@ -21,7 +21,7 @@ BUILD_DIR=build/fuzz
 CORPUS=tests/fuzz/corpus
 
 usage() {
-  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 }
 
