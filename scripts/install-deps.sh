@@ -40,6 +40,11 @@ PACKAGES=(
   fonts-droid-fallback
   xvfb
   xauth
+  # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer
+  # runtimes, and llvm's symbolizer for their reports.
+  clang-16
+  libclang-rt-16-dev
+  llvm-16
 )
 
 missing=()

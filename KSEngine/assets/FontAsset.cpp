@@ -348,7 +348,8 @@ bool FontAsset::DrawGlyph(uint32_t glyph, const ImageAsset::Image& atlas, int32_
     const int32_t columns = std::min<int32_t>(int32_t(bitmap.width), width - (kOversample - 1));
     const int32_t rows = std::min<int32_t>(int32_t(bitmap.rows), height - (kOversample - 1));
     uint8_t* origin = atlas.pixels + size_t(y) * size_t(atlas.width) + size_t(x);
-    for (int32_t row = 0; row < rows; ++row) {
+    // A glyph that covers no pixel comes without a buffer: nothing to copy.
+    for (int32_t row = 0; bitmap.buffer != nullptr && row < rows; ++row) {
         std::memcpy(origin + size_t(row) * size_t(atlas.width), bitmap.buffer + size_t(row) * size_t(bitmap.pitch),
                     size_t(columns));
     }

@@ -18,12 +18,20 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #include <stb_image.h>
 
+enum { kMaxPixelsPerByte = 64 };
+
 uint8_t* KSDecodeStbImage(const uint8_t* bytes, int size, int maxDimension, uint64_t maxPixels, int* width,
                           int* height)
 {
     int components = 0;
     if (stbi_info_from_memory(bytes, size, width, height, &components) == 0 || *width <= 0 || *height <= 0 ||
         *width > maxDimension || *height > maxDimension || (uint64_t)*width * (uint64_t)*height > maxPixels) {
+        return NULL;
+    }
+    /* The run-length codes of these formats give at most 128 pixels for two
+       bytes; a header claiming more than the data could hold would otherwise
+       be filled from past the end, one pixel at a time. */
+    if ((uint64_t)*width * (uint64_t)*height > (uint64_t)size * kMaxPixelsPerByte) {
         return NULL;
     }
     return stbi_load_from_memory(bytes, size, width, height, &components, 4);

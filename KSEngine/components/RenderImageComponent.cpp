@@ -62,7 +62,6 @@ const StructDescription kDescription{'RDIM', "Image", nullptr, kCellCount, kFiel
 
 // Byte offsets of the legacy records.
 constexpr size_t kShortLegacySize = 112;
-constexpr size_t kLongLegacySize = 160;
 constexpr size_t kLegacyNineSlice = 16;
 constexpr size_t kLegacyBorders = 24;  // four Info records
 constexpr size_t kInfoSize = sizeof(ValueReference::Info);

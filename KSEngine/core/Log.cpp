@@ -23,9 +23,12 @@ void Deliver(Channel channel, const char* line)
 
 // Formats the message within messageLimit bytes, then the line within lineLimit:
 // "file:line: message", or "prefix: message (file:line)" for assertions.
-// Cutting over-long lines is intended, so the truncation warning says nothing here.
+// Cutting over-long lines is intended, so the truncation warning says nothing
+// here (a warning of g++'s alone: clang has no such group).
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
 void Emit(Channel channel, size_t messageLimit, size_t lineLimit, const char* prefix,
           const char* format, const char* file, int line, va_list arguments)
 {

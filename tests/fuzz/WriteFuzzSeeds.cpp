@@ -1,0 +1,387 @@
+// write-fuzz-seeds: writes the seed corpus of every fuzz target with the
+// engine's own writers, so the seeds are files the engine itself would
+// write: corpus/<target>/seeds/ under the folder given.
+//   write-fuzz-seeds CORPUS_DIR SOURCE_DIR
+// SOURCE_DIR is the repository, whose shipped program files seed the program target.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FuzzProject.h"
+#include "assets/AsepriteTestSupport.h"
+#include "assets/AudioSetAsset.h"
+#include "assets/FlipbookAsset.h"
+#include "assets/ImageAsset.h"
+#include "assets/RLECodec.h"
+#include "components/ParticleComponent.h"
+#include "components/RenderImageComponent.h"
+#include "core/Archive.h"
+#include "core/GenericStorage.h"
+#include "core/ObjectTracker.h"
+#include "core/PackageWriter.h"
+#include "core/StringObject.h"
+#include "data/TextDatabaseFile.h"
+#include "project/Project.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "scene/SnippetAsset.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path sCorpus;
+bool sFailed = false;
+
+void Write(const char* target, const char* name, const uint8_t* bytes, size_t size)
+{
+    const fs::path folder = sCorpus / target / "seeds";
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+    if (size == 0 || !out) {
+        std::fprintf(stderr, "write-fuzz-seeds: %s/%s was not written\n", target, name);
+        sFailed = true;
+    }
+}
+void Write(const char* target, const char* name, const KS::ByteBuffer& bytes)
+{
+    Write(target, name, bytes.Data(), bytes.Size());
+}
+void Write(const char* target, const char* name, const std::string& text)
+{
+    Write(target, name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+void Write(const char* target, const char* name, const std::vector<uint8_t>& bytes)
+{
+    Write(target, name, bytes.data(), bytes.size());
+}
+
+template <typename T>
+KS::Handle<T> Make(int32_t pool)
+{
+    return KS::Handle<T>(KS::ObjectTracker::GetInstance()->CreateObject<T>(pool));
+}
+
+// A small picture with every channel varying, so no encoder takes a shortcut.
+std::vector<uint8_t> Pixels(int32_t width, int32_t height, uint8_t phase)
+{
+    std::vector<uint8_t> pixels(size_t(width * height * 4));
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = uint8_t(i * 37 + phase * 11 + (i % 4 == 3 ? 128 : 0));
+    }
+    return pixels;
+}
+
+KS::Handle<KS::ImageAsset> Image(int32_t pool, int32_t width, int32_t height)
+{
+    KS::Handle<KS::ImageAsset> image = Make<KS::ImageAsset>(pool);
+    std::vector<uint8_t> pixels = Pixels(width, height, 0);
+    auto* buffer = new uint8_t[pixels.size()];
+    std::memcpy(buffer, pixels.data(), pixels.size());
+    image->SetRawData(buffer, width, height, 4);
+    return image;
+}
+
+KS::Handle<KS::GameObject> AddObject(KS::Scene& scene, const char* name, int32_t layer)
+{
+    KS::Handle<KS::GameObject> object = Make<KS::GameObject>(scene.GetPool());
+    object->GetName()->Set(name);
+    object->SetLocalPosition({float(layer) * 40.0f, 30.0f});
+    object->SetLayer(layer);
+    scene.AddObject(object);
+    return object;
+}
+
+// Objects with the components whose records carry the most numbers: an image
+// drawn as cells of a sheet and a particle emitter, one the child of the other.
+void FillScene(KS::Scene& scene)
+{
+    KS::Handle<KS::GameObject> sheet = AddObject(scene, "Sheet", 1);
+    sheet->AddComponent<KS::RenderImageComponent>()->SetCellMapping(
+        KS::ValueReference(16.0), KS::ValueReference(8.0), KS::ValueReference(1.0));
+    KS::Handle<KS::GameObject> sparks = AddObject(scene, "Sparks", 2);
+    KS::Handle<KS::ParticleComponent> emitter = sparks->AddComponent<KS::ParticleComponent>();
+    emitter->SetMaxParticles(20);
+    emitter->SetActiveParticles(KS::ValueReference(20.0));
+    emitter->SetValue(KS::ParticleComponent::kVelocityY, KS::ValueReference(50.0));
+    sparks->SetParent(sheet, 0);
+}
+
+void WriteArchivesAndScenes(int32_t pool)
+{
+    KS::Handle<KS::Archive> archive = Make<KS::Archive>(pool);
+    const int32_t parent = archive->AddMarker('ROOT', -1);
+    KS::CopyStringToArchive(archive, 'NAME', "seed", parent);
+    const int32_t value = 7;
+    archive->Add('VALU', parent, &value, sizeof(value), true);
+    archive->AddMarker('EMPT', -1);
+    Write("archive", "tree", archive->Encode());
+
+    KS::Handle<KS::Scene> empty = Make<KS::Scene>(pool);
+    Write("scene", "empty.sne", empty->Serialize(false)->Encode());
+    Write("archive", "empty.sne", empty->Serialize(false)->Encode());
+    KS::Handle<KS::Scene> scene = Make<KS::Scene>(pool);
+    FillScene(*scene);
+    Write("scene", "objects.sne", scene->Serialize(false)->Encode());
+}
+
+void WriteSnippet(int32_t pool)
+{
+    KS::Handle<KS::Scene> scene = Make<KS::Scene>(pool);
+    FillScene(*scene);
+    KS::Handle<KS::GameObject> root = *scene->GetObjects().begin();
+    KS::Handle<KS::SnippetAsset> snippet = Make<KS::SnippetAsset>(pool);
+    snippet->ArchiveObjectHierarchy(root);
+    Write("snippet", "sheet.snip", snippet->GetRawData(false));
+}
+
+void WriteProject(int32_t pool, const fs::path& scratch)
+{
+    KS::Handle<KS::Project> project = Make<KS::Project>(pool);
+    project->mTitle->Set("Seed");
+    project->mStartScenePath->Set("Start.sne");
+    KS::Handle<KS::StorageInterface> storage = Make<KS::GenericStorage>(pool);
+    const std::string path = (scratch / "Seed.ksp").string();
+    KS::ByteBuffer bytes;
+    if (!project->Save(path.c_str(), storage, 0) || !storage->Load(path.c_str(), bytes)) {
+        sFailed = true;
+        return;
+    }
+    Write("project", "Seed.ksp", bytes);
+}
+
+void WriteTexts(int32_t pool)
+{
+    auto text = [pool](const char* value) { return KS::StringObject::CreateFromCString(value, pool); };
+    std::vector<KS::TextDatabaseLine> lines(4);
+    lines[0].kind = KS::TextDatabaseLine::kFolder;
+    lines[0].folder = text("Menu");
+    lines[1].key = text("title");
+    lines[1].text = text("The \\\"Quiet\\\" Lighthouse\\nPart one");
+    lines[1].comment = text("shown on the title screen");
+    lines[2].kind = KS::TextDatabaseLine::kRemap;
+    lines[2].key = text("Images/Sign.png");
+    lines[2].text = text("Images/Sign_fr.png");
+    lines[3].kind = KS::TextDatabaseLine::kCommentOnly;
+    lines[3].comment = text("end of menu");
+    Write("textdatabase", "Default.txt", KS::TextDatabaseFile::Write(lines, pool));
+
+    // No engine writer makes CSV: lists only read it.
+    Write("csv", "lines.csv", std::string("name,score,note\r\nAda,12,\"likes \"\"tea\"\", daily\"\nBo,-3.5,\n"));
+    Write("expression", "arithmetic", std::string("(1 + 2) * 3 ^ 2 % 5, -4 / 2"));
+    Write("expression", "functions", std::string("max(1, min(2, 3)) + sqrt(16) + floor(2.5)"));
+    Write("markup", "tags", std::string("Plain <b>bold</b> <color=#ff8800aa>warm</color> <size=2>big</size>"));
+    Write("markup", "quotes", std::string("\xe2\x80\x9cSmart\xe2\x80\x9d <delay=0.5> \"plain\" <ref=score>"));
+}
+
+void WritePackage(const fs::path& scratch)
+{
+    const std::string path = (scratch / "Seed.pak").string();
+    KS::PackageWriter writer;
+    const std::string scene = "scene bytes";
+    const std::string text = "title=Seed\n";
+    if (!writer.Open(path.c_str()) ||
+        !writer.Append("Start.sne", reinterpret_cast<const uint8_t*>(scene.data()), scene.size()) ||
+        !writer.Append("Text/Default.txt", reinterpret_cast<const uint8_t*>(text.data()), text.size()) ||
+        !writer.Close()) {
+        sFailed = true;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    Write("package", "two-members", std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+void WriteImages(int32_t pool)
+{
+    KS::Handle<KS::ImageAsset> image = Image(pool, 5, 3);
+    Write("image", "five-by-three.png", image->CompressPNG());
+    Write("image", "five-by-three.jpg", image->CompressJPEG(80));
+    Write("image", "five-by-three.webp", image->CompressWEBP(90));
+}
+
+void WriteFlipbooks(int32_t pool)
+{
+    constexpr int32_t kSide = 6;
+    std::vector<KS::ByteBuffer> frames;
+    std::vector<uint8_t> previous;
+    uint64_t total = 0;
+    for (uint8_t k = 0; k < 3; ++k) {
+        std::vector<uint8_t> pixels = Pixels(kSide, kSide, k / 2);
+        frames.push_back(KS::EncodeRLE(pixels.data(), kSide, kSide, 0.0f, previous.empty() ? nullptr : previous.data()));
+        // The codec target reads the frame size from two bytes before the stream.
+        std::vector<uint8_t> codec = {uint8_t(kSide - 1), uint8_t(kSide - 1)};
+        codec.insert(codec.end(), frames.back().Data(), frames.back().Data() + frames.back().Size());
+        Write("framecodec", ("frame" + std::to_string(k)).c_str(), codec);
+        total += frames.back().Size();
+        previous = std::move(pixels);
+    }
+    KS::Handle<KS::FlipbookAsset> flipbook = Make<KS::FlipbookAsset>(pool);
+    flipbook->ManualSetup(std::move(frames), {"Frames/a.png"}, 0.0f, false, total, 0.5f, kSide, kSide, 4);
+    Write("flipbook", "three-frames.flip", flipbook->GetRawData(false));
+}
+
+void WriteAseprite()
+{
+    using namespace AsepriteTest;
+    FileSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.frames = {{Layer("Back"), Layer("Group", 1, 1), Layer("Top", 1, 0, 1, 1, 200), Palette(2, 0, {0xFF0000FFu, 0x8000FF00u}),
+                    Cel(0, 0, 0, 2, 2, Fill(4, 0xFF336699u)), Cel(2, 1, 0, 2, 1, Fill(2, 0x80FFFFFFu), true),
+                    Tags({{"walk", 0, 1, 0, 0}}), Slice(1, 0, 1, 1)},
+                   {LinkedCel(0, 0), Cel(2, 2, 1, 1, 1, Fill(1, 0xFF00FF00u))}};
+    Write("aseprite", "layers.aseprite", Build(spec));
+}
+
+void WriteAudioSet(int32_t pool)
+{
+    KS::Handle<KS::AudioSetAsset> set = Make<KS::AudioSetAsset>(pool);
+    set->ResizeSoundPaths(2);
+    set->SetSoundPath(0, "Sounds/step1.wav");
+    set->SetSoundPath(1, "Sounds/step2.ogg");
+    set->SetPlaySpeedRange(0.9f, 1.1f);
+    set->SetVolumeRange(0.5f, 1.0f);
+    Write("audioset", "steps.aset", set->GetRawData(false));
+}
+
+// Big-endian words for the font tables.
+class FontBytes {
+public:
+    FontBytes& U16(uint32_t v)
+    {
+        mBytes.push_back(uint8_t(v >> 8));
+        mBytes.push_back(uint8_t(v));
+        return *this;
+    }
+    FontBytes& U32(uint32_t v) { return U16(v >> 16).U16(v); }
+    FontBytes& Zeros(size_t n)
+    {
+        mBytes.insert(mBytes.end(), n, 0);
+        return *this;
+    }
+    FontBytes& Append(const std::vector<uint8_t>& bytes)
+    {
+        mBytes.insert(mBytes.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    const std::vector<uint8_t>& Data() const { return mBytes; }
+
+private:
+    std::vector<uint8_t> mBytes;
+};
+
+// One simple glyph: a single closed contour of on-curve points.
+std::vector<uint8_t> Glyph(const std::vector<std::pair<int, int>>& points)
+{
+    FontBytes glyph;
+    glyph.U16(1).U16(0).U16(0).U16(700).U16(700).U16(uint32_t(points.size() - 1)).U16(0);
+    std::vector<uint8_t> flags(points.size(), 0x01);
+    glyph.Append(flags);
+    int x = 0, y = 0;
+    for (const auto& point : points) {
+        glyph.U16(uint32_t(uint16_t(int16_t(point.first - x))));
+        x = point.first;
+    }
+    for (const auto& point : points) {
+        glyph.U16(uint32_t(uint16_t(int16_t(point.second - y))));
+        y = point.second;
+    }
+    if (glyph.Data().size() % 2 != 0) {
+        glyph.Zeros(1);
+    }
+    return glyph.Data();
+}
+
+// No engine writer makes fonts: this is the least TrueType font a font
+// loader takes, three glyphs ('A' a square, 'B' a triangle) at 1000 units to the em.
+void WriteFont()
+{
+    const std::vector<uint8_t> square = Glyph({{100, 0}, {100, 700}, {700, 700}, {700, 0}});
+    const std::vector<uint8_t> triangle = Glyph({{100, 0}, {400, 700}, {700, 0}});
+    FontBytes glyf;
+    glyf.Append(square).Append(triangle);
+    FontBytes loca;
+    loca.U16(0).U16(0).U16(uint32_t(square.size() / 2)).U16(uint32_t((square.size() + triangle.size()) / 2));
+    FontBytes head;
+    head.U32(0x00010000).U32(0x00010000).U32(0).U32(0x5F0F3CF5).U16(0x000B).U16(1000).Zeros(16)
+        .U16(0).U16(0).U16(700).U16(700).U16(0).U16(8).U16(2).U16(0).U16(0);
+    FontBytes hhea;
+    hhea.U32(0x00010000).U16(800).U16(uint32_t(uint16_t(-200))).U16(0).U16(800).U16(0).U16(100).U16(700)
+        .U16(1).U16(0).U16(0).Zeros(8).U16(0).U16(3);
+    FontBytes hmtx;
+    hmtx.U16(500).U16(0).U16(800).U16(100).U16(800).U16(100);
+    FontBytes maxp;
+    maxp.U32(0x00010000).U16(3).U16(4).U16(1).Zeros(22);
+    FontBytes cmap;
+    cmap.U16(0).U16(1).U16(3).U16(1).U32(12);
+    cmap.U16(4).U16(32).U16(0).U16(4).U16(4).U16(1).U16(0);    // format 4, two segments
+    cmap.U16(0x42).U16(0xFFFF).U16(0).U16(0x41).U16(0xFFFF);   // end codes, pad, start codes
+    cmap.U16(uint32_t(uint16_t(1 - 0x41))).U16(1).U16(0).U16(0);  // deltas, range offsets
+    FontBytes name;
+    name.U16(0).U16(0).U16(6);
+    FontBytes post;
+    post.U32(0x00030000).Zeros(28);
+
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> tables = {
+        {"cmap", cmap.Data()}, {"glyf", glyf.Data()}, {"head", head.Data()}, {"hhea", hhea.Data()},
+        {"hmtx", hmtx.Data()}, {"loca", loca.Data()}, {"maxp", maxp.Data()}, {"name", name.Data()},
+        {"post", post.Data()}};
+    FontBytes font;
+    font.U32(0x00010000).U16(uint32_t(tables.size())).U16(128).U16(3).U16(uint32_t(tables.size() * 16 - 128));
+    uint32_t offset = uint32_t(12 + tables.size() * 16);
+    for (const auto& [tag, bytes] : tables) {
+        uint32_t sum = 0;
+        for (size_t i = 0; i < bytes.size(); i += 4) {
+            uint32_t word = 0;
+            for (size_t k = 0; k < 4; ++k) {
+                word = (word << 8) | (i + k < bytes.size() ? bytes[i + k] : 0);
+            }
+            sum += word;
+        }
+        font.U32(uint32_t(tag[0]) << 24 | uint32_t(tag[1]) << 16 | uint32_t(tag[2]) << 8 | uint32_t(tag[3]))
+            .U32(sum).U32(offset).U32(uint32_t(bytes.size()));
+        offset += uint32_t((bytes.size() + 3) & ~size_t(3));
+    }
+    for (const auto& table : tables) {
+        font.Append(table.second).Zeros(((table.second.size() + 3) & ~size_t(3)) - table.second.size());
+    }
+    Write("font", "two-glyphs.ttf", font.Data());
+}
+
+void CopyPrograms(const fs::path& source)
+{
+    for (const char* name : {"simple.prog", "outline.prog"}) {
+        std::ifstream in(source / "KSEditor/resources/shaders" / name, std::ios::binary);
+        Write("program", name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "Usage: write-fuzz-seeds CORPUS_DIR SOURCE_DIR\n");
+        return 2;
+    }
+    sCorpus = argv[1];
+    // The fuzz project's editor root registers the engine's types, as any root does.
+    FuzzProject& project = FuzzProject::Get();
+    const int32_t pool = project.Pool();
+    WriteArchivesAndScenes(pool);
+    WriteSnippet(pool);
+    WriteProject(pool, project.Folder());
+    WriteTexts(pool);
+    WritePackage(project.Folder());
+    WriteImages(pool);
+    WriteFlipbooks(pool);
+    WriteAseprite();
+    WriteAudioSet(pool);
+    WriteFont();
+    CopyPrograms(argv[2]);
+    return sFailed ? 1 : 0;
+}
