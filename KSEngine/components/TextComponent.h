@@ -102,6 +102,7 @@ public:
     void SetTypeOut(bool on) { mTypeOut = on; }
     ValueReference& GetKeystrokeDelay() { return mKeystrokeDelay; }
     bool GetFadeIn() const { return mFadeIn; }
+    void SetFadeIn(bool on) { mFadeIn = on; }
     ValueReference& GetFadeTime() { return mFadeTime; }
     const Handle<SoundAsset>& GetKeySound() const { return mKeySound; }
     ValueReference& GetKeySoundLevel() { return mKeySoundLevel; }
