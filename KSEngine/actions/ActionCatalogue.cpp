@@ -22,6 +22,7 @@
 #include "actions/SyncAchievementsAction.h"
 #include "actions/WaitAction.h"
 #include "actions/WaitForClickAction.h"
+#include "actions/WaitForText.h"
 #include "actions/WaitForVariableAction.h"
 #include "core/Log.h"
 #include "core/TypeRegistry.h"
@@ -85,7 +86,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATWC', &WaitForClickAction::Factory, "Wait for Click", "Wait for Click", kAlways, kInteraction},                   // WaitForClickAction
     {'ATWT', &WaitAction::Factory, "Wait", "Wait", kAlways, kControl},                              // WaitAction
     {'ATWV', &WaitForVariableAction::Factory, "Wait for Variable", "Wait for Variable Change", kAlways, kControl},          // WaitForVariableAction
-    {'ATWX', nullptr, "Wait for Text", "Wait for Text", kAlways, kControl},                         // WaitForText
+    {'ATWX', &WaitForText::Factory, "Wait for Text", "Wait for Text", kAlways, kControl},                         // WaitForText
     {'CLOK', &SetClockAction::Factory, "Set Clock", "Set Clock Action", kNever, kControl},                           // SetClockAction
     {'CSSA', nullptr, "Shake Screen", "Shake Screen", kChoice, kVisual},                            // ScreenShakeAction
     {'DBBK', &DebugBreakAction::Factory, "Debug Break", "Debug Break", kAlways, kControl},          // DebugBreakAction
