@@ -11,6 +11,7 @@
 #include "actions/ManipulateListAction.h"
 #include "actions/ManipulateVariablesAction.h"
 #include "actions/NotesAction.h"
+#include "actions/PaginateTextAction.h"
 #include "actions/RepeatAction.h"
 #include "actions/RepeatForEachAction.h"
 #include "actions/SetClockAction.h"
@@ -66,7 +67,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATNT', nullptr, "Tint and Opacity", "Tint and Opacity", kNever, kVisual},                     // TintAndOpacityAction
     {'ATOT', nullptr, "Position, Rotation, Scale", "Position, Rotation, Scale", kNever, kVisual},   // SetObjectTransformAction
     {'ATOU', nullptr, "Open URL", "Open URL", kNever, kPlatform},                                   // OpenURLAction
-    {'ATPG', nullptr, "Paginate Text", "Paginate Text", kChoice, kInteraction},                     // PaginateTextAction
+    {'ATPG', &PaginateTextAction::Factory, "Paginate Text", "Paginate Text", kChoice, kInteraction},                     // PaginateTextAction
     {'ATPH', nullptr, "Physics", "Physics", kNever, kAnimation},                                    // PhysicsAction
     {'ATPS', nullptr, "Play Sound", "Play Sound / Music", kChoice, kSound},                         // PlaySoundAction
     {'ATRC', nullptr, "Raycast", "Raycast", kAlways, kSensing},                                     // RaycastAction

@@ -47,7 +47,7 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          'ATCC', 'ATCV', 'ATML', 'ATMV', 'ATRL', 'ATRP', 'ATSV', 'ATSW', 'ATWV',
                                          'CLOK', 'STCO',
                                          // text actions
-                                         'ATST', 'ATDB', 'ATWX'};
+                                         'ATST', 'ATDB', 'ATWX', 'ATPG'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {
