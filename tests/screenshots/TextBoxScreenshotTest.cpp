@@ -43,4 +43,23 @@ TEST_F(TextBoxScreenshotTest, AStyledWrappedPage)
     EXPECT_TRUE(MatchesGolden(GoldenPath("screenshots", "text_box_page.png")));
 }
 
+// A line of Chinese, centred, from a font with CJK glyphs.
+TEST_F(TextBoxScreenshotTest, ACJKLine)
+{
+    mRoot.Write("Text Database.txt", "line=你好，世界\n");
+    KS::Handle<KS::FontAsset> font = mRoot.ChineseFont();
+    ASSERT_TRUE(font.Valid() && font->Loaded()) << "fonts-droid-fallback provides Droid Sans Fallback";
+    UseRoot(mRoot.Pool(), kWidth, kHeight);
+    KS::Handle<KS::GameObject> object;
+    KS::Handle<KS::TextComponent> box = mRoot.AddTextBox(font, 20, {120.0f, 40.0f}, &object);
+    object->SetLocalPosition({64.0f, 24.0f});
+    box->SetJustification(KS::TextComponent::kCenter);
+    box->SetVerticalAlignment(KS::TextComponent::kMiddle);
+    box->SetTypeOut(false);
+    box->SetTextKey("line");
+    RunFrames(2);
+    EXPECT_EQ(box->GetCodePoints().size(), 5u);
+    EXPECT_TRUE(MatchesGolden(GoldenPath("screenshots", "text_box_cjk_line.png")));
+}
+
 } // namespace
