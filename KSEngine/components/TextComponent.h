@@ -105,6 +105,7 @@ public:
     void SetFadeIn(bool on) { mFadeIn = on; }
     ValueReference& GetFadeTime() { return mFadeTime; }
     const Handle<SoundAsset>& GetKeySound() const { return mKeySound; }
+    void SetKeySound(const Handle<SoundAsset>& sound) { mKeySound = sound; }
     ValueReference& GetKeySoundLevel() { return mKeySoundLevel; }
     const Handle<GameObjectReference>& GetCursorObject() const { return mCursorObject; }
     float GetCursorBlinkDelay() const { return mCursorBlinkDelay; }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "assets/AssetDatabase.h"
 #include "assets/FontAsset.h"
 #include "audio/SoundManager.h"
 #include "components/ObjectClock.h"
@@ -306,9 +307,16 @@ void TextProcessor::RebuildMesh(Frame& frame, TextComponent& text, float hw, flo
 
 void TextProcessor::StartVoiceOver(const TextComponent& text) const
 {
-    const Handle<SoundAsset> voice = text.GetStyleForPage(text.GetCurrentPage()).voiceOver;
-    Handle<SoundManager> sound = RootServices(GetPool()).Get<SoundManager>();
-    if (voice.Valid() && sound.Valid()) {
+    const Handle<SoundAsset> named = text.GetStyleForPage(text.GetCurrentPage()).voiceOver;
+    RootServices root(GetPool());
+    Handle<SoundManager> sound = root.Get<SoundManager>();
+    Handle<AssetDatabase> assets = root.Get<AssetDatabase>();
+    if (!named.Valid() || named->GetPath()[0] == '\0' || !sound.Valid() || !assets.Valid()) {
+        return;
+    }
+    // Blocking: the voice must start with the page, not some frames later.
+    Handle<SoundAsset> voice = assets->LoadAsset<SoundAsset>(named->GetPath(), true);
+    if (voice.Valid()) {
         sound->PlayExclusive(voice, SoundManager::kVoice, kVoiceOverSlot, kVoiceOverFade);
     }
 }

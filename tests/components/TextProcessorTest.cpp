@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "TextBoxRoot.h"
+#include "audio/SoundManager.h"
+#include "audio/SoundTestSupport.h"
 #include "components/TextProcessor.h"
 #include "core/TimeManager.h"
 #include "render/RenderContext.h"
@@ -247,6 +251,89 @@ TEST(TextProcessorTest, BoundsFollowTheBoxAndDisabledBoxesDrawNothing)
     scene.object->SetEnabledFlag(false);
     scene.RunFrame();
     EXPECT_EQ(scene.Record(), nullptr);
+}
+
+// The channels of the mixer that hold a sound.
+int32_t UsedChannels(const KS::SoundManager& sound)
+{
+    int32_t used = 0;
+    for (int32_t channel = 0; channel < 32; ++channel) {
+        used += sound.GetState(channel) != KS::SoundManager::kFree ? 1 : 0;
+    }
+    return used;
+}
+
+// Every revealed character plays the key sound once; a page whose style has
+// a voice-over starts it on the text boxes' exclusive channel when first drawn.
+TEST(TextProcessorTest, KeySoundsPlayPerRevealedCharacterAndVoiceOverWithThePage)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        bool keySound;
+        std::vector<int32_t> channels;  // after frames 1, 2, ...
+    };
+    const Case cases[] = {
+        {"a key sound a glyph, the space after one included", "Hi you", true, {1, 2, 3, 4, 5}},
+        {"no key sound, no voice-over", "Hi", false, {0, 0}},
+        {"the voice-over starts with the page", "<p vo=Voice/hi.wav>Hi", false, {1, 1}},
+        {"voice-over and key sounds together", "<p vo=Voice/hi.wav>Hi", true, {2, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextScene scene;
+        REQUIRE_FONT(scene);
+        const std::vector<uint8_t> wav = SoundTest::ConstantWav(48000, 0.5f, 0.5f);
+        scene.root.Write("Voice/hi.wav", std::string(wav.begin(), wav.end()));
+        KS::Handle<KS::SoundManager> sound = scene.root.Make<KS::SoundManager>();
+        scene.root.Root().Set<KS::SoundManager>(sound);
+        if (c.keySound) {
+            scene.box->SetKeySound(SoundTest::MakeSound(scene.root.Pool(), wav));
+        }
+        scene.box->SetTextDynamic(c.text);
+        std::vector<int32_t> channels;
+        for (size_t frame = 0; frame < c.channels.size(); ++frame) {
+            scene.RunFrame();
+            channels.push_back(UsedChannels(*sound));
+        }
+        EXPECT_EQ(channels, c.channels);
+        sound->StopAll();
+    }
+}
+
+// The cursor object follows the last revealed glyph and blinks once the page is typed.
+TEST(TextProcessorTest, TheCursorObjectFollowsThePenAndBlinksWhenThePageIsDone)
+{
+    TextScene scene;
+    REQUIRE_FONT(scene);
+    Handle<GameObject> cursor = scene.root.Make<GameObject>();
+    scene.root.Scene().AddObject(cursor);
+    scene.box->GetCursorObject()->SetValue(cursor->GetIdentifier());
+    scene.box->SetTextDynamic("ab");
+    cursor->SetEnabledFlag(false);
+    scene.RunFrame();
+    EXPECT_TRUE(cursor->GetEnabledFlag());
+    const float afterA = cursor->GetPosition().x;
+    scene.RunFrame();
+    const float afterB = cursor->GetPosition().x;
+    EXPECT_GT(afterA, -200.0f);
+    EXPECT_GT(afterB, afterA);  // moved right with the pen
+    EXPECT_LT(cursor->GetPosition().y, 150.0f);
+    EXPECT_GT(cursor->GetPosition().y, 150.0f - 24.0f * 1.5f);
+    // Typed out: the 0.4 s blink shows it in odd phases of the clock's time.
+    std::vector<bool> shown;
+    for (int i = 0; i < 4; ++i) {
+        scene.RunFrame();
+        shown.push_back(cursor->GetEnabledFlag());
+    }
+    EXPECT_NE(std::count(shown.begin(), shown.end(), true), 0);
+    EXPECT_NE(std::count(shown.begin(), shown.end(), false), 0);
+
+    // A disabled text box hides the cursor it used.
+    scene.object->SetEnabledFlag(false);
+    cursor->SetEnabledFlag(true);
+    scene.RunFrame();
+    EXPECT_FALSE(cursor->GetEnabledFlag());
 }
 
 } // namespace
