@@ -110,6 +110,7 @@ public:
     const Handle<GameObjectReference>& GetCursorObject() const { return mCursorObject; }
     float GetCursorBlinkDelay() const { return mCursorBlinkDelay; }
     bool GetAllowTextInput() const { return mAllowTextInput; }
+    void SetAllowTextInput(bool on) { mAllowTextInput = on; }
     const Color& GetTint() const { return mTint; }
     void SetTint(const Color& tint) { mTint = tint; }
 

@@ -8,7 +8,9 @@
 #include "TextBoxRoot.h"
 #include "audio/SoundManager.h"
 #include "audio/SoundTestSupport.h"
+#include "components/OutlineComponent.h"
 #include "components/TextProcessor.h"
+#include "input/InputManager.h"
 #include "core/TimeManager.h"
 #include "render/RenderContext.h"
 
@@ -334,6 +336,52 @@ TEST(TextProcessorTest, TheCursorObjectFollowsThePenAndBlinksWhenThePageIsDone)
     cursor->SetEnabledFlag(true);
     scene.RunFrame();
     EXPECT_FALSE(cursor->GetEnabledFlag());
+}
+
+// Typed printable bytes are appended, Return becomes a line feed, Delete
+// takes the last byte back and anything else is dropped; the text restarts.
+TEST(TextProcessorTest, TypedInputEditsTheTextWhenAllowed)
+{
+    for (bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed);
+        TextScene scene;
+        REQUIRE_FONT(scene);
+        scene.box->SetAllowTextInput(allowed);
+        scene.box->SetTextDynamic("ab");
+        scene.RunFrames(2);
+        scene.root.Root().Get<KS::InputManager>()->TypingEvent("c\rdx\x7f" "\x01" "e");
+        scene.RunFrame();
+        EXPECT_EQ(scene.box->GetText(), allowed ? "abc\nde" : "ab");
+        EXPECT_EQ(scene.box->GetRevealedCount(), allowed ? 1 : 2);
+    }
+}
+
+// Older files' outline settings move into an outline component once; an
+// object that has one only loses the older settings.
+TEST(TextProcessorTest, LegacyOutlinesMoveIntoAnOutlineComponent)
+{
+    for (bool hadComponent : {false, true}) {
+        SCOPED_TRACE(hadComponent);
+        TextScene scene;
+        REQUIRE_FONT(scene);
+        if (hadComponent) {
+            scene.object->AddComponent<KS::OutlineComponent>()->SetFlag(KS::OutlineComponent::kOutline, false);
+        }
+        TextComponent::LegacyOutline& legacy = scene.box->GetLegacyOutline();
+        legacy.outline = true;
+        legacy.outlineColor = KS::Color{0.0f, 0.0f, 1.0f, 1.0f};
+        legacy.outlineWidth = 3.0f;
+        scene.RunFrame();
+        Handle<KS::OutlineComponent> outline = scene.object->GetComponent<KS::OutlineComponent>();
+        ASSERT_TRUE(outline.Valid());
+        EXPECT_EQ(outline->GetFlag(KS::OutlineComponent::kOutline), !hadComponent);
+        if (!hadComponent) {
+            EXPECT_EQ(outline->GetColor(KS::OutlineComponent::kOutlineColor), legacy.outlineColor);
+            EXPECT_FLOAT_EQ(outline->Evaluate(KS::OutlineComponent::kWidth), 3.0f);
+        }
+        EXPECT_FALSE(legacy.outline);
+        EXPECT_FALSE(legacy.shadow);
+    }
 }
 
 } // namespace
