@@ -384,4 +384,52 @@ TEST(TextProcessorTest, LegacyOutlinesMoveIntoAnOutlineComponent)
     }
 }
 
+// A cursor shared by a typing box and a disabled one stays with the typing box.
+TEST(TextProcessorTest, ASharedCursorStaysShownWhileOneOfItsBoxesTypes)
+{
+    TextScene scene;
+    REQUIRE_FONT(scene);
+    Handle<GameObject> cursor = scene.root.Make<GameObject>();
+    scene.root.Scene().AddObject(cursor);
+    Handle<GameObject> hidden;
+    Handle<TextComponent> other = scene.root.AddTextBox(scene.font, 24, {400.0f, 300.0f}, &hidden);
+    for (const Handle<TextComponent>& box : {scene.box, other}) {
+        box->GetCursorObject()->SetValue(cursor->GetIdentifier());
+        box->SetTextDynamic("Hello");
+    }
+    hidden->SetEnabledFlag(false);
+    for (int frame = 1; frame <= 3; ++frame) {
+        scene.RunFrame();
+        EXPECT_TRUE(cursor->GetEnabledFlag()) << "frame " << frame;
+    }
+}
+
+// Rows start at the left edge, around the centre or against the right edge.
+TEST(TextProcessorTest, JustificationPlacesTheRow)
+{
+    struct Case {
+        int32_t justification;
+        float minX, maxX;  // of the first glyph's left edge
+    };
+    const Case cases[] = {
+        {TextComponent::kLeft, -200.0f, -190.0f},
+        {TextComponent::kCenter, -40.0f, -5.0f},
+        {TextComponent::kRight, 100.0f, 195.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.justification);
+        TextScene scene;
+        REQUIRE_FONT(scene);
+        scene.box->SetJustification(c.justification);
+        scene.box->SetTypeOut(false);
+        scene.box->SetTextDynamic("Hello");
+        scene.RunFrame();
+        const Mesh* mesh = scene.Record();
+        ASSERT_NE(mesh, nullptr);
+        const float x = scene.Context().GetVertexArray()[size_t(mesh->vertexOffset)].x;
+        EXPECT_GE(x, c.minX);
+        EXPECT_LE(x, c.maxX);
+    }
+}
+
 } // namespace
