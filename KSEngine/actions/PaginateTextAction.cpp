@@ -105,7 +105,8 @@ void PaginateTextAction::ListReceiver()
 {
     Handle<InputManager> input = Input();
     const uint64_t value = mTarget.Valid() ? mTarget->GetValue() : 0;
-    if (!input.Valid()) {
+    // A target of 0 names no object; listing it would block every click with nothing to take it back.
+    if (!input.Valid() || value == 0) {
         return;
     }
     ReleaseReceiver();

@@ -276,6 +276,19 @@ TEST_F(PaginateTextTest, BlockedClicksComeBackHoweverTheActionEnds)
     }
 }
 
+// An action without a target lists nothing, so it cannot block clicks for good.
+TEST_F(PaginateTextTest, WithoutATargetNoClickIsBlocked)
+{
+    mPager->ManualSetup(Handle<KS::GameObject>(), mNext, true, true);
+    Run();
+    Feed(Ask::kClick, true);
+    RunFrame();
+    Feed(Ask::kClick, false);
+    EXPECT_TRUE(Input().GetMouseButtonUp(mOwner->GetIdentifier())) << "another object still sees the release";
+    Input().EndFrame();
+    EXPECT_TRUE(mSequence->IsIdle());
+}
+
 TEST_F(PaginateTextTest, TheEntryKeepsEverySettingAndOlderRecordsStillLoad)
 {
     mPager->ManualSetup(mTarget, mNext, false, true);
