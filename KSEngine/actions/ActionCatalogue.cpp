@@ -11,6 +11,7 @@
 #include "actions/ManipulateListAction.h"
 #include "actions/ManipulateVariablesAction.h"
 #include "actions/NotesAction.h"
+#include "actions/PaginateTextAction.h"
 #include "actions/RepeatAction.h"
 #include "actions/RepeatForEachAction.h"
 #include "actions/SendTriggerAction.h"
@@ -23,6 +24,7 @@
 #include "actions/SyncAchievementsAction.h"
 #include "actions/WaitAction.h"
 #include "actions/WaitForClickAction.h"
+#include "actions/WaitForText.h"
 #include "actions/WaitForTrigger.h"
 #include "actions/WaitForVariableAction.h"
 #include "core/Log.h"
@@ -67,7 +69,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATNT', nullptr, "Tint and Opacity", "Tint and Opacity", kNever, kVisual},                     // TintAndOpacityAction
     {'ATOT', nullptr, "Position, Rotation, Scale", "Position, Rotation, Scale", kNever, kVisual},   // SetObjectTransformAction
     {'ATOU', nullptr, "Open URL", "Open URL", kNever, kPlatform},                                   // OpenURLAction
-    {'ATPG', nullptr, "Paginate Text", "Paginate Text", kChoice, kInteraction},                     // PaginateTextAction
+    {'ATPG', &PaginateTextAction::Factory, "Paginate Text", "Paginate Text", kChoice, kInteraction},                     // PaginateTextAction
     {'ATPH', nullptr, "Physics", "Physics", kNever, kAnimation},                                    // PhysicsAction
     {'ATPS', nullptr, "Play Sound", "Play Sound / Music", kChoice, kSound},                         // PlaySoundAction
     {'ATRC', nullptr, "Raycast", "Raycast", kAlways, kSensing},                                     // RaycastAction
@@ -87,7 +89,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATWC', &WaitForClickAction::Factory, "Wait for Click", "Wait for Click", kAlways, kInteraction},                   // WaitForClickAction
     {'ATWT', &WaitAction::Factory, "Wait", "Wait", kAlways, kControl},                              // WaitAction
     {'ATWV', &WaitForVariableAction::Factory, "Wait for Variable", "Wait for Variable Change", kAlways, kControl},          // WaitForVariableAction
-    {'ATWX', nullptr, "Wait for Text", "Wait for Text", kAlways, kControl},                         // WaitForText
+    {'ATWX', &WaitForText::Factory, "Wait for Text", "Wait for Text", kAlways, kControl},                         // WaitForText
     {'CLOK', &SetClockAction::Factory, "Set Clock", "Set Clock Action", kNever, kControl},                           // SetClockAction
     {'CSSA', nullptr, "Shake Screen", "Shake Screen", kChoice, kVisual},                            // ScreenShakeAction
     {'DBBK', &DebugBreakAction::Factory, "Debug Break", "Debug Break", kAlways, kControl},          // DebugBreakAction

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "actions/ActionArchive.h"
-#include "assets/AssetDatabase.h"
 #include "components/TextComponent.h"
 #include "components/TextDatabaseKeys.h"
 #include "core/Archive.h"
@@ -68,12 +67,7 @@ void SetTextAction::Run()
     if (!box.Valid()) {
         return;
     }
-    Handle<GameObject> owner;
-    if (Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool()); scene.Valid()) {
-        owner = scene->FindObjectByIdentifier(GetOwnerObjectID());
-    }
-    Handle<StringObject> key = ResolveAddressableString(mKey.c_str(), owner, GetPool(), nullptr);
-    box->SetTextKey(key.Valid() ? key->CString() : "");
+    TextDatabaseKeys::ShowKey(*box, mKey, GetOwnerObjectID(), GetPool());
 }
 
 bool SetTextAction::Complete() const
@@ -119,23 +113,8 @@ void SetTextAction::Deserialize(const Handle<Archive>& archive, int32_t entry)
         mWait = record[kWaitByte] != 0;
     }
     mKey.clear();
-    if (!ActionArchive::ReadText(in, 'STTI', entry, mKey) || mKey.empty()) {
-        return;
-    }
-    Handle<TextDatabase> database = TextDatabaseKeys::Current(GetPool());
-    if (!database.Valid()) {
-        return;
-    }
-    const std::string text = database->GetText(mKey.c_str());
-    if (text.empty()) {
-        return;
-    }
-    TextComponent::ScanTextForAssetReferences(text.c_str(), mPreloaded, GetPool());
-    if (Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool()); assets.Valid()) {
-        for (const Handle<Asset>& asset : mPreloaded) {
-            assets->LoadAsset(asset, false);
-        }
-    }
+    ActionArchive::ReadText(in, 'STTI', entry, mKey);
+    TextDatabaseKeys::CollectAssets(mKey, mPreloaded, GetPool());
 }
 
 Handle<StringObject> SetTextAction::GetSummary()
@@ -158,12 +137,7 @@ void SetTextAction::ApplyFields(const FieldInstance* cells)
     mWait = cells[kCellWait].value.boolValue != 0;
     SetGameObjectReferenceFromObjectID(mTarget, cells[kCellTarget].value.objectID);
     const std::string key = cells[kCellKey].value.text != nullptr ? cells[kCellKey].value.text : "";
-    const char* text = cells[kCellText].value.text;
-    if (!key.empty() && text != nullptr && text[0] != '\0' && key == mKey) {
-        if (Handle<TextDatabase> database = TextDatabaseKeys::Current(GetPool()); database.Valid()) {
-            database->SetText(key.c_str(), text);
-        }
-    }
+    TextDatabaseKeys::WriteEditedText(key, cells[kCellText].value.text, mKey, GetPool());
     mKey = key;
 }
 

@@ -102,12 +102,15 @@ public:
     void SetTypeOut(bool on) { mTypeOut = on; }
     ValueReference& GetKeystrokeDelay() { return mKeystrokeDelay; }
     bool GetFadeIn() const { return mFadeIn; }
+    void SetFadeIn(bool on) { mFadeIn = on; }
     ValueReference& GetFadeTime() { return mFadeTime; }
     const Handle<SoundAsset>& GetKeySound() const { return mKeySound; }
+    void SetKeySound(const Handle<SoundAsset>& sound) { mKeySound = sound; }
     ValueReference& GetKeySoundLevel() { return mKeySoundLevel; }
     const Handle<GameObjectReference>& GetCursorObject() const { return mCursorObject; }
     float GetCursorBlinkDelay() const { return mCursorBlinkDelay; }
     bool GetAllowTextInput() const { return mAllowTextInput; }
+    void SetAllowTextInput(bool on) { mAllowTextInput = on; }
     const Color& GetTint() const { return mTint; }
     void SetTint(const Color& tint) { mTint = tint; }
 

@@ -48,7 +48,7 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          'ATCC', 'ATCV', 'ATML', 'ATMV', 'ATRL', 'ATRP', 'ATSV', 'ATSW', 'ATWV',
                                          'CLOK', 'STCO',
                                          // text actions
-                                         'ATST', 'ATDB',
+                                         'ATST', 'ATDB', 'ATWX', 'ATPG',
                                          // triggers
                                          'SDTG', 'ATTR'};
 
