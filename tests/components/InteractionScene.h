@@ -83,6 +83,13 @@ public:
         return mRoot.Make<T>();
     }
 
+    // A further manager made the root's own (text databases, say), before the scene loads.
+    template <typename Slot>
+    KS::Handle<Slot> Add() const
+    {
+        return mRoot.Add<Slot>();
+    }
+
     // The scene's processor serving the type.
     template <typename P>
     KS::Handle<P> Processor() const

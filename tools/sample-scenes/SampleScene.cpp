@@ -6,6 +6,7 @@
 #include "core/Archive.h"
 #include "core/AtomicFile.h"
 #include "core/ByteBuffer.h"
+#include "components/RenderImageComponent.h"
 
 SampleScene::SampleScene(const char* program, std::filesystem::path projectFolder)
     : mProgram(program),
@@ -23,6 +24,15 @@ KS::Handle<KS::GameObject> SampleScene::AddObject(const char* name, const KS::Ve
     object->SetLocalPosition(position);
     object->SetLayer(layer);
     mScene->AddObject(object);
+    return object;
+}
+
+KS::Handle<KS::GameObject> SampleScene::AddImage(const char* name, const KS::Vector2& position, int32_t layer,
+                                                 const KS::Handle<KS::ImageAsset>& image, float scale) const
+{
+    KS::Handle<KS::GameObject> object = AddObject(name, position, layer);
+    object->AddComponent<KS::RenderImageComponent>()->SetImage(image);
+    object->SetLocalScale({scale, scale});
     return object;
 }
 

@@ -26,6 +26,9 @@ public:
 
     // A named object at a stage position on a layer, in the scene.
     KS::Handle<KS::GameObject> AddObject(const char* name, const KS::Vector2& position, int32_t layer) const;
+    // The same showing the image, each of its pixels scale stage units.
+    KS::Handle<KS::GameObject> AddImage(const char* name, const KS::Vector2& position, int32_t layer,
+                                        const KS::Handle<KS::ImageAsset>& image, float scale) const;
 
     // Writes the scene as sceneFile in the project folder; false after an error line.
     bool Save(const char* sceneFile) const;

@@ -11,7 +11,6 @@
 #include "app/RegisterTypes.h"
 #include "components/ButtonComponent.h"
 #include "components/DraggableComponent.h"
-#include "components/RenderImageComponent.h"
 #include "SampleArguments.h"
 #include "SampleScene.h"
 
@@ -21,16 +20,6 @@ using KS::Handle;
 
 // Every image pixel is this many stage units.
 constexpr float kPixel = 4.0f;
-
-// An object showing the image at kPixel stage units a pixel.
-Handle<KS::GameObject> AddImage(const SampleScene& scene, const char* name, const KS::Vector2& position, int32_t layer,
-                                const Handle<KS::ImageAsset>& image)
-{
-    Handle<KS::GameObject> object = scene.AddObject(name, position, layer);
-    object->AddComponent<KS::RenderImageComponent>()->SetImage(image);
-    object->SetLocalScale({kPixel, kPixel});
-    return object;
-}
 
 // A box seen from above: a wooden rim around a dark floor.
 uint32_t BoxPixel(int32_t x, int32_t y)
@@ -76,8 +65,8 @@ bool Write(const SampleScene& scene)
     // The tray: the whole stage, which the gem cannot be carried out of.
     Handle<KS::GameObject> tray = scene.AddObject("Tray", {512.0f, 384.0f}, 0);
     tray->SetBounds(KS::Region{{{-512.0f, -384.0f}, {-512.0f, 384.0f}, {512.0f, 384.0f}, {512.0f, -384.0f}}});
-    AddImage(scene, "Box", {740.0f, 440.0f}, 1, box);
-    Handle<KS::GameObject> item = AddImage(scene, "Gem", {260.0f, 440.0f}, 3, gem);
+    scene.AddImage("Box", {740.0f, 440.0f}, 1, box, kPixel);
+    Handle<KS::GameObject> item = scene.AddImage("Gem", {260.0f, 440.0f}, 3, gem, kPixel);
     item->AddComponent<KS::DraggableComponent>()->GetKeepWithinRegion()->SetValue(tray->GetIdentifier());
 
     // The lock button: its looks are its children, only the idle one showing.
@@ -86,7 +75,7 @@ bool Write(const SampleScene& scene)
     const Handle<KS::ImageAsset> looks[KS::ButtonComponent::kLookCount] = {idle, hover, down};
     const char* names[KS::ButtonComponent::kLookCount] = {"Lock Idle", "Lock Hover", "Lock Down"};
     for (int32_t look = 0; look < KS::ButtonComponent::kLookCount; ++look) {
-        Handle<KS::GameObject> shown = AddImage(scene, names[look], {512.0f, 140.0f}, 2, looks[look]);
+        Handle<KS::GameObject> shown = scene.AddImage(names[look], {512.0f, 140.0f}, 2, looks[look], kPixel);
         shown->SetParent(button, -1);
         shown->SetEnabledFlag(look == KS::ButtonComponent::kIdle);
         lock->GetLook(KS::ButtonComponent::Look(look))->SetValue(shown->GetIdentifier());
