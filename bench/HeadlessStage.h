@@ -13,12 +13,33 @@
 #include <vector>
 
 #include "api/HostInterface.h"
+#include "core/Archive.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
 #include "render/SceneRenderer.h"
 #include "render/Texture.h"
+#include "scene/Scene.h"
+#include "scene/SceneAsset.h"
+#include "scene/SceneManager.h"
+#include "support/TestRootBuilder.h"
 
 namespace KSBench {
+
+// Gives the root a scene manager whose current scene is built from a file
+// holding nothing but its version, as a host's scene switch builds one.
+inline KS::Handle<KS::Scene> SelectEmptyScene(const TestRootBuilder& builder)
+{
+    KS::SceneManager& manager = *builder.Add<KS::SceneManager>();
+    KS::Handle<KS::SceneAsset> asset = builder.Make<KS::SceneAsset>();
+    KS::Handle<KS::Archive> file = builder.Make<KS::Archive>();
+    const uint8_t version[4] = {1, 0, 0, 0};
+    file->Add('SVER', -1, version, sizeof(version), true);
+    KS::ByteBuffer bytes = file->Encode();
+    asset->DecodeRawData(bytes);
+    manager.ConstructScene(asset);
+    manager.SelectScene(asset);
+    return manager.GetCurrentScene();
+}
 
 class HeadlessStage {
 public:
@@ -72,24 +93,33 @@ public:
     template <typename Place>
     bool FloorFrame(int64_t count, float width, float height, int textureId, Place place)
     {
+        return FloorVertices(count * 6, textureId, [&](KS::RenderContext::Vertex* out) {
+            for (int64_t i = 0; i < count; ++i) {
+                float x, y;
+                place(i, x, y);
+                for (const KS::RenderContext::Vertex& corner : kQuad) {
+                    *out = corner;
+                    out->x = corner.x * width + x;
+                    out->y = corner.y * height + y;
+                    ++out;
+                }
+            }
+        });
+    }
+
+    // The same for any vertices: fill(out) writes vertexCount vertices in
+    // pixels, textured with the texture id, which one call draws.
+    template <typename Fill>
+    bool FloorVertices(int64_t vertexCount, int textureId, Fill fill)
+    {
         gfx::GraphicsDevice& device = Device();
         BeginFrame();
         Render().SetupPlayerView(mImage, false);
         gfx::TransientVertexBuffer buffer;
-        if (!device.AllocTransientVertexBuffer(&buffer, uint32_t(count * 6), mLayout)) {
+        if (!device.AllocTransientVertexBuffer(&buffer, uint32_t(vertexCount), mLayout)) {
             return false;
         }
-        auto* out = reinterpret_cast<KS::RenderContext::Vertex*>(buffer.data);
-        for (int64_t i = 0; i < count; ++i) {
-            float x, y;
-            place(i, x, y);
-            for (const KS::RenderContext::Vertex& corner : kQuad) {
-                *out = corner;
-                out->x = corner.x * width + x;
-                out->y = corner.y * height + y;
-                ++out;
-            }
-        }
+        fill(reinterpret_cast<KS::RenderContext::Vertex*>(buffer.data));
         const float resolution[4] = {kWidth, kHeight, 1, 1}, origin[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1},
                     identity[4] = {0, 0, 1, 1};
         device.SetVertexBuffer(&buffer);

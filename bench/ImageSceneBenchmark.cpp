@@ -122,16 +122,7 @@ public:
         project.SetViewportSize({kStageWidth, kStageHeight});
         project.SyncViewportToDevice();
         mBuilder.Add<KS::RenderContext>();
-        KS::SceneManager& manager = *mBuilder.Add<KS::SceneManager>();
-        KS::Handle<KS::SceneAsset> asset = mBuilder.Make<KS::SceneAsset>();
-        KS::Handle<KS::Archive> file = mBuilder.Make<KS::Archive>();
-        const uint8_t version[4] = {1, 0, 0, 0};
-        file->Add('SVER', -1, version, sizeof(version), true);
-        KS::ByteBuffer bytes = file->Encode();
-        asset->DecodeRawData(bytes);
-        manager.ConstructScene(asset);
-        manager.SelectScene(asset);
-        mScene = manager.GetCurrentScene();
+        mScene = KSBench::SelectEmptyScene(mBuilder);
 
         mSprite = mBuilder.Make<KS::ImageAsset>();
         mSprite->SetRawData(MakeSpritePixels(), kSpriteWidth, kSpriteHeight, 4);
