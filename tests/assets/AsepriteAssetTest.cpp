@@ -317,7 +317,7 @@ TEST_F(AsepriteAssetTest, HostileFilesDecodeWithinTheirBudgets)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         AssetTest::LogCapture log;
-        const std::string content = AssetTest::ReadFile(std::string(KS_TEST_DATA_DIR "/fuzz/") + c.file);
+        const std::string content = AssetTest::ReadFile(std::string(KS_FUZZ_REGRESSIONS_DIR "/aseprite/regressions/") + c.file);
         ASSERT_FALSE(content.empty());
         KS::Handle<AsepriteAsset> asset = Decode(std::vector<uint8_t>(content.begin(), content.end()));
         EXPECT_EQ(!asset->IsLoadFailed(), c.loaded);

@@ -300,7 +300,7 @@ TEST_F(HostileFlipbookTest, StreamsInflateNoFurtherThanTheirFrame)
     }
 
     // 24 records sharing one stream of 256 MiB, and no frame size.
-    const std::string found = AssetTest::ReadFile(KS_TEST_DATA_DIR "/fuzz/amplify24.flip");
+    const std::string found = AssetTest::ReadFile(KS_FUZZ_REGRESSIONS_DIR "/flipbook/regressions/amplify24.flip");
     ASSERT_FALSE(found.empty());
     KS::ByteBuffer file = Bytes(std::vector<uint8_t>(found.begin(), found.end()));
     KS::Handle<FlipbookAsset> flipbook = Make();

@@ -307,7 +307,7 @@ TEST_F(FontAssetTest, HostileFontsLoadAndDrawWithoutFindings)
     };
     for (const char* name : files) {
         SCOPED_TRACE(name);
-        const std::string content = ReadFile(std::string(KS_TEST_DATA_DIR "/fuzz/") + name);
+        const std::string content = ReadFile(std::string(KS_FUZZ_REGRESSIONS_DIR "/font/regressions/") + name);
         ASSERT_FALSE(content.empty());
         KS::ByteBuffer bytes = Bytes(content);
         mFont->DecodeRawData(bytes);
@@ -329,7 +329,7 @@ TEST_F(FontAssetTest, HostileFontsLoadAndDrawWithoutFindings)
         }
     }
     // The first one is a valid font but for its version tag, which makes it no font at all.
-    KS::ByteBuffer bytes = Bytes(ReadFile(KS_TEST_DATA_DIR "/fuzz/font-bad-sfnt-version-minimal.ttf"));
+    KS::ByteBuffer bytes = Bytes(ReadFile(KS_FUZZ_REGRESSIONS_DIR "/font/regressions/font-bad-sfnt-version-minimal.ttf"));
     mFont->DecodeRawData(bytes);
     EXPECT_EQ(mFont->GetLineGap(24), 0.0f);
 }

@@ -141,7 +141,7 @@ TEST_F(ImageAssetTest, HostileFilesAreRefusedWithOneLine)
 {
     for (const char* name : {"image-jpeg-huffman-size-overflow.raw", "image-pnm16-heap-overflow-read.raw"}) {
         SCOPED_TRACE(name);
-        const std::string content = AssetTest::ReadFile(std::string(KS_TEST_DATA_DIR "/fuzz/") + name);
+        const std::string content = AssetTest::ReadFile(std::string(KS_FUZZ_REGRESSIONS_DIR "/image/regressions/") + name);
         ASSERT_FALSE(content.empty());
         AssetTest::LogCapture log;
         KS::Handle<ImageAsset> image = Make();

@@ -422,7 +422,7 @@ TEST(HostileSceneFileTest, RunsWithoutFindings)
 {
     for (const char* name :
          {"scene-cellmapping-float-to-int-overflow.sne", "particles_billion.sne", "particles_nan.sne"}) {
-        const std::string bytes = AssetTest::ReadFile(std::string(KS_TEST_DATA_DIR "/fuzz/") + name);
+        const std::string bytes = AssetTest::ReadFile(std::string(KS_FUZZ_REGRESSIONS_DIR "/scene/regressions/") + name);
         ASSERT_FALSE(bytes.empty()) << name;
         for (int32_t mode : {int32_t(KS::AppRoot::kModeEditor), int32_t(KS::AppRoot::kModePlayer)}) {
             SCOPED_TRACE(std::string(name) + " in mode " + std::to_string(mode));
