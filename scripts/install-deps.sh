@@ -40,6 +40,12 @@ PACKAGES=(
   fonts-droid-fallback
   xvfb
   xauth
+  # Physics, networking and web services.
+  libbox2d-dev
+  libenet-dev
+  libcurl4-openssl-dev
+  rapidjson-dev
+  libcpp-httplib-dev
   # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer
   # runtimes, and llvm's symbolizer for their reports.
   clang-16
