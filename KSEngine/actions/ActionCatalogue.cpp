@@ -8,13 +8,17 @@
 #include "actions/ControllerAxisAction.h"
 #include "actions/CountChildrenAction.h"
 #include "actions/DebugBreakAction.h"
+#include "actions/FadeScreenAction.h"
 #include "actions/ManipulateListAction.h"
 #include "actions/ManipulateVariablesAction.h"
 #include "actions/NotesAction.h"
 #include "actions/PaginateTextAction.h"
 #include "actions/RepeatAction.h"
+#include "actions/ReplaceImageAction.h"
 #include "actions/RepeatForEachAction.h"
+#include "actions/ScreenShakeAction.h"
 #include "actions/SendTriggerAction.h"
+#include "actions/SetAnimationFrameAction.h"
 #include "actions/SetClockAction.h"
 #include "actions/SetCurrentObjectAction.h"
 #include "actions/SetMouseVisibilityAction.h"
@@ -22,6 +26,7 @@
 #include "actions/SetTextDatabaseAction.h"
 #include "actions/SetVariableAction.h"
 #include "actions/SyncAchievementsAction.h"
+#include "actions/TintAndOpacityAction.h"
 #include "actions/WaitAction.h"
 #include "actions/WaitForClickAction.h"
 #include "actions/WaitForText.h"
@@ -66,14 +71,14 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATHM', &SetMouseVisibilityAction::Factory, "Set Mouse Visibility", "Show / Hide Cursor", kNever, kPlatform},   // SetMouseVisibilityAction
     {'ATML', &ManipulateListAction::Factory, "Manipulate List", "Manipulate List", kNever, kLogic},                  // ManipulateListAction
     {'ATMV', &ManipulateVariablesAction::Factory, "Manipulate Values", "Manipulate Values Action", kNever, kLogic},  // ManipulateVariablesAction
-    {'ATNT', nullptr, "Tint and Opacity", "Tint and Opacity", kNever, kVisual},                                      // TintAndOpacityAction
+    {'ATNT', &TintAndOpacityAction::Factory, "Tint and Opacity", "Tint and Opacity", kNever, kVisual},               // TintAndOpacityAction
     {'ATOT', nullptr, "Position, Rotation, Scale", "Position, Rotation, Scale", kNever, kVisual},                    // SetObjectTransformAction
     {'ATOU', nullptr, "Open URL", "Open URL", kNever, kPlatform},                                                    // OpenURLAction
     {'ATPG', &PaginateTextAction::Factory, "Paginate Text", "Paginate Text", kChoice, kInteraction},                 // PaginateTextAction
     {'ATPH', nullptr, "Physics", "Physics", kNever, kAnimation},                                                     // PhysicsAction
     {'ATPS', nullptr, "Play Sound", "Play Sound / Music", kChoice, kSound},                                          // PlaySoundAction
     {'ATRC', nullptr, "Raycast", "Raycast", kAlways, kSensing},                                                      // RaycastAction
-    {'ATRI', nullptr, "Replace Image", "Replace Image", kChoice, kVisual},                                           // ReplaceImageAction
+    {'ATRI', &ReplaceImageAction::Factory, "Replace Image", "Replace Image", kChoice, kVisual},                      // ReplaceImageAction
     {'ATRL', &RepeatForEachAction::Factory, "Repeat For Each", "Repeat For Each", kAlways, kLogic},                  // RepeatForEachAction
     {'ATRP', &RepeatAction::Factory, "Repeat", "Repeat", kAlways, kLogic},                                           // RepeatAction
     {'ATSA', nullptr, "Show Ad", "Show Ad", kChoice, kPlatform},                                                     // ShowAdAction
@@ -91,10 +96,10 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATWV', &WaitForVariableAction::Factory, "Wait for Variable", "Wait for Variable Change", kAlways, kControl},   // WaitForVariableAction
     {'ATWX', &WaitForText::Factory, "Wait for Text", "Wait for Text", kAlways, kControl},                            // WaitForText
     {'CLOK', &SetClockAction::Factory, "Set Clock", "Set Clock Action", kNever, kControl},                           // SetClockAction
-    {'CSSA', nullptr, "Shake Screen", "Shake Screen", kChoice, kVisual},                                             // ScreenShakeAction
+    {'CSSA', &ScreenShakeAction::Factory, "Shake Screen", "Shake Screen", kChoice, kVisual},                         // ScreenShakeAction
     {'DBBK', &DebugBreakAction::Factory, "Debug Break", "Debug Break", kAlways, kControl},                           // DebugBreakAction
     {'DIAL', nullptr, "Control Dialog", "Control Dialog", kNever, kInteraction},                                     // DialogAction
-    {'FDSC', nullptr, "Fade Screen", "Fade Screen", kChoice, kVisual},                                               // FadeScreenAction
+    {'FDSC', &FadeScreenAction::Factory, "Fade Screen", "Fade Screen", kChoice, kVisual},                            // FadeScreenAction
     {'FPAC', nullptr, "Follow Path", "Follow Path", kChoice, kAnimation},                                            // FollowPathAction
     {'KILO', nullptr, "Destroy Object", "Destroy Object", kNever, kControl},                                         // DestroyObjectAction
     {'NAVA', nullptr, "Create Navigation Path", "Create Navigation Path", kNever, kAnimation},                       // CreateNavigationPathAction
@@ -105,7 +110,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'SAVE', nullptr, "Save Game", "Save / Restore Game", kChoice, kPlatform},                                       // SaveGameAction
     {'SDTG', &SendTriggerAction::Factory, "Send Trigger", "Send Trigger", kChoice, kControl},                        // SendTriggerAction
     {'SLSP', nullptr, "Select Snapshot", "Select Snapshot Action", kChoice, kVisual},                                // SelectSnapshotAction
-    {'STAF', nullptr, "Control Animation", "Control Animation Action", kNever, kAnimation},                          // SetAnimationFrameAction
+    {'STAF', &SetAnimationFrameAction::Factory, "Control Animation", "Control Animation Action", kNever, kAnimation}, // SetAnimationFrameAction
     {'STCO', &SetCurrentObjectAction::Factory, "Assign Object", "Assign Object", kNever, kControl},                  // SetCurrentObjectAction
     {'STEN', nullptr, "Enable / Disable", "Enable / Disable Action", kNever, kControl},                              // SetEnabledAction
     {'SVUI', nullptr, "Setup Save UI", "Setup Save Game UI", kNever, kPlatform},                                     // SetupSaveGameUIAction
