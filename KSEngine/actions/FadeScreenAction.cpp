@@ -86,8 +86,9 @@ Handle<ScreenEffects> FadeScreenAction::Effects() const
 
 void FadeScreenAction::StartFade(ScreenEffects& effects, const Color& color, bool reverse) const
 {
-    const bool animateTint = mAnimateTint && mMask.Valid();
-    effects.StartScreenFade(color, float(mDuration.Get(GetPool())), mMask, reverse, animateTint);
+    // A mask file that failed to load would show its placeholder: the fade goes without.
+    const Handle<ImageAsset> mask = mMask.Valid() && !mMask->IsLoadFailed() ? mMask : Handle<ImageAsset>();
+    effects.StartScreenFade(color, float(mDuration.Get(GetPool())), mask, reverse, mAnimateTint && mask.Valid());
 }
 
 void FadeScreenAction::Run()
@@ -230,9 +231,9 @@ void FadeScreenAction::ApplyFields(const FieldInstance* cells)
     mUseMask = cells[kCellUseMask].value.boolValue != 0;
     const char* path = cells[kCellMask].value.text;
     if (path != nullptr && path[0] != '\0') {
-        // A path that does not load keeps the mask there was.
+        // A path that does not load (a failed image shows a placeholder) keeps the mask there was.
         const Handle<ImageAsset> mask = LoadImageAsset(path, true, GetPool());
-        if (mask.Valid() && mask->Loaded()) {
+        if (mask.Valid() && mask->Loaded() && !mask->IsLoadFailed()) {
             mMask = mask;
         }
     }

@@ -90,7 +90,8 @@ void ReplaceImageAction::TakeAssetOfPath(bool load)
     mFlipbook.Clear();
     const int32_t pool = GetPool();
     const char* path = mPath->CString();
-    if (path[0] == '\0') {
+    // An addressable path names its file only when the action runs.
+    if (path[0] == '\0' || IsAddressableString(path)) {
         return;
     }
     const Handle<AssetDatabase> database = RootServices::Of<AssetDatabase>(pool);

@@ -9,6 +9,7 @@
 #include "assets/AssetDatabase.h"
 #include "components/ComponentArchive.h"
 #include "components/ScreenEffects.h"
+#include "core/FieldInstance.h"
 #include "core/TimeManager.h"
 
 namespace {
@@ -206,6 +207,46 @@ TEST_F(FadeScreenActionTest, StoredFadesComeBackInBothForms)
     EXPECT_EQ(kept->GetFadeType(), FadeScreenAction::kFadeToColor);
     EXPECT_EQ(kept->GetDuration().Get(mScene.Pool()), 3.0);
     ExpectColor(kept->GetTargetColor(), Color::RED);
+}
+
+// The inspector edits the mask by its path: one that does not load keeps the mask there was.
+TEST_F(FadeScreenActionTest, TheMaskIsEditedByItsPath)
+{
+    const Handle<ImageAsset> mask = MakeMask();
+    Handle<FadeScreenAction> fade = Append<FadeScreenAction>(NewSequence());
+    struct Case {
+        const char* path;
+        bool masked;
+    };
+    for (const Case& c : {Case{"Masks/Missing.png", false}, Case{"Masks/Wipe.png", true}, Case{"", true},
+                          Case{"Masks/Missing.png", true}}) {
+        SCOPED_TRACE(c.path);
+        KS::FieldInstance* cells = fade->GetInfo(true);
+        ASSERT_NE(cells, nullptr);
+        cells[6].value.text = c.path;
+        fade->UpdateInfo(cells);
+        KS::DestroyFields(cells, fade->Describe());
+        EXPECT_EQ(fade->GetMask().Get(), c.masked ? mask.Get() : nullptr);
+        EXPECT_STREQ(fade->GetInfo(false)[6].value.text, c.masked ? "Masks/Wipe.png" : nullptr);
+    }
+}
+
+// A stored mask whose file does not load leaves the fades without a mask.
+TEST_F(FadeScreenActionTest, AStoredMaskThatDoesNotLoadIsLeftOut)
+{
+    Handle<KS::Archive> archive = mScene.Make<KS::Archive>();
+    const int32_t entry = KS::ActionArchive::AddEntry(archive, 'FDSC', -1);
+    KS::ActionArchive::WriteChoice(*archive, 'FDTP', entry, FadeScreenAction::kFadeOut);
+    KS::AddChildFlag(*archive, 'FDM0', entry, true);
+    KS::AddChildFlag(*archive, 'FDAT', entry, true);
+    KS::ActionArchive::WriteText(*archive, 'FDAI', entry, "Masks/Missing.png");
+    Handle<KS::ActionSequence> sequence = NewSequence();
+    Append<FadeScreenAction>(sequence)->Deserialize(archive, entry);
+    mScene.Frames(2);
+    Start(sequence);
+    EXPECT_FALSE(Effects().GetCurrentFadeMask().Valid());
+    EXPECT_FALSE(Effects().GetAnimateTint());
+    ExpectColor(Effects().GetTargetFadeColor(), Color::BLACK);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "components/RenderImageComponent.h"
 #include "core/FieldInstance.h"
 #include "data/GameObjectReference.h"
+#include "data/ListDatabase.h"
+#include "project/Project.h"
 
 namespace {
 
@@ -212,6 +214,31 @@ TEST_F(ReplaceImageActionTest, AnEditedPathReplacesTheAssetOfTheOldOne)
     EXPECT_FALSE(copy->GetPreload());
     EXPECT_EQ(copy->GetTarget()->GetValue(), mSpinner->GetIdentifier());
     EXPECT_EQ(copy->GetFlipbook().Get(), action->GetFlipbook().Get()) << "the registered flipbook, not a new one";
+}
+
+// An addressable path is read when the action runs; the file it names is
+// swapped in when the asset database has it, and nothing happens otherwise.
+TEST_F(ReplaceImageActionTest, AnAddressablePathIsResolvedWhenTheActionRuns)
+{
+    KS::ListDatabase& lists = *Root<KS::Project>().mLists;
+    const uint64_t pictures = lists.CreateList();
+    lists.SetListName(pictures, "Pictures");
+    lists.Push(pictures, KS::ListDatabase::ListItem::Text("Spin.flip", mScene.Pool()));
+    Handle<KS::ActionSequence> sequence = NewSequence();
+    Handle<ReplaceImageAction> action = Load(sequence, "list:Pictures[1][1]", true, true, mSpinner);
+    EXPECT_FALSE(action->GetAsset().Valid()) << "nothing is taken for an addressable path before the run";
+    mScene.Script(sequence, "after");
+    Start(sequence);
+    EXPECT_EQ(mScene.TakeLog().size(), 1u) << "no flipbook is registered under the text yet";
+    EXPECT_EQ(ShownFlipbook(), "");
+
+    Root<KS::AssetDatabase>().LoadAsset<KS::FlipbookAsset>("Spin.flip", false);
+    mScene.Frames(2);
+    Start(sequence);
+    mScene.Frames(2);
+    EXPECT_EQ(ShownFlipbook(), "Spin.flip");
+    EXPECT_EQ(mScene.TakeLog().size(), 1u);
+    EXPECT_EQ(std::string(action->GetSummary()->CString()), "Replace Spinner's image with 'list:Pictures[1][1]'");
 }
 
 } // namespace
