@@ -51,6 +51,9 @@ void ScreenShakeAction::Shutdown()
 
 void ScreenShakeAction::Run()
 {
+    // A sequence reset during an earlier shake runs the action again: that
+    // shake's object would otherwise stay in the scene for good.
+    Release();
     const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
     if (!scene.Valid()) {
         return;

@@ -191,4 +191,19 @@ TEST_F(ScreenShakeActionTest, StoredSettingsComeBackAndTheOneDirectionFormBecome
     EXPECT_LT(frequency, 1.0);
 }
 
+// A sequence reset during a shake and run again takes the first shake's object away.
+TEST_F(ScreenShakeActionTest, RunningAgainTakesTheEarlierShakeAway)
+{
+    Handle<KS::ActionSequence> sequence = NewSequence();
+    AddShake(sequence, 5.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0)->SetWait(true);
+    Start(sequence);
+    mScene.Frame();
+    sequence->Reset();
+    Start(sequence);
+    EXPECT_EQ(ShakeObjects(), 1);
+    mScene.Frames(22);
+    EXPECT_EQ(ShakeObjects(), 0);
+    EXPECT_TRUE(sequence->IsIdle());
+}
+
 } // namespace
