@@ -44,7 +44,9 @@ public:
     const Handle<GameObjectReference>& GetTarget() const { return mTarget; }
     const Handle<StringObject>& GetPath() const { return mPath; }
     bool GetPreload() const { return mPreload; }
+    void SetPreload(bool preload) { mPreload = preload; }
     bool GetWait() const { return mWait; }
+    void SetWait(bool wait) { mWait = wait; }
     const Handle<ImageAsset>& GetImage() const { return mImage; }
     const Handle<FlipbookAsset>& GetFlipbook() const { return mFlipbook; }
 
