@@ -47,11 +47,14 @@ struct SpawnScene {
         host = root.AddRecorder(*scene, KS::ComponentProcessor::kPhaseLogic, 0, "Host", nullptr);
         root.AddObject(*scene)->GetName()->Set("Ground");
 
+        // Layers as a scene saves them: the crate in front of its lid and label.
         Handle<GameObject> crate = root.Make<GameObject>();
+        crate->SetLayer(2);
         for (const char* part : {"Lid", "Label"}) {
             Handle<GameObject> child = root.Make<GameObject>();
             child->GetName()->Set(part);
             child->SetParent(crate, -1);
+            child->SetLayer(crate->GetChildCount() - 1);
         }
         snippet = root.Root().Get<KS::AssetDatabase>()->GetOrCreateAsset<KS::SnippetAsset>(kSnippetPath);
         snippet->ArchiveObjectHierarchy(crate);

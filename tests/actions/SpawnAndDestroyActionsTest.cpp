@@ -9,6 +9,7 @@
 #include "actions/PlayedActionScene.h"
 #include "actions/SetObjectTransformAction.h"
 #include "actions/SpawnSnippetAction.h"
+#include "actions/WaitAction.h"
 #include "core/ObjectTracker.h"
 #include "data/GameObjectReference.h"
 #include "scene/SnippetAsset.h"
@@ -26,7 +27,7 @@ constexpr int kFrameLimit = 10;
 
 class SpawnAndDestroyActionsTest : public ::testing::Test {
 protected:
-    // A crate snippet: "Crate" with a child "Lid" in its own layer folder "Parts".
+    // A crate snippet: "Crate" with a child "Lid" behind it in its own layer folder "Parts".
     void SetUp() override
     {
         Handle<GameObject> crate = mGame.Make<GameObject>();
@@ -35,11 +36,21 @@ protected:
         lid->GetName()->Set("Lid");
         lid->SetLayerPath("Parts");
         lid->SetParent(crate, -1);
+        crate->SetLayer(1);  // the lid is drawn behind the crate, as a scene would have saved them
+        lid->SetLayer(0);
         ASSERT_TRUE(mGame.WriteObjects(kCratePath, {crate}));
         crate->BreakFromHierarchy();
         lid->BreakFromHierarchy();
     }
 
+    // A sequence whose later actions run inside the next frame, as a game's scripts run:
+    // it opens with a wait shorter than a frame.
+    Handle<KS::ActionSequence> InFrameSequence() const
+    {
+        Handle<KS::ActionSequence> script = mGame.NewSequence();
+        PlayedActionScene::Append<KS::WaitAction>(script)->SetSeconds(ValueReference(0.1));
+        return script;
+    }
     Handle<SpawnSnippetAction> AppendSpawn(const Handle<KS::ActionSequence>& script, const char* path, float x = 0,
                                            float y = 0)
     {
@@ -81,20 +92,22 @@ TEST_F(SpawnAndDestroyActionsTest, DestroyRemovesChildrenAndTwiceInAFrameRemoves
     Handle<GameObject> inside = mGame.Add("Inside", {}, box);
     Handle<GameObject> other = mGame.Add("Other");
     const int32_t before = mGame.Current()->GetObjectCount();
-    Handle<KS::ActionSequence> script = mGame.NewSequence();
+    Handle<KS::ActionSequence> script = InFrameSequence();
     for (int i = 0; i < 2; ++i) {
         PlayedActionScene::Append<KS::DestroyObjectAction>(script)->GetTarget()->SetValue(box->GetIdentifier());
     }
     Handle<KS::DestroyObjectAction> unset = PlayedActionScene::Append<KS::DestroyObjectAction>(script);
-    EXPECT_STREQ(script->GetAction(0)->GetSummary()->CString(), "Destroy Box");
+    EXPECT_STREQ(script->GetAction(1)->GetSummary()->CString(), "Destroy Box");
+    mGame.TakeMessages();
     EXPECT_EQ(PlayUntilIdle(script), 1);
+    EXPECT_TRUE(mGame.TakeMessages().empty()) << "the second request still found the box in its frame";
     EXPECT_EQ(mGame.Current()->GetObjectCount(), before - 2);
     EXPECT_EQ(mGame.Current()->GetObjects().count(inside), 0u);
     EXPECT_EQ(mGame.Current()->GetObjects().count(other), 1u);
     EXPECT_FALSE(box->GetScene().Valid());
 
     Handle<KS::Archive> archive = mGame.Make<KS::Archive>();
-    const int32_t entry = script->GetAction(0)->Serialize(archive, -1, false);
+    const int32_t entry = script->GetAction(1)->Serialize(archive, -1, false);
     unset->Deserialize(archive, entry);
     EXPECT_EQ(unset->GetTarget()->GetValue(), box->GetIdentifier());
 }
@@ -125,6 +138,11 @@ TEST_F(SpawnAndDestroyActionsTest, SpawnWaitsForTheLoadPlacesTheCopyAndMakesItCu
     // Loaded now and started between frames: the copy joins at once and is placed in the first frame.
     EXPECT_EQ(PlayUntilIdle(script), 1);
     EXPECT_EQ(Named("Crate").size(), 2u);
+    // Run inside a frame: spawned there, placed in the next frame, where the sequence goes on.
+    Handle<KS::ActionSequence> inFrame = InFrameSequence();
+    AppendSpawn(inFrame, kCratePath);
+    EXPECT_EQ(PlayUntilIdle(inFrame), 2);
+    EXPECT_EQ(Named("Crate").size(), 3u);
 }
 
 TEST_F(SpawnAndDestroyActionsTest, SpawnsInLayerFoldersAndBehindAReference)
@@ -178,37 +196,35 @@ TEST_F(SpawnAndDestroyActionsTest, SpawnsInLayerFoldersAndBehindAReference)
 TEST_F(SpawnAndDestroyActionsTest, ManySpawnsInOneFrameAreEachPlacedAndCleaned)
 {
     constexpr int kCount = 50;
+    Handle<KS::ActionSequence> warmUp = mGame.NewSequence();
+    AppendSpawn(warmUp, kCratePath);
+    ASSERT_GT(PlayUntilIdle(warmUp), 0) << "the snippet is loaded";
+    const std::vector<Handle<GameObject>> before = Named("Crate");
     std::vector<Handle<KS::ActionSequence>> scripts;
     for (int i = 0; i < kCount; ++i) {
-        scripts.push_back(mGame.NewSequence());
-        AppendSpawn(scripts.back(), kCratePath, float(i), 0);
+        scripts.push_back(InFrameSequence());
+        AppendSpawn(scripts.back(), kCratePath, float(i + 1), 0);
         PlayedActionScene::Append<KS::DestroyObjectAction>(scripts.back())
             ->GetTarget()
             ->SetValue(GameObjectReference::kCurrentObject);
-    }
-    Handle<KS::SnippetAsset> snippet = KS::HandleCast<SpawnSnippetAction>(scripts.front()->GetAction(0))->GetSnippet();
-    ASSERT_TRUE(snippet.Valid());
-    mGame.Start(scripts.front());
-    for (int frame = 0; frame < kFrameLimit && !snippet->Loaded(); ++frame) {
-        mGame.Frame();
+        mGame.Start(scripts.back());
     }
     mGame.Frame();
-    mGame.Frame();
-    ASSERT_TRUE(scripts.front()->IsIdle());
-    for (const Handle<KS::ActionSequence>& script : scripts) {
-        mGame.Start(script);
-    }
-    EXPECT_EQ(Named("Crate").size(), size_t(kCount)) << "all spawned before the frame";
-    // Spawn i stands at x = i: each lies above the one spawned before it.
     std::vector<Handle<GameObject>> crates = Named("Crate");
-    std::sort(crates.begin(), crates.end(),
-              [](const auto& a, const auto& b) { return a->GetPosition().x < b->GetPosition().x; });
-    for (size_t i = 1; i < crates.size(); ++i) {
-        EXPECT_GT(crates[i]->GetLayer(), crates[i - 1]->GetChildren()[0]->GetLayer()) << i;
+    EXPECT_EQ(crates.size(), size_t(kCount) + before.size()) << "all spawned in one frame";
+    // Each instance got layers of its own above the scene: no two blocks interleave.
+    std::vector<std::pair<int32_t, int32_t>> blocks;
+    for (const Handle<GameObject>& crate : crates) {
+        const int32_t lid = crate->GetChildren()[0]->GetLayer();
+        blocks.emplace_back(std::min(crate->GetLayer(), lid), std::max(crate->GetLayer(), lid));
+    }
+    std::sort(blocks.begin(), blocks.end());
+    for (size_t i = 1; i < blocks.size(); ++i) {
+        EXPECT_LT(blocks[i - 1].second, blocks[i].first) << i;
     }
     mGame.Frame();
-    EXPECT_TRUE(Named("Crate").empty()) << "placed, then destroyed as the current object";
-    EXPECT_TRUE(Named("Lid").empty());
+    EXPECT_EQ(Named("Crate").size(), before.size()) << "placed, then destroyed as the current object";
+    EXPECT_EQ(Named("Lid").size(), before.size());
     for (const Handle<KS::ActionSequence>& script : scripts) {
         EXPECT_TRUE(script->IsIdle());
     }
