@@ -1,5 +1,6 @@
 #include "actions/ChangeSceneAction.h"
 
+#include <cstring>
 #include <string>
 
 #include "actions/ActionArchive.h"
@@ -15,6 +16,9 @@
 namespace KS {
 
 namespace {
+
+// What the scene cell shows while the action has no path.
+constexpr const char* kNoPath = "(none)";
 
 const FieldInfo kFields[] = {
     {.id = 'WAIT', .label = nullptr, .type = FieldType::kBoolean},
@@ -148,17 +152,19 @@ Handle<StringObject> ChangeSceneAction::GetSummary()
 void ChangeSceneAction::FillFields(FieldInstance* cells)
 {
     cells[0].value.boolValue = mWait ? 1 : 0;
-    cells[1].value.text = mScenePath.Valid() ? mScenePath->CString() : "(none)";
+    cells[1].value.text = mScenePath.Valid() ? mScenePath->CString() : kNoPath;
 }
 
 void ChangeSceneAction::ApplyFields(const FieldInstance* cells)
 {
     mWait = cells[0].value.boolValue != 0;
     const RootServices root(GetPool());
-    const char* text = cells[1].value.text;
-    const std::string relative = root.Get<AssetDatabase>().Valid()
-                                     ? root.Get<AssetDatabase>()->ConvertToRelativePath(text)
-                                     : std::string(text != nullptr ? text : "");
+    // The placeholder the cell shows for no path is not a scene to load.
+    const char* text = cells[1].value.text != nullptr && std::strcmp(cells[1].value.text, kNoPath) != 0
+                           ? cells[1].value.text
+                           : "";
+    const std::string relative =
+        root.Get<AssetDatabase>().Valid() ? root.Get<AssetDatabase>()->ConvertToRelativePath(text) : std::string(text);
     SetScenePath(relative.c_str());
 }
 

@@ -6,6 +6,7 @@
 #include "actions/CameraAction.h"
 #include "actions/ChangeSceneAction.h"
 #include "actions/PlayedActionScene.h"
+#include "assets/AssetDatabase.h"
 #include "core/ObjectTracker.h"
 #include "input/InputManager.h"
 #include "scene/SceneAsset.h"
@@ -168,6 +169,16 @@ TEST_F(ChangeSceneActionTest, StoresThePathAsPayloadAndWaitAsAChild)
     EXPECT_STREQ(never->GetSummary()->CString(), "Change scene to ????");
     KS::FieldInstance* cells = never->GetInfo(true);
     EXPECT_STREQ(cells[1].value.text, "(none)");
+    // Written back unedited, the placeholder is no path; an edited cell gives a project-relative one.
+    never->UpdateInfo(cells);
+    EXPECT_STREQ(never->GetScenePath()->CString(), "");
+    const std::string absolute = KS::RootServices(mGame.Pool()).Get<KS::AssetDatabase>()->mRootFolder + "Scenes/Harbour.sne";
+    cells[1].value.text = absolute.c_str();
+    cells[0].value.boolValue = 0;
+    never->UpdateInfo(cells);
+    EXPECT_STREQ(never->GetScenePath()->CString(), "Scenes/Harbour.sne");
+    EXPECT_FALSE(never->GetWait());
+    ASSERT_TRUE(never->GetSceneAsset().Valid());
     KS::DestroyFields(cells, never->Describe());
 }
 
