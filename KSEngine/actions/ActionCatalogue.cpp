@@ -2,12 +2,15 @@
 
 #include "actions/Action.h"
 #include "actions/BlockClicksAction.h"
+#include "actions/CameraAction.h"
 #include "actions/CaseStatementAction.h"
+#include "actions/ChangeSceneAction.h"
 #include "actions/CheckKeyAction.h"
 #include "actions/CheckVariableAction.h"
 #include "actions/ControllerAxisAction.h"
 #include "actions/CountChildrenAction.h"
 #include "actions/DebugBreakAction.h"
+#include "actions/DestroyObjectAction.h"
 #include "actions/FadeScreenAction.h"
 #include "actions/ManipulateListAction.h"
 #include "actions/ManipulateVariablesAction.h"
@@ -21,10 +24,15 @@
 #include "actions/SetAnimationFrameAction.h"
 #include "actions/SetClockAction.h"
 #include "actions/SetCurrentObjectAction.h"
+#include "actions/SetEnabledAction.h"
+#include "actions/SetLayerAction.h"
 #include "actions/SetMouseVisibilityAction.h"
+#include "actions/SetObjectTransformAction.h"
+#include "actions/SetParentAction.h"
 #include "actions/SetTextAction.h"
 #include "actions/SetTextDatabaseAction.h"
 #include "actions/SetVariableAction.h"
+#include "actions/SpawnSnippetAction.h"
 #include "actions/SyncAchievementsAction.h"
 #include "actions/TintAndOpacityAction.h"
 #include "actions/WaitAction.h"
@@ -62,9 +70,9 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATBC', &BlockClicksAction::Factory, "Block Clicks", "Block Clicks", kNever, kInteraction},                     // BlockClicksAction
     {'ATCC', &CountChildrenAction::Factory, "Count Children", "Count Children", kNever, kLogic},                     // CountChildrenAction
     {'ATCK', &CheckKeyAction::Factory, "Check For Key", "Check Key or Button", kAlways, kInteraction},               // CheckKeyAction
-    {'ATCM', nullptr, "Move Camera", "Move Camera", kChoice, kVisual},                                               // CameraAction
+    {'ATCM', &CameraAction::Factory, "Move Camera", "Move Camera", kChoice, kVisual},                                               // CameraAction
     {'ATCO', nullptr, "Check If Objects Overlap", "Check If Objects Overlap", kAlways, kSensing},                    // CheckObjectIntersectionAction
-    {'ATCS', nullptr, "Change Scene", "Change Scene", kAlways, kControl},                                            // ChangeSceneAction
+    {'ATCS', &ChangeSceneAction::Factory, "Change Scene", "Change Scene", kAlways, kControl},                                            // ChangeSceneAction
     {'ATCT', nullptr, "Check For Tag", "Check Tag", kAlways, kSensing},                                              // CheckTagUnderObjectAction
     {'ATCV', &CheckVariableAction::Factory, "Check Variable", "Check Variable", kAlways, kLogic},                    // CheckVariableAction
     {'ATDB', &SetTextDatabaseAction::Factory, "Set Text Database", "Set Text Database", kNever, kPlatform},          // SetTextDatabaseAction
@@ -72,7 +80,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATML', &ManipulateListAction::Factory, "Manipulate List", "Manipulate List", kNever, kLogic},                  // ManipulateListAction
     {'ATMV', &ManipulateVariablesAction::Factory, "Manipulate Values", "Manipulate Values Action", kNever, kLogic},  // ManipulateVariablesAction
     {'ATNT', &TintAndOpacityAction::Factory, "Tint and Opacity", "Tint and Opacity", kNever, kVisual},               // TintAndOpacityAction
-    {'ATOT', nullptr, "Position, Rotation, Scale", "Position, Rotation, Scale", kNever, kVisual},                    // SetObjectTransformAction
+    {'ATOT', &SetObjectTransformAction::Factory, "Position, Rotation, Scale", "Position, Rotation, Scale", kNever, kVisual},                    // SetObjectTransformAction
     {'ATOU', nullptr, "Open URL", "Open URL", kNever, kPlatform},                                                    // OpenURLAction
     {'ATPG', &PaginateTextAction::Factory, "Paginate Text", "Paginate Text", kChoice, kInteraction},                 // PaginateTextAction
     {'ATPH', nullptr, "Physics", "Physics", kNever, kAnimation},                                                     // PhysicsAction
@@ -82,10 +90,10 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATRL', &RepeatForEachAction::Factory, "Repeat For Each", "Repeat For Each", kAlways, kLogic},                  // RepeatForEachAction
     {'ATRP', &RepeatAction::Factory, "Repeat", "Repeat", kAlways, kLogic},                                           // RepeatAction
     {'ATSA', nullptr, "Show Ad", "Show Ad", kChoice, kPlatform},                                                     // ShowAdAction
-    {'ATSL', nullptr, "Set Layer", "Set Layer", kNever, kVisual},                                                    // SetLayerAction
+    {'ATSL', &SetLayerAction::Factory, "Set Layer", "Set Layer", kNever, kVisual},                                                    // SetLayerAction
     {'ATSM', nullptr, "Stop Sound / Music", "Stop Sound / Music", kChoice, kSound},                                  // StopSoundAction
-    {'ATSP', nullptr, "Set Parent", "Set Parent", kNever, kControl},                                                 // SetParentAction
-    {'ATSS', nullptr, "Spawn Snippet", "Spawn Snippet", kAlways, kControl},                                          // SpawnSnippetAction
+    {'ATSP', &SetParentAction::Factory, "Set Parent", "Set Parent", kNever, kControl},                                                 // SetParentAction
+    {'ATSS', &SpawnSnippetAction::Factory, "Spawn Snippet", "Spawn Snippet", kAlways, kControl},                                          // SpawnSnippetAction
     {'ATST', &SetTextAction::Factory, "Set Text", "Set Text", kChoice, kVisual},                                     // SetTextAction
     {'ATSV', &SetVariableAction::Factory, "Set Variable", "Set Variable Action", kNever, kLogic},                    // SetVariableAction
     {'ATSW', &CaseStatementAction::Factory, "Case Statement", "Case Statement", kAlways, kLogic},                    // CaseStatementAction
@@ -101,7 +109,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'DIAL', nullptr, "Control Dialog", "Control Dialog", kNever, kInteraction},                                     // DialogAction
     {'FDSC', &FadeScreenAction::Factory, "Fade Screen", "Fade Screen", kChoice, kVisual},                            // FadeScreenAction
     {'FPAC', nullptr, "Follow Path", "Follow Path", kChoice, kAnimation},                                            // FollowPathAction
-    {'KILO', nullptr, "Destroy Object", "Destroy Object", kNever, kControl},                                         // DestroyObjectAction
+    {'KILO', &DestroyObjectAction::Factory, "Destroy Object", "Destroy Object", kNever, kControl},                                         // DestroyObjectAction
     {'NAVA', nullptr, "Create Navigation Path", "Create Navigation Path", kNever, kAnimation},                       // CreateNavigationPathAction
     {'NETA', nullptr, "Network", "Network", kChoice, kPlatform},                                                     // NetworkAction
     {'NTSA', &NotesAction::Factory, "Notes", "Notes", kNever, kNone},                                                // NotesAction
@@ -112,7 +120,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'SLSP', nullptr, "Select Snapshot", "Select Snapshot Action", kChoice, kVisual},                                // SelectSnapshotAction
     {'STAF', &SetAnimationFrameAction::Factory, "Control Animation", "Control Animation Action", kNever, kAnimation}, // SetAnimationFrameAction
     {'STCO', &SetCurrentObjectAction::Factory, "Assign Object", "Assign Object", kNever, kControl},                  // SetCurrentObjectAction
-    {'STEN', nullptr, "Enable / Disable", "Enable / Disable Action", kNever, kControl},                              // SetEnabledAction
+    {'STEN', &SetEnabledAction::Factory, "Enable / Disable", "Enable / Disable Action", kNever, kControl},                              // SetEnabledAction
     {'SVUI', nullptr, "Setup Save UI", "Setup Save Game UI", kNever, kPlatform},                                     // SetupSaveGameUIAction
     {'VOLM', nullptr, "Set Volume", "Set Volume Action", kNever, kSound},                                            // SetVolumeAction
 };

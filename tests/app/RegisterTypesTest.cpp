@@ -52,7 +52,9 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // triggers
                                          'SDTG', 'ATTR',
                                          // visual actions
-                                         'ATNT', 'ATRI', 'CSSA', 'FDSC', 'STAF'};
+                                         'ATNT', 'ATRI', 'CSSA', 'FDSC', 'STAF',
+                                         // object and scene actions
+                                         'ATOT', 'ATSP', 'ATSL', 'STEN', 'KILO', 'ATSS', 'ATCS', 'ATCM'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {
