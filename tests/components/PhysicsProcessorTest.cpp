@@ -410,6 +410,67 @@ TEST(PhysicsProcessorTest, RemovingComponentsMidRunTakesTheirBodiesAndShapesOutO
     EXPECT_EQ(crate->GetPosition(), drawn);
 }
 
+TEST(PhysicsProcessorTest, ADisabledObjectsBodyStopsInTheWorldAndGoesOnWhenEnabled)
+{
+    PhysicsScene scene;
+    Handle<GameObject> holder = scene.AddObject({0.0f, 0.0f});
+    Handle<GameObject> crate = AddCrate(scene, {0.0f, 500.0f});
+    crate->SetParent(holder, -1);
+    scene.Frames(2);
+    holder->SetEnabledFlag(false);  // an ancestor is enough
+    scene.Frame();
+    const KS::PhysicsBodyId id = PhysicsScene::Body(crate)->GetBody();
+    EXPECT_FALSE(PhysicsBody::IsEnabled(id));
+    const float stopped = crate->GetPosition().y;
+    scene.Frames(20);
+    EXPECT_NEAR(crate->GetPosition().y, stopped, 1e-3f);
+    holder->SetEnabledFlag(true);
+    scene.Frames(20);
+    EXPECT_TRUE(PhysicsBody::IsEnabled(id));
+    EXPECT_LT(crate->GetPosition().y, stopped - 10.0f);
+}
+
+TEST(PhysicsProcessorTest, TheBodysMotionIsWrittenIntoTheObjectsParentSpace)
+{
+    PhysicsScene scene;
+    // A parent turned 30 degrees, its child inheriting the turn: an upright
+    // body gives the child a local rotation of 330 degrees, and a static body
+    // puts back an object another system moved.
+    Handle<GameObject> parent = scene.AddObject({200.0f, 100.0f});
+    parent->SetLocalRotation(30.0f);
+    Handle<GameObject> post = scene.AddBody(kStatic, {0.0f, 0.0f}, kRectangle, {20.0f, 20.0f});
+    post->SetParent(parent, -1);
+    post->SetInheritRotation(true);
+    post->SetRotation(0.0f);
+    post->SetPosition({300.0f, 300.0f});
+    scene.Frame();
+    EXPECT_NEAR(Tilt(*post), -30.0f, 1e-3f);
+    EXPECT_NEAR(post->GetRotation(), 360.0f, 1e-3f);
+    post->SetPosition({0.0f, 0.0f});
+    scene.Frame();
+    EXPECT_NEAR(post->GetPosition().x, 300.0f, 1e-2f);
+    EXPECT_NEAR(post->GetPosition().y, 300.0f, 1e-2f);
+}
+
+TEST(PhysicsProcessorTest, HostileSettingsGiveDefinedResults)
+{
+    PhysicsScene scene;
+    AddFloor(scene);
+    const float nan = std::nanf("");
+    // Placed nowhere: no body is made, and none breaks the others.
+    Handle<GameObject> lost = scene.AddBody(kDynamic, {nan, 100.0f}, kRectangle, {100.0f, 100.0f});
+    // No size, no weight, flung: held to the world's bounds.
+    Handle<GameObject> flat = scene.AddBody(kDynamic, {0.0f, 300.0f}, kRectangle, {0.0f, -5.0f}, -2.0f);
+    PhysicsScene::Body(flat)->SetVelocity(1e30f, nan);
+    PhysicsScene::Body(flat)->ApplyImpulse(1e30f, 1e30f);
+    Handle<GameObject> crate = AddCrate(scene, {300.0f, 400.0f});
+    scene.Frames(120);
+    EXPECT_FALSE(PhysicsBody::IsValid(PhysicsScene::Body(lost)->GetBody()));
+    EXPECT_TRUE(PhysicsBody::IsValid(PhysicsScene::Body(flat)->GetBody()));
+    EXPECT_TRUE(std::isfinite(flat->GetPosition().x) && std::isfinite(flat->GetPosition().y));
+    EXPECT_NEAR(crate->GetPosition().y, 150.0f, 3.0f) << "the world goes on";
+}
+
 TEST(PhysicsProcessorTest, AnEditorRootSimulatesNothing)
 {
     PhysicsScene scene(KS::AppRoot::kModeEditor);
