@@ -212,8 +212,11 @@ void PhysicsShapeComponent::CreateShape(const PhysicsBodyId& body, const Handle<
     default:
         return;
     }
-    mDensity = def.density;
-    mShape = made;
+    // A body that could not take the shape leaves the one made before in place.
+    if (!IsNullPhysicsId(made)) {
+        mDensity = def.density;
+        mShape = made;
+    }
 }
 
 void PhysicsShapeComponent::SyncShape(const Handle<GameObject>& shapeObject, const PhysicsBodyId& body)

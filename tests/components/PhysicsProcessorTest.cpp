@@ -10,6 +10,7 @@
 #include "components/PhysicsShapeComponent.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsWorld.h"
+#include "support/TestRootBuilder.h"
 
 namespace {
 
@@ -379,6 +380,23 @@ TEST(PhysicsProcessorTest, ARayFindsTheObjectOfTheShapeItHitsAndAMissTouchesNoth
     EXPECT_TRUE(KS::IsNullPhysicsId(manager.Raycast({3000.0f, 800.0f}, {3000.0f, -800.0f}, untouched)));
     EXPECT_EQ(untouched, (Vector2{-1.0f, -1.0f}));
     EXPECT_FALSE(manager.GetGameObjectFromShape(KS::PhysicsShapeId{}).Valid());
+}
+
+TEST(PhysicsProcessorTest, BeforeTheFirstSceneThereIsNoWorldToChangeOrToCast)
+{
+    TestRootBuilder root(KS::AppRoot::kModePlayer);
+    Handle<PhysicsManager> manager = root.Add<PhysicsManager>();
+    manager->SetGravity(0.0f, 0.0f);
+    Vector2 hit{7.0f, 7.0f};
+    EXPECT_TRUE(KS::IsNullPhysicsId(manager->Raycast({0.0f, 100.0f}, {0.0f, -100.0f}, hit)));
+    EXPECT_EQ(hit, (Vector2{7.0f, 7.0f}));
+    manager->CreateWorld();
+    const KS::PhysicsWorldId world = manager->GetWorld();
+    EXPECT_EQ(PhysicsWorld::GetGravity(world), (Vector2{0.0f, -9.8f}));
+    manager->CreateWorld();
+    EXPECT_TRUE(KS::SamePhysicsId(manager->GetWorld(), world)) << "a second call keeps the world";
+    manager->SetGravity(1.0f, 2.0f);
+    EXPECT_EQ(PhysicsWorld::GetGravity(world), (Vector2{1.0f, 2.0f})) << "physics units, not scaled";
 }
 
 // Lifecycle ----------------------------------------------------------------------------------------
