@@ -251,6 +251,24 @@ TEST(PhysicsProcessorTest, LockedAxesHoldAndALockTurnedOffLetsGo)
     EXPECT_LT(crate->GetPosition().y, 450.0f);
 }
 
+TEST(PhysicsProcessorTest, AKinematicBodyStartsEveryStepWhereItsObjectStands)
+{
+    PhysicsScene scene;
+    Handle<GameObject> lift = scene.AddBody(PhysicsComponent::kKinematic, {0.0f, 100.0f}, kRectangle, {300.0f, 20.0f});
+    Handle<PhysicsComponent> body = PhysicsScene::Body(lift);
+    scene.Frame();
+    // Another system moves the lift each frame; its body follows, and a
+    // velocity asked of the body moves it only within the step.
+    for (int frame = 1; frame <= 30; ++frame) {
+        lift->SetPosition({0.0f, 100.0f + 2.0f * float(frame)});
+        body->SetVelocity(600.0f, 0.0f);
+        scene.Frame();
+        ASSERT_NEAR(PhysicsBody::GetPosition(body->GetBody()).y, lift->GetPosition().y * PhysicsManager::kScale, 1e-5f);
+    }
+    EXPECT_NEAR(lift->GetPosition().y, 160.0f, 1e-3f);
+    EXPECT_NEAR(lift->GetPosition().x, 10.0f, 1e-3f) << "one step at 600 units a second";
+}
+
 // Shapes -------------------------------------------------------------------------------------
 
 TEST(PhysicsProcessorTest, ShapesWeighWhatTheirWeightsSay)
