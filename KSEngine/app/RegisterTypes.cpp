@@ -33,6 +33,9 @@
 #include "components/OutlineComponent.h"
 #include "components/ParticleComponent.h"
 #include "components/PathComponent.h"
+#include "components/PhysicsComponent.h"
+#include "components/PhysicsConstraintComponent.h"
+#include "components/PhysicsShapeComponent.h"
 #include "components/FrameAnimationComponent.h"
 #include "components/HitRegionComponent.h"
 #include "components/RenderBoundsComponent.h"
@@ -83,10 +86,10 @@ constexpr TypeEntry kComponentTypes[] = {
     {'NETC', &NetworkComponent::Factory, "Network"}, // NetworkComponent
     {'NTSC', &NotesComponent::Factory, "Notes"},     // NotesComponent
     {'TEXT', &TextComponent::Factory, "Text"},       // TextComponent
-    {'PSCN', nullptr, "Physics Constraint"},         // PhysicsConstraintComponent
+    {'PSCN', &PhysicsConstraintComponent::Factory, "Physics Constraint"}, // PhysicsConstraintComponent
     {'FRAN', &FrameAnimationComponent::Factory, "Sprite Animation"}, // FrameAnimationComponent
     {'TIME', nullptr, "Time Scale"},                 // TimeScaleComponent
-    {'PSHP', nullptr, "Physics Shape"},              // PhysicsShapeComponent
+    {'PSHP', &PhysicsShapeComponent::Factory, "Physics Shape"}, // PhysicsShapeComponent
     {'OUTL', &OutlineComponent::Factory, "Outline and Drop Shadow"}, // OutlineComponent
     {'PTHC', &PathComponent::Factory, "Path"},       // PathComponent
     {'BUTT', &ButtonComponent::Factory, "Button"},   // ButtonComponent
@@ -102,7 +105,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'RBND', &RenderBoundsComponent::Factory, "Render Bounds"}, // RenderBoundsComponent
     {'EVNT', &EventComponent::Factory, "Event"},     // EventComponent
     {'CSHK', &ScreenShakeComponent::Factory, "Screen Shake"}, // ScreenShakeComponent
-    {'PHYS', nullptr, "Physics"},                    // PhysicsComponent
+    {'PHYS', &PhysicsComponent::Factory, "Physics"}, // PhysicsComponent
     {'FOCS', &FocusableComponent::Factory, "Focusable"}, // FocusableComponent
     {'CLPV', &ClipViewComponent::Factory, "Clipped View"}, // ClipViewComponent
     {'HTRG', &HitRegionComponent::Factory, "Hit Region"}, // HitRegionComponent
