@@ -92,6 +92,15 @@ void NetworkBuffer::WriteString(const char* text)
     WriteU8(0);
 }
 
+bool NetworkBuffer::PatchU32(uint64_t offset, uint32_t value)
+{
+    if (mReadOnly || offset > mStorage.size() || mStorage.size() - offset < 4) {
+        return false;
+    }
+    StoreLittleEndian32(mStorage.data() + offset, value);
+    return true;
+}
+
 void NetworkBuffer::Sync()
 {
     mView = mStorage.empty() ? nullptr : mStorage.data();

@@ -34,6 +34,9 @@ public:
     void WriteF64(double value);
     // A u16 count, the text (cut to 65535 bytes) and a zero; null as empty.
     void WriteString(const char* text);
+    // Overwrites four written bytes at the offset, as a message whose
+    // receiver changes is sent again; false past the end or while read-only.
+    bool PatchU32(uint64_t offset, uint32_t value);
     // Points the view at the storage again; the cursor stays.
     void Sync();
 

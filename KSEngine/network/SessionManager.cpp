@@ -10,6 +10,8 @@ namespace KS {
 namespace {
 
 constexpr Transport::DeliveryMethod kReliable = Transport::DeliveryMethod::kReliable;
+// A data message's to field follows its type byte.
+constexpr uint64_t kToOffset = 1;
 
 } // namespace
 
@@ -241,13 +243,25 @@ void SessionManager::BroadcastData(MessageType type, uint8_t channel, const uint
         SendBuffer(mHostConnection, method);
         return;
     }
-    // Each client's copy names it as the receiver.
+    // Each client's copy names it as the receiver: encoded once, its to field rewritten.
+    bool encoded = false;
     for (size_t i = 0; i < mPeers.size(); ++i) {
         const PeerRecord record = mPeers[i];
         if (record.joined && record.peerID != excluded) {
-            WriteData(type, record.peerID, kHostPeerID, channel, data, length);
+            AddressData(encoded, type, record.peerID, kHostPeerID, channel, data, length);
             SendBuffer(record.connection, method);
         }
+    }
+}
+
+void SessionManager::AddressData(bool& encoded, MessageType type, uint32_t to, uint32_t from, uint8_t channel,
+                                 const uint8_t* payload, uint64_t length)
+{
+    if (!encoded) {
+        WriteData(type, to, from, channel, payload, length);
+        encoded = true;
+    } else {
+        mSendBuffer.PatchU32(kToOffset, to);
     }
 }
 
@@ -631,11 +645,14 @@ void SessionManager::HandleData(MessageType type, uint64_t connection, Transport
         return;
     }
     DeliverData(type, from, channel, payload, length, method);
-    // By index and by copy: a handler may have changed the records.
-    for (size_t i = 0; i < mPeers.size(); ++i) {
+    // By index and by copy: a handler may have changed the records, and may
+    // have sent through the send buffer.
+    bool encoded = false;
+    for (size_t i = 0; i < mPeers.size() && length != 0; ++i) {
         const PeerRecord record = mPeers[i];
         if (record.joined && record.connection != connection) {
-            Relay(type, record.peerID, from, channel, payload, length, method);
+            AddressData(encoded, type, record.peerID, from, channel, payload, length);
+            SendBuffer(record.connection, method);
         }
     }
 }

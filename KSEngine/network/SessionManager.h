@@ -64,6 +64,11 @@ public:
 
     // What happened to the session, for the game's event receivers.
     struct Event {
+        Event() = default;
+        Event(EventType eventKind, uint32_t peer, uint32_t reason) : kind(eventKind), peerID(peer), rejectReason(reason)
+        {
+        }
+
         EventType kind = kEventNone;
         uint32_t peerID = 0;        // the peer concerned; the local id for a start; 0 otherwise
         uint32_t rejectReason = 0;  // kEventRejected only
@@ -179,6 +184,9 @@ private:
     // Each message is encoded into the one send buffer and handed to the transport.
     void WriteData(MessageType type, uint32_t to, uint32_t from, uint8_t channel, const uint8_t* payload,
                    uint64_t length);
+    // The first call encodes the message; later ones only readdress it.
+    void AddressData(bool& encoded, MessageType type, uint32_t to, uint32_t from, uint8_t channel,
+                     const uint8_t* payload, uint64_t length);
     void WriteU32Message(MessageType type, uint32_t value);
     bool SendData(MessageType type, uint32_t to, uint8_t channel, const uint8_t* data, uint64_t length,
                   Transport::DeliveryMethod method);

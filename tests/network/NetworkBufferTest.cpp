@@ -129,6 +129,23 @@ TEST(NetworkBufferTest, ReadOnlyIgnoresWritesAndResetReturnsToWriting)
     EXPECT_STREQ(buffer.ReadString(), "hi");
 }
 
+TEST(NetworkBufferTest, PatchingRewritesOnlyWrittenBytes)
+{
+    KS::NetworkBuffer buffer;
+    buffer.WriteU8(6);
+    buffer.WriteU32(2);
+    buffer.WriteU8(9);
+    EXPECT_TRUE(buffer.PatchU32(1, 0x0A0B0C0D));
+    EXPECT_EQ(Contents(buffer), (Bytes{6, 0x0D, 0x0C, 0x0B, 0x0A, 9}));
+    EXPECT_TRUE(buffer.PatchU32(2, 0));
+    EXPECT_FALSE(buffer.PatchU32(3, 0));  // would run past the end
+    EXPECT_FALSE(buffer.PatchU32(~uint64_t(0), 0));
+    const uint8_t bytes[] = {1, 2, 3, 4};
+    buffer.AdoptReadOnly(bytes, sizeof(bytes));
+    EXPECT_FALSE(buffer.PatchU32(0, 0));
+    EXPECT_EQ(bytes[0], 1);
+}
+
 TEST(NetworkBufferTest, ResetKeepsTheCapacitySoARefilledBufferStopsGrowing)
 {
     KS::NetworkBuffer buffer;

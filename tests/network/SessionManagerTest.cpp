@@ -109,6 +109,28 @@ TEST(SessionManagerTest, TheHostWelcomesInConnectionOrderAndTellsTheOthers)
     EXPECT_EQ(host.GetRemotePeers(), (std::vector<uint32_t>{2, 3}));
 }
 
+TEST(SessionManagerTest, EachCopyOfABroadcastOrRelayNamesItsReceiver)
+{
+    SessionTestNetwork network;
+    network.StartSession(0);
+    RawClient second = ConnectRaw(network, true);  // peer 2
+    RawClient third = ConnectRaw(network, true);   // peer 3
+    SessionTestNetwork::NextEvent(*second.transport);  // PeerJoined 3
+    network.Session(0).BroadcastOnChannel(8, Text("hi"), 2, Method::kUnreliable, 0);
+    network.Frame();
+    EXPECT_EQ(SessionTestNetwork::NextEvent(*second.transport).data,
+              (Bytes{6, 2, 0, 0, 0, 1, 0, 0, 0, 8, 2, 0, 0, 0, 'h', 'i'}));
+    const TransportEvent toThird = SessionTestNetwork::NextEvent(*third.transport);
+    EXPECT_EQ(toThird.data, (Bytes{6, 3, 0, 0, 0, 1, 0, 0, 0, 8, 2, 0, 0, 0, 'h', 'i'}));
+    EXPECT_EQ(toThird.method, Method::kUnreliable);
+
+    // Peer 2's user data for everyone reaches peer 3 addressed to it, from peer 2.
+    SessionTestNetwork::SendRaw(*second.transport, second.connection, {5, 0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 'x'});
+    network.Frames(2);
+    EXPECT_EQ(SessionTestNetwork::NextEvent(*third.transport).data, (Bytes{5, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 'x'}));
+    EXPECT_EQ(SessionTestNetwork::NextEvent(*second.transport).type, TransportEvent::kNone);
+}
+
 TEST(SessionManagerTest, AWrongHelloIsRejectedAndItsConnectionClosed)
 {
     struct Case {
