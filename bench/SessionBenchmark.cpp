@@ -165,14 +165,12 @@ private:
     uint64_t mExpected[kPeers] = {};
 };
 
-// 10,000 messages a frame from each peer over the loopback bus.
-void BM_SystemBatchesLoopback(benchmark::State& state)
+// Runs the frames of a started star; messages counted once per receiver.
+template <typename T>
+void RunFrames(benchmark::State& state, SessionStar<T>& star, bool started)
 {
-    KS::LoopbackBus bus;
-    SessionStar<KS::LoopbackTransport> star;
-    star.SetBus(&bus);
-    if (!star.Start(5000, "5000", [&bus](KS::LoopbackTransport& transport) { transport.SetBus(&bus); })) {
-        state.SkipWithError("the loopback session did not start");
+    if (!started) {
+        state.SkipWithError("the session did not start");
         return;
     }
     for (auto _ : state) {
@@ -183,6 +181,16 @@ void BM_SystemBatchesLoopback(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kMessages * int64_t(2 * (kPeers - 1)));
 }
+
+// 10,000 messages a frame from each peer over the loopback bus.
+void BM_SystemBatchesLoopback(benchmark::State& state)
+{
+    KS::LoopbackBus bus;
+    SessionStar<KS::LoopbackTransport> star;
+    star.SetBus(&bus);
+    RunFrames(state, star,
+              star.Start(5000, "5000", [&bus](KS::LoopbackTransport& transport) { transport.SetBus(&bus); }));
+}
 BENCHMARK(BM_SystemBatchesLoopback)->Unit(benchmark::kMicrosecond);
 
 // The same over UDP on 127.0.0.1, the clients and the host in this process.
@@ -190,17 +198,7 @@ void BM_SystemBatchesUdp(benchmark::State& state)
 {
     SessionStar<KS::SocketTransport> star;
     const uint16_t port = uint16_t(43000 + getpid() % 2000);
-    if (!star.Start(port, "127.0.0.1:" + std::to_string(port), [](KS::SocketTransport&) {})) {
-        state.SkipWithError("the UDP session did not start");
-        return;
-    }
-    for (auto _ : state) {
-        if (!star.Frame()) {
-            state.SkipWithError("a batch did not arrive");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kMessages * int64_t(2 * (kPeers - 1)));
+    RunFrames(state, star, star.Start(port, "127.0.0.1:" + std::to_string(port), [](KS::SocketTransport&) {}));
 }
 BENCHMARK(BM_SystemBatchesUdp)->Unit(benchmark::kMicrosecond);
 

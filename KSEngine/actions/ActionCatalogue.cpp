@@ -10,6 +10,7 @@
 #include "actions/DebugBreakAction.h"
 #include "actions/ManipulateListAction.h"
 #include "actions/ManipulateVariablesAction.h"
+#include "actions/NetworkAction.h"
 #include "actions/NotesAction.h"
 #include "actions/PaginateTextAction.h"
 #include "actions/RepeatAction.h"
@@ -98,7 +99,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'FPAC', nullptr, "Follow Path", "Follow Path", kChoice, kAnimation},                                            // FollowPathAction
     {'KILO', nullptr, "Destroy Object", "Destroy Object", kNever, kControl},                                         // DestroyObjectAction
     {'NAVA', nullptr, "Create Navigation Path", "Create Navigation Path", kNever, kAnimation},                       // CreateNavigationPathAction
-    {'NETA', nullptr, "Network", "Network", kChoice, kPlatform},                                                     // NetworkAction
+    {'NETA', &NetworkAction::Factory, "Network", "Network", kChoice, kPlatform},                                     // NetworkAction
     {'NTSA', &NotesAction::Factory, "Notes", "Notes", kNever, kNone},                                                // NotesAction
     {'QUIT', nullptr, "Quit", "Quit", kAlways, kPlatform},                                                           // QuitAction
     {'SACH', &SyncAchievementsAction::Factory, "Sync Achievements", "Sync Achievements", kNever, kPlatform},         // SyncAchievementsAction

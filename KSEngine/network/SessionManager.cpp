@@ -397,6 +397,10 @@ void SessionManager::Update()
             break;
         }
         if (mRole == Role::kNone) {
+            // Nobody here will ever welcome it: closed, so the far end does not wait for good.
+            if (event.type == Transport::Event::kConnected) {
+                mTransport->Disconnect(event.connection);
+            }
             continue;
         }
         switch (event.type) {

@@ -50,7 +50,9 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // text actions
                                          'ATST', 'ATDB', 'ATWX', 'ATPG',
                                          // triggers
-                                         'SDTG', 'ATTR'};
+                                         'SDTG', 'ATTR',
+                                         // sessions
+                                         'NETA'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {

@@ -244,6 +244,20 @@ TEST(SessionManagerTest, WhenTheHostLeavesEveryClientsSessionEnds)
     }
 }
 
+TEST(SessionManagerTest, AConnectionNobodyWillWelcomeIsClosedNotLeftWaiting)
+{
+    SessionTestNetwork network;
+    SessionManager& host = network.AddSession();
+    SessionManager& client = network.AddSession();
+    ASSERT_TRUE(host.Host(5000));
+    ASSERT_TRUE(client.Join("5000"));
+    host.Leave();  // before it heard of the connection
+    network.Frames(3);
+    EXPECT_EQ(client.GetRole(), SessionManager::Role::kNone);
+    EXPECT_EQ(SessionTestNetwork::Events(client), (Strings{"2:0"}));
+    EXPECT_EQ(network.bus.GetLinkCount(), 0u);
+}
+
 TEST(SessionManagerTest, HostingTwiceAndJoiningNowhereFail)
 {
     SessionTestNetwork network;
