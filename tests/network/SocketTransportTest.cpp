@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -112,6 +113,58 @@ TEST(SocketTransportTest, ListeningTwiceKeepsTheFirstPort)
     // Another transport cannot bind the same port.
     KS::Handle<SocketTransport> other = MakeTransport();
     EXPECT_FALSE(other->StartListening(port));
+}
+
+// Polls both transports until one of them reports the event, at most about five seconds.
+KS::Transport::Event AwaitEvent(SocketTransport& waiting, SocketTransport& other, KS::Transport::Event::Type type)
+{
+    for (int i = 0; i < 5000; ++i) {
+        KS::Transport::Event event = waiting.Poll();
+        if (event.type == type) {
+            return event;
+        }
+        other.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return KS::Transport::Event();
+}
+
+TEST(SocketTransportTest, PacketsKeepTheirMethodAndACloseReachesBothEnds)
+{
+    KS::Handle<SocketTransport> host = MakeTransport();
+    KS::Handle<SocketTransport> client = MakeTransport();
+    const uint16_t port = ListenOnFreePort(*host);
+    ASSERT_NE(port, 0);
+    const uint64_t connection = client->Connect(("127.0.0.1:" + std::to_string(port)).c_str());
+    ASSERT_NE(connection, 0u);
+    EXPECT_EQ(AwaitEvent(*client, *host, KS::Transport::Event::kConnected).connection, connection);
+    const uint64_t incoming = AwaitEvent(*host, *client, KS::Transport::Event::kConnected).connection;
+    ASSERT_NE(incoming, 0u);
+
+    const uint8_t reliable[] = {'r', 0, 'r'};
+    const uint8_t unreliable[] = {'u'};
+    ASSERT_TRUE(client->Send(connection, reliable, sizeof(reliable), Method::kReliable));
+    ASSERT_TRUE(client->Send(connection, unreliable, sizeof(unreliable), Method::kUnreliable));
+    std::vector<std::string> received;
+    for (int i = 0; i < 2; ++i) {
+        const KS::Transport::Event event = AwaitEvent(*host, *client, KS::Transport::Event::kData);
+        EXPECT_EQ(event.connection, incoming);
+        received.push_back(std::string(event.data.begin(), event.data.end()) +
+                           (event.method == Method::kUnreliable ? ":u" : ":r"));
+    }
+    std::sort(received.begin(), received.end());
+    EXPECT_EQ(received, (std::vector<std::string>{std::string("r\0r:r", 5), "u:u"}));
+
+    // The host's broadcast leaves the excluded connection out.
+    host->Broadcast(reliable, sizeof(reliable), Method::kReliable, incoming);
+    host->Broadcast(unreliable, sizeof(unreliable), Method::kReliable, 0);
+    EXPECT_EQ(AwaitEvent(*client, *host, KS::Transport::Event::kData).data, (std::vector<uint8_t>{'u'}));
+
+    host->Disconnect(incoming);
+    EXPECT_EQ(AwaitEvent(*client, *host, KS::Transport::Event::kDisconnected).connection, connection);
+    EXPECT_EQ(AwaitEvent(*host, *client, KS::Transport::Event::kDisconnected).connection, incoming);
+    EXPECT_EQ(host->GetConnectionCount(), 0u);
+    EXPECT_FALSE(client->Send(connection, reliable, sizeof(reliable), Method::kReliable));  // no longer known
 }
 
 // Runs sessions until the condition holds, at most about five seconds.
