@@ -6,7 +6,7 @@ NetworkSimulator::NetworkSimulator(const Config& config) : mConfig(config), mSta
 
 void NetworkSimulator::SetConfig(const Config& config)
 {
-    if (StateFor(config.seed) != StateFor(mConfig.seed)) {
+    if (config.seed != mConfig.seed) {
         mState = StateFor(config.seed);
     }
     mConfig = config;

@@ -9,6 +9,7 @@
 
 namespace {
 
+using KS::Handle;
 using KS::SessionManager;
 using Bytes = SessionTestNetwork::Bytes;
 using Method = SessionTestNetwork::Method;
@@ -256,6 +257,42 @@ TEST(SessionManagerTest, AConnectionNobodyWillWelcomeIsClosedNotLeftWaiting)
     EXPECT_EQ(client.GetRole(), SessionManager::Role::kNone);
     EXPECT_EQ(SessionTestNetwork::Events(client), (Strings{"2:0"}));
     EXPECT_EQ(network.bus.GetLinkCount(), 0u);
+}
+
+// A transport whose socket fails while hosting.
+class FailingTransport : public KS::Transport {
+public:
+    bool Initialize() override { return true; }
+    bool StartListening(uint16_t) override { return true; }
+    void StopListening() override { ++stops; }
+    uint64_t Connect(const char*) override { return 0; }
+    void Disconnect(uint64_t) override { ++disconnects; }
+    bool Send(uint64_t, const uint8_t*, uint64_t, Method) override { return true; }
+    void Broadcast(const uint8_t*, uint64_t, Method, uint64_t) override {}
+    Event Poll() override
+    {
+        Event event;
+        event.type = failed ? Event::kNone : Event::kError;
+        failed = true;
+        return event;
+    }
+    bool failed = false;
+    int stops = 0;
+    int disconnects = 0;
+};
+
+TEST(SessionManagerTest, ATransportErrorEndsTheSessionWithoutClosingAnything)
+{
+    Handle<FailingTransport> transport(KS::ObjectTracker::GetInstance()->CreateObject<FailingTransport>(0));
+    Handle<SessionManager> session(KS::ObjectTracker::GetInstance()->CreateObject<SessionManager>(0));
+    session->SetTransport(transport.Get());
+    ASSERT_TRUE(session->Host(5000));
+    session->Update();
+    EXPECT_EQ(session->GetRole(), SessionManager::Role::kNone);
+    EXPECT_EQ(SessionTestNetwork::Events(*session), (Strings{"1:1", "2:0"}));
+    EXPECT_EQ(transport->stops, 0);
+    EXPECT_EQ(transport->disconnects, 0);
+    session->SetTransport(nullptr);
 }
 
 TEST(SessionManagerTest, HostingTwiceAndJoiningNowhereFail)
