@@ -14,6 +14,7 @@
 #include "actions/FadeScreenAction.h"
 #include "actions/ManipulateListAction.h"
 #include "actions/ManipulateVariablesAction.h"
+#include "actions/NetworkAction.h"
 #include "actions/NotesAction.h"
 #include "actions/PaginateTextAction.h"
 #include "actions/RepeatAction.h"
@@ -111,7 +112,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'FPAC', nullptr, "Follow Path", "Follow Path", kChoice, kAnimation},                                            // FollowPathAction
     {'KILO', &DestroyObjectAction::Factory, "Destroy Object", "Destroy Object", kNever, kControl},                                         // DestroyObjectAction
     {'NAVA', nullptr, "Create Navigation Path", "Create Navigation Path", kNever, kAnimation},                       // CreateNavigationPathAction
-    {'NETA', nullptr, "Network", "Network", kChoice, kPlatform},                                                     // NetworkAction
+    {'NETA', &NetworkAction::Factory, "Network", "Network", kChoice, kPlatform},                                     // NetworkAction
     {'NTSA', &NotesAction::Factory, "Notes", "Notes", kNever, kNone},                                                // NotesAction
     {'QUIT', nullptr, "Quit", "Quit", kAlways, kPlatform},                                                           // QuitAction
     {'SACH', &SyncAchievementsAction::Factory, "Sync Achievements", "Sync Achievements", kNever, kPlatform},         // SyncAchievementsAction

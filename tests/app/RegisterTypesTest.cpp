@@ -56,7 +56,9 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // visual actions
                                          'ATNT', 'ATRI', 'CSSA', 'FDSC', 'STAF',
                                          // object and scene actions
-                                         'ATOT', 'ATSP', 'ATSL', 'STEN', 'KILO', 'ATSS', 'ATCS', 'ATCM'};
+                                         'ATOT', 'ATSP', 'ATSL', 'STEN', 'KILO', 'ATSS', 'ATCS', 'ATCM',
+                                         // sessions
+                                         'NETA'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {

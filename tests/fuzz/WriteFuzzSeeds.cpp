@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzProject.h"
+#include "FuzzSessionPackets.h"
 #include "assets/AsepriteTestSupport.h"
 #include "assets/AudioSetAsset.h"
 #include "assets/FlipbookAsset.h"
@@ -24,6 +25,7 @@
 #include "core/PackageWriter.h"
 #include "core/StringObject.h"
 #include "data/TextDatabaseFile.h"
+#include "network/SessionManager.h"
 #include "project/Project.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
@@ -360,6 +362,45 @@ void CopyPrograms(const fs::path& source)
     }
 }
 
+// One packet of each session message, from the peers that may send it.
+void WriteSessionPackets()
+{
+    using FuzzSession::AppendPacket;
+    using KS::SessionManager;
+    KS::NetworkBuffer input;
+    KS::NetworkBuffer packet;
+    const auto message = [&packet](uint8_t type) -> KS::NetworkBuffer& {
+        packet.Reset();
+        packet.WriteU8(type);
+        return packet;
+    };
+    message(SessionManager::kMessageUserData).WriteU32(0);  // to everyone
+    packet.WriteU32(2);                                      // from the joined client
+    packet.WriteU32(2);
+    packet.WriteBytes("hi", 2);
+    AppendPacket(input, FuzzSession::kJoinedClientToHost, packet);
+    message(SessionManager::kMessageSystemData).WriteU32(1);
+    packet.WriteU32(2);
+    packet.WriteU8(2);
+    packet.WriteU32(1);
+    packet.WriteU8('x');
+    AppendPacket(input, FuzzSession::kJoinedClientToHost, packet);
+    message(SessionManager::kMessageHello).WriteU32(SessionManager::kProtocolVersion);
+    AppendPacket(input, FuzzSession::kStrangerToHost, packet);
+    message(SessionManager::kMessageWelcome).WriteU32(2);
+    packet.WriteU32(2);
+    packet.WriteU32(1);
+    packet.WriteU32(3);
+    AppendPacket(input, FuzzSession::kHostToClient, packet);
+    message(SessionManager::kMessagePeerJoined).WriteU32(4);
+    AppendPacket(input, FuzzSession::kHostToClient, packet);
+    message(SessionManager::kMessagePeerLeft).WriteU32(3);
+    AppendPacket(input, FuzzSession::kHostToClient, packet);
+    message(SessionManager::kMessageReject).WriteU8(SessionManager::kRejectWrongVersion);
+    AppendPacket(input, FuzzSession::kHostToClient, packet);
+    Write("session", "every-message", input.Data(), input.Size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -383,5 +424,6 @@ int main(int argc, char** argv)
     WriteAudioSet(pool);
     WriteFont();
     CopyPrograms(argv[2]);
+    WriteSessionPackets();
     return sFailed ? 1 : 0;
 }
