@@ -8,6 +8,7 @@
 #include "actions/ControllerAxisAction.h"
 #include "actions/CountChildrenAction.h"
 #include "actions/DebugBreakAction.h"
+#include "actions/DialogAction.h"
 #include "actions/ManipulateListAction.h"
 #include "actions/ManipulateVariablesAction.h"
 #include "actions/NotesAction.h"
@@ -93,7 +94,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'CLOK', &SetClockAction::Factory, "Set Clock", "Set Clock Action", kNever, kControl},                           // SetClockAction
     {'CSSA', nullptr, "Shake Screen", "Shake Screen", kChoice, kVisual},                                             // ScreenShakeAction
     {'DBBK', &DebugBreakAction::Factory, "Debug Break", "Debug Break", kAlways, kControl},                           // DebugBreakAction
-    {'DIAL', nullptr, "Control Dialog", "Control Dialog", kNever, kInteraction},                                     // DialogAction
+    {'DIAL', &DialogAction::Factory, "Control Dialog", "Control Dialog", kNever, kInteraction},                      // DialogAction
     {'FDSC', nullptr, "Fade Screen", "Fade Screen", kChoice, kVisual},                                               // FadeScreenAction
     {'FPAC', nullptr, "Follow Path", "Follow Path", kChoice, kAnimation},                                            // FollowPathAction
     {'KILO', nullptr, "Destroy Object", "Destroy Object", kNever, kControl},                                         // DestroyObjectAction
