@@ -16,6 +16,8 @@ namespace KS {
 namespace {
 
 constexpr size_t kContextLength = 256;
+constexpr const char kCondition[] = "branch condition";
+constexpr const char kAssignment[] = "variable assignment";
 
 // The place named in expression errors: the kind of expression and the object's name.
 void DescribeContext(const char* kind, const Handle<GameObject>& owner, char (&context)[kContextLength])
@@ -51,8 +53,20 @@ void DialogExpressions::Reset(int32_t slotCount)
 {
     mCompiled.clear();
     mCompiled.resize(size_t(slotCount > 0 ? slotCount : 0));
+    mTargets.clear();
+    mTargets.resize(mCompiled.size());
     mNames.clear();
     mBound = false;
+}
+
+void DialogExpressions::Forget()
+{
+    for (std::unique_ptr<Expression>& compiled : mCompiled) {
+        compiled.reset();
+    }
+    for (Target& target : mTargets) {
+        target = Target();
+    }
 }
 
 void DialogExpressions::Bind(const Handle<GameObject>& owner, int32_t pool)
@@ -62,9 +76,8 @@ void DialogExpressions::Bind(const Handle<GameObject>& owner, int32_t pool)
     if (mBound && ownerID == mOwner && clock == mClock && mGeneration == ExpressionBindings::GetGeneration()) {
         return;
     }
-    for (std::unique_ptr<Expression>& compiled : mCompiled) {
-        compiled.reset();
-    }
+    // Variables may have come or gone: what was found, or not found, is looked for again.
+    Forget();
     ExpressionUtils::SetupExpressionMap(mNames, owner, pool);
     // Building the names may make records (and so move the generation): note it after.
     mGeneration = ExpressionBindings::GetGeneration();
@@ -73,14 +86,16 @@ void DialogExpressions::Bind(const Handle<GameObject>& owner, int32_t pool)
     mBound = true;
 }
 
-const Expression* DialogExpressions::Compiled(int32_t slot, const std::string& text, const char* context,
-                                              int32_t pool)
+const Expression* DialogExpressions::Compiled(int32_t slot, const std::string& text, const char* kind,
+                                              const Handle<GameObject>& owner, int32_t pool)
 {
     if (slot < 0 || size_t(slot) >= mCompiled.size()) {
         return nullptr;
     }
     std::unique_ptr<Expression>& compiled = mCompiled[size_t(slot)];
     if (compiled == nullptr) {
+        char context[kContextLength];
+        DescribeContext(kind, owner, context);
         ExpressionUtils::PreParseExpression(StringObject::CreateFromStdString(text, pool), compiled, mNames, context);
     }
     return compiled.get();
@@ -93,10 +108,8 @@ bool DialogExpressions::Holds(const DialogScript::Condition& condition, const Ha
         return true;
     }
     Bind(owner, pool);
-    char context[kContextLength];
-    DescribeContext("branch condition", owner, context);
-    const Expression* left = Compiled(condition.leftSlot, condition.left, context, pool);
-    const Expression* right = Compiled(condition.rightSlot, condition.right, context, pool);
+    const Expression* left = Compiled(condition.leftSlot, condition.left, kCondition, owner, pool);
+    const Expression* right = Compiled(condition.rightSlot, condition.right, kCondition, owner, pool);
     if (left == nullptr || right == nullptr) {
         return true;
     }
@@ -109,19 +122,25 @@ void DialogExpressions::Assign(const DialogScript::Block& block, const Handle<Ga
         return;
     }
     Bind(owner, pool);
-    char context[kContextLength];
-    DescribeContext("variable assignment", owner, context);
     for (const DialogScript::VariableAssignment& assignment : block.assignments) {
-        Handle<VariableDatabase> database;
-        ValueReference variable = ValueReference::FindVariable(assignment.variable.c_str(), owner, pool, database);
-        if (!database.Valid()) {
+        const int32_t slot = assignment.valueSlot;
+        if (slot < 0 || size_t(slot) >= mTargets.size()) {
             continue;
         }
-        // Finding a variable may give it a record and so move the storage the names point at.
-        Bind(owner, pool);
-        const Expression* value = Compiled(assignment.valueSlot, assignment.value, context, pool);
+        if (!mTargets[size_t(slot)].searched) {
+            Handle<VariableDatabase> database;
+            Target target{true, false, ValueReference::FindVariable(assignment.variable.c_str(), owner, pool, database)};
+            target.found = database.Valid();
+            // Finding a variable may give it a record and so move the storage the names point at.
+            Bind(owner, pool);
+            mTargets[size_t(slot)] = target;
+        }
+        if (!mTargets[size_t(slot)].found) {
+            continue;
+        }
+        const Expression* value = Compiled(slot, assignment.value, kAssignment, owner, pool);
         if (value != nullptr) {
-            variable.Set(value->Evaluate(), pool);
+            mTargets[size_t(slot)].variable.Set(value->Evaluate(), pool);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "core/Expression.h"
 #include "core/ExpressionVariable.h"
 #include "core/Handle.h"
+#include "data/ValueReference.h"
 
 namespace KS {
 
@@ -35,10 +36,22 @@ public:
 private:
     // Binds the names visible from owner unless they are still those of the last call.
     void Bind(const Handle<GameObject>& owner, int32_t pool);
-    // The slot's expression compiled; null when it does not compile.
-    const Expression* Compiled(int32_t slot, const std::string& text, const char* context, int32_t pool);
+    // The slot's expression compiled; null when it does not compile. kind and
+    // owner name the place in the designer's message.
+    const Expression* Compiled(int32_t slot, const std::string& text, const char* kind,
+                               const Handle<GameObject>& owner, int32_t pool);
+    // Forgets the compiled expressions and the variables found.
+    void Forget();
+
+    // The variable an assignment stores into, as found from the owner.
+    struct Target {
+        bool searched = false;
+        bool found = false;
+        ValueReference variable;
+    };
 
     std::vector<std::unique_ptr<Expression>> mCompiled;  // by slot
+    std::vector<Target> mTargets;                        // by slot of the assignment's value
     std::vector<ExpressionVariable> mNames;              // those the compiled expressions point into
     bool mBound = false;
     uint64_t mOwner = 0;       // unique id of the object the names were bound for

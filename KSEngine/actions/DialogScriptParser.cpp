@@ -29,6 +29,20 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
+void TrimInPlace(std::string& text)
+{
+    size_t end = text.size();
+    while (end > 0 && IsTrimmed(text[end - 1])) {
+        --end;
+    }
+    size_t start = 0;
+    while (start < end && IsTrimmed(text[start])) {
+        ++start;
+    }
+    text.erase(end);
+    text.erase(0, start);
+}
+
 // Pieces of a text cut at delimiters: the runs between them (empty runs
 // dropped) and each delimiter as a piece of its own, in order. Stops once it
 // holds limit pieces, so a caller that only tells counts apart reads no further.
@@ -124,10 +138,10 @@ public:
             return;
         }
         if (!Directive(line)) {
-            mText.append(line);
+            mOpen.text.append(line);
         }
     }
-    void LineBreak() { mText.push_back('\n'); }
+    void LineBreak() { mOpen.text.push_back('\n'); }
 
     DialogScript Finish()
     {
@@ -232,11 +246,11 @@ private:
     // Appends the open block when it holds anything but links, then opens an empty one.
     void Close(bool stopAtEnd)
     {
-        const bool keep = mOpen.hasActionName || mOpen.hasLabel || !mText.empty() || !mAssignments.empty() ||
+        const bool keep = mOpen.hasActionName || mOpen.hasLabel || !mOpen.text.empty() || !mAssignments.empty() ||
                           !mChoices.empty();
         if (keep) {
             DialogScript::Block& block = mScript.blocks.emplace_back(std::move(mOpen));
-            block.text.assign(Trim(mText));
+            TrimInPlace(block.text);
             block.stopAtEnd = stopAtEnd;
             block.assignments = std::move(mAssignments);
             block.options = std::move(mChoices);
@@ -254,16 +268,24 @@ private:
                 mScript.labels.insert_or_assign(block.label, int32_t(mScript.blocks.size() - 1));
             }
         }
-        mOpen = DialogScript::Block();
+        ResetOpen();
         mAssignments.clear();
         mChoices.clear();
         mLinks.clear();
-        mText.clear();
+    }
+
+    // The open block emptied in place; a moved-from block keeps no text.
+    void ResetOpen()
+    {
+        mOpen.hasActionName = false;
+        mOpen.actionName.clear();
+        mOpen.hasLabel = false;
+        mOpen.label.clear();
+        mOpen.text.clear();
     }
 
     DialogScript mScript;
-    DialogScript::Block mOpen;  // its name and label; the lists below fill it when it closes
-    std::string mText;          // as accumulated, line breaks included
+    DialogScript::Block mOpen;  // its name, label and text as accumulated; the lists below fill it when it closes
     std::vector<DialogScript::VariableAssignment> mAssignments;
     std::vector<DialogScript::BranchOption> mChoices;
     std::vector<DialogScript::AutoLink> mLinks;

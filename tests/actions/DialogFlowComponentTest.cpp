@@ -8,6 +8,7 @@
 #include "assets/AssetDatabase.h"
 #include "core/Archive.h"
 #include "core/FieldInstance.h"
+#include "core/JobManager.h"
 #include "data/TextDatabase.h"
 
 namespace {
@@ -184,6 +185,29 @@ TEST_F(DialogFlowComponentTest, BlockEditsStayInMemoryAndIgnoreIndicesOutside)
     flow.ProcessText();
     EXPECT_EQ(flow.GetBlocks().size(), 2u);
     EXPECT_EQ(flow.GetBlocks()[1].text, "Two.");
+}
+
+} // namespace
+
+namespace {
+
+// A script named by a loaded entry loads in the background and is parsed when its load is announced.
+TEST(DialogFlowComponentLoadTest, AScriptLoadedInTheBackgroundIsParsedWhenItArrives)
+{
+    DialogFlowScene scene;
+    scene.Root().Write("Later.txt", ":: A\nOne.\n:: B\nTwo.\n");
+    Handle<Archive> archive = scene.Root().Make<Archive>();
+    const int32_t entry = archive->Add('DGFL', -1, "", 1, true);
+    KS::CopyStringToArchive(archive, 'DTXT', "Later.txt", entry);
+    Handle<DialogFlowComponent> flow = scene.AddObject("Later")->AddComponent<DialogFlowComponent>();
+    flow->Deserialize(archive, entry);
+    ASSERT_TRUE(flow->GetScript().Valid());
+    for (int frame = 0; frame < 20 && flow->GetBlocks().empty(); ++frame) {
+        scene.Root().Root().Get<KS::JobManager>()->Update();
+        scene.Root().FireEvents();
+    }
+    EXPECT_TRUE(flow->GetScript()->Loaded());
+    EXPECT_EQ(flow->GetBlocks().size(), 2u);
 }
 
 } // namespace
