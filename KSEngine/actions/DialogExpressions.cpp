@@ -116,13 +116,14 @@ bool DialogExpressions::Holds(const DialogScript::Condition& condition, const Ha
     return TestHolds(condition.test, left->Evaluate(), right->Evaluate());
 }
 
-void DialogExpressions::Assign(const DialogScript::Block& block, const Handle<GameObject>& owner, int32_t pool)
+void DialogExpressions::Assign(std::span<const DialogScript::VariableAssignment> assignments,
+                               const Handle<GameObject>& owner, int32_t pool)
 {
-    if (block.assignments.empty()) {
+    if (assignments.empty()) {
         return;
     }
     Bind(owner, pool);
-    for (const DialogScript::VariableAssignment& assignment : block.assignments) {
+    for (const DialogScript::VariableAssignment& assignment : assignments) {
         const int32_t slot = assignment.valueSlot;
         if (slot < 0 || size_t(slot) >= mTargets.size()) {
             continue;

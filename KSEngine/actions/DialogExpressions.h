@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ public:
     bool Holds(const DialogScript::Condition& condition, const Handle<GameObject>& owner, int32_t pool);
     // Stores each assignment's value into its variable as seen from owner;
     // unknown variables and values that do not compile are skipped.
-    void Assign(const DialogScript::Block& block, const Handle<GameObject>& owner, int32_t pool);
+    void Assign(std::span<const DialogScript::VariableAssignment> assignments, const Handle<GameObject>& owner,
+                int32_t pool);
 
 private:
     // Binds the names visible from owner unless they are still those of the last call.

@@ -63,13 +63,13 @@ void SetFromElement(Handle<GameObjectReference>& reference, const FieldInstance&
     SetGameObjectReferenceFromObjectID(reference, element.value.objectID);
 }
 
-void AddUsedCharacters(const std::string& text, int32_t pool)
+void AddUsedCharacters(const char* text, int32_t pool)
 {
-    if (text.empty()) {
+    if (text[0] == '\0') {
         return;
     }
     if (Handle<TextDatabase> database = TextDatabaseKeys::Current(pool); database.Valid()) {
-        database->AddUniqueCharacters(text.c_str());
+        database->AddUniqueCharacters(text);
     }
 }
 
@@ -151,10 +151,10 @@ void DialogFlowComponent::ProcessText()
     mBlocks = DialogScriptParser::Parse(view);
     mExpressions.Reset(mBlocks.expressionSlots);
     for (const DialogBlock& block : mBlocks.blocks) {
-        AddUsedCharacters(block.text, GetPool());
-        for (const DialogScript::BranchOption& option : block.options) {
-            AddUsedCharacters(option.text, GetPool());
-        }
+        AddUsedCharacters(mBlocks.TextOf(block), GetPool());
+    }
+    for (const DialogScript::BranchOption& option : mBlocks.options) {
+        AddUsedCharacters(option.text.c_str(), GetPool());
     }
     mInformation = std::to_string(mBlocks.blocks.size()) + " blocks";
     if (mPendingJump.has_value()) {
@@ -182,8 +182,9 @@ void DialogFlowComponent::SetBlockText(int32_t index, const char* text)
     if (!ValidIndex(index)) {
         return;
     }
-    mBlocks.blocks[size_t(index)].text = text != nullptr ? text : "";
-    AddUsedCharacters(mBlocks.blocks[size_t(index)].text, GetPool());
+    DialogBlock& block = mBlocks.blocks[size_t(index)];
+    mBlocks.SetText(block, text != nullptr ? text : "");
+    AddUsedCharacters(mBlocks.TextOf(block), GetPool());
 }
 
 void DialogFlowComponent::SetBlockActionName(int32_t index, const char* name)
@@ -203,7 +204,10 @@ int32_t DialogFlowComponent::AddBlock(const char* actionName, const char* label,
     block.actionName = actionName != nullptr ? actionName : "";
     block.hasLabel = label != nullptr;
     block.label = label != nullptr ? label : "";
-    block.text = text != nullptr ? text : "";
+    mBlocks.SetText(block, text != nullptr ? text : "");
+    block.assignments.first = uint32_t(mBlocks.assignments.size());
+    block.options.first = uint32_t(mBlocks.options.size());
+    block.links.first = uint32_t(mBlocks.links.size());
     return int32_t(mBlocks.blocks.size() - 1);
 }
 
@@ -244,7 +248,7 @@ bool DialogFlowComponent::NextBlock(const Handle<GameObject>& owner)
         mCurrent = -1;
     } else {
         int32_t next = block->stopAtEnd ? -1 : mCurrent + 1;
-        for (const DialogScript::AutoLink& link : block->links) {
+        for (const DialogScript::AutoLink& link : mBlocks.LinksOf(*block)) {
             if (!EvaluateCondition(link.condition, owner)) {
                 continue;
             }
@@ -276,18 +280,18 @@ bool DialogFlowComponent::EvaluateCondition(const Condition& condition, const Ha
 void DialogFlowComponent::RunVariableAssignments(const Handle<GameObject>& owner)
 {
     if (const DialogBlock* block = GetCurrentBlock(); block != nullptr) {
-        mExpressions.Assign(*block, owner, GetPool());
+        mExpressions.Assign(mBlocks.AssignmentsOf(*block), owner, GetPool());
     }
 }
 
 void DialogFlowComponent::SelectBranchOption(int32_t index)
 {
     const DialogBlock* block = GetCurrentBlock();
-    if (block == nullptr || index < 0 || index >= int32_t(block->options.size())) {
+    if (block == nullptr || index < 0 || index >= int32_t(block->options.count)) {
         return;
     }
     // A copy: the jump may parse again and replace the blocks.
-    const std::string target = block->options[size_t(index)].target;
+    const std::string target = mBlocks.OptionsOf(*block)[size_t(index)].target;
     JumpToLabel(target.c_str());
 }
 
@@ -299,7 +303,7 @@ const DialogFlowComponent::DialogBlock* DialogFlowComponent::GetCurrentBlock() c
 const char* DialogFlowComponent::GetCurrentBlockText() const
 {
     const DialogBlock* block = GetCurrentBlock();
-    return block != nullptr ? block->text.c_str() : nullptr;
+    return block != nullptr ? mBlocks.TextOf(*block) : nullptr;
 }
 
 const char* DialogFlowComponent::GetCurrentBlockActionName() const

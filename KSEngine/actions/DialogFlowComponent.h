@@ -56,6 +56,8 @@ public:
     // True without a script asset; false without blocks; else whether the asset has loaded.
     bool ScriptReady() const;
     const std::vector<DialogBlock>& GetBlocks() const { return mBlocks.blocks; }
+    // The parsed script: each block's text and lists.
+    const DialogScript& GetScriptData() const { return mBlocks; }
     int32_t GetBlockByLabel(const char* label) const;
     // "N blocks" after the first parse, empty before.
     const std::string& GetInformation() const { return mInformation; }

@@ -153,13 +153,14 @@ Handle<ActionSequence> DialogFlowProcessor::GetPaginateActionForObj(const Handle
 bool DialogFlowProcessor::RunBranchOptions(const Handle<GameObject>& owner, DialogFlowComponent& flow) const
 {
     const DialogFlowComponent::DialogBlock* block = flow.GetCurrentBlock();
-    if (block == nullptr || flow.GetPendingBlockIndex() != -1 || block->options.empty()) {
+    if (block == nullptr || flow.GetPendingBlockIndex() != -1 || block->options.count == 0) {
         return false;
     }
     flow.SetRunning(false);
     ActionMonitor* monitor = ActionMonitor::ForPool(GetPool());
     // Copies: a receiver's run may change the flow's blocks or slots.
-    const std::vector<DialogScript::BranchOption> options = block->options;
+    const std::span<const DialogScript::BranchOption> shownOptions = flow.GetScriptData().OptionsOf(*block);
+    const std::vector<DialogScript::BranchOption> options(shownOptions.begin(), shownOptions.end());
     const std::vector<DialogFlowComponent::BranchOptionObject> slots = flow.GetChoiceSlots();
     const size_t shown = std::min(options.size(), slots.size());
     std::vector<Handle<EventComponent>> receivers;

@@ -14,4 +14,12 @@ int32_t DialogScript::FindLabel(const std::string& label) const
     return found != labels.end() ? found->second : -1;
 }
 
+void DialogScript::SetText(Block& block, std::string_view text)
+{
+    block.text = uint32_t(texts.size());
+    block.textLength = uint32_t(text.size());
+    texts.append(text);
+    texts.push_back('\0');
+}
+
 } // namespace KS

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -12,6 +14,9 @@ namespace KS {
 // links followed by themselves), and labels name blocks. Texts are UTF-8 as
 // written. Expressions keep their text; each gets a slot number so a holder
 // can keep its compiled form beside the script.
+//
+// A block's text and lists live in arrays the whole script shares, in block
+// order, so a script of many blocks is a few allocations, not many per block.
 struct DialogScript {
     enum Test : int32_t {
         kEqual = 0,
@@ -44,16 +49,22 @@ struct DialogScript {
         std::string target;  // a label
         Condition condition;
     };
+    // A run [first, first + count) of one of the shared arrays.
+    struct Range {
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
     struct Block {
         bool hasActionName = false;
         std::string actionName;  // a command of the action libraries
         bool hasLabel = false;   // an empty label is still a label
         std::string label;
-        std::string text;  // trimmed, may be empty
-        std::vector<VariableAssignment> assignments;
-        std::vector<BranchOption> options;
+        uint32_t text = 0;  // offset of the trimmed, NUL-terminated text in texts
+        uint32_t textLength = 0;
+        Range assignments;
+        Range options;
         bool stopAtEnd = false;  // the flow does not fall through to the next block
-        std::vector<AutoLink> links;
+        Range links;
     };
 
     // The display text of a link's test; null outside 0..5.
@@ -62,9 +73,31 @@ struct DialogScript {
     // The label's block; -1 when no block has it. Labels compare byte by byte.
     int32_t FindLabel(const std::string& label) const;
 
+    // Valid until the script changes.
+    const char* TextOf(const Block& block) const { return texts.data() + block.text; }
+    std::string_view TextView(const Block& block) const { return {texts.data() + block.text, block.textLength}; }
+    std::span<const VariableAssignment> AssignmentsOf(const Block& block) const
+    {
+        return std::span(assignments).subspan(block.assignments.first, block.assignments.count);
+    }
+    std::span<const BranchOption> OptionsOf(const Block& block) const
+    {
+        return std::span(options).subspan(block.options.first, block.options.count);
+    }
+    std::span<const AutoLink> LinksOf(const Block& block) const
+    {
+        return std::span(links).subspan(block.links.first, block.links.count);
+    }
+    // Gives the block a new text (the old one stays in texts, unused).
+    void SetText(Block& block, std::string_view text);
+
     std::vector<Block> blocks;
     std::unordered_map<std::string, int32_t> labels;  // a later block with a label wins
-    int32_t expressionSlots = 0;                       // slots handed out to conditions and assignments
+    std::string texts;                                 // every block's text, each ended by a NUL
+    std::vector<VariableAssignment> assignments;
+    std::vector<BranchOption> options;
+    std::vector<AutoLink> links;
+    int32_t expressionSlots = 0;  // slots handed out to conditions and assignments
 };
 
 } // namespace KS

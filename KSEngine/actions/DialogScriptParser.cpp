@@ -29,20 +29,6 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
-void TrimInPlace(std::string& text)
-{
-    size_t end = text.size();
-    while (end > 0 && IsTrimmed(text[end - 1])) {
-        --end;
-    }
-    size_t start = 0;
-    while (start < end && IsTrimmed(text[start])) {
-        ++start;
-    }
-    text.erase(end);
-    text.erase(0, start);
-}
-
 // Pieces of a text cut at delimiters: the runs between them (empty runs
 // dropped) and each delimiter as a piece of its own, in order. Stops once it
 // holds limit pieces, so a caller that only tells counts apart reads no further.
@@ -129,8 +115,26 @@ int32_t TestOf(std::string_view op, std::string_view next)
     return DialogScript::kEqual;
 }
 
+// Lines holding "::", each an upper bound on the labels to come.
+size_t CountHeaders(std::string_view text)
+{
+    size_t count = 0;
+    for (size_t at = text.find("::"); at != std::string_view::npos; at = text.find("::", at + 2)) {
+        ++count;
+    }
+    return count;
+}
+
 class Reader {
 public:
+    explicit Reader(std::string_view text)
+    {
+        const size_t headers = CountHeaders(text);
+        mScript.blocks.reserve(headers + 1);
+        mScript.labels.reserve(headers);
+        mScript.texts.reserve(text.size() + 1);
+    }
+
     void Line(std::string_view line)
     {
         if (const size_t header = line.find("::"); header != std::string_view::npos) {
@@ -138,20 +142,24 @@ public:
             return;
         }
         if (!Directive(line)) {
-            mOpen.text.append(line);
+            mScript.texts.append(line);
         }
     }
-    void LineBreak() { mOpen.text.push_back('\n'); }
+    void LineBreak() { mScript.texts.push_back('\n'); }
 
     DialogScript Finish()
     {
         if (mOpen.hasLabel || mOpen.hasActionName) {
-            Close(!mChoices.empty());
+            Close(PendingChoices());
+        } else {
+            Drop();
         }
         return std::move(mScript);
     }
 
 private:
+    bool PendingChoices() const { return mScript.options.size() > mOptionStart; }
+
     void Header(std::string_view rest)
     {
         rest = rest.substr(0, rest.find('['));
@@ -165,8 +173,11 @@ private:
     bool Directive(std::string_view line)
     {
         // Most lines are text: only a '[' first, or after spaces and tabs, can start a directive.
-        const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] != '[') {
+        size_t first = 0;
+        while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) {
+            ++first;
+        }
+        if (first == line.size() || line[first] != '[') {
             return false;
         }
         mPieces.Split(line, [](std::string_view text, size_t i) { return ByteDelimiter(text, i, '[', ']'); },
@@ -187,7 +198,7 @@ private:
             return Link(inner.substr(0, arrow), inner.substr(arrow + 2));
         }
         if (inner.find('=') == std::string_view::npos) {
-            Close(!mChoices.empty());
+            Close(PendingChoices());
             mOpen.hasActionName = true;
             mOpen.actionName.assign(inner);
             return true;
@@ -199,12 +210,12 @@ private:
     {
         mParts.Split(inner, [](std::string_view text, size_t i) { return ByteDelimiter(text, i, '|', '|'); }, 4);
         if (mParts.Count() == 3) {
-            mChoices.push_back({std::string(Trim(mParts[2])), std::string(Trim(mParts[0]))});
+            mScript.options.push_back({std::string(Trim(mParts[2])), std::string(Trim(mParts[0]))});
             return true;
         }
         if (mParts.Count() == 1) {
             const std::string both(Trim(inner));
-            mChoices.push_back({both, both});
+            mScript.options.push_back({both, both});
             return true;
         }
         return false;
@@ -216,7 +227,7 @@ private:
         if (target.empty()) {
             return false;
         }
-        DialogScript::AutoLink link;
+        DialogScript::AutoLink& link = mScript.links.emplace_back();
         link.target.assign(target);
         if (!condition.empty()) {
             mParts.Split(condition, ComparisonDelimiter, condition.size());
@@ -227,7 +238,6 @@ private:
                 link.condition.test = TestOf(mParts[1], mParts[2]);
             }
         }
-        mLinks.push_back(std::move(link));
         return true;
     }
 
@@ -237,58 +247,85 @@ private:
         if (mParts.Count() != 3) {
             return false;
         }
-        mAssignments.push_back({std::string(Trim(mParts[0])), std::string(Trim(mParts[2]))});
+        mScript.assignments.push_back({std::string(Trim(mParts[0])), std::string(Trim(mParts[2]))});
         return true;
     }
 
     int32_t NextSlot() { return mScript.expressionSlots++; }
 
+    static DialogScript::Range RangeSince(size_t first, size_t end)
+    {
+        return {uint32_t(first), uint32_t(end - first)};
+    }
+
     // Appends the open block when it holds anything but links, then opens an empty one.
     void Close(bool stopAtEnd)
     {
-        const bool keep = mOpen.hasActionName || mOpen.hasLabel || !mOpen.text.empty() || !mAssignments.empty() ||
-                          !mChoices.empty();
-        if (keep) {
-            DialogScript::Block& block = mScript.blocks.emplace_back(std::move(mOpen));
-            TrimInPlace(block.text);
-            block.stopAtEnd = stopAtEnd;
-            block.assignments = std::move(mAssignments);
-            block.options = std::move(mChoices);
-            block.links = std::move(mLinks);
-            for (DialogScript::VariableAssignment& assignment : block.assignments) {
-                assignment.valueSlot = NextSlot();
-            }
-            for (DialogScript::AutoLink& link : block.links) {
-                if (link.condition.conditional) {
-                    link.condition.leftSlot = NextSlot();
-                    link.condition.rightSlot = NextSlot();
-                }
-            }
-            if (block.hasLabel) {
-                mScript.labels.insert_or_assign(block.label, int32_t(mScript.blocks.size() - 1));
+        std::string& texts = mScript.texts;
+        const bool keep = mOpen.hasActionName || mOpen.hasLabel || texts.size() > mTextStart ||
+                          mScript.assignments.size() > mAssignmentStart || PendingChoices();
+        if (!keep) {
+            Drop();
+            return;
+        }
+        size_t begin = mTextStart;
+        size_t end = texts.size();
+        while (end > begin && IsTrimmed(texts[end - 1])) {
+            --end;
+        }
+        while (begin < end && IsTrimmed(texts[begin])) {
+            ++begin;
+        }
+        texts.resize(end);
+        texts.push_back('\0');
+        mOpen.text = uint32_t(begin);
+        mOpen.textLength = uint32_t(end - begin);
+        mOpen.stopAtEnd = stopAtEnd;
+        mOpen.assignments = RangeSince(mAssignmentStart, mScript.assignments.size());
+        mOpen.options = RangeSince(mOptionStart, mScript.options.size());
+        mOpen.links = RangeSince(mLinkStart, mScript.links.size());
+        for (size_t i = mAssignmentStart; i < mScript.assignments.size(); ++i) {
+            mScript.assignments[i].valueSlot = NextSlot();
+        }
+        for (size_t i = mLinkStart; i < mScript.links.size(); ++i) {
+            DialogScript::Condition& condition = mScript.links[i].condition;
+            if (condition.conditional) {
+                condition.leftSlot = NextSlot();
+                condition.rightSlot = NextSlot();
             }
         }
-        ResetOpen();
-        mAssignments.clear();
-        mChoices.clear();
-        mLinks.clear();
+        if (mOpen.hasLabel) {
+            mScript.labels.insert_or_assign(mOpen.label, int32_t(mScript.blocks.size()));
+        }
+        mScript.blocks.push_back(std::move(mOpen));
+        Open();
     }
 
-    // The open block emptied in place; a moved-from block keeps no text.
-    void ResetOpen()
+    // Forgets what the open block gathered and opens an empty one.
+    void Drop()
     {
-        mOpen.hasActionName = false;
-        mOpen.actionName.clear();
-        mOpen.hasLabel = false;
-        mOpen.label.clear();
-        mOpen.text.clear();
+        mScript.texts.resize(mTextStart);
+        mScript.assignments.resize(mAssignmentStart);
+        mScript.options.resize(mOptionStart);
+        mScript.links.resize(mLinkStart);
+        Open();
+    }
+
+    void Open()
+    {
+        mOpen = DialogScript::Block();
+        mTextStart = mScript.texts.size();
+        mAssignmentStart = mScript.assignments.size();
+        mOptionStart = mScript.options.size();
+        mLinkStart = mScript.links.size();
     }
 
     DialogScript mScript;
-    DialogScript::Block mOpen;  // its name, label and text as accumulated; the lists below fill it when it closes
-    std::vector<DialogScript::VariableAssignment> mAssignments;
-    std::vector<DialogScript::BranchOption> mChoices;
-    std::vector<DialogScript::AutoLink> mLinks;
+    DialogScript::Block mOpen;  // its name and label; its text and lists gather at the ends of the script's arrays
+    size_t mTextStart = 0;
+    size_t mAssignmentStart = 0;
+    size_t mOptionStart = 0;
+    size_t mLinkStart = 0;
     Pieces mPieces;
     Pieces mParts;
 };
@@ -297,7 +334,7 @@ private:
 
 DialogScript DialogScriptParser::Parse(std::string_view text)
 {
-    Reader reader;
+    Reader reader(text);
     size_t start = 0;
     while (start < text.size()) {
         const size_t end = text.find('\n', start);

@@ -174,7 +174,7 @@ TEST_F(DialogFlowComponentTest, BlockEditsStayInMemoryAndIgnoreIndicesOutside)
     }
     flow.SetBlockText(1, "Edited \xC3\xA9");
     flow.SetBlockActionName(0, "bow");
-    EXPECT_EQ(flow.GetBlocks()[1].text, "Edited \xC3\xA9");
+    EXPECT_STREQ(flow.GetScriptData().TextOf(flow.GetBlocks()[1]), "Edited \xC3\xA9");
     EXPECT_EQ(flow.GetBlocks()[0].actionName, "bow");
     const std::vector<int32_t> used = mScene.Root().Database().GetUniqueCharacters();
     EXPECT_NE(std::find(used.begin(), used.end(), 0xE9), used.end()) << "the edited text's characters are used";
@@ -184,7 +184,7 @@ TEST_F(DialogFlowComponentTest, BlockEditsStayInMemoryAndIgnoreIndicesOutside)
     flow.SaveToAsset();
     flow.ProcessText();
     EXPECT_EQ(flow.GetBlocks().size(), 2u);
-    EXPECT_EQ(flow.GetBlocks()[1].text, "Two.");
+    EXPECT_STREQ(flow.GetScriptData().TextOf(flow.GetBlocks()[1]), "Two.");
 }
 
 } // namespace

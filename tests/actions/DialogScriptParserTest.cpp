@@ -25,40 +25,43 @@ TEST(DialogScriptParserTest, TheConversationOfThreeBlocks)
     const DialogScript::Block& start = script.blocks[0];
     EXPECT_TRUE(start.hasLabel);
     EXPECT_FALSE(start.hasActionName);
-    EXPECT_EQ(start.text, "Hello there.");
+    EXPECT_EQ(script.TextView(start), "Hello there.");
     EXPECT_FALSE(start.stopAtEnd);
 
     const DialogScript::Block& wave = script.blocks[1];
     EXPECT_FALSE(wave.hasLabel);
     ASSERT_TRUE(wave.hasActionName);
     EXPECT_EQ(wave.actionName, "wave");
-    EXPECT_EQ(wave.text, "How are you?");
-    ASSERT_EQ(wave.assignments.size(), 1u);
-    EXPECT_EQ(wave.assignments[0].variable, "mood");
-    EXPECT_EQ(wave.assignments[0].value, "mood + 1");
-    ASSERT_EQ(wave.options.size(), 2u);
-    EXPECT_EQ(wave.options[0].target, "fine");
-    EXPECT_EQ(wave.options[0].text, "Fine");
-    EXPECT_EQ(wave.options[1].target, "bad");
-    EXPECT_EQ(wave.options[1].text, "Bad");
+    EXPECT_EQ(script.TextView(wave), "How are you?");
+    const auto assignments = script.AssignmentsOf(wave);
+    ASSERT_EQ(assignments.size(), 1u);
+    EXPECT_EQ(assignments[0].variable, "mood");
+    EXPECT_EQ(assignments[0].value, "mood + 1");
+    const auto options = script.OptionsOf(wave);
+    ASSERT_EQ(options.size(), 2u);
+    EXPECT_EQ(options[0].target, "fine");
+    EXPECT_EQ(options[0].text, "Fine");
+    EXPECT_EQ(options[1].target, "bad");
+    EXPECT_EQ(options[1].text, "Bad");
     EXPECT_TRUE(wave.stopAtEnd);
 
     const DialogScript::Block& fine = script.blocks[2];
     EXPECT_EQ(fine.label, "fine");
-    EXPECT_EQ(fine.text, "Glad to hear it.");
+    EXPECT_EQ(script.TextView(fine), "Glad to hear it.");
     EXPECT_FALSE(fine.stopAtEnd);
-    ASSERT_EQ(fine.links.size(), 2u);
-    EXPECT_EQ(fine.links[0].target, "bonus");
-    EXPECT_TRUE(fine.links[0].condition.conditional);
-    EXPECT_EQ(fine.links[0].condition.left, "score ");
-    EXPECT_EQ(fine.links[0].condition.test, DialogScript::kGreater);
-    EXPECT_EQ(fine.links[0].condition.right, " 3 ");
-    EXPECT_EQ(fine.links[1].target, "end");
-    EXPECT_FALSE(fine.links[1].condition.conditional);
+    const auto links = script.LinksOf(fine);
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].target, "bonus");
+    EXPECT_TRUE(links[0].condition.conditional);
+    EXPECT_EQ(links[0].condition.left, "score ");
+    EXPECT_EQ(links[0].condition.test, DialogScript::kGreater);
+    EXPECT_EQ(links[0].condition.right, " 3 ");
+    EXPECT_EQ(links[1].target, "end");
+    EXPECT_FALSE(links[1].condition.conditional);
 
     // Every expression has a slot of its own.
-    std::vector<int32_t> slots = {wave.assignments[0].valueSlot, fine.links[0].condition.leftSlot,
-                                  fine.links[0].condition.rightSlot};
+    std::vector<int32_t> slots = {assignments[0].valueSlot, links[0].condition.leftSlot,
+                                  links[0].condition.rightSlot};
     EXPECT_EQ(script.expressionSlots, 3);
     for (int32_t slot : slots) {
         EXPECT_GE(slot, 0);
@@ -118,14 +121,16 @@ TEST(DialogScriptParserTest, EachDirectiveAndTheLinesThatOnlyLookLikeOne)
         const DialogScript script = DialogScriptParser::Parse(std::string(":: A\n") + c.line + "\n");
         ASSERT_EQ(script.blocks.size(), 1u);
         const DialogScript::Block& block = script.blocks[0];
-        EXPECT_EQ(block.text, c.text);
-        ASSERT_EQ(int(block.options.size()), c.options);
+        EXPECT_EQ(script.TextView(block), c.text);
+        const auto options = script.OptionsOf(block);
+        ASSERT_EQ(int(options.size()), c.options);
         if (c.options > 0) {
-            EXPECT_EQ(block.options[0].text + "|" + block.options[0].target, c.choice);
+            EXPECT_EQ(options[0].text + "|" + options[0].target, c.choice);
         }
-        ASSERT_EQ(int(block.links.size()), c.links);
+        const auto links = script.LinksOf(block);
+        ASSERT_EQ(int(links.size()), c.links);
         if (c.links > 0) {
-            const DialogScript::Condition& condition = block.links[0].condition;
+            const DialogScript::Condition& condition = links[0].condition;
             EXPECT_EQ(condition.conditional, c.test >= 0);
             if (c.test >= 0) {
                 EXPECT_EQ(condition.test, c.test);
@@ -133,7 +138,7 @@ TEST(DialogScriptParserTest, EachDirectiveAndTheLinesThatOnlyLookLikeOne)
                 EXPECT_EQ(condition.right, c.right);
             }
         }
-        EXPECT_EQ(int(block.assignments.size()), c.assignments);
+        EXPECT_EQ(int(script.AssignmentsOf(block).size()), c.assignments);
     }
 }
 
@@ -165,7 +170,7 @@ TEST(DialogScriptParserTest, HeadersAndCommandsOpenBlocks)
         std::vector<std::string> got;
         for (const DialogScript::Block& block : script.blocks) {
             got.push_back((block.hasLabel ? block.label : "-") + "|" + (block.hasActionName ? block.actionName : "-") +
-                          "|" + block.text + "|" + (block.stopAtEnd ? "stop" : "go"));
+                          "|" + std::string(script.TextView(block)) + "|" + (block.stopAtEnd ? "stop" : "go"));
         }
         EXPECT_EQ(got, c.blocks);
     }
@@ -180,8 +185,8 @@ TEST(DialogScriptParserTest, ALaterLabelWinsAndLinksAloneMakeNoBlock)
     // A link's line break is text, so the links before the first header make a block of their own.
     const DialogScript links = DialogScriptParser::Parse("[-> A]\n[x > 1 -> A]\n:: A\n");
     ASSERT_EQ(links.blocks.size(), 2u);
-    EXPECT_EQ(links.blocks[0].links.size(), 2u);
-    EXPECT_EQ(links.blocks[0].text, "");
+    EXPECT_EQ(links.LinksOf(links.blocks[0]).size(), 2u);
+    EXPECT_EQ(links.TextView(links.blocks[0]), "");
     EXPECT_TRUE(links.blocks[0].stopAtEnd);
     EXPECT_EQ(links.expressionSlots, 2);
     // A link on the last line, with nothing to close it but the end, goes with its unlabelled block.
@@ -204,13 +209,15 @@ TEST(DialogScriptParserTest, TestTextsAreTheComparisonSigns)
 TEST(DialogScriptParserTest, HugeLinesAndManyLabelsParse)
 {
     const std::string longLine = ":: A\n" + std::string(4 << 20, 'x') + "\n";
-    EXPECT_EQ(DialogScriptParser::Parse(longLine).blocks[0].text.size(), size_t(4 << 20));
+    const DialogScript huge = DialogScriptParser::Parse(longLine);
+    EXPECT_EQ(huge.blocks[0].textLength, uint32_t(4 << 20));
+    EXPECT_EQ(std::string(huge.TextOf(huge.blocks[0])).size(), size_t(4 << 20));
 
     // Splits stop as soon as the count tells a directive from text.
     const std::string bars = ":: A\n[[" + std::string(1 << 20, '|') + "]]";
-    EXPECT_EQ(DialogScriptParser::Parse(bars).blocks[0].text.size(), size_t((1 << 20) + 4));
+    EXPECT_EQ(DialogScriptParser::Parse(bars).blocks[0].textLength, uint32_t((1 << 20) + 4));
     const std::string equals = ":: A\n[x" + std::string(1 << 20, '=') + "]";
-    EXPECT_EQ(DialogScriptParser::Parse(equals).blocks[0].text.size(), size_t((1 << 20) + 3));
+    EXPECT_EQ(DialogScriptParser::Parse(equals).blocks[0].textLength, uint32_t((1 << 20) + 3));
     std::string brackets = ":: A\n";
     for (int i = 0; i < (1 << 20); ++i) {
         brackets += "[]";
@@ -220,8 +227,8 @@ TEST(DialogScriptParserTest, HugeLinesAndManyLabelsParse)
 
     const std::string arrows = ":: A\n[" + std::string(1 << 20, '<') + " -> A]\n";
     const DialogScript compared = DialogScriptParser::Parse(arrows);
-    ASSERT_EQ(compared.blocks[0].links.size(), 1u);
-    EXPECT_EQ(compared.blocks[0].links[0].condition.test, DialogScript::kLess);
+    ASSERT_EQ(compared.LinksOf(compared.blocks[0]).size(), 1u);
+    EXPECT_EQ(compared.LinksOf(compared.blocks[0])[0].condition.test, DialogScript::kLess);
 
     std::string labels;
     for (int i = 0; i < 20000; ++i) {
