@@ -87,7 +87,9 @@ size_t ComparisonDelimiter(std::string_view text, size_t i)
     if (byte == '=' || byte == '<' || byte == '>' || byte == '!') {
         return 1;
     }
-    return text.substr(i, kNotEqualSign.size()) == kNotEqualSign ? kNotEqualSign.size() : 0;
+    // Its lead byte first: most bytes are not the start of the sign.
+    return byte == kNotEqualSign[0] && text.substr(i, kNotEqualSign.size()) == kNotEqualSign ? kNotEqualSign.size()
+                                                                                              : 0;
 }
 
 bool OnlySpacesAndTabs(std::string_view text)
