@@ -30,15 +30,18 @@ std::string_view Trim(std::string_view text)
 }
 
 // Pieces of a text cut at delimiters: the runs between them (empty runs
-// dropped) and each delimiter as a piece of its own, in order. Stops once it
-// holds limit pieces, so a caller that only tells counts apart reads no further.
+// dropped) and each delimiter as a piece of its own, in order. It keeps the
+// first kKept pieces and the last one, and counts them all up to a limit, so
+// a caller that only tells counts apart reads no further than it must, and
+// nothing is allocated.
 class Pieces {
 public:
+    static constexpr size_t kKept = 6;
+
     // delimiterAt(text, i) is the byte length of a delimiter starting at i, 0 for none.
     template <typename Delimiter>
     void Split(std::string_view text, Delimiter delimiterAt, size_t limit)
     {
-        mPieces.clear();
         mCount = 0;
         size_t runStart = 0;
         size_t i = 0;
@@ -63,16 +66,22 @@ public:
         }
     }
     size_t Count() const { return mCount; }
+    // One of the first kKept pieces.
     std::string_view operator[](size_t index) const { return mPieces[index]; }
+    std::string_view Last() const { return mLast; }
 
 private:
     void Add(std::string_view piece)
     {
-        mPieces.push_back(piece);
+        if (mCount < kKept) {
+            mPieces[mCount] = piece;
+        }
+        mLast = piece;
         ++mCount;
     }
 
-    std::vector<std::string_view> mPieces;
+    std::array<std::string_view, kKept> mPieces;
+    std::string_view mLast;
     size_t mCount = 0;
 };
 
@@ -236,7 +245,7 @@ private:
             if (mParts.Count() >= 3) {
                 link.condition.conditional = true;
                 link.condition.left.assign(mParts[0]);
-                link.condition.right.assign(mParts[mParts.Count() - 1]);
+                link.condition.right.assign(mParts.Last());
                 link.condition.test = TestOf(mParts[1], mParts[2]);
             }
         }
