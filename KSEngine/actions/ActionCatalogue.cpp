@@ -11,6 +11,7 @@
 #include "actions/CountChildrenAction.h"
 #include "actions/DebugBreakAction.h"
 #include "actions/DestroyObjectAction.h"
+#include "actions/DialogAction.h"
 #include "actions/FadeScreenAction.h"
 #include "actions/ManipulateListAction.h"
 #include "actions/ManipulateVariablesAction.h"
@@ -107,7 +108,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'CLOK', &SetClockAction::Factory, "Set Clock", "Set Clock Action", kNever, kControl},                           // SetClockAction
     {'CSSA', &ScreenShakeAction::Factory, "Shake Screen", "Shake Screen", kChoice, kVisual},                         // ScreenShakeAction
     {'DBBK', &DebugBreakAction::Factory, "Debug Break", "Debug Break", kAlways, kControl},                           // DebugBreakAction
-    {'DIAL', nullptr, "Control Dialog", "Control Dialog", kNever, kInteraction},                                     // DialogAction
+    {'DIAL', &DialogAction::Factory, "Control Dialog", "Control Dialog", kNever, kInteraction},                      // DialogAction
     {'FDSC', &FadeScreenAction::Factory, "Fade Screen", "Fade Screen", kChoice, kVisual},                            // FadeScreenAction
     {'FPAC', nullptr, "Follow Path", "Follow Path", kChoice, kAnimation},                                            // FollowPathAction
     {'KILO', &DestroyObjectAction::Factory, "Destroy Object", "Destroy Object", kNever, kControl},                                         // DestroyObjectAction

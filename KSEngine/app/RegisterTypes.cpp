@@ -6,6 +6,7 @@
 #include "actions/ActionCatalogue.h"
 #include "actions/ActionLibraryComponent.h"
 #include "actions/ActionMonitor.h"
+#include "actions/DialogFlowComponent.h"
 #include "actions/EventComponent.h"
 #include "app/ComponentSequenceOperations.h"
 #include "app/ProcessorRows.h"
@@ -100,7 +101,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'CNIM', &CameraComponent::Factory, "Camera"},   // CameraComponent
     {'TAGS', &TagComponent::Factory, "Tag"},         // TagComponent
     {'FOPA', nullptr, "Follow Path"},                // FollowPathComponent
-    {'DGFL', nullptr, "Dialog Flow"},                // DialogFlowComponent
+    {'DGFL', &DialogFlowComponent::Factory, "Dialog Flow"}, // DialogFlowComponent
     {'REFT', &RenderEffectComponent::Factory, "Effect Layer"}, // RenderEffectComponent
     {'RBND', &RenderBoundsComponent::Factory, "Render Bounds"}, // RenderBoundsComponent
     {'EVNT', &EventComponent::Factory, "Event"},     // EventComponent

@@ -41,7 +41,9 @@ const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', '
                                        'FLIP', 'PART', 'CLPV', 'FRAN', 'RBND', 'HTRG', 'TAGS', 'NTSC', 'FOCS',
                                        'ACTL', 'EVNT', 'NETC',
                                        // physics
-                                       'PHYS', 'PSHP', 'PSCN'};
+                                       'PHYS', 'PSHP', 'PSCN',
+                                       // dialog
+                                       'DGFL'};
 // Actions whose classes are part of the build; the action tests create every one of them.
 const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // interaction actions
@@ -58,7 +60,9 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // object and scene actions
                                          'ATOT', 'ATSP', 'ATSL', 'STEN', 'KILO', 'ATSS', 'ATCS', 'ATCM',
                                          // sessions
-                                         'NETA'};
+                                         'NETA',
+                                         // dialog
+                                         'DIAL'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {

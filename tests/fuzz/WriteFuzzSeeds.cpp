@@ -178,6 +178,11 @@ void WriteTexts(int32_t pool)
     Write("expression", "functions", std::string("max(1, min(2, 3)) + sqrt(16) + floor(2.5)"));
     Write("markup", "tags", std::string("Plain <b>bold</b> <color=#ff8800aa>warm</color> <size=2>big</size>"));
     Write("markup", "quotes", std::string("\xe2\x80\x9cSmart\xe2\x80\x9d <delay=0.5> \"plain\" <ref=score>"));
+    Write("dialog", "conversation",
+          std::string(":: Start\nHello there.\n[wave]\nHow are you?\n[mood = mood + 1]\n[[Fine|fine]]\n[[Bad|bad]]\n"
+                      ":: fine\nGlad to hear it.\n[score > 3 -> bonus]\n[-> end]\n"));
+    Write("dialog", "edges", std::string("Before\r\n:: Hub [tag] {x}\n  [[Go]]\n[x \xe2\x89\xa0 2 -> Hub]\n[x < -> Hub]\n"
+                                         "[x = 1 = 2]\n[[a]\n:: Hub\n"));
 }
 
 void WritePackage(const fs::path& scratch)

@@ -2,26 +2,37 @@
 // dark panel that types out the text database's "Passage" by its object's
 // clock, with a key sound per character, and a paginate text action, started
 // with the scene, that finishes or turns the page on a click and shows a
-// small arrow while the box waits. The key sound, a few milliseconds of a
+// small arrow while the box waits. After the passage a short conversation
+// (the dialog script Conversation.txt) plays in the same box and offers two
+// choices above the panel; clicking one picks it. The key sound, a few milliseconds of a
 // tone, and the images are made here by code; the font is the DejaVu Sans
 // the sample ships under Fonts/. Positions are for the sample's 1024 x 768
 // stage with its origin at the bottom left.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "actions/ActionLibraryComponent.h"
 #include "actions/ActionSequence.h"
+#include "actions/DialogAction.h"
+#include "actions/DialogFlowComponent.h"
 #include "actions/EventComponent.h"
 #include "actions/PaginateTextAction.h"
+#include "actions/SetTextAction.h"
 #include "app/RegisterTypes.h"
 #include "assets/FontAsset.h"
 #include "assets/SoundAsset.h"
+#include "components/ClickableComponent.h"
 #include "components/TextComponent.h"
 #include "core/AtomicFile.h"
+#include "core/Region.h"
+#include "data/TextAsset.h"
 #include "data/ValueReference.h"
+#include "data/VariableDatabase.h"
 #include "SampleArguments.h"
 #include "SampleScene.h"
 
@@ -31,6 +42,25 @@ using KS::Handle;
 
 constexpr const char* kKeySound = "Sounds/Key.wav";
 constexpr const char* kFont = "Fonts/DejaVuSans.ttf";
+constexpr const char* kConversation = "Conversation.txt";
+// The conversation after the passage: a question with two choices, and what
+// each leaves in the Conversation object's variables "choice" and "courage".
+constexpr const char* kConversationScript =
+    ":: Start\n"
+    "[choice = 0]\n"
+    "A stranger at the door holds out a lantern. \"Will you come down the old road with me tonight?\"\n"
+    "[[Take the lantern|road]]\n"
+    "[[Stay by the fire|fire]]\n"
+    ":: road\n"
+    "[choice = 1]\n"
+    "[courage = courage + 1]\n"
+    "You take the lantern and step out into the dark. The road is waiting.\n"
+    ":: fire\n"
+    "[choice = 2]\n"
+    "You shake your head. The stranger nods, and the door closes on the cold.\n";
+// The choice boxes above the panel, and their clickable half sizes.
+constexpr KS::Vector2 kChoiceSize{600.0f, 44.0f};
+constexpr float kChoiceY[] = {520.0f, 450.0f};
 // The box's size in stage units, and the panel's pixels (16 units each) around it.
 constexpr KS::Vector2 kBoxSize{800.0f, 200.0f};
 constexpr int32_t kPanelWidth = 54;
@@ -71,18 +101,22 @@ std::vector<uint8_t> KeyTick()
     return wav;
 }
 
-bool WriteKeySound(const std::filesystem::path& folder)
+bool WriteFile(const std::filesystem::path& file, const uint8_t* bytes, size_t size)
 {
-    const std::filesystem::path file = folder / kKeySound;
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    const std::vector<uint8_t> wav = KeyTick();
-    if (!KS::AtomicFile::Replace(file.c_str(), wav.data(), wav.size())) {
+    if (!KS::AtomicFile::Replace(file.c_str(), bytes, size)) {
         std::fprintf(stderr, "write-text-scene: %s was not written\n", file.c_str());
         return false;
     }
     std::printf("Wrote %s\n", file.c_str());
     return true;
+}
+
+bool WriteKeySound(const std::filesystem::path& folder)
+{
+    const std::vector<uint8_t> wav = KeyTick();
+    return WriteFile(folder / kKeySound, wav.data(), wav.size());
 }
 
 // A dark blue panel with a lighter rim.
@@ -96,6 +130,81 @@ uint32_t PanelPixel(int32_t x, int32_t y)
 uint32_t ArrowPixel(int32_t x, int32_t y)
 {
     return std::abs(2 * x - 7) <= 8 - 2 * y ? Rgba(240, 210, 110) : Rgba(0, 0, 0, 0);
+}
+
+// A control dialog action of that operation on the conversation, appended to the sequence.
+bool AddControl(const Handle<KS::ActionSequence>& sequence, const Handle<KS::GameObject>& conversation,
+                int32_t operation, int32_t choice)
+{
+    Handle<KS::DialogAction> control =
+        KS::HandleCast<KS::DialogAction>(sequence->AddAction(KS::DialogAction::kTypeIdentifier));
+    if (!control.Valid()) {
+        return false;
+    }
+    control->GetTarget()->SetValue(conversation->GetIdentifier());
+    control->SetOperation(operation);
+    control->GetChoice() = KS::ValueReference(double(choice));
+    return true;
+}
+
+// A choice box: empty until the dialog fills it, and a click on it picks its choice and empties both boxes.
+Handle<KS::GameObject> AddChoice(const SampleScene& scene, int32_t index, const Handle<KS::FontAsset>& font)
+{
+    const std::string name = "Choice " + std::to_string(index + 1);
+    Handle<KS::GameObject> choice = scene.AddObject(name.c_str(), {512.0f, kChoiceY[index]}, 3);
+    const float halfWidth = kChoiceSize.x / 2.0f;
+    const float halfHeight = kChoiceSize.y / 2.0f;
+    choice->SetBounds(KS::Region{{{-halfWidth, -halfHeight}, {-halfWidth, halfHeight}, {halfWidth, halfHeight},
+                                  {halfWidth, -halfHeight}}});
+    Handle<KS::TextComponent> box = choice->AddComponent<KS::TextComponent>();
+    box->SetFont(font);
+    box->SetFontSize(26);
+    box->SetTextBoxSize(kChoiceSize);
+    box->SetJustification(KS::TextComponent::kCenter);
+    box->SetTypeOut(false);
+    box->SetDefaultColor(KS::Color{1.0f, 0.85f, 0.45f, 1.0f});
+    choice->AddComponent<KS::ClickableComponent>()->SetTrigger(KS::ClickableComponent::kClick);
+    return choice;
+}
+
+// The dialog flow, its choices, and the start of the dialog once the passage's pages are done.
+bool AddConversation(const SampleScene& scene, const std::filesystem::path& folder,
+                     const Handle<KS::GameObject>& passage, const Handle<KS::GameObject>& next,
+                     const Handle<KS::FontAsset>& font, const Handle<KS::ActionSequence>& start)
+{
+    if (!WriteFile(folder / kConversation, reinterpret_cast<const uint8_t*>(kConversationScript),
+                   std::strlen(kConversationScript))) {
+        return false;
+    }
+    Handle<KS::GameObject> conversation = scene.AddObject("Conversation", {512.0f, 384.0f}, 0);
+    conversation->GetVariables()->Create("choice", 0.0);
+    conversation->GetVariables()->Create("courage", 0.0);
+    // The flow advances only with a library to run block commands from; this script names none.
+    conversation->AddComponent<KS::ActionLibraryComponent>();
+    Handle<KS::TextAsset> script = scene.Make<KS::TextAsset>();
+    script->SetPath(kConversation);
+    Handle<KS::DialogFlowComponent> flow = conversation->AddComponent<KS::DialogFlowComponent>();
+    flow->SetScript(script);
+    flow->GetTextBox()->SetValue(passage->GetIdentifier());
+    flow->GetClickToContinue()->SetValue(next->GetIdentifier());
+    flow->AddActionLibrary(conversation->GetIdentifier());
+    const Handle<KS::GameObject> choices[] = {AddChoice(scene, 0, font), AddChoice(scene, 1, font)};
+    for (int32_t i = 0; i < 2; ++i) {
+        flow->AddChoiceSlot(choices[i]->GetIdentifier(), choices[i]->GetIdentifier());
+        const Handle<KS::ActionSequence>& click = choices[i]->GetComponent<KS::ClickableComponent>()->GetActions();
+        if (!AddControl(click, conversation, KS::DialogAction::kSelectChoice, i)) {
+            return false;
+        }
+        for (const Handle<KS::GameObject>& emptied : choices) {
+            Handle<KS::SetTextAction> clear =
+                KS::HandleCast<KS::SetTextAction>(click->AddAction(KS::SetTextAction::kTypeIdentifier));
+            if (!clear.Valid()) {
+                return false;
+            }
+            clear->GetTarget()->SetValue(emptied->GetIdentifier());
+        }
+    }
+    return AddControl(start, conversation, KS::DialogAction::kStartDialog, 0);
 }
 
 bool Write(const SampleScene& scene, const std::filesystem::path& folder)
@@ -132,15 +241,16 @@ bool Write(const SampleScene& scene, const std::filesystem::path& folder)
         return false;
     }
     pager->ManualSetup(object, next, true, true);
-    return true;
+    return AddConversation(scene, folder, object, next, font, start->GetSequence());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const SampleArguments arguments(argc, argv, "write-text-scene",
-                                    "Text.sne, its images (under Images/) and its key sound (under Sounds/)");
+    const SampleArguments arguments(
+        argc, argv, "write-text-scene",
+        "Text.sne, its images (under Images/), its key sound (under Sounds/) and its dialog script Conversation.txt");
     if (!arguments.Proceed()) {
         return arguments.ExitStatus();
     }
