@@ -104,6 +104,7 @@ int32_t SoundManager::AllocateChannel(const Handle<SoundAsset>& sound, SampleTyp
     sample.paused.store(false);
     sample.looping.store(false);
     sample.sound = sound;
+    ++sample.generation;
     sample.mixVolume.store(1.0f);
     sample.mixPitch.store(1.0f);
     sample.volume = ValueReference(1.0);
@@ -244,6 +245,11 @@ int32_t SoundManager::GetState(int32_t channel) const
     return ValidChannel(channel) ? mChannels[channel].state.load() : -1;
 }
 
+uint32_t SoundManager::GetGeneration(int32_t channel) const
+{
+    return ValidChannel(channel) ? mChannels[channel].generation : 0;
+}
+
 void SoundManager::Pause(int32_t channel)
 {
     if (ValidChannel(channel)) {
@@ -373,6 +379,22 @@ int32_t SoundManager::PlayExclusive(const Handle<SoundAsset>& sound, SampleType 
         if (ValidChannel(started)) {
             FadeToVolume(started, ValueReference(1.0), seconds);
         }
+    }
+    return mExclusiveChannels[size_t(exclusive)];
+}
+
+int32_t SoundManager::StartExclusive(const Handle<SoundAsset>& sound, SampleType type, int32_t exclusive,
+                                     float seconds)
+{
+    const int32_t before = GetExclusiveSlotChannel(exclusive);
+    const int32_t after = PlayExclusive(sound, type, exclusive, seconds);
+    return after != before ? after : -1;
+}
+
+int32_t SoundManager::GetExclusiveSlotChannel(int32_t exclusive) const
+{
+    if (exclusive < 0 || size_t(exclusive) >= mExclusiveChannels.size()) {
+        return -1;
     }
     return mExclusiveChannels[size_t(exclusive)];
 }

@@ -39,7 +39,8 @@ const int32_t kImportSettingsTypes[] = {'IAIS', 'ASIS', 'AAIS', 'FAIS'};
 // The ids whose classes are built: their factories make real objects.
 const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', 'CLIK', 'SNIP', 'CNIM', 'CSHK', 'REFT', 'OUTL',
                                        'FLIP', 'PART', 'CLPV', 'FRAN', 'RBND', 'HTRG', 'TAGS', 'NTSC', 'FOCS',
-                                       'ACTL', 'EVNT', 'NETC'};
+                                       'ACTL', 'EVNT', 'NETC',
+                                       'SNDC'};
 // Actions whose classes are part of the build; the action tests create every one of them.
 const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // interaction actions
@@ -47,6 +48,8 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // logic, variable, list and object actions
                                          'ATCC', 'ATCV', 'ATML', 'ATMV', 'ATRL', 'ATRP', 'ATSV', 'ATSW', 'ATWV',
                                          'CLOK', 'STCO',
+                                         // sound and platform actions
+                                         'ATPS', 'ATSM', 'VOLM', 'SAVE', 'SVUI', 'ATAW', 'ATOU', 'QUIT', 'ATSA',
                                          // text actions
                                          'ATST', 'ATDB', 'ATWX', 'ATPG',
                                          // triggers
