@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -10,9 +13,7 @@
 #include "platform/SDLAudioOutput.h"
 
 // The SDL audio output with an ear on it: every block the mixer hands to SDL
-// is copied, so a test reads what a player would hear. While a tap is
-// installed every sound device plays through one; run under SDL's dummy
-// driver, which needs no sound card and pulls blocks in real time.
+// is copied, so a test reads what a player would hear.
 class MixerTap : public KS::AudioOutput {
 public:
     MixerTap() = default;
@@ -24,8 +25,19 @@ public:
         float right = 0.0f;
     };
 
-    static void Install() { KS::SoundDevice_Default::SetOutputFactory(&Create); }
-    static void Uninstall() { KS::SoundDevice_Default::SetOutputFactory(nullptr); }
+    // While it lives, every sound device plays through a tap on SDL's dummy
+    // driver, which needs no sound card and pulls blocks in real time.
+    class Installed {
+    public:
+        Installed()
+        {
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            KS::SoundDevice_Default::SetOutputFactory(&Create);
+        }
+        ~Installed() { KS::SoundDevice_Default::SetOutputFactory(nullptr); }
+        Installed(const Installed&) = delete;
+        Installed& operator=(const Installed&) = delete;
+    };
     // The tap open now; null when no device plays.
     static MixerTap* Current() { return sCurrent; }
 
@@ -54,12 +66,18 @@ public:
     std::vector<Frame> Listen(int count)
     {
         std::unique_lock<std::mutex> lock(mMutex);
-        mHeard.clear();
-        mListening = true;
+        const uint64_t start = mWritten;
         const int until = mBlocks + count;
-        const bool heard = mArrived.wait_for(lock, kGuard, [&] { return mBlocks >= until; });
-        mListening = false;
-        return heard ? mHeard : std::vector<Frame>();
+        if (!mArrived.wait_for(lock, kGuard, [&] { return mBlocks >= until; })) {
+            return {};
+        }
+        return CopySince(start);
+    }
+    // The last frames frames heard, up to a second and a half.
+    std::vector<Frame> Recent(uint64_t frames)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return CopySince(mWritten > frames ? mWritten - frames : 0);
     }
     // What plays steadily now: the last of three blocks, so a volume change
     // ramped across the first has settled.
@@ -71,6 +89,19 @@ public:
 
 private:
     static constexpr std::chrono::seconds kGuard{20};
+    static constexpr uint64_t kRingFrames = 72000;
+
+    // The caller holds the mutex.
+    std::vector<Frame> CopySince(uint64_t start) const
+    {
+        start = std::max(start, mWritten > kRingFrames ? mWritten - kRingFrames : 0);
+        std::vector<Frame> frames;
+        frames.reserve(size_t(mWritten - start));
+        for (uint64_t n = start; n < mWritten; ++n) {
+            frames.push_back(mRing[n % kRingFrames]);
+        }
+        return frames;
+    }
 
     static KS::AudioOutput* Create() { return new MixerTap(); }
     static void Render(void* self, float* output, unsigned frames)
@@ -78,8 +109,8 @@ private:
         auto* tap = static_cast<MixerTap*>(self);
         tap->mCallback(tap->mUserData, output, frames);
         std::lock_guard<std::mutex> lock(tap->mMutex);
-        for (unsigned frame = 0; tap->mListening && frame < frames; ++frame) {
-            tap->mHeard.push_back(Frame{output[frame * 2], output[frame * 2 + 1]});
+        for (unsigned frame = 0; frame < frames; ++frame) {
+            tap->mRing[tap->mWritten++ % kRingFrames] = Frame{output[frame * 2], output[frame * 2 + 1]};
         }
         ++tap->mBlocks;
         tap->mArrived.notify_all();
@@ -92,7 +123,7 @@ private:
     void* mUserData = nullptr;
     std::mutex mMutex;
     std::condition_variable mArrived;
-    std::vector<Frame> mHeard;  // since the running Listen began
-    bool mListening = false;
+    std::vector<Frame> mRing = std::vector<Frame>(kRingFrames);  // the last frames heard
+    uint64_t mWritten = 0;  // frames heard since the tap opened
     int mBlocks = 0;
 };

@@ -34,7 +34,7 @@ public:
     // Every level a test compares comes through the float mixer exactly but for rounding.
     static constexpr float kTolerance = 1e-4f;
 
-    SoundRoom() : mInstalled(InstallTap()), mRoot(KS::AppRoot::kModePlayer, mFolder.Path())
+    SoundRoom() : mRoot(KS::AppRoot::kModePlayer, mFolder.Path())
     {
         mMonitor = mRoot.Make<KS::ActionMonitor>();
         Root().Set<KS::ActionMonitor>(mMonitor);
@@ -45,11 +45,7 @@ public:
         Root().Set<KS::SoundManager>(mSound);
         mScene = mRoot.MakeCurrentScene();
     }
-    ~SoundRoom()
-    {
-        mScene.Clear();
-        MixerTap::Uninstall();
-    }
+    ~SoundRoom() { mScene.Clear(); }
     SoundRoom(const SoundRoom&) = delete;
     SoundRoom& operator=(const SoundRoom&) = delete;
 
@@ -153,16 +149,8 @@ public:
     }
 
 private:
-    // No sound card needed: the dummy driver pulls blocks on its own thread.
-    static bool InstallTap()
-    {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        MixerTap::Install();
-        return true;
-    }
-
+    MixerTap::Installed mTap;
     TempFolder mFolder;
-    bool mInstalled;
     SceneTest::SceneTestRoot mRoot;
     KS::Handle<KS::ActionMonitor> mMonitor;
     KS::Handle<KS::SoundManager> mSound;

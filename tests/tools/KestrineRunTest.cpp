@@ -39,6 +39,7 @@ protected:
                 {"WAYLAND_DISPLAY", ""},
                 {"TMPDIR", mFolder / "tmp"},
                 {"XDG_STATE_HOME", mFolder / "state"},
+                {"XDG_DATA_HOME", mFolder / "data"},
                 {"HOME", mFolder / "home"},
                 {"ASAN_OPTIONS", "halt_on_error=1:abort_on_error=0:detect_leaks=0:strict_string_checks=1"}};
     }
@@ -146,6 +147,31 @@ TEST_F(KestrineRunTest, TheDebugLogGoesToTheStateFolderOrBesideItsNameAndNothing
     struct stat folder {};
     ASSERT_EQ(stat((mFolder / "state/Kestrine").c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u) << "the state folder is the user's own";
+}
+
+// The game's save slots go to the user's data folder, private to the user.
+TEST_F(KestrineRunTest, SaveGamesGoToTheUsersDataFolder)
+{
+    const struct {
+        const char* name;
+        ProgramRun::Environment changes;
+        std::string folder;
+    } cases[] = {
+        {"the data folder", {}, mFolder / "data/Kestrine/Saves/Sample"},
+        {"no XDG_DATA_HOME", {{"XDG_DATA_HOME", ""}}, mFolder / "home/.local/share/Kestrine/Saves/Sample"},
+        {"a relative XDG_DATA_HOME, which counts for none",
+         {{"XDG_DATA_HOME", "data"}},
+         mFolder / "home/.local/share/Kestrine/Saves/Sample"},
+    };
+    for (const auto& test : cases) {
+        ProgramRun run = Run({"--frames", "2", kSample}, test.changes);
+        ASSERT_EQ(run.status, 0) << test.name << "\n" << run.output;
+        EXPECT_NE(run.output.find("Save games: " + test.folder + "\n"), std::string::npos) << test.name << "\n"
+                                                                                          << run.output;
+        struct stat folder {};
+        ASSERT_EQ(stat(test.folder.c_str(), &folder), 0) << test.name;
+        EXPECT_EQ(folder.st_mode & 0777, 0700u) << test.name << ": the save folder is the user's own";
+    }
 }
 
 TEST_F(KestrineRunTest, AScreenshotThatCannotBeWrittenIsReportedBeforeTheFramesRun)

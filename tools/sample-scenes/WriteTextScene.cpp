@@ -20,7 +20,6 @@
 #include "assets/FontAsset.h"
 #include "assets/SoundAsset.h"
 #include "components/TextComponent.h"
-#include "core/AtomicFile.h"
 #include "data/ValueReference.h"
 #include "SampleArguments.h"
 #include "SampleScene.h"
@@ -29,60 +28,21 @@ namespace {
 
 using KS::Handle;
 
-constexpr const char* kKeySound = "Sounds/Key.wav";
 constexpr const char* kFont = "Fonts/DejaVuSans.ttf";
 // The box's size in stage units, and the panel's pixels (16 units each) around it.
 constexpr KS::Vector2 kBoxSize{800.0f, 200.0f};
 constexpr int32_t kPanelWidth = 54;
 constexpr int32_t kPanelHeight = 15;
 
-void PutLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        bytes.push_back(uint8_t(value >> (8 * i)));
-    }
-}
-
-// A 16-bit mono WAV of 12 ms of a 1500 Hz tone fading out: a soft tick.
-std::vector<uint8_t> KeyTick()
+// 12 ms of a 1500 Hz tone fading out at 22050 Hz: a soft tick.
+KS::Handle<KS::SoundAsset> WriteKeySound(const SampleScene& scene)
 {
     constexpr uint32_t kRate = 22050;
     constexpr uint32_t kSamples = kRate * 12 / 1000;
-    std::vector<uint8_t> wav;
-    const auto text = [&wav](const char* four) { wav.insert(wav.end(), four, four + 4); };
-    text("RIFF");
-    PutLittleEndian(wav, 36 + kSamples * 2, 4);
-    text("WAVE");
-    text("fmt ");
-    PutLittleEndian(wav, 16, 4);
-    PutLittleEndian(wav, 1, 2);  // PCM
-    PutLittleEndian(wav, 1, 2);  // mono
-    PutLittleEndian(wav, kRate, 4);
-    PutLittleEndian(wav, kRate * 2, 4);
-    PutLittleEndian(wav, 2, 2);
-    PutLittleEndian(wav, 16, 2);
-    text("data");
-    PutLittleEndian(wav, kSamples * 2, 4);
-    for (uint32_t i = 0; i < kSamples; ++i) {
+    return scene.Sounds().Write("Key.wav", kRate, kSamples, [](uint32_t i) {
         const double fade = 1.0 - double(i) / kSamples;
-        const double sample = 9000.0 * fade * std::sin(2.0 * M_PI * 1500.0 * i / kRate);
-        PutLittleEndian(wav, uint32_t(int32_t(std::lround(sample))) & 0xffffu, 2);
-    }
-    return wav;
-}
-
-bool WriteKeySound(const std::filesystem::path& folder)
-{
-    const std::filesystem::path file = folder / kKeySound;
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    const std::vector<uint8_t> wav = KeyTick();
-    if (!KS::AtomicFile::Replace(file.c_str(), wav.data(), wav.size())) {
-        std::fprintf(stderr, "write-text-scene: %s was not written\n", file.c_str());
-        return false;
-    }
-    std::printf("Wrote %s\n", file.c_str());
-    return true;
+        return 9000.0 * fade * std::sin(2.0 * M_PI * 1500.0 * i / kRate);
+    });
 }
 
 // A dark blue panel with a lighter rim.
@@ -98,11 +58,12 @@ uint32_t ArrowPixel(int32_t x, int32_t y)
     return std::abs(2 * x - 7) <= 8 - 2 * y ? Rgba(240, 210, 110) : Rgba(0, 0, 0, 0);
 }
 
-bool Write(const SampleScene& scene, const std::filesystem::path& folder)
+bool Write(const SampleScene& scene)
 {
     const Handle<KS::ImageAsset> panel = scene.Images().Write("TextPanel.png", kPanelWidth, kPanelHeight, PanelPixel);
     const Handle<KS::ImageAsset> arrow = scene.Images().Write("NextArrow.png", 8, 5, ArrowPixel);
-    if (!panel.Valid() || !arrow.Valid() || !WriteKeySound(folder)) {
+    const Handle<KS::SoundAsset> tick = WriteKeySound(scene);
+    if (!panel.Valid() || !arrow.Valid() || !tick.Valid()) {
         return false;
     }
     scene.AddImage("Panel", {512.0f, 200.0f}, 0, panel, 16.0f);
@@ -111,8 +72,6 @@ bool Write(const SampleScene& scene, const std::filesystem::path& folder)
 
     Handle<KS::FontAsset> font = scene.Make<KS::FontAsset>();
     font->SetPath(kFont);
-    Handle<KS::SoundAsset> tick = scene.Make<KS::SoundAsset>();
-    tick->SetPath(kKeySound);
     Handle<KS::GameObject> object = scene.AddObject("Passage", {512.0f, 200.0f}, 1);
     Handle<KS::TextComponent> box = object->AddComponent<KS::TextComponent>();
     box->SetFont(font);
@@ -146,5 +105,5 @@ int main(int argc, char** argv)
     }
     KS::RegisterTypes();
     const SampleScene scene("write-text-scene", arguments.Folder());
-    return Write(scene, arguments.Folder()) && scene.Save("Text.sne") ? 0 : 1;
+    return Write(scene) && scene.Save("Text.sne") ? 0 : 1;
 }
