@@ -78,30 +78,49 @@ void SoundComponent::SetAudioSet(const Handle<AudioSetAsset>& set)
 void SoundComponent::Stop()
 {
     if (Handle<SoundManager> sound = Mixer(); sound.Valid()) {
-        mChannel.Stop(*sound);
-        mNextChannel.Stop(*sound);
+        Stop(*sound);
     }
     mChannel.Clear();
     mNextChannel.Clear();
 }
 
+void SoundComponent::Stop(SoundManager& sound)
+{
+    mChannel.Stop(sound);
+    mNextChannel.Stop(sound);
+}
+
 bool SoundComponent::Playing() const
 {
     Handle<SoundManager> sound = Mixer();
-    return sound.Valid() && mChannel.Playing(*sound);
+    return sound.Valid() && Playing(*sound);
 }
 
 void SoundComponent::Pause()
 {
-    if (Handle<SoundManager> sound = Mixer(); sound.Valid() && mChannel.Playing(*sound)) {
-        sound->Pause(mChannel.Index());
+    if (Handle<SoundManager> sound = Mixer(); sound.Valid()) {
+        Pause(*sound);
+    }
+}
+
+void SoundComponent::Pause(SoundManager& sound)
+{
+    if (mChannel.Playing(sound)) {
+        sound.Pause(mChannel.Index());
     }
 }
 
 void SoundComponent::Resume()
 {
-    if (Handle<SoundManager> sound = Mixer(); sound.Valid() && mChannel.Playing(*sound)) {
-        sound->Resume(mChannel.Index());
+    if (Handle<SoundManager> sound = Mixer(); sound.Valid()) {
+        Resume(*sound);
+    }
+}
+
+void SoundComponent::Resume(SoundManager& sound)
+{
+    if (mChannel.Playing(sound)) {
+        sound.Resume(mChannel.Index());
     }
 }
 
@@ -114,49 +133,69 @@ void SoundComponent::ApplyLevels(SoundManager& sound, int32_t channel) const
 
 void SoundComponent::Play()
 {
-    Stop();
-    Handle<SoundManager> sound = Mixer();
+    if (Handle<SoundManager> sound = Mixer(); sound.Valid()) {
+        Play(*sound);
+    } else {
+        Stop();
+    }
+}
+
+void SoundComponent::Play(SoundManager& sound)
+{
+    Stop(sound);
     Handle<SoundAsset> next = mSource.NextSound();
-    if (!sound.Valid() || !next.Valid()) {
+    if (!next.Valid()) {
         return;
     }
     const auto type = SoundManager::SampleType(mSampleType);
     const bool exclusive = type == SoundManager::kMusic || type == SoundManager::kVoice;
-    const int32_t channel = exclusive ? sound->StartExclusive(next, type, SoundManager::kMusicExclusive,
-                                                              SoundManager::kMusicHandOverSeconds)
-                                      : sound->Play(next, SoundManager::kSoundEffect);
+    const int32_t channel = exclusive ? sound.StartExclusive(next, type, SoundManager::kMusicExclusive,
+                                                             SoundManager::kMusicHandOverSeconds)
+                                      : sound.Play(next, SoundManager::kSoundEffect);
     if (channel < 0) {
         return;
     }
-    mChannel.Hold(*sound, channel);
-    ApplyLevels(*sound, channel);
-    sound->SetLooping(channel, !mSource.HasAudioSet());
+    mChannel.Hold(sound, channel);
+    ApplyLevels(sound, channel);
+    sound.SetLooping(channel, !mSource.HasAudioSet());
 }
 
 void SoundComponent::QueueNext()
 {
-    Handle<SoundManager> sound = Mixer();
-    if (!sound.Valid() || !mNextChannel.Empty() || !mSource.HasAudioSet() || mChannel.Empty()) {
+    if (Handle<SoundManager> sound = Mixer(); sound.Valid()) {
+        QueueNext(*sound);
+    }
+}
+
+void SoundComponent::QueueNext(SoundManager& sound)
+{
+    if (!mNextChannel.Empty() || !mSource.HasAudioSet() || mChannel.Empty()) {
         return;
     }
     Handle<SoundAsset> next = mSource.NextSound();
     if (!next.Valid()) {
         return;
     }
-    const int32_t channel = sound->SetNextSound(next, mChannel.Index(), SoundManager::SampleType(mSampleType));
+    const int32_t channel = sound.SetNextSound(next, mChannel.Index(), SoundManager::SampleType(mSampleType));
     if (channel >= 0) {
-        mNextChannel.Hold(*sound, channel);
-        ApplyLevels(*sound, channel);
+        mNextChannel.Hold(sound, channel);
+        ApplyLevels(sound, channel);
     }
 }
 
 void SoundComponent::AdvanceQueue()
 {
-    Handle<SoundManager> sound = Mixer();
-    if (!sound.Valid() || mNextChannel.Empty() || mChannel.Playing(*sound)) {
+    if (Handle<SoundManager> sound = Mixer(); sound.Valid()) {
+        AdvanceQueue(*sound);
+    }
+}
+
+void SoundComponent::AdvanceQueue(const SoundManager& sound)
+{
+    if (mNextChannel.Empty() || mChannel.Playing(sound)) {
         return;
     }
-    if (mNextChannel.Playing(*sound)) {
+    if (mNextChannel.Playing(sound)) {
         mChannel = mNextChannel;
         mNextChannel.Clear();
     }
@@ -171,7 +210,9 @@ int32_t SoundComponent::Serialize(const Handle<Archive>& archive, int32_t parent
     }
     AddChildReference(*archive, kVolumeTag, entry, mVolume);
     AddChildValue(*archive, kTypeTag, entry, mSampleType);
-    CopyStringToArchive(archive, kPathTag, mSource.GetPath().c_str(), entry);
+    // A lone zero byte when no file is chosen.
+    const std::string& path = mSource.GetPath();
+    archive->Add(kPathTag, entry, path.c_str(), path.size() + 1, true);
     return entry;
 }
 

@@ -31,21 +31,33 @@ public:
     void SetSound(const Handle<SoundAsset>& sound);
     void SetAudioSet(const Handle<AudioSetAsset>& set);
     void SetVolume(const ValueReference& volume) { mVolume = volume; }
+    const ValueReference& GetVolume() const { return mVolume; }
     void SetSampleType(int32_t type) { mSampleType = type; }
     int32_t GetSampleType() const { return mSampleType; }
     const SoundSource& GetSource() const { return mSource; }
 
+    // Each on the root's mixer, or on the one given (the sound processor
+    // passes the mixer it looked up once for the frame); without a mixer
+    // nothing plays and Stop only forgets the channels.
+
     // Starts afresh: music and voice take exclusive channel 0, sound effects
     // any free channel; a single sound loops, audio-set sounds do not.
     void Play();
+    void Play(SoundManager& sound);
     void Stop();
+    void Stop(SoundManager& sound);
     bool Playing() const;
+    bool Playing(const SoundManager& sound) const { return mChannel.Playing(sound); }
     void Pause();
+    void Pause(SoundManager& sound);
     void Resume();
+    void Resume(SoundManager& sound);
     // Queues the set's next sound behind the one playing, once.
     void QueueNext();
+    void QueueNext(SoundManager& sound);
     // Adopts the queued channel once the current one has ended.
     void AdvanceQueue();
+    void AdvanceQueue(const SoundManager& sound);
 
     // -1 when nothing is held.
     int32_t GetChannel() const { return mChannel.Index(); }

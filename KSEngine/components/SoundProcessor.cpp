@@ -18,9 +18,10 @@ void SoundProcessor::Process()
 {
     RootServices root(GetPool());
     Handle<SoundManager> sound = root.Get<SoundManager>();
-    if (sound.Valid()) {
-        sound->Update();
+    if (!sound.Valid()) {
+        return;
     }
+    sound->Update();
     Handle<TimeManager> time = root.Get<TimeManager>();
     for (int32_t i = 0; i < GetCount(); ++i) {
         Handle<GameObject> object = GetObjectAt(i);
@@ -28,22 +29,22 @@ void SoundProcessor::Process()
         if (!object.Valid() || !component.Valid()) {
             continue;
         }
-        component->AdvanceQueue();
+        component->AdvanceQueue(*sound);
         const bool enabled = object->GetEnabled();
-        const bool playing = component->Playing();
+        const bool playing = component->Playing(*sound);
         if (enabled && !playing) {
-            component->Play();
+            component->Play(*sound);
         } else if (!enabled && playing) {
-            component->Stop();
+            component->Stop(*sound);
         } else if (enabled) {
             // A stopped clock holds the sound where it is; any other scale, negative too, lets it run.
             const float scale = time.Valid() ? time->GetClock(ObjectClock::FindIdentifier(*object)).scale : 1.0f;
             if (scale == 0.0f) {
-                component->Pause();
+                component->Pause(*sound);
             } else {
-                component->Resume();
+                component->Resume(*sound);
             }
-            component->QueueNext();
+            component->QueueNext(*sound);
         }
     }
 }

@@ -431,7 +431,8 @@ private:
     static void SetWindowMode(int mode)
     {
         if (sWindow == nullptr) {
-            std::printf("The game asked for %s; there is no window\n", mode == kFullScreen ? "full screen" : "a window");
+            std::printf("The game asked for %s; there is no window\n",
+                        mode == kFullScreen ? "full screen" : "a window");
             return;
         }
         sWindow->SetFullScreen(mode == kFullScreen);
