@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,29 @@ Handle<PlaySoundAction> AppendPlay(const Handle<KS::ActionSequence>& sequence, c
     play->SetCategory(category);
     play->SetCrossFadeSeconds(crossFade);
     return play;
+}
+
+// A sequence playing a long constant music file at the level, started and run for a frame.
+struct StartedMusic {
+    Handle<KS::ActionSequence> sequence;
+    Handle<PlaySoundAction> play;
+};
+StartedMusic StartMusic(const SoundRoom& room, const char* name, float level)
+{
+    room.WriteSound(name, kLong, level, level);
+    StartedMusic music{room.NewSequence(), Handle<PlaySoundAction>()};
+    music.play = AppendPlay(music.sequence, name, SoundManager::kMusic);
+    room.Start(music.sequence);
+    room.RunFrame();
+    return music;
+}
+
+// "after = 1" appended to the sequence: it runs once the actions before it let the sequence go.
+void AppendAfter(const SoundRoom& room, const Handle<KS::ActionSequence>& sequence)
+{
+    Handle<KS::SetVariableAction> after = SoundRoom::Append<KS::SetVariableAction>(sequence);
+    after->SetTarget(room.Global("after", 0.0));
+    after->SetExpression("1");
 }
 
 // A sound effect takes the action's volume; music and voice play at their
@@ -67,12 +91,8 @@ TEST(PlaySoundActionTest, MusicCrossFadesIntoMusic)
 {
     SoundRoom room;
     ASSERT_TRUE(room.Hearing());
-    room.WriteSound("first.wav", kLong, 0.4f, 0.4f);
+    const StartedMusic old = StartMusic(room, "first.wav", 0.4f);
     room.WriteSound("second.wav", kLong, 0.2f, 0.2f);
-    Handle<KS::ActionSequence> first = room.NewSequence();
-    Handle<PlaySoundAction> old = AppendPlay(first, "first.wav", SoundManager::kMusic);
-    room.Start(first);
-    room.RunFrame();
     EXPECT_NEAR(room.Level(), 0.4f, SoundRoom::kTolerance);
 
     Handle<KS::ActionSequence> second = room.NewSequence();
@@ -84,7 +104,7 @@ TEST(PlaySoundActionTest, MusicCrossFadesIntoMusic)
     room.RunFrame();
     EXPECT_NEAR(room.Level(), 0.2f, SoundRoom::kTolerance);
     room.RunFrame();
-    EXPECT_FALSE(room.Sound().Playing(old->GetChannel()));
+    EXPECT_FALSE(room.Sound().Playing(old.play->GetChannel()));
 }
 
 // A voice line shares exclusive channel 0 with music and takes it over; a
@@ -142,19 +162,13 @@ TEST(StopSoundActionTest, AFadeOutStopsTheMusicAndAWaitingStopLastsTheFade)
 {
     SoundRoom room;
     ASSERT_TRUE(room.Hearing());
-    room.WriteSound("music.wav", kLong, 0.8f, 0.8f);
-    Handle<KS::ActionSequence> music = room.NewSequence();
-    Handle<PlaySoundAction> play = AppendPlay(music, "music.wav", SoundManager::kMusic);
-    room.Start(music);
-    room.RunFrame();
+    const StartedMusic music = StartMusic(room, "music.wav", 0.8f);
 
     Handle<KS::ActionSequence> stop = room.NewSequence();
     Handle<KS::StopSoundAction> fade = SoundRoom::Append<KS::StopSoundAction>(stop);
     fade->SetFadeSeconds(1.0f);
     fade->SetWait(true);
-    Handle<KS::SetVariableAction> after = SoundRoom::Append<KS::SetVariableAction>(stop);
-    after->SetTarget(room.Global("after", 0.0));
-    after->SetExpression("1");
+    AppendAfter(room, stop);
     room.Start(stop);
     const float expected[] = {0.6f, 0.4f, 0.2f, 0.0f};
     for (float level : expected) {
@@ -163,7 +177,7 @@ TEST(StopSoundActionTest, AFadeOutStopsTheMusicAndAWaitingStopLastsTheFade)
         EXPECT_EQ(room.Globals().Get("after"), 0.0) << "the waiting stop still holds its sequence";
     }
     room.RunFrames(2);
-    EXPECT_FALSE(room.Sound().Playing(play->GetChannel()));
+    EXPECT_FALSE(room.Sound().Playing(music.play->GetChannel()));
     EXPECT_EQ(room.Globals().Get("after"), 1.0);
 }
 
@@ -219,6 +233,63 @@ TEST(SetVolumeActionTest, AVolumeLinkedToAVariableFollowsIt)
     room.Globals().UpdateValue(room.Globals().GetIdentifier("musicVolume"), 0.25);
     room.RunFrame();
     EXPECT_NEAR(room.Level(), 0.2f, SoundRoom::kTolerance);
+}
+
+// A waiting action holds its sequence until its sound has ended; a sound
+// whose file gave no bytes lets it go at once, waiting or not.
+TEST(PlaySoundActionTest, AWaitingActionHoldsItsSequenceUntilItsSoundEnds)
+{
+    struct Case {
+        const char* name;
+        bool wait;
+        bool broken;
+        bool heldAfterAFrame;
+    };
+    const Case cases[] = {
+        {"waiting for a sound", true, false, true},
+        {"not waiting", false, false, false},
+        {"waiting for a broken file", true, true, false},
+    };
+    for (const Case& test : cases) {
+        SoundRoom room;
+        ASSERT_TRUE(room.Hearing());
+        room.WriteSound("short.wav", 48000 / 10, 0.3f, 0.3f);
+        if (test.broken) {
+            std::ofstream(room.Folder() / "empty.wav", std::ios::binary).flush();
+            KS::AssetDatabase& assets = *room.Root().Get<KS::AssetDatabase>();
+            ASSERT_TRUE(assets.LoadAsset<KS::SoundAsset>("empty.wav", true)->IsLoadFailed());
+        }
+        Handle<KS::ActionSequence> sequence = room.NewSequence();
+        Handle<PlaySoundAction> play = AppendPlay(sequence, test.broken ? "empty.wav" : "short.wav",
+                                                  SoundManager::kSoundEffect);
+        play->SetWait(test.wait);
+        AppendAfter(room, sequence);
+        room.Start(sequence);
+        room.RunFrame();
+        EXPECT_EQ(room.Globals().Get("after") == 0.0, test.heldAfterAFrame) << test.name;
+        // The 0.1 s sound ends in real time; the frames then see it gone.
+        for (int frame = 0; frame < 100 && room.Globals().Get("after") == 0.0; ++frame) {
+            room.Ear().Listen(1);
+            room.RunFrame();
+        }
+        EXPECT_EQ(room.Globals().Get("after"), 1.0) << test.name;
+    }
+}
+
+// An action's sound stops with the action, as when the scene holding its sequence goes.
+TEST(PlaySoundActionTest, ASoundStopsWhenItsActionGoes)
+{
+    SoundRoom room;
+    ASSERT_TRUE(room.Hearing());
+    StartedMusic music = StartMusic(room, "music.wav", 0.4f);
+    room.RunFrame();
+    const int32_t channel = music.play->GetChannel();
+    ASSERT_TRUE(room.Sound().Playing(channel));
+    music.play.Clear();
+    music.sequence.Clear();
+    EXPECT_FALSE(room.Sound().Playing(channel));
+    room.RunFrame();
+    EXPECT_NEAR(room.Level(), 0.0f, SoundRoom::kTolerance);
 }
 
 // Stored and read back, every setting survives; the older forms read as their writers meant.
