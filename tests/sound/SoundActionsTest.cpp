@@ -10,6 +10,7 @@
 #include "actions/SetVolumeAction.h"
 #include "actions/StopSoundAction.h"
 #include "core/Archive.h"
+#include "data/TextDatabaseManager.h"
 #include "sound/SoundRoom.h"
 
 namespace {
@@ -274,6 +275,23 @@ TEST(PlaySoundActionTest, AWaitingActionHoldsItsSequenceUntilItsSoundEnds)
         }
         EXPECT_EQ(room.Globals().Get("after"), 1.0) << test.name;
     }
+}
+
+// "text:" and a key: the text database's entry names the file each run plays.
+TEST(PlaySoundActionTest, ATextKeyNamesTheFileToPlay)
+{
+    SoundRoom room;
+    ASSERT_TRUE(room.Hearing());
+    room.WriteSound("jingle.wav", kLong, 0.3f, 0.3f);
+    std::ofstream(room.Folder() / "Text Database.txt") << "Jingle=jingle.wav\n";
+    room.Root().Set<KS::TextDatabaseManager>(room.Make<KS::TextDatabaseManager>());
+    Handle<KS::ActionSequence> sequence = room.NewSequence();
+    Handle<PlaySoundAction> play = AppendPlay(sequence, "text:Jingle", SoundManager::kSoundEffect);
+    room.Start(sequence);
+    room.RunFrame();
+    EXPECT_GE(play->GetChannel(), 0);
+    EXPECT_NEAR(room.Level(), 0.3f, SoundRoom::kTolerance);
+    EXPECT_STREQ(play->GetSummary()->CString(), "Play text:Jingle as Sound Effect") << "the key stays the setting";
 }
 
 // An action's sound stops with the action, as when the scene holding its sequence goes.
