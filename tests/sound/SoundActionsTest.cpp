@@ -182,6 +182,42 @@ TEST(StopSoundActionTest, AFadeOutStopsTheMusicAndAWaitingStopLastsTheFade)
     EXPECT_EQ(room.Globals().Get("after"), 1.0);
 }
 
+// Music on exclusive channel 0, a text box's voice-over line on 1 and a
+// "Steps" category: each stop ends its own and leaves the others playing.
+TEST(StopSoundActionTest, EachStopEndsItsOwnExclusiveChannel)
+{
+    struct Case {
+        int32_t type;
+        const char* category;
+        float heard;
+    };
+    const Case cases[] = {
+        {SoundManager::kMusic, "", 0.3f},
+        {SoundManager::kVoice, "", 0.5f},
+        {SoundManager::kSoundEffect, "Steps", 0.6f},
+        {SoundManager::kSoundEffect, "", 0.7f},
+    };
+    for (const Case& test : cases) {
+        SoundRoom room;
+        ASSERT_TRUE(room.Hearing());
+        KS::SoundManager& sound = room.Sound();
+        sound.PlayExclusive(room.WriteSound("music.wav", kLong, 0.4f, 0.4f), SoundManager::kMusic,
+                            SoundManager::kMusicExclusive, 0.0f);
+        sound.PlayExclusive(room.WriteSound("line.wav", kLong, 0.2f, 0.2f), SoundManager::kVoice,
+                            SoundManager::kVoiceOverExclusive, 0.0f);
+        sound.PlayExclusive(room.WriteSound("steps.wav", kLong, 0.1f, 0.1f), SoundManager::kSoundEffect,
+                            sound.GetExclusiveChannel("Steps"), 0.0f);
+        Handle<KS::ActionSequence> sequence = room.NewSequence();
+        Handle<KS::StopSoundAction> stop = SoundRoom::Append<KS::StopSoundAction>(sequence);
+        stop->SetSampleType(test.type);
+        stop->SetCategory(test.category);
+        stop->SetFadeSeconds(0.0f);
+        room.Start(sequence);
+        room.RunFrames(2);
+        EXPECT_NEAR(room.Level(), test.heard, SoundRoom::kTolerance) << stop->GetSummary()->CString();
+    }
+}
+
 // The mixer's gain is the channel's volume times its type's times the master,
 // each clamped to 0..1; a volume linked to a variable follows it.
 TEST(SetVolumeActionTest, MasterAndCategoryVolumesScaleWhatIsHeard)
