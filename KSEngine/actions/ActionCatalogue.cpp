@@ -1,6 +1,7 @@
 #include "actions/ActionCatalogue.h"
 
 #include "actions/Action.h"
+#include "actions/AdjustWindowAction.h"
 #include "actions/BlockClicksAction.h"
 #include "actions/CameraAction.h"
 #include "actions/CaseStatementAction.h"
@@ -17,10 +18,14 @@
 #include "actions/ManipulateVariablesAction.h"
 #include "actions/NetworkAction.h"
 #include "actions/NotesAction.h"
+#include "actions/OpenURLAction.h"
 #include "actions/PaginateTextAction.h"
+#include "actions/PlaySoundAction.h"
+#include "actions/QuitAction.h"
 #include "actions/RepeatAction.h"
 #include "actions/ReplaceImageAction.h"
 #include "actions/RepeatForEachAction.h"
+#include "actions/SaveGameAction.h"
 #include "actions/ScreenShakeAction.h"
 #include "actions/SendTriggerAction.h"
 #include "actions/SetAnimationFrameAction.h"
@@ -34,7 +39,11 @@
 #include "actions/SetTextAction.h"
 #include "actions/SetTextDatabaseAction.h"
 #include "actions/SetVariableAction.h"
+#include "actions/SetVolumeAction.h"
+#include "actions/SetupSaveGameUIAction.h"
+#include "actions/ShowAdAction.h"
 #include "actions/SpawnSnippetAction.h"
+#include "actions/StopSoundAction.h"
 #include "actions/SyncAchievementsAction.h"
 #include "actions/TintAndOpacityAction.h"
 #include "actions/WaitAction.h"
@@ -68,7 +77,7 @@ constexpr ActionCategory kPlatform = kActionCategoryPlatform;
 constexpr ActionCatalogueEntry kEntries[] = {
     {'ACAX', &ControllerAxisAction::Factory, "Controller Axis", "Controller Axis", kAlways, kInteraction},           // ControllerAxisAction
     {'ANAC', nullptr, "Animate", "Animate", kChoice, kAnimation},                                                    // AnimateAction
-    {'ATAW', nullptr, "Adjust Window", "Adjust Window", kNever, kPlatform},                                          // AdjustWindowAction
+    {'ATAW', &AdjustWindowAction::Factory, "Adjust Window", "Adjust Window", kNever, kPlatform},                                          // AdjustWindowAction
     {'ATBC', &BlockClicksAction::Factory, "Block Clicks", "Block Clicks", kNever, kInteraction},                     // BlockClicksAction
     {'ATCC', &CountChildrenAction::Factory, "Count Children", "Count Children", kNever, kLogic},                     // CountChildrenAction
     {'ATCK', &CheckKeyAction::Factory, "Check For Key", "Check Key or Button", kAlways, kInteraction},               // CheckKeyAction
@@ -83,17 +92,17 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATMV', &ManipulateVariablesAction::Factory, "Manipulate Values", "Manipulate Values Action", kNever, kLogic},  // ManipulateVariablesAction
     {'ATNT', &TintAndOpacityAction::Factory, "Tint and Opacity", "Tint and Opacity", kNever, kVisual},               // TintAndOpacityAction
     {'ATOT', &SetObjectTransformAction::Factory, "Position, Rotation, Scale", "Position, Rotation, Scale", kNever, kVisual},                    // SetObjectTransformAction
-    {'ATOU', nullptr, "Open URL", "Open URL", kNever, kPlatform},                                                    // OpenURLAction
+    {'ATOU', &OpenURLAction::Factory, "Open URL", "Open URL", kNever, kPlatform},                                                    // OpenURLAction
     {'ATPG', &PaginateTextAction::Factory, "Paginate Text", "Paginate Text", kChoice, kInteraction},                 // PaginateTextAction
     {'ATPH', nullptr, "Physics", "Physics", kNever, kAnimation},                                                     // PhysicsAction
-    {'ATPS', nullptr, "Play Sound", "Play Sound / Music", kChoice, kSound},                                          // PlaySoundAction
+    {'ATPS', &PlaySoundAction::Factory, "Play Sound", "Play Sound / Music", kChoice, kSound},                                          // PlaySoundAction
     {'ATRC', nullptr, "Raycast", "Raycast", kAlways, kSensing},                                                      // RaycastAction
     {'ATRI', &ReplaceImageAction::Factory, "Replace Image", "Replace Image", kChoice, kVisual},                      // ReplaceImageAction
     {'ATRL', &RepeatForEachAction::Factory, "Repeat For Each", "Repeat For Each", kAlways, kLogic},                  // RepeatForEachAction
     {'ATRP', &RepeatAction::Factory, "Repeat", "Repeat", kAlways, kLogic},                                           // RepeatAction
-    {'ATSA', nullptr, "Show Ad", "Show Ad", kChoice, kPlatform},                                                     // ShowAdAction
+    {'ATSA', &ShowAdAction::Factory, "Show Ad", "Show Ad", kChoice, kPlatform},                                                     // ShowAdAction
     {'ATSL', &SetLayerAction::Factory, "Set Layer", "Set Layer", kNever, kVisual},                                                    // SetLayerAction
-    {'ATSM', nullptr, "Stop Sound / Music", "Stop Sound / Music", kChoice, kSound},                                  // StopSoundAction
+    {'ATSM', &StopSoundAction::Factory, "Stop Sound / Music", "Stop Sound / Music", kChoice, kSound},                                  // StopSoundAction
     {'ATSP', &SetParentAction::Factory, "Set Parent", "Set Parent", kNever, kControl},                                                 // SetParentAction
     {'ATSS', &SpawnSnippetAction::Factory, "Spawn Snippet", "Spawn Snippet", kAlways, kControl},                                          // SpawnSnippetAction
     {'ATST', &SetTextAction::Factory, "Set Text", "Set Text", kChoice, kVisual},                                     // SetTextAction
@@ -115,16 +124,16 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'NAVA', nullptr, "Create Navigation Path", "Create Navigation Path", kNever, kAnimation},                       // CreateNavigationPathAction
     {'NETA', &NetworkAction::Factory, "Network", "Network", kChoice, kPlatform},                                     // NetworkAction
     {'NTSA', &NotesAction::Factory, "Notes", "Notes", kNever, kNone},                                                // NotesAction
-    {'QUIT', nullptr, "Quit", "Quit", kAlways, kPlatform},                                                           // QuitAction
+    {'QUIT', &QuitAction::Factory, "Quit", "Quit", kAlways, kPlatform},                                                           // QuitAction
     {'SACH', &SyncAchievementsAction::Factory, "Sync Achievements", "Sync Achievements", kNever, kPlatform},         // SyncAchievementsAction
-    {'SAVE', nullptr, "Save Game", "Save / Restore Game", kChoice, kPlatform},                                       // SaveGameAction
+    {'SAVE', &SaveGameAction::Factory, "Save Game", "Save / Restore Game", kChoice, kPlatform},                                       // SaveGameAction
     {'SDTG', &SendTriggerAction::Factory, "Send Trigger", "Send Trigger", kChoice, kControl},                        // SendTriggerAction
     {'SLSP', nullptr, "Select Snapshot", "Select Snapshot Action", kChoice, kVisual},                                // SelectSnapshotAction
     {'STAF', &SetAnimationFrameAction::Factory, "Control Animation", "Control Animation Action", kNever, kAnimation}, // SetAnimationFrameAction
     {'STCO', &SetCurrentObjectAction::Factory, "Assign Object", "Assign Object", kNever, kControl},                  // SetCurrentObjectAction
     {'STEN', &SetEnabledAction::Factory, "Enable / Disable", "Enable / Disable Action", kNever, kControl},                              // SetEnabledAction
-    {'SVUI', nullptr, "Setup Save UI", "Setup Save Game UI", kNever, kPlatform},                                     // SetupSaveGameUIAction
-    {'VOLM', nullptr, "Set Volume", "Set Volume Action", kNever, kSound},                                            // SetVolumeAction
+    {'SVUI', &SetupSaveGameUIAction::Factory, "Setup Save UI", "Setup Save Game UI", kNever, kPlatform},                                     // SetupSaveGameUIAction
+    {'VOLM', &SetVolumeAction::Factory, "Set Volume", "Set Volume Action", kNever, kSound},                                            // SetVolumeAction
 };
 
 // A file may name any registered type where an action belongs: an object of

@@ -43,6 +43,7 @@
 #include "components/RenderEffectComponent.h"
 #include "components/RenderImageComponent.h"
 #include "components/ScreenShakeComponent.h"
+#include "components/SoundComponent.h"
 #include "components/TagComponent.h"
 #include "components/TextComponent.h"
 #include "core/HostCallbacks.h"
@@ -96,7 +97,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'BUTT', &ButtonComponent::Factory, "Button"},   // ButtonComponent
     {'RDIM', &RenderImageComponent::Factory, "Image"}, // RenderImageComponent
     {'ACTL', &ActionLibraryComponent::Factory, "Action Library"}, // ActionLibraryComponent
-    {'SNDC', nullptr, "Sound"},                      // SoundComponent
+    {'SNDC', &SoundComponent::Factory, "Sound"},  // SoundComponent
     {'CLIK', &ClickableComponent::Factory, "Clickable"}, // ClickableComponent
     {'CNIM', &CameraComponent::Factory, "Camera"},   // CameraComponent
     {'TAGS', &TagComponent::Factory, "Tag"},         // TagComponent

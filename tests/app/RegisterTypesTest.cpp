@@ -43,7 +43,8 @@ const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', '
                                        // physics
                                        'PHYS', 'PSHP', 'PSCN',
                                        // dialog
-                                       'DGFL'};
+                                       'DGFL',
+                                       'SNDC'};
 // Actions whose classes are part of the build; the action tests create every one of them.
 const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // interaction actions
@@ -51,6 +52,8 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // logic, variable, list and object actions
                                          'ATCC', 'ATCV', 'ATML', 'ATMV', 'ATRL', 'ATRP', 'ATSV', 'ATSW', 'ATWV',
                                          'CLOK', 'STCO',
+                                         // sound and platform actions
+                                         'ATPS', 'ATSM', 'VOLM', 'SAVE', 'SVUI', 'ATAW', 'ATOU', 'QUIT', 'ATSA',
                                          // text actions
                                          'ATST', 'ATDB', 'ATWX', 'ATPG',
                                          // triggers

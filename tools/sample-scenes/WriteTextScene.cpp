@@ -40,7 +40,6 @@ namespace {
 
 using KS::Handle;
 
-constexpr const char* kKeySound = "Sounds/Key.wav";
 constexpr const char* kFont = "Fonts/DejaVuSans.ttf";
 constexpr const char* kConversation = "Conversation.txt";
 // The conversation after the passage: a question with two choices, and what
@@ -66,41 +65,6 @@ constexpr KS::Vector2 kBoxSize{800.0f, 200.0f};
 constexpr int32_t kPanelWidth = 54;
 constexpr int32_t kPanelHeight = 15;
 
-void PutLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        bytes.push_back(uint8_t(value >> (8 * i)));
-    }
-}
-
-// A 16-bit mono WAV of 12 ms of a 1500 Hz tone fading out: a soft tick.
-std::vector<uint8_t> KeyTick()
-{
-    constexpr uint32_t kRate = 22050;
-    constexpr uint32_t kSamples = kRate * 12 / 1000;
-    std::vector<uint8_t> wav;
-    const auto text = [&wav](const char* four) { wav.insert(wav.end(), four, four + 4); };
-    text("RIFF");
-    PutLittleEndian(wav, 36 + kSamples * 2, 4);
-    text("WAVE");
-    text("fmt ");
-    PutLittleEndian(wav, 16, 4);
-    PutLittleEndian(wav, 1, 2);  // PCM
-    PutLittleEndian(wav, 1, 2);  // mono
-    PutLittleEndian(wav, kRate, 4);
-    PutLittleEndian(wav, kRate * 2, 4);
-    PutLittleEndian(wav, 2, 2);
-    PutLittleEndian(wav, 16, 2);
-    text("data");
-    PutLittleEndian(wav, kSamples * 2, 4);
-    for (uint32_t i = 0; i < kSamples; ++i) {
-        const double fade = 1.0 - double(i) / kSamples;
-        const double sample = 9000.0 * fade * std::sin(2.0 * M_PI * 1500.0 * i / kRate);
-        PutLittleEndian(wav, uint32_t(int32_t(std::lround(sample))) & 0xffffu, 2);
-    }
-    return wav;
-}
-
 bool WriteFile(const std::filesystem::path& file, const uint8_t* bytes, size_t size)
 {
     std::error_code error;
@@ -113,10 +77,15 @@ bool WriteFile(const std::filesystem::path& file, const uint8_t* bytes, size_t s
     return true;
 }
 
-bool WriteKeySound(const std::filesystem::path& folder)
+// 12 ms of a 1500 Hz tone fading out at 22050 Hz: a soft tick.
+KS::Handle<KS::SoundAsset> WriteKeySound(const SampleScene& scene)
 {
-    const std::vector<uint8_t> wav = KeyTick();
-    return WriteFile(folder / kKeySound, wav.data(), wav.size());
+    constexpr uint32_t kRate = 22050;
+    constexpr uint32_t kSamples = kRate * 12 / 1000;
+    return scene.Sounds().Write("Key.wav", kRate, kSamples, [](uint32_t i) {
+        const double fade = 1.0 - double(i) / kSamples;
+        return 9000.0 * fade * std::sin(2.0 * M_PI * 1500.0 * i / kRate);
+    });
 }
 
 // A dark blue panel with a lighter rim.
@@ -211,7 +180,8 @@ bool Write(const SampleScene& scene, const std::filesystem::path& folder)
 {
     const Handle<KS::ImageAsset> panel = scene.Images().Write("TextPanel.png", kPanelWidth, kPanelHeight, PanelPixel);
     const Handle<KS::ImageAsset> arrow = scene.Images().Write("NextArrow.png", 8, 5, ArrowPixel);
-    if (!panel.Valid() || !arrow.Valid() || !WriteKeySound(folder)) {
+    const Handle<KS::SoundAsset> tick = WriteKeySound(scene);
+    if (!panel.Valid() || !arrow.Valid() || !tick.Valid()) {
         return false;
     }
     scene.AddImage("Panel", {512.0f, 200.0f}, 0, panel, 16.0f);
@@ -220,8 +190,6 @@ bool Write(const SampleScene& scene, const std::filesystem::path& folder)
 
     Handle<KS::FontAsset> font = scene.Make<KS::FontAsset>();
     font->SetPath(kFont);
-    Handle<KS::SoundAsset> tick = scene.Make<KS::SoundAsset>();
-    tick->SetPath(kKeySound);
     Handle<KS::GameObject> object = scene.AddObject("Passage", {512.0f, 200.0f}, 1);
     Handle<KS::TextComponent> box = object->AddComponent<KS::TextComponent>();
     box->SetFont(font);
