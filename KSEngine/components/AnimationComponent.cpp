@@ -196,23 +196,27 @@ void AnimationComponent::Advance(float seconds)
     }
 }
 
-float AnimationComponent::RunTime(float duration) const
+float AnimationComponent::RunTime(const Timing& timing) const
 {
-    const float offset = Evaluate(kCycleOffset);
-    const float offsetTime = offset > 0.0f ? offset * duration : 0.0f;
-    return offsetTime + (mTime - Evaluate(kDelay));
+    const float offsetTime = timing.offset > 0.0f ? timing.offset * timing.duration : 0.0f;
+    return offsetTime + (mTime - timing.delay);
 }
 
 float AnimationComponent::GetPercentComplete() const
 {
-    const float duration = Evaluate(kDuration);
+    return PercentComplete(ReadTiming());
+}
+
+float AnimationComponent::PercentComplete(const Timing& timing) const
+{
+    const float duration = timing.duration;
     if (!(duration > 0.0f)) {
         return 1.0f;
     }
-    if (!(mTime > Evaluate(kDelay))) {
+    if (!(mTime > timing.delay)) {
         return 0.0f;
     }
-    const float run = RunTime(duration);
+    const float run = RunTime(timing);
     const float p = run / duration;
     if (run < duration && std::fabs(run - duration) >= kEndTolerance) {
         return p;
@@ -250,8 +254,8 @@ bool AnimationComponent::Complete() const
     if (mLoopType == kLoop || mLoopType == kPingPong) {
         return false;
     }
-    const float duration = Evaluate(kDuration);
-    return RunTime(duration) > duration;
+    const Timing timing = ReadTiming();
+    return RunTime(timing) > timing.duration;
 }
 
 int32_t AnimationComponent::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag)

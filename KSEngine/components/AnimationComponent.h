@@ -105,25 +105,35 @@ protected:
     void ApplyFields(const FieldInstance* cells) override;
 
 private:
+    // The numbers that place the tween in its cycles, read once per question.
+    struct Timing {
+        float duration;
+        float delay;
+        float offset;
+    };
+
     float Evaluate(Setting setting) const { return float(mSettings[setting].Get(GetPool())); }
+    Timing ReadTiming() const { return {Evaluate(kDuration), Evaluate(kDelay), Evaluate(kCycleOffset)}; }
     // Seconds into the tween's cycles: the offset's share of a cycle plus the time past the delay.
-    float RunTime(float duration) const;
+    float RunTime(const Timing& timing) const;
+    float PercentComplete(const Timing& timing) const;
     // The packed record of older files.
     void ReadPackedRecord(const Archive& archive, int32_t entry);
 
+    // What every frame reads comes first, so a tween touches few cache lines.
+    float mTime = -1.0f;  // seconds since Play; below 0 while stopped
+    bool mPaused = false;
+    bool mAnimateWhenDisabled = false;
+    bool mRewindWhenDisabled = false;
+    bool mRemoveWhenStopped = false;
+    Mode mMode = kObjectMode;
     int32_t mTarget = kPositionX;
     int32_t mCurve = 0;
     int32_t mLoopType = kOnce;
     ValueReference mSettings[kSettingCount];
     Color mStartColor = Color::WHITE;
     Color mEndColor = Color::WHITE;
-    float mTime = -1.0f;  // seconds since Play; below 0 while stopped
-    bool mRewindWhenDisabled = false;
-    bool mPaused = false;
-    Mode mMode = kObjectMode;
     ValueReference mTargetVariable;
-    bool mAnimateWhenDisabled = false;
-    bool mRemoveWhenStopped = false;
 };
 
 } // namespace KS

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "components/AnimationComponent.h"
-#include "components/ObjectClock.h"
+#include "components/FrameClockCache.h"
 #include "components/TweenTargetWriter.h"
 #include "core/RootServices.h"
 #include "core/TimeManager.h"
@@ -18,16 +18,15 @@ const char* AnimationProcessor::GetName() const
 void AnimationProcessor::Process()
 {
     Handle<TimeManager> time = RootServices::Of<TimeManager>(GetPool());
+    FrameClockCache clocks(time.Valid() ? time.Get() : nullptr);
     std::vector<Entry> stopped;
+    // Registered pairs are held alive until they are unregistered.
     for (const Entry& entry : GetEntries()) {
-        if (!entry.object.Valid() || !entry.component.Valid()) {
-            continue;
-        }
-        GameObject& object = *entry.object;
-        auto& tween = static_cast<AnimationComponent&>(*entry.component);
+        GameObject& object = *entry.object.Get();
+        auto& tween = static_cast<AnimationComponent&>(*entry.component.Get());
         const bool enabled = object.GetEnabled();
         if ((enabled || tween.GetAnimateWhenDisabled()) && tween.Playing() && !tween.Paused()) {
-            tween.Advance(ObjectClockDelta(object, time.Valid() ? time.Get() : nullptr));
+            tween.Advance(clocks.Delta(object));
             TweenTargetWriter::Write(entry.object, tween);
             if (tween.Complete()) {
                 tween.Reset();  // the target keeps the last value written

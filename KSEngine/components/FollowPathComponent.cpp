@@ -111,12 +111,18 @@ bool FollowPathComponent::Complete() const
 
 void FollowPathComponent::Advance(float seconds)
 {
+    // Paths per second need no path.
+    Advance(seconds, mSpeedUnits == kWorldUnitsPerSecond ? GetPathComponent() : Handle<PathComponent>());
+}
+
+void FollowPathComponent::Advance(float seconds, const Handle<PathComponent>& path)
+{
     if (mPaused) {
         return;
     }
     const double step = mSpeed.Get(GetPool()) * double(seconds);
     if (mSpeedUnits == kWorldUnitsPerSecond) {
-        AdvanceByDistance(float(step));
+        AdvanceByDistance(float(step), path);
     } else {
         mProgress = float(double(mProgress) + step);
     }
@@ -135,14 +141,21 @@ Vector2 FollowPathComponent::GetPathPosition(const PathComponent& path, bool for
 Handle<PathComponent> FollowPathComponent::GetPathComponent() const
 {
     Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
-    if (!scene.Valid()) {
-        return Handle<PathComponent>();
-    }
-    Handle<GameObject> object = scene->FindObjectByReference(mTargetPath);
+    return scene.Valid() ? GetPathComponent(*scene) : Handle<PathComponent>();
+}
+
+Handle<PathComponent> FollowPathComponent::GetPathComponent(const Scene& scene) const
+{
+    Handle<GameObject> object = scene.FindObjectByReference(mTargetPath);
     return object.Valid() ? object->GetComponent<PathComponent>() : Handle<PathComponent>();
 }
 
 Vector2 FollowPathComponent::GetValue() const
+{
+    return GetValue(GetPathComponent());
+}
+
+Vector2 FollowPathComponent::GetValue(const Handle<PathComponent>& path) const
 {
     float t = mProgress;
     if (t >= 1.0f || std::fabs(t - 1.0f) < kEndTolerance) {
@@ -155,13 +168,16 @@ Vector2 FollowPathComponent::GetValue() const
         default: break;
         }
     }
-    Handle<PathComponent> path = GetPathComponent();
     return path.Valid() ? path->GetPositionOnPath(t) : Vector2::ZERO;
 }
 
 void FollowPathComponent::AdvanceByDistance(float distance)
 {
-    Handle<PathComponent> path = GetPathComponent();
+    AdvanceByDistance(distance, GetPathComponent());
+}
+
+void FollowPathComponent::AdvanceByDistance(float distance, const Handle<PathComponent>& path)
+{
     const float lapStart = std::floor(mProgress);
     if (!path.Valid()) {
         // Without a path the pass counts as done.

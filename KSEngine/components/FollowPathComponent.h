@@ -12,6 +12,7 @@
 namespace KS {
 
 class PathComponent;
+class Scene;
 
 // Moves its object along another object's path, in whole paths or world units
 // per second, once, looping or ping-ponging; the follow-path processor
@@ -64,9 +65,15 @@ public:
     void AdvanceByDistance(float distance);
     // Where the progress puts the object; (0, 0) without a path.
     Vector2 GetValue() const;
+    // The same on a path already looked up (GetPathComponent), as a frame
+    // that moves many followers does.
+    void Advance(float seconds, const Handle<PathComponent>& path);
+    void AdvanceByDistance(float distance, const Handle<PathComponent>& path);
+    Vector2 GetValue(const Handle<PathComponent>& path) const;
 
     // The first path component of the target object in the current scene, or null.
     Handle<PathComponent> GetPathComponent() const;
+    Handle<PathComponent> GetPathComponent(const Scene& scene) const;
     // False only on the odd passes of a ping-pong.
     bool IsForward(int32_t lap) const;
     Vector2 GetPathPosition(const PathComponent& path, bool forward, float t) const;

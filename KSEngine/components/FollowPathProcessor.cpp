@@ -1,9 +1,12 @@
 #include "components/FollowPathProcessor.h"
 
 #include "components/FollowPathComponent.h"
-#include "components/ObjectClock.h"
+#include "components/FrameClockCache.h"
+#include "components/PathComponent.h"
 #include "core/RootServices.h"
 #include "core/TimeManager.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 
 namespace KS {
 
@@ -15,17 +18,19 @@ const char* FollowPathProcessor::GetName() const
 void FollowPathProcessor::Process()
 {
     Handle<TimeManager> time = RootServices::Of<TimeManager>(GetPool());
+    FrameClockCache clocks(time.Valid() ? time.Get() : nullptr);
+    // Looked up once: the followers' paths are found in it.
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    // Registered pairs are held alive until they are unregistered.
     for (const Entry& entry : GetEntries()) {
-        if (!entry.object.Valid() || !entry.component.Valid()) {
-            continue;
-        }
-        GameObject& object = *entry.object;
-        auto& follower = static_cast<FollowPathComponent&>(*entry.component);
+        GameObject& object = *entry.object.Get();
+        auto& follower = static_cast<FollowPathComponent&>(*entry.component.Get());
         const bool enabled = object.GetEnabled();
         if (enabled && follower.Playing()) {
-            follower.Advance(ObjectClockDelta(object, time.Valid() ? time.Get() : nullptr));
+            const Handle<PathComponent> path = scene.Valid() ? follower.GetPathComponent(*scene) : Handle<PathComponent>();
+            follower.Advance(clocks.Delta(object), path);
             // Placed also while paused, so the object stays on a path that moves.
-            object.SetLocalPosition(object.WorldToLocalSpace(follower.GetValue()));
+            object.SetLocalPosition(object.WorldToLocalSpace(follower.GetValue(path)));
             if (follower.Complete()) {
                 follower.Reset();  // the object stays where it was placed last
             }

@@ -80,15 +80,13 @@ void RenderPathProcessor::Process()
     frame.whiteTexture = context->GetTextureHandle(context->GetWhiteImage());
     mPreviousZoom = zoom;
 
+    // Registered pairs are held alive until they are unregistered.
     for (const Entry& entry : GetEntries()) {
-        if (!entry.object.Valid() || !entry.component.Valid()) {
-            continue;
-        }
-        auto& path = static_cast<PathComponent&>(*entry.component);
+        auto& path = static_cast<PathComponent&>(*entry.component.Get());
         if (!path.IsControlPointHandle()) {
-            DrawPath(frame, *entry.object, path);
+            DrawPath(frame, *entry.object.Get(), path);
         } else if (frame.editor) {
-            DrawHandle(frame, *entry.object, path);
+            DrawHandle(frame, *entry.object.Get(), path);
         }
     }
 }

@@ -11,10 +11,10 @@ const char* TimeScaleProcessor::GetName() const
 
 void TimeScaleProcessor::Process()
 {
+    // Registered pairs are held alive until they are unregistered.
     for (const Entry& entry : GetEntries()) {
-        if (entry.object.Valid() && entry.component.Valid()) {
-            entry.object->SetClockIdentifier(static_cast<const TimeScaleComponent&>(*entry.component).GetClockIdentifier());
-        }
+        const auto& scale = static_cast<const TimeScaleComponent&>(*entry.component.Get());
+        entry.object.Get()->SetClockIdentifier(scale.GetClockIdentifier());
     }
 }
 
