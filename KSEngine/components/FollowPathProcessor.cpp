@@ -2,10 +2,10 @@
 
 #include "components/FollowPathComponent.h"
 #include "components/FrameClockCache.h"
+#include "components/FramePathCache.h"
 #include "components/PathComponent.h"
 #include "core/RootServices.h"
 #include "core/TimeManager.h"
-#include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
 namespace KS {
@@ -19,15 +19,14 @@ void FollowPathProcessor::Process()
 {
     Handle<TimeManager> time = RootServices::Of<TimeManager>(GetPool());
     FrameClockCache clocks(time.Valid() ? time.Get() : nullptr);
-    // Looked up once: the followers' paths are found in it.
-    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    FramePathCache paths(SceneManager::GetCurrentSceneOfPool(GetPool()));
     // Registered pairs are held alive until they are unregistered.
     for (const Entry& entry : GetEntries()) {
         GameObject& object = *entry.object.Get();
         auto& follower = static_cast<FollowPathComponent&>(*entry.component.Get());
         const bool enabled = object.GetEnabled();
         if (enabled && follower.Playing()) {
-            const Handle<PathComponent> path = scene.Valid() ? follower.GetPathComponent(*scene) : Handle<PathComponent>();
+            const Handle<PathComponent>& path = paths.Find(follower);
             follower.Advance(clocks.Delta(object), path);
             // Placed also while paused, so the object stays on a path that moves.
             object.SetLocalPosition(object.WorldToLocalSpace(follower.GetValue(path)));

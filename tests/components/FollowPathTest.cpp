@@ -91,6 +91,27 @@ TEST(FollowPathTest, WorldUnitsStopJustShortOfTheDistanceAndALoopDropsWhatPasses
     EXPECT_TRUE(follower->Playing()) << "a loop never ends by itself";
 }
 
+// Many followers share few paths in one frame; a frame with more distinct
+// paths than it keeps still puts each follower on its own.
+TEST(FollowPathTest, EachFollowerOfManyPathsTravelsItsOwn)
+{
+    MotionScene scene;
+    std::vector<Handle<GameObject>> movers;
+    for (int32_t i = 0; i < 20; ++i) {
+        Handle<GameObject> path = scene.AddPath({{0, float(10 * i)}, {100, float(10 * i)}});
+        for (int32_t twin = 0; twin < 2; ++twin) {
+            movers.emplace_back();
+            AddFollower(scene, path, {.speed = 2.0}, &movers.back());
+        }
+    }
+    scene.Run(1);
+    for (size_t k = 0; k < movers.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(movers[k]->GetPosition().x, 50.0f, 1e-3f);
+        EXPECT_NEAR(movers[k]->GetPosition().y, float(10 * (k / 2)), 1e-3f);
+    }
+}
+
 TEST(FollowPathTest, APingPongRunsBackOnItsSecondPass)
 {
     MotionScene scene;
