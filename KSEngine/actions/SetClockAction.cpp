@@ -6,6 +6,7 @@
 #include "core/RootServices.h"
 #include "core/StringObject.h"
 #include "core/TimeManager.h"
+#include "project/ClockChoice.h"
 #include "project/Project.h"
 
 namespace KS {
@@ -19,17 +20,6 @@ FieldInfo kFields[] = {
     {.id = 'CLTP', .label = "Clock", .type = FieldType::kStringList, .options = kNoClocks, .optionCount = 1},
     {.id = 'CLTS', .label = "Time Scale", .type = FieldType::kFloat},
 };
-
-// Index of the first clock with that id; -1 when none has it.
-int32_t FindClockIndex(const Project& project, uint64_t clock)
-{
-    for (size_t i = 0; i < project.mClocks.size(); ++i) {
-        if (project.mClocks[i].id == clock) {
-            return int32_t(i);
-        }
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -58,14 +48,7 @@ void SetClockAction::Run()
 
 const StructDescription* SetClockAction::Describe() const
 {
-    const Handle<Project> project = FindProject();
-    if (project.Valid() && !project->mClockNames.empty()) {
-        kFields[0].options = project->mClockNames.data();
-        kFields[0].optionCount = int32_t(project->mClockNames.size());
-    } else {
-        kFields[0].options = kNoClocks;
-        kFields[0].optionCount = 1;
-    }
+    ClockChoice::PointOptions(kFields[0], FindProject());
     return TypedAction::Describe();
 }
 
@@ -94,7 +77,7 @@ Handle<StringObject> SetClockAction::GetSummary()
     const char* name = "NONE";
     const Handle<Project> project = FindProject();
     if (mClock != 0 && project.Valid() && !project->mClocks.empty()) {
-        const int32_t index = FindClockIndex(*project, mClock);
+        const int32_t index = ClockChoice::Find(*project, mClock);
         const Handle<StringObject>& clockName = project->mClocks[size_t(index >= 0 ? index : 0)].name;
         name = clockName.Valid() ? clockName->CString() : "";
     }
@@ -103,21 +86,14 @@ Handle<StringObject> SetClockAction::GetSummary()
 
 void SetClockAction::FillFields(FieldInstance* cells)
 {
-    const Handle<Project> project = FindProject();
-    const int32_t index = project.Valid() ? FindClockIndex(*project, mClock) : -1;
-    cells[0].value.intValue = index >= 0 ? index : 0;
+    cells[0].value.intValue = ClockChoice::IndexOf(FindProject(), mClock);
     mTimeScale.InitFieldInstance(cells[1], kFields[1]);
 }
 
 void SetClockAction::ApplyFields(const FieldInstance* cells)
 {
     // Without clocks there is no first one to take: the id stays.
-    const Handle<Project> project = FindProject();
-    if (project.Valid() && !project->mClocks.empty()) {
-        const int32_t index = cells[0].value.intValue;
-        const bool inRange = index >= 0 && size_t(index) < project->mClocks.size();
-        mClock = project->mClocks[inRange ? size_t(index) : 0].id;
-    }
+    ClockChoice::IdentifierAt(FindProject(), cells[0].value.intValue, mClock);
     mTimeScale.UpdateByFieldInstance(cells[1], kFields[1], GetPool());
 }
 

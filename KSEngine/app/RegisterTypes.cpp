@@ -34,9 +34,12 @@
 #include "components/OutlineComponent.h"
 #include "components/ParticleComponent.h"
 #include "components/PathComponent.h"
+#include "components/AnimationComponent.h"
+#include "components/FollowPathComponent.h"
 #include "components/PhysicsComponent.h"
 #include "components/PhysicsConstraintComponent.h"
 #include "components/PhysicsShapeComponent.h"
+#include "components/TimeScaleComponent.h"
 #include "components/FrameAnimationComponent.h"
 #include "components/HitRegionComponent.h"
 #include "components/RenderBoundsComponent.h"
@@ -90,7 +93,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'TEXT', &TextComponent::Factory, "Text"},       // TextComponent
     {'PSCN', &PhysicsConstraintComponent::Factory, "Physics Constraint"}, // PhysicsConstraintComponent
     {'FRAN', &FrameAnimationComponent::Factory, "Sprite Animation"}, // FrameAnimationComponent
-    {'TIME', nullptr, "Time Scale"},                 // TimeScaleComponent
+    {'TIME', &TimeScaleComponent::Factory, "Time Scale"}, // TimeScaleComponent
     {'PSHP', &PhysicsShapeComponent::Factory, "Physics Shape"}, // PhysicsShapeComponent
     {'OUTL', &OutlineComponent::Factory, "Outline and Drop Shadow"}, // OutlineComponent
     {'PTHC', &PathComponent::Factory, "Path"},       // PathComponent
@@ -101,7 +104,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'CLIK', &ClickableComponent::Factory, "Clickable"}, // ClickableComponent
     {'CNIM', &CameraComponent::Factory, "Camera"},   // CameraComponent
     {'TAGS', &TagComponent::Factory, "Tag"},         // TagComponent
-    {'FOPA', nullptr, "Follow Path"},                // FollowPathComponent
+    {'FOPA', &FollowPathComponent::Factory, "Follow Path"}, // FollowPathComponent
     {'DGFL', &DialogFlowComponent::Factory, "Dialog Flow"}, // DialogFlowComponent
     {'REFT', &RenderEffectComponent::Factory, "Effect Layer"}, // RenderEffectComponent
     {'RBND', &RenderBoundsComponent::Factory, "Render Bounds"}, // RenderBoundsComponent
@@ -112,7 +115,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'CLPV', &ClipViewComponent::Factory, "Clipped View"}, // ClipViewComponent
     {'HTRG', &HitRegionComponent::Factory, "Hit Region"}, // HitRegionComponent
     {'NVCH', nullptr, nullptr},                      // NavigationComponent
-    {'ANIM', nullptr, "Animation"},                  // AnimationComponent
+    {'ANIM', &AnimationComponent::Factory, "Animation"}, // AnimationComponent
     {'SNIP', &SnippetComponent::Factory, "Snippet"},
 };
 

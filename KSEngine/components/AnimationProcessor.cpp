@@ -1,10 +1,55 @@
 #include "components/AnimationProcessor.h"
 
+#include <vector>
+
+#include "components/AnimationComponent.h"
+#include "components/FrameClockCache.h"
+#include "components/TweenTargetWriter.h"
+#include "core/RootServices.h"
+#include "core/TimeManager.h"
+
 namespace KS {
 
 const char* AnimationProcessor::GetName() const
 {
     return "AnimationProcessor";
+}
+
+void AnimationProcessor::Process()
+{
+    Handle<TimeManager> time = RootServices::Of<TimeManager>(GetPool());
+    FrameClockCache clocks(time.Valid() ? time.Get() : nullptr);
+    std::vector<Entry> stopped;
+    // Registered pairs are held alive until they are unregistered.
+    for (const Entry& entry : GetEntries()) {
+        GameObject& object = *entry.object.Get();
+        auto& tween = static_cast<AnimationComponent&>(*entry.component.Get());
+        const bool enabled = object.GetEnabled();
+        if ((enabled || tween.GetAnimateWhenDisabled()) && tween.Playing() && !tween.Paused()) {
+            tween.Advance(clocks.Delta(object));
+            TweenTargetWriter::Write(entry.object, tween);
+            if (tween.Complete()) {
+                tween.Reset();  // the target keeps the last value written
+            }
+        } else if (!enabled && !tween.GetAnimateWhenDisabled() && tween.GetRewindWhenDisabled() && tween.Playing()) {
+            // Every frame while disabled, so the tween starts afresh once enabled.
+            tween.Rewind();
+            tween.Play();
+        }
+        if (!tween.Playing() && tween.GetRemoveWhenStopped()) {
+            stopped.push_back(entry);
+        }
+    }
+    // Removing unregisters from this processor, so only after the walk.
+    for (const Entry& entry : stopped) {
+        const std::vector<Handle<GameComponent>>& components = entry.object->GetComponentList();
+        for (int32_t index = 0; index < int32_t(components.size()); ++index) {
+            if (components[size_t(index)].Equal(entry.component)) {
+                entry.object->DestroyComponent(index);
+                break;
+            }
+        }
+    }
 }
 
 } // namespace KS

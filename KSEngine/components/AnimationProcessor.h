@@ -4,9 +4,12 @@
 
 namespace KS {
 
-// Plays the animation components of a running game.
+// Plays the tweens of a running game: advances each by its object's clock,
+// writes its value and stops it at its end; takes off the stopped ones marked
+// for removal once every tween has run.
 class AnimationProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseSimulation, 'ANIM'> {
 public:
+    void Process() override;
     const char* GetName() const override;
 };
 

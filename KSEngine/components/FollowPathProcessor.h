@@ -4,9 +4,11 @@
 
 namespace KS {
 
-// Moves objects along their paths.
+// Moves objects along their paths: advances each playing follower by its
+// object's clock and puts the object where it stands, every frame, paused too.
 class FollowPathProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseSimulation, 'FOPA'> {
 public:
+    void Process() override;
     const char* GetName() const override;
 };
 

@@ -44,7 +44,10 @@ const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', '
                                        'PHYS', 'PSHP', 'PSCN',
                                        // dialog
                                        'DGFL',
-                                       'SNDC'};
+                                       // sound
+                                       'SNDC',
+                                       // time scales, tweens and paths
+                                       'TIME', 'FOPA', 'ANIM'};
 // Actions whose classes are part of the build; the action tests create every one of them.
 const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // interaction actions

@@ -8,6 +8,9 @@
 #include "api/HostInterface.h"
 #include "assets/AssetDatabase.h"
 #include "assets/AssetTestSupport.h"
+#include "components/AnimationComponent.h"
+#include "components/FollowPathComponent.h"
+#include "components/PathComponent.h"
 #include "components/FrameAnimationComponent.h"
 #include "components/OutlineComponent.h"
 #include "components/RenderEffectComponent.h"
@@ -101,8 +104,9 @@ TEST_F(SceneScreenshotTest, MeshRecordsWrittenInTheDrawingPhaseReachTheImageSort
 }
 
 // The sample's start scene as a game plays it, a second and a half in: the
-// walker has stepped on from its first frame, and the camera has drifted right
-// past the backdrop's edge, shaking.
+// walker has stepped on from its first frame, the moon has risen and the
+// firefly flown along its drawn path, and the camera has drifted right past
+// the backdrop's edge, shaking.
 TEST_F(SceneScreenshotTest, AProjectSceneIsDrawnAtTheStageSize)
 {
     const std::string project = std::string(KS_TEST_SOURCE_DIR) + "/../examples/Sample/Sample.ksp";
@@ -127,6 +131,19 @@ TEST_F(SceneScreenshotTest, AProjectSceneIsDrawnAtTheStageSize)
     Handle<KS::CameraManager> camera = KS::RootServices::Current().Get<KS::CameraManager>();
     EXPECT_NEAR(camera->GetPan().x, 15.0f * 1.5f, 1.0f) << "the camera drifts right at 15 units a second";
     EXPECT_NE(camera->GetShakeOffset().x, 0.0f) << "the shake runs after its second of delay";
+    // The moon eases up 60 units in two seconds: three quarters of the way, 0.84 of the rise.
+    std::vector<Handle<KS::GameObject>> moons;
+    scene->FindObjectsByComponent<KS::AnimationComponent>(moons);
+    ASSERT_EQ(moons.size(), 1u);
+    EXPECT_NEAR(moons[0]->GetLocalPosition().y, 0.84375f * 60.0f, 0.01f) << "a game starts the tween by itself";
+    // The firefly has flown 240 units along its path, well away from its first point.
+    std::vector<Handle<KS::GameObject>> fireflies;
+    scene->FindObjectsByComponent<KS::FollowPathComponent>(fireflies);
+    ASSERT_EQ(fireflies.size(), 1u);
+    EXPECT_TRUE(fireflies[0]->GetComponent<KS::FollowPathComponent>()->Playing());
+    Handle<KS::PathComponent> path = fireflies[0]->GetComponent<KS::FollowPathComponent>()->GetPathComponent();
+    ASSERT_TRUE(path.Valid());
+    EXPECT_GT(fireflies[0]->GetPosition().x, path->GetPointPosition(0).x + 150.0f);
 
     // The backdrop's sky at the top, its ground at the bottom; past its right edge the stage is black.
     const std::vector<int> sky = Pixel(image, width / 2, 4);

@@ -1,7 +1,7 @@
 // write-start-scene: writes the sample project's start scene and the small
 // images it shows, all made here by code: a backdrop, a nine-slice panel
-// stretched wide, one cell of a gem sheet and a walking figure played as a
-// sprite animation.
+// stretched wide, one cell of a gem sheet, a walking figure played as a
+// sprite animation, a bobbing moon and a firefly flying along a drawn path.
 //
 // Each part of the scene is one function in kParts; a new part (a camera, a
 // shake) is one more function and one more row.
@@ -10,14 +10,19 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "assets/FrameAnimationTarget.h"
 #include "assets/ImageAsset.h"
+#include "components/AnimationComponent.h"
 #include "components/CameraComponent.h"
+#include "components/FollowPathComponent.h"
 #include "components/FrameAnimationComponent.h"
+#include "components/PathComponent.h"
 #include "components/RenderBoundsComponent.h"
 #include "components/RenderImageComponent.h"
 #include "components/ScreenShakeComponent.h"
+#include "components/TweenCurve.h"
 #include "core/Archive.h"
 #include "core/AtomicFile.h"
 #include "core/ObjectTracker.h"
@@ -30,6 +35,9 @@
 namespace {
 
 using KS::Handle;
+
+// The sample's stage is 1024 x 768 with its origin at the bottom left.
+constexpr KS::Vector2 kStageCentre{512.0f, 384.0f};
 
 // What the parts share: the pool, where the files go, the image writer and the scene.
 struct SceneWriter {
@@ -45,11 +53,9 @@ struct SceneWriter {
     }
 
     // A named object at a position from the stage's centre, added to the
-    // scene above the ones before it. The sample's stage is 1024 x 768 with
-    // its origin at the bottom left.
+    // scene above the ones before it.
     Handle<KS::GameObject> AddObject(const char* name, const KS::Vector2& position) const
     {
-        static constexpr KS::Vector2 kStageCentre{512.0f, 384.0f};
         Handle<KS::GameObject> object = Make<KS::GameObject>();
         object->GetName()->Set(name);
         object->SetLocalPosition(kStageCentre + position);
@@ -169,6 +175,90 @@ bool AddWalker(const SceneWriter& writer)
     return true;
 }
 
+// A pale moon that bobs up and down, easing in and out at either end, once
+// every two seconds each way.
+bool AddMoon(const SceneWriter& writer)
+{
+    Handle<KS::ImageAsset> image = writer.images.Write("Moon.png", 16, 16, [](int32_t x, int32_t y) {
+        const int32_t dx = 2 * x - 15;
+        const int32_t dy = 2 * y - 15;
+        const int32_t d = dx * dx + dy * dy;
+        if (d > 225) {
+            return Rgba(0, 0, 0, 0);
+        }
+        // A darker crater or two on a cream disc.
+        const bool crater = (x - 5) * (x - 5) + (y - 9) * (y - 9) <= 3 || (x - 10) * (x - 10) + (y - 5) * (y - 5) <= 2;
+        return crater ? Rgba(214, 206, 170) : Rgba(246, 240, 210);
+    });
+    if (!image.Valid()) {
+        return false;
+    }
+    // The disc bobs in its parent's space, so the tween holds wherever the scene is laid out.
+    Handle<KS::GameObject> place = writer.AddObject("Moon", {-150.0f, 230.0f});
+    Handle<KS::GameObject> disc = writer.Make<KS::GameObject>();
+    disc->GetName()->Set("Moon Disc");
+    disc->SetParent(place, -1);
+    disc->SetLocalPosition(KS::Vector2::ZERO);
+    writer.scene->AddObject(disc);
+    disc->AddComponent<KS::RenderImageComponent>()->SetImage(image);
+    disc->SetLocalScale({4.0f, 4.0f});
+    Handle<KS::AnimationComponent> bob = disc->AddComponent<KS::AnimationComponent>();
+    bob->SetTarget(KS::AnimationComponent::kLocalPositionY);
+    bob->SetCurve(KS::TweenCurve::kEaseInAndOut);
+    bob->SetLoopType(KS::AnimationComponent::kPingPong);
+    bob->SetSetting(KS::AnimationComponent::kDuration, KS::ValueReference(2.0));
+    bob->SetSetting(KS::AnimationComponent::kEndValue, KS::ValueReference(60.0));
+    return true;
+}
+
+// A glowing firefly gliding to and fro along a curved flight path, drawn as a
+// faint line over the sky. The path's points are children of the path
+// object, as the editor makes them.
+bool AddFirefly(const SceneWriter& writer)
+{
+    Handle<KS::ImageAsset> image = writer.images.Write("Firefly.png", 8, 8, [](int32_t x, int32_t y) {
+        const int32_t d = (2 * x - 7) * (2 * x - 7) + (2 * y - 7) * (2 * y - 7);
+        if (d > 49) {
+            return Rgba(0, 0, 0, 0);
+        }
+        return d <= 9 ? Rgba(255, 255, 200) : Rgba(250, 220, 90, 200);
+    });
+    if (!image.Valid()) {
+        return false;
+    }
+    // Made by hand, without the bounds the other objects show.
+    Handle<KS::GameObject> pathObject = writer.Make<KS::GameObject>();
+    pathObject->GetName()->Set("Flight Path");
+    pathObject->SetLocalPosition(kStageCentre);
+    writer.scene->AddObject(pathObject);
+    const KS::Vector2 points[] = {{-440.0f, 90.0f}, {-250.0f, 190.0f}, {-40.0f, 110.0f}, {160.0f, 200.0f}};
+    std::vector<uint64_t> anchors;
+    for (const KS::Vector2& point : points) {
+        Handle<KS::GameObject> anchor = writer.Make<KS::GameObject>();
+        anchor->GetName()->Set("Spline Point");
+        anchor->SetParent(pathObject, -1);  // keeps the world place; the local one follows
+        anchor->SetLocalPosition(point);
+        writer.scene->AddObject(anchor);
+        anchors.push_back(anchor->GetIdentifier());
+    }
+    Handle<KS::PathComponent> path = pathObject->AddComponent<KS::PathComponent>();
+    path->UpdatePoints(anchors);
+    path->SetDraw(true);
+    path->SetThickness(KS::ValueReference(3.0));
+    path->SetColor({0.55f, 0.5f, 0.75f, 1.0f});
+
+    Handle<KS::GameObject> object = writer.AddObject("Firefly", points[0]);
+    Handle<KS::RenderImageComponent> firefly = object->AddComponent<KS::RenderImageComponent>();
+    firefly->SetImage(image);
+    object->SetLocalScale({4.0f, 4.0f});
+    Handle<KS::FollowPathComponent> follow = object->AddComponent<KS::FollowPathComponent>();
+    follow->GetPathReference()->SetValue(pathObject->GetIdentifier());
+    follow->SetLoopType(KS::FollowPathComponent::kPingPong);
+    follow->SetSpeedUnits(KS::FollowPathComponent::kWorldUnitsPerSecond);
+    follow->SetSpeed(KS::ValueReference(160.0));
+    return true;
+}
+
 // A playing game's view drifts slowly towards a point right of the stage's
 // centre; the editor shows the stage still.
 bool AddCamera(const SceneWriter& writer)
@@ -191,7 +281,8 @@ bool AddShake(const SceneWriter& writer)
 }
 
 // The scene's parts, bottom layer first.
-const std::function<bool(const SceneWriter&)> kParts[] = {AddBackdrop, AddPanel, AddGem, AddWalker, AddCamera, AddShake};
+const std::function<bool(const SceneWriter&)> kParts[] = {AddBackdrop, AddPanel,  AddGem,    AddWalker,
+                                                          AddMoon,     AddFirefly, AddCamera, AddShake};
 
 } // namespace
 
