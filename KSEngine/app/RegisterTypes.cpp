@@ -32,6 +32,7 @@
 #include "components/NotesComponent.h"
 #include "components/OutlineComponent.h"
 #include "components/ParticleComponent.h"
+#include "components/NavigationSpaceComponent.h"
 #include "components/PathComponent.h"
 #include "components/FrameAnimationComponent.h"
 #include "components/HitRegionComponent.h"
@@ -77,7 +78,7 @@ constexpr TypeEntry kImportSettingsTypes[] = {
 // 'NVCH' has no name: files create it, but no menu offers it.
 constexpr TypeEntry kComponentTypes[] = {
     {'FLIP', &FlipbookComponent::Factory, "Flipbook"}, // FlipbookComponent
-    {'NVSP', nullptr, "Navigation Space"},           // NavigationSpaceComponent
+    {'NVSP', &NavigationSpaceComponent::Factory, "Navigation Space"}, // NavigationSpaceComponent
     {'PART', &ParticleComponent::Factory, "Particle Emitter"}, // ParticleComponent
     {'DRAG', &DraggableComponent::Factory, "Draggable"}, // DraggableComponent
     {'NETC', &NetworkComponent::Factory, "Network"}, // NetworkComponent
