@@ -32,6 +32,7 @@
 #include "components/NotesComponent.h"
 #include "components/OutlineComponent.h"
 #include "components/ParticleComponent.h"
+#include "components/NavigationComponent.h"
 #include "components/NavigationSpaceComponent.h"
 #include "components/PathComponent.h"
 #include "components/FrameAnimationComponent.h"
@@ -107,7 +108,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'FOCS', &FocusableComponent::Factory, "Focusable"}, // FocusableComponent
     {'CLPV', &ClipViewComponent::Factory, "Clipped View"}, // ClipViewComponent
     {'HTRG', &HitRegionComponent::Factory, "Hit Region"}, // HitRegionComponent
-    {'NVCH', nullptr, nullptr},                      // NavigationComponent
+    {'NVCH', &NavigationComponent::Factory, nullptr}, // NavigationComponent
     {'ANIM', nullptr, "Animation"},                  // AnimationComponent
     {'SNIP', &SnippetComponent::Factory, "Snippet"},
 };

@@ -7,6 +7,7 @@ namespace KS {
 // Moves objects along their paths.
 class FollowPathProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseSimulation, 'FOPA'> {
 public:
+    void Process() override;
     const char* GetName() const override;
 };
 

@@ -40,7 +40,7 @@ const int32_t kImportSettingsTypes[] = {'IAIS', 'ASIS', 'AAIS', 'FAIS'};
 const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', 'CLIK', 'SNIP', 'CNIM', 'CSHK', 'REFT', 'OUTL',
                                        'FLIP', 'PART', 'CLPV', 'FRAN', 'RBND', 'HTRG', 'TAGS', 'NTSC', 'FOCS',
                                        'ACTL', 'EVNT', 'NETC',
-                                       'NVSP'};
+                                       'NVSP', 'NVCH'};
 // Actions whose classes are part of the build; the action tests create every one of them.
 const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // interaction actions
