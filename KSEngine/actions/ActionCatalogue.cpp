@@ -7,6 +7,7 @@
 #include "actions/CheckVariableAction.h"
 #include "actions/ControllerAxisAction.h"
 #include "actions/CountChildrenAction.h"
+#include "actions/CreateNavigationPathAction.h"
 #include "actions/DebugBreakAction.h"
 #include "actions/ManipulateListAction.h"
 #include "actions/ManipulateVariablesAction.h"
@@ -97,7 +98,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'FDSC', nullptr, "Fade Screen", "Fade Screen", kChoice, kVisual},                                               // FadeScreenAction
     {'FPAC', nullptr, "Follow Path", "Follow Path", kChoice, kAnimation},                                            // FollowPathAction
     {'KILO', nullptr, "Destroy Object", "Destroy Object", kNever, kControl},                                         // DestroyObjectAction
-    {'NAVA', nullptr, "Create Navigation Path", "Create Navigation Path", kNever, kAnimation},                       // CreateNavigationPathAction
+    {'NAVA', &CreateNavigationPathAction::Factory, "Create Navigation Path", "Create Navigation Path", kNever, kAnimation}, // CreateNavigationPathAction
     {'NETA', nullptr, "Network", "Network", kChoice, kPlatform},                                                     // NetworkAction
     {'NTSA', &NotesAction::Factory, "Notes", "Notes", kNever, kNone},                                                // NotesAction
     {'QUIT', nullptr, "Quit", "Quit", kAlways, kPlatform},                                                           // QuitAction

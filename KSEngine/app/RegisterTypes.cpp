@@ -32,6 +32,7 @@
 #include "components/NotesComponent.h"
 #include "components/OutlineComponent.h"
 #include "components/ParticleComponent.h"
+#include "components/FollowPathComponent.h"
 #include "components/NavigationComponent.h"
 #include "components/NavigationSpaceComponent.h"
 #include "components/PathComponent.h"
@@ -98,7 +99,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'CLIK', &ClickableComponent::Factory, "Clickable"}, // ClickableComponent
     {'CNIM', &CameraComponent::Factory, "Camera"},   // CameraComponent
     {'TAGS', &TagComponent::Factory, "Tag"},         // TagComponent
-    {'FOPA', nullptr, "Follow Path"},                // FollowPathComponent
+    {'FOPA', &FollowPathComponent::Factory, "Follow Path"}, // FollowPathComponent
     {'DGFL', nullptr, "Dialog Flow"},                // DialogFlowComponent
     {'REFT', &RenderEffectComponent::Factory, "Effect Layer"}, // RenderEffectComponent
     {'RBND', &RenderBoundsComponent::Factory, "Render Bounds"}, // RenderBoundsComponent

@@ -4,7 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "components/ComponentArchive.h"
 #include "components/PathComponent.h"
+#include "core/Archive.h"
+#include "core/ObjectTracker.h"
+#include "core/RootServices.h"
+#include "data/ValueReferenceEntry.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -34,12 +39,53 @@ float LengthOf(const std::vector<Vector2>& points)
 
 } // namespace
 
+Object* FollowPathComponent::Factory(int32_t pool)
+{
+    return ObjectTracker::GetInstance()->CreateObject<FollowPathComponent>(pool);
+}
+
 void FollowPathComponent::Init()
 {
+    mLoopType = 0;
+    mRewindWhenDisabled = false;
     mSpeed = ValueReference(1.0);
     mSpeedUnits = kPathsPerSecond;
     mProgress = -1.0f;
     mTargetPath = GameObjectReference::CreateMonitoredReference(GameObjectReference::kNone, GetPool());
+}
+
+int32_t FollowPathComponent::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag)
+{
+    (void)exportFlag;
+    const int32_t entry = AddMarkerEntry(archive, parent);
+    if (entry < 0) {
+        return entry;
+    }
+    Archive& a = *archive;
+    AddChildValue(a, 'FPLP', entry, mLoopType);
+    AddChildFlag(a, 'FPRW', entry, mRewindWhenDisabled);
+    ValueReferenceEntry::Add(a, 'FPSP', entry, mSpeed);
+    AddChildValue(a, 'FPSU', entry, mSpeedUnits);
+    AddChildObjectReference(a, 'FPTG', entry, mTargetPath);
+    return entry;
+}
+
+void FollowPathComponent::Deserialize(const Handle<Archive>& archive, int32_t entry)
+{
+    if (!archive.Valid()) {
+        return;
+    }
+    const Archive& a = *archive;
+    mLoopType = 0;
+    ReadChildValue(a, 'FPLP', entry, mLoopType);
+    mRewindWhenDisabled = ReadChildFlag(a, 'FPRW', entry, false);
+    ValueReferenceEntry::Read(a, entry, 'FPSP', mSpeed, GetPool());
+    mSpeedUnits = kPathsPerSecond;
+    ReadChildValue(a, 'FPSU', entry, mSpeedUnits);
+    ReadChildObjectReference(a, 'FPTG', entry, mTargetPath);
+    if (RootServices(GetPool()).IsPlayer()) {
+        Play();
+    }
 }
 
 void FollowPathComponent::Shutdown()

@@ -14,14 +14,19 @@ class PathComponent;
 
 // Moves its object once along the points of another object's path, at a
 // speed in paths or world units per second, by straight chords between the
-// points. Playback only: no fields, nothing archived beyond the type.
+// points. Loaded in a running game it starts by itself.
 class FollowPathComponent : public TypedComponent<'FOPA'> {
 public:
     enum SpeedUnits : int32_t { kPathsPerSecond = 0, kWorldUnitsPerSecond = 1 };
 
+    static Object* Factory(int32_t pool);
+
     void Init() override;
     void Shutdown() override;
     const StructDescription* Describe() const override { return nullptr; }
+    // Children 'FPLP', 'FPRW', 'FPSP', 'FPSU' and 'FPTG' under a marker entry.
+    int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) override;
+    void Deserialize(const Handle<Archive>& archive, int32_t entry) override;
 
     void Play();
     void Rewind();
@@ -40,6 +45,8 @@ public:
     float GetProgress() const { return mProgress; }
 
 private:
+    int32_t mLoopType = 0;                     // kept for files; every follower here runs once
+    bool mRewindWhenDisabled = false;          // kept for files
     ValueReference mSpeed;                     // paths or world units per second
     int32_t mSpeedUnits = kPathsPerSecond;
     float mProgress = -1.0f;                   // 0 to 1 along the path; below 0 stopped

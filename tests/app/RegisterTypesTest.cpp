@@ -40,7 +40,7 @@ const int32_t kImportSettingsTypes[] = {'IAIS', 'ASIS', 'AAIS', 'FAIS'};
 const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', 'CLIK', 'SNIP', 'CNIM', 'CSHK', 'REFT', 'OUTL',
                                        'FLIP', 'PART', 'CLPV', 'FRAN', 'RBND', 'HTRG', 'TAGS', 'NTSC', 'FOCS',
                                        'ACTL', 'EVNT', 'NETC',
-                                       'NVSP', 'NVCH'};
+                                       'NVSP', 'NVCH', 'FOPA'};
 // Actions whose classes are part of the build; the action tests create every one of them.
 const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // interaction actions
@@ -51,7 +51,9 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // text actions
                                          'ATST', 'ATDB', 'ATWX', 'ATPG',
                                          // triggers
-                                         'SDTG', 'ATTR'};
+                                         'SDTG', 'ATTR',
+                                         // navigation
+                                         'NAVA'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {
