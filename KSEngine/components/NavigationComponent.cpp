@@ -54,19 +54,24 @@ void NavigationComponent::SetRequest(const Handle<GameObject>& space, const Hand
     mStayAwayFromWalls = stayAwayFromWalls;
 }
 
-void NavigationComponent::CreatePath(const Handle<GameObject>& character)
+Handle<NavigationSpaceComponent> NavigationComponent::FindSpace(Handle<GameObject>& spaceObject) const
 {
     const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
-    if (!scene.Valid() || !character.Valid()) {
-        return;
-    }
-    const Handle<GameObject> spaceObject = scene->FindObjectByReference(mSpace);
-    const Handle<GameObject> pathObject = scene->FindObjectByReference(mPathObject);
-    const Handle<NavigationSpaceComponent> space =
-        spaceObject.Valid() ? spaceObject->GetComponent<NavigationSpaceComponent>() : Handle<NavigationSpaceComponent>();
+    spaceObject = scene.Valid() ? scene->FindObjectByReference(mSpace) : Handle<GameObject>();
+    return spaceObject.Valid() ? spaceObject->GetComponent<NavigationSpaceComponent>()
+                               : Handle<NavigationSpaceComponent>();
+}
+
+void NavigationComponent::CreatePath(const Handle<GameObject>& character)
+{
+    Handle<GameObject> spaceObject;
+    const Handle<NavigationSpaceComponent> space = FindSpace(spaceObject);
+    const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    const Handle<GameObject> pathObject =
+        scene.Valid() ? scene->FindObjectByReference(mPathObject) : Handle<GameObject>();
     const Handle<PathComponent> path =
         pathObject.Valid() ? pathObject->GetComponent<PathComponent>() : Handle<PathComponent>();
-    if (!space.Valid() || !path.Valid()) {
+    if (!character.Valid() || !space.Valid() || !path.Valid()) {
         return;
     }
     const Vector2 start = character->LocalToWorldSpace(Vector2::ZERO);
@@ -90,10 +95,8 @@ void NavigationComponent::CreatePath(const Handle<GameObject>& character)
 
 void NavigationComponent::RebuildPathIfSpaceChanged(const Handle<GameObject>& character)
 {
-    const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
-    const Handle<GameObject> spaceObject = scene.Valid() ? scene->FindObjectByReference(mSpace) : Handle<GameObject>();
-    const Handle<NavigationSpaceComponent> space =
-        spaceObject.Valid() ? spaceObject->GetComponent<NavigationSpaceComponent>() : Handle<NavigationSpaceComponent>();
+    Handle<GameObject> spaceObject;
+    const Handle<NavigationSpaceComponent> space = FindSpace(spaceObject);
     if (!space.Valid()) {
         return;
     }

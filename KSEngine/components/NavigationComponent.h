@@ -10,6 +10,7 @@
 namespace KS {
 
 class GameObject;
+class NavigationSpaceComponent;
 
 // One character's running request to walk to a point through a navigation
 // space. The path goes into the path component of a separate path object;
@@ -43,6 +44,10 @@ public:
     int32_t GetSpaceVersion() const { return mSpaceVersion; }
 
 private:
+    // The space's first navigation space component in the current scene;
+    // null without one. spaceObject is the object found, or null.
+    Handle<NavigationSpaceComponent> FindSpace(Handle<GameObject>& spaceObject) const;
+
     Handle<GameObjectReference> mSpace;       // monitored; the object with the navigation space
     Handle<GameObjectReference> mPathObject;  // monitored; the object whose path receives the points
     Vector2 mTarget;                          // world units

@@ -96,8 +96,9 @@ void NavigationSpaceComponent::Deserialize(const Handle<Archive>& archive, int32
     if (list < 0) {
         return;
     }
-    // One reference per child, however many the count child claims.
-    const int32_t count = a.GetChildCount(list);
+    // One reference per child, however many the count child claims, and no
+    // more than the list holds: each region costs a pass over its cells.
+    const int32_t count = std::min(a.GetChildCount(list), kMaxRegions);
     for (int32_t n = 0; n < count; ++n) {
         uint64_t value = GameObjectReference::kNone;
         if (const uint8_t* payload = GetArchivePayload(a, a.GetChildID(list, n), sizeof(value)); payload != nullptr) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "InteractionScene.h"
@@ -13,7 +17,9 @@
 #include "components/NavigationComponent.h"
 #include "components/NavigationSpaceComponent.h"
 #include "components/PathComponent.h"
+#include "core/DebugManager.h"
 #include "core/Region.h"
+#include "core/StringObject.h"
 #include "data/GameObjectReference.h"
 #include "data/ValueReference.h"
 #include "scene/SplinePoint.h"
@@ -65,6 +71,22 @@ protected:
         mFollower->Play();
     }
 
+    // A designer debug log in a file of its own; its lines so far.
+    void GiveDebugLog()
+    {
+        mLogBase = std::filesystem::temp_directory_path() / ("ks-navigation-" + std::to_string(::getpid()));
+        mScene.Add<KS::DebugManager>()->SetDebugFileName(mLogBase.c_str());
+    }
+    std::vector<std::string> LogLines() const
+    {
+        std::vector<std::string> lines;
+        KS::DebugManager& debug = *KS::RootServices(mScene.Pool()).Get<KS::DebugManager>();
+        for (int32_t i = 0; i < debug.GetTotalLogCount(); ++i) {
+            lines.emplace_back(debug.GetLogTextAbsolute(i));
+        }
+        return lines;
+    }
+
     bool Walking() const { return mCharacter->GetComponent<NavigationComponent>().Valid(); }
     Vector2 Position() const { return mCharacter->GetPosition(); }
     std::vector<Vector2> PathPoints() const
@@ -85,6 +107,7 @@ protected:
     Handle<KS::PathComponent> mPath;
     Handle<GameObject> mCharacter;
     Handle<KS::FollowPathComponent> mFollower;
+    std::filesystem::path mLogBase;
 };
 
 } // namespace
@@ -133,6 +156,24 @@ TEST_F(NavigationWalkTest, NowhereToStandKeepsTheCharacterInPlace)
     mScene.Frame();
     EXPECT_FALSE(Walking());
     EXPECT_EQ(Position(), (Vector2{200, 600}));
+}
+
+TEST_F(NavigationWalkTest, TheDesignerLogSaysWhyNobodyWalks)
+{
+    GiveDebugLog();
+    mSpaceObject->GetName()->Set("Courtyard");
+    mCharacter->GetName()->Set("Hero");
+    mSpace->SetMinimumGap(KS::ValueReference(0.5));
+    Send({800, 600});
+    EXPECT_EQ(mSpace->GetGrid().GetWidth(), 0);
+    const std::vector<std::string> expected = {
+        "[0 (0)] Error: ** The navigation space 'Courtyard' is too large to prepare at a minimum gap of 0.5. Use a "
+        "larger minimum gap, or a smaller space.",
+        "[0 (0)] Error: ** The navigation space 'Courtyard' has nowhere for 'Hero' to stand, so it stays in place.",
+    };
+    EXPECT_EQ(LogLines(), expected);
+    std::filesystem::remove(mLogBase.string() + ".log");
+    std::filesystem::remove(mLogBase.string() + ".idx");
 }
 
 TEST_F(NavigationWalkTest, ARegionDisabledOnTheWayRebuildsThePathFromWhereTheCharacterIs)

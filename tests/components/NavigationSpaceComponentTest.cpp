@@ -174,6 +174,13 @@ TEST_F(NavigationSpaceTest, AFileWithoutAGapGivesAnEmptyGrid)
     mSpaceObject->SetBounds(Square(100));
     Refresh();
     EXPECT_EQ(mSpace->GetGrid().GetWidth(), 0);
+
+    // A file never makes the list longer than the field holds.
+    for (int32_t i = 0; i < NavigationSpaceComponent::kMaxRegions; ++i) {
+        archive->Add('NSRG', list, &self, sizeof(self), true);
+    }
+    mSpace->Deserialize(archive, entry);
+    EXPECT_EQ(mSpace->GetRegions().size(), size_t(NavigationSpaceComponent::kMaxRegions));
 }
 
 TEST_F(NavigationSpaceTest, TheRegionCellsResizeTheList)
