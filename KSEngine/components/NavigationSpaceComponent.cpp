@@ -1,6 +1,7 @@
 #include "components/NavigationSpaceComponent.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "components/ComponentArchive.h"
 #include "core/Archive.h"
@@ -177,7 +178,10 @@ void NavigationSpaceComponent::Refresh(const Handle<GameObject>& space)
     std::vector<Region> regions;
     GatherRegions(space, regions);
     const double gap = mMinimumGap.Get(GetPool());
-    const float cellSize = float(gap * double(kCellsPerGap));
+    // A gap that is not a number builds nothing, as 0 does; kept as 0 so it
+    // compares equal next frame instead of rebuilding every frame.
+    const float scaled = float(gap * double(kCellsPerGap));
+    const float cellSize = std::isnan(scaled) ? 0.0f : scaled;
     if (cellSize == mLastCellSize && RegionsMatch(regions)) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "ComponentScene.h"
@@ -86,6 +87,11 @@ TEST_F(NavigationSpaceTest, TheGapSetsTheCellSizeAndChangesRebuild)
     EXPECT_EQ(RefreshNextFrame(), 3);
     EXPECT_EQ(mSpace->GetGrid().GetWidth(), 0);
     EXPECT_EQ(RefreshNextFrame(), 3);
+    // So is a gap that is not a number, which would never compare equal.
+    mSpace->SetMinimumGap(KS::ValueReference(std::nan("")));
+    EXPECT_EQ(RefreshNextFrame(), 3);
+    mSpace->SetMinimumGap(KS::ValueReference(20.0));
+    EXPECT_EQ(RefreshNextFrame(), 4);
 }
 
 TEST_F(NavigationSpaceTest, RegionsAreGatheredOnceAFrame)
