@@ -7,19 +7,14 @@
 #include "components/PathComponent.h"
 #include "core/DebugManager.h"
 #include "core/ObjectTracker.h"
-#include "core/StringObject.h"
 #include "scene/GameObject.h"
+#include "scene/ObjectName.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
 namespace KS {
 
 namespace {
-
-const char* NameOf(const Handle<GameObject>& object)
-{
-    return object.Valid() && object->GetName().Valid() ? object->GetName()->CString() : "";
-}
 
 uint64_t IdentifierOf(const Handle<GameObject>& object)
 {
@@ -81,7 +76,7 @@ void NavigationComponent::CreatePath(const Handle<GameObject>& character)
         DebugManager::ReportDesignerError(GetPool(),
                                           "** The navigation space '%s' has nowhere for '%s' to stand, so it stays in "
                                           "place.",
-                                          NameOf(spaceObject), NameOf(character));
+                                          ObjectNameOf(spaceObject), ObjectNameOf(character));
         points.assign(2, start);
     }
     path->SetPoints(pathObject, points);

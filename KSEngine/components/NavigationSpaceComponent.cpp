@@ -13,6 +13,7 @@
 #include "data/ObjectReferenceIDs.h"
 #include "data/ValueReferenceEntry.h"
 #include "scene/GameObject.h"
+#include "scene/ObjectName.h"
 #include "scene/ResolveGameObjectReference.h"
 
 namespace KS {
@@ -31,11 +32,6 @@ const StructDescription sDescription{'NVSP', "Navigation Space", nullptr, kField
 constexpr int32_t kGapEntry = 'NSGP';
 constexpr int32_t kListEntry = 'NSRL';
 constexpr int32_t kRegionEntry = 'NSRG';
-
-const char* NameOf(const Handle<GameObject>& object)
-{
-    return object.Valid() && object->GetName().Valid() ? object->GetName()->CString() : "";
-}
 
 } // namespace
 
@@ -189,7 +185,7 @@ void NavigationSpaceComponent::Refresh(const Handle<GameObject>& space)
         DebugManager::ReportDesignerError(GetPool(),
                                           "** The navigation space '%s' is too large to prepare at a minimum gap of "
                                           "%g. Use a larger minimum gap, or a smaller space.",
-                                          NameOf(space), gap);
+                                          ObjectNameOf(space), gap);
     }
     mLastRegions = std::move(regions);
     mLastCellSize = cellSize;
