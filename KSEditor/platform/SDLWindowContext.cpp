@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "core/Log.h"
+
 namespace KS {
 
 std::unique_ptr<SDLWindowContext> SDLWindowContext::Create(const char* title, int width, int height, std::string& error)
@@ -67,6 +69,20 @@ bool SDLWindowContext::PumpEvents()
         }
     }
     return open;
+}
+
+bool SDLWindowContext::SetFullScreen(bool fullScreen)
+{
+    if (SDL_SetWindowFullscreen(mWindow, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        KS_ERROR("Window not switched to %s: %s", fullScreen ? "full screen" : "a window", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool SDLWindowContext::IsFullScreen() const
+{
+    return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 } // namespace KS

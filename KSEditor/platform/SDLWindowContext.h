@@ -21,6 +21,10 @@ public:
     void GetDrawableSize(int& width, int& height) const override;
     // False once the user has asked to close the window.
     bool PumpEvents();
+    // Full screen on the window's display at the desktop's mode, or back to a
+    // window; false, with a log line, when SDL refuses.
+    bool SetFullScreen(bool fullScreen);
+    bool IsFullScreen() const;
 
 private:
     SDLWindowContext() = default;

@@ -1,28 +1,52 @@
 #include "actions/ActionCatalogue.h"
 
 #include "actions/Action.h"
+#include "actions/AdjustWindowAction.h"
 #include "actions/BlockClicksAction.h"
+#include "actions/CameraAction.h"
 #include "actions/CaseStatementAction.h"
+#include "actions/ChangeSceneAction.h"
 #include "actions/CheckKeyAction.h"
 #include "actions/CheckVariableAction.h"
 #include "actions/ControllerAxisAction.h"
 #include "actions/CountChildrenAction.h"
 #include "actions/CreateNavigationPathAction.h"
 #include "actions/DebugBreakAction.h"
+#include "actions/DestroyObjectAction.h"
+#include "actions/DialogAction.h"
+#include "actions/FadeScreenAction.h"
 #include "actions/ManipulateListAction.h"
 #include "actions/ManipulateVariablesAction.h"
+#include "actions/NetworkAction.h"
 #include "actions/NotesAction.h"
+#include "actions/OpenURLAction.h"
 #include "actions/PaginateTextAction.h"
+#include "actions/PlaySoundAction.h"
+#include "actions/QuitAction.h"
 #include "actions/RepeatAction.h"
+#include "actions/ReplaceImageAction.h"
 #include "actions/RepeatForEachAction.h"
+#include "actions/SaveGameAction.h"
+#include "actions/ScreenShakeAction.h"
 #include "actions/SendTriggerAction.h"
+#include "actions/SetAnimationFrameAction.h"
 #include "actions/SetClockAction.h"
 #include "actions/SetCurrentObjectAction.h"
+#include "actions/SetEnabledAction.h"
+#include "actions/SetLayerAction.h"
 #include "actions/SetMouseVisibilityAction.h"
+#include "actions/SetObjectTransformAction.h"
+#include "actions/SetParentAction.h"
 #include "actions/SetTextAction.h"
 #include "actions/SetTextDatabaseAction.h"
 #include "actions/SetVariableAction.h"
+#include "actions/SetVolumeAction.h"
+#include "actions/SetupSaveGameUIAction.h"
+#include "actions/ShowAdAction.h"
+#include "actions/SpawnSnippetAction.h"
+#include "actions/StopSoundAction.h"
 #include "actions/SyncAchievementsAction.h"
+#include "actions/TintAndOpacityAction.h"
 #include "actions/WaitAction.h"
 #include "actions/WaitForClickAction.h"
 #include "actions/WaitForText.h"
@@ -54,34 +78,34 @@ constexpr ActionCategory kPlatform = kActionCategoryPlatform;
 constexpr ActionCatalogueEntry kEntries[] = {
     {'ACAX', &ControllerAxisAction::Factory, "Controller Axis", "Controller Axis", kAlways, kInteraction},           // ControllerAxisAction
     {'ANAC', nullptr, "Animate", "Animate", kChoice, kAnimation},                                                    // AnimateAction
-    {'ATAW', nullptr, "Adjust Window", "Adjust Window", kNever, kPlatform},                                          // AdjustWindowAction
+    {'ATAW', &AdjustWindowAction::Factory, "Adjust Window", "Adjust Window", kNever, kPlatform},                                          // AdjustWindowAction
     {'ATBC', &BlockClicksAction::Factory, "Block Clicks", "Block Clicks", kNever, kInteraction},                     // BlockClicksAction
     {'ATCC', &CountChildrenAction::Factory, "Count Children", "Count Children", kNever, kLogic},                     // CountChildrenAction
     {'ATCK', &CheckKeyAction::Factory, "Check For Key", "Check Key or Button", kAlways, kInteraction},               // CheckKeyAction
-    {'ATCM', nullptr, "Move Camera", "Move Camera", kChoice, kVisual},                                               // CameraAction
+    {'ATCM', &CameraAction::Factory, "Move Camera", "Move Camera", kChoice, kVisual},                                               // CameraAction
     {'ATCO', nullptr, "Check If Objects Overlap", "Check If Objects Overlap", kAlways, kSensing},                    // CheckObjectIntersectionAction
-    {'ATCS', nullptr, "Change Scene", "Change Scene", kAlways, kControl},                                            // ChangeSceneAction
+    {'ATCS', &ChangeSceneAction::Factory, "Change Scene", "Change Scene", kAlways, kControl},                                            // ChangeSceneAction
     {'ATCT', nullptr, "Check For Tag", "Check Tag", kAlways, kSensing},                                              // CheckTagUnderObjectAction
     {'ATCV', &CheckVariableAction::Factory, "Check Variable", "Check Variable", kAlways, kLogic},                    // CheckVariableAction
     {'ATDB', &SetTextDatabaseAction::Factory, "Set Text Database", "Set Text Database", kNever, kPlatform},          // SetTextDatabaseAction
     {'ATHM', &SetMouseVisibilityAction::Factory, "Set Mouse Visibility", "Show / Hide Cursor", kNever, kPlatform},   // SetMouseVisibilityAction
     {'ATML', &ManipulateListAction::Factory, "Manipulate List", "Manipulate List", kNever, kLogic},                  // ManipulateListAction
     {'ATMV', &ManipulateVariablesAction::Factory, "Manipulate Values", "Manipulate Values Action", kNever, kLogic},  // ManipulateVariablesAction
-    {'ATNT', nullptr, "Tint and Opacity", "Tint and Opacity", kNever, kVisual},                                      // TintAndOpacityAction
-    {'ATOT', nullptr, "Position, Rotation, Scale", "Position, Rotation, Scale", kNever, kVisual},                    // SetObjectTransformAction
-    {'ATOU', nullptr, "Open URL", "Open URL", kNever, kPlatform},                                                    // OpenURLAction
+    {'ATNT', &TintAndOpacityAction::Factory, "Tint and Opacity", "Tint and Opacity", kNever, kVisual},               // TintAndOpacityAction
+    {'ATOT', &SetObjectTransformAction::Factory, "Position, Rotation, Scale", "Position, Rotation, Scale", kNever, kVisual},                    // SetObjectTransformAction
+    {'ATOU', &OpenURLAction::Factory, "Open URL", "Open URL", kNever, kPlatform},                                                    // OpenURLAction
     {'ATPG', &PaginateTextAction::Factory, "Paginate Text", "Paginate Text", kChoice, kInteraction},                 // PaginateTextAction
     {'ATPH', nullptr, "Physics", "Physics", kNever, kAnimation},                                                     // PhysicsAction
-    {'ATPS', nullptr, "Play Sound", "Play Sound / Music", kChoice, kSound},                                          // PlaySoundAction
+    {'ATPS', &PlaySoundAction::Factory, "Play Sound", "Play Sound / Music", kChoice, kSound},                                          // PlaySoundAction
     {'ATRC', nullptr, "Raycast", "Raycast", kAlways, kSensing},                                                      // RaycastAction
-    {'ATRI', nullptr, "Replace Image", "Replace Image", kChoice, kVisual},                                           // ReplaceImageAction
+    {'ATRI', &ReplaceImageAction::Factory, "Replace Image", "Replace Image", kChoice, kVisual},                      // ReplaceImageAction
     {'ATRL', &RepeatForEachAction::Factory, "Repeat For Each", "Repeat For Each", kAlways, kLogic},                  // RepeatForEachAction
     {'ATRP', &RepeatAction::Factory, "Repeat", "Repeat", kAlways, kLogic},                                           // RepeatAction
-    {'ATSA', nullptr, "Show Ad", "Show Ad", kChoice, kPlatform},                                                     // ShowAdAction
-    {'ATSL', nullptr, "Set Layer", "Set Layer", kNever, kVisual},                                                    // SetLayerAction
-    {'ATSM', nullptr, "Stop Sound / Music", "Stop Sound / Music", kChoice, kSound},                                  // StopSoundAction
-    {'ATSP', nullptr, "Set Parent", "Set Parent", kNever, kControl},                                                 // SetParentAction
-    {'ATSS', nullptr, "Spawn Snippet", "Spawn Snippet", kAlways, kControl},                                          // SpawnSnippetAction
+    {'ATSA', &ShowAdAction::Factory, "Show Ad", "Show Ad", kChoice, kPlatform},                                                     // ShowAdAction
+    {'ATSL', &SetLayerAction::Factory, "Set Layer", "Set Layer", kNever, kVisual},                                                    // SetLayerAction
+    {'ATSM', &StopSoundAction::Factory, "Stop Sound / Music", "Stop Sound / Music", kChoice, kSound},                                  // StopSoundAction
+    {'ATSP', &SetParentAction::Factory, "Set Parent", "Set Parent", kNever, kControl},                                                 // SetParentAction
+    {'ATSS', &SpawnSnippetAction::Factory, "Spawn Snippet", "Spawn Snippet", kAlways, kControl},                                          // SpawnSnippetAction
     {'ATST', &SetTextAction::Factory, "Set Text", "Set Text", kChoice, kVisual},                                     // SetTextAction
     {'ATSV', &SetVariableAction::Factory, "Set Variable", "Set Variable Action", kNever, kLogic},                    // SetVariableAction
     {'ATSW', &CaseStatementAction::Factory, "Case Statement", "Case Statement", kAlways, kLogic},                    // CaseStatementAction
@@ -92,25 +116,25 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATWV', &WaitForVariableAction::Factory, "Wait for Variable", "Wait for Variable Change", kAlways, kControl},   // WaitForVariableAction
     {'ATWX', &WaitForText::Factory, "Wait for Text", "Wait for Text", kAlways, kControl},                            // WaitForText
     {'CLOK', &SetClockAction::Factory, "Set Clock", "Set Clock Action", kNever, kControl},                           // SetClockAction
-    {'CSSA', nullptr, "Shake Screen", "Shake Screen", kChoice, kVisual},                                             // ScreenShakeAction
+    {'CSSA', &ScreenShakeAction::Factory, "Shake Screen", "Shake Screen", kChoice, kVisual},                         // ScreenShakeAction
     {'DBBK', &DebugBreakAction::Factory, "Debug Break", "Debug Break", kAlways, kControl},                           // DebugBreakAction
-    {'DIAL', nullptr, "Control Dialog", "Control Dialog", kNever, kInteraction},                                     // DialogAction
-    {'FDSC', nullptr, "Fade Screen", "Fade Screen", kChoice, kVisual},                                               // FadeScreenAction
+    {'DIAL', &DialogAction::Factory, "Control Dialog", "Control Dialog", kNever, kInteraction},                      // DialogAction
+    {'FDSC', &FadeScreenAction::Factory, "Fade Screen", "Fade Screen", kChoice, kVisual},                            // FadeScreenAction
     {'FPAC', nullptr, "Follow Path", "Follow Path", kChoice, kAnimation},                                            // FollowPathAction
-    {'KILO', nullptr, "Destroy Object", "Destroy Object", kNever, kControl},                                         // DestroyObjectAction
+    {'KILO', &DestroyObjectAction::Factory, "Destroy Object", "Destroy Object", kNever, kControl},                                         // DestroyObjectAction
     {'NAVA', &CreateNavigationPathAction::Factory, "Create Navigation Path", "Create Navigation Path", kNever, kAnimation}, // CreateNavigationPathAction
-    {'NETA', nullptr, "Network", "Network", kChoice, kPlatform},                                                     // NetworkAction
+    {'NETA', &NetworkAction::Factory, "Network", "Network", kChoice, kPlatform},                                     // NetworkAction
     {'NTSA', &NotesAction::Factory, "Notes", "Notes", kNever, kNone},                                                // NotesAction
-    {'QUIT', nullptr, "Quit", "Quit", kAlways, kPlatform},                                                           // QuitAction
+    {'QUIT', &QuitAction::Factory, "Quit", "Quit", kAlways, kPlatform},                                                           // QuitAction
     {'SACH', &SyncAchievementsAction::Factory, "Sync Achievements", "Sync Achievements", kNever, kPlatform},         // SyncAchievementsAction
-    {'SAVE', nullptr, "Save Game", "Save / Restore Game", kChoice, kPlatform},                                       // SaveGameAction
+    {'SAVE', &SaveGameAction::Factory, "Save Game", "Save / Restore Game", kChoice, kPlatform},                                       // SaveGameAction
     {'SDTG', &SendTriggerAction::Factory, "Send Trigger", "Send Trigger", kChoice, kControl},                        // SendTriggerAction
     {'SLSP', nullptr, "Select Snapshot", "Select Snapshot Action", kChoice, kVisual},                                // SelectSnapshotAction
-    {'STAF', nullptr, "Control Animation", "Control Animation Action", kNever, kAnimation},                          // SetAnimationFrameAction
+    {'STAF', &SetAnimationFrameAction::Factory, "Control Animation", "Control Animation Action", kNever, kAnimation}, // SetAnimationFrameAction
     {'STCO', &SetCurrentObjectAction::Factory, "Assign Object", "Assign Object", kNever, kControl},                  // SetCurrentObjectAction
-    {'STEN', nullptr, "Enable / Disable", "Enable / Disable Action", kNever, kControl},                              // SetEnabledAction
-    {'SVUI', nullptr, "Setup Save UI", "Setup Save Game UI", kNever, kPlatform},                                     // SetupSaveGameUIAction
-    {'VOLM', nullptr, "Set Volume", "Set Volume Action", kNever, kSound},                                            // SetVolumeAction
+    {'STEN', &SetEnabledAction::Factory, "Enable / Disable", "Enable / Disable Action", kNever, kControl},                              // SetEnabledAction
+    {'SVUI', &SetupSaveGameUIAction::Factory, "Setup Save UI", "Setup Save Game UI", kNever, kPlatform},                                     // SetupSaveGameUIAction
+    {'VOLM', &SetVolumeAction::Factory, "Set Volume", "Set Volume Action", kNever, kSound},                                            // SetVolumeAction
 };
 
 // A file may name any registered type where an action belongs: an object of

@@ -1,5 +1,7 @@
 #include "actions/EventProcessor.h"
 
+#include <utility>
+
 #include "actions/ActionMonitor.h"
 #include "actions/ActionSequence.h"
 #include "actions/EventComponent.h"
@@ -75,7 +77,7 @@ void EventProcessor::Process()
     if (session.Valid()) {
         for (SessionManager::Event event = session->PollEvent(); event.kind != SessionManager::kEventNone;
              event = session->PollEvent()) {
-            mEvents.push_back(event);
+            mEvents.push_back(std::move(event));
         }
     }
     const Handle<ActionMonitor> monitor = root.Get<ActionMonitor>();

@@ -7,7 +7,7 @@
 #include "components/ClickProcessor.h"
 #include "components/ClipViewInputProcessor.h"
 #include "components/ClipViewProcessor.h"
-#include "components/DialogFlowProcessor.h"
+#include "actions/DialogFlowProcessor.h"
 #include "components/DragProcessor.h"
 #include "actions/EventProcessor.h"
 #include "components/FadeScreenProcessor.h"

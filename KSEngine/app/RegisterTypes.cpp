@@ -6,6 +6,7 @@
 #include "actions/ActionCatalogue.h"
 #include "actions/ActionLibraryComponent.h"
 #include "actions/ActionMonitor.h"
+#include "actions/DialogFlowComponent.h"
 #include "actions/EventComponent.h"
 #include "app/ComponentSequenceOperations.h"
 #include "app/ProcessorRows.h"
@@ -36,12 +37,16 @@
 #include "components/NavigationComponent.h"
 #include "components/NavigationSpaceComponent.h"
 #include "components/PathComponent.h"
+#include "components/PhysicsComponent.h"
+#include "components/PhysicsConstraintComponent.h"
+#include "components/PhysicsShapeComponent.h"
 #include "components/FrameAnimationComponent.h"
 #include "components/HitRegionComponent.h"
 #include "components/RenderBoundsComponent.h"
 #include "components/RenderEffectComponent.h"
 #include "components/RenderImageComponent.h"
 #include "components/ScreenShakeComponent.h"
+#include "components/SoundComponent.h"
 #include "components/TagComponent.h"
 #include "components/TextComponent.h"
 #include "core/HostCallbacks.h"
@@ -86,26 +91,26 @@ constexpr TypeEntry kComponentTypes[] = {
     {'NETC', &NetworkComponent::Factory, "Network"}, // NetworkComponent
     {'NTSC', &NotesComponent::Factory, "Notes"},     // NotesComponent
     {'TEXT', &TextComponent::Factory, "Text"},       // TextComponent
-    {'PSCN', nullptr, "Physics Constraint"},         // PhysicsConstraintComponent
+    {'PSCN', &PhysicsConstraintComponent::Factory, "Physics Constraint"}, // PhysicsConstraintComponent
     {'FRAN', &FrameAnimationComponent::Factory, "Sprite Animation"}, // FrameAnimationComponent
     {'TIME', nullptr, "Time Scale"},                 // TimeScaleComponent
-    {'PSHP', nullptr, "Physics Shape"},              // PhysicsShapeComponent
+    {'PSHP', &PhysicsShapeComponent::Factory, "Physics Shape"}, // PhysicsShapeComponent
     {'OUTL', &OutlineComponent::Factory, "Outline and Drop Shadow"}, // OutlineComponent
     {'PTHC', &PathComponent::Factory, "Path"},       // PathComponent
     {'BUTT', &ButtonComponent::Factory, "Button"},   // ButtonComponent
     {'RDIM', &RenderImageComponent::Factory, "Image"}, // RenderImageComponent
     {'ACTL', &ActionLibraryComponent::Factory, "Action Library"}, // ActionLibraryComponent
-    {'SNDC', nullptr, "Sound"},                      // SoundComponent
+    {'SNDC', &SoundComponent::Factory, "Sound"},  // SoundComponent
     {'CLIK', &ClickableComponent::Factory, "Clickable"}, // ClickableComponent
     {'CNIM', &CameraComponent::Factory, "Camera"},   // CameraComponent
     {'TAGS', &TagComponent::Factory, "Tag"},         // TagComponent
     {'FOPA', &FollowPathComponent::Factory, "Follow Path"}, // FollowPathComponent
-    {'DGFL', nullptr, "Dialog Flow"},                // DialogFlowComponent
+    {'DGFL', &DialogFlowComponent::Factory, "Dialog Flow"}, // DialogFlowComponent
     {'REFT', &RenderEffectComponent::Factory, "Effect Layer"}, // RenderEffectComponent
     {'RBND', &RenderBoundsComponent::Factory, "Render Bounds"}, // RenderBoundsComponent
     {'EVNT', &EventComponent::Factory, "Event"},     // EventComponent
     {'CSHK', &ScreenShakeComponent::Factory, "Screen Shake"}, // ScreenShakeComponent
-    {'PHYS', nullptr, "Physics"},                    // PhysicsComponent
+    {'PHYS', &PhysicsComponent::Factory, "Physics"}, // PhysicsComponent
     {'FOCS', &FocusableComponent::Factory, "Focusable"}, // FocusableComponent
     {'CLPV', &ClipViewComponent::Factory, "Clipped View"}, // ClipViewComponent
     {'HTRG', &HitRegionComponent::Factory, "Hit Region"}, // HitRegionComponent

@@ -104,6 +104,7 @@ int32_t SoundManager::AllocateChannel(const Handle<SoundAsset>& sound, SampleTyp
     sample.paused.store(false);
     sample.looping.store(false);
     sample.sound = sound;
+    ++sample.generation;
     sample.mixVolume.store(1.0f);
     sample.mixPitch.store(1.0f);
     sample.volume = ValueReference(1.0);
@@ -244,6 +245,11 @@ int32_t SoundManager::GetState(int32_t channel) const
     return ValidChannel(channel) ? mChannels[channel].state.load() : -1;
 }
 
+uint32_t SoundManager::GetGeneration(int32_t channel) const
+{
+    return ValidChannel(channel) ? mChannels[channel].generation : 0;
+}
+
 void SoundManager::Pause(int32_t channel)
 {
     if (ValidChannel(channel)) {
@@ -373,6 +379,22 @@ int32_t SoundManager::PlayExclusive(const Handle<SoundAsset>& sound, SampleType 
         if (ValidChannel(started)) {
             FadeToVolume(started, ValueReference(1.0), seconds);
         }
+    }
+    return mExclusiveChannels[size_t(exclusive)];
+}
+
+int32_t SoundManager::StartExclusive(const Handle<SoundAsset>& sound, SampleType type, int32_t exclusive,
+                                     float seconds)
+{
+    const int32_t before = GetExclusiveSlotChannel(exclusive);
+    const int32_t after = PlayExclusive(sound, type, exclusive, seconds);
+    return after != before ? after : -1;
+}
+
+int32_t SoundManager::GetExclusiveSlotChannel(int32_t exclusive) const
+{
+    if (exclusive < 0 || size_t(exclusive) >= mExclusiveChannels.size()) {
+        return -1;
     }
     return mExclusiveChannels[size_t(exclusive)];
 }
@@ -551,6 +573,22 @@ unsigned SoundManager::MixChannel(Sample& sample, float* out, unsigned frames, f
     return mixed;
 }
 
+namespace {
+
+// Adds frames interleaved stereo frames of source into out at a gain ramped
+// from gain by step per frame; the gain of each frame is computed, not
+// summed, so the loop has no carried dependency and vectorises.
+void AddRamped(const float* __restrict source, float* __restrict out, unsigned frames, float gain, float step)
+{
+    for (unsigned frame = 0; frame < frames; ++frame) {
+        const float g = gain + step * float(frame);
+        out[frame * 2] += source[frame * 2] * g;
+        out[frame * 2 + 1] += source[frame * 2 + 1] * g;
+    }
+}
+
+} // namespace
+
 unsigned SoundManager::MixPCMFrames(Sample& sample, float* out, unsigned frames, float startGain, float endGain)
 {
     const float pitch = sample.mixPitch.load(std::memory_order_relaxed);
@@ -559,20 +597,40 @@ unsigned SoundManager::MixPCMFrames(Sample& sample, float* out, unsigned frames,
     }
     // Ramped across the block so that volume changes do not click.
     const float gainStep = (endGain - startGain) / float(frames);
-    float gain = startGain;
-    for (unsigned frame = 0; frame < frames; ++frame) {
+    unsigned frame = 0;
+    while (frame < frames) {
+        const float gain = startGain + gainStep * float(frame);
+        // At the file's own speed and on a whole frame, the buffered frames are added as they are, in one run.
+        if (pitch == 1.0f && sample.readFraction == 0.0f) {
+            const unsigned run = std::min(frames - frame, sample.framesBuffered - 1 - sample.readIndex);
+            if (run > 0) {
+                AddRamped(sample.buffer + size_t(sample.readIndex) * kOutputChannels,
+                          out + size_t(frame) * kOutputChannels, run, gain, gainStep);
+                frame += run;
+                if (!AdvanceSource(sample, run)) {
+                    return frame;
+                }
+                continue;
+            }
+        }
         const float* current = sample.buffer + size_t(sample.readIndex) * kOutputChannels;
         const float* following = sample.readIndex + 1 < sample.framesBuffered ? current + kOutputChannels : current;
         float* target = out + size_t(frame) * kOutputChannels;
         for (int32_t side = 0; side < kOutputChannels; ++side) {
             target[side] += (current[side] + (following[side] - current[side]) * sample.readFraction) * gain;
         }
-        gain += gainStep;
+        ++frame;
         sample.readFraction += pitch;
         float whole = std::floor(sample.readFraction);
         sample.readFraction -= whole;
-        if (whole > 0.0f && !AdvanceSource(sample, uint32_t(whole))) {
-            return frame + 1;
+        if (whole > 0.0f) {
+            // Within the buffer only the read position moves; a refill is AdvanceSource's.
+            const uint32_t step = uint32_t(whole);
+            if (sample.readIndex + step + 1 < sample.framesBuffered) {
+                sample.readIndex += step;
+            } else if (!AdvanceSource(sample, step)) {
+                return frame;
+            }
         }
     }
     return frames;

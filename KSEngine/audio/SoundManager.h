@@ -37,6 +37,12 @@ public:
 
     enum SampleState : int32_t { kFree = 0, kQueued = 1, kPlaying = 2, kFinished = 3 };
 
+    // Music and voice lines share exclusive channel 0 and hand it over in
+    // kMusicHandOverSeconds; text boxes speak their voice-over lines on 1.
+    static constexpr int32_t kMusicExclusive = 0;
+    static constexpr int32_t kVoiceOverExclusive = 1;
+    static constexpr float kMusicHandOverSeconds = 0.5f;
+
     static constexpr int32_t kChannelCount = 32;
     static constexpr uint32_t kBufferFrames = 256;
     static constexpr int32_t kOutputChannels = SoundDecoder::kChannels;
@@ -71,6 +77,9 @@ public:
     bool Playing(int32_t channel) const;
     // kFree .. kFinished; -1 for a number outside 0-31.
     int32_t GetState(int32_t channel) const;
+    // Grows each time the channel is handed to a new sound, so a holder can tell
+    // its own sound from a later one on the same channel; 0 for a number outside 0-31.
+    uint32_t GetGeneration(int32_t channel) const;
     void Pause(int32_t channel);
     void Resume(int32_t channel);
     bool Paused(int32_t channel) const;
@@ -95,6 +104,11 @@ public:
     // Plays the sound on the exclusive channel, cross-fading from what played
     // there; answers the channel now on it (-1 for an unknown index).
     int32_t PlayExclusive(const Handle<SoundAsset>& sound, SampleType type, int32_t exclusive, float seconds);
+    // PlayExclusive for a holder: only a channel started by this call, -1 when
+    // the new sound did not start (the slot then keeps what it played).
+    int32_t StartExclusive(const Handle<SoundAsset>& sound, SampleType type, int32_t exclusive, float seconds);
+    // The channel on an exclusive channel; -1 when it is empty or unknown.
+    int32_t GetExclusiveSlotChannel(int32_t exclusive) const;
     // Fades the exclusive channel's sound out and stops it; the entry is empty at once.
     void StopExclusive(int32_t exclusive, float seconds);
 
@@ -130,6 +144,7 @@ private:
         ValueReference pitch;          // playback speed factor
         float lastGain = -1.0f;        // gain at the end of the last mixed block; -1 before the first
         bool stopWhenFaded = false;    // stop once a fade has brought the volume to 0
+        uint32_t generation = 0;       // allocations of this slot so far; main thread only
         float readFraction = 0.0f;     // [0, 1): between the buffered frame at readIndex and the next
         bool sourceEnded = false;      // the decoder has no more frames
         uint32_t framesBuffered = 0;

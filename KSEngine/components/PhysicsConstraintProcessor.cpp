@@ -1,10 +1,30 @@
 #include "components/PhysicsConstraintProcessor.h"
 
+#include "components/PhysicsConstraintComponent.h"
+#include "components/PhysicsManager.h"
+#include "core/RootServices.h"
+
 namespace KS {
 
 const char* PhysicsConstraintProcessor::GetName() const
 {
     return "PhysicsConstraintProcessor";
+}
+
+void PhysicsConstraintProcessor::Process()
+{
+    Handle<PhysicsManager> manager = RootServices::Of<PhysicsManager>(GetPool());
+    if (!manager.Valid()) {
+        return;
+    }
+    const PhysicsWorldId world = manager->GetWorld();
+    for (const Entry& entry : GetEntries()) {
+        auto* constraint = static_cast<PhysicsConstraintComponent*>(entry.component.Get());
+        if (constraint != nullptr && entry.object.Valid() && !constraint->JointValid() &&
+            entry.object->GetEnabled()) {
+            constraint->CreateJoint(entry.object, world);
+        }
+    }
 }
 
 } // namespace KS

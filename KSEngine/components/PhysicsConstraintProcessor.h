@@ -4,9 +4,11 @@
 
 namespace KS {
 
-// Keeps the physics constraints of a running game.
+// Makes the joint of each enabled physics constraint once both its bodies
+// exist; it runs after the physics processor, which makes the bodies.
 class PhysicsConstraintProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseSimulation, 'PSCN'> {
 public:
+    void Process() override;
     const char* GetName() const override;
 };
 

@@ -15,26 +15,9 @@ namespace {
 
 using Setting = ScreenShakeComponent::Setting;
 
-// In Setting order; each field id is also the tag of the setting's archive entry.
-constexpr FieldInfo kFields[ScreenShakeComponent::kSettingCount] = {
-    {.id = 'CSDR', .label = "Duration", .type = FieldType::kFloat},
-    {.id = 'HAMP', .label = "Horizontal Amplitude", .type = FieldType::kFloat},
-    {.id = 'HFRQ', .label = "Horizontal Frequency", .type = FieldType::kFloat},
-    {.id = 'HDLY', .label = "Horizontal Start Delay", .type = FieldType::kFloat},
-    {.id = 'VAMP', .label = "Vertical Amplitude", .type = FieldType::kFloat},
-    {.id = 'VFRQ', .label = "Vertical Frequency", .type = FieldType::kFloat},
-    {.id = 'VDLY', .label = "Vertical Start Delay", .type = FieldType::kFloat},
-};
+constexpr const FieldInfo* kFields = ScreenShakeComponent::kSettingFields;
 constexpr StructDescription kDescription{'CSHK', "ScreenShake", nullptr, ScreenShakeComponent::kSettingCount,
-                                         kFields};
-
-// The order the entries are written in.
-constexpr Setting kStoredOrder[ScreenShakeComponent::kSettingCount] = {
-    ScreenShakeComponent::kDuration,          ScreenShakeComponent::kHorizontalAmplitude,
-    ScreenShakeComponent::kHorizontalFrequency, ScreenShakeComponent::kVerticalAmplitude,
-    ScreenShakeComponent::kVerticalFrequency, ScreenShakeComponent::kHorizontalDelay,
-    ScreenShakeComponent::kVerticalDelay,
-};
+                                         ScreenShakeComponent::kSettingFields};
 
 // The one-direction form's children.
 constexpr int32_t kAmountTag = 'CSAM';
@@ -43,11 +26,6 @@ constexpr int32_t kAngleTag = 'CSAN';
 constexpr int32_t kRandomTag = 'CSRN';
 
 constexpr float kCompletionTolerance = 1e-5f;
-
-int32_t TagOf(Setting setting)
-{
-    return int32_t(kFields[setting].id);
-}
 
 // The wave of one axis: 0 until the delay has passed.
 float Wave(float elapsed, float delay, float frequency, float amplitude)
@@ -152,7 +130,11 @@ void ScreenShakeComponent::Deserialize(const Handle<Archive>& archive, int32_t e
             }
         }
     } else {
-        ReadOneDirection(*archive, entry);
+        const AxisWaves waves = ReadOneDirection(*archive, entry, GetPool());
+        mSettings[kHorizontalAmplitude] = ValueReference(waves.horizontalAmplitude);
+        mSettings[kHorizontalFrequency] = ValueReference(waves.horizontalFrequency);
+        mSettings[kVerticalAmplitude] = ValueReference(waves.verticalAmplitude);
+        mSettings[kVerticalFrequency] = ValueReference(waves.verticalFrequency);
     }
     // A shake saved in a scene plays as soon as a running game loads it; the editor leaves it stopped.
     if (RootServices(GetPool()).IsPlayer() && !Playing()) {
@@ -160,9 +142,9 @@ void ScreenShakeComponent::Deserialize(const Handle<Archive>& archive, int32_t e
     }
 }
 
-void ScreenShakeComponent::ReadOneDirection(const Archive& archive, int32_t entry)
+ScreenShakeComponent::AxisWaves ScreenShakeComponent::ReadOneDirection(const Archive& archive, int32_t entry,
+                                                                       int32_t pool)
 {
-    const int32_t pool = GetPool();
     ValueReference stored;
     auto read = [&](int32_t tag) {
         ValueReferenceEntry::Read(archive, entry, tag, stored, pool);
@@ -178,10 +160,7 @@ void ScreenShakeComponent::ReadOneDirection(const Archive& archive, int32_t entr
     const float radians = degrees * kDegreesToRadians;
     const float s = std::sin(radians);
     const float c = std::cos(radians);
-    mSettings[kHorizontalAmplitude] = ValueReference(double(amount * s));
-    mSettings[kHorizontalFrequency] = ValueReference(double(frequency * s));
-    mSettings[kVerticalAmplitude] = ValueReference(double(amount * c));
-    mSettings[kVerticalFrequency] = ValueReference(double(frequency * c));
+    return {double(amount * s), double(frequency * s), double(amount * c), double(frequency * c)};
 }
 
 void ScreenShakeComponent::FillFields(FieldInstance* cells)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/FieldInfo.h"
 #include "core/Object.h"
 #include "core/Vector2.h"
 #include "data/ValueReference.h"
@@ -26,6 +27,23 @@ public:
         kSettingCount
     };
 
+    // The settings' fields, in Setting order; each id is also the tag of the
+    // setting's child entry, written in kStoredOrder.
+    static constexpr FieldInfo kSettingFields[kSettingCount] = {
+        {.id = 'CSDR', .label = "Duration", .type = FieldType::kFloat},
+        {.id = 'HAMP', .label = "Horizontal Amplitude", .type = FieldType::kFloat},
+        {.id = 'HFRQ', .label = "Horizontal Frequency", .type = FieldType::kFloat},
+        {.id = 'HDLY', .label = "Horizontal Start Delay", .type = FieldType::kFloat},
+        {.id = 'VAMP', .label = "Vertical Amplitude", .type = FieldType::kFloat},
+        {.id = 'VFRQ', .label = "Vertical Frequency", .type = FieldType::kFloat},
+        {.id = 'VDLY', .label = "Vertical Start Delay", .type = FieldType::kFloat},
+    };
+    static constexpr Setting kStoredOrder[kSettingCount] = {
+        kDuration,         kHorizontalAmplitude, kHorizontalFrequency, kVerticalAmplitude,
+        kVerticalFrequency, kHorizontalDelay,     kVerticalDelay,
+    };
+    static int32_t TagOf(Setting setting) { return int32_t(kSettingFields[setting].id); }
+
     static Object* Factory(int32_t pool);
 
     // Every setting 0, stopped.
@@ -45,6 +63,17 @@ public:
                         const ValueReference& verticalAmplitude, const ValueReference& verticalFrequency,
                         const ValueReference& verticalDelay);
     const ValueReference& GetSetting(Setting setting) const { return mSettings[setting]; }
+
+    // The older one-direction form of the entry's children ('CSAM' amount,
+    // 'CSFQ' frequency, 'CSAN' angle in degrees, 'CSRN' random above 0) as
+    // constants of the two axes: an angle of 0 shakes only vertically.
+    struct AxisWaves {
+        double horizontalAmplitude = 0.0;
+        double horizontalFrequency = 0.0;
+        double verticalAmplitude = 0.0;
+        double verticalFrequency = 0.0;
+    };
+    static AxisWaves ReadOneDirection(const Archive& archive, int32_t entry, int32_t pool);
 
     // Starts a stopped shake; a playing one goes on.
     void Play();
@@ -67,8 +96,6 @@ protected:
 
 private:
     float Evaluate(Setting setting) const { return float(mSettings[setting].Get(GetPool())); }
-    // The older form: one amount along one direction, or a random one.
-    void ReadOneDirection(const Archive& archive, int32_t entry);
 
     ValueReference mSettings[kSettingCount];
     float mElapsed = -1.0f;  // seconds since Play; negative while stopped

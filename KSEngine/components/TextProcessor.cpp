@@ -27,7 +27,7 @@ namespace KS {
 
 namespace {
 
-constexpr int32_t kVoiceOverSlot = 1;
+constexpr int32_t kVoiceOverSlot = SoundManager::kVoiceOverExclusive;
 constexpr float kVoiceOverFade = 0.1f;  // seconds
 constexpr int32_t kGlyphVertices = 6;
 constexpr int32_t kBoldExtraVertices = 24;

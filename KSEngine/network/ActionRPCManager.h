@@ -6,11 +6,12 @@
 
 #include "core/Handle.h"
 #include "core/Object.h"
+#include "network/NetworkBuffer.h"
+#include "network/SessionManager.h"
 
 namespace KS {
 
 class GameObject;
-class SessionManager;
 
 // Which objects a remote trigger reaches besides its target.
 enum class TriggerScope : int32_t {
@@ -40,9 +41,10 @@ public:
                                    int32_t count);
     static void InstallCommandRunner(CommandRunner runner);
 
+    void Init() override;
     void Shutdown() override;
 
-    // Empties the batch on a change of manager.
+    // Empties the batch on a change of manager and hears channel 2 of the new one.
     void SetSessionManager(const Handle<SessionManager>& sessionManager);
     Handle<SessionManager> GetSessionManager() const { return mSessionManager; }
 
@@ -53,21 +55,35 @@ public:
     // One record into the batch: at most ten values, zeros for null values.
     void EncodeNamedTrigger(uint64_t objectIdentifier, const char* name, const double* values, int32_t count,
                             TriggerScope scope);
-    // The records queued since the last update.
-    const std::vector<uint8_t>& GetBatch() const { return mBatch; }
+    // A copy of the records queued since the last update.
+    std::vector<uint8_t> GetBatch() const;
     // Once per root frame: the batch goes to the session's peers, then is emptied.
     void Update();
+    // The same without looking whether the batch holds anything.
+    void Dispatch();
 
-    // A peer's channel-2 batch: its records fire in order until one cannot be read.
+    // A peer's channel-2 batch: its records fire in order until one cannot be
+    // read. The host first passes a client's batch on to the other clients.
     void HandleSystemMessage(uint32_t from, const uint8_t* data, size_t length);
+    // One record's fields after its op byte, fired; false when they cannot all be read.
+    bool DecodeAndFireNamedTrigger(NetworkBuffer& record);
     // A received trigger on this root: the object, then by scope its ancestors and descendants.
     virtual void FireNamedTrigger(uint64_t objectIdentifier, const char* name, const double* values, int32_t count,
                                   TriggerScope scope);
     void FireOnObject(const Handle<GameObject>& object, const char* name, const double* values, int32_t count);
 
 private:
+    class ChannelHandler : public SessionManager::SystemChannelHandler {
+    public:
+        void OnSystemMessage(uint32_t from, const uint8_t* data, uint64_t length,
+                             Transport::DeliveryMethod method) override;
+        ActionRPCManager* owner = nullptr;
+    };
+
     Handle<SessionManager> mSessionManager;
-    std::vector<uint8_t> mBatch;  // records queued since the last update
+    ChannelHandler mChannelHandler;
+    NetworkBuffer mBatch;  // records queued since the last update
+    bool mChannelRegistered = false;
 };
 
 } // namespace KS

@@ -8,7 +8,9 @@
 namespace KS {
 
 // Carries session packets between peers. The session manager drives it the
-// same way whichever implementation it is given.
+// same way whichever implementation it is given. Connection ids are non-zero
+// and chosen by the transport; 0 means no connection. Main thread only: the
+// network work happens inside Poll, which never blocks.
 class Transport : public Object {
 public:
     enum class DeliveryMethod : int32_t {
@@ -22,11 +24,26 @@ public:
         Type type = kNone;
         uint64_t connection = 0;  // 0 for kNone and kError
         std::vector<uint8_t> data;  // kData only: a copy of the packet
-        DeliveryMethod method = DeliveryMethod::kReliable;
+        DeliveryMethod method = DeliveryMethod::kReliable;  // kData only
     };
 
     // Prepares the transport; false when it already is, and then nothing changes.
     virtual bool Initialize() = 0;
+    // Other transports may connect on the port from now on; each arrival is a
+    // kConnected event.
+    virtual bool StartListening(uint16_t port) = 0;
+    // Existing connections stay open.
+    virtual void StopListening() = 0;
+    // Starts a connection in the transport's own endpoint form and returns its
+    // id at once, 0 when the endpoint does not parse or resolve. kConnected
+    // reports success, kDisconnected failure.
+    virtual uint64_t Connect(const char* endpoint) = 0;
+    // An orderly close; a kDisconnected event follows. Unknown ids are ignored.
+    virtual void Disconnect(uint64_t connection) = 0;
+    // Queues one packet; true means accepted, not delivered.
+    virtual bool Send(uint64_t connection, const uint8_t* data, uint64_t length, DeliveryMethod method) = 0;
+    // Queues the packet for every connection but the one left out (0: none).
+    virtual void Broadcast(const uint8_t* data, uint64_t length, DeliveryMethod method, uint64_t excluded) = 0;
     // The oldest pending event, removed; kNone when nothing is pending.
     virtual Event Poll() = 0;
 };

@@ -98,6 +98,8 @@ void SaveGameManager::Save(int32_t slot, int32_t operation, int32_t pool)
     } else {
         asset = Handle<ArchiveAsset>(ObjectTracker::GetInstance()->CreateObject<ArchiveAsset>(GetPool()));
         asset->SetPath(GetSlotFilePath(slot, pool).c_str());
+        // A slot written in this run is known from now on: its meta data shows and it can be deleted.
+        mLoadedSlots[slot] = asset;
     }
     Handle<Archive> archive = NewArchive(GetPool());
     Handle<Project> project = RootServices::Of<Project>(pool);

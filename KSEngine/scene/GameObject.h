@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/FieldInstance.h"
@@ -138,6 +139,23 @@ public:
         for (const Handle<GameComponent>& component : mComponents) {
             if (component.Valid() && component->GetTypeIdentifier() == T::kTypeIdentifier) {
                 out.push_back(Handle<T>(static_cast<T*>(component.Get())));
+            }
+        }
+    }
+    // Appends (object, component) for every component of T's type identifier
+    // on this object, in list order, then on each child's subtree in child
+    // order (pre-order); enabled flags are not looked at.
+    template <typename T>
+    void RecursiveGetComponentsInChildren(std::vector<std::pair<Handle<GameObject>, Handle<T>>>& out)
+    {
+        for (const Handle<GameComponent>& component : mComponents) {
+            if (component.Valid() && component->GetTypeIdentifier() == T::kTypeIdentifier) {
+                out.emplace_back(Handle<GameObject>(this), Handle<T>(static_cast<T*>(component.Get())));
+            }
+        }
+        for (const Handle<GameObject>& child : mChildren) {
+            if (child.Valid()) {
+                child->RecursiveGetComponentsInChildren(out);
             }
         }
     }

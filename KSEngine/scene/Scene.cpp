@@ -149,7 +149,11 @@ void Scene::AddObject(const Handle<GameObject>& object)
     if (mInFrame) {
         // The later request wins: an object removed and then added again stays.
         mPendingRemovals.erase(object);
+        if (mPendingAdditions.empty()) {
+            mPendingMaxLayer = 0;
+        }
         mPendingAdditions.insert(object);
+        mPendingMaxLayer = std::max(mPendingMaxLayer, object->GetLayer());
         return;
     }
     if (mObjects.insert(object).second) {
@@ -657,11 +661,9 @@ void Scene::RecomputeAllSceneLayers()
 
 int32_t Scene::GetMaxLayer() const
 {
-    int32_t highest = 0;
-    for (const ObjectSet* set : {&mObjects, &mPendingAdditions}) {
-        for (const Handle<GameObject>& object : *set) {
-            highest = std::max(highest, object->GetLayer());
-        }
+    int32_t highest = mPendingAdditions.empty() ? 0 : mPendingMaxLayer;
+    for (const Handle<GameObject>& object : mObjects) {
+        highest = std::max(highest, object->GetLayer());
     }
     return highest;
 }

@@ -212,8 +212,8 @@ public:
     // Renumbers the saved objects and the empty folders 0 to n - 1 in their
     // layer order, the topmost getting n - 1; editor-only objects keep their layers.
     void RecomputeAllSceneLayers();
-    // The highest layer among the objects and the pending additions; 0 when
-    // all are negative or there are none.
+    // The highest layer among the objects and the pending additions (as they
+    // were when added); 0 when all are negative or there are none.
     int32_t GetMaxLayer() const;
     // Gives the objects consecutive layers, in their order, at position target
     // of the lowest-first order of all objects; the other saved objects are
@@ -317,6 +317,9 @@ private:
     ObjectSet mObjects;
     mutable GameObjectIdentifierIndex mIdentifierIndex;  // of mObjects; a lookup may bring it up to date
     ObjectSet mPendingAdditions;
+    // The highest layer the pending additions had when they were asked for,
+    // so spawning many objects in one frame does not rescan them each time.
+    int32_t mPendingMaxLayer = 0;
     ObjectSet mPendingRemovals;
     bool mInFrame = false;
     std::map<int32_t, ProcessorList> mProcessorsByType;

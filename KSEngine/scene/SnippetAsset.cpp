@@ -165,7 +165,11 @@ Handle<GameObject> SnippetAsset::CreateInstance(const Handle<Scene>& scene, cons
         }
         scene->AddObject(copy);
     }
-    scene->RecomputeAllSceneLayers();
+    // Within a frame the copies join at its end, which renumbers once for
+    // all of them: renumbering per instance would make many spawns quadratic.
+    if (!scene->IsInFrame()) {
+        scene->RecomputeAllSceneLayers();
+    }
     return TopOf(copies.front());
 }
 

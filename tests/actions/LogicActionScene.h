@@ -124,16 +124,17 @@ public:
     void EveryFrame(std::function<void()> step) const { mHost->mStep = std::move(step); }
 
     // The designer log lines written since the last call, after their frame prefix.
-    std::vector<std::string> TakeLog()
+    std::vector<std::string> TakeLog() { return TakeDesignerLines(*Root().Get<KS::DebugManager>(), mLinesSeen); }
+    // The lines of the log past the first seen ones, after their frame prefix; seen moves to the end.
+    static std::vector<std::string> TakeDesignerLines(KS::DebugManager& debug, int32_t& seen)
     {
-        KS::DebugManager& debug = *Root().Get<KS::DebugManager>();
         std::vector<std::string> lines;
-        for (int32_t n = mLinesSeen; n < debug.GetTotalLogCount(); ++n) {
+        for (int32_t n = seen; n < debug.GetTotalLogCount(); ++n) {
             std::string line = debug.GetLogTextAbsolute(n);
             const size_t start = line.find("] ");
             lines.push_back(start == std::string::npos ? line : line.substr(start + 2));
         }
-        mLinesSeen = debug.GetTotalLogCount();
+        seen = debug.GetTotalLogCount();
         return lines;
     }
 

@@ -40,6 +40,12 @@ const int32_t kImportSettingsTypes[] = {'IAIS', 'ASIS', 'AAIS', 'FAIS'};
 const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', 'CLIK', 'SNIP', 'CNIM', 'CSHK', 'REFT', 'OUTL',
                                        'FLIP', 'PART', 'CLPV', 'FRAN', 'RBND', 'HTRG', 'TAGS', 'NTSC', 'FOCS',
                                        'ACTL', 'EVNT', 'NETC',
+                                       // physics
+                                       'PHYS', 'PSHP', 'PSCN',
+                                       // dialog
+                                       'DGFL',
+                                       'SNDC',
+                                       // navigation
                                        'NVSP', 'NVCH', 'FOPA'};
 // Actions whose classes are part of the build; the action tests create every one of them.
 const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
@@ -48,10 +54,20 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // logic, variable, list and object actions
                                          'ATCC', 'ATCV', 'ATML', 'ATMV', 'ATRL', 'ATRP', 'ATSV', 'ATSW', 'ATWV',
                                          'CLOK', 'STCO',
+                                         // sound and platform actions
+                                         'ATPS', 'ATSM', 'VOLM', 'SAVE', 'SVUI', 'ATAW', 'ATOU', 'QUIT', 'ATSA',
                                          // text actions
                                          'ATST', 'ATDB', 'ATWX', 'ATPG',
                                          // triggers
                                          'SDTG', 'ATTR',
+                                         // visual actions
+                                         'ATNT', 'ATRI', 'CSSA', 'FDSC', 'STAF',
+                                         // object and scene actions
+                                         'ATOT', 'ATSP', 'ATSL', 'STEN', 'KILO', 'ATSS', 'ATCS', 'ATCM',
+                                         // sessions
+                                         'NETA',
+                                         // dialog
+                                         'DIAL',
                                          // navigation
                                          'NAVA'};
 

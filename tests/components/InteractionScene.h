@@ -75,6 +75,8 @@ public:
         return KS::Handle<KS::GameObject>();
     }
     KS::Scene& Scene() const { return *mScene; }
+    // Lets go of the scene made at the start, so a scene switch can free it.
+    void ReleaseFirstScene() { mScene.Clear(); }
     KS::InputManager& Input() const { return mRoot.Get<KS::InputManager>(); }
     KS::FocusManager& Focus() const { return mRoot.Get<KS::FocusManager>(); }
     template <typename T>

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzProject.h"
+#include "FuzzSessionPackets.h"
 #include "assets/AsepriteTestSupport.h"
 #include "assets/AudioSetAsset.h"
 #include "assets/FlipbookAsset.h"
@@ -24,6 +25,7 @@
 #include "core/PackageWriter.h"
 #include "core/StringObject.h"
 #include "data/TextDatabaseFile.h"
+#include "network/SessionManager.h"
 #include "project/Project.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
@@ -176,6 +178,11 @@ void WriteTexts(int32_t pool)
     Write("expression", "functions", std::string("max(1, min(2, 3)) + sqrt(16) + floor(2.5)"));
     Write("markup", "tags", std::string("Plain <b>bold</b> <color=#ff8800aa>warm</color> <size=2>big</size>"));
     Write("markup", "quotes", std::string("\xe2\x80\x9cSmart\xe2\x80\x9d <delay=0.5> \"plain\" <ref=score>"));
+    Write("dialog", "conversation",
+          std::string(":: Start\nHello there.\n[wave]\nHow are you?\n[mood = mood + 1]\n[[Fine|fine]]\n[[Bad|bad]]\n"
+                      ":: fine\nGlad to hear it.\n[score > 3 -> bonus]\n[-> end]\n"));
+    Write("dialog", "edges", std::string("Before\r\n:: Hub [tag] {x}\n  [[Go]]\n[x \xe2\x89\xa0 2 -> Hub]\n[x < -> Hub]\n"
+                                         "[x = 1 = 2]\n[[a]\n:: Hub\n"));
 }
 
 void WritePackage(const fs::path& scratch)
@@ -360,6 +367,45 @@ void CopyPrograms(const fs::path& source)
     }
 }
 
+// One packet of each session message, from the peers that may send it.
+void WriteSessionPackets()
+{
+    using FuzzSession::AppendPacket;
+    using KS::SessionManager;
+    KS::NetworkBuffer input;
+    KS::NetworkBuffer packet;
+    const auto message = [&packet](uint8_t type) -> KS::NetworkBuffer& {
+        packet.Reset();
+        packet.WriteU8(type);
+        return packet;
+    };
+    message(SessionManager::kMessageUserData).WriteU32(0);  // to everyone
+    packet.WriteU32(2);                                      // from the joined client
+    packet.WriteU32(2);
+    packet.WriteBytes("hi", 2);
+    AppendPacket(input, FuzzSession::kJoinedClientToHost, packet);
+    message(SessionManager::kMessageSystemData).WriteU32(1);
+    packet.WriteU32(2);
+    packet.WriteU8(2);
+    packet.WriteU32(1);
+    packet.WriteU8('x');
+    AppendPacket(input, FuzzSession::kJoinedClientToHost, packet);
+    message(SessionManager::kMessageHello).WriteU32(SessionManager::kProtocolVersion);
+    AppendPacket(input, FuzzSession::kStrangerToHost, packet);
+    message(SessionManager::kMessageWelcome).WriteU32(2);
+    packet.WriteU32(2);
+    packet.WriteU32(1);
+    packet.WriteU32(3);
+    AppendPacket(input, FuzzSession::kHostToClient, packet);
+    message(SessionManager::kMessagePeerJoined).WriteU32(4);
+    AppendPacket(input, FuzzSession::kHostToClient, packet);
+    message(SessionManager::kMessagePeerLeft).WriteU32(3);
+    AppendPacket(input, FuzzSession::kHostToClient, packet);
+    message(SessionManager::kMessageReject).WriteU8(SessionManager::kRejectWrongVersion);
+    AppendPacket(input, FuzzSession::kHostToClient, packet);
+    Write("session", "every-message", input.Data(), input.Size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -383,5 +429,6 @@ int main(int argc, char** argv)
     WriteAudioSet(pool);
     WriteFont();
     CopyPrograms(argv[2]);
+    WriteSessionPackets();
     return sFailed ? 1 : 0;
 }

@@ -11,6 +11,17 @@
 #include <vector>
 
 #include "../core/TempFolder.h"
+#include "actions/ActionSequence.h"
+#include "actions/EventComponent.h"
+#include "actions/QuitAction.h"
+#include "actions/SaveGameAction.h"
+#include "app/RegisterTypes.h"
+#include "core/Archive.h"
+#include "core/ByteBuffer.h"
+#include "project/Project.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "support/TestRootBuilder.h"
 #include "tools/ProgramRun.h"
 
 namespace {
@@ -39,6 +50,7 @@ protected:
                 {"WAYLAND_DISPLAY", ""},
                 {"TMPDIR", mFolder / "tmp"},
                 {"XDG_STATE_HOME", mFolder / "state"},
+                {"XDG_DATA_HOME", mFolder / "data"},
                 {"HOME", mFolder / "home"},
                 {"ASAN_OPTIONS", "halt_on_error=1:abort_on_error=0:detect_leaks=0:strict_string_checks=1"}};
     }
@@ -146,6 +158,73 @@ TEST_F(KestrineRunTest, TheDebugLogGoesToTheStateFolderOrBesideItsNameAndNothing
     struct stat folder {};
     ASSERT_EQ(stat((mFolder / "state/Kestrine").c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u) << "the state folder is the user's own";
+}
+
+// The game's save slots go to the user's data folder, private to the user.
+TEST_F(KestrineRunTest, SaveGamesGoToTheUsersDataFolder)
+{
+    const struct {
+        const char* name;
+        ProgramRun::Environment changes;
+        std::string folder;
+    } cases[] = {
+        {"the data folder", {}, mFolder / "data/Kestrine/Saves/Sample"},
+        {"no XDG_DATA_HOME", {{"XDG_DATA_HOME", ""}}, mFolder / "home/.local/share/Kestrine/Saves/Sample"},
+        {"a relative XDG_DATA_HOME, which counts for none",
+         {{"XDG_DATA_HOME", "data"}},
+         mFolder / "home/.local/share/Kestrine/Saves/Sample"},
+    };
+    for (const auto& test : cases) {
+        ProgramRun run = Run({"--frames", "2", kSample}, test.changes);
+        ASSERT_EQ(run.status, 0) << test.name << "\n" << run.output;
+        EXPECT_NE(run.output.find("Save games: " + test.folder + "\n"), std::string::npos) << test.name << "\n"
+                                                                                          << run.output;
+        struct stat folder {};
+        ASSERT_EQ(stat(test.folder.c_str(), &folder), 0) << test.name;
+        EXPECT_EQ(folder.st_mode & 0777, 0700u) << test.name << ": the save folder is the user's own";
+    }
+}
+
+// A scene whose one object, as the scene starts, saves slot 1 and quits; false when it cannot be written.
+bool WriteSaveAndQuitScene(const std::string& path)
+{
+    KS::RegisterTypes();
+    TestRootBuilder builder(KS::AppRoot::kModePlayer);
+    builder.Add<KS::Project>();
+    KS::Handle<KS::Scene> scene = builder.Make<KS::Scene>();
+    KS::Handle<KS::GameObject> object = builder.Make<KS::GameObject>();
+    scene->AddObject(object);
+    KS::Handle<KS::ActionSequence> start = object->AddComponent<KS::EventComponent>()->GetSequence();
+    KS::Handle<KS::SaveGameAction> save = KS::HandleCast<KS::SaveGameAction>(start->AddAction('SAVE'));
+    if (!save.Valid() || !start->AddAction('QUIT').Valid()) {
+        return false;
+    }
+    save->SetSlot(KS::ValueReference(1.0));
+    KS::ByteBuffer bytes;
+    if (!scene->Serialize(false)->EncodeBuffer(bytes)) {
+        return false;
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.Data()), std::streamsize(bytes.Size()));
+    return fs::file_size(path) == bytes.Size();
+}
+
+// The game's quit action ends the run after the frame that ran it; what it
+// saved before is in the save folder.
+TEST_F(KestrineRunTest, TheGamesQuitEndsTheRunAndItsSaveIsKept)
+{
+    fs::create_directory(mFolder / "Quitter");
+    fs::copy_file(kSample + "/Sample.ksp", mFolder / "Quitter/Quitter.ksp");
+    ASSERT_TRUE(WriteSaveAndQuitScene(mFolder / "Quitter/Quit.sne"));
+    ProgramRun run = Run({"--frames", "600", "--scene", "Quit.sne", mFolder / "Quitter"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("The game quit\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Ran 600 frames"), std::string::npos) << run.output;
+    bool saved = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(mFolder / "data/Kestrine/Saves/Quitter")) {
+        saved = saved || entry.path().filename().string().ends_with(" Slot 1.save");
+    }
+    EXPECT_TRUE(saved) << "slot 1 in the save folder";
 }
 
 TEST_F(KestrineRunTest, AScreenshotThatCannotBeWrittenIsReportedBeforeTheFramesRun)

@@ -62,7 +62,10 @@ void PrintUsage(FILE* out)
                  "the last frame is written as a PNG file. The engine's log goes to standard\n"
                  "output, its errors to standard error; on a terminal a long run reports its\n"
                  "progress once a second. Ctrl-C (SIGINT) or SIGTERM ends the frames early, as\n"
-                 "closing the window does. At the end the designer debug log files are named.\n"
+                 "closing the window does, and so does the game's own quit action; its window\n"
+                 "action switches the window between full screen and windowed. Save games go to\n"
+                 "$XDG_DATA_HOME/Kestrine/Saves/<project name> (~/.local/share without it). At\n"
+                 "the end the designer debug log files are named.\n"
                  "\n"
                  "PROJECT_FOLDER may also be the .ksp file itself. In a folder, <folder name>.ksp\n"
                  "is taken, else the folder's only .ksp file.\n"
@@ -234,8 +237,8 @@ std::filesystem::path FindProjectFile(const std::string& argument)
 }
 
 // Makes folder and the folders above it that are missing, private to the
-// user as the state folder should be; false, with the reason printed, when it cannot.
-bool MakeStateFolder(const std::filesystem::path& folder)
+// user as the state and data folders should be; false, with the reason printed, when it cannot.
+bool MakePrivateFolder(const std::filesystem::path& folder)
 {
     std::filesystem::path made;
     for (const std::filesystem::path& part : folder) {
@@ -248,29 +251,45 @@ bool MakeStateFolder(const std::filesystem::path& folder)
     return true;
 }
 
+// $<variable>/Kestrine, or ~/<fallback>/Kestrine without the variable
+// (relative values are ignored, as the base directory rules say), made when
+// missing; empty, with the reason printed, when there is no such folder.
+std::filesystem::path UserFolder(const char* variable, const char* fallback, const char* purpose)
+{
+    const char* base = std::getenv(variable);
+    const char* home = std::getenv("HOME");
+    std::filesystem::path folder;
+    if (base != nullptr && base[0] == '/') {
+        folder = base;
+    } else if (home != nullptr && home[0] == '/') {
+        folder = std::filesystem::path(home) / fallback;
+    } else {
+        std::fprintf(stderr, "kestrine-run: neither %s nor HOME names a folder: %s\n", variable, purpose);
+        return {};
+    }
+    folder /= "Kestrine";
+    return MakePrivateFolder(folder) ? folder : std::filesystem::path();
+}
+
 // The designer debug log's base name where a user looks for it:
-// $XDG_STATE_HOME/Kestrine/<project>-debug, ~/.local/state without the
-// variable (relative values are ignored, as the base directory rules say);
-// empty, with the reason printed, when there is no such folder to be had.
+// <state folder>/<project>-debug; empty when there is no state folder.
 std::string DefaultDebugLog(const std::filesystem::path& projectFile)
 {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    const char* home = std::getenv("HOME");
-    std::filesystem::path base;
-    if (state != nullptr && state[0] == '/') {
-        base = state;
-    } else if (home != nullptr && home[0] == '/') {
-        base = std::filesystem::path(home) / ".local/state";
-    } else {
-        std::fprintf(stderr, "kestrine-run: neither XDG_STATE_HOME nor HOME names a folder: no designer debug log "
-                             "(--debug-log names one)\n");
+    std::filesystem::path folder =
+        UserFolder("XDG_STATE_HOME", ".local/state", "no designer debug log (--debug-log names one)");
+    return folder.empty() ? std::string() : (folder / (projectFile.stem().string() + "-debug")).string();
+}
+
+// Where the game's save slots go: <data folder>/Saves/<project>, never the
+// working folder; empty when there is no data folder (the game then saves nothing).
+std::string SaveFolder(const std::filesystem::path& projectFile)
+{
+    std::filesystem::path folder = UserFolder("XDG_DATA_HOME", ".local/share", "the game saves nothing");
+    if (folder.empty()) {
         return {};
     }
-    std::filesystem::path folder = base / "Kestrine";
-    if (!MakeStateFolder(folder)) {
-        return {};
-    }
-    return (folder / (projectFile.stem().string() + "-debug")).string();
+    folder = folder / "Saves" / projectFile.stem();
+    return MakePrivateFolder(folder) ? folder.string() : std::string();
 }
 
 // Each run starts a new log, as starting play in the editor clears it.
@@ -381,6 +400,52 @@ void StopOnSignals()
     }
 }
 
+// What the game asks of its host while it plays: a quit ends the run after
+// the frame that asked, a window mode switches the window when there is one.
+class HostRequests {
+public:
+    static void Install(KS::SDLWindowContext* window)
+    {
+        sWindow = window;
+        sQuit = false;
+        SetQuitCallback(&Quit);
+        SetSetWindowModeCallback(&SetWindowMode);
+        SetGetWindowModeCallback(&GetWindowMode);
+    }
+    static void Uninstall()
+    {
+        SetQuitCallback(nullptr);
+        SetSetWindowModeCallback(nullptr);
+        SetGetWindowModeCallback(nullptr);
+        sWindow = nullptr;
+    }
+    static bool QuitRequested() { return sQuit; }
+    // Before the window goes: later requests find none.
+    static void ForgetWindow() { sWindow = nullptr; }
+
+private:
+    static constexpr int kFullScreen = 0;
+    static constexpr int kWindowed = 1;
+
+    static void Quit() { sQuit = true; }
+    static void SetWindowMode(int mode)
+    {
+        if (sWindow == nullptr) {
+            std::printf("The game asked for %s; there is no window\n",
+                        mode == kFullScreen ? "full screen" : "a window");
+            return;
+        }
+        sWindow->SetFullScreen(mode == kFullScreen);
+    }
+    static int GetWindowMode()
+    {
+        return sWindow != nullptr && sWindow->IsFullScreen() ? kFullScreen : kWindowed;
+    }
+
+    static inline KS::SDLWindowContext* sWindow = nullptr;
+    static inline bool sQuit = false;
+};
+
 // Once a second of wall-clock time, on a terminal only: a log file or a pipe
 // gets no stream of counts.
 class Progress {
@@ -415,6 +480,7 @@ int Shutdown(int status, bool playing)
         DisposePlayerInstance(kPlayerInstance);
     }
     DisposeEngine();
+    HostRequests::Uninstall();
     KS::HostPlatform::Uninstall();
     SetLoggerCallbacks(nullptr, nullptr);
     return status;
@@ -490,6 +556,11 @@ int main(int argc, char** argv)
         ClearDebugLog(debugLog);
         SetDebugLogFile(debugLog.c_str());
     }
+    const std::string saves = SaveFolder(projectFile);
+    if (!saves.empty()) {
+        SetSaveGamePath(saves.c_str());
+        std::printf("Save games: %s\n", saves.c_str());
+    }
 
     ProjectInfo info{};
     GetProjectInfo(&info);
@@ -506,12 +577,14 @@ int main(int argc, char** argv)
     if (renderer == nullptr && !options.screenshot.empty()) {
         return Finish(kFailed, false);
     }
+    HostRequests::Install(window);
 
     std::string sceneName = !options.scene.empty() ? options.scene : info.firstScene != nullptr ? info.firstScene : "";
     bool playing = false;
     if (!sceneName.empty()) {
         if (!StartScene(projectFile, sceneName, !options.editor)) {
-            renderer.reset();
+            HostRequests::ForgetWindow();
+    renderer.reset();
             return Finish(kFailed, false);
         }
         playing = !options.editor;
@@ -527,7 +600,7 @@ int main(int argc, char** argv)
     }
     Progress progress(frames);
     long long ran = 0;
-    for (; ran < frames && sStopRequested == 0; ++ran) {
+    for (; ran < frames && sStopRequested == 0 && !HostRequests::QuitRequested(); ++ran) {
         if (window != nullptr && !window->PumpEvents()) {
             break;
         }
@@ -537,6 +610,9 @@ int main(int argc, char** argv)
             RunFrame();
         }
         progress.After(ran + 1);
+    }
+    if (HostRequests::QuitRequested()) {
+        std::printf("The game quit\n");
     }
     std::printf("Ran %lld frames of %g s\n", ran, options.delta);
     int status = kSucceeded;
@@ -550,6 +626,7 @@ int main(int argc, char** argv)
             status = kFailed;
         }
     }
+    HostRequests::ForgetWindow();
     renderer.reset();
     return Finish(status, playing);
 }

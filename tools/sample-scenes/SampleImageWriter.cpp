@@ -1,21 +1,19 @@
 #include "SampleImageWriter.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
-#include "core/AtomicFile.h"
 #include "core/ObjectTracker.h"
 
 SampleImageWriter::SampleImageWriter(const char* program, int32_t pool, std::filesystem::path projectFolder)
-    : mProgram(program), mPool(pool), mProjectFolder(std::move(projectFolder))
+    : SampleFileWriter(program, pool, std::move(projectFolder))
 {
 }
 
 KS::Handle<KS::ImageAsset> SampleImageWriter::Write(const char* name, int32_t width, int32_t height,
                                                     const Colour& colour) const
 {
-    KS::Handle<KS::ImageAsset> image(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mPool));
+    KS::Handle<KS::ImageAsset> image(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(Pool()));
     auto* pixels = new uint8_t[size_t(width) * size_t(height) * 4];
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
@@ -31,13 +29,5 @@ KS::Handle<KS::ImageAsset> SampleImageWriter::Write(const char* name, int32_t wi
     const std::string path = std::string("Images/") + name;
     image->SetPath(path.c_str());
     const KS::ByteBuffer png = image->CompressPNG();
-    const std::filesystem::path file = mProjectFolder / path;
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (png.Empty() || !KS::AtomicFile::Replace(file.c_str(), png.Data(), png.Size())) {
-        std::fprintf(stderr, "%s: %s was not written\n", mProgram, file.c_str());
-        return KS::Handle<KS::ImageAsset>();
-    }
-    std::printf("Wrote %s\n", file.c_str());
-    return image;
+    return WriteFile(path, png.Data(), png.Size()) ? image : KS::Handle<KS::ImageAsset>();
 }

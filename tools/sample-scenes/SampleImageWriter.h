@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "SampleFileWriter.h"
 #include "assets/ImageAsset.h"
 #include "core/Handle.h"
 
@@ -16,7 +17,7 @@ constexpr uint32_t Rgba(int r, int g, int b, int a = 255)
 // Writes the small images a sample scene shows, made by code, as PNGs under
 // the project's "Images" folder, and hands back their assets for the scene's
 // objects.
-class SampleImageWriter {
+class SampleImageWriter : public SampleFileWriter {
 public:
     // colour(x, y) of a pixel counted from the top left, as 0xRRGGBBAA.
     using Colour = std::function<uint32_t(int32_t, int32_t)>;
@@ -27,9 +28,4 @@ public:
     // A width x height image written as "Images/<name>" and named by that
     // project path; a null handle, after an error line, when it is not written.
     KS::Handle<KS::ImageAsset> Write(const char* name, int32_t width, int32_t height, const Colour& colour) const;
-
-private:
-    const char* mProgram;
-    int32_t mPool;
-    std::filesystem::path mProjectFolder;
 };

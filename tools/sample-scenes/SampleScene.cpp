@@ -12,7 +12,8 @@ SampleScene::SampleScene(const char* program, std::filesystem::path projectFolde
     : mProgram(program),
       mPool(KS::ObjectTracker::GetInstance()->CreatePool()),
       mProjectFolder(std::move(projectFolder)),
-      mImages(program, mPool, mProjectFolder)
+      mImages(program, mPool, mProjectFolder),
+      mSounds(program, mPool, mProjectFolder)
 {
     mScene = Make<KS::Scene>();
 }

@@ -4,13 +4,14 @@
 #include <filesystem>
 
 #include "SampleImageWriter.h"
+#include "SampleSoundWriter.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
 #include "core/Vector2.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 
-// A sample scene a writer program builds: its pool, its images and its
+// A sample scene a writer program builds: its pool, its images, sounds and
 // objects, and saving the scene file into the project folder.
 class SampleScene {
 public:
@@ -23,6 +24,7 @@ public:
         return KS::Handle<T>(KS::ObjectTracker::GetInstance()->CreateObject<T>(mPool));
     }
     const SampleImageWriter& Images() const { return mImages; }
+    const SampleSoundWriter& Sounds() const { return mSounds; }
 
     // A named object at a stage position on a layer, in the scene.
     KS::Handle<KS::GameObject> AddObject(const char* name, const KS::Vector2& position, int32_t layer) const;
@@ -38,5 +40,6 @@ private:
     int32_t mPool;
     std::filesystem::path mProjectFolder;
     SampleImageWriter mImages;
+    SampleSoundWriter mSounds;
     KS::Handle<KS::Scene> mScene;
 };

@@ -1,16 +1,21 @@
 // write-interaction-scene: writes the sample project's Interaction scene and
-// the small images it shows, made here by code: a gem the player drags into
-// a box, held on the stage by a tray region, and a "Lock" button with idle,
-// hover and down looks whose action blocks further clicks. Positions are for
-// the sample's 1024 x 768 stage with its origin at the bottom left.
+// the small images and sounds it uses, made here by code: a gem the player
+// drags into a box, held on the stage by a tray region, a "Lock" button with
+// idle, hover and down looks whose action clicks and blocks further clicks,
+// and a music loop playing while the scene runs. Positions are for the
+// sample's 1024 x 768 stage with its origin at the bottom left.
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "actions/ActionSequence.h"
 #include "actions/BlockClicksAction.h"
+#include "actions/PlaySoundAction.h"
+#include "audio/SoundManager.h"
 #include "app/RegisterTypes.h"
 #include "components/ButtonComponent.h"
 #include "components/DraggableComponent.h"
+#include "components/SoundComponent.h"
 #include "SampleArguments.h"
 #include "SampleScene.h"
 
@@ -52,6 +57,34 @@ SampleImageWriter::Colour Bar(int r, int g, int b)
     };
 }
 
+constexpr uint32_t kRate = 22050;
+
+// Two bars of a soft arpeggio up an A minor chord, each note plucked and
+// dying away before the next, so the loop joins without a click.
+KS::Handle<KS::SoundAsset> WriteMusic(const SampleScene& scene)
+{
+    constexpr double kNotes[] = {220.0, 261.63, 329.63, 440.0, 329.63, 261.63, 220.0, 164.81};
+    constexpr uint32_t kNoteSamples = kRate / 4;
+    constexpr uint32_t kCount = kNoteSamples * uint32_t(std::size(kNotes));
+    return scene.Sounds().Write("Music.wav", kRate, kCount, [&](uint32_t i) {
+        const uint32_t note = i / kNoteSamples;
+        const double t = double(i % kNoteSamples) / kRate;
+        const double attack = std::min(1.0, t / 0.01);
+        const double fade = 1.0 - double(i % kNoteSamples) / kNoteSamples;
+        return 6000.0 * attack * fade * fade * std::sin(2.0 * M_PI * kNotes[note] * t);
+    });
+}
+
+// 25 ms of a high tone falling away fast: the lock's click.
+KS::Handle<KS::SoundAsset> WriteClick(const SampleScene& scene)
+{
+    constexpr uint32_t kCount = kRate / 40;
+    return scene.Sounds().Write("Click.wav", kRate, kCount, [](uint32_t i) {
+        const double fade = std::exp(-double(i) / (kCount / 5.0));
+        return 14000.0 * fade * std::sin(2.0 * M_PI * 2000.0 * i / kRate);
+    });
+}
+
 bool Write(const SampleScene& scene)
 {
     const Handle<KS::ImageAsset> box = scene.Images().Write("Box.png", 40, 40, BoxPixel);
@@ -59,9 +92,15 @@ bool Write(const SampleScene& scene)
     const Handle<KS::ImageAsset> idle = scene.Images().Write("ButtonIdle.png", 48, 16, Bar(90, 110, 150));
     const Handle<KS::ImageAsset> hover = scene.Images().Write("ButtonHover.png", 48, 16, Bar(130, 160, 220));
     const Handle<KS::ImageAsset> down = scene.Images().Write("ButtonDown.png", 48, 16, Bar(230, 190, 80));
-    if (!box.Valid() || !gem.Valid() || !idle.Valid() || !hover.Valid() || !down.Valid()) {
+    const Handle<KS::SoundAsset> music = WriteMusic(scene);
+    const Handle<KS::SoundAsset> click = WriteClick(scene);
+    if (!box.Valid() || !gem.Valid() || !idle.Valid() || !hover.Valid() || !down.Valid() || !music.Valid() ||
+        !click.Valid()) {
         return false;
     }
+    Handle<KS::SoundComponent> loop = scene.AddObject("Music", {512.0f, 384.0f}, 0)->AddComponent<KS::SoundComponent>();
+    loop->SetSound(music);
+    loop->SetSampleType(KS::SoundManager::kMusic);
     // The tray: the whole stage, which the gem cannot be carried out of.
     Handle<KS::GameObject> tray = scene.AddObject("Tray", {512.0f, 384.0f}, 0);
     tray->SetBounds(KS::Region{{{-512.0f, -384.0f}, {-512.0f, 384.0f}, {512.0f, 384.0f}, {512.0f, -384.0f}}});
@@ -80,6 +119,12 @@ bool Write(const SampleScene& scene)
         shown->SetEnabledFlag(look == KS::ButtonComponent::kIdle);
         lock->GetLook(KS::ButtonComponent::Look(look))->SetValue(shown->GetIdentifier());
     }
+    Handle<KS::PlaySoundAction> sound =
+        KS::HandleCast<KS::PlaySoundAction>(lock->GetAction()->AddAction(KS::PlaySoundAction::kTypeIdentifier));
+    if (!sound.Valid()) {
+        return false;
+    }
+    sound->SetPath(click->GetPath());
     return lock->GetAction()->AddAction(KS::BlockClicksAction::kTypeIdentifier).Valid();
 }
 
@@ -88,7 +133,7 @@ bool Write(const SampleScene& scene)
 int main(int argc, char** argv)
 {
     const SampleArguments arguments(argc, argv, "write-interaction-scene",
-                                    "Interaction.sne and its images (under Images/)");
+                                    "Interaction.sne, its images (under Images/) and its sounds (under Sounds/)");
     if (!arguments.Proceed()) {
         return arguments.ExitStatus();
     }

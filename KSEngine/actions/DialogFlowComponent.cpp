@@ -1,0 +1,487 @@
+#include "actions/DialogFlowComponent.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "actions/DialogFlowTextChangedEventReceiver.h"
+#include "actions/DialogScriptParser.h"
+#include "assets/AssetDatabase.h"
+#include "components/ComponentArchive.h"
+#include "components/TextDatabaseKeys.h"
+#include "core/Archive.h"
+#include "core/DebugManager.h"
+#include "core/EventManager.h"
+#include "core/FieldInstance.h"
+#include "core/ObjectTracker.h"
+#include "core/RootServices.h"
+#include "core/StringObject.h"
+#include "data/ObjectReferenceIDs.h"
+#include "data/TextAsset.h"
+#include "data/TextDatabase.h"
+
+namespace KS {
+
+namespace {
+
+enum Cell : int32_t { kCellScript, kCellTextBox, kCellLibraries, kCellContinue, kCellInfo, kCellTexts, kCellObjects };
+
+constexpr int32_t kMax = DialogFlowComponent::kMaxListElements;
+
+const FieldInfo kFields[] = {
+    {.id = 'DTXT', .label = "Dialog text", .type = FieldType::kAssetReference},
+    {.id = 'DBOX', .label = "Target text box", .type = FieldType::kObjectReference},
+    {.id = 'DLIB', .label = "Action libraries", .type = FieldType::kObjectReference, .maxElementCount = kMax},
+    {.id = 'CTCO', .label = "CTC Object", .type = FieldType::kObjectReference},
+    {.id = 'INFO', .label = "Length", .type = FieldType::kLabel},
+    {.id = 'OPTX', .label = "Choice Text", .type = FieldType::kObjectReference, .maxElementCount = kMax},
+    {.id = 'OPMR', .label = "Choice Object", .type = FieldType::kObjectReference, .maxElementCount = kMax},
+};
+
+const StructDescription kDescription{'DGFL', "Dialog Flow", nullptr, int32_t(std::size(kFields)), kFields};
+
+constexpr const char kNoScript[] = "none";
+
+Handle<GameObjectReference> MakeReference(uint64_t value, int32_t pool)
+{
+    return GameObjectReference::CreateMonitoredReference(value, pool);
+}
+
+// A reference from a u64 child of that tag; none when it is missing, short or 0.
+Handle<GameObjectReference> ReadOptionalReference(const Archive& archive, int32_t tag, int32_t entry, int32_t pool)
+{
+    uint64_t value = 0;
+    ReadChildValue(archive, tag, entry, value);
+    return value != 0 ? MakeReference(value, pool) : Handle<GameObjectReference>();
+}
+
+// The element's object id written into the reference, made first (value 0) when there is none.
+void SetFromElement(Handle<GameObjectReference>& reference, const FieldInstance& element, int32_t pool)
+{
+    if (!reference.Valid()) {
+        reference = MakeReference(0, pool);
+    }
+    SetGameObjectReferenceFromObjectID(reference, element.value.objectID);
+}
+
+void AddUsedCharacters(const char* text, int32_t pool)
+{
+    if (text[0] == '\0') {
+        return;
+    }
+    if (Handle<TextDatabase> database = TextDatabaseKeys::Current(pool); database.Valid()) {
+        database->AddUniqueCharacters(text);
+    }
+}
+
+} // namespace
+
+Object* DialogFlowComponent::Factory(int32_t pool)
+{
+    return ObjectTracker::GetInstance()->CreateObject<DialogFlowComponent>(pool);
+}
+
+void DialogFlowComponent::Init()
+{
+    mTextBox = MakeReference(GameObjectReference::kNone, GetPool());
+    mClickToContinue = MakeReference(GameObjectReference::kNone, GetPool());
+    mCurrent = -1;
+    mPending = -1;
+    mPendingJump.reset();
+    mRunning = false;
+    mReceiver = ObjectTracker::GetInstance()->CreateObject<TextChangedEventReceiver>(GetPool());
+    if (mReceiver.Valid()) {
+        mReceiver->SetComponentId(GetUniqueID());
+    }
+    mInformation.clear();
+}
+
+void DialogFlowComponent::Shutdown()
+{
+    if (mReceiver.Valid()) {
+        mReceiver->SetComponentId(0);
+        if (Handle<EventManager> events = RootServices::Of<EventManager>(GetPool()); events.Valid()) {
+            events->Unsubscribe(mReceiver);
+        }
+        mReceiver.Clear();
+    }
+    mScript.Clear();
+    mTextBox.Clear();
+    mClickToContinue.Clear();
+    mLibraries.clear();
+    mSlots.clear();
+    mExpressions.Reset(0);
+    GameComponent::Shutdown();
+}
+
+const StructDescription* DialogFlowComponent::Describe() const
+{
+    return &kDescription;
+}
+
+// The script ---------------------------------------------------------------
+
+void DialogFlowComponent::ListenToScript()
+{
+    if (!mReceiver.Valid() || mReceiver->GetScript().Get() == mScript.Get()) {
+        return;
+    }
+    Handle<EventManager> events = RootServices::Of<EventManager>(GetPool());
+    if (events.Valid()) {
+        events->Unsubscribe(mReceiver);
+    }
+    mReceiver->SetScript(mScript);
+    if (events.Valid() && mScript.Valid()) {
+        events->Subscribe(mReceiver);
+    }
+}
+
+void DialogFlowComponent::SetScript(const Handle<TextAsset>& script)
+{
+    mScript = script;
+    if (mScript.Valid() && mScript->Loaded()) {
+        ProcessText();
+    }
+    ListenToScript();
+}
+
+void DialogFlowComponent::ProcessText()
+{
+    Handle<StringObject> text = mScript.Valid() ? mScript->GetText() : Handle<StringObject>();
+    const std::string_view view = text.Valid() ? std::string_view(text->CString(), text->Length()) : std::string_view();
+    mBlocks = DialogScriptParser::Parse(view);
+    mExpressions.Reset(mBlocks.expressionSlots);
+    for (const DialogBlock& block : mBlocks.blocks) {
+        AddUsedCharacters(mBlocks.TextOf(block), GetPool());
+    }
+    for (const DialogScript::BranchOption& option : mBlocks.options) {
+        AddUsedCharacters(option.text.c_str(), GetPool());
+    }
+    mInformation = std::to_string(mBlocks.blocks.size()) + " blocks";
+    if (mPendingJump.has_value()) {
+        const std::string label = *mPendingJump;
+        mPendingJump.reset();
+        JumpToLabel(label.c_str());
+    }
+}
+
+bool DialogFlowComponent::ScriptReady() const
+{
+    if (!mScript.Valid()) {
+        return true;
+    }
+    return !mBlocks.blocks.empty() && mScript->Loaded();
+}
+
+int32_t DialogFlowComponent::GetBlockByLabel(const char* label) const
+{
+    return label != nullptr ? mBlocks.FindLabel(label) : -1;
+}
+
+void DialogFlowComponent::SetBlockText(int32_t index, const char* text)
+{
+    if (!ValidIndex(index)) {
+        return;
+    }
+    DialogBlock& block = mBlocks.blocks[size_t(index)];
+    mBlocks.SetText(block, text != nullptr ? text : "");
+    AddUsedCharacters(mBlocks.TextOf(block), GetPool());
+}
+
+void DialogFlowComponent::SetBlockActionName(int32_t index, const char* name)
+{
+    if (!ValidIndex(index)) {
+        return;
+    }
+    DialogBlock& block = mBlocks.blocks[size_t(index)];
+    block.hasActionName = name != nullptr;
+    block.actionName = name != nullptr ? name : "";
+}
+
+int32_t DialogFlowComponent::AddBlock(const char* actionName, const char* label, const char* text)
+{
+    DialogBlock& block = mBlocks.blocks.emplace_back();
+    block.hasActionName = actionName != nullptr;
+    block.actionName = actionName != nullptr ? actionName : "";
+    block.hasLabel = label != nullptr;
+    block.label = label != nullptr ? label : "";
+    mBlocks.SetText(block, text != nullptr ? text : "");
+    block.assignments.first = uint32_t(mBlocks.assignments.size());
+    block.options.first = uint32_t(mBlocks.options.size());
+    block.links.first = uint32_t(mBlocks.links.size());
+    return int32_t(mBlocks.blocks.size() - 1);
+}
+
+// Running ------------------------------------------------------------------
+
+bool DialogFlowComponent::JumpToLabel(const char* label)
+{
+    if (label == nullptr) {
+        mPending = 0;
+        mRunning = true;
+        return true;
+    }
+    bool result = true;
+    if (ScriptReady()) {
+        const int32_t index = GetBlockByLabel(label);
+        result = index >= 0;
+        if (result) {
+            mPending = index;
+        }
+    } else {
+        mPendingJump = label;
+    }
+    mRunning = result;
+    return result;
+}
+
+bool DialogFlowComponent::NextBlock(const Handle<GameObject>& owner)
+{
+    if (mScript.Valid() && (mBlocks.blocks.empty() || !mScript->Loaded())) {
+        return false;
+    }
+    if (mPending != -1) {
+        mCurrent = mPending;
+        mPending = -1;
+    } else if (mCurrent == -1) {
+        mCurrent = 0;
+    } else if (const DialogBlock* block = GetCurrentBlock(); block == nullptr) {
+        mCurrent = -1;
+    } else {
+        int32_t next = block->stopAtEnd ? -1 : mCurrent + 1;
+        for (const DialogScript::AutoLink& link : mBlocks.LinksOf(*block)) {
+            if (!EvaluateCondition(link.condition, owner)) {
+                continue;
+            }
+            const int32_t target = mBlocks.FindLabel(link.target);
+            if (target >= 0) {
+                next = target;
+            } else {
+                DebugManager::ReportDesignerError(GetPool(), "Dialog Link '%s' not found, skipping link!",
+                                                  link.target.c_str());
+            }
+            break;
+        }
+        mCurrent = next;
+    }
+    mRunning = true;
+    if (!ValidIndex(mCurrent)) {
+        mCurrent = -1;
+        mRunning = false;
+        return false;
+    }
+    return true;
+}
+
+bool DialogFlowComponent::EvaluateCondition(const Condition& condition, const Handle<GameObject>& owner)
+{
+    return mExpressions.Holds(condition, owner, GetPool());
+}
+
+void DialogFlowComponent::RunVariableAssignments(const Handle<GameObject>& owner)
+{
+    if (const DialogBlock* block = GetCurrentBlock(); block != nullptr) {
+        mExpressions.Assign(mBlocks.AssignmentsOf(*block), owner, GetPool());
+    }
+}
+
+void DialogFlowComponent::SelectBranchOption(int32_t index)
+{
+    const DialogBlock* block = GetCurrentBlock();
+    if (block == nullptr || index < 0 || index >= int32_t(block->options.count)) {
+        return;
+    }
+    // A copy: the jump may parse again and replace the blocks.
+    const std::string target = mBlocks.OptionsOf(*block)[size_t(index)].target;
+    JumpToLabel(target.c_str());
+}
+
+const DialogFlowComponent::DialogBlock* DialogFlowComponent::GetCurrentBlock() const
+{
+    return ValidIndex(mCurrent) ? &mBlocks.blocks[size_t(mCurrent)] : nullptr;
+}
+
+const char* DialogFlowComponent::GetCurrentBlockText() const
+{
+    const DialogBlock* block = GetCurrentBlock();
+    return block != nullptr ? mBlocks.TextOf(*block) : nullptr;
+}
+
+const char* DialogFlowComponent::GetCurrentBlockActionName() const
+{
+    const DialogBlock* block = GetCurrentBlock();
+    return block != nullptr && block->hasActionName ? block->actionName.c_str() : nullptr;
+}
+
+void DialogFlowComponent::AddActionLibrary(uint64_t value)
+{
+    if (int32_t(mLibraries.size()) < kMaxListElements) {
+        mLibraries.push_back(MakeReference(value, GetPool()));
+    }
+}
+
+bool DialogFlowComponent::AddChoiceSlot(uint64_t textValue, uint64_t objectValue)
+{
+    if (int32_t(mSlots.size()) >= kMaxListElements) {
+        return false;
+    }
+    mSlots.push_back({textValue != 0 ? MakeReference(textValue, GetPool()) : Handle<GameObjectReference>(),
+                      objectValue != 0 ? MakeReference(objectValue, GetPool()) : Handle<GameObjectReference>()});
+    return true;
+}
+
+// Archive --------------------------------------------------------------------
+
+int32_t DialogFlowComponent::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag)
+{
+    (void)exportFlag;
+    const int32_t entry = AddMarkerEntry(archive, parent);
+    if (entry < 0) {
+        return entry;
+    }
+    Archive& out = *archive;
+    AddChildObjectReference(out, 'DBOX', entry, mTextBox);
+    AddChildObjectReference(out, 'CTCO', entry, mClickToContinue);
+    const std::string path = mScript.Valid() ? mScript->GetPathCopy() : std::string();
+    CopyStringToArchive(archive, 'DTXT', path.empty() ? kNoScript : path.c_str(), entry);
+    if (!mSlots.empty()) {
+        const int32_t slots = AddChildValue(out, 'DTBO', entry, int32_t(mSlots.size()));
+        for (const BranchOptionObject& slot : mSlots) {
+            const int32_t element = AddChildValue(out, 'DTBE', slots, uint8_t(0));
+            if (slot.text.Valid()) {
+                AddChildObjectReference(out, 'OPTX', element, slot.text);
+            }
+            if (slot.object.Valid()) {
+                AddChildObjectReference(out, 'OPMR', element, slot.object);
+            }
+        }
+    }
+    if (!mLibraries.empty()) {
+        const int32_t libraries = AddChildValue(out, 'DLBL', entry, int32_t(mLibraries.size()));
+        for (const Handle<GameObjectReference>& library : mLibraries) {
+            AddChildObjectReference(out, 'DLIB', libraries, library);
+        }
+    }
+    return entry;
+}
+
+void DialogFlowComponent::Deserialize(const Handle<Archive>& archive, int32_t entry)
+{
+    if (!archive.Valid() || entry < 0) {
+        return;
+    }
+    const Archive& in = *archive;
+    ReadChildObjectReference(in, 'DBOX', entry, mTextBox);
+    ReadChildObjectReference(in, 'CTCO', entry, mClickToContinue);
+    if (const int32_t script = in.FindChildIDByType('DTXT', entry); script >= 0) {
+        const std::string path = GetArchiveText(in, script);
+        Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
+        if (path != kNoScript && assets.Valid()) {
+            SetScript(assets->LoadAsset<TextAsset>(path.c_str(), false));
+        }
+    }
+    mSlots.clear();
+    if (const int32_t slots = in.FindChildIDByType('DTBO', entry); slots >= 0) {
+        const int32_t count = in.GetChildCount(slots);
+        for (int32_t n = 0; n < count && int32_t(mSlots.size()) < kMaxListElements; ++n) {
+            const int32_t element = in.GetChildID(slots, n);
+            mSlots.push_back({ReadOptionalReference(in, 'OPTX', element, GetPool()),
+                              ReadOptionalReference(in, 'OPMR', element, GetPool())});
+        }
+    }
+    mLibraries.clear();
+    if (const int32_t libraries = in.FindChildIDByType('DLBL', entry); libraries >= 0) {
+        const int32_t count = in.GetChildCount(libraries);
+        for (int32_t n = 0; n < count && int32_t(mLibraries.size()) < kMaxListElements; ++n) {
+            const uint8_t* payload = GetArchivePayload(in, in.GetChildID(libraries, n), sizeof(uint64_t));
+            uint64_t value = 0;
+            if (payload != nullptr) {
+                std::memcpy(&value, payload, sizeof(value));
+            }
+            AddActionLibrary(value);
+        }
+    } else {
+        uint64_t value = 0;
+        ReadChildValue(in, 'DLIB', entry, value);
+        AddActionLibrary(value);
+    }
+}
+
+// Editor cells ---------------------------------------------------------------
+
+void DialogFlowComponent::FillFields(FieldInstance* cells)
+{
+    mPathCell = mScript.Valid() ? mScript->GetPathCopy() : std::string();
+    if (!mPathCell.empty()) {
+        cells[kCellScript].value.text = mPathCell.c_str();
+    }
+    cells[kCellTextBox].value.objectID = GetObjectIDFromReference(mTextBox, GetPool());
+    cells[kCellContinue].value.objectID = GetObjectIDFromReference(mClickToContinue, GetPool());
+    cells[kCellInfo].value.text = mInformation.c_str();
+    FieldInstance& libraries = cells[kCellLibraries];
+    libraries.elementCount = std::min(int32_t(mLibraries.size()), libraries.elementCapacity);
+    for (int32_t i = 0; i < libraries.elementCount; ++i) {
+        libraries.value.elements[i].value.objectID = GetObjectIDFromReference(mLibraries[size_t(i)], GetPool());
+    }
+    FieldInstance& texts = cells[kCellTexts];
+    FieldInstance& objects = cells[kCellObjects];
+    texts.elementCount = std::min(int32_t(mSlots.size()), texts.elementCapacity);
+    objects.elementCount = std::min(int32_t(mSlots.size()), objects.elementCapacity);
+    for (int32_t i = 0; i < texts.elementCount; ++i) {
+        texts.value.elements[i].value.objectID = GetObjectIDFromReference(mSlots[size_t(i)].text, GetPool());
+    }
+    for (int32_t i = 0; i < objects.elementCount; ++i) {
+        objects.value.elements[i].value.objectID = GetObjectIDFromReference(mSlots[size_t(i)].object, GetPool());
+    }
+}
+
+void DialogFlowComponent::ApplyFields(const FieldInstance* cells)
+{
+    SetGameObjectReferenceFromObjectID(mTextBox, cells[kCellTextBox].value.objectID);
+    SetGameObjectReferenceFromObjectID(mClickToContinue, cells[kCellContinue].value.objectID);
+    const char* path = cells[kCellScript].value.text;
+    if (path != nullptr && path[0] != '\0') {
+        Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
+        Handle<TextAsset> script = assets.Valid() ? assets->LoadAsset<TextAsset>(path, true) : Handle<TextAsset>();
+        if (script.Valid() && script.Get() != mScript.Get()) {
+            mScript = script;
+            ProcessText();
+        }
+        ListenToScript();
+    }
+    if (cells[kCellTexts].modified != 0 || cells[kCellObjects].modified != 0) {
+        ApplySlotCells(cells[kCellTexts], cells[kCellObjects]);
+    }
+    if (cells[kCellLibraries].modified != 0) {
+        ApplyLibraryCells(cells[kCellLibraries]);
+    }
+}
+
+void DialogFlowComponent::ApplySlotCells(const FieldInstance& texts, const FieldInstance& objects)
+{
+    const int32_t textCount = std::min(GetUsedElementCount(texts), kMaxListElements);
+    const int32_t objectCount = std::min(GetUsedElementCount(objects), kMaxListElements);
+    for (int32_t i = 0; i < textCount; ++i) {
+        if (i >= int32_t(mSlots.size())) {
+            mSlots.push_back({MakeReference(0, GetPool()), Handle<GameObjectReference>()});
+        }
+        SetFromElement(mSlots[size_t(i)].text, texts.value.elements[i], GetPool());
+    }
+    for (int32_t i = 0; i < objectCount && i < int32_t(mSlots.size()); ++i) {
+        SetFromElement(mSlots[size_t(i)].object, objects.value.elements[i], GetPool());
+    }
+    mSlots.resize(size_t(textCount));
+}
+
+void DialogFlowComponent::ApplyLibraryCells(const FieldInstance& libraries)
+{
+    const int32_t count = std::min(GetUsedElementCount(libraries), kMaxListElements);
+    for (int32_t i = 0; i < count; ++i) {
+        if (i >= int32_t(mLibraries.size())) {
+            mLibraries.push_back(MakeReference(0, GetPool()));
+        }
+        SetFromElement(mLibraries[size_t(i)], libraries.value.elements[i], GetPool());
+    }
+    mLibraries.resize(size_t(count));
+}
+
+} // namespace KS

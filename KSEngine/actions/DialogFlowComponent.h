@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "actions/DialogExpressions.h"
+#include "actions/DialogScript.h"
+#include "core/Handle.h"
+#include "data/GameObjectReference.h"
+#include "scene/TypedComponent.h"
+
+namespace KS {
+
+class GameObject;
+class TextAsset;
+
+// A branching conversation written as a dialog script (a text asset, see
+// DialogScriptParser). The dialog flow processor walks its blocks: it shows
+// each block's text in the target text box, runs its command from the listed
+// action libraries, applies its assignments, follows its links, and offers
+// its choices through the choice slots. The game picks a choice with a
+// control dialog action. Main thread only.
+class DialogFlowComponent : public TypedComponent<'DGFL'> {
+public:
+    class TextChangedEventReceiver;
+    using DialogBlock = DialogScript::Block;
+    using Condition = DialogScript::Condition;
+
+    // An object that shows a choice's text and one whose Trigger receivers animate it; either may be null.
+    struct BranchOptionObject {
+        Handle<GameObjectReference> text;
+        Handle<GameObjectReference> object;
+    };
+
+    // Choice slots and action libraries the editor's lists hold; files and edits never make more.
+    static constexpr int32_t kMaxListElements = 256;
+
+    static Object* Factory(int32_t pool);
+
+    void Init() override;
+    void Shutdown() override;
+    const StructDescription* Describe() const override;
+    int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) override;
+    // Starts loading the script; it is parsed at once when already loaded, else when its change event arrives.
+    void Deserialize(const Handle<Archive>& archive, int32_t entry) override;
+
+    // The script ---------------------------------------------------------------
+
+    // Makes the asset the script, parses it when it is loaded and listens for its changes.
+    void SetScript(const Handle<TextAsset>& script);
+    const Handle<TextAsset>& GetScript() const { return mScript; }
+    // Reads the script into blocks and labels; the current and pending blocks stay as they were.
+    void ProcessText();
+    // True without a script asset; false without blocks; else whether the asset has loaded.
+    bool ScriptReady() const;
+    const std::vector<DialogBlock>& GetBlocks() const { return mBlocks.blocks; }
+    // The parsed script: each block's text and lists.
+    const DialogScript& GetScriptData() const { return mBlocks; }
+    int32_t GetBlockByLabel(const char* label) const;
+    // "N blocks" after the first parse, empty before.
+    const std::string& GetInformation() const { return mInformation; }
+
+    // Editing in memory: the next parse replaces these edits, and nothing writes them to the script.
+    void SetBlockText(int32_t index, const char* text);
+    void SetBlockActionName(int32_t index, const char* name);
+    // The label is found by GetBlockByLabel only after the next parse.
+    int32_t AddBlock(const char* actionName, const char* label, const char* text);
+    void SaveToAsset() {}
+
+    // Running ------------------------------------------------------------------
+
+    // Null label: the first block. Otherwise the label's block, or, before the
+    // script is ready, the label is kept and jumped to after the parse. Running
+    // becomes the result, so a jump to an unknown label stops the dialog.
+    bool JumpToLabel(const char* label);
+    // Makes the next block current (a pending jump, the first block, a link
+    // that holds, or the following block); false, ending the dialog, past the
+    // end, and false without change while the script is not ready.
+    bool NextBlock(const Handle<GameObject>& owner);
+    bool EvaluateCondition(const Condition& condition, const Handle<GameObject>& owner);
+    void RunVariableAssignments(const Handle<GameObject>& owner);
+    // Jumps to the current block's option; nothing for an index outside them.
+    void SelectBranchOption(int32_t index);
+
+    // Null when no block is current.
+    const DialogBlock* GetCurrentBlock() const;
+    const char* GetCurrentBlockText() const;
+    // Null also when the block has no action name.
+    const char* GetCurrentBlockActionName() const;
+    int32_t GetCurrentBlockIndex() const { return mCurrent; }
+    int32_t GetPendingBlockIndex() const { return mPending; }
+    bool IsRunning() const { return mRunning; }
+    void SetRunning(bool running) { mRunning = running; }
+
+    const Handle<GameObjectReference>& GetTextBox() const { return mTextBox; }
+    const Handle<GameObjectReference>& GetClickToContinue() const { return mClickToContinue; }
+    const std::vector<Handle<GameObjectReference>>& GetActionLibraries() const { return mLibraries; }
+    void AddActionLibrary(uint64_t value);
+    const std::vector<BranchOptionObject>& GetChoiceSlots() const { return mSlots; }
+    // A slot of the two references' values, 0 giving none; false once there are kMaxListElements.
+    bool AddChoiceSlot(uint64_t textValue, uint64_t objectValue);
+
+protected:
+    void FillFields(FieldInstance* cells) override;
+    void ApplyFields(const FieldInstance* cells) override;
+
+private:
+    void ListenToScript();
+    void ApplySlotCells(const FieldInstance& texts, const FieldInstance& objects);
+    void ApplyLibraryCells(const FieldInstance& libraries);
+    bool ValidIndex(int32_t index) const { return index >= 0 && index < int32_t(mBlocks.blocks.size()); }
+
+    Handle<TextAsset> mScript;
+    Handle<GameObjectReference> mTextBox;          // monitored
+    std::vector<Handle<GameObjectReference>> mLibraries;
+    Handle<GameObjectReference> mClickToContinue;  // monitored
+    std::vector<BranchOptionObject> mSlots;
+    DialogScript mBlocks;
+    DialogExpressions mExpressions;
+    int32_t mCurrent = -1;  // -1: none; may name no block after a parse
+    int32_t mPending = -1;  // set by a jump, taken by the next advance
+    std::optional<std::string> mPendingJump;  // a jump asked for before the script was ready
+    bool mRunning = false;
+    Handle<TextChangedEventReceiver> mReceiver;
+    std::string mInformation;
+    std::string mPathCell;  // the script's path while the cells borrow it
+};
+
+} // namespace KS

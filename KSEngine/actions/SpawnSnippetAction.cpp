@@ -1,0 +1,306 @@
+#include "actions/SpawnSnippetAction.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "actions/ActionArchive.h"
+#include "actions/ActionFields.h"
+#include "actions/ActionAssetLoad.h"
+#include "actions/ActionMonitor.h"
+#include "assets/AddressablePrefix.h"
+#include "assets/AssetDatabase.h"
+#include "components/ComponentArchive.h"
+#include "core/Archive.h"
+#include "core/RootServices.h"
+#include "core/StringObject.h"
+#include "data/GameObjectReference.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+#include "scene/SnippetAsset.h"
+
+namespace KS {
+
+namespace {
+
+const char* const kLayerNames[] = {"Spawn Snippet in front of Reference", "Spawn Snippet behind Reference"};
+const int32_t kOn[] = {1};
+
+const FieldInfo kFields[] = {
+    {.id = 'SNIP', .label = "Snippet to spawn", .type = FieldType::kAssetReference},
+    {.id = 'POSX', .label = "X position", .type = FieldType::kFloat},
+    {.id = 'POSY', .label = "Y position", .type = FieldType::kFloat},
+    {.id = 'LYTP', .label = "Layer", .type = FieldType::kStringList, .options = kLayerNames, .optionCount = 2},
+    {.id = 'LREF', .label = "Layer reference object", .type = FieldType::kObjectReference},
+    {.id = 'NEWF', .label = "Spawn in layer folder", .type = FieldType::kBoolean},
+    ShownIf({.id = 'TARF', .label = "New layer folder name", .type = FieldType::kString}, 'NEWF', kOn),
+    {.id = 'DISB', .label = "Spawn disabled", .type = FieldType::kBoolean},
+};
+
+enum Cell : size_t { kCellSnippet, kCellX, kCellY, kCellLayer, kCellReference, kCellNewFolder, kCellFolderName,
+                     kCellDisabled };
+
+// The path stored for an action without a snippet.
+constexpr const char* kNoSnippet = "none";
+constexpr int kMaxInstanceNumber = 10000;
+
+// A whole number from 0 to 10000 from the C library's generator, in single
+// precision as the folder names have always been made.
+int InstanceNumber()
+{
+    int draw = std::rand();
+    while (draw > 2147483645) {
+        draw = std::rand();
+    }
+    if (draw == 0) {
+        draw = 1;
+    }
+    return int(float(draw) * 4.656612873077393e-10f * float(kMaxInstanceNumber));
+}
+
+const char* TextOf(const Handle<StringObject>& text)
+{
+    return text.Valid() ? text->CString() : "";
+}
+
+} // namespace
+
+const ActionDescription SpawnSnippetAction::sDescription(
+    'ATSS', "Spawns a snippet at the given location in the scene.", kFields);
+
+void SpawnSnippetAction::Init()
+{
+    const int32_t pool = GetPool();
+    mSnippet.Clear();
+    mSnippetPath = StringObject::CreateFromCString("", pool);
+    mPositionX = ValueReference(0.0);
+    mPositionY = ValueReference(0.0);
+    mComplete = true;
+    mSpawnedRoot.Clear();
+    mSpawnInLayerFolder = false;
+    mNewFolderName = StringObject::CreateFromCString("", pool);
+    mInstanceFolder = StringObject::CreateFromCString("", pool);
+    mLayerReference.Init(pool);
+    mLayerOrder = kInFront;
+    mSpawnDisabled = false;
+}
+
+void SpawnSnippetAction::SetSnippetPath(const char* path)
+{
+    const bool none = path == nullptr || path[0] == '\0';
+    mSnippetPath->Set(none ? "" : path);
+    LookUpSnippet();
+}
+
+void SpawnSnippetAction::LookUpSnippet()
+{
+    mSnippet.Clear();
+    const RootServices root(GetPool());
+    if (mSnippetPath->Length() > 0 && root.Get<AssetDatabase>().Valid()) {
+        mSnippet = root.Get<AssetDatabase>()->GetOrCreateAsset<SnippetAsset>(mSnippetPath->CString());
+    }
+}
+
+void SpawnSnippetAction::Run()
+{
+    mComplete = false;
+    mSpawnedRoot.Clear();
+    const RootServices root(GetPool());
+    if (IsAddressableString(mSnippetPath->CString())) {
+        const std::string path = ActionAssetLoad::ResolvePath(*this, mSnippetPath->CString());
+        mSnippet = root.Get<AssetDatabase>().Valid() ? root.Get<AssetDatabase>()->GetAsset<SnippetAsset>(path.c_str())
+                                                     : Handle<SnippetAsset>();
+    }
+    if (!mSnippet.Valid()) {
+        mComplete = true;
+        return;
+    }
+    if (mSnippet->Loaded()) {
+        Update();
+        return;
+    }
+    if (root.Get<AssetDatabase>().Valid()) {
+        root.Get<AssetDatabase>()->LoadAsset(Handle<Asset>(mSnippet.Get()), false);
+    }
+}
+
+void SpawnSnippetAction::Update()
+{
+    if (!mSnippet.Valid()) {
+        return;
+    }
+    if (!mSnippet->Loaded()) {
+        if (ActionAssetLoad::Failed(*mSnippet)) {
+            ReportWarning("** Spawn Snippet could not load the snippet '%s', so nothing was spawned.",
+                          mSnippet->GetPath());
+            mComplete = true;
+        }
+        return;
+    }
+    if (mSpawnedRoot.Valid()) {
+        PlaceSpawnedRoot();
+    } else {
+        Spawn();
+    }
+}
+
+void SpawnSnippetAction::NameInstanceFolder(const char* base)
+{
+    mInstanceFolder->Format("%s %d", base, InstanceNumber());
+}
+
+void SpawnSnippetAction::Spawn()
+{
+    const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    if (!scene.Valid()) {
+        mComplete = true;
+        return;
+    }
+    const char* base = kTemporaryFolder;
+    if (mSpawnInLayerFolder) {
+        base = mNewFolderName->Length() > 0 ? mNewFolderName->CString() : mSnippet->GetPath();
+    }
+    NameInstanceFolder(base);
+    const Handle<GameObject> root = mSnippet->CreateInstance(scene, mInstanceFolder->CString());
+    if (!root.Valid()) {
+        mComplete = true;
+        return;
+    }
+    const Vector2 position{float(mPositionX.Get(GetPool())), float(mPositionY.Get(GetPool()))};
+    root->SetLocalPosition(root->WorldToLocalSpace(position));
+    if (ActionMonitor* monitor = ActionMonitor::ForPool(GetPool())) {
+        monitor->SetCurrentObject(root);
+    }
+    mSpawnedRoot = root;
+    if (mSpawnDisabled) {
+        root->SetEnabledFlag(false);
+    }
+}
+
+void SpawnSnippetAction::PlaceSpawnedRoot()
+{
+    const Handle<Scene> scene = mSpawnedRoot->GetScene();
+    if (!scene.Valid()) {
+        return;  // its addition waits for the end of the frame
+    }
+    const uint64_t referenceID = mLayerReference.Resolve(*this);
+    scene->MoveLayer(mInstanceFolder, 0, mLayerReference.folderPath, referenceID, mLayerOrder == kBehind);
+    if (!mSpawnInLayerFolder) {
+        DeleteFolderRecursive(mSpawnedRoot);
+    }
+    mComplete = true;
+    mSpawnedRoot.Clear();
+}
+
+void SpawnSnippetAction::DeleteFolderRecursive(const Handle<GameObject>& object)
+{
+    if (!object.Valid() || !mInstanceFolder.Valid()) {
+        return;
+    }
+    const std::string inside = std::string(mInstanceFolder->CString()) + "/";
+    // A stack of our own: a snippet file decides how deep the tree is.
+    std::vector<Handle<GameObject>> pending{object};
+    while (!pending.empty()) {
+        const Handle<GameObject> next = std::move(pending.back());
+        pending.pop_back();
+        const Handle<StringObject>& path = next->GetLayerPath();
+        if (path.Valid()) {
+            path->Replace(path->Length() > inside.size() ? inside.c_str() : mInstanceFolder->CString(), "");
+        }
+        const std::vector<Handle<GameObject>>& children = next->GetChildren();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            if (child->Valid()) {
+                pending.push_back(*child);
+            }
+        }
+    }
+}
+
+int32_t SpawnSnippetAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
+{
+    const int32_t entry = Action::Serialize(archive, parent, exportFlag);
+    if (entry < 0) {
+        return entry;
+    }
+    Archive& out = *archive;
+    ActionArchive::WriteNumber(out, 'POSX', entry, mPositionX);
+    ActionArchive::WriteNumber(out, 'POSY', entry, mPositionY);
+    ActionArchive::WriteObject(out, 'LREF', entry, mLayerReference.reference);
+    ActionArchive::WriteChoice(out, 'LRTP', entry, mLayerReference.kind);
+    ActionArchive::WriteChoice(out, 'LYTP', entry, mLayerOrder);
+    ActionArchive::WriteFlag(out, 'NEWF', entry, mSpawnInLayerFolder);
+    ActionArchive::WriteFlag(out, 'DISB', entry, mSpawnDisabled);
+    mLayerReference.WritePath(out, 'LRPT', entry);
+    ActionArchive::WriteText(out, 'SNPH', entry, mSnippetPath.Valid() ? mSnippetPath->CString() : kNoSnippet);
+    if (mNewFolderName->Length() > 0) {
+        ActionArchive::WriteText(out, 'TARF', entry, mNewFolderName->CString());
+    }
+    return entry;
+}
+
+void SpawnSnippetAction::Deserialize(const Handle<Archive>& archive, int32_t entry)
+{
+    if (!archive.Valid() || entry < 0) {
+        return;
+    }
+    const Archive& in = *archive;
+    ActionArchive::ReadNumber(in, 'POSX', entry, GetPool(), mPositionX);
+    ActionArchive::ReadNumber(in, 'POSY', entry, GetPool(), mPositionY);
+    ReadChildObjectReference(in, 'LREF', entry, mLayerReference.reference);
+    mLayerReference.kind = ActionArchive::ReadChoice(in, 'LRTP', entry, LayerReference::kObject);
+    mLayerOrder = ActionArchive::ReadChoice(in, 'LYTP', entry, kInFront);
+    mLayerReference.ReadPath(in, 'LRPT', entry, GetPool());
+    std::string text;
+    if (ActionArchive::ReadText(in, 'SNPH', entry, text) && !text.empty() && text != kNoSnippet) {
+        SetSnippetPath(text.c_str());
+    }
+    mSpawnInLayerFolder = ActionArchive::ReadFlag(in, 'NEWF', entry, false);
+    if (ActionArchive::ReadText(in, 'TARF', entry, text)) {
+        mNewFolderName->Set(text);
+    }
+    mSpawnDisabled = ActionArchive::ReadFlag(in, 'DISB', entry, false);
+}
+
+Handle<StringObject> SpawnSnippetAction::GetSummary()
+{
+    return FormatSummary("Spawn %s", mSnippetPath.Valid() ? mSnippetPath->CString() : "????");
+}
+
+FieldInstance* SpawnSnippetAction::GetInfo(bool copy)
+{
+    FieldInstance* cells = Action::GetInfo(copy);
+    if (cells != nullptr) {
+        cells[kCellReference].pickerKind = LayerReference::kPickerWithFolder;
+    }
+    return cells;
+}
+
+void SpawnSnippetAction::FillFields(FieldInstance* cells)
+{
+    cells[kCellSnippet].value.text = TextOf(mSnippetPath);
+    mPositionX.InitFieldInstance(cells[kCellX], kFields[kCellX]);
+    mPositionY.InitFieldInstance(cells[kCellY], kFields[kCellY]);
+    cells[kCellLayer].value.intValue = mLayerOrder;
+    mLayerReference.Fill(cells[kCellReference], GetPool());
+    cells[kCellNewFolder].value.boolValue = mSpawnInLayerFolder ? 1 : 0;
+    cells[kCellFolderName].value.text = TextOf(mNewFolderName);
+    cells[kCellDisabled].value.boolValue = mSpawnDisabled ? 1 : 0;
+}
+
+void SpawnSnippetAction::ApplyFields(const FieldInstance* cells)
+{
+    mPositionX.UpdateByFieldInstance(cells[kCellX], kFields[kCellX], GetPool());
+    mPositionY.UpdateByFieldInstance(cells[kCellY], kFields[kCellY], GetPool());
+    SetSnippetPath(cells[kCellSnippet].value.text);
+    mLayerReference.Apply(cells[kCellReference]);
+    mLayerOrder = cells[kCellLayer].value.intValue;
+    mSpawnInLayerFolder = cells[kCellNewFolder].value.boolValue != 0;
+    const char* folder = cells[kCellFolderName].value.text;
+    if (folder != nullptr && folder[0] != '\0') {
+        mNewFolderName->Set(folder);
+    }
+    mSpawnDisabled = cells[kCellDisabled].value.boolValue != 0;
+}
+
+} // namespace KS

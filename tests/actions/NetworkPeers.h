@@ -1,0 +1,80 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "actions/ActionTestSupport.h"
+#include "app/AppRoot.h"
+#include "app/FrameDriver.h"
+#include "network/ActionRPCManager.h"
+#include "network/LoopbackBus.h"
+#include "network/LoopbackTransport.h"
+#include "network/SessionManager.h"
+
+// Player roots with sessions on a loopback bus of their own, each frame run
+// as the host's RunFrame runs it: the bus clock first, then every root's
+// frame with its pool current (session, remote triggers, then the scene).
+namespace NetworkTest {
+
+using KS::Handle;
+
+struct Peer {
+    Peer(KS::LoopbackBus& bus)
+    {
+        transport = scene.Make<KS::LoopbackTransport>();
+        transport->SetBus(&bus);
+        transport->Initialize();
+        scene.Root().Set<KS::Transport>(transport);
+        session = scene.Make<KS::SessionManager>();
+        session->SetTransport(transport.Get());
+        scene.Root().Set<KS::SessionManager>(session);
+        rpc = scene.Make<KS::ActionRPCManager>();
+        rpc->SetSessionManager(session);
+        scene.Root().Set<KS::ActionRPCManager>(rpc);
+    }
+    ~Peer()
+    {
+        rpc->SetSessionManager(Handle<KS::SessionManager>());
+        session->Shutdown();
+        session->SetTransport(nullptr);
+        transport->Shutdown();
+    }
+
+    ActionTest::ActionScene scene;
+    Handle<KS::LoopbackTransport> transport;
+    Handle<KS::SessionManager> session;
+    Handle<KS::ActionRPCManager> rpc;
+};
+
+class Peers {
+public:
+    Peer& Add()
+    {
+        mPeers.push_back(std::make_unique<Peer>(mBus));
+        return *mPeers.back();
+    }
+
+    void RunFrame()
+    {
+        mTimeMs += 250;
+        mBus.SetCurrentTimeMs(mTimeMs);
+        for (std::unique_ptr<Peer>& peer : mPeers) {
+            KS::PushCurrentPool(peer->scene.Pool());
+            KS::FrameDriver::RunFrameForCurrentRoot(false, false);
+            KS::PopCurrentPool();
+        }
+    }
+    void RunFrames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            RunFrame();
+        }
+    }
+
+private:
+    KS::LoopbackBus mBus;  // outlives the peers' transports
+    uint64_t mTimeMs = 0;
+    std::vector<std::unique_ptr<Peer>> mPeers;
+};
+
+} // namespace NetworkTest
