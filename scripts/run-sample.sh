@@ -16,7 +16,7 @@ BUILD_DIR=build/release
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
 # The host programs, the UI demo and the sample's scene writers, all in $BUILD_DIR/bin.
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target kestrine-run kestrine-new-project kestrine-ui-demo \
-  write-start-scene write-flipbook-scene write-effects-scene write-text-scene
+  write-start-scene write-flipbook-scene write-effects-scene write-text-scene write-navigation-scene
 RUN="$BUILD_DIR/bin/kestrine-run"
 PROJECT=examples/Sample
 

@@ -10,6 +10,7 @@
 #include "actions/CheckVariableAction.h"
 #include "actions/ControllerAxisAction.h"
 #include "actions/CountChildrenAction.h"
+#include "actions/CreateNavigationPathAction.h"
 #include "actions/DebugBreakAction.h"
 #include "actions/DestroyObjectAction.h"
 #include "actions/DialogAction.h"
@@ -121,7 +122,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'FDSC', &FadeScreenAction::Factory, "Fade Screen", "Fade Screen", kChoice, kVisual},                            // FadeScreenAction
     {'FPAC', nullptr, "Follow Path", "Follow Path", kChoice, kAnimation},                                            // FollowPathAction
     {'KILO', &DestroyObjectAction::Factory, "Destroy Object", "Destroy Object", kNever, kControl},                                         // DestroyObjectAction
-    {'NAVA', nullptr, "Create Navigation Path", "Create Navigation Path", kNever, kAnimation},                       // CreateNavigationPathAction
+    {'NAVA', &CreateNavigationPathAction::Factory, "Create Navigation Path", "Create Navigation Path", kNever, kAnimation}, // CreateNavigationPathAction
     {'NETA', &NetworkAction::Factory, "Network", "Network", kChoice, kPlatform},                                     // NetworkAction
     {'NTSA', &NotesAction::Factory, "Notes", "Notes", kNever, kNone},                                                // NotesAction
     {'QUIT', &QuitAction::Factory, "Quit", "Quit", kAlways, kPlatform},                                                           // QuitAction

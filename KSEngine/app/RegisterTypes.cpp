@@ -33,6 +33,8 @@
 #include "components/NotesComponent.h"
 #include "components/OutlineComponent.h"
 #include "components/ParticleComponent.h"
+#include "components/NavigationComponent.h"
+#include "components/NavigationSpaceComponent.h"
 #include "components/PathComponent.h"
 #include "components/AnimationComponent.h"
 #include "components/FollowPathComponent.h"
@@ -85,7 +87,7 @@ constexpr TypeEntry kImportSettingsTypes[] = {
 // 'NVCH' has no name: files create it, but no menu offers it.
 constexpr TypeEntry kComponentTypes[] = {
     {'FLIP', &FlipbookComponent::Factory, "Flipbook"}, // FlipbookComponent
-    {'NVSP', nullptr, "Navigation Space"},           // NavigationSpaceComponent
+    {'NVSP', &NavigationSpaceComponent::Factory, "Navigation Space"}, // NavigationSpaceComponent
     {'PART', &ParticleComponent::Factory, "Particle Emitter"}, // ParticleComponent
     {'DRAG', &DraggableComponent::Factory, "Draggable"}, // DraggableComponent
     {'NETC', &NetworkComponent::Factory, "Network"}, // NetworkComponent
@@ -114,7 +116,7 @@ constexpr TypeEntry kComponentTypes[] = {
     {'FOCS', &FocusableComponent::Factory, "Focusable"}, // FocusableComponent
     {'CLPV', &ClipViewComponent::Factory, "Clipped View"}, // ClipViewComponent
     {'HTRG', &HitRegionComponent::Factory, "Hit Region"}, // HitRegionComponent
-    {'NVCH', nullptr, nullptr},                      // NavigationComponent
+    {'NVCH', &NavigationComponent::Factory, nullptr}, // NavigationComponent
     {'ANIM', &AnimationComponent::Factory, "Animation"}, // AnimationComponent
     {'SNIP', &SnippetComponent::Factory, "Snippet"},
 };

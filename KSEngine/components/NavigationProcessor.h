@@ -4,9 +4,11 @@
 
 namespace KS {
 
-// Moves objects along their navigation routes.
+// Rebuilds walking characters' paths when their navigation space changed and
+// removes their navigation components once they arrived.
 class NavigationProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseSimulation, 'NVCH'> {
 public:
+    void Process() override;
     const char* GetName() const override;
 };
 

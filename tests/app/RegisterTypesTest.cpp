@@ -47,7 +47,9 @@ const std::set<int32_t> kBuiltTypes = {'DRAG', 'TEXT', 'PTHC', 'BUTT', 'RDIM', '
                                        // sound
                                        'SNDC',
                                        // time scales, tweens and paths
-                                       'TIME', 'FOPA', 'ANIM'};
+                                       'TIME', 'FOPA', 'ANIM',
+                                       // navigation
+                                       'NVSP', 'NVCH'};
 // Actions whose classes are part of the build; the action tests create every one of them.
 const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // interaction actions
@@ -68,7 +70,9 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // sessions
                                          'NETA',
                                          // dialog
-                                         'DIAL'};
+                                         'DIAL',
+                                         // navigation
+                                         'NAVA'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {
