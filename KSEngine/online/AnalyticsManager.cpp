@@ -69,6 +69,13 @@ bool AnalyticsManager::IsReady()
     return sReady;
 }
 
+void AnalyticsManager::ResetProcessStateForTests()
+{
+    sClientID[0] = '\0';
+    sSessionID[0] = '\0';
+    sReady = false;
+}
+
 void AnalyticsManager::SetRandomSourceForTests(RandomSource source)
 {
     sRandomSource = source;

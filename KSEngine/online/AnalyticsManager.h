@@ -53,6 +53,8 @@ public:
     const Handle<AnalyticsLoader>& GetLoader() const { return mLoader; }
     size_t GetDeferredEventCount() const { return mDeferredEvents.size(); }
 
+    // Back to the state of a process start: no ids, not ready.
+    static void ResetProcessStateForTests();
     // Draws for the session id; rand() outside tests.
     using RandomSource = int (*)();
     static void SetRandomSourceForTests(RandomSource source);
