@@ -390,6 +390,19 @@ TEST_F(AccountManagerTest, OtherClientsCompletionsChangeNothing)
     EXPECT_GT(mRoot.Network().GetRequestDataSize(other), 0u);
 }
 
+TEST_F(AccountManagerTest, RepliesAfterTheManagerHasGoneReachNothing)
+{
+    mHub.AnswerDevice({{200, kDeviceReply}});
+    KS::Handle<KS::AccountManager> early = mRoot.Builder().Make<KS::AccountManager>();
+    early->BeginLink();
+    int32_t id = early->GetLoader()->GetAuthorizationRequests().front();
+    early.Clear();  // its loader is still subscribed while the request runs
+    ASSERT_TRUE(mRoot.PumpUntil([&] { return mRoot.Network().IsRequestComplete(id); }));
+    mRoot.PumpFor(20ms);
+    EXPECT_FALSE(mAccount->AwaitingLogin());
+    EXPECT_STREQ(mAccount->GetDeviceCode()->CString(), "");
+}
+
 TEST(AccountManagerWithoutNetworkTest, StaysRequestingACodeUntilCancelled)
 {
     TestRootBuilder builder(KS::AppRoot::kModeEditor);

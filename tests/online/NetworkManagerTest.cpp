@@ -77,6 +77,15 @@ protected:
         ASSERT_TRUE(mServer.Start());
     }
 
+    // "/slow" answers "late" after 300 ms.
+    static bool StartSlowServer(LocalHttpServer& slow)
+    {
+        slow.Route("GET", "/slow", [](const httplib::Request&, httplib::Response& response) {
+            std::this_thread::sleep_for(300ms);
+            response.set_content("late", "text/plain");
+        });
+        return slow.Start();
+    }
     std::string Url(const char* path) const { return mServer.BaseAddress() + path; }
     bool WaitFor(int32_t id) const
     {
@@ -404,11 +413,7 @@ TEST(NetworkManagerLimitTest, TenRunAtOnceAndASynchronousRequestJumpsTheQueue)
 TEST_F(NetworkManagerTest, ShutdownWithTransfersRunningSendsNoEvent)
 {
     LocalHttpServer slow;
-    slow.Route("GET", "/slow", [](const httplib::Request&, httplib::Response& response) {
-        std::this_thread::sleep_for(300ms);
-        response.set_content("late", "text/plain");
-    });
-    ASSERT_TRUE(slow.Start());
+    ASSERT_TRUE(StartSlowServer(slow));
     KS::Handle<KS::NetworkManager> other = mRoot.Builder().Make<KS::NetworkManager>();
     other->SetLimits(OnlineTestRoot::TestLimits());
     int32_t id = other->MakeAsyncRequest((slow.BaseAddress() + "/slow").c_str(), {}, KS::Handle<KS::StringObject>());
@@ -417,6 +422,21 @@ TEST_F(NetworkManagerTest, ShutdownWithTransfersRunningSendsNoEvent)
     other.Clear();
     mRoot.PumpFor(500ms);
     EXPECT_FALSE(mRecorder->Has(id));
+}
+
+TEST_F(NetworkManagerTest, ClearingARunningRequestKeepsItForItsTransfer)
+{
+    LocalHttpServer slow;
+    ASSERT_TRUE(StartSlowServer(slow));
+    KS::NetworkManager& network = mRoot.Network();
+    int32_t id = network.MakeAsyncRequest((slow.BaseAddress() + "/slow").c_str(), {}, KS::Handle<KS::StringObject>());
+    ASSERT_TRUE(mRoot.PumpUntil([&] { return slow.RequestCount() == 1; }));
+    network.ClearRequest(id);  // too early: the transfer still writes into the record
+    ASSERT_TRUE(WaitFor(id));
+    EXPECT_EQ(network.GetRequestStatusCode(id), 200);
+    EXPECT_EQ(BodyOf(network, id), "late");
+    network.ClearRequest(id);
+    EXPECT_EQ(network.GetRequestData(id), nullptr);
 }
 
 TEST(NetworkRequestEncodingTest, PercentEncoding)
