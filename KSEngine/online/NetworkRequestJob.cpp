@@ -235,7 +235,6 @@ NetworkRequestJob::Request* NetworkRequestJob::FindLocked(int32_t id) const
 
 void NetworkRequestJob::SetRequestStatus(int32_t id, int32_t status)
 {
-    // Called from the step with the lock held, so no lock here.
     Request* request = FindLocked(id);
     if (request != nullptr) {
         request->mStatusCode = status;

@@ -80,7 +80,6 @@ public:
     int32_t AddUploadRequest(const Handle<StringObject>& url, const std::vector<Handle<StringObject>>& headers,
                              const Handle<StringObject>& filePath, uint64_t offset, uint64_t length,
                              Callback callback, void* userData);
-    void SetRequestStatus(int32_t id, int32_t status);
 
     // A missing id (outside the table or cleared) answers 0, true, 0, nothing.
     int32_t GetStatusCode(int32_t id) const;
@@ -115,6 +114,8 @@ protected:
     // The caller holds mMutex. Steps the running transfers and completes those
     // that ended; returns how many did.
     virtual int32_t PerformTransfers() = 0;
+    // The caller holds mMutex.
+    void SetRequestStatus(int32_t id, int32_t status);
     // The caller holds mMutex.
     virtual void MarkRequestComplete(int32_t id);
     // The caller holds mMutex: releases what the transfer held.
