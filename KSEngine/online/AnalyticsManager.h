@@ -1,18 +1,75 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+#include <set>
+
+#include "core/Handle.h"
 #include "core/Object.h"
 
 namespace KS {
 
-// Anonymous usage events of the editor root. Nothing is sent until a client id
-// has made it ready, and no sender exists yet, so events are dropped.
+class AnalyticsLoader;
+
+// Anonymous usage events of the editor ("Scene_save"), posted to the
+// analytics service with the installation's client id and a session id drawn
+// once per run. Nothing is sent until SetClientParams has made the process
+// ready, nor from a build without an analytics project key. The editor calls
+// it only while the open project allows usage events.
+//
+// Main thread only, the process-wide ids included.
 class AnalyticsManager : public Object {
 public:
-    void LogEvent(const char* name, bool asynchronous)
-    {
-        (void)name;
-        (void)asynchronous;
-    }
+    // Orders deferred names by their text; equal texts are one event.
+    struct DeferredEventLess {
+        bool operator()(const char* left, const char* right) const { return std::strcmp(left, right) < 0; }
+    };
+
+    static constexpr size_t kClientIDCapacity = 22;  // 21 characters and the NUL
+    static constexpr size_t kSessionIDCapacity = 11;  // 10 digits and the NUL
+
+    // Gives the new loader the process's ids when they exist, so the session
+    // survives the editor root being rebuilt for a project load.
+    void Init() override;
+    void Shutdown() override;
+
+    // Cut to 21 characters; the session and the loaders stay as they are.
+    static void SetClientID(const char* clientID);
+    static const char* GetClientID();
+    static const char* GetSessionID();
+    static bool IsReady();
+
+    // Sets the client id, draws a new session id, hands both to this
+    // manager's loader and makes the process ready for good.
+    void SetClientParams(const char* clientID);
+    void LogEvent(const char* name, bool asynchronous);
+    void LogEventInt(const char* name, int32_t value, bool asynchronous);
+    // Names must live for the whole process (literals): the set keeps pointers.
+    void LogEventDeferred(const char* name);
+    // Sends each deferred name once, in text order, then forgets them all,
+    // also when nothing could be sent.
+    void FlushDeferredEvents();
+
+    const Handle<AnalyticsLoader>& GetLoader() const { return mLoader; }
+    size_t GetDeferredEventCount() const { return mDeferredEvents.size(); }
+
+    // Back to the state of a process start: no ids, not ready.
+    static void ResetProcessStateForTests();
+    // Draws for the session id; rand() outside tests.
+    using RandomSource = int (*)();
+    static void SetRandomSourceForTests(RandomSource source);
+    // Ten zero-padded digits of a ^ (b << 16) ^ (c << 24), as unsigned 32 bits.
+    static void FormatSessionID(uint32_t a, uint32_t b, uint32_t c, char* outText);
+
+private:
+    static void DrawSessionID();
+
+    static char sClientID[kClientIDCapacity];
+    static char sSessionID[kSessionIDCapacity];
+    static bool sReady;
+
+    Handle<AnalyticsLoader> mLoader;
+    std::set<const char*, DeferredEventLess> mDeferredEvents;
 };
 
 // Logs a usage event through the current root's analytics manager when the root

@@ -164,8 +164,8 @@ TEST_F(HostInterfaceTest, LoadProjectRebuildsTheEditorRootAndKeepsTheAccount)
     KS::Handle<KS::AppRoot> before = KS::GetAppRoot();
     ASSERT_TRUE(before.Valid());
     KS::AccountManager::AccountInfo account;
-    account.loggedIn = true;
-    account.email = KS::StringObject::CreateFromCString("maker@example.org", 0);
+    account.mLoggedIn = true;
+    account.mEmail = KS::StringObject::CreateFromCString("maker@example.org", 0);
     before->Get<KS::AccountManager>()->SetAccountInfo(account);
     before->Get<KS::Project>()->mStageWidth = 99;
     uint64_t oldRoot = before->GetUniqueID();
@@ -180,9 +180,9 @@ TEST_F(HostInterfaceTest, LoadProjectRebuildsTheEditorRootAndKeepsTheAccount)
     EXPECT_EQ(after->Get<KS::AssetDatabase>()->mRootFolder, mFolder.Path() + "/");
     EXPECT_EQ(after->Get<KS::Project>()->mStageWidth, 1024);
     KS::AccountManager::AccountInfo carried = after->Get<KS::AccountManager>()->GetAccountInfo();
-    EXPECT_TRUE(carried.loggedIn);
-    ASSERT_TRUE(carried.email.Valid());
-    EXPECT_STREQ(carried.email->CString(), "maker@example.org");
+    EXPECT_TRUE(carried.mLoggedIn);
+    ASSERT_TRUE(carried.mEmail.Valid());
+    EXPECT_STREQ(carried.mEmail->CString(), "maker@example.org");
 
     // A file that cannot be read still leaves a fresh editor root with default settings.
     after->Get<KS::Project>()->mStageWidth = 99;

@@ -1,0 +1,58 @@
+#include "online/JsonReply.h"
+
+#include <rapidjson/document.h>
+
+namespace KS {
+
+struct JsonReply::Document {
+    rapidjson::Document value;
+};
+
+JsonReply::JsonReply() : mDocument(std::make_unique<Document>()) {}
+
+JsonReply::~JsonReply() = default;
+
+bool JsonReply::Parse(const uint8_t* data, size_t size)
+{
+    mIsObject = false;
+    if (data == nullptr || size == 0) {
+        return false;
+    }
+    rapidjson::Document& document = mDocument->value;
+    document.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(data), size);
+    mIsObject = !document.HasParseError() && document.IsObject();
+    return mIsObject;
+}
+
+bool JsonReply::HasMember(const char* name) const
+{
+    return mIsObject && mDocument->value.HasMember(name);
+}
+
+bool JsonReply::GetString(const char* name, std::string* outText) const
+{
+    if (!HasMember(name)) {
+        return false;
+    }
+    const rapidjson::Value& member = mDocument->value[name];
+    if (!member.IsString()) {
+        return false;
+    }
+    outText->assign(member.GetString(), member.GetStringLength());
+    return true;
+}
+
+bool JsonReply::GetInt32(const char* name, int32_t* outValue) const
+{
+    if (!HasMember(name)) {
+        return false;
+    }
+    const rapidjson::Value& member = mDocument->value[name];
+    if (!member.IsInt()) {
+        return false;
+    }
+    *outValue = member.GetInt();
+    return true;
+}
+
+} // namespace KS

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace KS {
+
+// Where the web services live, set when the engine is built: the account and
+// publishing service's base address, the analytics ingestion address and the
+// analytics project key. Each defaults to empty, so a build without them
+// sends nothing anywhere; tests point them at a local server of their own.
+// Base addresses are scheme and host without a trailing '/'.
+//
+// Process-wide, main thread only.
+class OnlineServiceSettings {
+public:
+    static const std::string& GetHubBaseAddress();
+    static void SetHubBaseAddress(const char* address);
+
+    static const std::string& GetAnalyticsBaseAddress();
+    static const std::string& GetAnalyticsProjectKey();
+    static void SetAnalytics(const char* baseAddress, const char* projectKey);
+
+    // Back to the values the build was given.
+    static void Reset();
+
+private:
+    struct Values {
+        std::string hub;
+        std::string analytics;
+        std::string analyticsKey;
+    };
+    static Values& Current();
+    static Values BuildValues();
+};
+
+} // namespace KS
