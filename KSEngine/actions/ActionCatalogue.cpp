@@ -15,6 +15,7 @@
 #include "actions/DestroyObjectAction.h"
 #include "actions/DialogAction.h"
 #include "actions/FadeScreenAction.h"
+#include "actions/FollowPathAction.h"
 #include "actions/ManipulateListAction.h"
 #include "actions/ManipulateVariablesAction.h"
 #include "actions/NetworkAction.h"
@@ -120,7 +121,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'DBBK', &DebugBreakAction::Factory, "Debug Break", "Debug Break", kAlways, kControl},                           // DebugBreakAction
     {'DIAL', &DialogAction::Factory, "Control Dialog", "Control Dialog", kNever, kInteraction},                      // DialogAction
     {'FDSC', &FadeScreenAction::Factory, "Fade Screen", "Fade Screen", kChoice, kVisual},                            // FadeScreenAction
-    {'FPAC', nullptr, "Follow Path", "Follow Path", kChoice, kAnimation},                                            // FollowPathAction
+    {'FPAC', &FollowPathAction::Factory, "Follow Path", "Follow Path", kChoice, kAnimation},                                            // FollowPathAction
     {'KILO', &DestroyObjectAction::Factory, "Destroy Object", "Destroy Object", kNever, kControl},                                         // DestroyObjectAction
     {'NAVA', &CreateNavigationPathAction::Factory, "Create Navigation Path", "Create Navigation Path", kNever, kAnimation}, // CreateNavigationPathAction
     {'NETA', &NetworkAction::Factory, "Network", "Network", kChoice, kPlatform},                                     // NetworkAction

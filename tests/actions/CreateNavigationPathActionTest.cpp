@@ -6,6 +6,9 @@
 
 #include "actions/ActionMonitor.h"
 #include "actions/ActionSequence.h"
+#include "actions/FollowPathAction.h"
+#include "actions/PlayedActionScene.h"
+#include "components/FollowPathComponent.h"
 #include "components/InteractionScene.h"
 #include "components/NavigationComponent.h"
 #include "components/NavigationSpaceComponent.h"
@@ -14,6 +17,7 @@
 #include "core/StringObject.h"
 #include "data/GameObjectReference.h"
 #include "data/ValueReference.h"
+#include "data/VariableDatabase.h"
 #include "scene/SplinePoint.h"
 
 namespace {
@@ -138,4 +142,75 @@ TEST_F(CreateNavigationPathActionTest, AFileKeepsEveryFieldAndTheSummaryNamesThe
     EXPECT_FLOAT_EQ(cells[5].value.floatValue, 10.0f);
     EXPECT_EQ(cells[6].value.boolValue, 1);
     KS::DestroyFields(cells, copy->Describe());
+}
+
+// Played as a game sends its hero: the path is made, a waiting follow walks
+// the hero along it at 50 units a frame, and the sequence goes on once the
+// hero stands at the target. A bound target read at the run keeps the aim,
+// also when the space changes on the way and the path is made again.
+TEST_F(CreateNavigationPathActionTest, ACharacterSentAlongThePathWalksThereAndTheSequenceGoesOn)
+{
+    Aim(mCharacter, mSpace, mPath);
+    KS::VariableDatabase& variables = *mScene.Scene().GetSceneVariables();
+    const uint64_t goalX = variables.Create("GoalX", 350.0);
+    KS::ValueReference boundX;
+    boundX.LinkToVariable(goalX, Handle<KS::GameObjectReference>());
+    mAction->SetTarget(boundX, KS::ValueReference(300.0));
+    Handle<KS::FollowPathAction> follow = KS::HandleCast<KS::FollowPathAction>(mSequence->AddAction('FPAC'));
+    follow->GetTarget()->SetValue(mCharacter->GetIdentifier());
+    follow->GetPath()->SetValue(mPath->GetIdentifier());
+    follow->SetSpeed(KS::ValueReference(200.0));
+    follow->SetSpeedUnits(KS::FollowPathComponent::kWorldUnitsPerSecond);
+    follow->SetWait(true);
+    mScene.Script(mSequence, "arrived");
+    Run();
+    variables.UpdateValue(goalX, 20.0);
+    ASSERT_TRUE(mCharacter->GetComponent<KS::FollowPathComponent>().Valid());
+    ASSERT_TRUE(mCharacter->GetComponent<KS::NavigationComponent>().Valid());
+
+    const Vector2 target{350, 300};
+    const float before = (mCharacter->GetPosition() - target).LengthSquared();
+    mScene.Frame();
+    EXPECT_LT((mCharacter->GetPosition() - target).LengthSquared(), before) << "walking toward the target";
+    EXPECT_TRUE(mScene.TakeLog().empty());
+    // The walkable ground grows: the path is made again, toward the point read at the run.
+    const int32_t built = mCharacter->GetComponent<KS::NavigationComponent>()->GetSpaceVersion();
+    mSpace->SetBounds(KS::Region{{{-250, -250}, {-250, 250}, {250, 250}, {250, -250}}});
+    mScene.Frame();
+    ASSERT_TRUE(mCharacter->GetComponent<KS::NavigationComponent>().Valid());
+    EXPECT_GT(mCharacter->GetComponent<KS::NavigationComponent>()->GetSpaceVersion(), built);
+    EXPECT_EQ(LastPathPoint(), target);
+    int frames = 2;
+    for (; frames < 40 && mScene.TakeLog().empty(); ++frames) {
+        mScene.Frame();
+    }
+    EXPECT_LT(frames, 40) << "the sequence went on";
+    EXPECT_NEAR(mCharacter->GetPosition().x, 350.0f, 0.01f);
+    EXPECT_NEAR(mCharacter->GetPosition().y, 300.0f, 0.01f);
+    EXPECT_FALSE(mCharacter->GetComponent<KS::NavigationComponent>().Valid()) << "arrived";
+    EXPECT_FALSE(mCharacter->GetComponent<KS::FollowPathComponent>().Valid()) << "the follow is over";
+}
+
+// A missing piece is told to the designer in the action's own words.
+TEST(CreateNavigationPathActionPlayedTest, AMissingPieceIsToldToTheDesigner)
+{
+    PlayedActionScene game;
+    const Handle<GameObject> hero = game.Add("Hero", {50, 50});
+    const Handle<GameObject> route = game.Add("Route");
+    route->AddComponent<KS::PathComponent>();
+    const Handle<GameObject> bare = game.Add("Bare");
+    Handle<KS::ActionSequence> sequence = game.NewSequence();
+    Handle<CreateNavigationPathAction> action = PlayedActionScene::Append<CreateNavigationPathAction>(sequence);
+    action->GetCharacter()->SetValue(hero->GetIdentifier());
+    action->GetNavigationSpace()->SetValue(bare->GetIdentifier());
+    action->GetPath()->SetValue(route->GetIdentifier());
+    game.TakeLog();
+    game.Start(sequence, hero);
+    const std::vector<std::string> messages = game.TakeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Error: ** Create Navigation Path needs a character, an object with a Navigation "
+                               "Space component, and an object with a Path component."),
+              std::string::npos)
+        << messages[0];
+    EXPECT_FALSE(hero->GetComponent<KS::NavigationComponent>().Valid());
 }

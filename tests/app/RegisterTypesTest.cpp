@@ -71,8 +71,8 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          'NETA',
                                          // dialog
                                          'DIAL',
-                                         // navigation
-                                         'NAVA'};
+                                         // navigation and paths
+                                         'NAVA', 'FPAC'};
 
 // The action palette, in byte order of the names.
 const TypeListEntries kActionList = {
