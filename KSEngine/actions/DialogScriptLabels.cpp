@@ -27,10 +27,21 @@ size_t DialogScriptLabels::SlotOf(std::string_view label, uint32_t hash) const
     }
 }
 
-void DialogScriptLabels::Grow()
+void DialogScriptLabels::Reserve(size_t count)
+{
+    size_t slots = kFirstSlots;
+    while (slots < count * 2) {
+        slots *= 2;
+    }
+    if (slots > mSlots.size()) {
+        Rehash(slots);
+    }
+}
+
+void DialogScriptLabels::Rehash(size_t slots)
 {
     std::vector<Slot> old = std::move(mSlots);
-    mSlots.assign(old.empty() ? kFirstSlots : old.size() * 2, Slot());
+    mSlots.assign(slots, Slot());
     const size_t mask = mSlots.size() - 1;
     for (const Slot& slot : old) {
         if (slot.block < 0) {
@@ -47,7 +58,7 @@ void DialogScriptLabels::Grow()
 void DialogScriptLabels::Set(std::string_view label, int32_t block)
 {
     if ((mCount + 1) * 2 > mSlots.size()) {
-        Grow();
+        Rehash(mSlots.empty() ? kFirstSlots : mSlots.size() * 2);
     }
     const uint32_t hash = HashOf(label);
     Slot& slot = mSlots[SlotOf(label, hash)];

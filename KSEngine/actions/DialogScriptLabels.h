@@ -14,6 +14,8 @@ namespace KS {
 // spread over the heap. Labels compare byte by byte.
 class DialogScriptLabels {
 public:
+    // Room for this many labels without growing.
+    void Reserve(size_t count);
     // Points the label at the block; a later block with the label wins.
     void Set(std::string_view label, int32_t block);
     // The label's block; -1 when no block has it.
@@ -31,7 +33,7 @@ private:
 
     // The slot holding the label, or the free slot where it would go.
     size_t SlotOf(std::string_view label, uint32_t hash) const;
-    void Grow();
+    void Rehash(size_t slots);
 
     std::vector<Slot> mSlots;  // a power of two in size, at most half full
     std::string mKeys;

@@ -178,15 +178,22 @@ int32_t TestOf(std::string_view op, std::string_view next)
 // end breaks it.
 class Reader {
 public:
-    explicit Reader(std::string_view text) : mSource(text) { mScript.texts.reserve(text.size() + 1); }
+    explicit Reader(std::string_view text) : mSource(text)
+    {
+        FindHeaders();
+        // Each header line opens a labelled block, so these are used in full.
+        mScript.blocks.reserve(mHeaders.size() + 1);
+        mScript.labels.Reserve(mHeaders.size());
+        mScript.texts.reserve(text.size() + 1);
+    }
 
     // A line without its line feed, at [start, end) of the source.
     void Line(size_t start, size_t end)
     {
         const std::string_view line = mSource.substr(start, end - start);
-        if (const size_t header = line.find("::"); header != kNone) {
+        if (const size_t header = NextHeaderFrom(start); header < end) {
             TakeTextUpTo(start);
-            Header(line.substr(header + 2));
+            Header(mSource.substr(header + 2, end - header - 2));
         } else if (Directive(line, start)) {
             TakeTextUpTo(start);
         } else {
@@ -207,6 +214,27 @@ public:
     }
 
 private:
+    // The first "::" of every line that has one. One search runs on to the
+    // next header over all the lines between, instead of one search per line.
+    void FindHeaders()
+    {
+        for (size_t at = mSource.find("::"); at != kNone;) {
+            mHeaders.push_back(at);
+            const size_t feed = FindByte(mSource, at + 2, '\n').at;
+            at = feed != kNone ? mSource.find("::", feed + 1) : kNone;
+        }
+    }
+
+    // The first header from start on; kNone when there is none. A "::" never
+    // spans a line feed, so one before the line's end is in the line.
+    size_t NextHeaderFrom(size_t start)
+    {
+        while (mNextHeader < mHeaders.size() && mHeaders[mNextHeader] < start) {
+            ++mNextHeader;
+        }
+        return mNextHeader < mHeaders.size() ? mHeaders[mNextHeader] : kNone;
+    }
+
     bool PendingChoices() const { return mScript.options.size() > mOptionStart; }
 
     void TakeTextUpTo(size_t end)
@@ -267,15 +295,21 @@ private:
     {
         mParts.Split(inner, [](std::string_view text, size_t from) { return FindByte(text, from, '|'); }, 4);
         if (mParts.Count() == 3) {
-            mScript.options.push_back({std::string(Trim(mParts[2])), std::string(Trim(mParts[0]))});
+            AddOption(Trim(mParts[2]), Trim(mParts[0]));
             return true;
         }
         if (mParts.Count() == 1) {
-            const std::string_view both = Trim(inner);
-            mScript.options.push_back({std::string(both), std::string(both)});
+            AddOption(Trim(inner), Trim(inner));
             return true;
         }
         return false;
+    }
+
+    void AddOption(std::string_view target, std::string_view text)
+    {
+        DialogScript::BranchOption& option = mScript.options.emplace_back();
+        option.target.assign(target);
+        option.text.assign(text);
     }
 
     bool Link(std::string_view condition, std::string_view target)
@@ -304,7 +338,9 @@ private:
         if (mParts.Count() != 3) {
             return false;
         }
-        mScript.assignments.push_back({std::string(Trim(mParts[0])), std::string(Trim(mParts[2]))});
+        DialogScript::VariableAssignment& assignment = mScript.assignments.emplace_back();
+        assignment.variable.assign(Trim(mParts[0]));
+        assignment.value.assign(Trim(mParts[2]));
         return true;
     }
 
@@ -379,6 +415,8 @@ private:
 
     std::string_view mSource;
     size_t mRunStart = 0;  // where the text not yet in the block's text starts
+    std::vector<size_t> mHeaders;  // ascending
+    size_t mNextHeader = 0;        // index in mHeaders of the first header not yet passed
     DialogScript mScript;
     DialogScript::Block mOpen;  // its name and label; its text and lists gather at the ends of the script's arrays
     size_t mTextStart = 0;
