@@ -10,8 +10,7 @@ const char* DialogScript::TestText(int32_t test)
 
 int32_t DialogScript::FindLabel(const std::string& label) const
 {
-    const auto found = labels.find(label);
-    return found != labels.end() ? found->second : -1;
+    return labels.Find(label);
 }
 
 void DialogScript::SetText(Block& block, std::string_view text)

@@ -4,8 +4,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "actions/DialogScriptLabels.h"
 
 namespace KS {
 
@@ -92,7 +93,7 @@ struct DialogScript {
     void SetText(Block& block, std::string_view text);
 
     std::vector<Block> blocks;
-    std::unordered_map<std::string, int32_t> labels;  // a later block with a label wins
+    DialogScriptLabels labels;
     std::string texts;                                 // every block's text, each ended by a NUL
     std::vector<VariableAssignment> assignments;
     std::vector<BranchOption> options;

@@ -1,6 +1,9 @@
 #include "actions/DialogScriptParser.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@ namespace KS {
 namespace {
 
 constexpr std::string_view kNotEqualSign = "\xE2\x89\xA0";
+constexpr size_t kNone = std::string_view::npos;
 // A directive needs at most this many pieces of its line to be told apart.
 constexpr size_t kDirectivePieces = 6;
 
@@ -29,6 +33,68 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
+// Where a delimiter starts and how many bytes it takes; at is kNone for none.
+struct Cut {
+    size_t at = kNone;
+    size_t length = 0;
+};
+
+Cut FindByte(std::string_view text, size_t from, char byte)
+{
+    if (from >= text.size()) {
+        return {};
+    }
+    const void* found = std::memchr(text.data() + from, byte, text.size() - from);
+    return found != nullptr ? Cut{size_t(static_cast<const char*>(found) - text.data()), 1} : Cut{};
+}
+
+// Bytes equal to 'byte' in a word of eight: the lowest flagged byte is the
+// first match (flags above it may be false), which is all a search needs.
+uint64_t MatchesIn(uint64_t word, unsigned char byte)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t x = word ^ (kOnes * byte);
+    return (x - kOnes) & ~x & (kOnes << 7);
+}
+
+// The first '[' or ']' from 'from' on, eight bytes at a time: directive lines
+// are read more than once, so this is the parse's inner loop.
+Cut FindBracket(std::string_view text, size_t from)
+{
+    size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof(word));
+            const uint64_t matches = MatchesIn(word, '[') | MatchesIn(word, ']');
+            if (matches != 0) {
+                return {i + size_t(std::countr_zero(matches)) / 8, 1};
+            }
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (text[i] == '[' || text[i] == ']') {
+            return {i, 1};
+        }
+    }
+    return {};
+}
+
+Cut FindComparison(std::string_view text, size_t from)
+{
+    for (size_t i = from; i < text.size(); ++i) {
+        const char byte = text[i];
+        if (byte == '=' || byte == '<' || byte == '>' || byte == '!') {
+            return {i, 1};
+        }
+        // Its lead byte first: most bytes are not the start of the sign.
+        if (byte == kNotEqualSign[0] && text.substr(i, kNotEqualSign.size()) == kNotEqualSign) {
+            return {i, kNotEqualSign.size()};
+        }
+    }
+    return {};
+}
+
 // Pieces of a text cut at delimiters: the runs between them (empty runs
 // dropped) and each delimiter as a piece of its own, in order. It keeps the
 // first kKept pieces and the last one, and counts them all up to a limit, so
@@ -38,31 +104,28 @@ class Pieces {
 public:
     static constexpr size_t kKept = 6;
 
-    // delimiterAt(text, i) is the byte length of a delimiter starting at i, 0 for none.
-    template <typename Delimiter>
-    void Split(std::string_view text, Delimiter delimiterAt, size_t limit)
+    // find(text, from) is the first delimiter at or after from.
+    template <typename Find>
+    void Split(std::string_view text, Find find, size_t limit)
     {
         mCount = 0;
         size_t runStart = 0;
-        size_t i = 0;
-        while (i < text.size() && mCount < limit) {
-            const size_t length = delimiterAt(text, i);
-            if (length == 0) {
-                ++i;
-                continue;
+        while (mCount < limit) {
+            const Cut cut = find(text, runStart);
+            if (cut.at == kNone) {
+                if (runStart < text.size()) {
+                    Add(text.substr(runStart));
+                }
+                return;
             }
-            if (i > runStart) {
-                Add(text.substr(runStart, i - runStart));
+            if (cut.at > runStart) {
+                Add(text.substr(runStart, cut.at - runStart));
                 if (mCount == limit) {
                     return;
                 }
             }
-            Add(text.substr(i, length));
-            i += length;
-            runStart = i;
-        }
-        if (mCount < limit && runStart < text.size()) {
-            Add(text.substr(runStart));
+            Add(text.substr(cut.at, cut.length));
+            runStart = cut.at + cut.length;
         }
     }
     size_t Count() const { return mCount; }
@@ -84,22 +147,6 @@ private:
     std::string_view mLast;
     size_t mCount = 0;
 };
-
-size_t ByteDelimiter(std::string_view text, size_t i, char a, char b)
-{
-    return text[i] == a || text[i] == b ? 1 : 0;
-}
-
-size_t ComparisonDelimiter(std::string_view text, size_t i)
-{
-    const char byte = text[i];
-    if (byte == '=' || byte == '<' || byte == '>' || byte == '!') {
-        return 1;
-    }
-    // Its lead byte first: most bytes are not the start of the sign.
-    return byte == kNotEqualSign[0] && text.substr(i, kNotEqualSign.size()) == kNotEqualSign ? kNotEqualSign.size()
-                                                                                              : 0;
-}
 
 bool OnlySpacesAndTabs(std::string_view text)
 {
@@ -126,40 +173,38 @@ int32_t TestOf(std::string_view op, std::string_view next)
     return DialogScript::kEqual;
 }
 
-// Lines holding "::", each an upper bound on the labels to come.
-size_t CountHeaders(std::string_view text)
-{
-    size_t count = 0;
-    for (size_t at = text.find("::"); at != std::string_view::npos; at = text.find("::", at + 2)) {
-        ++count;
-    }
-    return count;
-}
-
+// Text lines are not copied one by one: a run of them stands in the script as
+// it is, and goes into the block's text in one piece when a directive or the
+// end breaks it.
 class Reader {
 public:
-    explicit Reader(std::string_view text)
+    explicit Reader(std::string_view text) : mSource(text)
     {
-        const size_t headers = CountHeaders(text);
-        mScript.blocks.reserve(headers + 1);
-        mScript.labels.reserve(headers);
+        FindHeaders();
+        // Each header line opens a labelled block, so these are used in full.
+        mScript.blocks.reserve(mHeaders.size() + 1);
+        mScript.labels.Reserve(mHeaders.size());
         mScript.texts.reserve(text.size() + 1);
     }
 
-    void Line(std::string_view line)
+    // A line without its line feed, at [start, end) of the source.
+    void Line(size_t start, size_t end)
     {
-        if (const size_t header = line.find("::"); header != std::string_view::npos) {
-            Header(line.substr(header + 2));
+        const std::string_view line = mSource.substr(start, end - start);
+        if (const size_t header = NextHeaderFrom(start); header < end) {
+            TakeTextUpTo(start);
+            Header(mSource.substr(header + 2, end - header - 2));
+        } else if (Directive(line, start)) {
+            TakeTextUpTo(start);
+        } else {
             return;
         }
-        if (!Directive(line)) {
-            mScript.texts.append(line);
-        }
+        mRunStart = end;  // the line feed after a directive is text
     }
-    void LineBreak() { mScript.texts.push_back('\n'); }
 
     DialogScript Finish()
     {
+        TakeTextUpTo(mSource.size());
         if (mOpen.hasLabel || mOpen.hasActionName) {
             Close(PendingChoices());
         } else {
@@ -169,7 +214,36 @@ public:
     }
 
 private:
+    // The first "::" of every line that has one. One search runs on to the
+    // next header over all the lines between, instead of one search per line.
+    void FindHeaders()
+    {
+        for (size_t at = mSource.find("::"); at != kNone;) {
+            mHeaders.push_back(at);
+            const size_t feed = FindByte(mSource, at + 2, '\n').at;
+            at = feed != kNone ? mSource.find("::", feed + 1) : kNone;
+        }
+    }
+
+    // The first header from start on; kNone when there is none. A "::" never
+    // spans a line feed, so one before the line's end is in the line.
+    size_t NextHeaderFrom(size_t start)
+    {
+        while (mNextHeader < mHeaders.size() && mHeaders[mNextHeader] < start) {
+            ++mNextHeader;
+        }
+        return mNextHeader < mHeaders.size() ? mHeaders[mNextHeader] : kNone;
+    }
+
     bool PendingChoices() const { return mScript.options.size() > mOptionStart; }
+
+    void TakeTextUpTo(size_t end)
+    {
+        if (end > mRunStart) {
+            mScript.texts.append(mSource.substr(mRunStart, end - mRunStart));
+            mRunStart = end;
+        }
+    }
 
     void Header(std::string_view rest)
     {
@@ -181,7 +255,7 @@ private:
     }
 
     // False when the line is plain text.
-    bool Directive(std::string_view line)
+    bool Directive(std::string_view line, size_t start)
     {
         // Most lines are text: only a '[' first, or after spaces and tabs, can start a directive.
         size_t first = 0;
@@ -191,8 +265,7 @@ private:
         if (first == line.size() || line[first] != '[') {
             return false;
         }
-        mPieces.Split(line, [](std::string_view text, size_t i) { return ByteDelimiter(text, i, '[', ']'); },
-                      kDirectivePieces);
+        mPieces.Split(line, FindBracket, kDirectivePieces);
         const size_t count = mPieces.Count();
         if (count < 3) {
             return false;
@@ -205,10 +278,11 @@ private:
             return Choice(mPieces[k + 2]);
         }
         const std::string_view inner = Trim(mPieces[k + 1]);
-        if (const size_t arrow = inner.find("->"); arrow != std::string_view::npos) {
+        if (const size_t arrow = inner.find("->"); arrow != kNone) {
             return Link(inner.substr(0, arrow), inner.substr(arrow + 2));
         }
-        if (inner.find('=') == std::string_view::npos) {
+        if (inner.find('=') == kNone) {
+            TakeTextUpTo(start);
             Close(PendingChoices());
             mOpen.hasActionName = true;
             mOpen.actionName.assign(inner);
@@ -219,17 +293,23 @@ private:
 
     bool Choice(std::string_view inner)
     {
-        mParts.Split(inner, [](std::string_view text, size_t i) { return ByteDelimiter(text, i, '|', '|'); }, 4);
+        mParts.Split(inner, [](std::string_view text, size_t from) { return FindByte(text, from, '|'); }, 4);
         if (mParts.Count() == 3) {
-            mScript.options.push_back({std::string(Trim(mParts[2])), std::string(Trim(mParts[0]))});
+            AddOption(Trim(mParts[2]), Trim(mParts[0]));
             return true;
         }
         if (mParts.Count() == 1) {
-            const std::string both(Trim(inner));
-            mScript.options.push_back({both, both});
+            AddOption(Trim(inner), Trim(inner));
             return true;
         }
         return false;
+    }
+
+    void AddOption(std::string_view target, std::string_view text)
+    {
+        DialogScript::BranchOption& option = mScript.options.emplace_back();
+        option.target.assign(target);
+        option.text.assign(text);
     }
 
     bool Link(std::string_view condition, std::string_view target)
@@ -241,7 +321,7 @@ private:
         DialogScript::AutoLink& link = mScript.links.emplace_back();
         link.target.assign(target);
         if (!condition.empty()) {
-            mParts.Split(condition, ComparisonDelimiter, condition.size());
+            mParts.Split(condition, FindComparison, condition.size());
             if (mParts.Count() >= 3) {
                 link.condition.conditional = true;
                 link.condition.left.assign(mParts[0]);
@@ -254,11 +334,13 @@ private:
 
     bool Assignment(std::string_view inner)
     {
-        mParts.Split(inner, [](std::string_view text, size_t i) { return ByteDelimiter(text, i, '=', '='); }, 4);
+        mParts.Split(inner, [](std::string_view text, size_t from) { return FindByte(text, from, '='); }, 4);
         if (mParts.Count() != 3) {
             return false;
         }
-        mScript.assignments.push_back({std::string(Trim(mParts[0])), std::string(Trim(mParts[2]))});
+        DialogScript::VariableAssignment& assignment = mScript.assignments.emplace_back();
+        assignment.variable.assign(Trim(mParts[0]));
+        assignment.value.assign(Trim(mParts[2]));
         return true;
     }
 
@@ -306,7 +388,7 @@ private:
             }
         }
         if (mOpen.hasLabel) {
-            mScript.labels.insert_or_assign(mOpen.label, int32_t(mScript.blocks.size()));
+            mScript.labels.Set(mOpen.label, int32_t(mScript.blocks.size()));
         }
         mScript.blocks.push_back(std::move(mOpen));
         Open();
@@ -331,6 +413,10 @@ private:
         mLinkStart = mScript.links.size();
     }
 
+    std::string_view mSource;
+    size_t mRunStart = 0;  // where the text not yet in the block's text starts
+    std::vector<size_t> mHeaders;  // ascending
+    size_t mNextHeader = 0;        // index in mHeaders of the first header not yet passed
     DialogScript mScript;
     DialogScript::Block mOpen;  // its name and label; its text and lists gather at the ends of the script's arrays
     size_t mTextStart = 0;
@@ -346,17 +432,12 @@ private:
 DialogScript DialogScriptParser::Parse(std::string_view text)
 {
     Reader reader(text);
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            reader.Line(text.substr(start));
-            break;
-        }
+    for (size_t start = 0; start < text.size();) {
+        const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);
+        const size_t end = feed != nullptr ? size_t(static_cast<const char*>(feed) - text.data()) : text.size();
         if (end > start) {
-            reader.Line(text.substr(start, end - start));
+            reader.Line(start, end);
         }
-        reader.LineBreak();
         start = end + 1;
     }
     return reader.Finish();
