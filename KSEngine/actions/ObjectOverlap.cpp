@@ -28,37 +28,62 @@ bool CarriesTag(const GameObject& object)
     return false;
 }
 
+// The one object a search tests every candidate against, its world bounds
+// taken once for the whole pass.
+class OverlapProbe {
+public:
+    OverlapProbe(const Handle<GameObject>& object, const Handle<Scene>& scene)
+        : mCache(scene->GetTransformCache()),
+          mRecord(object.Valid() && object->GetEnabled() && !object->GetBounds().points.empty()
+                      ? mCache.GetCachedTransform(object)
+                      : nullptr)
+    {
+    }
+    bool Usable() const { return mRecord != nullptr; }
+    bool Overlaps(const Handle<GameObject>& candidate) const
+    {
+        if (candidate->GetBounds().points.empty() || !candidate->GetEnabled()) {
+            return false;
+        }
+        // Polygons whose boxes are apart can neither hold each other's points nor cross.
+        const Record* other = mCache.GetCachedTransform(candidate);
+        return other != nullptr && !BoxesApart(*mRecord, *other) && mRecord->bounds.Intersects(other->bounds);
+    }
+
+private:
+    GameObjectTransformCache& mCache;
+    const Record* mRecord;  // the cache's nodes stay put, and an unmoved object's record is not remade
+};
+
 } // namespace
 
 bool ObjectOverlap::Check(const Handle<GameObject>& a, const Handle<GameObject>& b)
 {
-    if (!a.Valid() || !b.Valid() || !a->GetEnabled() || !b->GetEnabled()) {
-        return false;
-    }
-    if (a->GetBounds().points.empty() || b->GetBounds().points.empty()) {
+    if (!a.Valid() || !b.Valid()) {
         return false;
     }
     const Handle<Scene> scene = a->GetScene();
     if (!scene.Valid()) {
-        return a->LocalToWorldSpace(a->GetBounds()).Intersects(b->LocalToWorldSpace(b->GetBounds()));
+        return a->GetEnabled() && b->GetEnabled() &&
+               a->LocalToWorldSpace(a->GetBounds()).Intersects(b->LocalToWorldSpace(b->GetBounds()));
     }
-    GameObjectTransformCache& cache = scene->GetTransformCache();
-    const Record* first = cache.GetCachedTransform(a);
-    const Record* second = cache.GetCachedTransform(b);
-    // Polygons whose boxes are apart can neither hold each other's points nor cross.
-    return first != nullptr && second != nullptr && !BoxesApart(*first, *second) &&
-           first->bounds.Intersects(second->bounds);
+    const OverlapProbe probe(a, scene);
+    return probe.Usable() && probe.Overlaps(b);
 }
 
 Handle<GameObject> ObjectOverlap::FindFirstTagged(int32_t pool, const Handle<GameObject>& object,
                                                   const SensingTag& tag)
 {
     const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(pool);
-    if (!scene.Valid() || !object.Valid()) {
+    if (!scene.Valid()) {
+        return Handle<GameObject>();
+    }
+    const OverlapProbe probe(object, scene);
+    if (!probe.Usable()) {
         return Handle<GameObject>();
     }
     for (const Handle<GameObject>& candidate : scene->GetObjects()) {
-        if (tag.MatchesAnyComponent(*candidate) && Check(object, candidate)) {
+        if (tag.MatchesAnyComponent(*candidate) && probe.Overlaps(candidate)) {
             return candidate;
         }
     }
@@ -69,7 +94,11 @@ Handle<GameObject> ObjectOverlap::FindTopmostTaggedBelow(int32_t pool, const Han
                                                          const SensingTag* tag)
 {
     const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(pool);
-    if (!scene.Valid() || !object.Valid()) {
+    if (!scene.Valid()) {
+        return Handle<GameObject>();
+    }
+    const OverlapProbe probe(object, scene);
+    if (!probe.Usable()) {
         return Handle<GameObject>();
     }
     const int32_t layer = object->GetLayer();
@@ -84,7 +113,7 @@ Handle<GameObject> ObjectOverlap::FindTopmostTaggedBelow(int32_t pool, const Han
         if (best.Valid() && key <= bestKey) {
             continue;
         }
-        if ((tag == nullptr || tag->MatchesAnyComponent(*candidate)) && Check(object, candidate)) {
+        if ((tag == nullptr || tag->MatchesAnyComponent(*candidate)) && probe.Overlaps(candidate)) {
             best = candidate;
             bestKey = key;
         }
