@@ -68,6 +68,8 @@ float PhysicsAction::EvaluateY() const
 
 void PhysicsAction::Run()
 {
+    // Resolved for every command, so a dangling target is reported even where it is not used.
+    const Handle<GameObject> target = ResolveGameObjectReference(mTarget);
     if (mCommand == kSetWorldGravity) {
         const Handle<PhysicsManager> physics = RootServices(GetPool()).Get<PhysicsManager>();
         if (physics.Valid()) {
@@ -75,7 +77,6 @@ void PhysicsAction::Run()
         }
         return;
     }
-    const Handle<GameObject> target = ResolveGameObjectReference(mTarget);
     const Handle<PhysicsComponent> body =
         target.Valid() ? target->GetComponent<PhysicsComponent>() : Handle<PhysicsComponent>();
     if (!body.Valid()) {
