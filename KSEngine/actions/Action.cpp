@@ -179,6 +179,14 @@ Handle<StringObject> Action::FormatSummary(const char* format, ...)
     return mSummary;
 }
 
+Handle<StringObject> Action::KeepSummary()
+{
+    if (!mSummary.Valid()) {
+        mSummary = StringObject::CreateFromCString("", GetPool());
+    }
+    return mSummary;
+}
+
 void Action::ReportWarning(const char* format, ...) const
 {
     const RootServices root(GetPool());

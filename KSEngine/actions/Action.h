@@ -76,6 +76,8 @@ public:
 protected:
     // The summary string, formatted in place; made in the action's pool on first use.
     Handle<StringObject> FormatSummary(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The summary string as the last call left it, for settings that give no text of their own.
+    Handle<StringObject> KeepSummary();
     // Tells the designer, in a running game only, that the action could not
     // do its work: under "Error" in the root's debug log, when it keeps one.
     void ReportWarning(const char* format, ...) const __attribute__((format(printf, 2, 3)));

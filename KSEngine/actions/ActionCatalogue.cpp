@@ -7,6 +7,8 @@
 #include "actions/CaseStatementAction.h"
 #include "actions/ChangeSceneAction.h"
 #include "actions/CheckKeyAction.h"
+#include "actions/CheckObjectIntersectionAction.h"
+#include "actions/CheckTagUnderObjectAction.h"
 #include "actions/CheckVariableAction.h"
 #include "actions/ControllerAxisAction.h"
 #include "actions/CountChildrenAction.h"
@@ -22,8 +24,10 @@
 #include "actions/NotesAction.h"
 #include "actions/OpenURLAction.h"
 #include "actions/PaginateTextAction.h"
+#include "actions/PhysicsAction.h"
 #include "actions/PlaySoundAction.h"
 #include "actions/QuitAction.h"
+#include "actions/RaycastAction.h"
 #include "actions/RepeatAction.h"
 #include "actions/ReplaceImageAction.h"
 #include "actions/RepeatForEachAction.h"
@@ -84,9 +88,9 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATCC', &CountChildrenAction::Factory, "Count Children", "Count Children", kNever, kLogic},                     // CountChildrenAction
     {'ATCK', &CheckKeyAction::Factory, "Check For Key", "Check Key or Button", kAlways, kInteraction},               // CheckKeyAction
     {'ATCM', &CameraAction::Factory, "Move Camera", "Move Camera", kChoice, kVisual},                                               // CameraAction
-    {'ATCO', nullptr, "Check If Objects Overlap", "Check If Objects Overlap", kAlways, kSensing},                    // CheckObjectIntersectionAction
+    {'ATCO', &CheckObjectIntersectionAction::Factory, "Check If Objects Overlap", "Check If Objects Overlap", kAlways, kSensing},                    // CheckObjectIntersectionAction
     {'ATCS', &ChangeSceneAction::Factory, "Change Scene", "Change Scene", kAlways, kControl},                                            // ChangeSceneAction
-    {'ATCT', nullptr, "Check For Tag", "Check Tag", kAlways, kSensing},                                              // CheckTagUnderObjectAction
+    {'ATCT', &CheckTagUnderObjectAction::Factory, "Check For Tag", "Check Tag", kAlways, kSensing},                                              // CheckTagUnderObjectAction
     {'ATCV', &CheckVariableAction::Factory, "Check Variable", "Check Variable", kAlways, kLogic},                    // CheckVariableAction
     {'ATDB', &SetTextDatabaseAction::Factory, "Set Text Database", "Set Text Database", kNever, kPlatform},          // SetTextDatabaseAction
     {'ATHM', &SetMouseVisibilityAction::Factory, "Set Mouse Visibility", "Show / Hide Cursor", kNever, kPlatform},   // SetMouseVisibilityAction
@@ -96,9 +100,9 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATOT', &SetObjectTransformAction::Factory, "Position, Rotation, Scale", "Position, Rotation, Scale", kNever, kVisual},                    // SetObjectTransformAction
     {'ATOU', &OpenURLAction::Factory, "Open URL", "Open URL", kNever, kPlatform},                                                    // OpenURLAction
     {'ATPG', &PaginateTextAction::Factory, "Paginate Text", "Paginate Text", kChoice, kInteraction},                 // PaginateTextAction
-    {'ATPH', nullptr, "Physics", "Physics", kNever, kAnimation},                                                     // PhysicsAction
+    {'ATPH', &PhysicsAction::Factory, "Physics", "Physics", kNever, kAnimation},                                                     // PhysicsAction
     {'ATPS', &PlaySoundAction::Factory, "Play Sound", "Play Sound / Music", kChoice, kSound},                                          // PlaySoundAction
-    {'ATRC', nullptr, "Raycast", "Raycast", kAlways, kSensing},                                                      // RaycastAction
+    {'ATRC', &RaycastAction::Factory, "Raycast", "Raycast", kAlways, kSensing},                                                      // RaycastAction
     {'ATRI', &ReplaceImageAction::Factory, "Replace Image", "Replace Image", kChoice, kVisual},                      // ReplaceImageAction
     {'ATRL', &RepeatForEachAction::Factory, "Repeat For Each", "Repeat For Each", kAlways, kLogic},                  // RepeatForEachAction
     {'ATRP', &RepeatAction::Factory, "Repeat", "Repeat", kAlways, kLogic},                                           // RepeatAction

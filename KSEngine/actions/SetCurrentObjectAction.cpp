@@ -1,15 +1,13 @@
 #include "actions/SetCurrentObjectAction.h"
 
 #include "actions/ActionArchive.h"
-#include "actions/ActionMonitor.h"
+#include "actions/ObjectChannel.h"
 #include "components/ComponentArchive.h"
 #include "core/Archive.h"
 #include "core/EngineUtilities.h"
 #include "core/StringObject.h"
 #include "data/ObjectReferenceIDs.h"
 #include "scene/GameObject.h"
-#include "scene/Scene.h"
-#include "scene/SceneManager.h"
 
 namespace KS {
 
@@ -40,17 +38,7 @@ void SetCurrentObjectAction::Init()
 
 void SetCurrentObjectAction::Run()
 {
-    const Handle<GameObject> target = ResolveGameObjectReference(mTarget);
-    if (mChannel == kCurrentObjectChannel) {
-        if (ActionMonitor* monitor = ActionMonitor::ForPool(GetPool())) {
-            monitor->SetCurrentObject(target);
-        }
-        return;
-    }
-    const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
-    if (scene.Valid() && mChannel >= 0) {
-        scene->SetColorChannel(uint64_t(mChannel), target);
-    }
+    ObjectChannel::Assign(GetPool(), mChannel, ResolveGameObjectReference(mTarget));
 }
 
 int32_t SetCurrentObjectAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const

@@ -102,6 +102,8 @@ public:
     // Replaces out with the enabled objects whose bounds contain the world
     // point, the topmost first. Pending additions are not searched.
     void FindObjectsByPoint(const Vector2& point, std::vector<Handle<GameObject>>& out) const;
+    // The world bounds of the scene's objects, kept between queries.
+    GameObjectTransformCache& GetTransformCache() const { return mTransformCache; }
     // Special values are not interpreted: the reference's value is taken as an identifier.
     Handle<GameObject> FindObjectByReference(const Handle<GameObjectReference>& reference) const;
     // The objects (through an index by identifier), then the pending

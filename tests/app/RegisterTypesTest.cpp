@@ -67,6 +67,8 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          'ATNT', 'ATRI', 'CSSA', 'FDSC', 'STAF',
                                          // object and scene actions
                                          'ATOT', 'ATSP', 'ATSL', 'STEN', 'KILO', 'ATSS', 'ATCS', 'ATCM',
+                                         // physics and sensing actions
+                                         'ATPH', 'ATCO', 'ATCT', 'ATRC',
                                          // sessions
                                          'NETA',
                                          // dialog
