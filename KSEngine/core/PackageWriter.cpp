@@ -14,6 +14,26 @@ namespace {
 constexpr uint64_t kBlockSize = 512;  // a ustar header, and the unit member data is padded to
 constexpr int kMemberMode = 0664;
 
+// A member name is project-relative: no leading '/', no '\\', no drive colon,
+// and no empty, "." or ".." segment, so that nothing unpacked leaves the package.
+bool StaysInsidePackage(const char* name, size_t length)
+{
+    if (name[0] == '/' || std::memchr(name, '\\', length) != nullptr || std::memchr(name, ':', length) != nullptr) {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= length) {
+        const char* end = static_cast<const char*>(std::memchr(name + start, '/', length - start));
+        const size_t segment = (end != nullptr ? size_t(end - name) : length) - start;
+        if (segment == 0 || (segment == 1 && name[start] == '.') ||
+            (segment == 2 && name[start] == '.' && name[start + 1] == '.')) {
+            return false;
+        }
+        start += segment + 1;
+    }
+    return true;
+}
+
 uint64_t PaddedSize(uint64_t length)
 {
     return (length + kBlockSize - 1) / kBlockSize * kBlockSize;
@@ -76,6 +96,10 @@ bool PackageWriter::Accepts(const char* name, const uint8_t* bytes, uint64_t len
     if (nameLength == 0 || nameLength > kMaxNameLength || name[nameLength - 1] == '/') {
         KS_ERROR("Cannot save %s: a package member name has 1 to %llu bytes and does not end in /", name,
                  (unsigned long long)kMaxNameLength);
+        return false;
+    }
+    if (!StaysInsidePackage(name, nameLength)) {
+        KS_ERROR("Cannot save %s: a package member name is relative and has no empty, . or .. part", name);
         return false;
     }
     if (length > kMaxPackageSize || mPosition + kBlockSize + PaddedSize(length) > kMaxPackageSize) {
