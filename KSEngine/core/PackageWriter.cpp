@@ -64,7 +64,10 @@ bool PackageWriter::Open(const char* path)
         mFile.Abandon();
         return false;
     }
+    // Unblocked: member data goes to the file in one write, not in 10 KiB records, and
+    // the package ends with its two zero blocks rather than padding to a record.
     if (archive_write_set_format_ustar(package) != ARCHIVE_OK || archive_write_add_filter_none(package) != ARCHIVE_OK ||
+        archive_write_set_bytes_per_block(package, 0) != ARCHIVE_OK ||
         archive_write_open_fd(package, mFile.Descriptor()) != ARCHIVE_OK) {
         KS_ERROR("Cannot create package %s: %s", path, ReasonOf(package));
         archive_write_free(package);

@@ -16,6 +16,8 @@ void ExternalDeploymentManager::Init()
     Object::Init();
     mStandaloneLoader = Handle<StandaloneBuildLoader>(
         ObjectTracker::GetInstance()->CreateObject<StandaloneBuildLoader>(GetPool()));
+    mPublishingLoader =
+        Handle<KestrineHubLoader>(ObjectTracker::GetInstance()->CreateObject<KestrineHubLoader>(GetPool()));
 }
 
 ExternalDeploymentManager::ExportType ExternalDeploymentManager::GetExportType(uint64_t targetIdentifier) const
@@ -48,9 +50,18 @@ void ExternalDeploymentManager::BeginExport(const char* destination, uint64_t ta
         }
         break;
     }
-    case kPublishing:
-        KS_ERROR("Publishing is not available in this build");
+    case kPublishing: {
+        const std::string package = folder + "/ks-external-deploy.kpk";
+        Handle<Project> project = RootServices::Of<Project>(GetPool());
+        mPublishingLoader->BeginExport(project->mExportPackages.GetExternalDeploymentAddress(targetIdentifier),
+                                       package.c_str());
+        // A loader that failed at once (signed out, no address) leaves its notice and writes nothing.
+        if (mPublishingLoader->GetState() == KestrineHubLoader::kWaitingForPackage &&
+            !WritePackage(package.c_str(), targetIdentifier)) {
+            Cancel();
+        }
         break;
+    }
     case kPlainPackage:
         WritePackage(folder.c_str(), targetIdentifier);
         break;
@@ -84,28 +95,38 @@ void ExternalDeploymentManager::ExportFinished()
 {
     if (mStandaloneLoader->WaitingForExport()) {
         mStandaloneLoader->ExportFinished();
+    } else {
+        mPublishingLoader->ExportFinished();
     }
 }
 
 void ExternalDeploymentManager::Update()
 {
     mStandaloneLoader->Update();
+    mPublishingLoader->Update();
 }
 
 bool ExternalDeploymentManager::HasNotice() const
 {
-    return mStandaloneLoader->HasNotice();
+    return mStandaloneLoader->HasNotice() || mPublishingLoader->GetState() == KestrineHubLoader::kFailed ||
+           mPublishingLoader->GetOutcomeText()[0] != '\0';
 }
 
 const char* ExternalDeploymentManager::GetNoticeText() const
 {
-    return mStandaloneLoader->HasNotice() ? mStandaloneLoader->GetNoticeText() : "";
+    if (mStandaloneLoader->HasNotice()) {
+        return mStandaloneLoader->GetNoticeText();
+    }
+    return mPublishingLoader->GetState() == KestrineHubLoader::kFailed ? mPublishingLoader->GetFailureText()
+                                                                        : mPublishingLoader->GetOutcomeText();
 }
 
 void ExternalDeploymentManager::Acknowledge()
 {
     if (mStandaloneLoader->HasNotice()) {
         mStandaloneLoader->Acknowledge();
+    } else {
+        mPublishingLoader->Acknowledge();
     }
 }
 
@@ -113,22 +134,28 @@ void ExternalDeploymentManager::Cancel()
 {
     if (mStandaloneLoader->WaitingForExport()) {
         mStandaloneLoader->Cancel();
+    } else {
+        mPublishingLoader->Cancel();
     }
 }
 
 bool ExternalDeploymentManager::WaitingForExport() const
 {
-    return mStandaloneLoader->WaitingForExport();
+    return mStandaloneLoader->WaitingForExport() ||
+           mPublishingLoader->GetState() == KestrineHubLoader::kWaitingForPackage;
 }
 
 bool ExternalDeploymentManager::Busy() const
 {
-    return mStandaloneLoader->Busy();
+    const int32_t publishing = mPublishingLoader->GetState();
+    return mStandaloneLoader->Busy() ||
+           (publishing >= KestrineHubLoader::kWaitingForPackage && publishing <= KestrineHubLoader::kGoingLive);
 }
 
 const char* ExternalDeploymentManager::GetStatusText() const
 {
-    return mStandaloneLoader->GetStatusText();
+    const char* standalone = mStandaloneLoader->GetStatusText();
+    return standalone[0] != '\0' ? standalone : mPublishingLoader->GetStatusText();
 }
 
 void ExternalDeploymentManager::NotarizationFinished(bool success, const char* message)
