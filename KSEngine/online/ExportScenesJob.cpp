@@ -2,6 +2,7 @@
 
 #include "assets/AssetDatabase.h"
 #include "core/JobManager.h"
+#include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "core/RootServices.h"
 #include "editor/Editor.h"
@@ -72,7 +73,9 @@ void ExportScenesJob::ExportNextScene()
     // A path that names no scene (a "list:" text, a file gone missing) must not hold the export up.
     mWalk->scenesToExport.erase(path);
     mWalk->scenesExported.insert(path);
-    if (!scene.Valid() || !scenes.Valid()) {
+    // A scene whose file is missing or unreadable would go in as an empty entry.
+    if (!scene.Valid() || !scene->Loaded() || !scenes.Valid()) {
+        KS_ERROR("Export: scene %s could not be read and is left out", path.c_str());
         return;
     }
     scenes->ConstructScene(scene);

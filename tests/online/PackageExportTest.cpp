@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,10 +80,18 @@ TEST_F(PackageExportTest, TheSampleBecomesAPackageThatReloadsAsTheSameProject)
             EXPECT_LT(names[i - 1], names[i]) << "within one pass";
         }
     }
+    // Headers and data padded to 512 bytes, then the two zero blocks and nothing more.
     ChildResult verbose = ListWithSystemTar(package);
+    uint64_t expectedSize = 1024;
     for (const std::string& line : Lines(verbose.output)) {
         EXPECT_EQ(line.substr(0, 10), "-rw-rw-r--") << line;
+        std::istringstream fields(line);
+        std::string mode, owner;
+        uint64_t size = 0;
+        fields >> mode >> owner >> size;
+        expectedSize += 512 + (size + 511) / 512 * 512;
     }
+    EXPECT_EQ(std::filesystem::file_size(package), expectedSize);
 
     // Read back through the storage a game reads from.
     TestRootBuilder player;
