@@ -14,6 +14,26 @@ namespace {
 constexpr uint64_t kBlockSize = 512;  // a ustar header, and the unit member data is padded to
 constexpr int kMemberMode = 0664;
 
+// A member name is project-relative: no leading '/', no '\\', no drive colon,
+// and no empty, "." or ".." segment, so that nothing unpacked leaves the package.
+bool StaysInsidePackage(const char* name, size_t length)
+{
+    if (name[0] == '/' || std::memchr(name, '\\', length) != nullptr || std::memchr(name, ':', length) != nullptr) {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= length) {
+        const char* end = static_cast<const char*>(std::memchr(name + start, '/', length - start));
+        const size_t segment = (end != nullptr ? size_t(end - name) : length) - start;
+        if (segment == 0 || (segment == 1 && name[start] == '.') ||
+            (segment == 2 && name[start] == '.' && name[start + 1] == '.')) {
+            return false;
+        }
+        start += segment + 1;
+    }
+    return true;
+}
+
 uint64_t PaddedSize(uint64_t length)
 {
     return (length + kBlockSize - 1) / kBlockSize * kBlockSize;
@@ -44,7 +64,10 @@ bool PackageWriter::Open(const char* path)
         mFile.Abandon();
         return false;
     }
+    // Unblocked: member data goes to the file in one write, not in 10 KiB records, and
+    // the package ends with its two zero blocks rather than padding to a record.
     if (archive_write_set_format_ustar(package) != ARCHIVE_OK || archive_write_add_filter_none(package) != ARCHIVE_OK ||
+        archive_write_set_bytes_per_block(package, 0) != ARCHIVE_OK ||
         archive_write_open_fd(package, mFile.Descriptor()) != ARCHIVE_OK) {
         KS_ERROR("Cannot create package %s: %s", path, ReasonOf(package));
         archive_write_free(package);
@@ -76,6 +99,10 @@ bool PackageWriter::Accepts(const char* name, const uint8_t* bytes, uint64_t len
     if (nameLength == 0 || nameLength > kMaxNameLength || name[nameLength - 1] == '/') {
         KS_ERROR("Cannot save %s: a package member name has 1 to %llu bytes and does not end in /", name,
                  (unsigned long long)kMaxNameLength);
+        return false;
+    }
+    if (!StaysInsidePackage(name, nameLength)) {
+        KS_ERROR("Cannot save %s: a package member name is relative and has no empty, . or .. part", name);
         return false;
     }
     if (length > kMaxPackageSize || mPosition + kBlockSize + PaddedSize(length) > kMaxPackageSize) {

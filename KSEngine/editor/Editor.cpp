@@ -30,7 +30,8 @@ void Editor::Shutdown()
 
 void Editor::RunFrame()
 {
-    // The editing tools run here once they exist; a frame without them does nothing.
+    FlushProgressBarStatus();
+    // The editing tools run here once they exist.
 }
 
 void Editor::MouseDownEvent(float x, float y, int button)

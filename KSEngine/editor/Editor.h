@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Handle.h"
+#include "editor/ProgressBarRelay.h"
 #include "input/InputManager.h"
 
 namespace KS {
@@ -34,6 +35,13 @@ public:
     int32_t GetAdvanceCount() const { return mAdvanceCount; }
     // True, using up one pending single step, when one is pending.
     bool ConsumeAdvance();
+    // The host's progress bar. Show runs on the main thread; status and hide may
+    // be posted from any thread and reach the host at the start of RunFrame.
+    void ShowProgressBar(const char* title) { mProgressBar.Show(title); }
+    void SetProgressBarStatus(const char* text, float fraction) { mProgressBar.SetStatus(text, fraction); }
+    void HideProgressBar() { mProgressBar.Hide(); }
+    void FlushProgressBarStatus() { mProgressBar.Flush(); }
+
     // Tells the editor's panes that the scene changed. No pane listens yet.
     void RefreshUI() {}
 
@@ -48,6 +56,7 @@ public:
     uint64_t TranslateVariableToLocalScene(uint64_t variableIdentifier) const;
 
 private:
+    ProgressBarRelay mProgressBar;
     bool mPaused = false;
     int32_t mAdvanceCount = 0;  // -1 after Init: no step ever requested
     bool mPasting = false;

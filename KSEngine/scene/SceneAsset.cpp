@@ -81,6 +81,20 @@ Handle<Scene> SceneAsset::GetScene() const
     return mScene;
 }
 
+void SceneAsset::SetScene(const Handle<Scene>& scene)
+{
+    Handle<Scene> previous;
+    Handle<Archive> archive;
+    {
+        ScopedObjectMutex lock(mContentMutex);
+        previous = mScene;
+        archive = mArchive;
+        mScene = scene;
+        mArchive = Handle<Archive>();
+    }
+    // The old scene and archive go outside the lock: their release may run a Shutdown.
+}
+
 Handle<Archive> SceneAsset::GetArchive() const
 {
     ScopedObjectMutex lock(mContentMutex);

@@ -37,6 +37,8 @@ public:
     bool Constructed() const;
     // Null until built.
     Handle<Scene> GetScene() const;
+    // Takes a scene built elsewhere as this asset's own, dropping any archive.
+    void SetScene(const Handle<Scene>& scene);
     // Null before decoding and once the scene is built.
     Handle<Archive> GetArchive() const;
 

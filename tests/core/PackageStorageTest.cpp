@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,19 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "ByteFiles.h"
+#include "SystemTar.h"
 #include "TempFolder.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
 #include "core/PackageStorage.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,62 +29,6 @@ using Member = std::pair<std::string, Bytes>;
 Bytes TextBytes(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
-}
-
-struct ChildResult {
-    int exitStatus = -1;
-    std::string output;
-};
-
-// Runs the system tar with an argument vector (no shell) and captures its stdout.
-ChildResult RunSystemTar(std::vector<std::string> arguments)
-{
-    ChildResult result;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return result;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    arguments.insert(arguments.begin(), "tar");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    int spawned = posix_spawnp(&child, "tar", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0) {
-        result.output.append(buffer, size_t(got));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        result.exitStatus = WEXITSTATUS(status);
-    }
-    return result;
-}
-
-ChildResult ListWithSystemTar(const std::string& package)
-{
-    return RunSystemTar({"-tvf", package});
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 class PackageStorageTest : public ::testing::Test {
@@ -282,7 +222,10 @@ TEST_F(PackageStorageTest, SaveRefusesWhatThePackageCannotHold)
     ASSERT_TRUE(storage->SetOutputPackage(path.c_str()));
     const std::string longest(99, 'n');
     const std::string tooLong(100, 'n');
-    const char* refusedNames[] = {tooLong.c_str(), "", "images/", nullptr};
+    // Names that would land outside the folder a package is unpacked into are refused too.
+    const char* refusedNames[] = {tooLong.c_str(), "", "images/", nullptr, "/etc/passwd", "../up.txt",
+                                  "images/../../up.txt", "images//a.png", "./a.png", "images/.", "C:/a.png",
+                                  "images\\a.png"};
     for (const char* name : refusedNames) {
         EXPECT_FALSE(storage->Save(name, data.data(), data.size())) << (name != nullptr ? name : "(null)");
     }
@@ -292,6 +235,8 @@ TEST_F(PackageStorageTest, SaveRefusesWhatThePackageCannotHold)
     EXPECT_FALSE(storage->Save("huge.bin", data.data(), (uint64_t(1) << 32) + 1));
     EXPECT_TRUE(storage->Save(longest.c_str(), data.data(), data.size()));
     EXPECT_TRUE(storage->Exists(longest.c_str()));
+    // Dots inside a segment are ordinary characters.
+    EXPECT_TRUE(storage->Save("a..b/.hidden", data.data(), data.size()));
     storage->CommitToDisk();
     EXPECT_FALSE(storage->Save("late.txt", data.data(), data.size()));  // committed: no output package
 
@@ -299,10 +244,10 @@ TEST_F(PackageStorageTest, SaveRefusesWhatThePackageCannotHold)
     ChildResult listing = ListWithSystemTar(path);
     ASSERT_EQ(listing.exitStatus, 0) << listing.output;
     std::vector<std::string> lines = Lines(listing.output);
-    ASSERT_EQ(lines.size(), 1u) << listing.output;
+    ASSERT_EQ(lines.size(), 2u) << listing.output;
     EXPECT_EQ(lines[0].substr(lines[0].size() - 99), longest);
     ASSERT_TRUE(storage->AddSourcePackage(path.c_str()));
-    ExpectServes(storage.Get(), {{longest, data}});
+    ExpectServes(storage.Get(), {{longest, data}, {"a..b/.hidden", data}});
 }
 
 TEST_F(PackageStorageTest, MembersSavedToTheOutputAreNeverReadFromTheSource)

@@ -1,0 +1,126 @@
+#include "online/PackageBuilder.h"
+
+#include "assets/AssetDatabase.h"
+#include "assets/ImageAsset.h"
+#include "core/JobManager.h"
+#include "core/Log.h"
+#include "core/ObjectTracker.h"
+#include "core/RootServices.h"
+#include "core/StorageInterface.h"
+#include "core/StringObject.h"
+#include "editor/Editor.h"
+#include "online/ExportScenesJob.h"
+#include "online/ExternalDeploymentManager.h"
+#include "project/Project.h"
+#include "scene/Scene.h"
+#include "scene/SceneAsset.h"
+#include "scene/SceneManager.h"
+
+namespace KS {
+
+void PackageBuilder::Init()
+{
+    Object::Init();
+    SetExportInProgress(false);
+    ImageAsset::SetExportDimensionQuery(&PackageBuilder::GetExportImageDimension);
+}
+
+int32_t PackageBuilder::GetExportImageDimension(int32_t pool)
+{
+    Handle<PackageBuilder> builder = RootServices::Of<PackageBuilder>(pool);
+    if (!builder.Valid() || !builder->IsExportInProgress()) {
+        return 0;
+    }
+    const ExportQualitySettings settings = builder->GetQualitySettings();
+    return settings.clampImages && settings.maxImageDimension > 0 ? settings.maxImageDimension : 0;
+}
+
+void PackageBuilder::ExportAssets(uint64_t packageIdentifier, const char* startScenePath,
+                                  const Handle<StorageInterface>& storage, int32_t pool)
+{
+    if (IsExportInProgress()) {
+        KS_ERROR("An export is already running; the new one was not started");
+        return;
+    }
+    RootServices root(pool);
+    Handle<SceneManager> scenes = root.Get<SceneManager>();
+    Handle<AssetDatabase> database = root.Get<AssetDatabase>();
+    Handle<JobManager> jobs = root.Get<JobManager>();
+    Handle<Project> project = root.Get<Project>();
+    if (!scenes.Valid() || !database.Valid() || !jobs.Valid() || !project.Valid() || !storage.Valid()) {
+        KS_ERROR("Cannot export root %d: it lacks a scene manager, asset database, job manager or project", pool);
+        return;
+    }
+    SetExportInProgress(true);
+    mSceneToRestore = Handle<StringObject>();
+    const Handle<SceneAsset>& current = scenes->GetCurrentSceneAsset();
+    if (current.Valid()) {
+        const std::string path = current->GetPathCopy();
+        // A scene never saved has no file to reopen.
+        if (!path.empty() && database->AssetExists(path.c_str())) {
+            mSceneToRestore = StringObject::CreateFromStdString(path, pool);
+        }
+    }
+    scenes->SelectScene(Handle<SceneAsset>());
+    database->SetSynchronous(true);
+    if (Handle<Editor> editor = root.Get<Editor>(); editor.Valid()) {
+        editor->ShowProgressBar("Export Package");
+    }
+    mQualitySettings = project->mExportPackages.GetExportPackageQualitySettings(packageIdentifier);
+    mPackageIdentifier = packageIdentifier;
+    Handle<ExportScenesJob> job(ObjectTracker::GetInstance()->CreateObject<ExportScenesJob>(pool));
+    job->Setup(startScenePath, storage, pool);
+    jobs->RunOnMainThread(job);
+}
+
+void PackageBuilder::RestoreScene(int32_t pool)
+{
+    RootServices root(pool);
+    Handle<SceneManager> scenes = root.Get<SceneManager>();
+    Handle<AssetDatabase> database = root.Get<AssetDatabase>();
+    if (!scenes.Valid() || !database.Valid()) {
+        return;
+    }
+    Handle<SceneAsset> scene;
+    if (mSceneToRestore.Valid()) {
+        scene = database->LoadAsset<SceneAsset>(mSceneToRestore->CString(), true);
+    }
+    if (!scene.Valid()) {
+        scene = database->CreateAsset<SceneAsset>("New Scene");
+        if (scene.Valid() && !scene->Constructed()) {
+            scene->SetScene(Handle<Scene>(ObjectTracker::GetInstance()->CreateObject<Scene>(pool)));
+        }
+    }
+    scenes->ConstructScene(scene);
+    scenes->SelectScene(scene);
+    mSceneToRestore = Handle<StringObject>();
+}
+
+void PackageBuilder::FinishAssetExport(int32_t pool, const Handle<StorageInterface>& storage)
+{
+    if (!IsExportInProgress()) {
+        return;
+    }
+    RootServices root(pool);
+    if (Handle<Editor> editor = root.Get<Editor>(); editor.Valid()) {
+        editor->HideProgressBar();
+    }
+    if (Handle<AssetDatabase> database = root.Get<AssetDatabase>(); database.Valid()) {
+        database->SetSynchronous(false);
+    }
+    RestoreScene(pool);
+    if (Handle<Project> project = root.Get<Project>(); project.Valid() && storage.Valid()) {
+        project->Save("project.ksp", storage, mPackageIdentifier);
+    }
+    if (storage.Valid()) {
+        // A package any of whose writes failed is dropped here, leaving the file at its path as it was.
+        storage->CommitToDisk();
+    }
+    SetExportInProgress(false);
+    mQualitySettings = ExportQualitySettings();
+    if (Handle<ExternalDeploymentManager> deployment = root.Get<ExternalDeploymentManager>(); deployment.Valid()) {
+        deployment->ExportFinished();
+    }
+}
+
+} // namespace KS

@@ -1,0 +1,68 @@
+#include "ExportFixture.h"
+
+#include <filesystem>
+
+#include "api/HostInterface.h"
+#include "online/ExternalDeploymentManager.h"
+#include "online/PackageBuilder.h"
+#include "project/Project.h"
+
+namespace {
+
+constexpr int kMaxFrames = 2000;
+
+} // namespace
+
+std::string ExportFixture::SampleFolder()
+{
+    // The data folder need not exist, so the way up is taken by name.
+    return (std::filesystem::path(KS_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "examples/Sample/")
+        .string();
+}
+
+void ExportFixture::SetUp()
+{
+    ASSERT_TRUE(mFolder.Valid());
+    SetFixedDelta(1.0f / 60.0f);
+    ASSERT_TRUE(LoadProject((SampleFolder() + "Sample.ksp").c_str()));
+    mRoot = KS::GetEditorRoot(false);
+    ASSERT_TRUE(mRoot.Valid());
+    ASSERT_TRUE(mRoot->Get<KS::ExternalDeploymentManager>().Valid());
+}
+
+void ExportFixture::TearDown()
+{
+    mRoot.Clear();
+    DisposeEngine();
+    SetFixedDelta(0.0f);
+}
+
+uint64_t ExportFixture::AddTarget(int32_t type)
+{
+    KS::ExportPackageList& targets = mRoot->Get<KS::Project>()->mExportPackages;
+    const uint64_t id = targets.CreateNewExportPackage();
+    targets.SetExportPackageType(id, type);
+    return id;
+}
+
+bool ExportFixture::RunUntilExported()
+{
+    KS::Handle<KS::PackageBuilder> builder = mRoot->Get<KS::PackageBuilder>();
+    for (int frame = 0; frame < kMaxFrames && builder->IsExportInProgress(); ++frame) {
+        RunFrame();
+    }
+    return !builder->IsExportInProgress();
+}
+
+void ExportFixture::RunFrames(int count)
+{
+    for (int frame = 0; frame < count; ++frame) {
+        RunFrame();
+    }
+}
+
+bool ExportFixture::Export(const std::string& destination, uint64_t target)
+{
+    mRoot->Get<KS::ExternalDeploymentManager>()->BeginExport(destination.c_str(), target);
+    return RunUntilExported();
+}
