@@ -188,11 +188,11 @@ bool KestrineHubLoader::BuildAuthHeaders(std::vector<std::string>& headers) cons
         return false;
     }
     const AccountManager::AccountInfo info = account->GetAccountInfo();
-    if (!info.loggedIn) {
+    if (!info.mLoggedIn) {
         return false;
     }
     headers.push_back("Authorization");
-    headers.push_back(std::string("Bearer ") + (info.accessToken.Valid() ? info.accessToken->CString() : ""));
+    headers.push_back(std::string("Bearer ") + (info.mToken.Valid() ? info.mToken->CString() : ""));
     headers.push_back("Content-Type");
     headers.push_back("application/json");
     return true;

@@ -48,8 +48,8 @@ protected:
     void SignIn(bool signedIn)
     {
         KS::AccountManager::AccountInfo info;
-        info.loggedIn = signedIn;
-        info.accessToken = KS::StringObject::CreateFromCString("token-123", mRoot->GetPool());
+        info.mLoggedIn = signedIn;
+        info.mToken = KS::StringObject::CreateFromCString("token-123", mRoot->GetPool());
         mRoot->Get<KS::AccountManager>()->SetAccountInfo(info);
     }
     Handle<KS::ExternalDeploymentManager> Deployment() const { return mRoot->Get<KS::ExternalDeploymentManager>(); }
