@@ -7,7 +7,8 @@ bool SystemChannelLink::SetSessionManager(const Handle<SessionManager>& sessionM
     if (mSessionManager.Equal(sessionManager)) {
         return false;
     }
-    if (mRegistered && mSessionManager.Valid()) {
+    // A newer holder of the channel (the next scene's processor) keeps it.
+    if (mRegistered && mSessionManager.Valid() && mSessionManager->GetSystemChannelHandler(mChannel) == this) {
         mSessionManager->UnregisterSystemChannel(mChannel);
     }
     mRegistered = false;
