@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/Log.h"
+
 #include "network/SessionManager.h"
 #include "scene/GameObject.h"
 #include "scene/ObjectFamily.h"
@@ -96,11 +98,17 @@ void ActionRPCManager::HandleSystemMessage(uint32_t from, const uint8_t* data, s
     // Firing may run sequences that send; the reader keeps its own view of the peer's bytes.
     NetworkBuffer reader;
     reader.AdoptReadOnly(data, length);
+    mMissingTargets = 0;
     while (reader.BytesRemaining() != 0) {
         uint8_t op = 0;
         if (!reader.ReadU8(op) || op != kNamedTriggerOp || !DecodeAndFireNamedTrigger(reader)) {
-            return;
+            KS_LOG("Remote triggers: a batch from peer %u ended at a record that could not be read", from);
+            break;
         }
+    }
+    if (mMissingTargets != 0) {
+        KS_LOG("Remote triggers: dropped %u triggers from peer %u for objects this scene lacks", mMissingTargets,
+               from);
     }
 }
 
@@ -135,6 +143,7 @@ void ActionRPCManager::FireNamedTrigger(uint64_t objectIdentifier, const char* n
     }
     const Handle<GameObject> target = scene->FindObjectByIdentifier(objectIdentifier);
     if (!target.Valid()) {
+        ++mMissingTargets;
         return;
     }
     FireOnObject(target, name, values, count);

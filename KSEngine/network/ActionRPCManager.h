@@ -76,6 +76,7 @@ public:
 private:
     SystemChannelReceiver<ActionRPCManager> mLink{kChannel, this};
     NetworkBuffer mBatch;  // records queued since the last update
+    uint32_t mMissingTargets = 0;  // records of the batch being handled whose object this scene lacks
 };
 
 } // namespace KS

@@ -1,5 +1,6 @@
 #include "network/NetworkProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "components/NetworkComponent.h"
@@ -58,7 +59,6 @@ void NetworkProcessor::Shutdown()
     mOwnedRoots.clear();
     mNetworked.clear();
     mNetworkedIds.clear();
-    mVisitedIds.clear();
     mInSession = false;
 }
 
@@ -105,13 +105,25 @@ void NetworkProcessor::CollectNetworked(int32_t slot)
         if (!entry.component.Valid() || !entry.object.Valid()) {
             continue;
         }
-        mNetworked.push_back(entry.object);
-        mNetworkedIds.insert(entry.object->GetIdentifier());
+        mNetworked.push_back(entry.object.Get());
         const NetworkComponent* network = static_cast<const NetworkComponent*>(entry.component.Get());
         if (slot >= 0 && network->GetOwnerSlot() == slot) {
-            mOwnedRoots.push_back(entry.object);
+            mOwnedRoots.push_back(entry.object.Get());
         }
     }
+    // A peer that owns nothing walks nothing, so it needs no set to stop at.
+    if (slot >= 0 && mOwnedRoots.empty()) {
+        return;
+    }
+    for (const GameObject* object : mNetworked) {
+        mNetworkedIds.push_back(object->GetIdentifier());
+    }
+    std::sort(mNetworkedIds.begin(), mNetworkedIds.end());
+}
+
+bool NetworkProcessor::IsNetworked(uint64_t identifier) const
+{
+    return std::binary_search(mNetworkedIds.begin(), mNetworkedIds.end(), identifier);
 }
 
 void NetworkProcessor::SendOwnedTransforms(int32_t slot)
@@ -119,42 +131,42 @@ void NetworkProcessor::SendOwnedTransforms(int32_t slot)
     if (slot < 0) {
         return;
     }
-    mVisitedIds.clear();
+    ++mFrame;
     CollectNetworked(slot);
-    for (const Handle<GameObject>& object : mOwnedRoots) {
-        WalkSubtree(object, true, false);
+    for (GameObject* object : mOwnedRoots) {
+        WalkSubtree(*object, true, false);
     }
-    std::erase_if(mLastSent, [this](const auto& sent) { return !mVisitedIds.contains(sent.first); });
+    std::erase_if(mLastSent, [this](const auto& sent) { return sent.second.visitedFrame != mFrame; });
     mLink.GetSessionManager()->DispatchSystemBatch(kChannel, mOutbound, Transport::DeliveryMethod::kUnreliable);
 }
 
-void NetworkProcessor::WalkSubtree(const Handle<GameObject>& object, bool root, bool snapshot)
+void NetworkProcessor::WalkSubtree(const GameObject& object, bool root, bool snapshot)
 {
-    if (!object.Valid() || (!root && mNetworkedIds.contains(object->GetIdentifier()))) {
+    if (!root && IsNetworked(object.GetIdentifier())) {
         return;
     }
     if (snapshot) {
-        WriteTransformRecord(mSnapshotReply, *object);
+        WriteTransformRecord(mSnapshotReply, object);
     } else {
         EmitTransformIfDirty(object);
     }
-    for (const Handle<GameObject>& child : object->GetChildren()) {
-        WalkSubtree(child, false, snapshot);
+    for (const Handle<GameObject>& child : object.GetChildren()) {
+        if (child.Valid()) {
+            WalkSubtree(*child, false, snapshot);
+        }
     }
 }
 
-void NetworkProcessor::EmitTransformIfDirty(const Handle<GameObject>& object)
+void NetworkProcessor::EmitTransformIfDirty(const GameObject& object)
 {
-    const uint64_t identifier = object->GetIdentifier();
-    mVisitedIds.insert(identifier);
-    const Sent now{Fingerprint(object->GetWorldTransform()), object->GetLayer(), ParentIdentifier(*object)};
-    auto [sent, added] = mLastSent.try_emplace(identifier, now);
-    if (!added && sent->second.fingerprint == now.fingerprint && sent->second.layer == now.layer &&
-        sent->second.parent == now.parent) {
-        return;
-    }
+    const Sent now{Fingerprint(object.GetWorldTransform()), object.GetLayer(), ParentIdentifier(object), mFrame};
+    auto [sent, added] = mLastSent.try_emplace(object.GetIdentifier(), now);
+    const bool same = !added && sent->second.fingerprint == now.fingerprint && sent->second.layer == now.layer &&
+                      sent->second.parent == now.parent;
     sent->second = now;
-    WriteTransformRecord(mOutbound, *object);
+    if (!same) {
+        WriteTransformRecord(mOutbound, object);
+    }
 }
 
 void NetworkProcessor::WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object)
@@ -179,8 +191,8 @@ void NetworkProcessor::SendSnapshotTo(uint32_t peer)
     }
     mSnapshotReply.Reset();
     CollectNetworked(-1);
-    for (const Handle<GameObject>& object : mNetworked) {
-        WalkSubtree(object, true, true);
+    for (GameObject* object : mNetworked) {
+        WalkSubtree(*object, true, true);
     }
     if (mSnapshotReply.Size() != 0) {
         session->SendOnChannel(peer, kChannel, mSnapshotReply.Data(), mSnapshotReply.Size(),
@@ -195,6 +207,7 @@ void NetworkProcessor::HandleSystemMessage(uint32_t from, const uint8_t* data, s
         return;
     }
     const bool host = session->GetRole() == SessionManager::Role::kHost;
+    const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
     mRelay.Reset();
     NetworkBuffer reader;
     reader.AdoptReadOnly(data, length);
@@ -211,7 +224,7 @@ void NetworkProcessor::HandleSystemMessage(uint32_t from, const uint8_t* data, s
             continue;
         }
         const char* reason = nullptr;
-        const Outcome outcome = op == kTransformOp ? ApplyTransformOp(reader, from, reason) : Outcome::kMalformed;
+        const Outcome outcome = op == kTransformOp ? ApplyTransformOp(reader, from, scene.Get(), reason) : Outcome::kMalformed;
         if (outcome == Outcome::kMalformed) {
             KS_LOG("Network transforms: a payload from peer %u ended at a record that could not be read", from);
             break;
@@ -250,7 +263,7 @@ bool NetworkProcessor::IsOwnedBy(const GameObject& object, int32_t slot)
     return false;  // no networked object at or above it: nobody's
 }
 
-NetworkProcessor::Outcome NetworkProcessor::ApplyTransformOp(NetworkBuffer& reader, uint32_t from,
+NetworkProcessor::Outcome NetworkProcessor::ApplyTransformOp(NetworkBuffer& reader, uint32_t from, Scene* scene,
                                                              const char*& reason)
 {
     uint64_t identifier = 0;
@@ -268,8 +281,7 @@ NetworkProcessor::Outcome NetworkProcessor::ApplyTransformOp(NetworkBuffer& read
     if (!reader.ReadI32(layer) || !reader.ReadU64(parentIdentifier)) {
         return Outcome::kMalformed;
     }
-    const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
-    const Handle<GameObject> object = scene.Valid() ? scene->FindObjectByIdentifier(identifier) : Handle<GameObject>();
+    const Handle<GameObject> object = scene != nullptr ? scene->FindObjectByIdentifier(identifier) : Handle<GameObject>();
     if (!object.Valid()) {
         reason = "no object of the scene has that identifier";
         return Outcome::kSkipped;

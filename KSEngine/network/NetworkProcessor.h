@@ -2,8 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Handle.h"
@@ -14,6 +13,7 @@
 namespace KS {
 
 class GameObject;
+class Scene;
 
 // Keeps the placement of networked objects alike on every peer of the root's
 // session, after the frame is drawn. The peer whose slot owns a networked
@@ -43,16 +43,18 @@ private:
         int64_t fingerprint = 0;
         int32_t layer = 0;
         uint64_t parent = 0;
+        uint64_t visitedFrame = 0;  // the last frame whose walk examined the object
     };
     enum class Outcome { kApplied, kSkipped, kMalformed };
 
     void OnSessionStarted();
     void SendOwnedTransforms(int32_t slot);
-    void WalkSubtree(const Handle<GameObject>& object, bool root, bool snapshot);
-    void EmitTransformIfDirty(const Handle<GameObject>& object);
+    void WalkSubtree(const GameObject& object, bool root, bool snapshot);
+    void EmitTransformIfDirty(const GameObject& object);
+    bool IsNetworked(uint64_t identifier) const;
     static void WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object);
     void SendSnapshotTo(uint32_t peer);
-    Outcome ApplyTransformOp(NetworkBuffer& reader, uint32_t from, const char*& reason);
+    Outcome ApplyTransformOp(NetworkBuffer& reader, uint32_t from, Scene* scene, const char*& reason);
     // Every networked object, the identifier set the walks stop at and, for a
     // slot of 0 or more, the networked objects that slot owns.
     void CollectNetworked(int32_t slot);
@@ -63,11 +65,12 @@ private:
     NetworkBuffer mOutbound;
     NetworkBuffer mSnapshotReply;
     NetworkBuffer mRelay;
-    std::map<uint64_t, Sent> mLastSent;
-    std::vector<Handle<GameObject>> mOwnedRoots;
-    std::vector<Handle<GameObject>> mNetworked;
-    std::set<uint64_t> mNetworkedIds;
-    std::set<uint64_t> mVisitedIds;
+    // Rebuilt every frame from the entries, which keep the objects alive meanwhile.
+    std::unordered_map<uint64_t, Sent> mLastSent;
+    std::vector<GameObject*> mOwnedRoots;
+    std::vector<GameObject*> mNetworked;
+    std::vector<uint64_t> mNetworkedIds;  // sorted
+    uint64_t mFrame = 0;
     bool mInSession = false;
 };
 
