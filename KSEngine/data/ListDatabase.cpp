@@ -437,6 +437,26 @@ void ListDatabase::InsertRow(uint64_t id, const ListItem& item, int32_t row)
     Notify(&ChangeObserver::OnRowInserted, id, row);
 }
 
+void ListDatabase::ReplaceRow(uint64_t id, int32_t row, Row cells)
+{
+    Row* target = FindRow(id, row);
+    if (target == nullptr) {
+        return;
+    }
+    *target = std::move(cells);
+    Notify(&ChangeObserver::OnRowChanged, id, row);
+}
+
+void ListDatabase::InsertRowCells(uint64_t id, int32_t row, Row cells)
+{
+    List* list = GetList(id);
+    if (list == nullptr || row < 0 || size_t(row) > list->rows.size()) {
+        return;
+    }
+    list->rows.insert(list->rows.begin() + row, std::move(cells));
+    Notify(&ChangeObserver::OnRowInserted, id, row);
+}
+
 void ListDatabase::RemoveRow(uint64_t id, int32_t row)
 {
     List* list = GetList(id);

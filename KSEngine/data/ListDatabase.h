@@ -181,6 +181,10 @@ public:
     // A new one-cell row before the index; a negative index, or one past the
     // last row, appends.
     void InsertRow(uint64_t id, const ListItem& item, int32_t row);
+    // A whole row's cells at once: replacing needs an existing row; inserting
+    // takes any index up to the row count.
+    void ReplaceRow(uint64_t id, int32_t row, Row cells);
+    void InsertRowCells(uint64_t id, int32_t row, Row cells);
     void RemoveRow(uint64_t id, int32_t row);
     void AppendColumn(uint64_t id, const ListItem& item, int32_t row);
     // A row left without cells goes as well.

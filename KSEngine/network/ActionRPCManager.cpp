@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/Log.h"
+
 #include "network/SessionManager.h"
 #include "scene/GameObject.h"
 #include "scene/ObjectFamily.h"
@@ -23,8 +25,6 @@ void ActionRPCManager::InstallCommandRunner(CommandRunner runner)
 
 void ActionRPCManager::Init()
 {
-    mChannelHandler.owner = this;
-    mChannelRegistered = false;
 }
 
 void ActionRPCManager::Shutdown()
@@ -35,38 +35,20 @@ void ActionRPCManager::Shutdown()
 
 void ActionRPCManager::SetSessionManager(const Handle<SessionManager>& sessionManager)
 {
-    if (mSessionManager.Equal(sessionManager)) {
-        return;
-    }
-    if (mChannelRegistered && mSessionManager.Valid()) {
-        mSessionManager->UnregisterSystemChannel(kChannel);
-    }
-    mChannelRegistered = false;
-    mSessionManager = sessionManager;
-    mBatch.Reset();
-    if (mSessionManager.Valid()) {
-        mSessionManager->RegisterSystemChannel(kChannel, &mChannelHandler);
-        mChannelRegistered = true;
-    }
-}
-
-void ActionRPCManager::ChannelHandler::OnSystemMessage(uint32_t from, const uint8_t* data, uint64_t length,
-                                                       Transport::DeliveryMethod)
-{
-    if (owner != nullptr) {
-        owner->HandleSystemMessage(from, data, size_t(length));
+    if (mLink.SetSessionManager(sessionManager)) {
+        mBatch.Reset();
     }
 }
 
 std::vector<uint8_t> ActionRPCManager::GetBatch() const
 {
-    return mBatch.Size() == 0 ? std::vector<uint8_t>() : std::vector<uint8_t>(mBatch.Data(), mBatch.Data() + mBatch.Size());
+    return mBatch.CopyBytes();
 }
 
 bool ActionRPCManager::QueueTriggerForNextUpdate(uint64_t objectIdentifier, const char* name, const double* values,
                                                  int32_t count, TriggerScope scope)
 {
-    if (!mSessionManager.Valid() || !mSessionManager->IsInSession() || name == nullptr) {
+    if (!mLink.GetSessionManager().Valid() || !mLink.GetSessionManager()->IsInSession() || name == nullptr) {
         return false;
     }
     EncodeNamedTrigger(objectIdentifier, name, values, count, scope);
@@ -97,29 +79,36 @@ void ActionRPCManager::Update()
 
 void ActionRPCManager::Dispatch()
 {
-    if (mSessionManager.Valid()) {
-        mSessionManager->DispatchSystemBatch(kChannel, mBatch, Transport::DeliveryMethod::kReliable);
+    if (mLink.GetSessionManager().Valid()) {
+        mLink.GetSessionManager()->DispatchSystemBatch(kChannel, mBatch, Transport::DeliveryMethod::kReliable);
     }
     mBatch.Reset();
 }
 
 void ActionRPCManager::HandleSystemMessage(uint32_t from, const uint8_t* data, size_t length)
 {
-    if (data == nullptr || length == 0 || !mSessionManager.Valid()) {
+    if (data == nullptr || length == 0 || !mLink.GetSessionManager().Valid()) {
         return;
     }
     // A client's batch reaches only the host, which hands it on as it came.
-    if (mSessionManager->GetRole() == SessionManager::Role::kHost && from != SessionManager::kHostPeerID) {
-        mSessionManager->BroadcastOnChannel(kChannel, data, length, Transport::DeliveryMethod::kReliable, from);
+    if (mLink.GetSessionManager()->GetRole() == SessionManager::Role::kHost && from != SessionManager::kHostPeerID) {
+        mLink.GetSessionManager()->BroadcastOnChannel(kChannel, data, length, Transport::DeliveryMethod::kReliable,
+                                                      from);
     }
     // Firing may run sequences that send; the reader keeps its own view of the peer's bytes.
     NetworkBuffer reader;
     reader.AdoptReadOnly(data, length);
+    mMissingTargets = 0;
     while (reader.BytesRemaining() != 0) {
         uint8_t op = 0;
         if (!reader.ReadU8(op) || op != kNamedTriggerOp || !DecodeAndFireNamedTrigger(reader)) {
-            return;
+            KS_LOG("Remote triggers: a batch from peer %u ended at a record that could not be read", from);
+            break;
         }
+    }
+    if (mMissingTargets != 0) {
+        KS_LOG("Remote triggers: dropped %u triggers from peer %u for objects this scene lacks", mMissingTargets,
+               from);
     }
 }
 
@@ -154,6 +143,7 @@ void ActionRPCManager::FireNamedTrigger(uint64_t objectIdentifier, const char* n
     }
     const Handle<GameObject> target = scene->FindObjectByIdentifier(objectIdentifier);
     if (!target.Valid()) {
+        ++mMissingTargets;
         return;
     }
     FireOnObject(target, name, values, count);

@@ -8,6 +8,7 @@
 #include "core/Object.h"
 #include "network/NetworkBuffer.h"
 #include "network/SessionManager.h"
+#include "network/SystemChannelLink.h"
 
 namespace KS {
 
@@ -46,7 +47,7 @@ public:
 
     // Empties the batch on a change of manager and hears channel 2 of the new one.
     void SetSessionManager(const Handle<SessionManager>& sessionManager);
-    Handle<SessionManager> GetSessionManager() const { return mSessionManager; }
+    Handle<SessionManager> GetSessionManager() const { return mLink.GetSessionManager(); }
 
     // False without a session manager in a session, or for a null name;
     // otherwise one record joins the next update's batch.
@@ -73,17 +74,9 @@ public:
     void FireOnObject(const Handle<GameObject>& object, const char* name, const double* values, int32_t count);
 
 private:
-    class ChannelHandler : public SessionManager::SystemChannelHandler {
-    public:
-        void OnSystemMessage(uint32_t from, const uint8_t* data, uint64_t length,
-                             Transport::DeliveryMethod method) override;
-        ActionRPCManager* owner = nullptr;
-    };
-
-    Handle<SessionManager> mSessionManager;
-    ChannelHandler mChannelHandler;
+    SystemChannelReceiver<ActionRPCManager> mLink{kChannel, this};
     NetworkBuffer mBatch;  // records queued since the last update
-    bool mChannelRegistered = false;
+    uint32_t mMissingTargets = 0;  // records of the batch being handled whose object this scene lacks
 };
 
 } // namespace KS

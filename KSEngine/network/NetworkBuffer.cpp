@@ -224,6 +224,11 @@ const char* NetworkBuffer::ReadString()
     return text;
 }
 
+std::vector<uint8_t> NetworkBuffer::CopyBytes() const
+{
+    return Size() == 0 ? std::vector<uint8_t>() : std::vector<uint8_t>(Data(), Data() + Size());
+}
+
 const uint8_t* NetworkBuffer::Data() const
 {
     if (mReadOnly) {

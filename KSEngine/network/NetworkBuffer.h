@@ -58,6 +58,8 @@ public:
     const char* ReadString();
 
     const uint8_t* Data() const;
+    // A copy of Data() to Size().
+    std::vector<uint8_t> CopyBytes() const;
     uint64_t Size() const;
     uint64_t ReadCursor() const { return mReadCursor; }
     uint64_t BytesRemaining() const { return mViewSize - mReadCursor; }

@@ -1,10 +1,314 @@
 #include "network/NetworkProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "components/NetworkComponent.h"
+#include "core/Log.h"
+#include "core/RootServices.h"
+#include "network/SessionManager.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+
 namespace KS {
+
+namespace {
+
+// A float product cut toward zero; what does not fit (or is not a number) counts as 0.
+uint64_t Truncated(float value)
+{
+    constexpr float kLimit = 9.2e18f;
+    return value > -kLimit && value < kLimit ? uint64_t(int64_t(value)) : 0;
+}
+
+int64_t Fingerprint(const GameObject::WorldTransform& world)
+{
+    const uint64_t sum = Truncated(world.rotation * 100.0f) + Truncated(world.position.x * 1000.0f) +
+                         Truncated(world.position.y * 10000.0f) + Truncated(world.scale.x * 100000.0f) +
+                         Truncated(world.scale.y * 1000000.0f);
+    return int64_t(sum);
+}
+
+uint64_t ParentIdentifier(const GameObject& object)
+{
+    return object.GetParent().Valid() ? object.GetParent()->GetIdentifier() : 0;
+}
+
+Handle<SessionManager> RootSession(int32_t pool)
+{
+    RootServices root(pool);
+    return root.Valid() ? root.Get<SessionManager>() : Handle<SessionManager>();
+}
+
+} // namespace
+
+void NetworkProcessor::Init()
+{
+    mInSession = false;
+    mLink.SetSessionManager(RootSession(GetPool()));
+}
+
+void NetworkProcessor::Shutdown()
+{
+    mLink.SetSessionManager(Handle<SessionManager>());
+    mOutbound.Reset();
+    mSnapshotReply.Reset();
+    mRelay.Reset();
+    mLastSent.clear();
+    mOwnedRoots.clear();
+    mNetworked.clear();
+    mNetworkedIds.clear();
+    mInSession = false;
+}
 
 const char* NetworkProcessor::GetName() const
 {
     return "NetworkProcessor";
+}
+
+void NetworkProcessor::Process()
+{
+    // A root may be given its session after its scene was made.
+    mLink.SetSessionManager(RootSession(GetPool()));
+    const Handle<SessionManager>& session = mLink.GetSessionManager();
+    if (session.Valid() && session->IsInSession()) {
+        if (!mInSession) {
+            OnSessionStarted();
+        }
+        mInSession = true;
+        SendOwnedTransforms(session->GetLocalSlot());
+        return;
+    }
+    if (mInSession) {
+        mLastSent.clear();
+    }
+    mInSession = false;
+}
+
+void NetworkProcessor::OnSessionStarted()
+{
+    const Handle<SessionManager>& session = mLink.GetSessionManager();
+    if (session->GetRole() == SessionManager::Role::kClient) {
+        const uint8_t request = kSnapshotRequestOp;
+        session->SendOnChannel(SessionManager::kHostPeerID, kChannel, &request, 1,
+                               Transport::DeliveryMethod::kReliable);
+    }
+}
+
+void NetworkProcessor::CollectNetworked(int32_t slot)
+{
+    mOwnedRoots.clear();
+    mNetworked.clear();
+    mNetworkedIds.clear();
+    for (const Entry& entry : GetEntries()) {
+        if (!entry.component.Valid() || !entry.object.Valid()) {
+            continue;
+        }
+        mNetworked.push_back(entry.object.Get());
+        const NetworkComponent* network = static_cast<const NetworkComponent*>(entry.component.Get());
+        if (slot >= 0 && network->GetOwnerSlot() == slot) {
+            mOwnedRoots.push_back(entry.object.Get());
+        }
+    }
+    // A peer that owns nothing walks nothing, so it needs no set to stop at.
+    if (slot >= 0 && mOwnedRoots.empty()) {
+        return;
+    }
+    for (const GameObject* object : mNetworked) {
+        mNetworkedIds.push_back(object->GetIdentifier());
+    }
+    std::sort(mNetworkedIds.begin(), mNetworkedIds.end());
+}
+
+bool NetworkProcessor::IsNetworked(uint64_t identifier) const
+{
+    return std::binary_search(mNetworkedIds.begin(), mNetworkedIds.end(), identifier);
+}
+
+void NetworkProcessor::SendOwnedTransforms(int32_t slot)
+{
+    if (slot < 0) {
+        return;
+    }
+    ++mFrame;
+    CollectNetworked(slot);
+    for (GameObject* object : mOwnedRoots) {
+        WalkSubtree(*object, true, false);
+    }
+    std::erase_if(mLastSent, [this](const auto& sent) { return sent.second.visitedFrame != mFrame; });
+    mLink.GetSessionManager()->DispatchSystemBatch(kChannel, mOutbound, Transport::DeliveryMethod::kUnreliable);
+}
+
+void NetworkProcessor::WalkSubtree(const GameObject& object, bool root, bool snapshot)
+{
+    if (!root && IsNetworked(object.GetIdentifier())) {
+        return;
+    }
+    if (snapshot) {
+        WriteTransformRecord(mSnapshotReply, object);
+    } else {
+        EmitTransformIfDirty(object);
+    }
+    for (const Handle<GameObject>& child : object.GetChildren()) {
+        if (child.Valid()) {
+            WalkSubtree(*child, false, snapshot);
+        }
+    }
+}
+
+void NetworkProcessor::EmitTransformIfDirty(const GameObject& object)
+{
+    const Sent now{Fingerprint(object.GetWorldTransform()), object.GetLayer(), ParentIdentifier(object), mFrame};
+    auto [sent, added] = mLastSent.try_emplace(object.GetIdentifier(), now);
+    const bool same = !added && sent->second.fingerprint == now.fingerprint && sent->second.layer == now.layer &&
+                      sent->second.parent == now.parent;
+    sent->second = now;
+    if (!same) {
+        WriteTransformRecord(mOutbound, object);
+    }
+}
+
+void NetworkProcessor::WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object)
+{
+    const GameObject::WorldTransform world = object.GetWorldTransform();
+    buffer.WriteU8(kTransformOp);
+    buffer.WriteU64(object.GetIdentifier());
+    buffer.WriteF32(world.position.x);
+    buffer.WriteF32(world.position.y);
+    buffer.WriteF32(world.rotation);
+    buffer.WriteF32(world.scale.x);
+    buffer.WriteF32(world.scale.y);
+    buffer.WriteI32(object.GetLayer());
+    buffer.WriteU64(ParentIdentifier(object));
+}
+
+void NetworkProcessor::SendSnapshotTo(uint32_t peer)
+{
+    const Handle<SessionManager>& session = mLink.GetSessionManager();
+    if (peer == 0 || !session.Valid()) {
+        return;
+    }
+    mSnapshotReply.Reset();
+    CollectNetworked(-1);
+    for (GameObject* object : mNetworked) {
+        WalkSubtree(*object, true, true);
+    }
+    if (mSnapshotReply.Size() != 0) {
+        session->SendOnChannel(peer, kChannel, mSnapshotReply.Data(), mSnapshotReply.Size(),
+                               Transport::DeliveryMethod::kReliable);
+    }
+}
+
+void NetworkProcessor::HandleSystemMessage(uint32_t from, const uint8_t* data, size_t length)
+{
+    const Handle<SessionManager>& session = mLink.GetSessionManager();
+    if (data == nullptr || length == 0 || !session.Valid()) {
+        return;
+    }
+    const bool host = session->GetRole() == SessionManager::Role::kHost;
+    const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    mRelay.Reset();
+    NetworkBuffer reader;
+    reader.AdoptReadOnly(data, length);
+    uint32_t skipped = 0;
+    const char* firstReason = nullptr;
+    while (reader.BytesRemaining() != 0) {
+        const uint64_t start = reader.ReadCursor();
+        uint8_t op = 0;
+        reader.ReadU8(op);
+        if (op == kSnapshotRequestOp) {
+            if (host) {
+                SendSnapshotTo(from);
+            }
+            continue;
+        }
+        const char* reason = nullptr;
+        const Outcome outcome = op == kTransformOp ? ApplyTransformOp(reader, from, scene.Get(), reason) : Outcome::kMalformed;
+        if (outcome == Outcome::kMalformed) {
+            KS_LOG("Network transforms: a payload from peer %u ended at a record that could not be read", from);
+            break;
+        }
+        if (outcome == Outcome::kSkipped) {
+            firstReason = skipped++ == 0 ? reason : firstReason;
+        } else if (host && from != SessionManager::kHostPeerID) {
+            mRelay.WriteBytes(data + start, kRecordSize);
+        }
+    }
+    if (skipped != 0) {
+        KS_LOG("Network transforms: skipped %u records from peer %u: %s", skipped, from, firstReason);
+    }
+    if (mRelay.Size() != 0) {
+        session->BroadcastOnChannel(kChannel, mRelay.Data(), mRelay.Size(), Transport::DeliveryMethod::kUnreliable,
+                                    from);
+        mRelay.Reset();
+    }
+}
+
+bool NetworkProcessor::IsOwnedBy(const GameObject& object, int32_t slot)
+{
+    std::vector<Handle<NetworkComponent>> components;
+    for (const GameObject* at = &object; at != nullptr; at = at->GetParent().Valid() ? at->GetParent().Get() : nullptr) {
+        at->GetComponents(components);
+        if (components.empty()) {
+            continue;
+        }
+        for (const Handle<NetworkComponent>& component : components) {
+            if (component->GetOwnerSlot() == slot) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;  // no networked object at or above it: nobody's
+}
+
+NetworkProcessor::Outcome NetworkProcessor::ApplyTransformOp(NetworkBuffer& reader, uint32_t from, Scene* scene,
+                                                             const char*& reason)
+{
+    uint64_t identifier = 0;
+    float values[5] = {};
+    int32_t layer = 0;
+    uint64_t parentIdentifier = 0;
+    if (!reader.ReadU64(identifier)) {
+        return Outcome::kMalformed;
+    }
+    for (float& value : values) {
+        if (!reader.ReadF32(value)) {
+            return Outcome::kMalformed;
+        }
+    }
+    if (!reader.ReadI32(layer) || !reader.ReadU64(parentIdentifier)) {
+        return Outcome::kMalformed;
+    }
+    const Handle<GameObject> object = scene != nullptr ? scene->FindObjectByIdentifier(identifier) : Handle<GameObject>();
+    if (!object.Valid()) {
+        reason = "no object of the scene has that identifier";
+        return Outcome::kSkipped;
+    }
+    if (from != SessionManager::kHostPeerID && !IsOwnedBy(*object, int32_t(from) - 1)) {
+        reason = "the object is not owned by the sender's slot";
+        return Outcome::kSkipped;
+    }
+    for (float value : values) {
+        if (!std::isfinite(value)) {
+            reason = "a transform value that is not a finite number";
+            return Outcome::kSkipped;
+        }
+    }
+    object->SetPosition(Vector2(values[0], values[1]));
+    object->SetRotation(values[2]);
+    object->SetScale(Vector2(values[3], values[4]));
+    object->SetLayer(layer);
+    if (parentIdentifier != ParentIdentifier(*object)) {
+        Handle<GameObject> parent = parentIdentifier != 0 ? scene->FindObjectByIdentifier(parentIdentifier)
+                                                          : Handle<GameObject>();
+        // A parent inside the object's own subtree would make a loop.
+        if (!parent.Valid() || (!parent.Equal(object) && !parent->IsDescendantOf(object))) {
+            object->SetParent(parent, -1);
+        }
+    }
+    return Outcome::kApplied;
 }
 
 } // namespace KS

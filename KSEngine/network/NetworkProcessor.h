@@ -1,13 +1,77 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Handle.h"
+#include "network/NetworkBuffer.h"
+#include "network/SystemChannelLink.h"
 #include "scene/FixedPhaseProcessor.h"
 
 namespace KS {
 
-// Replicates networked objects, after the frame is drawn.
+class GameObject;
+class Scene;
+
+// Keeps the placement of networked objects alike on every peer of the root's
+// session, after the frame is drawn. The peer whose slot owns a networked
+// object sends the world transform, layer and parent of every object of its
+// subtree when they change, as one unreliable batch a frame on system
+// channel 3; a client that enters asks the host once for all of them. A
+// record from a client moves only objects that client's slot owns: the host
+// applies and passes on just those, and skips the rest with one log line a
+// batch. Main thread only.
 class NetworkProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseAfterDraw, 'NETC'> {
 public:
+    static constexpr uint8_t kChannel = 3;
+    static constexpr uint8_t kTransformOp = 1;
+    static constexpr uint8_t kSnapshotRequestOp = 2;
+    static constexpr uint64_t kRecordSize = 41;
+
+    void Init() override;
+    void Shutdown() override;
+    void Process() override;
     const char* GetName() const override;
+
+    // A peer's channel-3 payload.
+    void HandleSystemMessage(uint32_t from, const uint8_t* data, size_t length);
+
+private:
+    struct Sent {
+        int64_t fingerprint = 0;
+        int32_t layer = 0;
+        uint64_t parent = 0;
+        uint64_t visitedFrame = 0;  // the last frame whose walk examined the object
+    };
+    enum class Outcome { kApplied, kSkipped, kMalformed };
+
+    void OnSessionStarted();
+    void SendOwnedTransforms(int32_t slot);
+    void WalkSubtree(const GameObject& object, bool root, bool snapshot);
+    void EmitTransformIfDirty(const GameObject& object);
+    bool IsNetworked(uint64_t identifier) const;
+    static void WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object);
+    void SendSnapshotTo(uint32_t peer);
+    Outcome ApplyTransformOp(NetworkBuffer& reader, uint32_t from, Scene* scene, const char*& reason);
+    // Every networked object, the identifier set the walks stop at and, for a
+    // slot of 0 or more, the networked objects that slot owns.
+    void CollectNetworked(int32_t slot);
+    // Whether the owner of the object (the nearest networked object at or above it) is the slot.
+    static bool IsOwnedBy(const GameObject& object, int32_t slot);
+
+    SystemChannelReceiver<NetworkProcessor> mLink{kChannel, this};
+    NetworkBuffer mOutbound;
+    NetworkBuffer mSnapshotReply;
+    NetworkBuffer mRelay;
+    // Rebuilt every frame from the entries, which keep the objects alive meanwhile.
+    std::unordered_map<uint64_t, Sent> mLastSent;
+    std::vector<GameObject*> mOwnedRoots;
+    std::vector<GameObject*> mNetworked;
+    std::vector<uint64_t> mNetworkedIds;  // sorted
+    uint64_t mFrame = 0;
+    bool mInSession = false;
 };
 
 } // namespace KS

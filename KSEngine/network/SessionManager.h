@@ -134,6 +134,8 @@ public:
     // At most one handler a channel; channel 0 and null are ignored.
     void RegisterSystemChannel(uint8_t channel, SystemChannelHandler* handler);
     void UnregisterSystemChannel(uint8_t channel);
+    // Null when the channel has none.
+    SystemChannelHandler* GetSystemChannelHandler(uint8_t channel) const { return FindHandler(channel); }
     bool SendOnChannel(uint32_t to, uint8_t channel, const uint8_t* data, uint64_t length,
                        Transport::DeliveryMethod method);
     void BroadcastOnChannel(uint8_t channel, const uint8_t* data, uint64_t length, Transport::DeliveryMethod method,

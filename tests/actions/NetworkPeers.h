@@ -9,11 +9,13 @@
 #include "network/ActionRPCManager.h"
 #include "network/LoopbackBus.h"
 #include "network/LoopbackTransport.h"
+#include "network/NetworkSync.h"
 #include "network/SessionManager.h"
 
 // Player roots with sessions on a loopback bus of their own, each frame run
 // as the host's RunFrame runs it: the bus clock first, then every root's
-// frame with its pool current (session, remote triggers, then the scene).
+// frame with its pool current (session, shared variables, remote triggers,
+// then the scene).
 namespace NetworkTest {
 
 using KS::Handle;
@@ -31,10 +33,14 @@ struct Peer {
         rpc = scene.Make<KS::ActionRPCManager>();
         rpc->SetSessionManager(session);
         scene.Root().Set<KS::ActionRPCManager>(rpc);
+        sync = scene.Make<KS::NetworkSync>();
+        sync->SetSessionManager(session);
+        scene.Root().Set<KS::NetworkSync>(sync);
     }
     ~Peer()
     {
         rpc->SetSessionManager(Handle<KS::SessionManager>());
+        sync->SetSessionManager(Handle<KS::SessionManager>());
         session->Shutdown();
         session->SetTransport(nullptr);
         transport->Shutdown();
@@ -44,6 +50,7 @@ struct Peer {
     Handle<KS::LoopbackTransport> transport;
     Handle<KS::SessionManager> session;
     Handle<KS::ActionRPCManager> rpc;
+    Handle<KS::NetworkSync> sync;
 };
 
 class Peers {
@@ -53,6 +60,7 @@ public:
         mPeers.push_back(std::make_unique<Peer>(mBus));
         return *mPeers.back();
     }
+    Peer& At(int index) const { return *mPeers[size_t(index)]; }
 
     void RunFrame()
     {
