@@ -11,7 +11,7 @@ namespace {
 // Room left between neighbouring ranks when the list is numbered afresh.
 constexpr int64_t kRankGap = int64_t(1) << 20;
 // The closest spacing a local respacing may leave, so that it is not needed again at once.
-constexpr int64_t kMinSpacing = 64;
+constexpr int64_t kMinSpacing = int64_t(1) << 12;
 
 std::string TextOf(const Handle<StringObject>& text)
 {
@@ -268,7 +268,7 @@ bool LayerMoveBatch::StripAndReindex(const Request& request, size_t mark)
         }
         Node& node = mNodes[size_t(found->second)];
         if (node.indexed->first == node.entry.GetPath()) {
-            continue;
+            continue;  // unchanged
         }
         Reindex(found->second);
         othersUntouched = othersUntouched && node.mark == mark;
@@ -279,6 +279,9 @@ bool LayerMoveBatch::StripAndReindex(const Request& request, size_t mark)
 void LayerMoveBatch::Reindex(int32_t node)
 {
     Node& entry = mNodes[size_t(node)];
+    if (entry.indexed->first == entry.entry.GetPath()) {
+        return;
+    }
     mByPath.erase(entry.indexed);
     entry.indexed = mByPath.emplace(std::string(entry.entry.GetPath()), node);
 }
