@@ -16,6 +16,8 @@
 #include "core/StringObject.h"
 #include "data/GameObjectReference.h"
 #include "scene/GameObject.h"
+#include "scene/LayerMoveBatch.h"
+#include "scene/ObjectFamily.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/SnippetAsset.h"
@@ -184,11 +186,14 @@ void SpawnSnippetAction::PlaceSpawnedRoot()
     if (!scene.Valid()) {
         return;  // its addition waits for the end of the frame
     }
-    const uint64_t referenceID = mLayerReference.Resolve(*this);
-    scene->MoveLayer(mInstanceFolder, 0, mLayerReference.folderPath, referenceID, mLayerOrder == kBehind);
-    if (!mSpawnInLayerFolder) {
-        DeleteFolderRecursive(mSpawnedRoot);
+    if (mLayerReference.reference.Valid() &&
+        mLayerReference.reference->GetValue() == GameObjectReference::kThisLayerFolder) {
+        scene->FlushLayerMoves();  // the owner's folder may still wait on a queued move
     }
+    const uint64_t referenceID = mLayerReference.Resolve(*this);
+    // Queued: many spawns placed in one frame are moved in one pass, not one renumbering each.
+    scene->QueueLayerMove(mInstanceFolder, mLayerReference.folderPath, referenceID, mLayerOrder == kBehind,
+                          mSpawnInLayerFolder ? Handle<GameObject>() : mSpawnedRoot);
     mComplete = true;
     mSpawnedRoot.Clear();
 }
@@ -198,23 +203,9 @@ void SpawnSnippetAction::DeleteFolderRecursive(const Handle<GameObject>& object)
     if (!object.Valid() || !mInstanceFolder.Valid()) {
         return;
     }
-    const std::string inside = std::string(mInstanceFolder->CString()) + "/";
-    // A stack of our own: a snippet file decides how deep the tree is.
-    std::vector<Handle<GameObject>> pending{object};
-    while (!pending.empty()) {
-        const Handle<GameObject> next = std::move(pending.back());
-        pending.pop_back();
-        const Handle<StringObject>& path = next->GetLayerPath();
-        if (path.Valid()) {
-            path->Replace(path->Length() > inside.size() ? inside.c_str() : mInstanceFolder->CString(), "");
-        }
-        const std::vector<Handle<GameObject>>& children = next->GetChildren();
-        for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            if (child->Valid()) {
-                pending.push_back(*child);
-            }
-        }
-    }
+    std::vector<Handle<GameObject>> subtree;
+    CollectChildrenRecursive(object, subtree);
+    LayerMoveBatch::StripFolder(subtree, mInstanceFolder->CString());
 }
 
 int32_t SpawnSnippetAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const

@@ -20,6 +20,8 @@
 #include "data/VariableDatabase.h"
 #include "render/RenderContext.h"
 #include "scene/LayerFolderMove.h"
+#include "scene/LayerMoveBatch.h"
+#include "scene/ObjectFamily.h"
 #include "scene/ProcessorTable.h"
 #include "scene/SceneFile.h"
 #include "scene/SceneGameObjectFinder.h"
@@ -90,6 +92,7 @@ void Scene::Shutdown()
             object->BreakFromHierarchy();
         }
     }
+    mQueuedLayerMoves.clear();
     mInFrame = false;
 }
 
@@ -228,6 +231,7 @@ void Scene::TellProcessors(const Handle<GameComponent>& component, const Handle<
 
 void Scene::FindObjectsByPoint(const Vector2& point, std::vector<Handle<GameObject>>& out) const
 {
+    BringLayersUpToDate();
     out.clear();
     for (const Handle<GameObject>& object : mObjects) {
         if (!object->GetEnabled() || object->GetBounds().points.empty()) {
@@ -397,6 +401,8 @@ void Scene::RunPhase(int32_t phase, bool profile)
         } else {
             processor->Process();
         }
+        // What comes next, another processor or the frame's end, sees the layers the moves gave.
+        FlushLayerMoves();
     }
 }
 
@@ -447,6 +453,7 @@ Handle<GameObject> Scene::GetColorChannel(uint64_t channel) const
 
 void Scene::SynchronizeSnippets()
 {
+    FlushLayerMoves();
     if (mSnippetProcessor.Valid()) {
         mSnippetProcessor->RefreshAllSnippets(Handle<Scene>(this));
     }
@@ -652,6 +659,7 @@ std::vector<Scene::LayerFolderData> Scene::BuildSortedLayerEntries()
 
 void Scene::RecomputeAllSceneLayers()
 {
+    FlushLayerMoves();
     const std::vector<LayerFolderData> entries = BuildSortedLayerEntries();
     int32_t layer = int32_t(entries.size());
     for (const LayerFolderData& entry : entries) {
@@ -661,6 +669,7 @@ void Scene::RecomputeAllSceneLayers()
 
 int32_t Scene::GetMaxLayer() const
 {
+    BringLayersUpToDate();
     int32_t highest = mPendingAdditions.empty() ? 0 : mPendingMaxLayer;
     for (const Handle<GameObject>& object : mObjects) {
         highest = std::max(highest, object->GetLayer());
@@ -670,6 +679,7 @@ int32_t Scene::GetMaxLayer() const
 
 void Scene::ChangeLayers(const std::vector<Handle<GameObject>>& objects, int32_t target)
 {
+    FlushLayerMoves();
     if (objects.empty()) {
         return;
     }
@@ -698,6 +708,7 @@ void Scene::ChangeLayers(const std::vector<Handle<GameObject>>& objects, int32_t
 
 void Scene::ChangeLayer(const Handle<GameObject>& object, int32_t layer, const Handle<StringObject>& path)
 {
+    FlushLayerMoves();
     if (!object.Valid() || object->GetLayer() == layer) {
         return;
     }
@@ -722,12 +733,19 @@ void Scene::ChangeLayer(const Handle<GameObject>& object, int32_t layer, const H
 void Scene::MoveLayer(const Handle<StringObject>& sourcePath, uint64_t sourceID, const Handle<StringObject>& targetPath,
                       uint64_t targetID, bool below)
 {
+    FlushLayerMoves();
+    MoveLayerNow(sourcePath, sourceID, targetPath, targetID, below);
+}
+
+bool Scene::MoveLayerNow(const Handle<StringObject>& sourcePath, uint64_t sourceID,
+                         const Handle<StringObject>& targetPath, uint64_t targetID, bool below)
+{
     // Room for the folder the move may keep, so the entries' folder pointers stay put.
     mEmptyFolders.reserve(mEmptyFolders.size() + 1);
     std::vector<LayerFolderData> entries = BuildSortedLayerEntries();
     LayerFolderMove move;
     if (!move.MarkEntries(entries, sourcePath, sourceID, targetPath, targetID)) {
-        return;
+        return false;
     }
     const std::string& kept = move.GetSourceFolder();
     bool recorded = std::any_of(mEmptyFolders.begin(), mEmptyFolders.end(),
@@ -737,15 +755,57 @@ void Scene::MoveLayer(const Handle<StringObject>& sourcePath, uint64_t sourceID,
         move.InsertKeptFolder(entries, &mEmptyFolders.back());
     }
     move.Renumber(entries, below);
+    return true;
+}
+
+void Scene::QueueLayerMove(const Handle<StringObject>& sourcePath, const Handle<StringObject>& targetPath,
+                           uint64_t targetID, bool below, const Handle<GameObject>& stripRoot)
+{
+    if (!sourcePath.Valid()) {
+        return;  // names no folder: the move would change nothing
+    }
+    const int32_t pool = GetPool();
+    QueuedLayerMove move;
+    move.sourcePath = StringObject::CreateFromCString(sourcePath->CString(), pool);
+    if (targetPath.Valid()) {
+        move.targetPath = StringObject::CreateFromCString(targetPath->CString(), pool);
+    }
+    move.targetID = targetID;
+    move.below = below;
+    CollectChildrenRecursive(stripRoot, move.stripObjects);
+    mQueuedLayerMoves.push_back(std::move(move));
+    if (!mInFrame) {
+        FlushLayerMoves();
+    }
+}
+
+void Scene::FlushLayerMoves()
+{
+    if (mQueuedLayerMoves.empty()) {
+        return;
+    }
+    // Taken out first: the layer operations the batch calls look at the queue again.
+    std::vector<QueuedLayerMove> moves;
+    moves.swap(mQueuedLayerMoves);
+    LayerMoveBatch(*this).Apply(moves);
+}
+
+void Scene::BringLayersUpToDate() const
+{
+    if (!mQueuedLayerMoves.empty()) {
+        const_cast<Scene*>(this)->FlushLayerMoves();
+    }
 }
 
 void Scene::AddEmptyFolderData(const char* path, int32_t layer)
 {
+    FlushLayerMoves();
     mEmptyFolders.push_back(EmptyFolderData{StringObject::CreateFromCString(path, GetPool()), layer});
 }
 
 const char* Scene::GetEmptyFolderPath(int32_t index) const
 {
+    BringLayersUpToDate();
     if (index < 0 || index >= GetEmptyFolderCount()) {
         return nullptr;
     }
@@ -754,6 +814,7 @@ const char* Scene::GetEmptyFolderPath(int32_t index) const
 
 int32_t Scene::GetEmptyFolderLayer(int32_t index) const
 {
+    BringLayersUpToDate();
     if (index < 0 || index >= GetEmptyFolderCount()) {
         return -1;
     }
@@ -762,11 +823,13 @@ int32_t Scene::GetEmptyFolderLayer(int32_t index) const
 
 void Scene::GetGameObjectRecordList(const GameObjectRecord*& outRecords, int32_t& outCount)
 {
+    FlushLayerMoves();
     FillRecordBuffer(false, outRecords, outCount);
 }
 
 void Scene::GetGameObjectAndEmptyFolderRecordList(const GameObjectRecord*& outRecords, int32_t& outCount)
 {
+    FlushLayerMoves();
     FillRecordBuffer(true, outRecords, outCount);
 }
 
@@ -826,6 +889,7 @@ void Scene::RemoveSnapshotImage(uint64_t identifier)
 
 uint64_t Scene::CaptureSnapshot(int32_t index)
 {
+    FlushLayerMoves();
     const Handle<Snapshot> templateSnapshot = GetSnapshot(index);
     Handle<Snapshot> snapshot(ObjectTracker::GetInstance()->CreateObject<Snapshot>(GetPool()));
     snapshot->Record(Handle<Scene>(this), templateSnapshot);
@@ -836,6 +900,7 @@ uint64_t Scene::CaptureSnapshot(int32_t index)
 
 void Scene::SelectSnapshot(int32_t index)
 {
+    FlushLayerMoves();
     Handle<Scene> self(this);
     if (!mBaseSnapshot.Valid()) {
         mBaseSnapshot = ObjectTracker::GetInstance()->CreateObject<Snapshot>(GetPool());
@@ -848,6 +913,7 @@ void Scene::SelectSnapshot(int32_t index)
 
 void Scene::ClearSnapshot()
 {
+    FlushLayerMoves();
     if (!mBaseSnapshot.Valid()) {
         return;
     }
@@ -955,6 +1021,7 @@ void Scene::WriteColorChannels(const Handle<Archive>& archive) const
 
 Handle<Archive> Scene::Serialize(bool exportFlag)
 {
+    FlushLayerMoves();
     // A shown snapshot is only the editor's view: the file keeps the authored
     // arrangement, and the view comes back once it is written.
     Handle<Scene> self(this);

@@ -233,9 +233,23 @@ public:
     void MoveLayer(const Handle<StringObject>& sourcePath, uint64_t sourceID, const Handle<StringObject>& targetPath,
                    uint64_t targetID, bool below);
 
+    // A MoveLayer of a whole folder, followed, when stripRoot is valid, by
+    // taking that folder out of the layer paths of stripRoot and its
+    // descendants (as they are now). While a frame runs the moves wait in a
+    // queue that is carried out in one pass before any other layer operation,
+    // after the running processor and at the end of the frame, with the
+    // result the calls would have had one at a time; outside a frame at once.
+    void QueueLayerMove(const Handle<StringObject>& sourcePath, const Handle<StringObject>& targetPath,
+                        uint64_t targetID, bool below, const Handle<GameObject>& stripRoot);
+    void FlushLayerMoves();
+
     // A null path gives an empty one.
     void AddEmptyFolderData(const char* path, int32_t layer);
-    int32_t GetEmptyFolderCount() const { return int32_t(mEmptyFolders.size()); }
+    int32_t GetEmptyFolderCount() const
+    {
+        BringLayersUpToDate();
+        return int32_t(mEmptyFolders.size());
+    }
     // Null outside 0 to count - 1.
     const char* GetEmptyFolderPath(int32_t index) const;
     // -1 outside 0 to count - 1.
@@ -292,6 +306,22 @@ public:
     void Deserialize(const Handle<Archive>& archive);
 
 private:
+    friend class LayerMoveBatch;
+    // One queued QueueLayerMove; the texts are copies, since their owners may change them before the queue runs.
+    struct QueuedLayerMove {
+        Handle<StringObject> sourcePath;
+        Handle<StringObject> targetPath;  // may be null
+        uint64_t targetID = 0;
+        bool below = false;
+        std::vector<Handle<GameObject>> stripObjects;  // the strip root's subtree when queued
+    };
+    // MoveLayer without looking at the queue; true when it renumbered.
+    bool MoveLayerNow(const Handle<StringObject>& sourcePath, uint64_t sourceID, const Handle<StringObject>& targetPath,
+                      uint64_t targetID, bool below);
+    // For the const readers of layers: the queue is only a postponement of
+    // changes already asked for, like the identifier index's catching up.
+    void BringLayersUpToDate() const;
+
     // One 'CCHI' / 'CCHD' pair per assigned channel, colours first, ascending.
     void WriteColorChannels(const Handle<Archive>& archive) const;
     using ProcessorCall = void (ComponentProcessor::*)(const Handle<GameComponent>&, const Handle<GameObject>&);
@@ -334,6 +364,7 @@ private:
     std::array<Handle<GameObjectReference>, kChannelSlotCount> mChannels;  // null until first assigned
     bool mDebugToolsEnabled = false;
     std::vector<EmptyFolderData> mEmptyFolders;  // insertion order; LayerFolderData entries point into it
+    std::vector<QueuedLayerMove> mQueuedLayerMoves;  // in the order asked; empty outside frames
     std::vector<GameObjectRecord> mRecordBuffer;  // rebuilt by each record list call
     mutable GameObjectTransformCache mTransformCache;  // filled by the point query, which is const
     std::vector<Handle<Snapshot>> mSnapshots;  // in the editor's order

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/StringObject.h"
+#include "scene/LayerMoveBatch.h"
+#include "scene/ObjectFamily.h"
+#include "scene/SceneTestSupport.h"
+
+using namespace SceneTest;
+using KS::StringObject;
+
+namespace {
+
+struct ObjectSpec {
+    const char* name;
+    int32_t layer;
+    const char* path;
+    const char* parent;  // null for a root
+};
+struct FolderSpec {
+    const char* path;
+    int32_t layer;
+};
+// A spawn's placement: its instance folder next to a reference folder path
+// (null for none) or object (by name), then, with a strip root, the folder
+// taken out of that root's subtree.
+struct MoveSpec {
+    const char* folder;
+    const char* targetPath;
+    const char* targetObject;
+    bool below;
+    const char* stripRoot;
+};
+struct Case {
+    const char* name;
+    std::vector<ObjectSpec> objects;
+    std::vector<FolderSpec> folders;
+    std::vector<MoveSpec> moves;
+};
+
+// Every object's layer and path, and the empty folders in their order.
+using Layout = std::pair<std::map<std::string, std::pair<int32_t, std::string>>,
+                         std::vector<std::pair<std::string, int32_t>>>;
+
+class LayerMoveBatchTest : public ::testing::Test {
+protected:
+    struct Built {
+        Handle<Scene> scene;
+        std::map<std::string, Handle<GameObject>> byName;
+    };
+
+    Built Build(const Case& c) const
+    {
+        Built built{mRoot.Make<Scene>(), {}};
+        for (const ObjectSpec& spec : c.objects) {
+            Handle<GameObject> object = mRoot.Make<GameObject>();
+            object->GetName()->Set(spec.name);
+            object->SetLayer(spec.layer);
+            object->SetLayerPath(spec.path);
+            if (spec.parent != nullptr) {
+                object->SetParent(built.byName.at(spec.parent), -1);
+            }
+            built.scene->AddObject(object);
+            built.byName[spec.name] = object;
+        }
+        for (const FolderSpec& folder : c.folders) {
+            built.scene->AddEmptyFolderData(folder.path, folder.layer);
+        }
+        return built;
+    }
+
+    Handle<StringObject> Text(const char* text) const
+    {
+        return text != nullptr ? StringObject::CreateFromCString(text, mRoot.Pool()) : Handle<StringObject>();
+    }
+
+    uint64_t TargetID(const Built& built, const MoveSpec& move) const
+    {
+        return move.targetObject != nullptr ? built.byName.at(move.targetObject).GetUniqueID() : 0;
+    }
+
+    Handle<GameObject> StripRoot(const Built& built, const MoveSpec& move) const
+    {
+        return move.stripRoot != nullptr ? built.byName.at(move.stripRoot) : Handle<GameObject>();
+    }
+
+    static Layout LayoutOf(const Built& built)
+    {
+        Layout layout;
+        for (const auto& [name, object] : built.byName) {
+            layout.first[name] = {object->GetLayer(), object->GetLayerPath()->CString()};
+        }
+        for (int32_t i = 0; i < built.scene->GetEmptyFolderCount(); ++i) {
+            layout.second.emplace_back(built.scene->GetEmptyFolderPath(i), built.scene->GetEmptyFolderLayer(i));
+        }
+        return layout;
+    }
+
+    // Each move made at once with MoveLayer and the strip, as a spawn placed itself alone.
+    Layout OneAtATime(const Case& c) const
+    {
+        Built built = Build(c);
+        for (const MoveSpec& move : c.moves) {
+            built.scene->MoveLayer(Text(move.folder), 0, Text(move.targetPath), TargetID(built, move), move.below);
+            std::vector<Handle<GameObject>> subtree;
+            KS::CollectChildrenRecursive(StripRoot(built, move), subtree);
+            KS::LayerMoveBatch::StripFolder(subtree, move.folder);
+        }
+        return LayoutOf(built);
+    }
+
+    // All moves queued inside one frame, as the spawns of a frame place themselves.
+    Layout Queued(const Case& c) const
+    {
+        Built built = Build(c);
+        Handle<RecordingProcessor> host =
+            mRoot.AddRecorder(*built.scene, KS::ComponentProcessor::kPhaseLogic, 0, "Host", nullptr);
+        host->mStep = [&] {
+            for (const MoveSpec& move : c.moves) {
+                built.scene->QueueLayerMove(Text(move.folder), Text(move.targetPath), TargetID(built, move),
+                                            move.below, StripRoot(built, move));
+            }
+        };
+        built.scene->RunFrame();
+        host->mStep = nullptr;
+        return LayoutOf(built);
+    }
+
+    SceneTestRoot mRoot{KS::AppRoot::kModePlayer};
+};
+
+// Texts that live as long as the test program, for the specs' pointers.
+const char* Keep(std::string text)
+{
+    static std::deque<std::string> kept;
+    kept.push_back(std::move(text));
+    return kept.back().c_str();
+}
+
+// Three crates spawned above a small scene, each a root in its instance
+// folder with a lid under it, as the copies stand before they are placed.
+// The instance folders may share a name, as their random numbers may.
+std::vector<ObjectSpec> WithCrates(std::vector<ObjectSpec> scene, const char* lidPath = "",
+                                   const std::vector<std::string>& folders = {"inst 1", "inst 2", "inst 3"})
+{
+    int32_t layer = int32_t(scene.size()) + 10;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string& folder = folders[size_t(i - 1)];
+        const char* root = Keep("c" + std::to_string(i));
+        scene.push_back({root, layer + 1, Keep(folder), nullptr});
+        const std::string lid = lidPath[0] == '\0' ? folder : folder + "/" + lidPath;
+        scene.push_back({Keep("c" + std::to_string(i) + "lid"), layer, Keep(lid), root});
+        layer += 2;
+    }
+    return scene;
+}
+
+std::vector<MoveSpec> PlaceCrates(const char* targetPath, const char* targetObject, bool below, bool strip)
+{
+    return {{"inst 1", targetPath, targetObject, below, strip ? "c1" : nullptr},
+            {"inst 2", targetPath, targetObject, below, strip ? "c2" : nullptr},
+            {"inst 3", targetPath, targetObject, below, strip ? "c3" : nullptr}};
+}
+
+const std::vector<ObjectSpec> kSmallScene = {
+    {"Ground", 0, "", nullptr}, {"Tree", 1, "F", nullptr}, {"Rock", 2, "", nullptr},
+    {"Bush", 3, "F/G", nullptr}, {"Sky", 4, "", nullptr},
+};
+
+TEST_F(LayerMoveBatchTest, QueuedMovesMatchTheMovesMadeOneAtATime)
+{
+    const Case cases[] = {
+        {"top level in front", WithCrates(kSmallScene), {}, PlaceCrates("", nullptr, false, true)},
+        {"top level behind", WithCrates(kSmallScene), {}, PlaceCrates("", nullptr, true, true)},
+        {"in front of a folder", WithCrates(kSmallScene), {}, PlaceCrates("F", nullptr, false, true)},
+        {"behind a nested folder", WithCrates(kSmallScene), {}, PlaceCrates("F/G", nullptr, true, true)},
+        {"in front of an object in a folder", WithCrates(kSmallScene), {}, PlaceCrates(nullptr, "Bush", false, true)},
+        {"behind an object, kept in layer folders", WithCrates(kSmallScene), {},
+         PlaceCrates(nullptr, "Bush", true, false)},
+        {"into a folder, kept in layer folders", WithCrates(kSmallScene), {}, PlaceCrates("F/G", nullptr, false, false)},
+        {"lids in their own folder", WithCrates(kSmallScene, "Parts"), {}, PlaceCrates("", nullptr, false, true)},
+        {"lids in the reference folder", WithCrates(kSmallScene, "F"), {}, PlaceCrates("F", nullptr, false, true)},
+        {"no reference matches", WithCrates(kSmallScene), {}, PlaceCrates("Nowhere", nullptr, false, true)},
+        {"a null reference path", WithCrates(kSmallScene), {}, PlaceCrates(nullptr, nullptr, false, true)},
+        {"every object in a folder", WithCrates({{"A", 0, "F", nullptr}, {"B", 1, "F/G", nullptr}}), {},
+         PlaceCrates("", nullptr, false, true)},
+        {"empty folders among the targets", WithCrates(kSmallScene), {{"F/Empty", 5}, {"", 6}},
+         PlaceCrates("F", nullptr, false, true)},
+        {"mixed references",
+         WithCrates(kSmallScene),
+         {},
+         {{"inst 1", nullptr, "Rock", false, "c1"},
+          {"inst 2", "F", nullptr, true, "c2"},
+          {"inst 3", "", nullptr, false, "c3"}}},
+        {"a reference inside a crate not yet placed",
+         WithCrates(kSmallScene),
+         {},
+         {{"inst 1", "inst 3", nullptr, false, "c1"},
+          {"inst 2", nullptr, "c1", true, "c2"},
+          {"inst 3", "", nullptr, false, "c3"}}},
+        {"two crates sharing a folder name, in front",
+         WithCrates(kSmallScene, "", {"inst 7", "inst 7", "inst 3"}),
+         {},
+         {{"inst 7", "", nullptr, false, "c1"}, {"inst 7", "", nullptr, false, "c2"},
+          {"inst 3", "", nullptr, false, "c3"}}},
+        {"two crates sharing a folder name, behind",
+         WithCrates(kSmallScene, "", {"inst 7", "inst 3", "inst 7"}),
+         {},
+         {{"inst 7", "", nullptr, true, "c1"}, {"inst 3", "", nullptr, true, "c2"},
+          {"inst 7", "", nullptr, true, "c3"}}},
+        {"a crate placed twice",
+         WithCrates(kSmallScene),
+         {},
+         {{"inst 1", "", nullptr, false, "c1"}, {"inst 1", "", nullptr, false, "c1"},
+          {"inst 2", "F", nullptr, true, "c2"}, {"inst 3", "F", nullptr, true, "c3"}}},
+        {"a folder name with a slash keeps its parent",
+         WithCrates(kSmallScene, "Parts"),
+         {},
+         {{"inst 1", "", nullptr, false, nullptr},
+          {"inst 1/Parts", "F", nullptr, false, nullptr},
+          {"inst 2/Parts", "F", nullptr, false, nullptr},
+          {"inst 3/Parts", "F", nullptr, true, nullptr}}},
+        {"layers with gaps and repeats",
+         WithCrates({{"Ground", 0, "", nullptr}, {"Hill", 0, "", nullptr}, {"Cloud", 7, "", nullptr}}),
+         {},
+         PlaceCrates("", nullptr, false, true)},
+        {"an editor guide", WithCrates({{"Ground", 0, "", nullptr}, {"__Guide", 1, "", nullptr}}), {},
+         PlaceCrates("", nullptr, false, true)},
+    };
+    for (const Case& c : cases) {
+        const Layout expected = OneAtATime(c);
+        const Layout queued = Queued(c);
+        EXPECT_EQ(queued.first, expected.first) << c.name;
+        EXPECT_EQ(queued.second, expected.second) << c.name;
+    }
+}
+
+TEST_F(LayerMoveBatchTest, LayerReadsInTheSameFrameSeeTheQueuedMoves)
+{
+    const Case c{"", WithCrates(kSmallScene), {}, PlaceCrates("F", nullptr, false, true)};
+    const Layout expected = OneAtATime(c);
+    Built built = Build(c);
+    Handle<RecordingProcessor> host =
+        mRoot.AddRecorder(*built.scene, KS::ComponentProcessor::kPhaseLogic, 0, "Host", nullptr);
+    Layout seen;
+    host->mStep = [&] {
+        for (const MoveSpec& move : c.moves) {
+            built.scene->QueueLayerMove(Text(move.folder), Text(move.targetPath), 0, move.below,
+                                        StripRoot(built, move));
+        }
+        // The highest layer is asked first: a spawn asks it before copying.
+        EXPECT_EQ(built.scene->GetMaxLayer(), int32_t(c.objects.size()) - 1);
+        seen = LayoutOf(built);
+    };
+    built.scene->RunFrame();
+    EXPECT_EQ(seen.first, expected.first);
+}
+
+} // namespace
