@@ -2,6 +2,7 @@
 
 #include "actions/Action.h"
 #include "actions/AdjustWindowAction.h"
+#include "actions/AnimateAction.h"
 #include "actions/BlockClicksAction.h"
 #include "actions/CameraAction.h"
 #include "actions/CaseStatementAction.h"
@@ -48,6 +49,7 @@
 #include "actions/SyncAchievementsAction.h"
 #include "actions/TintAndOpacityAction.h"
 #include "actions/WaitAction.h"
+#include "actions/WaitForAnimation.h"
 #include "actions/WaitForClickAction.h"
 #include "actions/WaitForText.h"
 #include "actions/WaitForTrigger.h"
@@ -77,7 +79,7 @@ constexpr ActionCategory kPlatform = kActionCategoryPlatform;
 // class each row stands for in its comment.
 constexpr ActionCatalogueEntry kEntries[] = {
     {'ACAX', &ControllerAxisAction::Factory, "Controller Axis", "Controller Axis", kAlways, kInteraction},           // ControllerAxisAction
-    {'ANAC', nullptr, "Animate", "Animate", kChoice, kAnimation},                                                    // AnimateAction
+    {'ANAC', &AnimateAction::Factory, "Animate", "Animate", kChoice, kAnimation},                                   // AnimateAction
     {'ATAW', &AdjustWindowAction::Factory, "Adjust Window", "Adjust Window", kNever, kPlatform},                                          // AdjustWindowAction
     {'ATBC', &BlockClicksAction::Factory, "Block Clicks", "Block Clicks", kNever, kInteraction},                     // BlockClicksAction
     {'ATCC', &CountChildrenAction::Factory, "Count Children", "Count Children", kNever, kLogic},                     // CountChildrenAction
@@ -110,7 +112,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATSV', &SetVariableAction::Factory, "Set Variable", "Set Variable Action", kNever, kLogic},                    // SetVariableAction
     {'ATSW', &CaseStatementAction::Factory, "Case Statement", "Case Statement", kAlways, kLogic},                    // CaseStatementAction
     {'ATTR', &WaitForTrigger::Factory, "Wait for Trigger", "Wait for Trigger", kAlways, kControl},                   // WaitForTrigger
-    {'ATWA', nullptr, "Wait for Animation", "Wait for Animation", kAlways, kControl},                                // WaitForAnimation
+    {'ATWA', &WaitForAnimation::Factory, "Wait for Animation", "Wait for Animation", kAlways, kControl},                                // WaitForAnimation
     {'ATWC', &WaitForClickAction::Factory, "Wait for Click", "Wait for Click", kAlways, kInteraction},               // WaitForClickAction
     {'ATWT', &WaitAction::Factory, "Wait", "Wait", kAlways, kControl},                                               // WaitAction
     {'ATWV', &WaitForVariableAction::Factory, "Wait for Variable", "Wait for Variable Change", kAlways, kControl},   // WaitForVariableAction
