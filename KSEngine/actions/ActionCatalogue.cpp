@@ -29,6 +29,7 @@
 #include "actions/RepeatForEachAction.h"
 #include "actions/SaveGameAction.h"
 #include "actions/ScreenShakeAction.h"
+#include "actions/SelectSnapshotAction.h"
 #include "actions/SendTriggerAction.h"
 #include "actions/SetAnimationFrameAction.h"
 #include "actions/SetClockAction.h"
@@ -131,7 +132,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'SACH', &SyncAchievementsAction::Factory, "Sync Achievements", "Sync Achievements", kNever, kPlatform},         // SyncAchievementsAction
     {'SAVE', &SaveGameAction::Factory, "Save Game", "Save / Restore Game", kChoice, kPlatform},                                       // SaveGameAction
     {'SDTG', &SendTriggerAction::Factory, "Send Trigger", "Send Trigger", kChoice, kControl},                        // SendTriggerAction
-    {'SLSP', nullptr, "Select Snapshot", "Select Snapshot Action", kChoice, kVisual},                                // SelectSnapshotAction
+    {'SLSP', &SelectSnapshotAction::Factory, "Select Snapshot", "Select Snapshot Action", kChoice, kVisual},                                // SelectSnapshotAction
     {'STAF', &SetAnimationFrameAction::Factory, "Control Animation", "Control Animation Action", kNever, kAnimation}, // SetAnimationFrameAction
     {'STCO', &SetCurrentObjectAction::Factory, "Assign Object", "Assign Object", kNever, kControl},                  // SetCurrentObjectAction
     {'STEN', &SetEnabledAction::Factory, "Enable / Disable", "Enable / Disable Action", kNever, kControl},                              // SetEnabledAction
