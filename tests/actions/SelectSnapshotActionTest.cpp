@@ -233,3 +233,56 @@ TEST_F(SelectSnapshotActionTest, TheStoredRecord)
 }
 
 } // namespace
+
+namespace {
+
+// A transition started again before it ended takes over the mouse claim
+// instead of adding a second one that nothing would release, and its
+// finishing step clears the earlier run's tweens. A paused move
+// tween on an enabled object holds the end; on a disabled one it does not.
+TEST_F(SelectSnapshotActionTest, RunAgainAndHeldEnds)
+{
+    // Run twice by hand, as a sequence reset inside its own run would.
+    Handle<KS::ActionSequence> sequence = NewSequence();
+    Handle<Action> action = Select(sequence, 1.0, Action::kMove);
+    action->Run();
+    mScene.Frame();
+    action->Update();
+    const size_t firstRun = TweenCount(mDoor);
+    action->Run();
+    EXPECT_EQ(TweenCount(mDoor), firstRun) << "the first run's tweens drive every channel";
+    for (int frame = 0; frame < 12 && !action->Complete(); ++frame) {
+        mScene.Frame();
+        action->Update();
+    }
+    EXPECT_TRUE(action->Complete());
+    EXPECT_FALSE(MouseHeld(action)) << "no claim outlives the transitions";
+    EXPECT_EQ(TweenCount(mDoor), 0u);
+    ExpectDoorAsRecorded();
+
+    struct Case {
+        const char* name;
+        bool disableDoor;
+        bool ends;
+    };
+    for (const Case& c : {Case{"enabled", false, false}, Case{"disabled", true, true}}) {
+        SCOPED_TRACE(c.name);
+        mDoor->SetLocalPosition({100.0f, 100.0f});
+        Start(sequence);
+        std::vector<Handle<AnimationComponent>> tweens;
+        mDoor->GetComponents(tweens);
+        ASSERT_FALSE(tweens.empty());
+        tweens.front()->Pause();
+        mDoor->SetEnabledFlag(!c.disableDoor);
+        mScene.Frames(8);
+        EXPECT_EQ(sequence->IsIdle(), c.ends);
+        EXPECT_EQ(MouseHeld(action), !c.ends);
+        tweens.front()->Play();
+        mDoor->SetEnabledFlag(true);
+        mScene.Frames(8);
+        EXPECT_TRUE(sequence->IsIdle());
+        EXPECT_FALSE(MouseHeld(action));
+    }
+}
+
+} // namespace
