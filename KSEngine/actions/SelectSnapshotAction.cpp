@@ -87,12 +87,11 @@ void SelectSnapshotAction::Init()
 
 void SelectSnapshotAction::Shutdown()
 {
-    // A transition cut short does not keep scene objects from the mouse.
-    if (mActiveSnapshot.Valid()) {
-        const Handle<InputManager> input = RootServices(GetPool()).Get<InputManager>();
-        if (input.Valid()) {
-            input->RemoveExclusiveMouseReceiver(GetUniqueID());
-        }
+    // A transition cut short leaves neither its tweens nor its hold on the mouse.
+    const Handle<Scene> scene = CurrentScene();
+    if (mActiveSnapshot.Valid() && scene.Valid()) {
+        ReleaseMouse();
+        RemoveTweens(*scene);
     }
     mActiveSnapshot.Clear();
     mTweens.clear();
@@ -130,10 +129,9 @@ const StructDescription* SelectSnapshotAction::Describe() const
 
 void SelectSnapshotAction::Run()
 {
-    const Handle<InputManager> input = RootServices(GetPool()).Get<InputManager>();
-    if (mActiveSnapshot.Valid() && input.Valid()) {
+    if (mActiveSnapshot.Valid()) {
         // Run again before the last transition ended: that one's claim goes with it.
-        input->RemoveExclusiveMouseReceiver(GetUniqueID());
+        ReleaseMouse();
     }
     mActiveSnapshot.Clear();
     mChanged.clear();
@@ -155,6 +153,7 @@ void SelectSnapshotAction::Run()
     mFinishing = false;
     mActiveSnapshot = snapshot;
     snapshot->BuildDeltaList(scene, mChanged);
+    const Handle<InputManager> input = RootServices(GetPool()).Get<InputManager>();
     if (input.Valid()) {
         input->AddExclusiveMouseReceiver(GetUniqueID());
     }
@@ -328,7 +327,7 @@ bool SelectSnapshotAction::TweensHoldTheEnd(const Scene& scene) const
     return false;
 }
 
-void SelectSnapshotAction::Finish(Scene& scene)
+void SelectSnapshotAction::RemoveTweens(const Scene& scene)
 {
     for (const ObjectAnimPair& pair : mTweens) {
         const Handle<GameObject> object = scene.FindObjectByIdentifier(pair.objectIdentifier);
@@ -347,14 +346,24 @@ void SelectSnapshotAction::Finish(Scene& scene)
         }
     }
     mTweens.clear();
-    if (mMethod != kFade) {
-        mActiveSnapshot->Restore(Handle<Scene>(&scene));
-    }
-    mActiveSnapshot.Clear();
+}
+
+void SelectSnapshotAction::ReleaseMouse() const
+{
     const Handle<InputManager> input = RootServices(GetPool()).Get<InputManager>();
     if (input.Valid()) {
         input->RemoveExclusiveMouseReceiver(GetUniqueID());
     }
+}
+
+void SelectSnapshotAction::Finish(Scene& scene)
+{
+    RemoveTweens(scene);
+    if (mMethod != kFade) {
+        mActiveSnapshot->Restore(Handle<Scene>(&scene));
+    }
+    mActiveSnapshot.Clear();
+    ReleaseMouse();
 }
 
 int32_t SelectSnapshotAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool /*exportFlag*/) const

@@ -72,6 +72,9 @@ private:
     void PassHalfTime(Scene& scene);
     bool TweensHoldTheEnd(const Scene& scene) const;
     void Finish(Scene& scene);
+    // Takes the action's tweens off their objects; a faded object left disabled is shown fully.
+    void RemoveTweens(const Scene& scene);
+    void ReleaseMouse() const;
 
     uint64_t mSnapshotIdentifier = 0;
     int32_t mCurve = 0;

@@ -286,3 +286,25 @@ TEST_F(SelectSnapshotActionTest, RunAgainAndHeldEnds)
 }
 
 } // namespace
+
+namespace {
+
+// An action taken out of its sequence mid-transition takes its tweens and
+// its hold on the mouse with it.
+TEST_F(SelectSnapshotActionTest, RemovedMidTransition)
+{
+    Handle<KS::ActionSequence> sequence = NewSequence();
+    Handle<Action> action = Select(sequence, 1.0, Action::kMove);
+    Start(sequence);
+    mScene.Frame();
+    ASSERT_GT(TweenCount(mDoor), 0u);
+    const uint64_t id = action->GetUniqueID();
+    action.Clear();
+    sequence->RemoveAction(0);
+    EXPECT_FALSE(Root<KS::InputManager>().IsExclusiveReceiver(id));
+    EXPECT_EQ(TweenCount(mDoor), 0u);
+    mScene.Frames(2);
+    EXPECT_TRUE(sequence->IsIdle());
+}
+
+} // namespace
