@@ -2,6 +2,7 @@
 
 #include "actions/Action.h"
 #include "actions/AdjustWindowAction.h"
+#include "actions/AnimateAction.h"
 #include "actions/BlockClicksAction.h"
 #include "actions/CameraAction.h"
 #include "actions/CaseStatementAction.h"
@@ -33,6 +34,7 @@
 #include "actions/RepeatForEachAction.h"
 #include "actions/SaveGameAction.h"
 #include "actions/ScreenShakeAction.h"
+#include "actions/SelectSnapshotAction.h"
 #include "actions/SendTriggerAction.h"
 #include "actions/SetAnimationFrameAction.h"
 #include "actions/SetClockAction.h"
@@ -53,6 +55,7 @@
 #include "actions/SyncAchievementsAction.h"
 #include "actions/TintAndOpacityAction.h"
 #include "actions/WaitAction.h"
+#include "actions/WaitForAnimation.h"
 #include "actions/WaitForClickAction.h"
 #include "actions/WaitForText.h"
 #include "actions/WaitForTrigger.h"
@@ -82,7 +85,7 @@ constexpr ActionCategory kPlatform = kActionCategoryPlatform;
 // class each row stands for in its comment.
 constexpr ActionCatalogueEntry kEntries[] = {
     {'ACAX', &ControllerAxisAction::Factory, "Controller Axis", "Controller Axis", kAlways, kInteraction},           // ControllerAxisAction
-    {'ANAC', nullptr, "Animate", "Animate", kChoice, kAnimation},                                                    // AnimateAction
+    {'ANAC', &AnimateAction::Factory, "Animate", "Animate", kChoice, kAnimation},                                   // AnimateAction
     {'ATAW', &AdjustWindowAction::Factory, "Adjust Window", "Adjust Window", kNever, kPlatform},                                          // AdjustWindowAction
     {'ATBC', &BlockClicksAction::Factory, "Block Clicks", "Block Clicks", kNever, kInteraction},                     // BlockClicksAction
     {'ATCC', &CountChildrenAction::Factory, "Count Children", "Count Children", kNever, kLogic},                     // CountChildrenAction
@@ -115,7 +118,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'ATSV', &SetVariableAction::Factory, "Set Variable", "Set Variable Action", kNever, kLogic},                    // SetVariableAction
     {'ATSW', &CaseStatementAction::Factory, "Case Statement", "Case Statement", kAlways, kLogic},                    // CaseStatementAction
     {'ATTR', &WaitForTrigger::Factory, "Wait for Trigger", "Wait for Trigger", kAlways, kControl},                   // WaitForTrigger
-    {'ATWA', nullptr, "Wait for Animation", "Wait for Animation", kAlways, kControl},                                // WaitForAnimation
+    {'ATWA', &WaitForAnimation::Factory, "Wait for Animation", "Wait for Animation", kAlways, kControl},                                // WaitForAnimation
     {'ATWC', &WaitForClickAction::Factory, "Wait for Click", "Wait for Click", kAlways, kInteraction},               // WaitForClickAction
     {'ATWT', &WaitAction::Factory, "Wait", "Wait", kAlways, kControl},                                               // WaitAction
     {'ATWV', &WaitForVariableAction::Factory, "Wait for Variable", "Wait for Variable Change", kAlways, kControl},   // WaitForVariableAction
@@ -134,7 +137,7 @@ constexpr ActionCatalogueEntry kEntries[] = {
     {'SACH', &SyncAchievementsAction::Factory, "Sync Achievements", "Sync Achievements", kNever, kPlatform},         // SyncAchievementsAction
     {'SAVE', &SaveGameAction::Factory, "Save Game", "Save / Restore Game", kChoice, kPlatform},                                       // SaveGameAction
     {'SDTG', &SendTriggerAction::Factory, "Send Trigger", "Send Trigger", kChoice, kControl},                        // SendTriggerAction
-    {'SLSP', nullptr, "Select Snapshot", "Select Snapshot Action", kChoice, kVisual},                                // SelectSnapshotAction
+    {'SLSP', &SelectSnapshotAction::Factory, "Select Snapshot", "Select Snapshot Action", kChoice, kVisual},                                // SelectSnapshotAction
     {'STAF', &SetAnimationFrameAction::Factory, "Control Animation", "Control Animation Action", kNever, kAnimation}, // SetAnimationFrameAction
     {'STCO', &SetCurrentObjectAction::Factory, "Assign Object", "Assign Object", kNever, kControl},                  // SetCurrentObjectAction
     {'STEN', &SetEnabledAction::Factory, "Enable / Disable", "Enable / Disable Action", kNever, kControl},                              // SetEnabledAction

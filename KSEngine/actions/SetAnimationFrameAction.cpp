@@ -5,6 +5,7 @@
 #include "actions/ActionFields.h"
 #include "actions/DesignerNumber.h"
 #include "assets/FlipbookAsset.h"
+#include "components/AnimationComponent.h"
 #include "components/ComponentArchive.h"
 #include "components/FlipbookComponent.h"
 #include "components/FrameAnimationComponent.h"
@@ -82,6 +83,9 @@ void SetAnimationFrameAction::Run()
         case FrameAnimationComponent::kTypeIdentifier:
             Apply(static_cast<FrameAnimationComponent&>(*component));
             break;
+        case AnimationComponent::kTypeIdentifier:
+            Apply(static_cast<AnimationComponent&>(*component));
+            break;
         case FlipbookComponent::kTypeIdentifier:
             Apply(static_cast<FlipbookComponent&>(*component), clockTime);
             break;
@@ -123,6 +127,35 @@ void SetAnimationFrameAction::Apply(FrameAnimationComponent& animation) const
             animation.Play();
         } else if (mClip != animation.GetCurrentSequence()) {
             animation.Play(mClip);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SetAnimationFrameAction::Apply(AnimationComponent& tween) const
+{
+    switch (mCommand) {
+    case kPause:
+        tween.Pause();
+        break;
+    case kPlay:
+        tween.Play();
+        break;
+    case kRewind:
+        tween.Rewind();
+        break;
+    case kStop:
+        tween.Stop();
+        break;
+    case kSetTime:
+        tween.SetTime(float(mTime.Get(GetPool())));
+        break;
+    case kPlayIfNotPlaying:
+        // A paused tween counts as playing.
+        if (!tween.Playing()) {
+            tween.Play();
         }
         break;
     default:

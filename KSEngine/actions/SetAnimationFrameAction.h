@@ -9,14 +9,16 @@
 
 namespace KS {
 
+class AnimationComponent;
 class FlipbookComponent;
 class FrameAnimationComponent;
 class GameObjectReference;
 class ParticleComponent;
 
 // Plays, pauses, stops or rewinds everything that animates an object (sprite
-// animations, flipbooks, particle emitters), in component order; jumps a
-// sprite animation to a frame or a time, or queues its next clip.
+// animations, tweens, flipbooks, particle emitters), in component order;
+// jumps a sprite animation or a tween to a time, a sprite animation to a
+// frame, or queues its next clip.
 class SetAnimationFrameAction : public TypedAction<SetAnimationFrameAction, 'STAF'> {
 public:
     enum Command : int32_t {
@@ -63,6 +65,7 @@ protected:
 
 private:
     void Apply(FrameAnimationComponent& animation) const;
+    void Apply(AnimationComponent& tween) const;
     void Apply(FlipbookComponent& flipbook, float clockTime) const;
     void Apply(ParticleComponent& emitter) const;
     int32_t FrameIndex() const;

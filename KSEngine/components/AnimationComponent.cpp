@@ -13,6 +13,14 @@
 
 namespace KS {
 
+const char* const AnimationComponent::sTargetNames[kTargetCount] = {
+    "X Position", "Y Position",       "Rotation",         "Scale X",        "Scale Y",       "Tint Color",
+    "Opacity",    "Local X Position", "Local Y Position", "Local Rotation", "Local Scale X", "Local Scale Y"};
+const char* const AnimationComponent::sCurveNames[TweenCurve::kCurveCount] = {
+    "Linear",  "Ease In",           "Ease Out",           "Ease In and Out",
+    "Clamped", "Ease In Overshoot", "East Out Overshoot", "Ease In and Out Overshoot"};
+const char* const AnimationComponent::sLoopNames[kLoopTypeCount] = {"Once", "Loop", "Ping Pong"};
+
 namespace {
 
 using F = ComponentArchiveFields;
@@ -54,12 +62,6 @@ constexpr int32_t kSettingTags[AnimationComponent::kSettingCount] = {'ANDR', 'AN
 constexpr uint32_t kVariableOnlyMode = 2;
 
 const char* const kModes[] = {"Object", "Variable"};
-const char* const kTargets[] = {"X Position",       "Y Position",       "Rotation",       "Scale X",
-                                "Scale Y",          "Tint Color",       "Opacity",        "Local X Position",
-                                "Local Y Position", "Local Rotation",   "Local Scale X",  "Local Scale Y"};
-const char* const kCurves[] = {"Linear",  "Ease In",           "Ease Out",           "Ease In and Out",
-                               "Clamped", "Ease In Overshoot", "East Out Overshoot", "Ease In and Out Overshoot"};
-const char* const kLoops[] = {"Once", "Loop", "Ping Pong"};
 constexpr int32_t kWhenOn[] = {1};
 constexpr int32_t kWhenOff[] = {0};
 
@@ -75,12 +77,13 @@ constexpr FieldInfo kFields[kCellCount] = {
     {.id = kHiddenColorTag, .label = nullptr, .type = FieldType::kBoolean},
     {.id = kModeTag, .label = "Mode", .type = FieldType::kStringList, .options = kModes, .optionCount = 2},
     Shown({.id = kTargetVariableTag, .label = "Target variable", .type = FieldType::kFloat}, kModeTag, kWhenOn),
-    Shown({.id = kTargetTag, .label = "Target", .type = FieldType::kStringList, .options = kTargets,
+    Shown({.id = kTargetTag, .label = "Target", .type = FieldType::kStringList, .options = AnimationComponent::sTargetNames,
            .optionCount = AnimationComponent::kTargetCount},
           kModeTag, kWhenOff),
-    {.id = kCurveTag, .label = "Type", .type = FieldType::kStringList, .options = kCurves,
+    {.id = kCurveTag, .label = "Type", .type = FieldType::kStringList, .options = AnimationComponent::sCurveNames,
      .optionCount = TweenCurve::kCurveCount},
-    {.id = kLoopTag, .label = "Loop Type", .type = FieldType::kStringList, .options = kLoops, .optionCount = 3},
+    {.id = kLoopTag, .label = "Loop Type", .type = FieldType::kStringList, .options = AnimationComponent::sLoopNames,
+     .optionCount = AnimationComponent::kLoopTypeCount},
     {.id = 'ANDR', .label = "Duration", .type = FieldType::kFloat},
     Shown({.id = 'ANSV', .label = "Start Value", .type = FieldType::kFloat}, kHiddenColorTag, kWhenOff),
     Shown({.id = 'ANEV', .label = "End Value", .type = FieldType::kFloat}, kHiddenColorTag, kWhenOff),

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "components/TweenCurve.h"
 #include "core/Color.h"
 #include "core/Object.h"
 #include "data/ValueReference.h"
@@ -31,7 +32,7 @@ public:
         kLocalScaleY = 11,
         kTargetCount
     };
-    enum LoopType : int32_t { kOnce = 0, kLoop = 1, kPingPong = 2 };
+    enum LoopType : int32_t { kOnce = 0, kLoop = 1, kPingPong = 2, kLoopTypeCount };
     enum Mode : uint8_t { kObjectMode = 0, kVariableMode = 1 };
     // The numbers, each a constant or a variable read whenever it is needed.
     enum Setting : int32_t {
@@ -42,6 +43,11 @@ public:
         kCycleOffset,  // fraction of a cycle already run at the start
         kSettingCount
     };
+
+    // The option texts of the target, curve and loop type.
+    static const char* const sTargetNames[kTargetCount];
+    static const char* const sCurveNames[TweenCurve::kCurveCount];
+    static const char* const sLoopNames[kLoopTypeCount];
 
     static Object* Factory(int32_t pool);
 

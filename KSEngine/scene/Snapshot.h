@@ -56,6 +56,8 @@ public:
     // Puts the recorded objects back; objects without a record keep their state.
     void Restore(const Handle<Scene>& scene);
     void RestoreObjects(const Handle<Scene>& scene);
+    // Puts one object into its record's state at once.
+    static void ApplyValues(const GameObjectSnapshot& record, GameObject& object);
     bool HaveObjectsChangedSinceSnapshot(const Handle<Scene>& scene) const;
     // False without records; missing objects count as unchanged.
     bool CheckForChanges(const Handle<Scene>& scene) const;
@@ -101,7 +103,6 @@ private:
     static Handle<GameObject> FindSavedObject(const Scene& scene, const GameObjectSnapshot& record);
     // The object's current world values; the reference is left as it is.
     static void CaptureValues(const GameObject& object, GameObjectSnapshot& record);
-    static void ApplyValues(const GameObjectSnapshot& record, GameObject& object);
     void AppendRecord(const GameObject& object);
     void ReadRecord(const Archive& archive, int32_t entry);
     void ReadLegacyRecord(const Archive& archive, int32_t entry);

@@ -114,7 +114,7 @@ TEST(ActionArchiveTest, ReadingTakesOnlyWhatTheEntryHolds)
         {"no payload: empty", {}, {{'SACH', marker}, {'ACID', {0}}}, {}, {}},
         {"a short count: empty", {1, 0}, {{'SACH', marker}}, {}, {}},
         {"an unbuilt type is skipped; flags go by position among the records made", {3, 0, 0, 0},
-         {{'ANAC', marker}, {'SACH', marker}, {'ZZZZ', marker}, {'ACID', {0}}, {'ACID', {1}}, {'ACID', {0}}},
+         {{'ATCO', marker}, {'SACH', marker}, {'ZZZZ', marker}, {'ACID', {0}}, {'ACID', {1}}, {'ACID', {0}}},
          {'SACH'}, {false}},
         {"a component under an action's place is no action", {2, 0, 0, 0},
          {{'TAGS', marker}, {'NTSA', marker}, {'ACID', {1}}, {'ACID', {0}}},

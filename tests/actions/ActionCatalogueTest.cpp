@@ -56,7 +56,7 @@ TEST(ActionCatalogueTest, CreatingEachTypeGivesAnActionDescribedAsItsRowOrNull)
         EXPECT_STREQ(info->description->name, entry.inspectorName);
         EXPECT_EQ(action->Describe(), info->description);
     }
-    EXPECT_EQ(built, 56);
+    EXPECT_EQ(built, 59);
 }
 
 TEST(ActionCatalogueTest, CategoriesHaveTheirPaletteNames)

@@ -4,6 +4,7 @@
 
 #include "actions/SetAnimationFrameAction.h"
 #include "actions/VisualActionTestSupport.h"
+#include "components/AnimationComponent.h"
 #include "components/ComponentArchive.h"
 #include "components/FlipbookComponent.h"
 #include "components/FlipbookTestSupport.h"
@@ -156,6 +157,49 @@ TEST_F(ControlAnimationActionTest, EachCommandReachesEveryAnimatingComponent)
         }
         EXPECT_EQ(mEmitter->GetPlayState(), step.emitterState);
     }
+}
+
+// A tween on the hero takes the commands beside its sprite animation; a
+// paused tween counts as playing.
+TEST_F(ControlAnimationActionTest, CommandsReachATween)
+{
+    Handle<KS::AnimationComponent> tween = mHero->AddComponent<KS::AnimationComponent>();
+    tween->SetTarget(KS::AnimationComponent::kLocalRotation);
+    tween->SetLoopType(KS::AnimationComponent::kLoop);
+    tween->SetSetting(KS::AnimationComponent::kDuration, ValueReference(4.0));
+    tween->Play();
+    struct Step {
+        const char* name;
+        int32_t command, clip;
+        double time;
+        int framesAfter;
+        float tweenTime;
+        bool paused;
+    };
+    const Step steps[] = {
+        {"runs", -1, -1, 0, 2, 0.5f, false},
+        {"pause keeps the time", Action::kPause, -1, 0, 2, 0.5f, true},
+        {"play if not playing leaves a paused tween", Action::kPlayIfNotPlaying, -1, 0, 1, 0.5f, true},
+        {"play resumes", Action::kPlay, -1, 0, 1, 0.75f, false},
+        {"set time", Action::kSetTime, -1, 2.5, 0, 2.5f, false},
+        {"set frame is not for tweens", Action::kSetFrame, -1, 0, 0, 2.5f, false},
+        {"rewind", Action::kRewind, -1, 0, 0, 0.0f, false},
+        {"stop", Action::kStop, -1, 0, 1, -1.0f, false},
+        {"rewind leaves a stopped tween stopped", Action::kRewind, -1, 0, 0, -1.0f, false},
+        {"play if not playing starts a stopped tween", Action::kPlayIfNotPlaying, -1, 0, 0, 0.0f, false},
+        {"stop again", Action::kStop, -1, 0, 0, -1.0f, false},
+        {"play with a clip the sprite lacks still plays the tween", Action::kPlay, 5, 0, 1, 0.25f, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.command >= 0) {
+            Run(step.command, step.clip, 0.0, step.time);
+        }
+        mScene.Frames(step.framesAfter);
+        EXPECT_FLOAT_EQ(tween->GetTime(), step.tweenTime);
+        EXPECT_EQ(tween->Paused(), step.paused);
+    }
+    EXPECT_EQ(mSprite->GetCurrentSequence(), 0) << "the clip the sprite lacks was ignored";
 }
 
 // A queued clip starts once the sprite animation is not playing; queueing no clip clears it.

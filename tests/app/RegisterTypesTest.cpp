@@ -64,7 +64,7 @@ const std::set<int32_t> kBuiltActions = {'ATWT', 'NTSA', 'SACH', 'DBBK',
                                          // triggers
                                          'SDTG', 'ATTR',
                                          // visual actions
-                                         'ATNT', 'ATRI', 'CSSA', 'FDSC', 'STAF',
+                                         'ATNT', 'ATRI', 'CSSA', 'FDSC', 'STAF', 'ANAC', 'ATWA', 'SLSP',
                                          // object and scene actions
                                          'ATOT', 'ATSP', 'ATSL', 'STEN', 'KILO', 'ATSS', 'ATCS', 'ATCM',
                                          // physics and sensing actions
