@@ -218,7 +218,6 @@ TEST(ActionSequenceTest, AnUnknownTypeAddsNothing)
     ActionScene scene;
     Handle<ActionSequence> sequence = scene.MakeSequence();
     EXPECT_FALSE(sequence->AddAction('ZZZZ').Valid());
-    EXPECT_FALSE(sequence->AddAction('ATCO').Valid());  // known, not built yet
     EXPECT_EQ(sequence->GetActionCount(), 0);
 }
 
