@@ -20,6 +20,14 @@ void ExternalDeploymentManager::Init()
         Handle<KestrineHubLoader>(ObjectTracker::GetInstance()->CreateObject<KestrineHubLoader>(GetPool()));
 }
 
+void ExternalDeploymentManager::Shutdown()
+{
+    if (mPublishingLoader.Valid()) {
+        mPublishingLoader->Shutdown();
+    }
+    Object::Shutdown();
+}
+
 ExternalDeploymentManager::ExportType ExternalDeploymentManager::GetExportType(uint64_t targetIdentifier) const
 {
     Handle<Project> project = RootServices::Of<Project>(GetPool());

@@ -18,6 +18,8 @@ public:
     enum ExportType : int32_t { kPlainPackage = 0, kPublishing = 1, kStandaloneBuild = 2 };
 
     void Init() override;
+    // The event manager holds the publishing loader too: it is let go here.
+    void Shutdown() override;
 
     ExportType GetExportType(uint64_t targetIdentifier) const;
     // A standalone build is written into the destination folder as "data.kpk",

@@ -2,25 +2,20 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <mutex>
 
-#include "core/JobManager.h"
-#include "core/ObjectTracker.h"
 #include "core/PosixFile.h"
 #include "core/RootServices.h"
-#include "core/StringObject.h"
 #include "editor/Editor.h"
 #include "input/Device.h"
 #include "online/AccountManager.h"
-#include "online/PublishingRequest.h"
+#include "online/NetworkManager.h"
+#include "online/OnlineServiceSettings.h"
 
 namespace KS {
 
 namespace {
-
-std::mutex sServiceAddressMutex;
-std::string sServiceAddress;  // guarded by sServiceAddressMutex
 
 const char* const kStatusTexts[] = {"",
                                     "",
@@ -81,18 +76,6 @@ bool ReadOffset(const std::string& body, uint64_t& offset)
 
 } // namespace
 
-void KestrineHubLoader::SetServiceAddress(const char* address)
-{
-    std::lock_guard<std::mutex> lock(sServiceAddressMutex);
-    sServiceAddress = address != nullptr ? address : "";
-}
-
-std::string KestrineHubLoader::GetServiceAddress()
-{
-    std::lock_guard<std::mutex> lock(sServiceAddressMutex);
-    return sServiceAddress;
-}
-
 std::string KestrineHubLoader::EncodeSegment(const std::string& text)
 {
     static const char kHex[] = "0123456789ABCDEF";
@@ -126,18 +109,46 @@ std::string KestrineHubLoader::ChunkRange(uint64_t offset, uint64_t totalSize)
 
 void KestrineHubLoader::Init()
 {
-    Object::Init();
+    NetworkReplyReceiver::Init();
     mState = kIdle;
     mFailure = kNoFailure;
-    mRequest = Handle<PublishingRequest>();
+    mRequest = -1;
     mAddress.clear();
     mPackagePath.clear();
     mVersion.clear();
     mPublicPage.clear();
     mTotalSize = mOffset = mChunkStart = mChunkLength = 0;
     mServing = true;
-    mAddressRequest = Handle<PublishingRequest>();
+    mAddressRequest = -1;
     mAddressResult = kNotChecked;
+    mForgotten.clear();
+}
+
+void KestrineHubLoader::ReceiveEvent(const Handle<Event>& event)
+{
+    const int32_t id = RequestIDOf(event);
+    if (id < 0) {
+        return;
+    }
+    if (id == mRequest) {
+        ReceiveRunReply(id);
+    } else if (id == mAddressRequest) {
+        ReceiveAddressReply(id);
+    } else if (const int32_t position = FindRequest(mForgotten, id); position >= 0) {
+        SettleRequest(mForgotten, position);
+    }
+}
+
+void KestrineHubLoader::Forget(int32_t& id)
+{
+    KeepRequest(mForgotten, id);
+    id = -1;
+}
+
+std::string KestrineHubLoader::BodyOf(const Reply& reply)
+{
+    return reply.data != nullptr ? std::string(reinterpret_cast<const char*>(reply.data), reply.size)
+                                 : std::string();
 }
 
 // Publishing run -----------------------------------------------------------------
@@ -145,16 +156,16 @@ void KestrineHubLoader::Init()
 void KestrineHubLoader::BeginExport(const char* address, const char* packagePath)
 {
     mFailure = kNoFailure;
-    mRequest = Handle<PublishingRequest>();
+    Forget(mRequest);
     mTotalSize = 0;
     mOffset = 0;
     mRepeats = 0;
     mServing = true;
     mAddress = address != nullptr ? address : "";
     mPackagePath = packagePath != nullptr ? packagePath : "";
-    mPublicPage = GetServiceAddress() + "/p/" + EncodeSegment(mAddress) + "/";
+    mPublicPage = OnlineServiceSettings::GetHubBaseAddress() + "/p/" + EncodeSegment(mAddress) + "/";
     mVersion.clear();
-    std::vector<std::string> headers;
+    std::vector<Handle<StringObject>> headers;
     if (!BuildAuthHeaders(headers)) {
         Fail(kNotSignedIn);
     } else if (mAddress.empty()) {
@@ -181,7 +192,7 @@ void KestrineHubLoader::ExportFinished()
     StartOffsetQuery();
 }
 
-bool KestrineHubLoader::BuildAuthHeaders(std::vector<std::string>& headers) const
+bool KestrineHubLoader::BuildAuthHeaders(std::vector<Handle<StringObject>>& headers) const
 {
     Handle<AccountManager> account = RootServices::Of<AccountManager>(GetPool());
     if (!account.Valid()) {
@@ -191,46 +202,52 @@ bool KestrineHubLoader::BuildAuthHeaders(std::vector<std::string>& headers) cons
     if (!info.mLoggedIn) {
         return false;
     }
-    headers.push_back("Authorization");
-    headers.push_back(std::string("Bearer ") + (info.mToken.Valid() ? info.mToken->CString() : ""));
-    headers.push_back("Content-Type");
-    headers.push_back("application/json");
+    const std::string bearer = std::string("Bearer ") + (info.mToken.Valid() ? info.mToken->CString() : "");
+    headers.push_back(StringObject::CreateFromCString("Authorization", GetPool()));
+    headers.push_back(StringObject::CreateFromStdString(bearer, GetPool()));
+    headers.push_back(StringObject::CreateFromCString("Content-Type", GetPool()));
+    headers.push_back(StringObject::CreateFromCString("application/json", GetPool()));
     return true;
 }
 
-Handle<PublishingRequest> KestrineHubLoader::StartRequest(int32_t method, const std::string& path, const char* body,
-                                                          const char* contentRange)
+KestrineHubLoader::Failure KestrineHubLoader::StartRequest(const std::string& path, const char* body,
+                                                           const char* contentRange, int32_t* id)
 {
-    std::vector<std::string> headers;
+    *id = -1;
+    std::vector<Handle<StringObject>> headers;
     if (!BuildAuthHeaders(headers)) {
-        return Handle<PublishingRequest>();
+        return kNotSignedIn;
     }
+    Handle<NetworkManager> network = GetNetworkManager();
+    if (!network.Valid()) {
+        return kUnreachable;
+    }
+    const std::string url = OnlineServiceSettings::GetHubBaseAddress() + path;
     if (contentRange != nullptr) {
-        headers.push_back("Content-Range");
-        headers.push_back(contentRange);
-    }
-    Handle<PublishingRequest> request(ObjectTracker::GetInstance()->CreateObject<PublishingRequest>(GetPool()));
-    request->Setup(PublishingRequest::Method(method), GetServiceAddress() + path, headers, body != nullptr ? body : "");
-    if (method == PublishingRequest::kPutFileRange) {
-        request->SetFileRange(mPackagePath, mChunkStart, mChunkLength);
-    }
-    Handle<JobManager> jobs = RootServices::Of<JobManager>(GetPool());
-    if (jobs.Valid()) {
-        jobs->AddJob(request);
+        headers.push_back(StringObject::CreateFromCString("Content-Range", GetPool()));
+        headers.push_back(StringObject::CreateFromCString(contentRange, GetPool()));
+        *id = network->UploadFileRange(url.c_str(), headers, mPackagePath.c_str(), mChunkStart, mChunkLength);
     } else {
-        request->ProcessSingleItem();  // no workers to hand it to: it ends here
+        Handle<StringObject> text =
+            body != nullptr ? StringObject::CreateFromCString(body, GetPool()) : Handle<StringObject>();
+        *id = network->MakeAsyncRequest(url.c_str(), headers, text);
     }
-    return request;
+    return *id >= 0 ? kNoFailure : kUnreachable;
+}
+
+void KestrineHubLoader::StartRunRequest(const std::string& path, const char* body, const char* contentRange)
+{
+    const Failure failure = StartRequest(path, body, contentRange, &mRequest);
+    if (failure != kNoFailure) {
+        Fail(failure);
+    }
 }
 
 void KestrineHubLoader::StartOffsetQuery()
 {
     mState = kAskingOffset;
     const std::string path = "/upload/" + EncodeSegment(mAddress) + "/offset?total=" + std::to_string(mTotalSize);
-    mRequest = StartRequest(PublishingRequest::kGet, path, nullptr, nullptr);
-    if (!mRequest.Valid()) {
-        Fail(kNotSignedIn);
-    }
+    StartRunRequest(path, nullptr, nullptr);
 }
 
 void KestrineHubLoader::StartNextChunk()
@@ -239,46 +256,35 @@ void KestrineHubLoader::StartNextChunk()
     mChunkLength = std::min(mTotalSize - mOffset, kChunkSize);
     mState = kUploading;
     const std::string range = ChunkRange(mChunkStart, mTotalSize);
-    mRequest = StartRequest(PublishingRequest::kPutFileRange, "/upload/" + EncodeSegment(mAddress), nullptr,
-                            range.c_str());
-    if (!mRequest.Valid()) {
-        Fail(kNotSignedIn);
-    }
+    StartRunRequest("/upload/" + EncodeSegment(mAddress), nullptr, range.c_str());
 }
 
 void KestrineHubLoader::StartExtract()
 {
     mState = kAskingVersion;
-    mRequest = StartRequest(PublishingRequest::kPost, "/packages/" + EncodeSegment(mAddress) + "/versions", "{}",
-                            nullptr);
-    if (!mRequest.Valid()) {
-        Fail(kNotSignedIn);
-    }
+    StartRunRequest("/packages/" + EncodeSegment(mAddress) + "/versions", "{}", nullptr);
 }
 
 void KestrineHubLoader::StartPublish()
 {
     mState = kGoingLive;
-    mRequest = StartRequest(PublishingRequest::kPost,
-                            "/publish/" + EncodeSegment(mAddress) + "/" + EncodeSegment(mVersion), "{}", nullptr);
-    if (!mRequest.Valid()) {
-        Fail(kNotSignedIn);
-    }
+    StartRunRequest("/publish/" + EncodeSegment(mAddress) + "/" + EncodeSegment(mVersion), "{}", nullptr);
 }
 
 void KestrineHubLoader::Update()
 {
-    UpdateAddressCheck();
-    if (mState < kAskingOffset || mState > kGoingLive) {
-        return;
+    // Replies arrive as completion events during the frame.
+    if (mState >= kAskingOffset && mState <= kGoingLive) {
+        ReportProgress();
     }
-    ReportProgress();
-    if (!mRequest.Valid() || !mRequest->Complete()) {
-        return;
-    }
-    Handle<PublishingRequest> done = mRequest;
-    mRequest = Handle<PublishingRequest>();
-    HandleReply(done->GetStatusCode(), done->GetBody());
+}
+
+void KestrineHubLoader::ReceiveRunReply(int32_t id)
+{
+    const Reply reply = ReadReply(id);
+    mRequest = -1;
+    HandleReply(reply.status, BodyOf(reply));
+    ClearRequest(id);
 }
 
 void KestrineHubLoader::HandleReply(int64_t status, const std::string& body)
@@ -377,7 +383,7 @@ void KestrineHubLoader::Finish()
 {
     HideProgressBar();
     mState = kDone;
-    mRequest = Handle<PublishingRequest>();
+    mRequest = -1;
     if (mServing) {
         if (Handle<Device> device = RootServices::Of<Device>(GetPool()); device.Valid()) {
             device->OpenURL(mPublicPage.c_str());
@@ -392,7 +398,7 @@ void KestrineHubLoader::Fail(Failure failure)
     }
     mState = kFailed;
     mFailure = failure;
-    mRequest = Handle<PublishingRequest>();
+    Forget(mRequest);
 }
 
 void KestrineHubLoader::Cancel()
@@ -402,7 +408,7 @@ void KestrineHubLoader::Cancel()
     }
     // A request still running finishes on its worker; its reply is never read.
     mState = kIdle;
-    mRequest = Handle<PublishingRequest>();
+    Forget(mRequest);
 }
 
 void KestrineHubLoader::Acknowledge()
@@ -434,8 +440,10 @@ const char* KestrineHubLoader::GetStatusText() const
 float KestrineHubLoader::GetProgress() const
 {
     if (mState == kUploading && mTotalSize > 0) {
-        const uint64_t sent =
-            mRequest.Valid() ? uint64_t(mRequest->GetUploadProgress() * float(mChunkLength)) : uint64_t(0);
+        Handle<NetworkManager> network = GetNetworkManager();
+        const uint64_t sent = mRequest >= 0 && network.Valid()
+                                  ? uint64_t(network->GetUploadProgress(mRequest) * float(mChunkLength))
+                                  : uint64_t(0);
         return float(mOffset + sent) / float(mTotalSize);
     }
     return mState == kAskingVersion || mState == kGoingLive ? 1.0f : 0.0f;
@@ -458,26 +466,24 @@ const char* KestrineHubLoader::GetOutcomeText() const
 
 void KestrineHubLoader::CheckAddress(const char* address)
 {
-    mAddressRequest = Handle<PublishingRequest>();  // an earlier check is forgotten
+    Forget(mAddressRequest);  // an earlier check is forgotten
     mAddressResult = kNotChecked;
     if (address == nullptr || address[0] == '\0') {
         return;
     }
-    mAddressRequest =
-        StartRequest(PublishingRequest::kGet, "/packages/" + EncodeSegment(address) + "/available", nullptr, nullptr);
-    mAddressResult = mAddressRequest.Valid() ? kChecking : kNotChecked;
+    const Failure failure =
+        StartRequest("/packages/" + EncodeSegment(address) + "/available", nullptr, nullptr, &mAddressRequest);
+    mAddressResult = failure == kNoFailure ? kChecking : failure == kNotSignedIn ? kNotChecked : kCheckFailed;
 }
 
-void KestrineHubLoader::UpdateAddressCheck()
+void KestrineHubLoader::ReceiveAddressReply(int32_t id)
 {
-    if (!mAddressRequest.Valid() || !mAddressRequest->Complete()) {
-        return;
-    }
-    Handle<PublishingRequest> done = mAddressRequest;
-    mAddressRequest = Handle<PublishingRequest>();
+    const Reply reply = ReadReply(id);
+    const std::string body = BodyOf(reply);
+    mAddressRequest = -1;
     rapidjson::Document document;
-    if (done->GetStatusCode() == 0 || done->GetBody().empty() || !ParseObject(done->GetBody(), document) ||
-        !document.HasMember("available") || !document["available"].IsBool()) {
+    if (reply.status == 0 || body.empty() || !ParseObject(body, document) || !document.HasMember("available") ||
+        !document["available"].IsBool()) {
         mAddressResult = kCheckFailed;
     } else if (document["available"].GetBool()) {
         mAddressResult = kAvailable;
@@ -486,6 +492,7 @@ void KestrineHubLoader::UpdateAddressCheck()
                               std::string(document["reason"].GetString()) == "name reserved";
         mAddressResult = reserved ? kReserved : kTaken;
     }
+    ClearRequest(id);
 }
 
 const char* KestrineHubLoader::GetAddressText() const

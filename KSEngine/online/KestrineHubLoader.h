@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "core/Handle.h"
-#include "core/Object.h"
+#include "core/StringObject.h"
+#include "online/NetworkReplyReceiver.h"
 
 namespace KS {
-
-class PublishingRequest;
 
 // Publishes an exported package to KestrineHub under the game's address: asks
 // how much of it the service holds, uploads the rest in chunks of at most 64
 // MiB, has it made a version and puts that version live. Also checks whether
-// an address is free. Main thread; the transfers run on job workers.
-class KestrineHubLoader : public Object {
+// an address is free. Requests go through the root's network manager and
+// their ends arrive as its completion events. Main thread only.
+class KestrineHubLoader : public NetworkReplyReceiver {
 public:
     enum State : int32_t {
         kIdle = 0,
@@ -51,15 +51,13 @@ public:
     // Chunk replies that ask for the offset again, or do not move it on, before the run gives up.
     static constexpr int32_t kMaxRepeats = 8;
 
-    // The service's scheme and host, shared with the account sign-in; "" until set.
-    static void SetServiceAddress(const char* address);
-    static std::string GetServiceAddress();
     // The text as one path segment: every byte but letters, digits and "-._~" as %XX.
     static std::string EncodeSegment(const std::string& text);
     // The "Content-Range" value of the chunk that starts at offset.
     static std::string ChunkRange(uint64_t offset, uint64_t totalSize);
 
     void Init() override;
+    void ReceiveEvent(const Handle<Event>& event) override;
 
     void BeginExport(const char* address, const char* packagePath);
     void ExportFinished();
@@ -80,10 +78,17 @@ public:
     int32_t GetAddressResult() const { return mAddressResult; }
 
 private:
-    bool BuildAuthHeaders(std::vector<std::string>& headers) const;
-    // Starts a request on a job worker; null when no account is signed in (the run then failed).
-    Handle<PublishingRequest> StartRequest(int32_t method, const std::string& path, const char* body,
-                                           const char* contentRange);
+    bool BuildAuthHeaders(std::vector<Handle<StringObject>>& headers) const;
+    // Sends a GET (no body), a POST of body, or with a range the chunk from the
+    // package file; *id is its request. Gives why nothing was sent otherwise.
+    Failure StartRequest(const std::string& path, const char* body, const char* contentRange, int32_t* id);
+    // Starts the run's next request; the run fails when it cannot be sent.
+    void StartRunRequest(const std::string& path, const char* body, const char* contentRange);
+    // Drops the id's reply unread; its request is freed when it ends.
+    void Forget(int32_t& id);
+    void ReceiveRunReply(int32_t id);
+    void ReceiveAddressReply(int32_t id);
+    static std::string BodyOf(const Reply& reply);
     void StartOffsetQuery();
     void StartNextChunk();
     void StartExtract();
@@ -94,12 +99,11 @@ private:
     void Finish();
     void Fail(Failure failure);
     void ReportProgress() const;
-    void UpdateAddressCheck();
     void HideProgressBar() const;
 
     int32_t mState = kIdle;
     Failure mFailure = kNoFailure;
-    Handle<PublishingRequest> mRequest;  // the publishing request outstanding; null for none
+    int32_t mRequest = -1;  // the publishing request outstanding; -1 for none
     std::string mAddress;
     std::string mPackagePath;
     std::string mVersion;
@@ -110,7 +114,8 @@ private:
     uint64_t mChunkLength = 0;
     int32_t mRepeats = 0;       // chunk replies in a row that did not move the offset on
     bool mServing = true;
-    Handle<PublishingRequest> mAddressRequest;
+    int32_t mAddressRequest = -1;
+    std::vector<int32_t> mForgotten;  // requests whose replies are dropped unread
     int32_t mAddressResult = kNotChecked;
 };
 

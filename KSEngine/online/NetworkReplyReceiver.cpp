@@ -67,6 +67,11 @@ void NetworkReplyReceiver::SettleRequest(std::vector<int32_t>& ids, int32_t posi
 {
     int32_t id = ids[size_t(position)];
     ids.erase(ids.begin() + position);
+    ClearRequest(id);
+}
+
+void NetworkReplyReceiver::ClearRequest(int32_t id) const
+{
     Handle<NetworkManager> network = GetNetworkManager();
     if (network.Valid()) {
         network->ClearRequest(id);

@@ -37,6 +37,8 @@ protected:
     static int32_t RequestIDOf(const Handle<Event>& event);
     // The id's position in ids, -1 when absent.
     static int32_t FindRequest(const std::vector<int32_t>& ids, int32_t id);
+    // Frees a completed request.
+    void ClearRequest(int32_t id) const;
     // Drops the entry at position and frees its request.
     void SettleRequest(std::vector<int32_t>& ids, int32_t position) const;
     // Keeps a started request's id; -1 (nothing started) is not kept.

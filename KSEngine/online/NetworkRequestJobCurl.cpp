@@ -124,6 +124,8 @@ bool NetworkRequestJobCurl::ConfigureTransfer(void* handle, Request& request)
               SetOption(easy, CURLOPT_HEADERFUNCTION, &NetworkRequestJobCurl::HeaderCallback) &&
               SetOption(easy, CURLOPT_HEADERDATA, static_cast<void*>(&request)) &&
               SetOption(easy, CURLOPT_PROTOCOLS_STR, protocols) &&
+              // Headers carry access tokens: a redirect must not take them to another address.
+              SetOption(easy, CURLOPT_FOLLOWLOCATION, 0L) &&
               SetOption(easy, CURLOPT_NOSIGNAL, 1L) &&
               SetOption(easy, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeoutMs)) &&
               SetOption(easy, CURLOPT_LOW_SPEED_LIMIT, 1L) &&

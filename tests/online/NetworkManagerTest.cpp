@@ -74,6 +74,10 @@ protected:
         mServer.Route("PUT", "/upload", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("stored", "text/plain");
         });
+        mServer.Route("GET", "/moved", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 302;
+            response.set_header("Location", "/echo");
+        });
         ASSERT_TRUE(mServer.Start());
     }
 
@@ -188,6 +192,19 @@ TEST_F(NetworkManagerTest, ReplyWithoutBodyGivesNullAndZero)
     EXPECT_EQ(mRoot.Network().GetRequestStatusCode(id), 204);
     EXPECT_EQ(mRoot.Network().GetRequestData(id), nullptr);
     EXPECT_EQ(mRoot.Network().GetRequestDataSize(id), 0u);
+}
+
+TEST_F(NetworkManagerTest, ARedirectIsReportedNotFollowed)
+{
+    KS::NetworkManager& network = mRoot.Network();
+    size_t before = mServer.RequestCount();
+    int32_t id = network.MakeAsyncRequest(Url("/moved").c_str(), MakeHeaders({"Authorization", "Bearer secret"}),
+                                          KS::Handle<KS::StringObject>());
+    ASSERT_TRUE(WaitFor(id));
+    EXPECT_EQ(network.GetRequestStatusCode(id), 302);
+    EXPECT_NE(BodyOf(network, id), "got GET");
+    EXPECT_EQ(mServer.RequestCount(), before + 1) << "the token went to one address only";
+    network.ClearRequest(id);
 }
 
 TEST_F(NetworkManagerTest, UploadSendsExactlyTheFileRange)

@@ -8,13 +8,15 @@
 
 #include "ExportFixture.h"
 #include "FakeHubService.h"
+#include "OnlineTestRoot.h"
 #include "api/HostInterface.h"
 #include "core/StringObject.h"
 #include "editor/ProgressBarRelay.h"
 #include "online/AccountManager.h"
 #include "online/ExternalDeploymentManager.h"
 #include "online/KestrineHubLoader.h"
-#include "online/PublishingRequest.h"
+#include "online/NetworkManager.h"
+#include "online/OnlineServiceSettings.h"
 #include "project/Project.h"
 
 namespace {
@@ -31,7 +33,8 @@ protected:
     {
         ExportFixture::SetUp();
         ASSERT_TRUE(mService.Running());
-        KestrineHubLoader::SetServiceAddress(mService.Address().c_str());
+        KS::OnlineServiceSettings::SetHubBaseAddress(mService.Address().c_str());
+        mRoot->Get<KS::NetworkManager>()->SetLimits(OnlineTestRoot::TestLimits());
         sOpened = &mOpened;
         SetOpenURLCallback([](const char* address) { sOpened->push_back(address); });
         SignIn(true);
@@ -42,7 +45,7 @@ protected:
     {
         SetOpenURLCallback(nullptr);
         sOpened = nullptr;
-        KestrineHubLoader::SetServiceAddress("");
+        KS::OnlineServiceSettings::Reset();
         ExportFixture::TearDown();
     }
     void SignIn(bool signedIn)
@@ -209,6 +212,7 @@ TEST_F(PublishingTest, AddressChecksTellWhetherAnAddressIsFree)
         while (Loader()->GetAddressResult() == KestrineHubLoader::kChecking &&
                std::chrono::steady_clock::now() < deadline) {
             Deployment()->Update();
+            RunFrames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(Loader()->GetAddressResult(), c.result) << c.reply.body;
@@ -241,14 +245,16 @@ TEST(PublishingAddresses, ChunksAndSegmentsAreWrittenAsTheServiceReadsThem)
     for (const Case& c : cases) {
         EXPECT_EQ(KestrineHubLoader::EncodeSegment(c.text), c.encoded) << c.text;
     }
-    // Only https leaves the machine; plain http only to a local service.
-    EXPECT_TRUE(KS::PublishingRequest::AddressAllowed("https://hub.example/upload/x"));
-    EXPECT_TRUE(KS::PublishingRequest::AddressAllowed("http://127.0.0.1:8080/upload/x"));
-    EXPECT_FALSE(KS::PublishingRequest::AddressAllowed("http://hub.example/upload/x"));
-    EXPECT_FALSE(KS::PublishingRequest::AddressAllowed("http://127.0.0.1.hub.example/x"));
-    EXPECT_FALSE(KS::PublishingRequest::AddressAllowed("http://127.0.0.1:80@hub.example/x")) << "a user name";
-    EXPECT_FALSE(KS::PublishingRequest::AddressAllowed("http://127.0.0.1:/x"));
-    EXPECT_FALSE(KS::PublishingRequest::AddressAllowed("file:///etc/passwd"));
+}
+
+TEST_F(PublishingTest, OutsideTestsOnlyHttpsIsSent)
+{
+    KS::NetworkRequestLimits limits = OnlineTestRoot::TestLimits();
+    limits.allowPlainHttp = false;
+    mRoot->Get<KS::NetworkManager>()->SetLimits(limits);
+    EXPECT_EQ(Publish(), KestrineHubLoader::kFailed);
+    EXPECT_STREQ(Deployment()->GetNoticeText(), "Could not reach KestrineHub. Check your internet connection.");
+    EXPECT_TRUE(mService.Requests().empty()) << "the plain http service heard nothing";
 }
 
 } // namespace
