@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "core/ObjectTracker.h"
 #include "core/RootProvider.h"
 #include "core/TimeManager.h"
 
@@ -62,12 +61,13 @@ int32_t RootServices::GetTransportMode() const
 int32_t RootServices::FrameNumberOf(int32_t pool)
 {
     // Objects stamp their changes with it many times a frame: the time
-    // manager found last serves until the roots change or it is destroyed.
+    // manager found last serves until the roots change or a time manager is
+    // destroyed, so the usual call reads two counters and no object table.
     struct Found {
         const RootProvider* provider = nullptr;
         int32_t pool = -1;
         uint64_t changes = 0;
-        uint64_t id = kNullObjectID;
+        uint64_t destructions = 0;
         const TimeManager* time = nullptr;
     };
     thread_local Found last;
@@ -76,11 +76,13 @@ int32_t RootServices::FrameNumberOf(int32_t pool)
         return 0;
     }
     const uint64_t changes = provider->GetChanges();
-    if (last.provider != provider || last.pool != pool || last.changes != changes) {
+    const uint64_t destructions = TimeManager::Destructions();
+    if (last.provider != provider || last.pool != pool || last.changes != changes ||
+        last.destructions != destructions) {
         Handle<TimeManager> time = Of<TimeManager>(pool);
-        last = {provider, pool, changes, time.GetUniqueID(), time.Valid() ? time.Get() : nullptr};
+        last = {provider, pool, changes, destructions, time.Valid() ? time.Get() : nullptr};
     }
-    return last.time != nullptr && ObjectTracker::GetInstance()->IsValid(last.id) ? last.time->GetFrameNumber() : 0;
+    return last.time != nullptr ? last.time->GetFrameNumber() : 0;
 }
 
 } // namespace KS

@@ -52,6 +52,9 @@ public:
 
     static uint64_t Nanoseconds();
     static int64_t SecondsSinceEpoch();
+    // Grows whenever a time manager is destroyed: one found while it stands
+    // still is alive, so callers keep a pointer without checking its id.
+    static uint64_t Destructions();
 
 private:
     static constexpr float kMaxRealDelta = 0.1f;  // a stall advances the game by this much at most
