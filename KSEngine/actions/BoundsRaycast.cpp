@@ -78,13 +78,11 @@ bool BoundsRaycast::Cast(int32_t pool, const Handle<GameObject>& from, const Vec
         if (object.Equal(from) || object->GetBounds().points.size() < 2) {
             continue;
         }
-        // The object's position decides the range, not its bounds; it is
-        // cheaper to find than the cached world bounds, so it goes first.
-        if ((object->GetPosition() - p0).LengthSquared() > range) {
-            continue;
-        }
+        // The object's position decides the range, not its bounds; the record
+        // holds it, checked against the object's world transform.
         const Record* record = cache.GetCachedTransform(object);
-        if (record == nullptr || box.Apart(*record) || !filter.Passes(*object)) {
+        if (record == nullptr || (record->position - p0).LengthSquared() > range || box.Apart(*record) ||
+            !filter.Passes(*object)) {
             continue;
         }
         Vector2 crossing;

@@ -498,6 +498,11 @@ void GameObject::SetScale(const Vector2& scale)
 void GameObject::SetBounds(const Region& bounds)
 {
     mBoundsChangeFrame = CurrentFrame();
+    if (mBounds == bounds) {
+        return;
+    }
+    static uint64_t sBoundsRevisions = 0;  // main thread only
+    mBoundsRevision = ++sBoundsRevisions;
     mBounds = bounds;
 }
 

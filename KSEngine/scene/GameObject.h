@@ -108,6 +108,12 @@ public:
     int32_t GetScaleChangeFrame() const { return mScaleChangeFrame; }
     int32_t GetLayerChangeFrame() const { return mLayerChangeFrame; }
     int32_t GetBoundsChangeFrame() const { return mBoundsChangeFrame; }
+    // Taken from one counter for all objects whenever SetBounds really changes
+    // the bounds, so two changes in one frame never share a stamp.
+    uint64_t GetBoundsRevision() const { return mBoundsRevision; }
+    // Where a transform cache last kept this object's record: a hint the cache checks.
+    uint32_t GetTransformCacheSlot() const { return mTransformCacheSlot; }
+    void SetTransformCacheSlot(uint32_t slot) { mTransformCacheSlot = slot; }
 
     // Components, in inspector order.
     // Inserts before position (0 to count) and registers with GetScene().
@@ -242,7 +248,7 @@ public:
     void SetPosition(const Vector2& position);
     void SetRotation(float degrees);
     void SetScale(const Vector2& scale);
-    // Stamps unconditionally.
+    // Stamps the change frame unconditionally, the revision only on a real change.
     void SetBounds(const Region& bounds);
 
     // Moves the content with the offset: the position stays, children follow.
@@ -317,6 +323,8 @@ private:
     int32_t mLayerChangeFrame = 0;
     int32_t mBoundsChangeFrame = 0;
     int32_t mChildIndex = 0;  // -1 after Init
+    uint32_t mTransformCacheSlot = 0;
+    uint64_t mBoundsRevision = 0;
     Region mBounds;
     Handle<StringObject> mName;
     Handle<StringObject> mLayerPath;  // '/'-separated layer folders

@@ -6,30 +6,48 @@
 
 namespace KS {
 
+GameObjectTransformCache::CachedTransformRecord& GameObjectTransformCache::FindRecord(GameObject& object, bool& added)
+{
+    const uint64_t owner = object.GetUniqueID();
+    const uint32_t hint = object.GetTransformCacheSlot();
+    if (hint < mRecords.size() && mRecords[hint].owner == owner) {
+        added = false;
+        return mRecords[hint];
+    }
+    const auto [entry, inserted] = mSlots.try_emplace(owner, uint32_t(mRecords.size()));
+    if (inserted) {
+        mRecords.emplace_back().owner = owner;
+    }
+    added = inserted;
+    object.SetTransformCacheSlot(entry->second);
+    return mRecords[entry->second];
+}
+
 const GameObjectTransformCache::CachedTransformRecord* GameObjectTransformCache::GetCachedTransform(
     const Handle<GameObject>& object)
 {
     if (!object.Valid()) {
         return nullptr;
     }
-    const GameObject::WorldTransform world = object->GetWorldTransform();
+    GameObject& target = *object.Get();
+    const GameObject::WorldTransform world = target.GetWorldTransform();
     const Vector2& position = world.position;
     const float rotation = world.rotation;
     const Vector2& scale = world.scale;
-    auto [entry, added] = mRecords.try_emplace(object->GetIdentifier());
-    CachedTransformRecord& record = entry->second;
+    bool added = false;
+    CachedTransformRecord& record = FindRecord(target, added);
     // A NaN never compares equal, so such a transform is simply made every time.
     if (!added && record.position == position && record.rotation == rotation && record.scale == scale &&
-        record.pivotOffset == object->GetPivotOffset() && record.localBounds == object->GetBounds()) {
+        record.pivotOffset == target.GetPivotOffset() && record.boundsRevision == target.GetBoundsRevision()) {
         return &record;
     }
     ++mBuildCount;
     record.position = position;
     record.rotation = rotation;
     record.scale = scale;
-    record.localBounds = object->GetBounds();
-    record.pivotOffset = object->GetPivotOffset();
-    record.bounds = object->LocalToWorldSpace(record.localBounds);
+    record.boundsRevision = target.GetBoundsRevision();
+    record.pivotOffset = target.GetPivotOffset();
+    record.bounds = target.LocalToWorldSpace(target.GetBounds());
     record.boxMin = record.bounds.points.empty() ? Vector2::ZERO : record.bounds.points.front();
     record.boxMax = record.boxMin;
     for (const Vector2& point : record.bounds.points) {

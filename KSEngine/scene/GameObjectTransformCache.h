@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 
 #include "core/Handle.h"
@@ -16,21 +17,24 @@ class GameObject;
 // scene; records stay until the scene goes. Main thread only.
 class GameObjectTransformCache {
 public:
-    struct CachedTransformRecord {
+    struct alignas(64) CachedTransformRecord {
+        // What a query reads of every record comes first, in one cache line.
+        uint64_t owner = 0;  // the object's unique id
+        // What the world bounds were made from: the world transform, and the
+        // object's bounds revision and pivot offset. The world values are
+        // compared exactly, rather than through a key summed from them or a
+        // change frame, because a bound variable moves an object without any
+        // stamp and two changes in one frame share a frame.
+        uint64_t boundsRevision = 0;
         Vector2 position;  // world
         float rotation = 0.0f;  // world, degrees
         Vector2 scale;  // world
-        Region bounds;  // world: the object's bounds through its world transform
-        // What the world bounds were made from besides the world transform, in
-        // the object's own space. Comparing these exactly, rather than a key
-        // summed from the world values or a change frame, means two different
-        // transforms or two bounds changes in one frame never share a record.
-        Region localBounds;
         Vector2 pivotOffset;
         // The box around the world bounds: most points of a pick miss it,
         // which four comparisons tell without the polygon test.
         Vector2 boxMin;
         Vector2 boxMax;
+        Region bounds;  // world: the object's bounds through its world transform
 
         // Whether the world bounds contain the world point.
         bool Contains(const Vector2& point) const;
@@ -45,7 +49,12 @@ public:
     uint64_t GetBuildCount() const { return mBuildCount; }
 
 private:
-    std::unordered_map<uint64_t, CachedTransformRecord> mRecords;  // by persistent identifier; nodes stay put
+    // The record at the object's slot hint when the hint is this cache's, else
+    // the one found by unique id, else a new one (added true).
+    CachedTransformRecord& FindRecord(GameObject& object, bool& added);
+
+    std::deque<CachedTransformRecord> mRecords;  // elements stay put as it grows
+    std::unordered_map<uint64_t, uint32_t> mSlots;  // by unique id, for hints another cache set
     uint64_t mBuildCount = 0;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/Region.h"
@@ -91,6 +92,79 @@ TEST_F(GameObjectTransformCacheTest, TwoObjectsSharingAnIdentifierEachGetTheirOw
     copy->SetBounds(kUnitSquare.ApplyScale({2.0f, 2.0f}));
     EXPECT_EQ(mCache.GetCachedTransform(mObject)->bounds, Fresh(mObject));
     EXPECT_EQ(mCache.GetCachedTransform(copy)->bounds, Fresh(copy));
+    EXPECT_EQ(mCache.GetCachedTransform(mObject)->bounds, Fresh(mObject));
+}
+
+TEST(GameObjectTransformCacheBindingTest, ChangesThatStampNothingStillGiveFreshBounds)
+{
+    SceneTestRoot root{KS::AppRoot::kModePlayer};
+    Handle<Scene> scene = root.MakeCurrentScene();
+    ASSERT_TRUE(scene.Valid());
+    Handle<GameObject> parent = root.AddObject(*scene);
+    Handle<GameObject> other = root.AddObject(*scene);
+    Handle<GameObject> object = root.AddObject(*scene);
+    other->SetLocalPosition({50.0f, 0.0f});
+    other->SetLocalScale({2.0f, 2.0f});
+    ASSERT_TRUE(scene->ChangeParent(object, parent, -1));
+    object->SetBounds(kUnitSquare);
+    // Transform values bound to variables move the objects without any change stamp.
+    const int32_t pool = root.Pool();
+    const uint64_t drift = object->GetVariables()->Create("Drift", 0.0);
+    object->GetTransformValue(KS::ObjectInfo::kX).UpdateIdentifierAndValue(drift, object->GetIdentifier(), 0.0, pool);
+    const uint64_t turn = parent->GetVariables()->Create("Turn", 0.0);
+    parent->GetTransformValue(KS::ObjectInfo::kRotation)
+        .UpdateIdentifierAndValue(turn, parent->GetIdentifier(), 0.0, pool);
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } steps[] = {
+        {"own bound variable", [&] { object->GetVariables()->UpdateValue(drift, 6.0); }},
+        {"parent's bound variable", [&] { parent->GetVariables()->UpdateValue(turn, 45.0); }},
+        {"re-parented under a scaled parent", [&] { ASSERT_TRUE(scene->ChangeParent(object, other, -1)); }},
+        {"new parent moved", [&] { other->SetLocalPosition({-20.0f, 5.0f}); }},
+        {"old parent's variable, no longer the parent", [&] { parent->GetVariables()->UpdateValue(turn, 10.0); }},
+        {"own bound variable again", [&] { object->GetVariables()->UpdateValue(drift, -3.0); }},
+    };
+    GameObjectTransformCache cache;
+    ASSERT_NE(cache.GetCachedTransform(object), nullptr);
+    for (const auto& step : steps) {
+        const Region before = cache.GetCachedTransform(object)->bounds;
+        step.apply();
+        const Region fresh = object->LocalToWorldSpace(object->GetBounds());
+        EXPECT_EQ(cache.GetCachedTransform(object)->bounds, fresh) << step.change;
+        EXPECT_EQ(before == fresh, std::string(step.change).rfind("old parent", 0) == 0) << step.change;
+    }
+}
+
+TEST_F(GameObjectTransformCacheTest, RecordsStayPutAndTwoCachesAskedInTurnEachKeepTheirOwn)
+{
+    mObject->SetBounds(kUnitSquare);
+    const GameObjectTransformCache::CachedTransformRecord* first = mCache.GetCachedTransform(mObject);
+    ASSERT_NE(first, nullptr);
+    GameObjectTransformCache other;
+    std::vector<Handle<GameObject>> more;
+    for (int32_t i = 0; i < 300; ++i) {
+        more.push_back(mRoot.AddObject(*mScene));
+        more.back()->SetLocalPosition({float(i), 0.0f});
+        more.back()->SetBounds(kUnitSquare);
+        ASSERT_NE(mCache.GetCachedTransform(more.back()), nullptr);
+        ASSERT_NE(other.GetCachedTransform(more.back()), nullptr);
+        ASSERT_NE(other.GetCachedTransform(mObject), nullptr);
+    }
+    // The first record was neither moved by the records added after it nor handed to another object.
+    EXPECT_EQ(mCache.GetCachedTransform(mObject), first);
+    EXPECT_EQ(first->bounds, Fresh(mObject));
+    const uint64_t builds = mCache.GetBuildCount();
+    const uint64_t otherBuilds = other.GetBuildCount();
+    for (const Handle<GameObject>& object : more) {
+        EXPECT_EQ(mCache.GetCachedTransform(object)->bounds, Fresh(object));
+        EXPECT_EQ(other.GetCachedTransform(object)->bounds, Fresh(object));
+    }
+    EXPECT_EQ(mCache.GetBuildCount(), builds) << "asking the other cache made no record stale";
+    EXPECT_EQ(other.GetBuildCount(), otherBuilds);
+    more.front()->SetBounds(kUnitSquare.ApplyScale({2.0f, 2.0f}));
+    EXPECT_EQ(mCache.GetCachedTransform(more.front())->bounds, Fresh(more.front()));
+    EXPECT_EQ(other.GetCachedTransform(more.front())->bounds, Fresh(more.front()));
     EXPECT_EQ(mCache.GetCachedTransform(mObject)->bounds, Fresh(mObject));
 }
 
