@@ -9,13 +9,15 @@
 // for its messages, the pool their assets are made in, and writing one file
 // into the project folder.
 class SampleFileWriter {
+public:
+    // Writes the bytes as the project-relative path, making its folder;
+    // false after an error line.
+    bool WriteFile(const std::string& path, const uint8_t* bytes, size_t size) const;
+
 protected:
     SampleFileWriter(const char* program, int32_t pool, std::filesystem::path projectFolder);
 
     int32_t Pool() const { return mPool; }
-    // Writes the bytes as the project-relative path, making its folder;
-    // false after an error line.
-    bool WriteFile(const std::string& path, const uint8_t* bytes, size_t size) const;
 
 private:
     const char* mProgram;

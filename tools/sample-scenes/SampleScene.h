@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "SampleImageWriter.h"
 #include "SampleSoundWriter.h"
@@ -25,6 +26,11 @@ public:
     }
     const SampleImageWriter& Images() const { return mImages; }
     const SampleSoundWriter& Sounds() const { return mSounds; }
+    // Any other file of the scene's, as the project-relative path; false after an error line.
+    bool WriteFile(const std::string& path, const uint8_t* bytes, size_t size) const
+    {
+        return mImages.WriteFile(path, bytes, size);
+    }
 
     // A named object at a stage position on a layer, in the scene.
     KS::Handle<KS::GameObject> AddObject(const char* name, const KS::Vector2& position, int32_t layer) const;

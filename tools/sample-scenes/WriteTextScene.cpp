@@ -28,7 +28,6 @@
 #include "assets/SoundAsset.h"
 #include "components/ClickableComponent.h"
 #include "components/TextComponent.h"
-#include "core/AtomicFile.h"
 #include "core/Region.h"
 #include "data/TextAsset.h"
 #include "data/ValueReference.h"
@@ -64,18 +63,6 @@ constexpr float kChoiceY[] = {520.0f, 450.0f};
 constexpr KS::Vector2 kBoxSize{800.0f, 200.0f};
 constexpr int32_t kPanelWidth = 54;
 constexpr int32_t kPanelHeight = 15;
-
-bool WriteFile(const std::filesystem::path& file, const uint8_t* bytes, size_t size)
-{
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (!KS::AtomicFile::Replace(file.c_str(), bytes, size)) {
-        std::fprintf(stderr, "write-text-scene: %s was not written\n", file.c_str());
-        return false;
-    }
-    std::printf("Wrote %s\n", file.c_str());
-    return true;
-}
 
 // 12 ms of a 1500 Hz tone fading out at 22050 Hz: a soft tick.
 KS::Handle<KS::SoundAsset> WriteKeySound(const SampleScene& scene)
@@ -137,12 +124,12 @@ Handle<KS::GameObject> AddChoice(const SampleScene& scene, int32_t index, const 
 }
 
 // The dialog flow, its choices, and the start of the dialog once the passage's pages are done.
-bool AddConversation(const SampleScene& scene, const std::filesystem::path& folder,
-                     const Handle<KS::GameObject>& passage, const Handle<KS::GameObject>& next,
-                     const Handle<KS::FontAsset>& font, const Handle<KS::ActionSequence>& start)
+bool AddConversation(const SampleScene& scene, const Handle<KS::GameObject>& passage,
+                     const Handle<KS::GameObject>& next, const Handle<KS::FontAsset>& font,
+                     const Handle<KS::ActionSequence>& start)
 {
-    if (!WriteFile(folder / kConversation, reinterpret_cast<const uint8_t*>(kConversationScript),
-                   std::strlen(kConversationScript))) {
+    if (!scene.WriteFile(kConversation, reinterpret_cast<const uint8_t*>(kConversationScript),
+                         std::strlen(kConversationScript))) {
         return false;
     }
     Handle<KS::GameObject> conversation = scene.AddObject("Conversation", {512.0f, 384.0f}, 0);
@@ -176,7 +163,7 @@ bool AddConversation(const SampleScene& scene, const std::filesystem::path& fold
     return AddControl(start, conversation, KS::DialogAction::kStartDialog, 0);
 }
 
-bool Write(const SampleScene& scene, const std::filesystem::path& folder)
+bool Write(const SampleScene& scene)
 {
     const Handle<KS::ImageAsset> panel = scene.Images().Write("TextPanel.png", kPanelWidth, kPanelHeight, PanelPixel);
     const Handle<KS::ImageAsset> arrow = scene.Images().Write("NextArrow.png", 8, 5, ArrowPixel);
@@ -209,7 +196,7 @@ bool Write(const SampleScene& scene, const std::filesystem::path& folder)
         return false;
     }
     pager->ManualSetup(object, next, true, true);
-    return AddConversation(scene, folder, object, next, font, start->GetSequence());
+    return AddConversation(scene, object, next, font, start->GetSequence());
 }
 
 } // namespace
@@ -224,5 +211,5 @@ int main(int argc, char** argv)
     }
     KS::RegisterTypes();
     const SampleScene scene("write-text-scene", arguments.Folder());
-    return Write(scene, arguments.Folder()) && scene.Save("Text.sne") ? 0 : 1;
+    return Write(scene) && scene.Save("Text.sne") ? 0 : 1;
 }
