@@ -86,38 +86,38 @@ constexpr TypeEntry kImportSettingsTypes[] = {
 
 // 'NVCH' has no name: files create it, but no menu offers it.
 constexpr TypeEntry kComponentTypes[] = {
-    {'FLIP', &FlipbookComponent::Factory, "Flipbook"}, // FlipbookComponent
-    {'NVSP', &NavigationSpaceComponent::Factory, "Navigation Space"}, // NavigationSpaceComponent
-    {'PART', &ParticleComponent::Factory, "Particle Emitter"}, // ParticleComponent
-    {'DRAG', &DraggableComponent::Factory, "Draggable"}, // DraggableComponent
-    {'NETC', &NetworkComponent::Factory, "Network"}, // NetworkComponent
-    {'NTSC', &NotesComponent::Factory, "Notes"},     // NotesComponent
-    {'TEXT', &TextComponent::Factory, "Text"},       // TextComponent
-    {'PSCN', &PhysicsConstraintComponent::Factory, "Physics Constraint"}, // PhysicsConstraintComponent
-    {'FRAN', &FrameAnimationComponent::Factory, "Sprite Animation"}, // FrameAnimationComponent
-    {'TIME', &TimeScaleComponent::Factory, "Time Scale"}, // TimeScaleComponent
-    {'PSHP', &PhysicsShapeComponent::Factory, "Physics Shape"}, // PhysicsShapeComponent
-    {'OUTL', &OutlineComponent::Factory, "Outline and Drop Shadow"}, // OutlineComponent
-    {'PTHC', &PathComponent::Factory, "Path"},       // PathComponent
-    {'BUTT', &ButtonComponent::Factory, "Button"},   // ButtonComponent
-    {'RDIM', &RenderImageComponent::Factory, "Image"}, // RenderImageComponent
-    {'ACTL', &ActionLibraryComponent::Factory, "Action Library"}, // ActionLibraryComponent
-    {'SNDC', &SoundComponent::Factory, "Sound"},  // SoundComponent
-    {'CLIK', &ClickableComponent::Factory, "Clickable"}, // ClickableComponent
-    {'CNIM', &CameraComponent::Factory, "Camera"},   // CameraComponent
-    {'TAGS', &TagComponent::Factory, "Tag"},         // TagComponent
-    {'FOPA', &FollowPathComponent::Factory, "Follow Path"}, // FollowPathComponent
-    {'DGFL', &DialogFlowComponent::Factory, "Dialog Flow"}, // DialogFlowComponent
-    {'REFT', &RenderEffectComponent::Factory, "Effect Layer"}, // RenderEffectComponent
-    {'RBND', &RenderBoundsComponent::Factory, "Render Bounds"}, // RenderBoundsComponent
-    {'EVNT', &EventComponent::Factory, "Event"},     // EventComponent
-    {'CSHK', &ScreenShakeComponent::Factory, "Screen Shake"}, // ScreenShakeComponent
-    {'PHYS', &PhysicsComponent::Factory, "Physics"}, // PhysicsComponent
-    {'FOCS', &FocusableComponent::Factory, "Focusable"}, // FocusableComponent
-    {'CLPV', &ClipViewComponent::Factory, "Clipped View"}, // ClipViewComponent
-    {'HTRG', &HitRegionComponent::Factory, "Hit Region"}, // HitRegionComponent
-    {'NVCH', &NavigationComponent::Factory, nullptr}, // NavigationComponent
-    {'ANIM', &AnimationComponent::Factory, "Animation"}, // AnimationComponent
+    {'FLIP', &FlipbookComponent::Factory, "Flipbook"},                     // FlipbookComponent
+    {'NVSP', &NavigationSpaceComponent::Factory, "Navigation Space"},      // NavigationSpaceComponent
+    {'PART', &ParticleComponent::Factory, "Particle Emitter"},             // ParticleComponent
+    {'DRAG', &DraggableComponent::Factory, "Draggable"},                   // DraggableComponent
+    {'NETC', &NetworkComponent::Factory, "Network"},                       // NetworkComponent
+    {'NTSC', &NotesComponent::Factory, "Notes"},                           // NotesComponent
+    {'TEXT', &TextComponent::Factory, "Text"},                             // TextComponent
+    {'PSCN', &PhysicsConstraintComponent::Factory, "Physics Constraint"},  // PhysicsConstraintComponent
+    {'FRAN', &FrameAnimationComponent::Factory, "Sprite Animation"},       // FrameAnimationComponent
+    {'TIME', &TimeScaleComponent::Factory, "Time Scale"},                  // TimeScaleComponent
+    {'PSHP', &PhysicsShapeComponent::Factory, "Physics Shape"},            // PhysicsShapeComponent
+    {'OUTL', &OutlineComponent::Factory, "Outline and Drop Shadow"},       // OutlineComponent
+    {'PTHC', &PathComponent::Factory, "Path"},                             // PathComponent
+    {'BUTT', &ButtonComponent::Factory, "Button"},                         // ButtonComponent
+    {'RDIM', &RenderImageComponent::Factory, "Image"},                     // RenderImageComponent
+    {'ACTL', &ActionLibraryComponent::Factory, "Action Library"},          // ActionLibraryComponent
+    {'SNDC', &SoundComponent::Factory, "Sound"},                           // SoundComponent
+    {'CLIK', &ClickableComponent::Factory, "Clickable"},                   // ClickableComponent
+    {'CNIM', &CameraComponent::Factory, "Camera"},                         // CameraComponent
+    {'TAGS', &TagComponent::Factory, "Tag"},                               // TagComponent
+    {'FOPA', &FollowPathComponent::Factory, "Follow Path"},                // FollowPathComponent
+    {'DGFL', &DialogFlowComponent::Factory, "Dialog Flow"},                // DialogFlowComponent
+    {'REFT', &RenderEffectComponent::Factory, "Effect Layer"},             // RenderEffectComponent
+    {'RBND', &RenderBoundsComponent::Factory, "Render Bounds"},            // RenderBoundsComponent
+    {'EVNT', &EventComponent::Factory, "Event"},                           // EventComponent
+    {'CSHK', &ScreenShakeComponent::Factory, "Screen Shake"},              // ScreenShakeComponent
+    {'PHYS', &PhysicsComponent::Factory, "Physics"},                       // PhysicsComponent
+    {'FOCS', &FocusableComponent::Factory, "Focusable"},                   // FocusableComponent
+    {'CLPV', &ClipViewComponent::Factory, "Clipped View"},                 // ClipViewComponent
+    {'HTRG', &HitRegionComponent::Factory, "Hit Region"},                  // HitRegionComponent
+    {'NVCH', &NavigationComponent::Factory, nullptr},                      // NavigationComponent
+    {'ANIM', &AnimationComponent::Factory, "Animation"},                   // AnimationComponent
     {'SNIP', &SnippetComponent::Factory, "Snippet"},
 };
 
