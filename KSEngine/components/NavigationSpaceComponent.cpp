@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "components/ComponentArchive.h"
 #include "core/Archive.h"
@@ -157,7 +158,14 @@ bool NavigationSpaceComponent::RegionsMatch(const std::vector<Region>& regions) 
         return false;
     }
     for (size_t i = 0; i < regions.size(); ++i) {
-        if (!regions[i].Equals(mLastRegions[i])) {
+        // Bitwise-equal points count too: a point that is not a number never
+        // compares equal, and would rebuild the grid every frame.
+        const std::vector<Vector2>& points = regions[i].points;
+        const std::vector<Vector2>& last = mLastRegions[i].points;
+        const bool sameBits = points.size() == last.size() &&
+                              (points.empty() || std::memcmp(points.data(), last.data(),
+                                                             points.size() * sizeof(Vector2)) == 0);
+        if (!sameBits && !regions[i].Equals(mLastRegions[i])) {
             return false;
         }
     }

@@ -106,6 +106,17 @@ TEST_F(NavigationSpaceTest, RegionsAreGatheredOnceAFrame)
     EXPECT_FLOAT_EQ(mSpace->GetGrid().GetOrigin().x, 50.0f - 13.2f);
 }
 
+TEST_F(NavigationSpaceTest, ARegionAtANaNPositionBuildsOnce)
+{
+    Handle<KS::GameObject> region = AddRegionObject(1001, {std::nanf(""), 0}, 100);
+    Refresh();
+    EXPECT_EQ(mSpace->GetVersion(), 1);
+    EXPECT_EQ(RefreshNextFrame(), 1);
+    region->SetLocalPosition({0, 0});
+    EXPECT_EQ(RefreshNextFrame(), 2);
+    EXPECT_EQ(mSpace->GetGrid().GetWidth(), 10);
+}
+
 TEST_F(NavigationSpaceTest, DisabledRegionsAreNotWalkable)
 {
     AddRegionObject(1001, {0, 0}, 100);
