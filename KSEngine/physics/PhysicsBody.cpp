@@ -110,8 +110,18 @@ void PhysicsBody::SetTransform(const PhysicsBodyId& id, const Vector2& position,
     if (record == nullptr || !PhysicsValues::Clamp(position, clamped)) {
         return;
     }
-    record->body->SetTransform(Registry::ToLibrary(clamped), PhysicsValues::Angle(rotation));
-    record->lockedPosition = record->body->GetPosition();
+    b2Body* body = record->body;
+    const b2Vec2 target = Registry::ToLibrary(clamped);
+    const float angle = PhysicsValues::Angle(rotation);
+    const bool moved = !(target == body->GetPosition()) || angle != body->GetAngle();
+    body->SetTransform(target, angle);
+    // A sleeping body moved by placement would leave what rests on it (or
+    // what it left behind) asleep in mid-air; a body put back where it was
+    // stays asleep, so a lift standing still still lets its load sleep.
+    if (moved) {
+        body->SetAwake(true);
+    }
+    record->lockedPosition = body->GetPosition();
 }
 
 Vector2 PhysicsBody::GetLinearVelocity(const PhysicsBodyId& id)

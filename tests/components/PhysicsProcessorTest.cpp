@@ -269,6 +269,20 @@ TEST(PhysicsProcessorTest, AKinematicBodyStartsEveryStepWhereItsObjectStands)
     EXPECT_NEAR(lift->GetPosition().x, 10.0f, 1e-3f) << "one step at 600 units a second";
 }
 
+TEST(PhysicsProcessorTest, ACrateAsleepOnAKinematicLiftFallsWhenTheLiftIsPlacedAway)
+{
+    PhysicsScene scene;
+    AddFloor(scene);
+    Handle<GameObject> lift = AddDeadBody(scene, PhysicsComponent::kKinematic, {0.0f, 300.0f}, {300.0f, 20.0f});
+    Handle<GameObject> crate = AddCrate(scene, {0.0f, 370.0f});
+    // Long enough for the lift and the crate resting on it to fall asleep.
+    scene.Frames(240);
+    ASSERT_NEAR(crate->GetPosition().y, 360.0f, 3.0f);
+    lift->SetPosition({1500.0f, 300.0f});
+    scene.Frames(120);
+    EXPECT_NEAR(crate->GetPosition().y, 150.0f, 3.0f) << "the crate fell onto the floor";
+}
+
 // Shapes -------------------------------------------------------------------------------------
 
 TEST(PhysicsProcessorTest, ShapesWeighWhatTheirWeightsSay)
