@@ -24,8 +24,8 @@ namespace {
 
 // A slow machine's frame rate: ten minutes are 18,000 frames, played in
 // seconds here, while the physics and the tweens still move in small steps.
-constexpr float kDelta = 1.0f / 30.0f;
 constexpr int kFramesPerSecond = 30;
+constexpr float kDelta = 1.0f / float(kFramesPerSecond);
 constexpr int kPlayedSeconds = 600;
 constexpr int kWarmUpSeconds = 60;
 constexpr int kSampleEverySeconds = 10;
@@ -143,6 +143,7 @@ TEST(SampleIdlePlayTest, TenMinutesWithoutInputKeepMemoryFlatAndLogNoError)
     ASSERT_EQ(heap.size(), size_t((kPlayedSeconds - kWarmUpSeconds) / kSampleEverySeconds + 1));
     const uint64_t highest = *std::max_element(heap.begin(), heap.end());
     EXPECT_LE(highest, heap.front() + kGrowthTolerance) << "the heap grew after the first minute:\n" << Kilobytes(heap);
+    EXPECT_EQ(host.Frames(), uint64_t(kPlayedSeconds * kFramesPerSecond)) << "every frame reaches the host";
     EXPECT_EQ(host.LiveTextures(), texturesAfterWarmUp) << "textures pile up";
     EXPECT_EQ(host.Faults(), 0u) << "draw records naming textures or vertices the host does not hold";
 

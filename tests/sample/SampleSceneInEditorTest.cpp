@@ -11,6 +11,7 @@
 #include "assets/Asset.h"
 #include "assets/AssetDatabase.h"
 #include "core/RootServices.h"
+#include "sample/ErrorLineCollector.h"
 #include "sample/PlayState.h"
 #include "sample/SampleProject.h"
 #include "support/SceneScreenshotFixture.h"
@@ -86,9 +87,10 @@ class SampleSceneInEditorTest : public SceneScreenshotFixture, public testing::W
 // animation, flipbook, emitter, shake, body, typewriter or dialog moves on,
 // no sound starts, the scene stays, no transform or variable changes) and
 // its picture holds still; and it draws, every image loaded, something
-// more than one colour.
+// more than one colour, with no error logged.
 TEST_P(SampleSceneInEditorTest, NothingPlaysByItselfAndTheSceneDraws)
 {
+    ErrorLineCollector errors;
     const std::string project = SampleProject::ProjectFile();
     ASSERT_FALSE(project.empty());
     ASSERT_TRUE(LoadScene(project, GetParam()));
@@ -116,6 +118,8 @@ TEST_P(SampleSceneInEditorTest, NothingPlaysByItselfAndTheSceneDraws)
     EXPECT_EQ(FailedAssets(*assets), "");
     EXPECT_EQ(PlaceholderPixels(last), 0u);
     EXPECT_LT(CommonestColourShare(last), kMostOfOneColour) << "the scene draws next to nothing";
+    errors.CollectDesignerErrors();
+    EXPECT_EQ(errors.Count(), 0u) << errors.Text();
 }
 
 std::string TestName(const testing::TestParamInfo<std::string>& scene)
