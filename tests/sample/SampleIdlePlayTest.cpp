@@ -16,7 +16,7 @@
 #include "core/TimeManager.h"
 #include "sample/CountingDrawHost.h"
 #include "sample/ErrorLineCollector.h"
-#include "sample/LiveHeap.h"
+#include "support/LiveHeap.h"
 #include "sample/SampleProject.h"
 #include "scene/SceneManager.h"
 

@@ -1,4 +1,4 @@
-#include "sample/LiveHeap.h"
+#include "support/LiveHeap.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #include <cstddef>
