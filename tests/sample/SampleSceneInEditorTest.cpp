@@ -97,10 +97,12 @@ TEST_P(SampleSceneInEditorTest, NothingPlaysByItselfAndTheSceneDraws)
     ASSERT_TRUE(KS::RootServices::Current().IsEditor());
     KS::Handle<KS::AssetDatabase> assets = KS::RootServices::Current().Get<KS::AssetDatabase>();
     ASSERT_TRUE(assets.Valid());
+    // What a frame asks for may start loading only then, so frames run until
+    // one ends with nothing loading.
     const uint64_t start = GetTimeInNanoseconds();
-    while (assets->LoadingInProgress() && GetTimeInNanoseconds() - start < kLoadingLimitNanoseconds) {
+    do {
         RunFrames(1, kDelta);
-    }
+    } while (assets->LoadingInProgress() && GetTimeInNanoseconds() - start < kLoadingLimitNanoseconds);
     ASSERT_FALSE(assets->LoadingInProgress()) << "the scene's assets are still loading";
     // The first frame with everything loaded is the state to keep: on it the
     // editor pauses emitters on their warmed-up particles.
