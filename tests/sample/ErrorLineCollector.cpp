@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <vector>
 
 #include "api/HostInterface.h"
 #include "core/DebugManager.h"
@@ -28,15 +30,21 @@ bool ReportsError(const std::string& line)
     return lower.find("error") != std::string::npos || line.find("WARNING ASSERT") != std::string::npos;
 }
 
+// Every line still reaches stderr, as it does without callbacks.
 void OnMessage(const char* line)
 {
-    if (line != nullptr && ReportsError(line)) {
+    if (line == nullptr) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", line);
+    if (ReportsError(line)) {
         Keep(line);
     }
 }
 
 void OnError(const char* line)
 {
+    std::fprintf(stderr, "%s\n", line != nullptr ? line : "");
     Keep(line);
 }
 
@@ -66,11 +74,6 @@ void ErrorLineCollector::CollectDesignerErrors()
             Keep(debug->GetLogTextAbsolute(n));
         }
     }
-}
-
-const std::vector<std::string>& ErrorLineCollector::Lines() const
-{
-    return sLines;
 }
 
 size_t ErrorLineCollector::Count() const

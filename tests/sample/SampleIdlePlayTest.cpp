@@ -16,9 +16,9 @@
 #include "core/TimeManager.h"
 #include "sample/CountingDrawHost.h"
 #include "sample/ErrorLineCollector.h"
-#include "support/LiveHeap.h"
 #include "sample/SampleProject.h"
 #include "scene/SceneManager.h"
+#include "support/LiveHeap.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ constexpr float kDelta = 1.0f / float(kFramesPerSecond);
 constexpr int kPlayedSeconds = 600;
 constexpr int kWarmUpSeconds = 60;
 constexpr int kSampleEverySeconds = 10;
-// Measured, the engine's heap stands still here to the byte once the start
-// scene runs. A leak of 2 bytes a frame over the last nine minutes' 16,200
-// frames (or of 60 bytes a second) passes this; a container reaching a new
-// capacity once, a few KiB, stays under it.
+// Measured, the engine's heap stands still to the byte here once a scene of
+// the sample runs, whichever it is. A leak of more than 2 bytes a frame (60
+// bytes a second) over the last nine minutes' 16,200 frames fails this; a
+// container reaching a new capacity once, a few KiB, stays under it.
 constexpr uint64_t kGrowthTolerance = 32 * 1024;
 
 // Loads the sample as a host does and starts its start scene in play-mode
