@@ -127,7 +127,13 @@ void RenderContext::SubmitFrame()
     }
     const std::shared_ptr<const HostCallbacks> callbacks = HostCallbacks::Current();
     if (callbacks->drawMeshes == nullptr) {
-        return;  // the changes wait for a frame the host sees
+        // The changes wait for a frame the host sees, as the whole array: a
+        // host that never draws would otherwise gather a range a frame for good.
+        if (!mChangedRanges.empty()) {
+            mWholeArrayChanged = true;
+            mChangedRanges.clear();
+        }
+        return;
     }
     if (mDrawList.empty()) {
         callbacks->drawMeshes(GetPool(), nullptr, 0, nullptr, 0);

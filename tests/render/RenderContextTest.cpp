@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "support/LiveHeap.h"
 
 namespace {
 
@@ -289,6 +290,42 @@ TEST_F(RenderContextTest, WithoutADrawCallbackChangesWaitForALaterFrame)
     EXPECT_EQ(Host().spans[0].byteCount, 6 * 32);
     ASSERT_EQ(Host().draws.size(), 1u);
     EXPECT_TRUE(Host().draws[0].meshes[0].verticesChanged);
+}
+
+// A host that runs frames without taking them, as a game played with no
+// renderer: a mesh rewritten every frame leaves one mark waiting for a later
+// frame, not a list that grows by a range a frame.
+TEST_F(RenderContextTest, ChangesWaitingForAHostDoNotPileUp)
+{
+    RenderContext& context = *mContext;
+    KS::HostCallbacks::Set(&KS::HostCallbacks::drawMeshes, nullptr);
+    const int32_t still = context.AllocateVerts(6);
+    const int32_t moving = context.AllocateVerts(6);
+    context.RegisterMesh(1, still, 6);
+    context.RegisterMesh(2, moving, 6);
+    auto frame = [&] {
+        context.StartFrame();
+        context.MarkVertexRangeChanged(moving, 6);
+        context.DrawMesh(Record(still, 6, 0, 1));
+        context.DrawMesh(Record(moving, 6, 0, 2));
+        context.SubmitFrame();
+    };
+    frame();
+    const uint64_t before = LiveHeap::Bytes();
+    constexpr int kFrames = 100000;  // half an hour at 60 frames a second
+    for (int i = 0; i < kFrames; ++i) {
+        frame();
+    }
+    EXPECT_LT(LiveHeap::Bytes(), before + 4096) << kFrames << " frames no host took";
+
+    // The first frame a host takes gets everything that changed meanwhile.
+    HostRecord::InstallAll();
+    context.SubmitFrame();
+    ASSERT_EQ(Host().spans.size(), 1u);
+    EXPECT_EQ(Host().spans[0].firstVertex, 0);
+    EXPECT_EQ(Host().spans[0].byteCount, 12 * 32);
+    ASSERT_EQ(Host().draws.size(), 1u);
+    EXPECT_TRUE(Host().draws[0].meshes[1].verticesChanged);
 }
 
 TEST_F(RenderContextTest, BuiltInImagesAreBoundAndKeptByName)
