@@ -173,9 +173,22 @@ int32_t TestOf(std::string_view op, std::string_view next)
     return DialogScript::kEqual;
 }
 
-// Text lines are not copied one by one: a run of them stands in the script as
-// it is, and goes into the block's text in one piece when a directive or the
-// end breaks it.
+bool Blank(std::string_view text)
+{
+    for (const char byte : text) {
+        if (!IsTrimmed(byte)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The script's bytes are copied once, and every piece a block names is a
+// range of the copy with a NUL put after it: the byte after a piece is a
+// delimiter or white space of its line, which no other piece holds. Pieces
+// are cut from the source, so those NULs never change what is read. Text
+// lines are not copied: a run of them between directives is noted, and only
+// a block text with words in more than one run is joined at the end.
 class Reader {
 public:
     explicit Reader(std::string_view text) : mSource(text)
@@ -184,7 +197,10 @@ public:
         // Each header line opens a labelled block, so these are used in full.
         mScript.blocks.reserve(mHeaders.size() + 1);
         mScript.labels.Reserve(mHeaders.size());
-        mScript.texts.reserve(text.size() + 1);
+        // Its own NUL ends a piece at the end of the script, whatever is added after.
+        mScript.bytes.reserve(text.size() + 1);
+        mScript.bytes.assign(text);
+        mScript.bytes.push_back('\0');
     }
 
     // A line without its line feed, at [start, end) of the source.
@@ -210,6 +226,7 @@ public:
         } else {
             Drop();
         }
+        SetPendingLabel();
         return std::move(mScript);
     }
 
@@ -240,9 +257,54 @@ private:
     void TakeTextUpTo(size_t end)
     {
         if (end > mRunStart) {
-            mScript.texts.append(mSource.substr(mRunStart, end - mRunStart));
+            mRuns.push_back(mSource.substr(mRunStart, end - mRunStart));
             mRunStart = end;
         }
+    }
+
+    // The piece of the source as a piece of the script.
+    DialogScript::Text Piece(std::string_view piece)
+    {
+        const size_t at = size_t(piece.data() - mSource.data());
+        mScript.bytes[at + piece.size()] = '\0';
+        return {uint32_t(at), uint32_t(piece.size())};
+    }
+
+    // The open block's runs of text joined and trimmed.
+    DialogScript::Text BlockText()
+    {
+        size_t first = 0;
+        size_t last = mRuns.size();
+        while (first < last && Blank(mRuns[first])) {
+            ++first;
+        }
+        while (last > first && Blank(mRuns[last - 1])) {
+            --last;
+        }
+        if (first == last) {
+            return {};
+        }
+        if (last - first == 1) {
+            return Piece(Trim(mRuns[first]));
+        }
+        std::string_view head = mRuns[first];
+        while (IsTrimmed(head.front())) {
+            head.remove_prefix(1);
+        }
+        std::string_view tail = mRuns[last - 1];
+        while (IsTrimmed(tail.back())) {
+            tail.remove_suffix(1);
+        }
+        std::string& bytes = mScript.bytes;
+        const size_t at = bytes.size();
+        bytes.append(head);
+        for (size_t i = first + 1; i + 1 < last; ++i) {
+            bytes.append(mRuns[i]);
+        }
+        bytes.append(tail);
+        const size_t length = bytes.size() - at;
+        bytes.push_back('\0');
+        return {uint32_t(at), uint32_t(length)};
     }
 
     void Header(std::string_view rest)
@@ -251,7 +313,7 @@ private:
         rest = rest.substr(0, rest.find('{'));
         Close(true);
         mOpen.hasLabel = true;
-        mOpen.label.assign(Trim(rest));
+        mOpen.label = Piece(Trim(rest));
     }
 
     // False when the line is plain text.
@@ -285,7 +347,7 @@ private:
             TakeTextUpTo(start);
             Close(PendingChoices());
             mOpen.hasActionName = true;
-            mOpen.actionName.assign(inner);
+            mOpen.actionName = Piece(inner);
             return true;
         }
         return Assignment(inner);
@@ -308,8 +370,8 @@ private:
     void AddOption(std::string_view target, std::string_view text)
     {
         DialogScript::BranchOption& option = mScript.options.emplace_back();
-        option.target.assign(target);
-        option.text.assign(text);
+        option.target = Piece(target);
+        option.text = Piece(text);
     }
 
     bool Link(std::string_view condition, std::string_view target)
@@ -319,13 +381,13 @@ private:
             return false;
         }
         DialogScript::AutoLink& link = mScript.links.emplace_back();
-        link.target.assign(target);
+        link.target = Piece(target);
         if (!condition.empty()) {
             mParts.Split(condition, FindComparison, condition.size());
             if (mParts.Count() >= 3) {
                 link.condition.conditional = true;
-                link.condition.left.assign(mParts[0]);
-                link.condition.right.assign(mParts.Last());
+                link.condition.left = Piece(mParts[0]);
+                link.condition.right = Piece(mParts.Last());
                 link.condition.test = TestOf(mParts[1], mParts[2]);
             }
         }
@@ -339,8 +401,8 @@ private:
             return false;
         }
         DialogScript::VariableAssignment& assignment = mScript.assignments.emplace_back();
-        assignment.variable.assign(Trim(mParts[0]));
-        assignment.value.assign(Trim(mParts[2]));
+        assignment.variable = Piece(Trim(mParts[0]));
+        assignment.value = Piece(Trim(mParts[2]));
         return true;
     }
 
@@ -354,25 +416,13 @@ private:
     // Appends the open block when it holds anything but links, then opens an empty one.
     void Close(bool stopAtEnd)
     {
-        std::string& texts = mScript.texts;
-        const bool keep = mOpen.hasActionName || mOpen.hasLabel || texts.size() > mTextStart ||
+        const bool keep = mOpen.hasActionName || mOpen.hasLabel || !mRuns.empty() ||
                           mScript.assignments.size() > mAssignmentStart || PendingChoices();
         if (!keep) {
             Drop();
             return;
         }
-        size_t begin = mTextStart;
-        size_t end = texts.size();
-        while (end > begin && IsTrimmed(texts[end - 1])) {
-            --end;
-        }
-        while (begin < end && IsTrimmed(texts[begin])) {
-            ++begin;
-        }
-        texts.resize(end);
-        texts.push_back('\0');
-        mOpen.text = uint32_t(begin);
-        mOpen.textLength = uint32_t(end - begin);
+        mOpen.text = BlockText();
         mOpen.stopAtEnd = stopAtEnd;
         mOpen.assignments = RangeSince(mAssignmentStart, mScript.assignments.size());
         mOpen.options = RangeSince(mOptionStart, mScript.options.size());
@@ -388,16 +438,25 @@ private:
             }
         }
         if (mOpen.hasLabel) {
-            mScript.labels.Set(mOpen.label, int32_t(mScript.blocks.size()));
+            const uint32_t hash = DialogScriptLabels::HashOf(mScript.View(mOpen.label));
+            mScript.labels.Prefetch(hash);
+            SetPendingLabel();
+            mPendingLabel = {mOpen.label, hash, int32_t(mScript.blocks.size())};
         }
         mScript.blocks.push_back(std::move(mOpen));
         Open();
     }
 
+    void SetPendingLabel()
+    {
+        if (mPendingLabel.block >= 0) {
+            mScript.labels.Set(mScript.View(mPendingLabel.label), mPendingLabel.hash, mPendingLabel.block);
+        }
+    }
+
     // Forgets what the open block gathered and opens an empty one.
     void Drop()
     {
-        mScript.texts.resize(mTextStart);
         mScript.assignments.resize(mAssignmentStart);
         mScript.options.resize(mOptionStart);
         mScript.links.resize(mLinkStart);
@@ -407,7 +466,7 @@ private:
     void Open()
     {
         mOpen = DialogScript::Block();
-        mTextStart = mScript.texts.size();
+        mRuns.clear();
         mAssignmentStart = mScript.assignments.size();
         mOptionStart = mScript.options.size();
         mLinkStart = mScript.links.size();
@@ -418,8 +477,15 @@ private:
     std::vector<size_t> mHeaders;  // ascending
     size_t mNextHeader = 0;        // index in mHeaders of the first header not yet passed
     DialogScript mScript;
-    DialogScript::Block mOpen;  // its name and label; its text and lists gather at the ends of the script's arrays
-    size_t mTextStart = 0;
+    DialogScript::Block mOpen;  // its name and label; its lists gather at the ends of the script's arrays
+    std::vector<std::string_view> mRuns;  // the open block's runs of text, in order
+    // The last label closed: it goes into the table a block later, when its slot has come in.
+    struct PendingLabel {
+        DialogScript::Text label;
+        uint32_t hash = 0;
+        int32_t block = -1;  // -1: none
+    };
+    PendingLabel mPendingLabel;
     size_t mAssignmentStart = 0;
     size_t mOptionStart = 0;
     size_t mLinkStart = 0;
