@@ -30,7 +30,7 @@ size_t DialogScriptLabels::SlotOf(std::string_view label, uint32_t hash) const
 void DialogScriptLabels::Reserve(size_t count)
 {
     size_t slots = kFirstSlots;
-    while (slots < count * 2) {
+    while (slots * 3 < count * 4) {
         slots *= 2;
     }
     if (slots > mSlots.size()) {
@@ -69,7 +69,7 @@ void DialogScriptLabels::Prefetch(uint32_t hash) const
 
 void DialogScriptLabels::Set(std::string_view label, uint32_t hash, int32_t block)
 {
-    if ((mCount + 1) * 2 > mSlots.size()) {
+    if ((mCount + 1) * 4 > mSlots.size() * 3) {
         Rehash(mSlots.empty() ? kFirstSlots : mSlots.size() * 2);
     }
     Slot& slot = mSlots[SlotOf(label, hash)];

@@ -41,7 +41,7 @@ private:
     size_t SlotOf(std::string_view label, uint32_t hash) const;
     void Rehash(size_t slots);
 
-    std::vector<Slot> mSlots;  // a power of two in size, at most half full
+    std::vector<Slot> mSlots;  // a power of two in size, at most three quarters full
     std::string mKeys;
     size_t mCount = 0;
 };
