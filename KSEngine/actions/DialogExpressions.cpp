@@ -86,7 +86,7 @@ void DialogExpressions::Bind(const Handle<GameObject>& owner, int32_t pool)
     mBound = true;
 }
 
-const Expression* DialogExpressions::Compiled(int32_t slot, const std::string& text, const char* kind,
+const Expression* DialogExpressions::Compiled(int32_t slot, std::string_view text, const char* kind,
                                               const Handle<GameObject>& owner, int32_t pool)
 {
     if (slot < 0 || size_t(slot) >= mCompiled.size()) {
@@ -96,27 +96,28 @@ const Expression* DialogExpressions::Compiled(int32_t slot, const std::string& t
     if (compiled == nullptr) {
         char context[kContextLength];
         DescribeContext(kind, owner, context);
-        ExpressionUtils::PreParseExpression(StringObject::CreateFromStdString(text, pool), compiled, mNames, context);
+        ExpressionUtils::PreParseExpression(StringObject::CreateFromStdString(std::string(text), pool), compiled, mNames, context);
     }
     return compiled.get();
 }
 
-bool DialogExpressions::Holds(const DialogScript::Condition& condition, const Handle<GameObject>& owner,
-                              int32_t pool)
+bool DialogExpressions::Holds(const DialogScript& script, const DialogScript::Condition& condition,
+                              const Handle<GameObject>& owner, int32_t pool)
 {
     if (!condition.conditional) {
         return true;
     }
     Bind(owner, pool);
-    const Expression* left = Compiled(condition.leftSlot, condition.left, kCondition, owner, pool);
-    const Expression* right = Compiled(condition.rightSlot, condition.right, kCondition, owner, pool);
+    const Expression* left = Compiled(condition.leftSlot, script.View(condition.left), kCondition, owner, pool);
+    const Expression* right = Compiled(condition.rightSlot, script.View(condition.right), kCondition, owner, pool);
     if (left == nullptr || right == nullptr) {
         return true;
     }
     return TestHolds(condition.test, left->Evaluate(), right->Evaluate());
 }
 
-void DialogExpressions::Assign(std::span<const DialogScript::VariableAssignment> assignments,
+void DialogExpressions::Assign(const DialogScript& script,
+                               std::span<const DialogScript::VariableAssignment> assignments,
                                const Handle<GameObject>& owner, int32_t pool)
 {
     if (assignments.empty()) {
@@ -130,7 +131,7 @@ void DialogExpressions::Assign(std::span<const DialogScript::VariableAssignment>
         }
         if (!mTargets[size_t(slot)].searched) {
             Handle<VariableDatabase> database;
-            Target target{true, false, ValueReference::FindVariable(assignment.variable.c_str(), owner, pool, database)};
+            Target target{true, false, ValueReference::FindVariable(script.CString(assignment.variable), owner, pool, database)};
             target.found = database.Valid();
             // Finding a variable may give it a record and so move the storage the names point at.
             Bind(owner, pool);
@@ -139,7 +140,7 @@ void DialogExpressions::Assign(std::span<const DialogScript::VariableAssignment>
         if (!mTargets[size_t(slot)].found) {
             continue;
         }
-        const Expression* value = Compiled(slot, assignment.value, kAssignment, owner, pool);
+        const Expression* value = Compiled(slot, script.View(assignment.value), kAssignment, owner, pool);
         if (value != nullptr) {
             mTargets[size_t(slot)].variable.Set(value->Evaluate(), pool);
         }

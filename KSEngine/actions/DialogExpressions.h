@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actions/DialogScript.h"
@@ -28,19 +29,20 @@ public:
     void Reset(int32_t slotCount);
 
     // True when the link may be taken: unconditional, a side that does not
-    // compile, or its test holding.
-    bool Holds(const DialogScript::Condition& condition, const Handle<GameObject>& owner, int32_t pool);
+    // compile, or its test holding. The condition is one of the script's.
+    bool Holds(const DialogScript& script, const DialogScript::Condition& condition, const Handle<GameObject>& owner,
+               int32_t pool);
     // Stores each assignment's value into its variable as seen from owner;
     // unknown variables and values that do not compile are skipped.
-    void Assign(std::span<const DialogScript::VariableAssignment> assignments, const Handle<GameObject>& owner,
-                int32_t pool);
+    void Assign(const DialogScript& script, std::span<const DialogScript::VariableAssignment> assignments,
+                const Handle<GameObject>& owner, int32_t pool);
 
 private:
     // Binds the names visible from owner unless they are still those of the last call.
     void Bind(const Handle<GameObject>& owner, int32_t pool);
     // The slot's expression compiled; null when it does not compile. kind and
     // owner name the place in the designer's message.
-    const Expression* Compiled(int32_t slot, const std::string& text, const char* kind,
+    const Expression* Compiled(int32_t slot, std::string_view text, const char* kind,
                                const Handle<GameObject>& owner, int32_t pool);
     // Forgets the compiled expressions and the variables found.
     void Forget();

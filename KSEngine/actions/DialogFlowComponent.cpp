@@ -154,7 +154,7 @@ void DialogFlowComponent::ProcessText()
         AddUsedCharacters(mBlocks.TextOf(block), GetPool());
     }
     for (const DialogScript::BranchOption& option : mBlocks.options) {
-        AddUsedCharacters(option.text.c_str(), GetPool());
+        AddUsedCharacters(mBlocks.CString(option.text), GetPool());
     }
     mInformation = std::to_string(mBlocks.blocks.size()) + " blocks";
     if (mPendingJump.has_value()) {
@@ -183,7 +183,7 @@ void DialogFlowComponent::SetBlockText(int32_t index, const char* text)
         return;
     }
     DialogBlock& block = mBlocks.blocks[size_t(index)];
-    mBlocks.SetText(block, text != nullptr ? text : "");
+    block.text = mBlocks.Add(text != nullptr ? text : "");
     AddUsedCharacters(mBlocks.TextOf(block), GetPool());
 }
 
@@ -194,17 +194,17 @@ void DialogFlowComponent::SetBlockActionName(int32_t index, const char* name)
     }
     DialogBlock& block = mBlocks.blocks[size_t(index)];
     block.hasActionName = name != nullptr;
-    block.actionName = name != nullptr ? name : "";
+    block.actionName = mBlocks.Add(name != nullptr ? name : "");
 }
 
 int32_t DialogFlowComponent::AddBlock(const char* actionName, const char* label, const char* text)
 {
     DialogBlock& block = mBlocks.blocks.emplace_back();
     block.hasActionName = actionName != nullptr;
-    block.actionName = actionName != nullptr ? actionName : "";
+    block.actionName = mBlocks.Add(actionName != nullptr ? actionName : "");
     block.hasLabel = label != nullptr;
-    block.label = label != nullptr ? label : "";
-    mBlocks.SetText(block, text != nullptr ? text : "");
+    block.label = mBlocks.Add(label != nullptr ? label : "");
+    block.text = mBlocks.Add(text != nullptr ? text : "");
     block.assignments.first = uint32_t(mBlocks.assignments.size());
     block.options.first = uint32_t(mBlocks.options.size());
     block.links.first = uint32_t(mBlocks.links.size());
@@ -252,12 +252,12 @@ bool DialogFlowComponent::NextBlock(const Handle<GameObject>& owner)
             if (!EvaluateCondition(link.condition, owner)) {
                 continue;
             }
-            const int32_t target = mBlocks.FindLabel(link.target);
+            const int32_t target = mBlocks.FindLabel(mBlocks.View(link.target));
             if (target >= 0) {
                 next = target;
             } else {
                 DebugManager::ReportDesignerError(GetPool(), "Dialog Link '%s' not found, skipping link!",
-                                                  link.target.c_str());
+                                                  mBlocks.CString(link.target));
             }
             break;
         }
@@ -274,13 +274,13 @@ bool DialogFlowComponent::NextBlock(const Handle<GameObject>& owner)
 
 bool DialogFlowComponent::EvaluateCondition(const Condition& condition, const Handle<GameObject>& owner)
 {
-    return mExpressions.Holds(condition, owner, GetPool());
+    return mExpressions.Holds(mBlocks, condition, owner, GetPool());
 }
 
 void DialogFlowComponent::RunVariableAssignments(const Handle<GameObject>& owner)
 {
     if (const DialogBlock* block = GetCurrentBlock(); block != nullptr) {
-        mExpressions.Assign(mBlocks.AssignmentsOf(*block), owner, GetPool());
+        mExpressions.Assign(mBlocks, mBlocks.AssignmentsOf(*block), owner, GetPool());
     }
 }
 
@@ -291,7 +291,7 @@ void DialogFlowComponent::SelectBranchOption(int32_t index)
         return;
     }
     // A copy: the jump may parse again and replace the blocks.
-    const std::string target = mBlocks.OptionsOf(*block)[size_t(index)].target;
+    const std::string target(mBlocks.View(mBlocks.OptionsOf(*block)[size_t(index)].target));
     JumpToLabel(target.c_str());
 }
 
@@ -309,7 +309,7 @@ const char* DialogFlowComponent::GetCurrentBlockText() const
 const char* DialogFlowComponent::GetCurrentBlockActionName() const
 {
     const DialogBlock* block = GetCurrentBlock();
-    return block != nullptr && block->hasActionName ? block->actionName.c_str() : nullptr;
+    return block != nullptr && block->hasActionName ? mBlocks.CString(block->actionName) : nullptr;
 }
 
 void DialogFlowComponent::AddActionLibrary(uint64_t value)

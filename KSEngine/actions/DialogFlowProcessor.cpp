@@ -159,15 +159,20 @@ bool DialogFlowProcessor::RunBranchOptions(const Handle<GameObject>& owner, Dial
     flow.SetRunning(false);
     ActionMonitor* monitor = ActionMonitor::ForPool(GetPool());
     // Copies: a receiver's run may change the flow's blocks or slots.
-    const std::span<const DialogScript::BranchOption> shownOptions = flow.GetScriptData().OptionsOf(*block);
-    const std::vector<DialogScript::BranchOption> options(shownOptions.begin(), shownOptions.end());
     const std::vector<DialogFlowComponent::BranchOptionObject> slots = flow.GetChoiceSlots();
-    const size_t shown = std::min(options.size(), slots.size());
+    const DialogScript& script = flow.GetScriptData();
+    const std::span<const DialogScript::BranchOption> shownOptions = script.OptionsOf(*block);
+    const size_t shown = std::min(shownOptions.size(), slots.size());
+    std::vector<std::string> texts;
+    texts.reserve(shown);
+    for (size_t i = 0; i < shown; ++i) {
+        texts.emplace_back(script.View(shownOptions[i].text));
+    }
     std::vector<Handle<EventComponent>> receivers;
     for (size_t i = 0; i < shown; ++i) {
         if (slots[i].text.Valid()) {
             if (Handle<TextComponent> box = TextBoxOf(ResolveGameObjectReference(owner, slots[i].text)); box.Valid()) {
-                box->SetTextDynamic(options[i].text.c_str());
+                box->SetTextDynamic(texts[i].c_str());
             }
         }
         const Handle<GameObject> choice =

@@ -8,17 +8,17 @@ const char* DialogScript::TestText(int32_t test)
     return test >= 0 && test < int32_t(sizeof(kTexts) / sizeof(kTexts[0])) ? kTexts[test] : nullptr;
 }
 
-int32_t DialogScript::FindLabel(const std::string& label) const
+int32_t DialogScript::FindLabel(std::string_view label) const
 {
     return labels.Find(label);
 }
 
-void DialogScript::SetText(Block& block, std::string_view text)
+DialogScript::Text DialogScript::Add(std::string_view piece)
 {
-    block.text = uint32_t(texts.size());
-    block.textLength = uint32_t(text.size());
-    texts.append(text);
-    texts.push_back('\0');
+    const Text text{uint32_t(bytes.size()), uint32_t(piece.size())};
+    bytes.append(piece);
+    bytes.push_back('\0');
+    return text;
 }
 
 } // namespace KS

@@ -16,8 +16,10 @@ namespace KS {
 // written. Expressions keep their text; each gets a slot number so a holder
 // can keep its compiled form beside the script.
 //
-// A block's text and lists live in arrays the whole script shares, in block
-// order, so a script of many blocks is a few allocations, not many per block.
+// The script keeps its bytes once: every text, name and expression is a
+// piece of them, so a script of many blocks is a few allocations, not many
+// per block. A block text joined from several runs, and an edited one, go at
+// the end.
 struct DialogScript {
     enum Test : int32_t {
         kEqual = 0,
@@ -29,25 +31,30 @@ struct DialogScript {
     };
     static constexpr int32_t kNoSlot = -1;
 
+    // Bytes [at, at + length) of bytes, followed by a NUL.
+    struct Text {
+        uint32_t at = 0;
+        uint32_t length = 0;
+    };
     struct Condition {
         bool conditional = false;  // false: the link is always taken
-        std::string left;          // as written, not trimmed
-        std::string right;
+        Text left;                 // as written, not trimmed
+        Text right;
         int32_t test = kEqual;  // a Test; other values always hold
         int32_t leftSlot = kNoSlot;
         int32_t rightSlot = kNoSlot;
     };
     struct VariableAssignment {
-        std::string variable;  // a name or path, trimmed
-        std::string value;     // an expression, trimmed
+        Text variable;  // a name or path, trimmed
+        Text value;     // an expression, trimmed
         int32_t valueSlot = kNoSlot;
     };
     struct BranchOption {
-        std::string target;  // a label
-        std::string text;    // shown to the player
+        Text target;  // a label
+        Text text;    // shown to the player
     };
     struct AutoLink {
-        std::string target;  // a label
+        Text target;  // a label
         Condition condition;
     };
     // A run [first, first + count) of one of the shared arrays.
@@ -56,27 +63,28 @@ struct DialogScript {
         uint32_t count = 0;
     };
     struct Block {
-        bool hasActionName = false;
-        std::string actionName;  // a command of the action libraries
-        bool hasLabel = false;   // an empty label is still a label
-        std::string label;
-        uint32_t text = 0;  // offset of the trimmed, NUL-terminated text in texts
-        uint32_t textLength = 0;
+        Text actionName;  // a command of the action libraries
+        Text label;
+        Text text;  // trimmed
         Range assignments;
         Range options;
-        bool stopAtEnd = false;  // the flow does not fall through to the next block
         Range links;
+        bool hasActionName = false;
+        bool hasLabel = false;   // an empty label is still a label
+        bool stopAtEnd = false;  // the flow does not fall through to the next block
     };
 
     // The display text of a link's test; null outside 0..5.
     static const char* TestText(int32_t test);
 
     // The label's block; -1 when no block has it. Labels compare byte by byte.
-    int32_t FindLabel(const std::string& label) const;
+    int32_t FindLabel(std::string_view label) const;
 
     // Valid until the script changes.
-    const char* TextOf(const Block& block) const { return texts.data() + block.text; }
-    std::string_view TextView(const Block& block) const { return {texts.data() + block.text, block.textLength}; }
+    std::string_view View(Text text) const { return {bytes.data() + text.at, text.length}; }
+    const char* CString(Text text) const { return text.length != 0 ? bytes.data() + text.at : ""; }
+    const char* TextOf(const Block& block) const { return CString(block.text); }
+    std::string_view TextView(const Block& block) const { return View(block.text); }
     std::span<const VariableAssignment> AssignmentsOf(const Block& block) const
     {
         return std::span(assignments).subspan(block.assignments.first, block.assignments.count);
@@ -89,12 +97,12 @@ struct DialogScript {
     {
         return std::span(links).subspan(block.links.first, block.links.count);
     }
-    // Gives the block a new text (the old one stays in texts, unused).
-    void SetText(Block& block, std::string_view text);
+    // A copy of the piece at the end of bytes (what was there stays, unused).
+    Text Add(std::string_view piece);
 
     std::vector<Block> blocks;
     DialogScriptLabels labels;
-    std::string texts;                                 // every block's text, each ended by a NUL
+    std::string bytes;  // the script's, with a NUL after each piece; joined and edited texts after them
     std::vector<VariableAssignment> assignments;
     std::vector<BranchOption> options;
     std::vector<AutoLink> links;

@@ -8,12 +8,12 @@ namespace {
 
 constexpr size_t kFirstSlots = 16;
 
-uint32_t HashOf(std::string_view label)
+} // namespace
+
+uint32_t DialogScriptLabels::HashOf(std::string_view label)
 {
     return uint32_t(std::hash<std::string_view>()(label));
 }
-
-} // namespace
 
 size_t DialogScriptLabels::SlotOf(std::string_view label, uint32_t hash) const
 {
@@ -30,7 +30,7 @@ size_t DialogScriptLabels::SlotOf(std::string_view label, uint32_t hash) const
 void DialogScriptLabels::Reserve(size_t count)
 {
     size_t slots = kFirstSlots;
-    while (slots < count * 2) {
+    while (slots * 3 < count * 4) {
         slots *= 2;
     }
     if (slots > mSlots.size()) {
@@ -57,10 +57,21 @@ void DialogScriptLabels::Rehash(size_t slots)
 
 void DialogScriptLabels::Set(std::string_view label, int32_t block)
 {
-    if ((mCount + 1) * 2 > mSlots.size()) {
+    Set(label, HashOf(label), block);
+}
+
+void DialogScriptLabels::Prefetch(uint32_t hash) const
+{
+    if (!mSlots.empty()) {
+        __builtin_prefetch(&mSlots[hash & (mSlots.size() - 1)], 1);
+    }
+}
+
+void DialogScriptLabels::Set(std::string_view label, uint32_t hash, int32_t block)
+{
+    if ((mCount + 1) * 4 > mSlots.size() * 3) {
         Rehash(mSlots.empty() ? kFirstSlots : mSlots.size() * 2);
     }
-    const uint32_t hash = HashOf(label);
     Slot& slot = mSlots[SlotOf(label, hash)];
     if (slot.block < 0) {
         slot = {hash, block, uint32_t(mKeys.size()), uint32_t(label.size())};

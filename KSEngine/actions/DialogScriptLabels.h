@@ -18,6 +18,12 @@ public:
     void Reserve(size_t count);
     // Points the label at the block; a later block with the label wins.
     void Set(std::string_view label, int32_t block);
+    // Set for a label of that hash (HashOf).
+    void Set(std::string_view label, uint32_t hash, int32_t block);
+    static uint32_t HashOf(std::string_view label);
+    // Starts bringing in the slot a label of that hash goes to: a Set some
+    // work later need not wait on a table larger than the caches.
+    void Prefetch(uint32_t hash) const;
     // The label's block; -1 when no block has it.
     int32_t Find(std::string_view label) const;
     // Labels held, each counted once.
@@ -35,7 +41,7 @@ private:
     size_t SlotOf(std::string_view label, uint32_t hash) const;
     void Rehash(size_t slots);
 
-    std::vector<Slot> mSlots;  // a power of two in size, at most half full
+    std::vector<Slot> mSlots;  // a power of two in size, at most three quarters full
     std::string mKeys;
     size_t mCount = 0;
 };

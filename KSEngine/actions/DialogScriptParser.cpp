@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::string_view kNotEqualSign = "\xE2\x89\xA0";
 constexpr size_t kNone = std::string_view::npos;
-// A directive needs at most this many pieces of its line to be told apart.
-constexpr size_t kDirectivePieces = 6;
 
 bool IsTrimmed(char byte)
 {
@@ -57,27 +55,40 @@ uint64_t MatchesIn(uint64_t word, unsigned char byte)
     return (x - kOnes) & ~x & (kOnes << 7);
 }
 
-// The first '[' or ']' from 'from' on, eight bytes at a time: directive lines
-// are read more than once, so this is the parse's inner loop.
-Cut FindBracket(std::string_view text, size_t from)
+// The first of the bytes from 'from' on, eight bytes at a time: directive
+// lines are short and read more than once, so this is the parse's inner loop
+// and it is not worth a call.
+template <char... kBytes>
+Cut FindAny(std::string_view text, size_t from)
 {
     size_t i = from;
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
             uint64_t word;
             std::memcpy(&word, text.data() + i, sizeof(word));
-            const uint64_t matches = MatchesIn(word, '[') | MatchesIn(word, ']');
+            const uint64_t matches = (MatchesIn(word, kBytes) | ...);
             if (matches != 0) {
                 return {i + size_t(std::countr_zero(matches)) / 8, 1};
             }
         }
     }
     for (; i < text.size(); ++i) {
-        if (text[i] == '[' || text[i] == ']') {
+        if (((text[i] == kBytes) || ...)) {
             return {i, 1};
         }
     }
     return {};
+}
+
+// The first "->" of the text; kNone when there is none.
+size_t FindArrow(std::string_view text)
+{
+    for (Cut dash = FindAny<'-'>(text, 0); dash.at != kNone; dash = FindAny<'-'>(text, dash.at + 1)) {
+        if (dash.at + 1 < text.size() && text[dash.at + 1] == '>') {
+            return dash.at;
+        }
+    }
+    return kNone;
 }
 
 Cut FindComparison(std::string_view text, size_t from)
@@ -102,7 +113,7 @@ Cut FindComparison(std::string_view text, size_t from)
 // nothing is allocated.
 class Pieces {
 public:
-    static constexpr size_t kKept = 6;
+    static constexpr size_t kKept = 3;
 
     // find(text, from) is the first delimiter at or after from.
     template <typename Find>
@@ -148,14 +159,18 @@ private:
     size_t mCount = 0;
 };
 
-bool OnlySpacesAndTabs(std::string_view text)
+// Where the piece of the line at 'at' ends: a bracket is a piece of its
+// own, any other run goes up to the next bracket. 'at' itself past the end.
+size_t PieceEnd(std::string_view line, size_t at)
 {
-    for (const char byte : text) {
-        if (byte != ' ' && byte != '\t') {
-            return false;
-        }
+    if (at >= line.size()) {
+        return at;
     }
-    return true;
+    if (line[at] == '[' || line[at] == ']') {
+        return at + 1;
+    }
+    const size_t bracket = FindAny<'[', ']'>(line, at).at;
+    return bracket != kNone ? bracket : line.size();
 }
 
 // The test of a condition from its second and third pieces.
@@ -173,18 +188,38 @@ int32_t TestOf(std::string_view op, std::string_view next)
     return DialogScript::kEqual;
 }
 
-// Text lines are not copied one by one: a run of them stands in the script as
-// it is, and goes into the block's text in one piece when a directive or the
-// end breaks it.
+bool Blank(std::string_view text)
+{
+    for (const char byte : text) {
+        if (!IsTrimmed(byte)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The script's bytes are copied once, and every piece a block names is a
+// range of the copy with a NUL put after it: the byte after a piece is a
+// delimiter or white space of its line, which no other piece holds. Pieces
+// are cut from the source, so those NULs never change what is read. Text
+// lines are not copied: a run of them between directives is noted, and only
+// a block text with words in more than one run is joined at the end.
 class Reader {
 public:
-    explicit Reader(std::string_view text) : mSource(text)
+    explicit Reader(std::string_view text) : mSource(text), mNextHeader(text.find("::"))
     {
-        FindHeaders();
+        const size_t headers = CountHeaders();
         // Each header line opens a labelled block, so these are used in full.
-        mScript.blocks.reserve(mHeaders.size() + 1);
-        mScript.labels.Reserve(mHeaders.size());
-        mScript.texts.reserve(text.size() + 1);
+        mScript.blocks.reserve(headers + 1);
+        mScript.labels.Reserve(headers);
+        // A passage has a few of each, often a choice of two: a first guess that saves growing from nothing.
+        mScript.assignments.reserve(headers);
+        mScript.options.reserve(headers * 2);
+        mScript.links.reserve(headers);
+        // Its own NUL ends a piece at the end of the script, whatever is added after.
+        mScript.bytes.reserve(text.size() + 1);
+        mScript.bytes.assign(text);
+        mScript.bytes.push_back('\0');
     }
 
     // A line without its line feed, at [start, end) of the source.
@@ -210,29 +245,33 @@ public:
         } else {
             Drop();
         }
+        SetPendingLabel();
         return std::move(mScript);
     }
 
 private:
-    // The first "::" of every line that has one. One search runs on to the
-    // next header over all the lines between, instead of one search per line.
-    void FindHeaders()
+    // Lines with a "::". One search runs on to the next header over all the
+    // lines between, instead of one search per line.
+    size_t CountHeaders() const
     {
-        for (size_t at = mSource.find("::"); at != kNone;) {
-            mHeaders.push_back(at);
+        size_t count = 0;
+        for (size_t at = mNextHeader; at != kNone;) {
+            ++count;
             const size_t feed = FindByte(mSource, at + 2, '\n').at;
             at = feed != kNone ? mSource.find("::", feed + 1) : kNone;
         }
+        return count;
     }
 
-    // The first header from start on; kNone when there is none. A "::" never
-    // spans a line feed, so one before the line's end is in the line.
-    size_t NextHeaderFrom(size_t start)
+    // The first "::" from the line start on; kNone when there is none. A "::"
+    // never spans a line feed, so one before the line's end is in the line;
+    // one found from an earlier line start is still the first until passed.
+    size_t NextHeaderFrom(size_t lineStart)
     {
-        while (mNextHeader < mHeaders.size() && mHeaders[mNextHeader] < start) {
-            ++mNextHeader;
+        if (mNextHeader < lineStart) {
+            mNextHeader = mSource.find("::", lineStart);
         }
-        return mNextHeader < mHeaders.size() ? mHeaders[mNextHeader] : kNone;
+        return mNextHeader;
     }
 
     bool PendingChoices() const { return mScript.options.size() > mOptionStart; }
@@ -240,9 +279,54 @@ private:
     void TakeTextUpTo(size_t end)
     {
         if (end > mRunStart) {
-            mScript.texts.append(mSource.substr(mRunStart, end - mRunStart));
+            mRuns.push_back(mSource.substr(mRunStart, end - mRunStart));
             mRunStart = end;
         }
+    }
+
+    // The piece of the source as a piece of the script.
+    DialogScript::Text Piece(std::string_view piece)
+    {
+        const size_t at = size_t(piece.data() - mSource.data());
+        mScript.bytes[at + piece.size()] = '\0';
+        return {uint32_t(at), uint32_t(piece.size())};
+    }
+
+    // The open block's runs of text joined and trimmed.
+    DialogScript::Text BlockText()
+    {
+        size_t first = 0;
+        size_t last = mRuns.size();
+        while (first < last && Blank(mRuns[first])) {
+            ++first;
+        }
+        while (last > first && Blank(mRuns[last - 1])) {
+            --last;
+        }
+        if (first == last) {
+            return {};
+        }
+        if (last - first == 1) {
+            return Piece(Trim(mRuns[first]));
+        }
+        std::string_view head = mRuns[first];
+        while (IsTrimmed(head.front())) {
+            head.remove_prefix(1);
+        }
+        std::string_view tail = mRuns[last - 1];
+        while (IsTrimmed(tail.back())) {
+            tail.remove_suffix(1);
+        }
+        std::string& bytes = mScript.bytes;
+        const size_t at = bytes.size();
+        bytes.append(head);
+        for (size_t i = first + 1; i + 1 < last; ++i) {
+            bytes.append(mRuns[i]);
+        }
+        bytes.append(tail);
+        const size_t length = bytes.size() - at;
+        bytes.push_back('\0');
+        return {uint32_t(at), uint32_t(length)};
     }
 
     void Header(std::string_view rest)
@@ -251,7 +335,7 @@ private:
         rest = rest.substr(0, rest.find('{'));
         Close(true);
         mOpen.hasLabel = true;
-        mOpen.label.assign(Trim(rest));
+        mOpen.label = Piece(Trim(rest));
     }
 
     // False when the line is plain text.
@@ -265,27 +349,27 @@ private:
         if (first == line.size() || line[first] != '[') {
             return false;
         }
-        mPieces.Split(line, FindBracket, kDirectivePieces);
-        const size_t count = mPieces.Count();
-        if (count < 3) {
+        // The line cut at brackets, each bracket a piece of its own: the
+        // opening one needs two pieces after it, a choice's "[[" four.
+        const size_t afterFirst = PieceEnd(line, first + 1);
+        if (afterFirst >= line.size()) {
             return false;
         }
-        const size_t k = mPieces[0] == "[" ? 0 : (OnlySpacesAndTabs(mPieces[0]) ? 1 : 2);
-        if (k > 1 || count < k + 3 || mPieces[k] != "[") {
-            return false;
+        if (line[first + 1] == '[') {
+            const size_t afterSecond = PieceEnd(line, afterFirst);
+            if (afterSecond < line.size() && PieceEnd(line, afterSecond) < line.size()) {
+                return Choice(line.substr(afterFirst, afterSecond - afterFirst));
+            }
         }
-        if (mPieces[k + 1] == "[" && count >= k + 5) {
-            return Choice(mPieces[k + 2]);
-        }
-        const std::string_view inner = Trim(mPieces[k + 1]);
-        if (const size_t arrow = inner.find("->"); arrow != kNone) {
+        const std::string_view inner = Trim(line.substr(first + 1, afterFirst - first - 1));
+        if (const size_t arrow = FindArrow(inner); arrow != kNone) {
             return Link(inner.substr(0, arrow), inner.substr(arrow + 2));
         }
-        if (inner.find('=') == kNone) {
+        if (FindAny<'='>(inner, 0).at == kNone) {
             TakeTextUpTo(start);
             Close(PendingChoices());
             mOpen.hasActionName = true;
-            mOpen.actionName.assign(inner);
+            mOpen.actionName = Piece(inner);
             return true;
         }
         return Assignment(inner);
@@ -293,7 +377,7 @@ private:
 
     bool Choice(std::string_view inner)
     {
-        mParts.Split(inner, [](std::string_view text, size_t from) { return FindByte(text, from, '|'); }, 4);
+        mParts.Split(inner, FindAny<'|'>, 4);
         if (mParts.Count() == 3) {
             AddOption(Trim(mParts[2]), Trim(mParts[0]));
             return true;
@@ -308,8 +392,8 @@ private:
     void AddOption(std::string_view target, std::string_view text)
     {
         DialogScript::BranchOption& option = mScript.options.emplace_back();
-        option.target.assign(target);
-        option.text.assign(text);
+        option.target = Piece(target);
+        option.text = Piece(text);
     }
 
     bool Link(std::string_view condition, std::string_view target)
@@ -319,13 +403,13 @@ private:
             return false;
         }
         DialogScript::AutoLink& link = mScript.links.emplace_back();
-        link.target.assign(target);
+        link.target = Piece(target);
         if (!condition.empty()) {
             mParts.Split(condition, FindComparison, condition.size());
             if (mParts.Count() >= 3) {
                 link.condition.conditional = true;
-                link.condition.left.assign(mParts[0]);
-                link.condition.right.assign(mParts.Last());
+                link.condition.left = Piece(mParts[0]);
+                link.condition.right = Piece(mParts.Last());
                 link.condition.test = TestOf(mParts[1], mParts[2]);
             }
         }
@@ -334,13 +418,13 @@ private:
 
     bool Assignment(std::string_view inner)
     {
-        mParts.Split(inner, [](std::string_view text, size_t from) { return FindByte(text, from, '='); }, 4);
+        mParts.Split(inner, FindAny<'='>, 4);
         if (mParts.Count() != 3) {
             return false;
         }
         DialogScript::VariableAssignment& assignment = mScript.assignments.emplace_back();
-        assignment.variable.assign(Trim(mParts[0]));
-        assignment.value.assign(Trim(mParts[2]));
+        assignment.variable = Piece(Trim(mParts[0]));
+        assignment.value = Piece(Trim(mParts[2]));
         return true;
     }
 
@@ -354,25 +438,13 @@ private:
     // Appends the open block when it holds anything but links, then opens an empty one.
     void Close(bool stopAtEnd)
     {
-        std::string& texts = mScript.texts;
-        const bool keep = mOpen.hasActionName || mOpen.hasLabel || texts.size() > mTextStart ||
+        const bool keep = mOpen.hasActionName || mOpen.hasLabel || !mRuns.empty() ||
                           mScript.assignments.size() > mAssignmentStart || PendingChoices();
         if (!keep) {
             Drop();
             return;
         }
-        size_t begin = mTextStart;
-        size_t end = texts.size();
-        while (end > begin && IsTrimmed(texts[end - 1])) {
-            --end;
-        }
-        while (begin < end && IsTrimmed(texts[begin])) {
-            ++begin;
-        }
-        texts.resize(end);
-        texts.push_back('\0');
-        mOpen.text = uint32_t(begin);
-        mOpen.textLength = uint32_t(end - begin);
+        mOpen.text = BlockText();
         mOpen.stopAtEnd = stopAtEnd;
         mOpen.assignments = RangeSince(mAssignmentStart, mScript.assignments.size());
         mOpen.options = RangeSince(mOptionStart, mScript.options.size());
@@ -388,16 +460,25 @@ private:
             }
         }
         if (mOpen.hasLabel) {
-            mScript.labels.Set(mOpen.label, int32_t(mScript.blocks.size()));
+            const uint32_t hash = DialogScriptLabels::HashOf(mScript.View(mOpen.label));
+            mScript.labels.Prefetch(hash);
+            SetPendingLabel();
+            mPendingLabel = {mOpen.label, hash, int32_t(mScript.blocks.size())};
         }
         mScript.blocks.push_back(std::move(mOpen));
         Open();
     }
 
+    void SetPendingLabel()
+    {
+        if (mPendingLabel.block >= 0) {
+            mScript.labels.Set(mScript.View(mPendingLabel.label), mPendingLabel.hash, mPendingLabel.block);
+        }
+    }
+
     // Forgets what the open block gathered and opens an empty one.
     void Drop()
     {
-        mScript.texts.resize(mTextStart);
         mScript.assignments.resize(mAssignmentStart);
         mScript.options.resize(mOptionStart);
         mScript.links.resize(mLinkStart);
@@ -407,7 +488,7 @@ private:
     void Open()
     {
         mOpen = DialogScript::Block();
-        mTextStart = mScript.texts.size();
+        mRuns.clear();
         mAssignmentStart = mScript.assignments.size();
         mOptionStart = mScript.options.size();
         mLinkStart = mScript.links.size();
@@ -415,15 +496,20 @@ private:
 
     std::string_view mSource;
     size_t mRunStart = 0;  // where the text not yet in the block's text starts
-    std::vector<size_t> mHeaders;  // ascending
-    size_t mNextHeader = 0;        // index in mHeaders of the first header not yet passed
+    size_t mNextHeader;  // the first "::" not before the last line read
     DialogScript mScript;
-    DialogScript::Block mOpen;  // its name and label; its text and lists gather at the ends of the script's arrays
-    size_t mTextStart = 0;
+    DialogScript::Block mOpen;  // its name and label; its lists gather at the ends of the script's arrays
+    std::vector<std::string_view> mRuns;  // the open block's runs of text, in order
+    // The last label closed: it goes into the table a block later, when its slot has come in.
+    struct PendingLabel {
+        DialogScript::Text label;
+        uint32_t hash = 0;
+        int32_t block = -1;  // -1: none
+    };
+    PendingLabel mPendingLabel;
     size_t mAssignmentStart = 0;
     size_t mOptionStart = 0;
     size_t mLinkStart = 0;
-    Pieces mPieces;
     Pieces mParts;
 };
 

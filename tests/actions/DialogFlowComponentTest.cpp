@@ -175,7 +175,7 @@ TEST_F(DialogFlowComponentTest, BlockEditsStayInMemoryAndIgnoreIndicesOutside)
     flow.SetBlockText(1, "Edited \xC3\xA9");
     flow.SetBlockActionName(0, "bow");
     EXPECT_STREQ(flow.GetScriptData().TextOf(flow.GetBlocks()[1]), "Edited \xC3\xA9");
-    EXPECT_EQ(flow.GetBlocks()[0].actionName, "bow");
+    EXPECT_STREQ(flow.GetScriptData().CString(flow.GetBlocks()[0].actionName), "bow");
     const std::vector<int32_t> used = mScene.Root().Database().GetUniqueCharacters();
     EXPECT_NE(std::find(used.begin(), used.end(), 0xE9), used.end()) << "the edited text's characters are used";
     EXPECT_EQ(flow.AddBlock(nullptr, "C", "Three."), 2);

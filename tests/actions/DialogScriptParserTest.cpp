@@ -31,32 +31,32 @@ TEST(DialogScriptParserTest, TheConversationOfThreeBlocks)
     const DialogScript::Block& wave = script.blocks[1];
     EXPECT_FALSE(wave.hasLabel);
     ASSERT_TRUE(wave.hasActionName);
-    EXPECT_EQ(wave.actionName, "wave");
+    EXPECT_EQ(script.View(wave.actionName), "wave");
     EXPECT_EQ(script.TextView(wave), "How are you?");
     const auto assignments = script.AssignmentsOf(wave);
     ASSERT_EQ(assignments.size(), 1u);
-    EXPECT_EQ(assignments[0].variable, "mood");
-    EXPECT_EQ(assignments[0].value, "mood + 1");
+    EXPECT_EQ(script.View(assignments[0].variable), "mood");
+    EXPECT_EQ(script.View(assignments[0].value), "mood + 1");
     const auto options = script.OptionsOf(wave);
     ASSERT_EQ(options.size(), 2u);
-    EXPECT_EQ(options[0].target, "fine");
-    EXPECT_EQ(options[0].text, "Fine");
-    EXPECT_EQ(options[1].target, "bad");
-    EXPECT_EQ(options[1].text, "Bad");
+    EXPECT_EQ(script.View(options[0].target), "fine");
+    EXPECT_EQ(script.View(options[0].text), "Fine");
+    EXPECT_EQ(script.View(options[1].target), "bad");
+    EXPECT_EQ(script.View(options[1].text), "Bad");
     EXPECT_TRUE(wave.stopAtEnd);
 
     const DialogScript::Block& fine = script.blocks[2];
-    EXPECT_EQ(fine.label, "fine");
+    EXPECT_EQ(script.View(fine.label), "fine");
     EXPECT_EQ(script.TextView(fine), "Glad to hear it.");
     EXPECT_FALSE(fine.stopAtEnd);
     const auto links = script.LinksOf(fine);
     ASSERT_EQ(links.size(), 2u);
-    EXPECT_EQ(links[0].target, "bonus");
+    EXPECT_EQ(script.View(links[0].target), "bonus");
     EXPECT_TRUE(links[0].condition.conditional);
-    EXPECT_EQ(links[0].condition.left, "score ");
+    EXPECT_EQ(script.View(links[0].condition.left), "score ");
     EXPECT_EQ(links[0].condition.test, DialogScript::kGreater);
-    EXPECT_EQ(links[0].condition.right, " 3 ");
-    EXPECT_EQ(links[1].target, "end");
+    EXPECT_EQ(script.View(links[0].condition.right), " 3 ");
+    EXPECT_EQ(script.View(links[1].target), "end");
     EXPECT_FALSE(links[1].condition.conditional);
 
     // Every expression has a slot of its own.
@@ -69,6 +69,52 @@ TEST(DialogScriptParserTest, TheConversationOfThreeBlocks)
     }
     EXPECT_NE(slots[0], slots[1]);
     EXPECT_NE(slots[1], slots[2]);
+}
+
+// Every text and name is a piece of one buffer ended by a NUL of its own: no
+// piece's end may cut into another, and a text with words on both sides of a
+// directive is joined whole.
+TEST(DialogScriptParserTest, EveryPieceReadsWholeAsACString)
+{
+    const DialogScript script = DialogScriptParser::Parse(
+        ":: Hub [tag] {x}\nHello\n[mood=mood+1]\nthere\n[[Go on|Hub]]\n[[Stay]]\n[x!=2->Hub]\n[->end]\n"
+        "[wave]\nlast words\n::Tail\nBye.");
+    ASSERT_EQ(script.blocks.size(), 3u);
+    const DialogScript::Block& hub = script.blocks[0];
+    const DialogScript::Block& wave = script.blocks[1];
+    ASSERT_EQ(script.AssignmentsOf(hub).size(), 1u);
+    ASSERT_EQ(script.OptionsOf(hub).size(), 2u);
+    ASSERT_EQ(script.LinksOf(hub).size(), 2u);
+    const DialogScript::VariableAssignment& assignment = script.AssignmentsOf(hub)[0];
+    const DialogScript::AutoLink& link = script.LinksOf(hub)[0];
+    const struct {
+        DialogScript::Text piece;
+        const char* expected;
+    } pieces[] = {
+        {hub.label, "Hub"},
+        {hub.text, "Hello\n\nthere"},
+        {assignment.variable, "mood"},
+        {assignment.value, "mood+1"},
+        {script.OptionsOf(hub)[0].text, "Go on"},
+        {script.OptionsOf(hub)[0].target, "Hub"},
+        {script.OptionsOf(hub)[1].text, "Stay"},
+        {script.OptionsOf(hub)[1].target, "Stay"},
+        {link.condition.left, "x"},
+        {link.condition.right, "2"},
+        {link.target, "Hub"},
+        {script.LinksOf(hub)[1].target, "end"},
+        {wave.actionName, "wave"},
+        {wave.text, "last words"},
+        {script.blocks[2].label, "Tail"},
+        {script.blocks[2].text, "Bye."},
+    };
+    for (const auto& c : pieces) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(script.View(c.piece), c.expected);
+        EXPECT_STREQ(script.CString(c.piece), c.expected);
+    }
+    EXPECT_EQ(link.condition.test, DialogScript::kNotEqual);
+    EXPECT_STREQ(script.CString(DialogScript::Text()), "") << "an empty piece is an empty string";
 }
 
 // One line inside a labelled block, read as the block sees it.
@@ -125,7 +171,7 @@ TEST(DialogScriptParserTest, EachDirectiveAndTheLinesThatOnlyLookLikeOne)
         const auto options = script.OptionsOf(block);
         ASSERT_EQ(int(options.size()), c.options);
         if (c.options > 0) {
-            EXPECT_EQ(options[0].text + "|" + options[0].target, c.choice);
+            EXPECT_EQ(std::string(script.View(options[0].text)) + "|" + std::string(script.View(options[0].target)), c.choice);
         }
         const auto links = script.LinksOf(block);
         ASSERT_EQ(int(links.size()), c.links);
@@ -134,8 +180,8 @@ TEST(DialogScriptParserTest, EachDirectiveAndTheLinesThatOnlyLookLikeOne)
             EXPECT_EQ(condition.conditional, c.test >= 0);
             if (c.test >= 0) {
                 EXPECT_EQ(condition.test, c.test);
-                EXPECT_EQ(condition.left, c.left);
-                EXPECT_EQ(condition.right, c.right);
+                EXPECT_EQ(script.View(condition.left), c.left);
+                EXPECT_EQ(script.View(condition.right), c.right);
             }
         }
         EXPECT_EQ(int(script.AssignmentsOf(block).size()), c.assignments);
@@ -169,8 +215,10 @@ TEST(DialogScriptParserTest, HeadersAndCommandsOpenBlocks)
         const DialogScript script = DialogScriptParser::Parse(c.script);
         std::vector<std::string> got;
         for (const DialogScript::Block& block : script.blocks) {
-            got.push_back((block.hasLabel ? block.label : "-") + "|" + (block.hasActionName ? block.actionName : "-") +
-                          "|" + std::string(script.TextView(block)) + "|" + (block.stopAtEnd ? "stop" : "go"));
+            const std::string_view label = block.hasLabel ? script.View(block.label) : "-";
+            const std::string_view action = block.hasActionName ? script.View(block.actionName) : "-";
+            got.push_back(std::string(label) + "|" + std::string(action) + "|" + std::string(script.TextView(block)) + "|" +
+                          (block.stopAtEnd ? "stop" : "go"));
         }
         EXPECT_EQ(got, c.blocks);
     }
@@ -210,20 +258,21 @@ TEST(DialogScriptParserTest, HugeLinesAndManyLabelsParse)
 {
     const std::string longLine = ":: A\n" + std::string(4 << 20, 'x') + "\n";
     const DialogScript huge = DialogScriptParser::Parse(longLine);
-    EXPECT_EQ(huge.blocks[0].textLength, uint32_t(4 << 20));
+    EXPECT_EQ(huge.blocks[0].text.length, uint32_t(4 << 20));
     EXPECT_EQ(std::string(huge.TextOf(huge.blocks[0])).size(), size_t(4 << 20));
 
     // Splits stop as soon as the count tells a directive from text.
     const std::string bars = ":: A\n[[" + std::string(1 << 20, '|') + "]]";
-    EXPECT_EQ(DialogScriptParser::Parse(bars).blocks[0].textLength, uint32_t((1 << 20) + 4));
+    EXPECT_EQ(DialogScriptParser::Parse(bars).blocks[0].text.length, uint32_t((1 << 20) + 4));
     const std::string equals = ":: A\n[x" + std::string(1 << 20, '=') + "]";
-    EXPECT_EQ(DialogScriptParser::Parse(equals).blocks[0].textLength, uint32_t((1 << 20) + 3));
+    EXPECT_EQ(DialogScriptParser::Parse(equals).blocks[0].text.length, uint32_t((1 << 20) + 3));
     std::string brackets = ":: A\n";
     for (int i = 0; i < (1 << 20); ++i) {
         brackets += "[]";
     }
-    ASSERT_EQ(DialogScriptParser::Parse(brackets).blocks.size(), 2u);
-    EXPECT_EQ(DialogScriptParser::Parse(brackets).blocks[1].actionName, "]");
+    const DialogScript bracketed = DialogScriptParser::Parse(brackets);
+    ASSERT_EQ(bracketed.blocks.size(), 2u);
+    EXPECT_EQ(bracketed.View(bracketed.blocks[1].actionName), "]");
 
     const std::string arrows = ":: A\n[" + std::string(1 << 20, '<') + " -> A]\n";
     const DialogScript compared = DialogScriptParser::Parse(arrows);
