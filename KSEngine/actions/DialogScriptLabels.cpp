@@ -1,6 +1,6 @@
 #include "actions/DialogScriptLabels.h"
 
-#include <functional>
+#include "core/SeededHash.h"
 
 namespace KS {
 
@@ -12,7 +12,7 @@ constexpr size_t kFirstSlots = 16;
 
 uint32_t DialogScriptLabels::HashOf(std::string_view label)
 {
-    return uint32_t(std::hash<std::string_view>()(label));
+    return uint32_t(SeededHash::Of(label));
 }
 
 size_t DialogScriptLabels::SlotOf(std::string_view label, uint32_t hash) const
