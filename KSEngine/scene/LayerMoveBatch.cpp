@@ -12,7 +12,7 @@ namespace {
 // Up to this many moved nodes are searched one by one for a stripped object.
 constexpr size_t kShortSearch = 16;
 // How many objects ahead of the one read the list building fetches.
-constexpr size_t kFetchAhead = 8;
+constexpr size_t kFetchAhead = 16;
 
 std::optional<std::string_view> ViewOf(const std::optional<std::string>& text)
 {
@@ -44,7 +44,7 @@ bool LayerMoveBatch::StripFolderFrom(const GameObject& object, const char* folde
     return path->Length() != length;
 }
 
-void LayerMoveBatch::Apply(const std::vector<Request>& requests)
+void LayerMoveBatch::Apply(std::vector<Request>& requests)
 {
     // Room for every folder the moves may keep, so the nodes' folder pointers stay put.
     mScene.mEmptyFolders.reserve(mScene.mEmptyFolders.size() + requests.size());
@@ -60,12 +60,13 @@ void LayerMoveBatch::Apply(const std::vector<Request>& requests)
     // already 0 to n - 1 the first move takes it too.
     bool listed = requests.size() > 1 && BuildList();
     for (size_t i = 0; i < requests.size(); ++i) {
-        const Request& request = requests[i];
+        Request& request = requests[i];
         if (listed) {
             if (!mRun.valid || !SameTargets(request)) {
                 FindRun(request);
             }
             if (MoveInList(request, i + 1)) {
+                LetGo(request);
                 continue;
             }
             WriteLayers();
@@ -77,11 +78,18 @@ void LayerMoveBatch::Apply(const std::vector<Request>& requests)
         mScene.MoveLayerNow(StringObject::CreateFromCString(request.sourcePath.c_str(), pool), 0, target,
                             request.targetID, request.below);
         StripFolder(request.stripObjects, request.sourcePath.c_str());
+        LetGo(request);
         listed = i + 1 < requests.size() && BuildList();
     }
     if (listed) {
         WriteLayers();
     }
+}
+
+void LayerMoveBatch::LetGo(Request& request)
+{
+    // While the stripped objects are at hand; the scene holds those in the list.
+    std::vector<Handle<GameObject>>().swap(request.stripObjects);
 }
 
 bool LayerMoveBatch::BuildList()
@@ -118,23 +126,23 @@ bool LayerMoveBatch::BuildList()
             return false;
         }
         Node node;
-        node.entry = Scene::LayerFolderData{object, nullptr, Scene::LayerFolderData::kRoleOther};
-        node.path = node.entry.GetPath();
+        node.object = object.Get();
+        node.path = EntryOf(node).GetPath();
         node.objectID = object.GetUniqueID();
         read.emplace_back(layer, std::move(node));
     }
     for (Scene::EmptyFolderData& folder : mScene.mEmptyFolders) {
         Node node;
-        node.entry = Scene::LayerFolderData{Handle<GameObject>(), &folder, Scene::LayerFolderData::kRoleOther};
-        node.path = node.entry.GetPath();
+        node.folder = &folder;
+        node.path = EntryOf(node).GetPath();
         read.emplace_back(folder.layer, std::move(node));
     }
     // With the layers 0 to n - 1, each its own, the layer is the place in the order.
     const int64_t count = int64_t(read.size());
     mNodes.assign(read.size(), Node());
     for (auto& [layer, node] : read) {
-        if (layer < 0 || layer >= count || mNodes[size_t(layer)].entry.folder != nullptr ||
-            mNodes[size_t(layer)].objectID != 0) {
+        if (layer < 0 || layer >= count || mNodes[size_t(layer)].folder != nullptr ||
+            mNodes[size_t(layer)].object != nullptr) {
             return false;
         }
         mNodes[size_t(layer)] = std::move(node);
@@ -160,9 +168,14 @@ void LayerMoveBatch::WriteLayers() const
     int32_t layer = 0;
     for (int32_t node = mOrder.GetFirst(); node != OrderList::kNone; node = mOrder.GetNext(node), ++layer) {
         if (node != layer) {
-            mNodes[size_t(node)].entry.SetLayer(layer);
+            EntryOf(mNodes[size_t(node)]).SetLayer(layer);
         }
     }
+}
+
+Scene::LayerFolderData LayerMoveBatch::EntryOf(const Node& node)
+{
+    return Scene::LayerFolderData{Handle<GameObject>(node.object), node.folder, Scene::LayerFolderData::kRoleOther};
 }
 
 bool LayerMoveBatch::Matches(int32_t node) const
@@ -222,7 +235,7 @@ void LayerMoveBatch::GatherInside(std::string_view path, std::vector<int32_t>& o
 
 bool LayerMoveBatch::MoveInList(const Request& request, size_t mark)
 {
-    std::vector<int32_t> moved;
+    std::vector<int32_t>& moved = mMoved;
     GatherInside(request.sourcePath, moved);
     for (int32_t node : moved) {
         // Moved folders and entries that are also targets take MoveLayer's own rules.
@@ -263,7 +276,7 @@ bool LayerMoveBatch::MoveInList(const Request& request, size_t mark)
             const std::string path =
                 rewrites ? Scene::ReplacePathPrefix(entry.path, sourceFolder, mRun.targetFolder) : std::string();
             if (rewrites && path != entry.path) {
-                entry.entry.SetPath(path);
+                EntryOf(entry).SetPath(path);
                 Reread(node);
             }
         }
@@ -348,7 +361,7 @@ int32_t LayerMoveBatch::FindNode(const Handle<GameObject>& object, const std::ve
 
 void LayerMoveBatch::Reread(int32_t node)
 {
-    mNodes[size_t(node)].path = mNodes[size_t(node)].entry.GetPath();
+    mNodes[size_t(node)].path = EntryOf(mNodes[size_t(node)]).GetPath();
     Index(node);
 }
 

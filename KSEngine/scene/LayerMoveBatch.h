@@ -28,15 +28,19 @@ public:
     using Request = Scene::QueuedLayerMove;
 
     explicit LayerMoveBatch(Scene& scene) : mScene(scene) {}
-    void Apply(const std::vector<Request>& requests);
+    // Lets go of each request's strip objects once it is carried out.
+    void Apply(std::vector<Request>& requests);
 
     // Takes the folder out of each object's layer path: "folder/" where the
     // path is longer than that, else the folder's own name.
     static void StripFolder(const std::vector<Handle<GameObject>>& objects, const char* folder);
 
 private:
+    // Plain pointers: the scene keeps its objects for the whole batch, and a
+    // counted reference each would be one more visit to every object.
     struct Node {
-        Scene::LayerFolderData entry;
+        GameObject* object = nullptr;              // null for a folder
+        Scene::EmptyFolderData* folder = nullptr;  // into the scene's empty folders; null for an object
         // The entry's path as last read: the batch alone changes paths, and reads them again when it does.
         std::string_view path;
         uint64_t objectID = 0;  // the object's unique id; 0 for a folder
@@ -56,6 +60,7 @@ private:
         std::string targetFolder;    // the folder the moved entries join
     };
 
+    static void LetGo(Request& request);
     // The list of the saved objects and empty folders by layer, without a
     // run yet; false when their layers are not 0 to n - 1 or an editor-only name sorts apart.
     bool BuildList();
@@ -63,6 +68,7 @@ private:
     void FindRun(const Request& request);
     bool SameTargets(const Request& request) const;
     bool Matches(int32_t node) const;
+    static Scene::LayerFolderData EntryOf(const Node& node);
     // The queued move done on the list, whose run is for the move's targets;
     // false, changing nothing, when it needs what only MoveLayer does.
     bool MoveInList(const Request& request, size_t mark);
@@ -94,6 +100,7 @@ private:
     std::unordered_map<uint64_t, int32_t> mByObject;  // unique id to node; filled when first needed
     std::unordered_set<std::string> mRecordedFolders;  // the empty folders' paths
     Run mRun;
+    std::vector<int32_t> mMoved;  // the latest move's nodes; kept for its room
 };
 
 } // namespace KS
