@@ -13,6 +13,8 @@ namespace {
 constexpr size_t kShortSearch = 16;
 // How many objects ahead of the one read the list building fetches.
 constexpr size_t kFetchAhead = 16;
+// How many requests ahead of the one carried out their objects are fetched.
+constexpr size_t kRequestsAhead = 4;
 
 std::optional<std::string_view> ViewOf(const std::optional<std::string>& text)
 {
@@ -61,6 +63,7 @@ void LayerMoveBatch::Apply(std::vector<Request>& requests)
     bool listed = requests.size() > 1 && BuildList();
     for (size_t i = 0; i < requests.size(); ++i) {
         Request& request = requests[i];
+        FetchAhead(requests, i);
         if (listed) {
             if (!mRun.valid || !SameTargets(request)) {
                 FindRun(request);
@@ -83,6 +86,22 @@ void LayerMoveBatch::Apply(std::vector<Request>& requests)
     }
     if (listed) {
         WriteLayers();
+    }
+}
+
+void LayerMoveBatch::FetchAhead(const std::vector<Request>& requests, size_t current)
+{
+    // The moves visit each request's objects and then their paths: those of
+    // the requests a few places on are fetched meanwhile.
+    if (current + kRequestsAhead < requests.size()) {
+        for (const Handle<GameObject>& object : requests[current + kRequestsAhead].stripObjects) {
+            __builtin_prefetch(object.Get());
+        }
+    }
+    if (current + kRequestsAhead / 2 < requests.size()) {
+        for (const Handle<GameObject>& object : requests[current + kRequestsAhead / 2].stripObjects) {
+            __builtin_prefetch(object->GetLayerPath().Get());
+        }
     }
 }
 

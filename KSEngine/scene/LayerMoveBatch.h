@@ -60,6 +60,7 @@ private:
         std::string targetFolder;    // the folder the moved entries join
     };
 
+    static void FetchAhead(const std::vector<Request>& requests, size_t current);
     static void LetGo(Request& request);
     // The list of the saved objects and empty folders by layer, without a
     // run yet; false when their layers are not 0 to n - 1 or an editor-only name sorts apart.
