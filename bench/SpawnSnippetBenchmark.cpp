@@ -1,4 +1,4 @@
-// Spawning 10,000 (and 1,000, to show how it grows) snippet instances in one
+// Spawning 10,000 (and 1,000 and 20,000, to show how it grows) snippet instances in one
 // frame through the spawn action and destroying them in the next (the frame in
 // which each is put into place), each frame's share counted apart,
 // beside the floor: the same objects copied with the object-tree copy in one
@@ -115,7 +115,7 @@ void BM_SpawnAndDestroySnippets(benchmark::State& state)
     }
     ReportFrames(state, kInstances, spawning, placing);
 }
-BENCHMARK(BM_SpawnAndDestroySnippets)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpawnAndDestroySnippets)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The floor: the snippet's object tree unarchived 10,000 times with new
 // identifiers, the copies added to the scene in one frame and removed in the next.
@@ -154,6 +154,6 @@ void BM_SpawnAndDestroySnippetsFloor(benchmark::State& state)
     }
     ReportFrames(state, kInstances, copying, removing);
 }
-BENCHMARK(BM_SpawnAndDestroySnippetsFloor)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpawnAndDestroySnippetsFloor)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -149,7 +149,12 @@ void SpawnSnippetAction::Update()
 
 void SpawnSnippetAction::NameInstanceFolder(const char* base)
 {
-    mInstanceFolder->Format("%s %d", base, InstanceNumber());
+    // Put together by hand: formatting through the C library, twice per
+    // spawn, shows when thousands spawn in one frame.
+    std::string name(base);
+    name += ' ';
+    name += std::to_string(InstanceNumber());
+    mInstanceFolder->Set(name);
 }
 
 void SpawnSnippetAction::Spawn()

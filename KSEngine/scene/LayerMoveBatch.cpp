@@ -1,6 +1,7 @@
 #include "scene/LayerMoveBatch.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "scene/GameObject.h"
 
@@ -8,14 +9,16 @@ namespace KS {
 
 namespace {
 
-// Room left between neighbouring ranks when the list is numbered afresh.
-constexpr int64_t kRankGap = int64_t(1) << 20;
-// The closest spacing a local respacing may leave, so that it is not needed again at once.
-constexpr int64_t kMinSpacing = int64_t(1) << 12;
+// Up to this many moved nodes are searched one by one for a stripped object.
+constexpr size_t kShortSearch = 16;
+// How many objects ahead of the one read the list building fetches.
+constexpr size_t kFetchAhead = 16;
+// How many requests ahead of the one carried out their objects are fetched.
+constexpr size_t kRequestsAhead = 4;
 
-std::string TextOf(const Handle<StringObject>& text)
+std::optional<std::string_view> ViewOf(const std::optional<std::string>& text)
 {
-    return text.Valid() ? std::string(text->CString()) : std::string();
+    return text.has_value() ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
 } // namespace
@@ -27,98 +30,177 @@ void LayerMoveBatch::StripFolder(const std::vector<Handle<GameObject>>& objects,
     }
     const std::string inside = std::string(folder) + "/";
     for (const Handle<GameObject>& object : objects) {
-        const Handle<StringObject>& path = object->GetLayerPath();
-        if (path.Valid()) {
-            path->Replace(path->Length() > inside.size() ? inside.c_str() : folder, "");
-        }
+        StripFolderFrom(*object, folder, inside);
     }
 }
 
-void LayerMoveBatch::Apply(const std::vector<Request>& requests)
+bool LayerMoveBatch::StripFolderFrom(const GameObject& object, const char* folder, const std::string& inside)
+{
+    const Handle<StringObject>& path = object.GetLayerPath();
+    if (!path.Valid()) {
+        return false;
+    }
+    // Only taking something out shortens the path.
+    const size_t length = path->Length();
+    path->Replace(length > inside.size() ? inside.c_str() : folder, "");
+    return path->Length() != length;
+}
+
+void LayerMoveBatch::Apply(std::vector<Request>& requests)
 {
     // Room for every folder the moves may keep, so the nodes' folder pointers stay put.
     mScene.mEmptyFolders.reserve(mScene.mEmptyFolders.size() + requests.size());
-    bool listed = false;
-    for (size_t i = 0; i < requests.size(); ++i) {
-        const Request& request = requests[i];
-        if (listed && MoveInList(request, i + 1)) {
-            continue;
+    for (const Request& request : requests) {
+        const std::string_view folder(request.sourcePath);
+        mInside.try_emplace(folder);
+        if (folder.size() >= mFolderLengths.size()) {
+            mFolderLengths.resize(folder.size() + 1, false);
         }
+        mFolderLengths[folder.size()] = true;
+    }
+    // The list pays off only for more than one move; with the layers
+    // already 0 to n - 1 the first move takes it too.
+    bool listed = requests.size() > 1 && BuildList();
+    for (size_t i = 0; i < requests.size(); ++i) {
+        Request& request = requests[i];
+        FetchAhead(requests, i);
         if (listed) {
+            if (!mRun.valid || !SameTargets(request)) {
+                FindRun(request);
+            }
+            if (MoveInList(request, i + 1)) {
+                LetGo(request);
+                continue;
+            }
             WriteLayers();
         }
-        mScene.MoveLayerNow(request.sourcePath, 0, request.targetPath, request.targetID, request.below);
-        StripFolder(request.stripObjects, request.sourcePath->CString());
-        // The list pays off only for the moves still to come.
-        listed = i + 1 < requests.size() && !mEditorOnlyNames && BuildList();
-        if (listed) {
-            FindRun(request);
-        }
+        const int32_t pool = mScene.GetPool();
+        const Handle<StringObject> target = request.targetPath.has_value()
+                                                ? StringObject::CreateFromCString(request.targetPath->c_str(), pool)
+                                                : Handle<StringObject>();
+        mScene.MoveLayerNow(StringObject::CreateFromCString(request.sourcePath.c_str(), pool), 0, target,
+                            request.targetID, request.below);
+        StripFolder(request.stripObjects, request.sourcePath.c_str());
+        LetGo(request);
+        listed = i + 1 < requests.size() && BuildList();
     }
     if (listed) {
         WriteLayers();
     }
 }
 
+void LayerMoveBatch::FetchAhead(const std::vector<Request>& requests, size_t current)
+{
+    // The moves visit each request's objects and then their paths: those of
+    // the requests a few places on are fetched meanwhile.
+    if (current + kRequestsAhead < requests.size()) {
+        for (const Handle<GameObject>& object : requests[current + kRequestsAhead].stripObjects) {
+            __builtin_prefetch(object.Get());
+        }
+    }
+    if (current + kRequestsAhead / 2 < requests.size()) {
+        for (const Handle<GameObject>& object : requests[current + kRequestsAhead / 2].stripObjects) {
+            __builtin_prefetch(object->GetLayerPath().Get());
+        }
+    }
+}
+
+void LayerMoveBatch::LetGo(Request& request)
+{
+    // While the stripped objects are at hand; the scene holds those in the list.
+    std::vector<Handle<GameObject>>().swap(request.stripObjects);
+}
+
 bool LayerMoveBatch::BuildList()
 {
-    std::vector<Scene::LayerFolderData> entries;
+    mRun = Run();
+    if (mEditorOnlyNames) {
+        return false;
+    }
+    // Each object is read once: its layer, name and path. Objects, names and
+    // paths lie apart on the heap, so those a few places on are fetched meanwhile.
+    std::vector<const Handle<GameObject>*> objects;
+    objects.reserve(mScene.mObjects.size());
     for (const Handle<GameObject>& object : mScene.mObjects) {
+        objects.push_back(&object);
+    }
+    std::vector<std::pair<int32_t, Node>> read;
+    read.reserve(mScene.mObjects.size() + mScene.mEmptyFolders.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (i + kFetchAhead < objects.size()) {
+            __builtin_prefetch(objects[i + kFetchAhead]->Get());
+        }
+        if (i + kFetchAhead / 2 < objects.size()) {
+            const GameObject& soon = **objects[i + kFetchAhead / 2];
+            __builtin_prefetch(soon.GetName().Get());
+            __builtin_prefetch(soon.GetLayerPath().Get());
+        }
+        const Handle<GameObject>& object = *objects[i];
         if (!object->GetSaved()) {
             continue;
         }
-        if (Scene::GetEffectiveLayer(*object) != object->GetLayer()) {
+        const int32_t layer = object->GetLayer();
+        if (Scene::GetEffectiveLayer(*object) != layer) {
             mEditorOnlyNames = true;
             return false;
         }
-        entries.push_back(Scene::LayerFolderData{object, nullptr, Scene::LayerFolderData::kRoleOther});
+        Node node;
+        node.object = object.Get();
+        node.path = EntryOf(node).GetPath();
+        node.objectID = object.GetUniqueID();
+        read.emplace_back(layer, std::move(node));
     }
     for (Scene::EmptyFolderData& folder : mScene.mEmptyFolders) {
-        entries.push_back(Scene::LayerFolderData{Handle<GameObject>(), &folder, Scene::LayerFolderData::kRoleOther});
+        Node node;
+        node.folder = &folder;
+        node.path = EntryOf(node).GetPath();
+        read.emplace_back(folder.layer, std::move(node));
     }
     // With the layers 0 to n - 1, each its own, the layer is the place in the order.
-    const int64_t count = int64_t(entries.size());
-    std::vector<int32_t> byLayer(entries.size(), -1);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const int32_t layer = entries[i].GetLayer();
-        if (layer < 0 || layer >= count || byLayer[size_t(layer)] >= 0) {
+    const int64_t count = int64_t(read.size());
+    mNodes.assign(read.size(), Node());
+    for (auto& [layer, node] : read) {
+        if (layer < 0 || layer >= count || mNodes[size_t(layer)].folder != nullptr ||
+            mNodes[size_t(layer)].object != nullptr) {
             return false;
         }
-        byLayer[size_t(layer)] = int32_t(i);
+        mNodes[size_t(layer)] = std::move(node);
     }
-    mNodes.assign(entries.size(), Node());
-    mByPath.clear();
+    mOrder.Reset(int32_t(count));
+    for (auto& [folder, nodes] : mInside) {
+        nodes.clear();
+    }
     mByObject.clear();
     mRecordedFolders.clear();
-    for (int32_t layer = 0; layer < int32_t(count); ++layer) {
-        Node& node = mNodes[size_t(layer)];
-        node.entry = entries[size_t(byLayer[size_t(layer)])];
-        node.below = layer - 1;
-        node.above = layer + 1 < count ? layer + 1 : -1;
-        node.rank = int64_t(layer) * kRankGap;
-        node.indexed = mByPath.emplace(std::string(node.entry.GetPath()), layer);
-        if (node.entry.object.Valid()) {
-            mByObject[node.entry.object.GetUniqueID()] = layer;
-        } else {
-            mRecordedFolders.insert(std::string(node.entry.GetPath()));
+    for (int32_t node = 0; node < int32_t(count); ++node) {
+        Index(node);
+        if (mNodes[size_t(node)].objectID == 0) {
+            mRecordedFolders.insert(std::string(mNodes[size_t(node)].path));
         }
     }
-    mBottom = count > 0 ? 0 : -1;
-    mTop = int32_t(count) - 1;
     return true;
 }
 
 void LayerMoveBatch::WriteLayers() const
 {
+    // A node's index is the layer it had when the list was built.
     int32_t layer = 0;
-    for (int32_t node = mBottom; node >= 0; node = mNodes[size_t(node)].above) {
-        mNodes[size_t(node)].entry.SetLayer(layer++);
+    for (int32_t node = mOrder.GetFirst(); node != OrderList::kNone; node = mOrder.GetNext(node), ++layer) {
+        if (node != layer) {
+            EntryOf(mNodes[size_t(node)]).SetLayer(layer);
+        }
     }
+}
+
+Scene::LayerFolderData LayerMoveBatch::EntryOf(const Node& node)
+{
+    return Scene::LayerFolderData{Handle<GameObject>(node.object), node.folder, Scene::LayerFolderData::kRoleOther};
 }
 
 bool LayerMoveBatch::Matches(int32_t node) const
 {
-    return Scene::IsLfdInTarget(mNodes[size_t(node)].entry, mRun.targetPath, mRun.targetID);
+    const Node& entry = mNodes[size_t(node)];
+    return Scene::IsInTarget(entry.objectID, entry.path, ViewOf(mRun.targetPath), mRun.targetID);
 }
 
 void LayerMoveBatch::FindRun(const Request& request)
@@ -126,9 +208,9 @@ void LayerMoveBatch::FindRun(const Request& request)
     mRun = Run();
     mRun.targetPath = request.targetPath;
     mRun.targetID = request.targetID;
-    mRun.targetFolder = request.targetID == 0 ? Scene::GetParentFolder(TextOf(request.targetPath)) : std::string();
+    mRun.targetFolder = request.targetID == 0 ? Scene::GetParentFolder(request.targetPath.value_or("")) : std::string();
     std::vector<int32_t> between;  // not matching, above the latest match
-    for (int32_t node = mBottom; node >= 0; node = mNodes[size_t(node)].above) {
+    for (int32_t node = mOrder.GetFirst(); node != OrderList::kNone; node = mOrder.GetNext(node)) {
         if (!Matches(node)) {
             if (mRun.count > 0) {
                 between.push_back(node);
@@ -138,8 +220,8 @@ void LayerMoveBatch::FindRun(const Request& request)
         mRun.holes.insert(mRun.holes.end(), between.begin(), between.end());
         between.clear();
         const Node& matched = mNodes[size_t(node)];
-        if (request.targetID != 0 && matched.entry.object.Valid()) {
-            mRun.targetFolder = std::string(matched.entry.GetPath());
+        if (request.targetID != 0 && matched.objectID != 0) {
+            mRun.targetFolder = std::string(matched.path);
         }
         if (mRun.count == 0) {
             mRun.first = node;
@@ -152,42 +234,35 @@ void LayerMoveBatch::FindRun(const Request& request)
 
 bool LayerMoveBatch::SameTargets(const Request& request) const
 {
-    if (request.targetID != mRun.targetID || request.targetPath.Valid() != mRun.targetPath.Valid()) {
-        return false;
-    }
-    return !request.targetPath.Valid() || request.targetPath->Equals(mRun.targetPath);
+    return request.targetID == mRun.targetID && request.targetPath == mRun.targetPath;
 }
 
-void LayerMoveBatch::GatherInside(const Handle<StringObject>& folder, std::vector<int32_t>& out)
+void LayerMoveBatch::GatherInside(std::string_view path, std::vector<int32_t>& out)
 {
-    const std::string path = TextOf(folder);
-    auto exact = mByPath.equal_range(path);
-    for (auto it = exact.first; it != exact.second; ++it) {
-        out.push_back(it->second);
+    // Every request's folder has its list; its nodes that have moved out since are dropped.
+    std::vector<int32_t>& listed = mInside[path];
+    out.clear();
+    for (int32_t node : listed) {
+        if (Scene::IsPathInsideFolder(mNodes[size_t(node)].path, path)) {
+            out.push_back(node);
+        }
     }
-    // Paths under "folder/" sort between "folder/" and "folder0" ('0' follows '/').
-    auto end = mByPath.lower_bound(path + "0");
-    for (auto it = mByPath.lower_bound(path + "/"); it != end; ++it) {
-        out.push_back(it->second);
-    }
-    std::sort(out.begin(), out.end(),
-              [this](int32_t a, int32_t b) { return mNodes[size_t(a)].rank < mNodes[size_t(b)].rank; });
+    std::sort(out.begin(), out.end(), [this](int32_t a, int32_t b) { return mOrder.Before(a, b); });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    listed = out;
 }
 
 bool LayerMoveBatch::MoveInList(const Request& request, size_t mark)
 {
-    if (!mRun.valid || !SameTargets(request)) {
-        return false;
-    }
-    std::vector<int32_t> moved;
+    std::vector<int32_t>& moved = mMoved;
     GatherInside(request.sourcePath, moved);
     for (int32_t node : moved) {
         // Moved folders and entries that are also targets take MoveLayer's own rules.
-        if (!mNodes[size_t(node)].entry.object.Valid() || Matches(node)) {
+        if (mNodes[size_t(node)].objectID == 0 || Matches(node)) {
             return false;
         }
     }
-    const std::string sourceFolder = Scene::GetParentFolder(request.sourcePath->CString());
+    const std::string sourceFolder = Scene::GetParentFolder(request.sourcePath);
     const bool keepsFolder = !moved.empty() && mRun.count > 0 && !sourceFolder.empty() &&
                              sourceFolder != mRun.targetFolder && mRecordedFolders.count(sourceFolder) == 0;
     if (keepsFolder) {
@@ -204,22 +279,28 @@ bool LayerMoveBatch::MoveInList(const Request& request, size_t mark)
     const bool moves = !moved.empty() && mRun.count > 0;
     if (moves) {
         for (int32_t node : moved) {
-            Unlink(node);
+            mOrder.Unlink(node);
         }
         // The targets lie together, so the others keep their places and the
         // moved block goes right above (or under) the targets.
         if (request.below) {
-            LinkBlock(moved, mNodes[size_t(mRun.first)].below, mRun.first, true);
+            mOrder.LinkBlock(moved, mOrder.GetPrevious(mRun.first), mRun.first, true);
         } else {
-            LinkBlock(moved, mRun.last, mNodes[size_t(mRun.last)].above, false);
+            mOrder.LinkBlock(moved, mRun.last, mOrder.GetNext(mRun.last), false);
         }
+        // From the top level to the top level every path stays as it is.
+        const bool rewrites = !sourceFolder.empty() || !mRun.targetFolder.empty();
         for (int32_t node : moved) {
-            const Scene::LayerFolderData& entry = mNodes[size_t(node)].entry;
-            entry.SetPath(Scene::ReplacePathPrefix(entry.GetPath(), sourceFolder, mRun.targetFolder));
-            Reindex(node);
+            const Node& entry = mNodes[size_t(node)];
+            const std::string path =
+                rewrites ? Scene::ReplacePathPrefix(entry.path, sourceFolder, mRun.targetFolder) : std::string();
+            if (rewrites && path != entry.path) {
+                EntryOf(entry).SetPath(path);
+                Reread(node);
+            }
         }
     }
-    const bool othersUntouched = StripAndReindex(request, mark);
+    const bool othersUntouched = StripAndReindex(request, moved, mark);
     if (!othersUntouched) {
         mRun.valid = false;
     } else if (moves) {
@@ -257,110 +338,69 @@ void LayerMoveBatch::ExtendRun(const std::vector<int32_t>& block, bool below)
     }
 }
 
-bool LayerMoveBatch::StripAndReindex(const Request& request, size_t mark)
+bool LayerMoveBatch::StripAndReindex(const Request& request, const std::vector<int32_t>& moved, size_t mark)
 {
-    StripFolder(request.stripObjects, request.sourcePath->CString());
+    const char* folder = request.sourcePath.c_str();
+    const std::string inside = std::string(folder) + "/";
     bool othersUntouched = true;
     for (const Handle<GameObject>& object : request.stripObjects) {
-        auto found = mByObject.find(object.GetUniqueID());
-        if (found == mByObject.end()) {
-            continue;  // not saved in the scene: not part of the order
-        }
-        Node& node = mNodes[size_t(found->second)];
-        if (node.indexed->first == node.entry.GetPath()) {
+        if (!StripFolderFrom(*object, folder, inside)) {
             continue;  // unchanged
         }
-        Reindex(found->second);
-        othersUntouched = othersUntouched && node.mark == mark;
+        const int32_t node = FindNode(object, moved);
+        if (node < 0) {
+            continue;  // not saved in the scene: not part of the order
+        }
+        Reread(node);
+        othersUntouched = othersUntouched && mNodes[size_t(node)].mark == mark;
     }
     return othersUntouched;
 }
 
-void LayerMoveBatch::Reindex(int32_t node)
+int32_t LayerMoveBatch::FindNode(const Handle<GameObject>& object, const std::vector<int32_t>& moved)
 {
-    Node& entry = mNodes[size_t(node)];
-    if (entry.indexed->first == entry.entry.GetPath()) {
-        return;
+    // A spawn's subtree is what its folder held, so the few moved nodes come first.
+    if (moved.size() <= kShortSearch) {
+        for (int32_t node : moved) {
+            if (mNodes[size_t(node)].objectID == object.GetUniqueID()) {
+                return node;
+            }
+        }
     }
-    mByPath.erase(entry.indexed);
-    entry.indexed = mByPath.emplace(std::string(entry.entry.GetPath()), node);
+    if (mByObject.empty()) {
+        for (size_t node = 0; node < mNodes.size(); ++node) {
+            if (mNodes[node].objectID != 0) {
+                mByObject.emplace(mNodes[node].objectID, int32_t(node));
+            }
+        }
+    }
+    auto found = mByObject.find(object.GetUniqueID());
+    return found != mByObject.end() ? found->second : -1;
 }
 
-void LayerMoveBatch::Unlink(int32_t node)
+void LayerMoveBatch::Reread(int32_t node)
 {
-    Node& entry = mNodes[size_t(node)];
-    (entry.below >= 0 ? mNodes[size_t(entry.below)].above : mBottom) = entry.above;
-    (entry.above >= 0 ? mNodes[size_t(entry.above)].below : mTop) = entry.below;
-    entry.below = -1;
-    entry.above = -1;
+    mNodes[size_t(node)].path = EntryOf(mNodes[size_t(node)]).GetPath();
+    Index(node);
 }
 
-void LayerMoveBatch::LinkBlock(const std::vector<int32_t>& block, int32_t below, int32_t above, bool packHigh)
+void LayerMoveBatch::Index(int32_t node)
 {
-    const int64_t low = below >= 0 ? mNodes[size_t(below)].rank : (above >= 0 ? mNodes[size_t(above)].rank : 0) -
-                                                                      kRankGap * int64_t(block.size() + 1);
-    const int64_t high = above >= 0 ? mNodes[size_t(above)].rank : low + kRankGap * int64_t(block.size() + 1);
-    int32_t previous = below;
-    for (int32_t node : block) {
-        Node& entry = mNodes[size_t(node)];
-        entry.below = previous;
-        (previous >= 0 ? mNodes[size_t(previous)].above : mBottom) = node;
-        previous = node;
-    }
-    mNodes[size_t(previous)].above = above;
-    (above >= 0 ? mNodes[size_t(above)].below : mTop) = previous;
-    // Packed against the side the run is on, which the next block joins too,
-    // so the room shrinks by the block's size, not by a share of what is left.
-    const int64_t size = int64_t(block.size());
-    if (high - low > size) {
-        int64_t rank = packHigh ? high - size - 1 : low;
-        for (int32_t node : block) {
-            mNodes[size_t(node)].rank = ++rank;
-        }
-        return;
-    }
-    Respace(block.front(), block.back());
-}
-
-void LayerMoveBatch::Respace(int32_t lowest, int32_t highest)
-{
-    // The stretch around the block doubles until its neighbours leave room
-    // enough to spread it evenly, or it reaches an end of the list, past
-    // which there is room without bound: a whole renumbering stays rare.
-    size_t count = 1;
-    for (int32_t node = lowest; node != highest; node = mNodes[size_t(node)].above) {
-        ++count;
-    }
-    for (size_t want = count * 2;; want *= 2) {
-        while (count < want && (mNodes[size_t(lowest)].below >= 0 || mNodes[size_t(highest)].above >= 0)) {
-            if (mNodes[size_t(lowest)].below >= 0) {
-                lowest = mNodes[size_t(lowest)].below;
-                ++count;
-            }
-            if (mNodes[size_t(highest)].above >= 0) {
-                highest = mNodes[size_t(highest)].above;
-                ++count;
+    // Under the path itself and each folder above it that a request moves;
+    // only prefixes as long as such a folder are looked up.
+    const std::string_view path = mNodes[size_t(node)].path;
+    auto add = [&](size_t length) {
+        if (length < mFolderLengths.size() && mFolderLengths[length]) {
+            auto found = mInside.find(path.substr(0, length));
+            if (found != mInside.end()) {
+                found->second.push_back(node);
             }
         }
-        const int32_t below = mNodes[size_t(lowest)].below;
-        const int32_t above = mNodes[size_t(highest)].above;
-        int64_t low = below >= 0 ? mNodes[size_t(below)].rank : 0;
-        int64_t step = kRankGap;
-        if (below >= 0 && above >= 0) {
-            step = (mNodes[size_t(above)].rank - low) / int64_t(count + 1);
-            if (step < kMinSpacing) {
-                continue;
-            }
-        } else if (below < 0 && above >= 0) {
-            low = mNodes[size_t(above)].rank - kRankGap * int64_t(count + 1);
-        }
-        for (int32_t node = lowest;; node = mNodes[size_t(node)].above) {
-            mNodes[size_t(node)].rank = (low += step);
-            if (node == highest) {
-                return;
-            }
-        }
+    };
+    for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+        add(slash);
     }
+    add(path.size());
 }
 
 } // namespace KS

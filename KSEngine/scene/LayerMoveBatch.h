@@ -2,13 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "core/Handle.h"
+#include "core/OrderList.h"
 #include "core/StringObject.h"
 #include "scene/Scene.h"
 
@@ -17,36 +19,39 @@ namespace KS {
 // Carries out a scene's queued folder moves (Scene::QueueLayerMove) with the
 // layers and paths that MoveLayer and the folder strip give one at a time,
 // without sorting the whole scene for each. While the layers are 0 to n - 1
-// the order is kept as a linked list, and a move next to the same targets as
-// the one before, when those targets form one run of the order, only relinks
-// the moved entries; anything else goes through MoveLayer itself.
+// the order is kept as a linked list, and a move whose targets form one run
+// of the order (found again only when the targets change) only relinks the
+// moved entries; anything else goes through MoveLayer itself. The entries
+// are found by the moved folders alone, not by every path in the scene.
 class LayerMoveBatch {
 public:
     using Request = Scene::QueuedLayerMove;
 
     explicit LayerMoveBatch(Scene& scene) : mScene(scene) {}
-    void Apply(const std::vector<Request>& requests);
+    // Lets go of each request's strip objects once it is carried out.
+    void Apply(std::vector<Request>& requests);
 
     // Takes the folder out of each object's layer path: "folder/" where the
     // path is longer than that, else the folder's own name.
     static void StripFolder(const std::vector<Handle<GameObject>>& objects, const char* folder);
 
 private:
-    using PathIndex = std::multimap<std::string, int32_t>;
+    // Plain pointers: the scene keeps its objects for the whole batch, and a
+    // counted reference each would be one more visit to every object.
     struct Node {
-        Scene::LayerFolderData entry;
-        int32_t below = -1;  // neighbours in drawing order; -1 past the ends
-        int32_t above = -1;
-        int64_t rank = 0;    // grows upwards along the list
-        PathIndex::iterator indexed;
-        size_t mark = 0;     // 1 + index of the request that last moved it
+        GameObject* object = nullptr;              // null for a folder
+        Scene::EmptyFolderData* folder = nullptr;  // into the scene's empty folders; null for an object
+        // The entry's path as last read: the batch alone changes paths, and reads them again when it does.
+        std::string_view path;
+        uint64_t objectID = 0;  // the object's unique id; 0 for a folder
+        size_t mark = 0;        // 1 + index of the request that last moved it
     };
     // The entries that match the targets of the latest move (count 0 is a
     // valid, empty run): they span first to last, with the holes between them.
     // A move may take the run's shortcut only when it moves every hole away.
     struct Run {
         bool valid = false;
-        Handle<StringObject> targetPath;
+        std::optional<std::string> targetPath;
         uint64_t targetID = 0;
         int32_t first = -1;  // lowest
         int32_t last = -1;   // highest
@@ -55,39 +60,48 @@ private:
         std::string targetFolder;    // the folder the moved entries join
     };
 
-    // The list of the saved objects and empty folders by layer; false when
-    // their layers are not 0 to n - 1 or an editor-only name sorts apart.
+    static void FetchAhead(const std::vector<Request>& requests, size_t current);
+    static void LetGo(Request& request);
+    // The list of the saved objects and empty folders by layer, without a
+    // run yet; false when their layers are not 0 to n - 1 or an editor-only name sorts apart.
     bool BuildList();
     void WriteLayers() const;
     void FindRun(const Request& request);
     bool SameTargets(const Request& request) const;
     bool Matches(int32_t node) const;
-    // The queued move done on the list; false, changing nothing, when it
-    // needs what only MoveLayer does.
+    static Scene::LayerFolderData EntryOf(const Node& node);
+    // The queued move done on the list, whose run is for the move's targets;
+    // false, changing nothing, when it needs what only MoveLayer does.
     bool MoveInList(const Request& request, size_t mark);
     // The run after a block moved beside it: its matching entries extend it.
     void ExtendRun(const std::vector<int32_t>& block, bool below);
-    void GatherInside(const Handle<StringObject>& folder, std::vector<int32_t>& out);
-    void Unlink(int32_t node);
-    // Links the nodes, in their order, as one block between below and above
-    // (either may be -1), their ranks next to above's with packHigh, else next to below's.
-    void LinkBlock(const std::vector<int32_t>& block, int32_t below, int32_t above, bool packHigh);
-    // New ranks for the linked nodes lowest to highest and as many around them as it takes.
-    void Respace(int32_t lowest, int32_t highest);
-    void Reindex(int32_t node);
-    // The stripped objects' nodes get their new paths indexed; false when one
-    // of them is not among the moved nodes.
-    bool StripAndReindex(const Request& request, size_t mark);
+    // The nodes inside the folder (a request's source path), in order.
+    void GatherInside(std::string_view path, std::vector<int32_t>& out);
+    // Files the node under the requests' folders its path lies in.
+    void Index(int32_t node);
+    // After the node's path changed.
+    void Reread(int32_t node);
+    // Strips the request's objects and indexes the changed ones; false when
+    // one of them is not among the moved nodes (the marked ones).
+    bool StripAndReindex(const Request& request, const std::vector<int32_t>& moved, size_t mark);
+    // The object's node, -1 when it is not in the list.
+    int32_t FindNode(const Handle<GameObject>& object, const std::vector<int32_t>& moved);
+    // Takes the folder (inside: the folder and '/') out of the object's path; true when that changed it.
+    static bool StripFolderFrom(const GameObject& object, const char* folder, const std::string& inside);
 
     Scene& mScene;
     bool mEditorOnlyNames = false;  // an editor-only name: the list cannot stand for the sorted order
     std::vector<Node> mNodes;
-    int32_t mBottom = -1;
-    int32_t mTop = -1;
-    PathIndex mByPath;
-    std::unordered_map<uint64_t, int32_t> mByObject;  // unique id to node
+    OrderList mOrder;  // of mNodes, bottom first
+    // By each request's source path, the nodes that lay inside it when they
+    // were indexed: a node is indexed again whenever its path changes, and
+    // those that have left are dropped when the folder is gathered.
+    std::unordered_map<std::string_view, std::vector<int32_t>> mInside;
+    std::vector<bool> mFolderLengths;  // the lengths of those paths
+    std::unordered_map<uint64_t, int32_t> mByObject;  // unique id to node; filled when first needed
     std::unordered_set<std::string> mRecordedFolders;  // the empty folders' paths
     Run mRun;
+    std::vector<int32_t> mMoved;  // the latest move's nodes; kept for its room
 };
 
 } // namespace KS

@@ -622,10 +622,18 @@ std::string Scene::ReplacePathPrefix(std::string_view path, std::string_view old
 
 bool Scene::IsLfdInTarget(const LayerFolderData& entry, const Handle<StringObject>& folder, uint64_t objectID)
 {
-    if (entry.object.Valid() && objectID != 0) {
-        return entry.object.GetUniqueID() == objectID;
+    const std::optional<std::string_view> text = folder.Valid() ? std::optional(ViewOf(folder)) : std::nullopt;
+    return entry.NamesSomething() &&
+           IsInTarget(entry.object.Valid() ? entry.object.GetUniqueID() : 0, entry.GetPath(), text, objectID);
+}
+
+bool Scene::IsInTarget(uint64_t entryObjectID, std::string_view path, std::optional<std::string_view> folder,
+                       uint64_t objectID)
+{
+    if (entryObjectID != 0 && objectID != 0) {
+        return entryObjectID == objectID;
     }
-    return entry.NamesSomething() && folder.Valid() && IsPathInsideFolder(entry.GetPath(), ViewOf(folder));
+    return folder.has_value() && IsPathInsideFolder(path, *folder);
 }
 
 std::vector<Scene::LayerFolderData> Scene::BuildSortedLayerEntries()
@@ -764,11 +772,10 @@ void Scene::QueueLayerMove(const Handle<StringObject>& sourcePath, const Handle<
     if (!sourcePath.Valid()) {
         return;  // names no folder: the move would change nothing
     }
-    const int32_t pool = GetPool();
     QueuedLayerMove move;
-    move.sourcePath = StringObject::CreateFromCString(sourcePath->CString(), pool);
+    move.sourcePath = sourcePath->CString();
     if (targetPath.Valid()) {
-        move.targetPath = StringObject::CreateFromCString(targetPath->CString(), pool);
+        move.targetPath = targetPath->CString();
     }
     move.targetID = targetID;
     move.below = below;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -210,6 +211,10 @@ public:
     // Whether the entry is the object of a non-zero id, or, for id 0 and for
     // folder entries, lies inside the folder; a null folder holds nothing.
     static bool IsLfdInTarget(const LayerFolderData& entry, const Handle<StringObject>& folder, uint64_t objectID);
+    // The same for an entry given by its object's unique id (0 for a folder
+    // entry) and its path, with the folder's text (none for a null folder).
+    static bool IsInTarget(uint64_t entryObjectID, std::string_view path, std::optional<std::string_view> folder,
+                           uint64_t objectID);
 
     // Renumbers the saved objects and the empty folders 0 to n - 1 in their
     // layer order, the topmost getting n - 1; editor-only objects keep their layers.
@@ -309,8 +314,8 @@ private:
     friend class LayerMoveBatch;
     // One queued QueueLayerMove; the texts are copies, since their owners may change them before the queue runs.
     struct QueuedLayerMove {
-        Handle<StringObject> sourcePath;
-        Handle<StringObject> targetPath;  // may be null
+        std::string sourcePath;
+        std::optional<std::string> targetPath;  // none for a null path
         uint64_t targetID = 0;
         bool below = false;
         std::vector<Handle<GameObject>> stripObjects;  // the strip root's subtree when queued

@@ -240,6 +240,46 @@ TEST_F(LayerMoveBatchTest, QueuedMovesMatchTheMovesMadeOneAtATime)
     }
 }
 
+// Many crates whose instance folders share a few names, as a frame's worth of
+// spawns draws them at random: placing one moves every crate of its name, and
+// the ones not yet placed sit right against the crates placed, so the moves
+// keep landing where the order has no room left.
+Case CrowdedCrates(const char* name, const char* targetPath, bool below, int referenceEvery)
+{
+    constexpr int kCrates = 200;
+    constexpr int kNames = 23;
+    std::vector<std::string> folders;
+    std::vector<ObjectSpec> objects(kSmallScene);
+    std::vector<MoveSpec> moves;
+    int32_t layer = int32_t(objects.size());
+    for (int i = 0; i < kCrates; ++i) {
+        const char* folder = Keep("inst " + std::to_string(i * 7 % kNames));
+        const char* root = Keep("crate" + std::to_string(i));
+        objects.push_back({root, layer + 1, folder, nullptr});
+        objects.push_back({Keep("lid" + std::to_string(i)), layer, folder, root});
+        layer += 2;
+        // Now and then a placement next to an object instead, which starts a new run.
+        const bool byObject = referenceEvery > 0 && i % referenceEvery == referenceEvery - 1;
+        moves.push_back({folder, byObject ? nullptr : targetPath, byObject ? "Rock" : nullptr, below, root});
+    }
+    return Case{name, objects, {}, moves};
+}
+
+TEST_F(LayerMoveBatchTest, CrowdedQueuedMovesMatchTheMovesMadeOneAtATime)
+{
+    const Case cases[] = {
+        CrowdedCrates("in front of the top level", "", false, 0),
+        CrowdedCrates("behind the top level", "", true, 0),
+        CrowdedCrates("in front of a folder, now and then of an object", "F", false, 40),
+    };
+    for (const Case& c : cases) {
+        const Layout expected = OneAtATime(c);
+        const Layout queued = Queued(c);
+        EXPECT_EQ(queued.first, expected.first) << c.name;
+        EXPECT_EQ(queued.second, expected.second) << c.name;
+    }
+}
+
 TEST_F(LayerMoveBatchTest, LayerReadsInTheSameFrameSeeTheQueuedMoves)
 {
     const Case c{"", WithCrates(kSmallScene), {}, PlaceCrates("F", nullptr, false, true)};
