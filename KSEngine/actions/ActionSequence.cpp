@@ -80,6 +80,7 @@ void ActionSequence::LetGo(std::vector<ActionRecord>&& records)
 
 void ActionSequence::ResetRun()
 {
+    mAsleep = false;
     mCurrent = -1;
     mPending.clear();
     mWaiting = false;
@@ -149,6 +150,7 @@ void ActionSequence::RunNext()
                     mPending.push_back(mCurrent);
                     if (action->Blocking()) {
                         mWaiting = true;
+                        SleepIfOnlyWaiting();
                         return;
                     }
                 }
@@ -168,6 +170,7 @@ void ActionSequence::RunNext()
 
 void ActionSequence::Update()
 {
+    mAsleep = false;
     if (mCurrent < 0) {
         return;
     }
@@ -205,12 +208,30 @@ void ActionSequence::Update()
     }
     if (mWaiting) {
         if (IsPending(mCurrent)) {
+            SleepIfOnlyWaiting();
             return;
         }
         mWaiting = false;
         ++mCurrent;
     }
     RunNext();
+}
+
+void ActionSequence::SleepIfOnlyWaiting()
+{
+    if (mPending.size() != 1 || mPending[0] != mCurrent) {
+        return;
+    }
+    const ActionContext* context = ActionMonitor::TopContextOf(GetPool());
+    double deadline = 0.0;
+    if (context == nullptr || ActionMonitor::TimeManagerOf(GetPool()) == nullptr ||
+        !mRecords[size_t(mCurrent)].action->GetClockDeadline(deadline)) {
+        return;
+    }
+    mAsleep = true;
+    mSleepStamp = ActionDeadlines::GetStamp();
+    mSleepClock = context->clockID;
+    mSleepUntil = deadline;
 }
 
 bool ActionSequence::IsPending(int32_t index) const
@@ -243,6 +264,7 @@ void ActionSequence::InsertAction(const Handle<Action>& action, int32_t position
         KS_ERROR("ActionSequence: cannot insert an action at %d of %d", position, GetActionCount());
         return;
     }
+    mAsleep = false;
     for (int32_t& index : mPending) {
         if (index >= position) {
             ++index;
@@ -262,6 +284,7 @@ void ActionSequence::RemoveAction(int32_t index)
         KS_ERROR("ActionSequence: no action %d of %d to remove", index, GetActionCount());
         return;
     }
+    mAsleep = false;
     for (size_t position = 0; position < mPending.size();) {
         if (mPending[position] == index) {
             ErasePending(position);
@@ -333,7 +356,9 @@ const ActionList* ActionSequence::GetInfo()
         mListFields[i] = action.GetInfo(false);
         ActionRecordState& state = mListStates[i];
         state.enabled = mRecords[i].enabled ? 1 : 0;
-        state.lastActiveTime = mRecords[i].lastActiveTime;
+        // A sleeping wait counts as updated in every frame it sleeps through.
+        const bool sleeping = mAsleep && int32_t(i) == mCurrent;
+        state.lastActiveTime = sleeping ? SecondsSinceStart(GetPool()) : mRecords[i].lastActiveTime;
         state.pending = IsPending(int32_t(i)) ? 1 : 0;
     }
     mList = ActionList{int32_t(count), mListInfos.data(), mListFields.data(), mListStates.data()};

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "actions/ActionDeadlines.h"
 #include "actions/ActionList.h"
 #include "core/Handle.h"
 #include "core/Object.h"
+#include "core/TimeManager.h"
 
 namespace KS {
 
@@ -24,13 +26,19 @@ class StringObject;
 // none is pending. Editing a running sequence keeps the run on the same
 // records: indices of pending actions follow insertions and removals, and an
 // action removed while it runs or is waited for counts as done. Moving a
-// record, loading or replacing the records resets the run. Main thread only.
-class ActionSequence : public Object {
+// record, loading or replacing the records resets the run.
+//
+// A run that waits on nothing but a blocking action with a clock deadline
+// sleeps: its frame's update would change nothing before the clock gets
+// there, so the monitor skips it, reading only the first cache line (hence
+// the alignment). Any edit of the run, or of a deadline's settings, wakes it.
+// Main thread only.
+class alignas(64) ActionSequence : public Object {
 public:
     struct ActionRecord {
         Handle<Action> action;
         bool enabled = true;          // a disabled action is skipped
-        float lastActiveTime = 0.0f;  // game seconds at its last Run or Update; 0 until it ran
+        float lastActiveTime = 0.0f;  // game seconds at its last Run or Update; 0 until it ran (a sleeping wait's shows in GetInfo)
     };
 
     static constexpr int32_t kTypeIdentifier = 'ATSQ';
@@ -91,11 +99,26 @@ public:
     // factory are skipped, and an entry without count leaves the sequence empty.
     void Deserialize(const Handle<Archive>& archive, int32_t entry);
 
-    // Whether the action monitor keeps an entry for this sequence; only the monitor sets it.
+    // Whether the action monitor keeps an entry for this sequence; only the
+    // monitor sets it. One let go sleeps no more.
     bool IsHeldByMonitor() const { return mHeldByMonitor; }
-    void SetHeldByMonitor(bool held) { mHeldByMonitor = held; }
+    void SetHeldByMonitor(bool held)
+    {
+        mHeldByMonitor = held;
+        mAsleep = mAsleep && held;
+    }
+    // True while the run sleeps and its clock of time has not reached the
+    // deadline: an Update now would change nothing. Inline: the monitor asks
+    // every running sequence each frame.
+    bool SleepsAt(TimeManager& time) const
+    {
+        return mAsleep && mSleepStamp == ActionDeadlines::GetStamp() && time.GetClock(mSleepClock).time < mSleepUntil;
+    }
 
 private:
+    // Sleeps when the run waits on its blocking action alone and that action
+    // gives a clock deadline; the clock is the top context's, as the action reads it.
+    void SleepIfOnlyWaiting();
     // Idle, and any run in progress is left behind.
     void ResetRun();
     bool IsRecordIndex(int32_t index) const { return index >= 0 && index < GetActionCount(); }
@@ -109,6 +132,12 @@ private:
     void CallAction(Action& action, Call call);
     void LetGo(Handle<Action>&& action);
     void LetGo(std::vector<ActionRecord>&& records);
+
+    // Read each frame by the monitor, beside the reference count: keep first.
+    bool mAsleep = false;
+    uint32_t mSleepStamp = 0;   // ActionDeadlines' stamp when it fell asleep
+    uint64_t mSleepClock = 0;   // the clock the deadline is in
+    double mSleepUntil = 0.0;   // seconds of that clock
 
     std::vector<ActionRecord> mRecords;
     std::vector<int32_t> mPending;  // record indices; -1 marks an entry completed in the running update pass
