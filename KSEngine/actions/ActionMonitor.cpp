@@ -16,7 +16,8 @@ namespace KS {
 
 namespace {
 
-constexpr size_t kPrefetchDistance = 8;  // entries ahead
+constexpr size_t kPrefetchDistance = 8;      // entries ahead, for the sequence itself
+constexpr size_t kBodyPrefetchDistance = 4;  // for its body, once the sequence has come in
 
 bool IsParameterID(uint64_t id)
 {
@@ -229,6 +230,9 @@ void ActionMonitor::UpdateActions()
         // Sequences live apart from the list; asking for a later one early hides most of the wait for it.
         if (i + kPrefetchDistance < count) {
             __builtin_prefetch(mRunning[i + kPrefetchDistance].Get());
+        }
+        if (i + kBodyPrefetchDistance < count) {
+            mRunning[i + kBodyPrefetchDistance]->PrefetchBody();
         }
         ActionSequence* sequence = mRunning[i].Get();
         bool keep = false;

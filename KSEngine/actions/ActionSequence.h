@@ -117,6 +117,14 @@ public:
         return mAsleep && mSleepStamp == ActionDeadlines::GetStamp() && time.GetClock(mSleepClock).time < mSleepUntil;
     }
 
+    // An awake run's update reads its body: the monitor asks for it ahead.
+    void PrefetchBody() const
+    {
+        if (!mAsleep) {
+            __builtin_prefetch(mBody.get());
+        }
+    }
+
 private:
     // Sleeps when the run waits on its blocking action alone and that action
     // gives a clock deadline. Only in Update, so the top context is the

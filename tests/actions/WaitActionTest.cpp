@@ -183,6 +183,26 @@ TEST(WaitActionTest, ASleepingWaitFollowsEveryEditOfItsRun)
     }
 }
 
+// Asleep or not, a wait whose holder goes is dropped at the next frame, and
+// its sequence with it.
+TEST(WaitActionTest, ASleepingWaitWhoseHolderIsDestroyedIsDroppedAtTheNextFrame)
+{
+    ActionScene scene;
+    Handle<KS::GameObject> owner = scene.AddObject("Owner");
+    Handle<ActionTest::SequenceHolder> holder = owner->AddComponent<ActionTest::SequenceHolder>();
+    KS::HandleCast<WaitAction>(holder->mSequence->AddAction('ATWT'))->SetSeconds(ValueReference(100.0));
+    scene.Monitor().RunAction(holder->mSequence, "", owner, KS::kDebugTagClick);
+    scene.RunFrames(3);
+    ASSERT_EQ(scene.Monitor().GetRunningActions().size(), 1u);
+    const uint64_t sequenceID = holder->mSequence.GetUniqueID();
+
+    holder.Clear();
+    owner->DestroyComponent(0);
+    scene.RunFrame();
+    EXPECT_TRUE(scene.Monitor().GetRunningActions().empty());
+    EXPECT_FALSE(KS::ObjectTracker::GetInstance()->IsValid(sequenceID));
+}
+
 // The editor shows a wait as active in every frame it waits through.
 TEST(WaitActionTest, AWaitingRecordStaysActiveInTheEditorsView)
 {
