@@ -34,6 +34,17 @@ public:
     // The sequence must not go past this action while it is incomplete.
     virtual bool Blocking() const { return false; }
     virtual bool Complete() const { return true; }
+    // For an action whose completion hangs only on its invocation's clock
+    // reaching a time, and whose Update does nothing until then: that time, in
+    // seconds of the clock, so its sequence can sleep meanwhile instead of
+    // being polled. Complete must answer exactly "clock time >= deadline".
+    // An action giving one calls ActionDeadlines::SettingsChanged whenever a
+    // setting the time is made from changes. False, the default: polled.
+    virtual bool GetClockDeadline(double& deadline) const
+    {
+        (void)deadline;
+        return false;
+    }
 
     // Writes the action's entry under parent and returns its index (-1 for
     // an invalid archive). This base writes the entry alone: the type id with

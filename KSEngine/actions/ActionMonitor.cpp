@@ -16,7 +16,8 @@ namespace KS {
 
 namespace {
 
-constexpr size_t kPrefetchDistance = 8;  // entries ahead
+constexpr size_t kPrefetchDistance = 8;      // entries ahead, for the sequence itself
+constexpr size_t kBodyPrefetchDistance = 4;  // for its body, once the sequence has come in
 
 bool IsParameterID(uint64_t id)
 {
@@ -88,14 +89,19 @@ void ActionMonitor::Init()
 
 void ActionMonitor::Shutdown()
 {
-    for (std::vector<ActionWithContext>* list : {&mRunning, &mPendingAdd}) {
-        for (ActionWithContext& entry : *list) {
-            if (entry.sequence.Valid()) {
-                entry.sequence->SetHeldByMonitor(false);
-            }
+    for (const Handle<ActionSequence>& sequence : mRunning) {
+        if (sequence.Valid()) {
+            sequence->SetHeldByMonitor(false);
         }
-        list->clear();
     }
+    for (const ActionWithContext& entry : mPendingAdd) {
+        if (entry.sequence.Valid()) {
+            entry.sequence->SetHeldByMonitor(false);
+        }
+    }
+    mRunning.clear();
+    mRunningContexts.clear();
+    mPendingAdd.clear();
     mPendingRemove.clear();
     mContexts.clear();
     mDropped.clear();
@@ -184,19 +190,31 @@ void ActionMonitor::RemoveAction(const ActionWithContext& entry)
 
 // The frame's update ------------------------------------------------------------
 
+std::vector<ActionMonitor::ActionWithContext> ActionMonitor::GetRunningActions() const
+{
+    std::vector<ActionWithContext> entries;
+    entries.reserve(mRunning.size());
+    for (size_t i = 0; i < mRunning.size(); ++i) {
+        entries.push_back(ActionWithContext{mRunning[i], mRunningContexts[i]});
+    }
+    return entries;
+}
+
 void ActionMonitor::UpdateActions()
 {
     ActiveScope scope(*this);
     for (ActionWithContext& entry : mPendingAdd) {
-        mRunning.push_back(std::move(entry));
+        mRunning.push_back(std::move(entry.sequence));
+        mRunningContexts.push_back(std::move(entry.context));
     }
     mPendingAdd.clear();
     for (const Handle<ActionSequence>& removed : mPendingRemove) {
-        for (auto entry = mRunning.begin(); entry != mRunning.end(); ++entry) {
-            if (entry->sequence.Equal(removed)) {
-                entry->sequence->SetHeldByMonitor(false);
-                entry->sequence->Reset();
-                mRunning.erase(entry);
+        for (size_t i = 0; i < mRunning.size(); ++i) {
+            if (mRunning[i].Equal(removed)) {
+                mRunning[i]->SetHeldByMonitor(false);
+                mRunning[i]->Reset();
+                mRunning.erase(mRunning.begin() + std::ptrdiff_t(i));
+                mRunningContexts.erase(mRunningContexts.begin() + std::ptrdiff_t(i));
                 break;
             }
         }
@@ -205,38 +223,47 @@ void ActionMonitor::UpdateActions()
 
     // Kept entries move down in place. A dropped sequence is let go only after
     // the walk, so whatever its release destroys cannot run inside it.
+    TimeManager* time = mTime.Get();
     size_t kept = 0;
     const size_t count = mRunning.size();
     for (size_t i = 0; i < count; ++i) {
-        // Sequences live apart on the heap; asking for a later one early hides most of the wait for it.
+        // Sequences live apart from the list; asking for a later one early hides most of the wait for it.
         if (i + kPrefetchDistance < count) {
-            __builtin_prefetch(mRunning[i + kPrefetchDistance].sequence.Get());
+            __builtin_prefetch(mRunning[i + kPrefetchDistance].Get());
         }
-        ActionWithContext& entry = mRunning[i];
-        ActionSequence* sequence = entry.sequence.Get();
+        if (i + kBodyPrefetchDistance < count) {
+            mRunning[i + kBodyPrefetchDistance]->PrefetchBody();
+        }
+        ActionSequence* sequence = mRunning[i].Get();
         bool keep = false;
         // The entry's own reference is the only one left: its holder has gone.
         if (sequence->GetReferenceCount() > 1) {
-            mContexts.push_back(&entry.context);
-            sequence->Update();
-            mContexts.pop_back();
-            if (sequence->Complete()) {
-                sequence->Reset();
-            } else {
+            if (time != nullptr && sequence->SleepsAt(*time)) {
                 keep = true;
+            } else {
+                mContexts.push_back(&mRunningContexts[i]);
+                sequence->Update();
+                mContexts.pop_back();
+                if (sequence->Complete()) {
+                    sequence->Reset();
+                } else {
+                    keep = true;
+                }
             }
         }
         if (keep) {
             if (kept != i) {
-                mRunning[kept] = std::move(entry);
+                mRunning[kept] = std::move(mRunning[i]);
+                mRunningContexts[kept] = std::move(mRunningContexts[i]);
             }
             ++kept;
         } else {
             sequence->SetHeldByMonitor(false);
-            mDropped.push_back(std::move(entry.sequence));
+            mDropped.push_back(std::move(mRunning[i]));
         }
     }
     mRunning.erase(mRunning.begin() + std::ptrdiff_t(kept), mRunning.end());
+    mRunningContexts.erase(mRunningContexts.begin() + std::ptrdiff_t(kept), mRunningContexts.end());
     mDropped.clear();
 }
 
@@ -257,9 +284,9 @@ void ActionMonitor::SetCurrentObject(const Handle<GameObject>& object)
         (*context)->currentObjectID = current;
     }
     // Entries moved down during an update have left an empty sequence behind.
-    for (ActionWithContext& entry : mRunning) {
-        if (entry.sequence.Get() != nullptr && sameInvocation(entry.context)) {
-            entry.context.currentObjectID = current;
+    for (size_t i = 0; i < mRunning.size(); ++i) {
+        if (mRunning[i].Get() != nullptr && sameInvocation(mRunningContexts[i])) {
+            mRunningContexts[i].currentObjectID = current;
         }
     }
 }

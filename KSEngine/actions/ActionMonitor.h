@@ -97,8 +97,8 @@ public:
     // At the next update the entry's sequence leaves the running list and is
     // reset, so a later trigger can start it again.
     void RemoveAction(const ActionWithContext& entry);
-    // The sequences updated each frame, in update order.
-    const std::vector<ActionWithContext>& GetRunningActions() const { return mRunning; }
+    // A copy of the entries updated each frame, in update order.
+    std::vector<ActionWithContext> GetRunningActions() const;
 
     // Sets the current object of the running invocation: every context of
     // its owner and invocation down the stack, and every running entry of it.
@@ -145,7 +145,11 @@ private:
     ActionContext* ReturnValueContext();
 
     Handle<VariableDatabase> mVariables;
-    std::vector<ActionWithContext> mRunning;     // updated each frame, in order
+    // The running entries, updated each frame in order, as two lists of one
+    // length: the walk reads the sequences, and a context only when its
+    // sequence is awake.
+    std::vector<Handle<ActionSequence>> mRunning;
+    std::vector<ActionContext> mRunningContexts;
     std::vector<ActionWithContext> mPendingAdd;  // started since the last update
     std::vector<Handle<ActionSequence>> mPendingRemove;
     std::vector<ActionContext*> mContexts;       // the invocations running now; the last is the top

@@ -35,17 +35,14 @@ float SecondsSinceStart(int32_t pool)
 
 void ActionSequence::Init()
 {
-    mRunName = StringObject::CreateFromCString("", GetPool());
+    mBody->runName = StringObject::CreateFromCString("", GetPool());
     mCurrent = -1;
-    mList = ActionList{};
+    mBody->view.reset();
 }
 
 void ActionSequence::Shutdown()
 {
-    mList = ActionList{};
-    mListInfos.clear();
-    mListFields.clear();
-    mListStates.clear();
+    mBody->view.reset();
 }
 
 // Running ----------------------------------------------------------------------
@@ -53,18 +50,18 @@ void ActionSequence::Shutdown()
 template <typename Call>
 void ActionSequence::CallAction(Action& action, Call call)
 {
-    ++mCallDepth;
+    ++mBody->callDepth;
     call(action);
-    if (--mCallDepth == 0 && !mLetGo.empty()) {
+    if (--mBody->callDepth == 0 && !mBody->letGo.empty()) {
         std::vector<Handle<Action>> released;
-        released.swap(mLetGo);
+        released.swap(mBody->letGo);
     }
 }
 
 void ActionSequence::LetGo(Handle<Action>&& action)
 {
-    if (mCallDepth > 0) {
-        mLetGo.push_back(std::move(action));
+    if (mBody->callDepth > 0) {
+        mBody->letGo.push_back(std::move(action));
     } else {
         action.Clear();
     }
@@ -80,12 +77,13 @@ void ActionSequence::LetGo(std::vector<ActionRecord>&& records)
 
 void ActionSequence::ResetRun()
 {
+    mAsleep = false;
     mCurrent = -1;
-    mPending.clear();
-    mWaiting = false;
-    mInRun = false;
-    mUpdatePass = false;
-    ++mRunStamp;
+    mBody->pending.clear();
+    mBody->waiting = false;
+    mBody->inRun = false;
+    mBody->updatePass = false;
+    ++mBody->runStamp;
 }
 
 void ActionSequence::Reset()
@@ -98,7 +96,7 @@ void ActionSequence::Run(const char* name)
     if (mCurrent != -1) {
         return;
     }
-    mRunName->Set(name != nullptr ? name : "");
+    mBody->runName->Set(name != nullptr ? name : "");
     ResetRun();
     mCurrent = 0;
     RunNext();
@@ -106,7 +104,7 @@ void ActionSequence::Run(const char* name)
 
 void ActionSequence::RunNext()
 {
-    if (mCurrent < 0 || mWaiting) {
+    if (mCurrent < 0 || mBody->waiting) {
         return;
     }
     const ActionMonitor* monitor = ActionMonitor::ForPool(GetPool());
@@ -121,34 +119,34 @@ void ActionSequence::RunNext()
     if (monitor != nullptr && monitor->IsExecutionPaused()) {
         return;
     }
-    const uint32_t stamp = mRunStamp;
+    const uint32_t stamp = mBody->runStamp;
     while (mCurrent < GetActionCount()) {
-        if (mRecords[size_t(mCurrent)].enabled) {
-            Action* action = mRecords[size_t(mCurrent)].action.Get();
+        if (mBody->records[size_t(mCurrent)].enabled) {
+            Action* action = mBody->records[size_t(mCurrent)].action.Get();
             if (debug != nullptr) {
                 char line[DebugLogFiles::kMaxLineLength];
                 const Handle<StringObject> summary = action->GetSummary();
                 const char* text = summary.Valid() ? summary->CString() : "";
-                if (mRunName->Length() == 0) {
+                if (mBody->runName->Length() == 0) {
                     snprintf(line, sizeof(line), "[%s]: %s", ownerName, text);
                 } else {
-                    snprintf(line, sizeof(line), "[%s] (%s): %s", ownerName, mRunName->CString(), text);
+                    snprintf(line, sizeof(line), "[%s] (%s): %s", ownerName, mBody->runName->CString(), text);
                 }
                 debug->LogEvent(line, context != nullptr ? context->debugTag : kDebugTagNone);
             }
-            mInRun = true;
+            mBody->inRun = true;
             CallAction(*action, [](Action& running) { running.Run(); });
-            if (stamp != mRunStamp) {
+            if (stamp != mBody->runStamp) {
                 return;  // reset, moved or restarted inside the action's Run
             }
-            mInRun = false;
+            mBody->inRun = false;
             // Removed while it ran, it counts as done: the index names its successor already.
-            if (mCurrent < GetActionCount() && mRecords[size_t(mCurrent)].action.Get() == action) {
-                mRecords[size_t(mCurrent)].lastActiveTime = SecondsSinceStart(GetPool());
+            if (mCurrent < GetActionCount() && mBody->records[size_t(mCurrent)].action.Get() == action) {
+                mBody->records[size_t(mCurrent)].lastActiveTime = SecondsSinceStart(GetPool());
                 if (!action->Complete()) {
-                    mPending.push_back(mCurrent);
+                    mBody->pending.push_back(mCurrent);
                     if (action->Blocking()) {
-                        mWaiting = true;
+                        mBody->waiting = true;
                         return;
                     }
                 }
@@ -161,69 +159,88 @@ void ActionSequence::RunNext()
             break;
         }
     }
-    if (mCurrent >= GetActionCount() && mPending.empty()) {
+    if (mCurrent >= GetActionCount() && mBody->pending.empty()) {
         mCurrent = -1;
     }
 }
 
 void ActionSequence::Update()
 {
+    mAsleep = false;
     if (mCurrent < 0) {
         return;
     }
-    if (!mPending.empty()) {
-        const uint32_t stamp = mRunStamp;
+    if (!mBody->pending.empty()) {
+        const uint32_t stamp = mBody->runStamp;
         const float now = SecondsSinceStart(GetPool());
         bool completed = false;
-        mUpdatePass = true;
-        for (mUpdateCursor = 0; mUpdateCursor < int32_t(mPending.size()); ++mUpdateCursor) {
-            const int32_t index = mPending[size_t(mUpdateCursor)];
+        mBody->updatePass = true;
+        for (mBody->updateCursor = 0; mBody->updateCursor < int32_t(mBody->pending.size()); ++mBody->updateCursor) {
+            const int32_t index = mBody->pending[size_t(mBody->updateCursor)];
             if (index < 0) {
                 continue;
             }
-            Action* action = mRecords[size_t(index)].action.Get();
+            Action* action = mBody->records[size_t(index)].action.Get();
             CallAction(*action, [](Action& pending) { pending.Update(); });
-            if (stamp != mRunStamp) {
+            if (stamp != mBody->runStamp) {
                 return;  // reset, moved or restarted inside the action's Update
             }
             // An entry removed by the update has moved the cursor back past it.
-            const int32_t remaining = mUpdateCursor >= 0 ? mPending[size_t(mUpdateCursor)] : -1;
-            if (remaining < 0 || mRecords[size_t(remaining)].action.Get() != action) {
+            const int32_t remaining = mBody->updateCursor >= 0 ? mBody->pending[size_t(mBody->updateCursor)] : -1;
+            if (remaining < 0 || mBody->records[size_t(remaining)].action.Get() != action) {
                 continue;
             }
-            mRecords[size_t(remaining)].lastActiveTime = now;
+            mBody->records[size_t(remaining)].lastActiveTime = now;
             if (action->Complete()) {
-                mPending[size_t(mUpdateCursor)] = -1;
+                mBody->pending[size_t(mBody->updateCursor)] = -1;
                 completed = true;
             }
         }
-        mUpdatePass = false;
+        mBody->updatePass = false;
         // Most frames every pending action is still pending.
         if (completed) {
-            mPending.erase(std::remove(mPending.begin(), mPending.end(), -1), mPending.end());
+            mBody->pending.erase(std::remove(mBody->pending.begin(), mBody->pending.end(), -1), mBody->pending.end());
         }
     }
-    if (mWaiting) {
+    if (mBody->waiting) {
         if (IsPending(mCurrent)) {
+            SleepIfOnlyWaiting();
             return;
         }
-        mWaiting = false;
+        mBody->waiting = false;
         ++mCurrent;
     }
     RunNext();
 }
 
+void ActionSequence::SleepIfOnlyWaiting()
+{
+    if (!mHeldByMonitor || mBody->pending.size() != 1 || mBody->pending[0] != mCurrent) {
+        return;
+    }
+    const ActionContext* context = ActionMonitor::TopContextOf(GetPool());
+    double deadline = 0.0;
+    if (context == nullptr || ActionMonitor::TimeManagerOf(GetPool()) == nullptr ||
+        !mBody->records[size_t(mCurrent)].action->GetClockDeadline(deadline)) {
+        return;
+    }
+    mAsleep = true;
+    mSleepStamp = ActionDeadlines::GetStamp();
+    mSleepClock = context->clockID;
+    mSleepUntil = deadline;
+}
+
 bool ActionSequence::IsPending(int32_t index) const
 {
-    return std::find(mPending.begin(), mPending.end(), index) != mPending.end();
+    return std::find(mBody->pending.begin(), mBody->pending.end(), index) != mBody->pending.end();
 }
 
 void ActionSequence::ErasePending(size_t position)
 {
-    if (mUpdatePass && int32_t(position) <= mUpdateCursor) {
-        --mUpdateCursor;
+    if (mBody->updatePass && int32_t(position) <= mBody->updateCursor) {
+        --mBody->updateCursor;
     }
-    mPending.erase(mPending.begin() + std::ptrdiff_t(position));
+    mBody->pending.erase(mBody->pending.begin() + std::ptrdiff_t(position));
 }
 
 // Editing -------------------------------------------------------------------------
@@ -232,7 +249,7 @@ Handle<Action> ActionSequence::AddAction(int32_t typeID)
 {
     Handle<Action> action = ActionCatalogue::Create(typeID, GetPool());
     if (action.Valid()) {
-        mRecords.push_back(ActionRecord{action, true, 0.0f});
+        mBody->records.push_back(ActionRecord{action, true, 0.0f});
     }
     return action;
 }
@@ -243,17 +260,18 @@ void ActionSequence::InsertAction(const Handle<Action>& action, int32_t position
         KS_ERROR("ActionSequence: cannot insert an action at %d of %d", position, GetActionCount());
         return;
     }
-    for (int32_t& index : mPending) {
+    mAsleep = false;
+    for (int32_t& index : mBody->pending) {
         if (index >= position) {
             ++index;
         }
     }
     // The current index keeps naming the action that runs or is waited for;
     // a record inserted before the next one to run runs first.
-    if (mCurrent > position || (mCurrent == position && (mInRun || mWaiting))) {
+    if (mCurrent > position || (mCurrent == position && (mBody->inRun || mBody->waiting))) {
         ++mCurrent;
     }
-    mRecords.insert(mRecords.begin() + position, ActionRecord{action, true, 0.0f});
+    mBody->records.insert(mBody->records.begin() + position, ActionRecord{action, true, 0.0f});
 }
 
 void ActionSequence::RemoveAction(int32_t index)
@@ -262,13 +280,14 @@ void ActionSequence::RemoveAction(int32_t index)
         KS_ERROR("ActionSequence: no action %d of %d to remove", index, GetActionCount());
         return;
     }
-    for (size_t position = 0; position < mPending.size();) {
-        if (mPending[position] == index) {
+    mAsleep = false;
+    for (size_t position = 0; position < mBody->pending.size();) {
+        if (mBody->pending[position] == index) {
             ErasePending(position);
             continue;
         }
-        if (mPending[position] > index) {
-            --mPending[position];
+        if (mBody->pending[position] > index) {
+            --mBody->pending[position];
         }
         ++position;
     }
@@ -276,28 +295,28 @@ void ActionSequence::RemoveAction(int32_t index)
         --mCurrent;
     } else if (mCurrent == index) {
         // Removed while it ran or was waited for, it counts as done.
-        mWaiting = false;
+        mBody->waiting = false;
     }
     // Let go once the records are consistent: its release may run code that reads them.
-    Handle<Action> removed = std::move(mRecords[size_t(index)].action);
-    mRecords.erase(mRecords.begin() + index);
+    Handle<Action> removed = std::move(mBody->records[size_t(index)].action);
+    mBody->records.erase(mBody->records.begin() + index);
     LetGo(std::move(removed));
 }
 
 Handle<Action> ActionSequence::GetAction(int32_t index) const
 {
-    return IsRecordIndex(index) ? mRecords[size_t(index)].action : Handle<Action>();
+    return IsRecordIndex(index) ? mBody->records[size_t(index)].action : Handle<Action>();
 }
 
 const ActionSequence::ActionRecord* ActionSequence::GetRecord(int32_t index) const
 {
-    return IsRecordIndex(index) ? &mRecords[size_t(index)] : nullptr;
+    return IsRecordIndex(index) ? &mBody->records[size_t(index)] : nullptr;
 }
 
 void ActionSequence::SetEnabled(int32_t index, bool enabled)
 {
     if (IsRecordIndex(index)) {
-        mRecords[size_t(index)].enabled = enabled;
+        mBody->records[size_t(index)].enabled = enabled;
     }
 }
 
@@ -310,12 +329,12 @@ int32_t ActionSequence::MoveAction(int32_t from, int32_t to)
     }
     int32_t position = to;
     if ((to == from + 1 || to == from - 1) && to < count) {
-        std::swap(mRecords[size_t(from)], mRecords[size_t(to)]);
+        std::swap(mBody->records[size_t(from)], mBody->records[size_t(to)]);
     } else {
-        ActionRecord record = std::move(mRecords[size_t(from)]);
-        mRecords.erase(mRecords.begin() + from);
+        ActionRecord record = std::move(mBody->records[size_t(from)]);
+        mBody->records.erase(mBody->records.begin() + from);
         position = to == count ? to - 1 : to;
-        mRecords.insert(mRecords.begin() + position, std::move(record));
+        mBody->records.insert(mBody->records.begin() + position, std::move(record));
     }
     ResetRun();
     return position;
@@ -323,21 +342,27 @@ int32_t ActionSequence::MoveAction(int32_t from, int32_t to)
 
 const ActionList* ActionSequence::GetInfo()
 {
-    const size_t count = mRecords.size();
-    mListInfos.resize(count);
-    mListFields.resize(count);
-    mListStates.resize(count);
+    if (mBody->view == nullptr) {
+        mBody->view = std::make_unique<Body::EditorView>();
+    }
+    Body::EditorView& view = *mBody->view;
+    const size_t count = mBody->records.size();
+    view.infos.resize(count);
+    view.fields.resize(count);
+    view.states.resize(count);
     for (size_t i = 0; i < count; ++i) {
-        Action& action = *mRecords[i].action;
-        mListInfos[i] = action.GetActionInfo();
-        mListFields[i] = action.GetInfo(false);
-        ActionRecordState& state = mListStates[i];
-        state.enabled = mRecords[i].enabled ? 1 : 0;
-        state.lastActiveTime = mRecords[i].lastActiveTime;
+        Action& action = *mBody->records[i].action;
+        view.infos[i] = action.GetActionInfo();
+        view.fields[i] = action.GetInfo(false);
+        ActionRecordState& state = view.states[i];
+        state.enabled = mBody->records[i].enabled ? 1 : 0;
+        // A sleeping wait counts as updated in every frame it sleeps through.
+        const bool sleeping = mAsleep && int32_t(i) == mCurrent;
+        state.lastActiveTime = sleeping ? SecondsSinceStart(GetPool()) : mBody->records[i].lastActiveTime;
         state.pending = IsPending(int32_t(i)) ? 1 : 0;
     }
-    mList = ActionList{int32_t(count), mListInfos.data(), mListFields.data(), mListStates.data()};
-    return &mList;
+    view.list = ActionList{int32_t(count), view.infos.data(), view.fields.data(), view.states.data()};
+    return &view.list;
 }
 
 void ActionSequence::UpdateInfo(const ActionList* list)
@@ -345,7 +370,7 @@ void ActionSequence::UpdateInfo(const ActionList* list)
     if (list == nullptr || list->count <= 0) {
         return;
     }
-    if (list != &mList) {
+    if (mBody->view == nullptr || list != &mBody->view->list) {
         KS_ERROR("ActionSequence: the action list is not this sequence's own");
         return;
     }
@@ -353,11 +378,11 @@ void ActionSequence::UpdateInfo(const ActionList* list)
     for (int32_t i = 0; i < count; ++i) {
         FieldInstance* cells = list->fields[i];
         if (cells != nullptr) {
-            mRecords[size_t(i)].action->UpdateInfo(cells);
+            mBody->records[size_t(i)].action->UpdateInfo(cells);
             const StructDescription* description = list->infos[i] != nullptr ? list->infos[i]->description : nullptr;
             ClearModified(cells, description != nullptr ? description->fieldCount : 0);
         }
-        mRecords[size_t(i)].enabled = list->states[i].enabled != 0;
+        mBody->records[size_t(i)].enabled = list->states[i].enabled != 0;
     }
 }
 
@@ -368,7 +393,7 @@ void ActionSequence::InitFromInfo(const ActionList* list)
     }
     // The list may be this sequence's own, whose cells belong to the old actions.
     std::vector<ActionRecord> previous;
-    previous.swap(mRecords);
+    previous.swap(mBody->records);
     ResetRun();
     for (int32_t i = 0; i < list->count; ++i) {
         const ActionInfo* info = list->infos[i];
@@ -382,9 +407,11 @@ void ActionSequence::InitFromInfo(const ActionList* list)
         if (list->fields[i] != nullptr) {
             action->UpdateInfo(list->fields[i]);
         }
-        mRecords.push_back(ActionRecord{action, list->states[i].enabled != 0, 0.0f});
+        mBody->records.push_back(ActionRecord{action, list->states[i].enabled != 0, 0.0f});
     }
-    mList = ActionList{};
+    if (mBody->view != nullptr) {
+        mBody->view->list = ActionList{};
+    }
     LetGo(std::move(previous));
 }
 
@@ -396,15 +423,15 @@ int32_t ActionSequence::Serialize(const Handle<Archive>& archive, int32_t parent
         return -1;
     }
     uint8_t count[4];
-    StoreLittleEndian32(count, uint32_t(mRecords.size()));
+    StoreLittleEndian32(count, uint32_t(mBody->records.size()));
     const int32_t entry = archive->Add(kTypeIdentifier, parent, count, sizeof(count), true);
     if (entry < 0) {
         return -1;
     }
-    for (const ActionRecord& record : mRecords) {
+    for (const ActionRecord& record : mBody->records) {
         record.action->Serialize(archive, entry, exportFlag);
     }
-    for (const ActionRecord& record : mRecords) {
+    for (const ActionRecord& record : mBody->records) {
         const uint8_t enabled = record.enabled ? 1 : 0;
         archive->Add(kEnabledTag, entry, &enabled, 1, true);
     }
@@ -414,7 +441,7 @@ int32_t ActionSequence::Serialize(const Handle<Archive>& archive, int32_t parent
 void ActionSequence::Deserialize(const Handle<Archive>& archive, int32_t entry)
 {
     std::vector<ActionRecord> previous;
-    previous.swap(mRecords);
+    previous.swap(mBody->records);
     LetGo(std::move(previous));
     ResetRun();
     if (!archive.Valid()) {
@@ -436,17 +463,17 @@ void ActionSequence::Deserialize(const Handle<Archive>& archive, int32_t entry)
         Handle<Action> action = ActionCatalogue::CreateIfBuilt(archive->GetChildType(entry, i), GetPool());
         if (action.Valid()) {
             action->Deserialize(archive, archive->GetChildID(entry, i));
-            mRecords.push_back(ActionRecord{action, true, 0.0f});
+            mBody->records.push_back(ActionRecord{action, true, 0.0f});
         }
     }
     for (int32_t i = count; i < children; ++i) {
         const size_t record = size_t(i - count);
-        if (archive->GetChildType(entry, i) != kEnabledTag || record >= mRecords.size()) {
+        if (archive->GetChildType(entry, i) != kEnabledTag || record >= mBody->records.size()) {
             continue;
         }
         const uint8_t* enabled = GetArchivePayload(*archive, archive->GetChildID(entry, i), 1);
         if (enabled != nullptr) {
-            mRecords[record].enabled = *enabled != 0;
+            mBody->records[record].enabled = *enabled != 0;
         }
     }
     --sReadDepth;

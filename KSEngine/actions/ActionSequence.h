@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "actions/ActionDeadlines.h"
 #include "actions/ActionList.h"
 #include "core/Handle.h"
 #include "core/Object.h"
+#include "core/TimeManager.h"
 
 namespace KS {
 
@@ -24,13 +27,20 @@ class StringObject;
 // none is pending. Editing a running sequence keeps the run on the same
 // records: indices of pending actions follow insertions and removals, and an
 // action removed while it runs or is waited for counts as done. Moving a
-// record, loading or replacing the records resets the run. Main thread only.
-class ActionSequence : public Object {
+// record, loading or replacing the records resets the run.
+//
+// A run that waits on nothing but a blocking action with a clock deadline
+// sleeps: its frame's update would change nothing before the clock gets
+// there, so the monitor skips it, reading only the sequence's one cache line
+// (its body lies apart). Any edit of the run, or of a deadline's settings,
+// wakes it.
+// Main thread only.
+class alignas(64) ActionSequence : public Object {
 public:
     struct ActionRecord {
         Handle<Action> action;
         bool enabled = true;          // a disabled action is skipped
-        float lastActiveTime = 0.0f;  // game seconds at its last Run or Update; 0 until it ran
+        float lastActiveTime = 0.0f;  // game seconds at its last Run or Update; 0 until it ran (a sleeping wait's shows in GetInfo)
     };
 
     static constexpr int32_t kTypeIdentifier = 'ATSQ';
@@ -51,16 +61,16 @@ public:
     void Update();
     // True when no record remains to run and none is pending. Inline: the
     // monitor asks every running sequence each frame.
-    bool Complete() const { return !IsRecordIndex(mCurrent) && mPending.empty(); }
+    bool Complete() const { return !IsRecordIndex(mCurrent) && mBody->pending.empty(); }
     // Idle again; records and enabled flags stay.
     void Reset();
     // -1 when idle; else the next record to run or the blocking one waited for.
     int32_t GetCurrentIndex() const { return mCurrent; }
     bool IsIdle() const { return mCurrent < 0; }
     // Record indices of the actions that ran and are not complete, in start order.
-    const std::vector<int32_t>& GetPendingIndices() const { return mPending; }
+    const std::vector<int32_t>& GetPendingIndices() const { return mBody->pending; }
     // The name given to the last run, "" before any.
-    const Handle<StringObject>& GetRunName() const { return mRunName; }
+    const Handle<StringObject>& GetRunName() const { return mBody->runName; }
 
     // Editing (indices 0 to count - 1; insertion and move targets also count) ---
 
@@ -70,7 +80,7 @@ public:
     void RemoveAction(int32_t index);
     // Null outside the records.
     Handle<Action> GetAction(int32_t index) const;
-    int32_t GetActionCount() const { return int32_t(mRecords.size()); }
+    int32_t GetActionCount() const { return int32_t(mBody->records.size()); }
     const ActionRecord* GetRecord(int32_t index) const;
     void SetEnabled(int32_t index, bool enabled);
     // Moves a record so it ends at to (to minus one for the end) and returns
@@ -91,11 +101,35 @@ public:
     // factory are skipped, and an entry without count leaves the sequence empty.
     void Deserialize(const Handle<Archive>& archive, int32_t entry);
 
-    // Whether the action monitor keeps an entry for this sequence; only the monitor sets it.
+    // Whether the action monitor keeps an entry for this sequence; only the
+    // monitor sets it. One let go sleeps no more.
     bool IsHeldByMonitor() const { return mHeldByMonitor; }
-    void SetHeldByMonitor(bool held) { mHeldByMonitor = held; }
+    void SetHeldByMonitor(bool held)
+    {
+        mHeldByMonitor = held;
+        mAsleep = mAsleep && held;
+    }
+    // True while the run sleeps and its clock of time has not reached the
+    // deadline: an Update now would change nothing. Inline: the monitor asks
+    // every running sequence each frame.
+    bool SleepsAt(TimeManager& time) const
+    {
+        return mAsleep && mSleepStamp == ActionDeadlines::GetStamp() && time.GetClock(mSleepClock).time < mSleepUntil;
+    }
+
+    // An awake run's update reads its body: the monitor asks for it ahead.
+    void PrefetchBody() const
+    {
+        if (!mAsleep) {
+            __builtin_prefetch(mBody.get());
+        }
+    }
 
 private:
+    // Sleeps when the run waits on its blocking action alone and that action
+    // gives a clock deadline. Only in Update, so the top context is the
+    // monitor entry's own, whose clock the action reads.
+    void SleepIfOnlyWaiting();
     // Idle, and any run in progress is left behind.
     void ResetRun();
     bool IsRecordIndex(int32_t index) const { return index >= 0 && index < GetActionCount(); }
@@ -110,24 +144,41 @@ private:
     void LetGo(Handle<Action>&& action);
     void LetGo(std::vector<ActionRecord>&& records);
 
-    std::vector<ActionRecord> mRecords;
-    std::vector<int32_t> mPending;  // record indices; -1 marks an entry completed in the running update pass
-    int32_t mCurrent = -1;          // -1 idle; else the next record to run, or the one waited for
-    bool mWaiting = false;          // mCurrent names a blocking action still pending
-    bool mInRun = false;            // mCurrent names the action whose Run is being called
-    bool mUpdatePass = false;       // Update is walking mPending
-    int32_t mUpdateCursor = 0;      // the pass's position in mPending; removals before it move it down
-    uint32_t mRunStamp = 0;         // grows whenever the run is reset or restarted
-    int32_t mCallDepth = 0;         // calls into this sequence's actions under way
-    std::vector<Handle<Action>> mLetGo;  // taken out during such a call; released when it ends
-    bool mHeldByMonitor = false;
-    Handle<StringObject> mRunName;
+    // Everything but what the monitor reads of a sleeping run, so that the
+    // sequences themselves lie one cache line apart and its walk over
+    // thousands of them reads memory in order. Never null.
+    struct Body {
+        std::vector<ActionRecord> records;
+        std::vector<int32_t> pending;  // record indices; -1 marks an entry completed in the running update pass
+        bool waiting = false;          // the current index names a blocking action still pending
+        bool inRun = false;            // the current index names the action whose Run is being called
+        bool updatePass = false;       // Update is walking pending
+        int32_t updateCursor = 0;      // the pass's position in pending; removals before it move it down
+        uint32_t runStamp = 0;         // grows whenever the run is reset or restarted
+        int32_t callDepth = 0;         // calls into this sequence's actions under way
+        std::vector<Handle<Action>> letGo;  // taken out during such a call; released when it ends
+        Handle<StringObject> runName;
+        // The cached editor view, made by the first GetInfo: most sequences
+        // of a running game are never shown.
+        struct EditorView {
+            ActionList list;
+            std::vector<const ActionInfo*> infos;
+            std::vector<FieldInstance*> fields;
+            std::vector<ActionRecordState> states;
+        };
+        std::unique_ptr<EditorView> view;
+    };
 
-    // The cached editor view.
-    ActionList mList;
-    std::vector<const ActionInfo*> mListInfos;
-    std::vector<FieldInstance*> mListFields;
-    std::vector<ActionRecordState> mListStates;
+    // Read each frame by the monitor, beside the reference count.
+    double mSleepUntil = 0.0;   // seconds of the sleep's clock
+    uint64_t mSleepClock = 0;   // the clock the deadline is in
+    uint32_t mSleepStamp = 0;   // ActionDeadlines' stamp when it fell asleep
+    int32_t mCurrent = -1;      // -1 idle; else the next record to run, or the one waited for
+    bool mAsleep = false;
+    bool mHeldByMonitor = false;
+    std::unique_ptr<Body> mBody = std::make_unique<Body>();
 };
+
+static_assert(sizeof(ActionSequence) == 64, "a sequence is the one cache line the monitor's walk reads");
 
 } // namespace KS

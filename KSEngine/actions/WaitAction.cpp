@@ -1,6 +1,7 @@
 #include "actions/WaitAction.h"
 
 #include "actions/ActionArchive.h"
+#include "actions/ActionDeadlines.h"
 #include "actions/ActionMonitor.h"
 #include "core/Archive.h"
 #include "core/TimeManager.h"
@@ -35,9 +36,29 @@ void WaitAction::Run()
     mStartTime = float(ClockTime());
 }
 
+double WaitAction::EndTime() const
+{
+    return mSeconds.Get(GetPool()) + double(mStartTime);
+}
+
 bool WaitAction::Complete() const
 {
-    return ClockTime() >= mSeconds.Get(GetPool()) + double(mStartTime);
+    return ClockTime() >= EndTime();
+}
+
+bool WaitAction::GetClockDeadline(double& deadline) const
+{
+    if (!mSeconds.IsConstant()) {
+        return false;
+    }
+    deadline = EndTime();
+    return true;
+}
+
+void WaitAction::SetSeconds(const ValueReference& seconds)
+{
+    mSeconds = seconds;
+    ActionDeadlines::SettingsChanged();
 }
 
 int32_t WaitAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
@@ -55,6 +76,7 @@ void WaitAction::Deserialize(const Handle<Archive>& archive, int32_t entry)
     if (record != nullptr) {
         const ValueReference::Info info = ValueReference::Info::Load(record);
         mSeconds.DeserializeFromInfo(&info, GetPool());
+        ActionDeadlines::SettingsChanged();
     }
 }
 
@@ -71,6 +93,7 @@ void WaitAction::FillFields(FieldInstance* cells)
 void WaitAction::ApplyFields(const FieldInstance* cells)
 {
     mSeconds.UpdateByFieldInstance(cells[0], kFields[0], GetPool());
+    ActionDeadlines::SettingsChanged();
 }
 
 } // namespace KS

@@ -18,6 +18,9 @@ public:
     bool Blocking() const override { return true; }
     // Once the clock reads at least the start time plus the seconds.
     bool Complete() const override;
+    // The start time plus the seconds, while they are a constant; a linked
+    // variable may change at any frame, so such a wait is polled.
+    bool GetClockDeadline(double& deadline) const override;
 
     // A packed record: the entry's payload is the seconds' 16-byte value record.
     int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const override;
@@ -28,7 +31,7 @@ public:
     Handle<StringObject> GetSummary() override;
 
     const ValueReference& GetSeconds() const { return mSeconds; }
-    void SetSeconds(const ValueReference& seconds) { mSeconds = seconds; }
+    void SetSeconds(const ValueReference& seconds);
     // The clock's time at the last Run; -1 before any.
     float GetStartTime() const { return mStartTime; }
 
@@ -38,6 +41,8 @@ protected:
 
 private:
     double ClockTime() const;
+    // The clock time at which the wait is over.
+    double EndTime() const;
 
     ValueReference mSeconds;  // seconds of the invocation's clock
     float mStartTime = -1.0f; // single precision: far into a game the wait rounds to what it can hold

@@ -7,6 +7,7 @@
 #include "data/VariableDatabase.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -114,6 +115,107 @@ TEST(WaitActionTest, TheEntryIsThePackedSecondsRecord)
         const int32_t shortEntry = shortArchive->Add('ATWT', -1, length > 0 ? zeros : nullptr, length, true);
         loaded->Deserialize(shortArchive, shortEntry);
         EXPECT_EQ(loaded->GetSeconds().Get(scene.Pool()), 1.5) << length;
+    }
+}
+
+// A 2 s wait sleeps while nothing else is pending; whatever changes its run or
+// its seconds during the wait must still count at the next frame. The edit
+// comes after 2 frames (0.5 s) on the owner's clock 77.
+TEST(WaitActionTest, ASleepingWaitFollowsEveryEditOfItsRun)
+{
+    using Edit = std::function<void(ActionScene&, ActionSequence&, WaitAction&)>;
+    struct Case {
+        const char* name;
+        Edit edit;
+        int frames;            // until the marker after the wait runs; -1 not in 40
+        size_t runningAfter;   // entries of the monitor one frame after the edit
+    };
+    const auto shortenInCells = [](ActionScene&, ActionSequence& sequence, WaitAction&) {
+        const KS::ActionList* list = sequence.GetInfo();
+        list->fields[0][0].value.floatValue = 1.0f;
+        list->fields[0][0].modified = 1;
+        sequence.UpdateInfo(list);
+    };
+    const auto shortenFromFile = [](ActionScene& scene, ActionSequence&, WaitAction& wait) {
+        Handle<KS::Archive> archive = scene.Make<KS::Archive>();
+        Handle<WaitAction> shorter = KS::HandleCast<WaitAction>(Handle<KS::Action>(scene.MakeSequence()->AddAction('ATWT')));
+        shorter->SetSeconds(ValueReference(1.0));
+        wait.Deserialize(archive, shorter->Serialize(archive, -1, false));
+    };
+    const Case cases[] = {
+        {"no edit", [](ActionScene&, ActionSequence&, WaitAction&) {}, 8, 1},
+        {"seconds shortened", [](ActionScene&, ActionSequence&, WaitAction& wait) { wait.SetSeconds(ValueReference(1.0)); }, 4, 1},
+        {"seconds shortened in the inspector's cells", shortenInCells, 4, 1},
+        {"seconds read again from a file", shortenFromFile, 4, 1},
+        {"clock sped up", [](ActionScene& scene, ActionSequence&, WaitAction&) { scene.Time().SetTimeScale(77, 3.0f); }, 4, 1},
+        {"clock removed", [](ActionScene& scene, ActionSequence&, WaitAction&) { scene.Time().RemoveClock(77); }, 8, 1},
+        {"waited action removed", [](ActionScene&, ActionSequence& sequence, WaitAction&) { sequence.RemoveAction(0); }, 3, 0},
+        {"record inserted before it",
+         [](ActionScene& scene, ActionSequence& sequence, WaitAction&) {
+             sequence.InsertAction(scene.MakeSequence()->AddAction(CountingAction::kType), 0);
+         },
+         8, 1},
+        {"sequence reset", [](ActionScene&, ActionSequence& sequence, WaitAction&) { sequence.Reset(); }, -1, 0},
+    };
+    for (const Case& c : cases) {
+        ActionScene scene;
+        Handle<KS::GameObject> owner = scene.AddObject("Owner");
+        owner->SetClockIdentifier(77);
+        scene.Time().RegisterClock(77);
+        Handle<ActionSequence> sequence = scene.MakeSequence();
+        Handle<WaitAction> wait = KS::HandleCast<WaitAction>(sequence->AddAction('ATWT'));
+        wait->SetSeconds(ValueReference(2.0));
+        Handle<CountingAction> marker = scene.AddCounting(sequence, "M", 0, false, nullptr);
+        scene.Monitor().RunAction(sequence, "", owner, KS::kDebugTagClick);
+        scene.RunFrames(2);
+        c.edit(scene, *sequence, *wait);
+        int frames = -1;
+        for (int frame = 2; frame <= 40 && frames < 0; ++frame) {
+            if (marker->mRuns > 0) {
+                frames = frame;
+            }
+            scene.RunFrame();
+            if (frame == 2) {
+                EXPECT_EQ(scene.Monitor().GetRunningActions().size(), c.runningAfter) << c.name;
+            }
+        }
+        EXPECT_EQ(frames, c.frames) << c.name;
+    }
+}
+
+// Asleep or not, a wait whose holder goes is dropped at the next frame, and
+// its sequence with it.
+TEST(WaitActionTest, ASleepingWaitWhoseHolderIsDestroyedIsDroppedAtTheNextFrame)
+{
+    ActionScene scene;
+    Handle<KS::GameObject> owner = scene.AddObject("Owner");
+    Handle<ActionTest::SequenceHolder> holder = owner->AddComponent<ActionTest::SequenceHolder>();
+    KS::HandleCast<WaitAction>(holder->mSequence->AddAction('ATWT'))->SetSeconds(ValueReference(100.0));
+    scene.Monitor().RunAction(holder->mSequence, "", owner, KS::kDebugTagClick);
+    scene.RunFrames(3);
+    ASSERT_EQ(scene.Monitor().GetRunningActions().size(), 1u);
+    const uint64_t sequenceID = holder->mSequence.GetUniqueID();
+
+    holder.Clear();
+    owner->DestroyComponent(0);
+    scene.RunFrame();
+    EXPECT_TRUE(scene.Monitor().GetRunningActions().empty());
+    EXPECT_FALSE(KS::ObjectTracker::GetInstance()->IsValid(sequenceID));
+}
+
+// The editor shows a wait as active in every frame it waits through.
+TEST(WaitActionTest, AWaitingRecordStaysActiveInTheEditorsView)
+{
+    ActionScene scene;
+    Handle<ActionSequence> sequence = scene.MakeSequence();
+    KS::HandleCast<WaitAction>(sequence->AddAction('ATWT'))->SetSeconds(ValueReference(5.0));
+    scene.Monitor().RunAction(sequence, "", Handle<KS::GameObject>(), KS::kDebugTagClick);
+    for (int frame = 1; frame <= 3; ++frame) {
+        scene.RunFrame();
+        const KS::ActionList* list = sequence->GetInfo();
+        EXPECT_EQ(list->states[0].pending, 1) << frame;
+        EXPECT_EQ(list->states[0].lastActiveTime, scene.Time().SecondsSinceStart()) << frame;
+        EXPECT_GT(list->states[0].lastActiveTime, 0.0f) << frame;
     }
 }
 
