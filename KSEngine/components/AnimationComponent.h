@@ -69,7 +69,11 @@ public:
     Mode GetMode() const { return mMode; }
     void SetMode(Mode mode) { mMode = mode; }
     const ValueReference& GetSetting(Setting setting) const { return mSettings[setting]; }
-    void SetSetting(Setting setting, const ValueReference& value) { mSettings[setting] = value; }
+    void SetSetting(Setting setting, const ValueReference& value)
+    {
+        mSettings[setting] = value;
+        KeepConstants();
+    }
     const Color& GetStartColor() const { return mStartColor; }
     const Color& GetEndColor() const { return mEndColor; }
     void SetColors(const Color& start, const Color& end);
@@ -118,7 +122,13 @@ private:
         float offset;
     };
 
-    float Evaluate(Setting setting) const { return float(mSettings[setting].Get(GetPool())); }
+    // A constant setting is read from the copy beside the frame's other fields.
+    float Evaluate(Setting setting) const
+    {
+        return (mConstantMask >> setting) & 1u ? mConstants[setting] : float(mSettings[setting].Get(GetPool()));
+    }
+    // Copies the constant settings after every change of them.
+    void KeepConstants();
     Timing ReadTiming() const { return {Evaluate(kDuration), Evaluate(kDelay), Evaluate(kCycleOffset)}; }
     // Seconds into the tween's cycles: the offset's share of a cycle plus the time past the delay.
     float RunTime(const Timing& timing) const;
@@ -133,9 +143,11 @@ private:
     bool mRewindWhenDisabled = false;
     bool mRemoveWhenStopped = false;
     Mode mMode = kObjectMode;
+    uint8_t mConstantMask = 0;  // bit s: setting s is the constant mConstants[s]
     int32_t mTarget = kPositionX;
     int32_t mCurve = 0;
     int32_t mLoopType = kOnce;
+    float mConstants[kSettingCount] = {};
     ValueReference mSettings[kSettingCount];
     Color mStartColor = Color::WHITE;
     Color mEndColor = Color::WHITE;
