@@ -202,14 +202,9 @@ void AnimationComponent::Advance(float seconds)
 
 void AnimationComponent::KeepConstants()
 {
-    static_assert(kSettingCount <= 8, "one bit per setting");
-    mConstantMask = 0;
+    mConstants.Clear();
     for (int32_t setting = 0; setting < kSettingCount; ++setting) {
-        const ValueReference& value = mSettings[setting];
-        if (value.IsConstant()) {
-            mConstantMask = uint8_t(mConstantMask | (1u << setting));
-            mConstants[setting] = float(value.Get(GetPool()));
-        }
+        mConstants.Keep(setting, mSettings[setting]);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/Color.h"
 #include "core/Object.h"
 #include "data/ValueReference.h"
+#include "data/ValueReferenceCopies.h"
 #include "scene/TypedComponent.h"
 
 namespace KS {
@@ -125,7 +126,7 @@ private:
     // A constant setting is read from the copy beside the frame's other fields.
     float Evaluate(Setting setting) const
     {
-        return (mConstantMask >> setting) & 1u ? mConstants[setting] : float(mSettings[setting].Get(GetPool()));
+        return mConstants.Read(setting, mSettings[setting], GetPool());
     }
     // Copies the constant settings after every change of them.
     void KeepConstants();
@@ -143,11 +144,10 @@ private:
     bool mRewindWhenDisabled = false;
     bool mRemoveWhenStopped = false;
     Mode mMode = kObjectMode;
-    uint8_t mConstantMask = 0;  // bit s: setting s is the constant mConstants[s]
     int32_t mTarget = kPositionX;
     int32_t mCurve = 0;
     int32_t mLoopType = kOnce;
-    float mConstants[kSettingCount] = {};
+    ValueReferenceCopies<kSettingCount, float> mConstants;
     ValueReference mSettings[kSettingCount];
     Color mStartColor = Color::WHITE;
     Color mEndColor = Color::WHITE;
