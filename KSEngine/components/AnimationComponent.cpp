@@ -149,6 +149,7 @@ void AnimationComponent::Init()
     for (ValueReference& setting : mSettings) {
         setting = ValueReference(0.0);
     }
+    KeepConstants();
     mStartColor = Color::WHITE;
     mEndColor = Color::WHITE;
     mTime = -1.0f;
@@ -196,6 +197,14 @@ void AnimationComponent::Advance(float seconds)
 {
     if (!mPaused) {
         mTime += seconds;
+    }
+}
+
+void AnimationComponent::KeepConstants()
+{
+    mConstants.Clear();
+    for (int32_t setting = 0; setting < kSettingCount; ++setting) {
+        mConstants.Keep(setting, mSettings[setting]);
     }
 }
 
@@ -309,6 +318,7 @@ void AnimationComponent::Deserialize(const Handle<Archive>& archive, int32_t ent
     } else {
         ReadPackedRecord(in, entry);
     }
+    KeepConstants();
     // A tween saved in a scene plays as soon as a running game loads it; the editor leaves it stopped.
     if (RootServices(pool).IsPlayer()) {
         Play();
@@ -363,6 +373,7 @@ void AnimationComponent::ApplyFields(const FieldInstance* cells)
     for (int32_t setting = 0; setting < kSettingCount; ++setting) {
         mSettings[setting].UpdateByFieldInstance(cells[kSettingCells[setting]], kFields[kSettingCells[setting]], pool);
     }
+    KeepConstants();
     mTargetVariable.UpdateByFieldInstance(cells[kTargetVariableCell], kFields[kTargetVariableCell], pool);
     mMode = cells[kModeCell].value.intValue == kVariableMode ? kVariableMode : kObjectMode;
     mRewindWhenDisabled = cells[kRewindCell].value.boolValue != 0;

@@ -6,6 +6,7 @@
 #include "core/Color.h"
 #include "core/Object.h"
 #include "data/ValueReference.h"
+#include "data/ValueReferenceCopies.h"
 #include "scene/TypedComponent.h"
 
 namespace KS {
@@ -69,7 +70,11 @@ public:
     Mode GetMode() const { return mMode; }
     void SetMode(Mode mode) { mMode = mode; }
     const ValueReference& GetSetting(Setting setting) const { return mSettings[setting]; }
-    void SetSetting(Setting setting, const ValueReference& value) { mSettings[setting] = value; }
+    void SetSetting(Setting setting, const ValueReference& value)
+    {
+        mSettings[setting] = value;
+        KeepConstants();
+    }
     const Color& GetStartColor() const { return mStartColor; }
     const Color& GetEndColor() const { return mEndColor; }
     void SetColors(const Color& start, const Color& end);
@@ -118,7 +123,13 @@ private:
         float offset;
     };
 
-    float Evaluate(Setting setting) const { return float(mSettings[setting].Get(GetPool())); }
+    // A constant setting is read from the copy beside the frame's other fields.
+    float Evaluate(Setting setting) const
+    {
+        return mConstants.Read(setting, mSettings[setting], GetPool());
+    }
+    // Copies the constant settings after every change of them.
+    void KeepConstants();
     Timing ReadTiming() const { return {Evaluate(kDuration), Evaluate(kDelay), Evaluate(kCycleOffset)}; }
     // Seconds into the tween's cycles: the offset's share of a cycle plus the time past the delay.
     float RunTime(const Timing& timing) const;
@@ -136,6 +147,7 @@ private:
     int32_t mTarget = kPositionX;
     int32_t mCurve = 0;
     int32_t mLoopType = kOnce;
+    ValueReferenceCopies<kSettingCount, float> mConstants;
     ValueReference mSettings[kSettingCount];
     Color mStartColor = Color::WHITE;
     Color mEndColor = Color::WHITE;

@@ -168,6 +168,11 @@ const RenderImageComponent::MappedValue RenderImageComponent::kMappedValues[] = 
     {'CIDX', 'CIDX', &RenderImageComponent::mCellIndex, -1.0},
 };
 
+ValueReference RenderImageComponent::* const RenderImageComponent::kMappingMembers[kMappingCount] = {
+    &RenderImageComponent::mCellWidth,  &RenderImageComponent::mCellHeight, &RenderImageComponent::mCellIndex,
+    &RenderImageComponent::mUVOffsetX,  &RenderImageComponent::mUVOffsetY,  &RenderImageComponent::mUVScaleX,
+    &RenderImageComponent::mUVScaleY};
+
 Object* RenderImageComponent::Factory(int32_t pool)
 {
     return ObjectTracker::GetInstance()->CreateObject<RenderImageComponent>(pool);
@@ -184,6 +189,7 @@ void RenderImageComponent::Init()
     for (const MappedValue& value : kMappedValues) {
         this->*value.member = ValueReference(value.defaultValue);
     }
+    KeepMappingConstants();
     mNineSliceUVs = {};
     mBuiltFrame = -1;
     mNineSliceChangedFrame = -1;
@@ -372,6 +378,7 @@ void RenderImageComponent::SetUVOffset(const Vector2& offset)
     mCellIndex = ValueReference(-1.0);
     mUVOffsetX.Set(offset.x, GetPool());
     mUVOffsetY.Set(offset.y, GetPool());
+    KeepMappingConstants();
 }
 
 void RenderImageComponent::SetUVScale(const Vector2& scale)
@@ -379,6 +386,7 @@ void RenderImageComponent::SetUVScale(const Vector2& scale)
     mCellIndex = ValueReference(-1.0);
     mUVScaleX.Set(scale.x, GetPool());
     mUVScaleY.Set(scale.y, GetPool());
+    KeepMappingConstants();
 }
 
 void RenderImageComponent::SetCellMapping(const ValueReference& width, const ValueReference& height,
@@ -387,6 +395,15 @@ void RenderImageComponent::SetCellMapping(const ValueReference& width, const Val
     mCellWidth = width;
     mCellHeight = height;
     mCellIndex = index;
+    KeepMappingConstants();
+}
+
+void RenderImageComponent::KeepMappingConstants()
+{
+    mMappingCopies.Clear();
+    for (int32_t which = 0; which < kMappingCount; ++which) {
+        mMappingCopies.Keep(which, this->*kMappingMembers[which]);
+    }
 }
 
 double RenderImageComponent::GetCellIndex() const
@@ -396,19 +413,17 @@ double RenderImageComponent::GetCellIndex() const
 
 void RenderImageComponent::GetUVOffsetScale(float (&out)[4]) const
 {
-    const int32_t pool = GetPool();
-    out[0] = float(mUVOffsetX.Get(pool));
-    out[1] = float(mUVOffsetY.Get(pool));
-    out[2] = float(mUVScaleX.Get(pool));
-    out[3] = float(mUVScaleY.Get(pool));
+    out[0] = float(Mapped(kUVOffsetXCopy));
+    out[1] = float(Mapped(kUVOffsetYCopy));
+    out[2] = float(Mapped(kUVScaleXCopy));
+    out[3] = float(Mapped(kUVScaleYCopy));
 }
 
 void RenderImageComponent::UpdateCellMapping()
 {
-    const int32_t pool = GetPool();
-    const float width = float(mCellWidth.Get(pool));
-    const float height = float(mCellHeight.Get(pool));
-    const double index = mCellIndex.Get(pool);
+    const float width = float(Mapped(kCellWidthCopy));
+    const float height = float(Mapped(kCellHeightCopy));
+    const double index = Mapped(kCellIndexCopy);
     // Also refuses a NaN, and an index too large for an integer.
     if (!(width > 0.0f && height > 0.0f && index >= 0.0 && index < double(INT32_MAX))) {
         return;
@@ -435,6 +450,7 @@ void RenderImageComponent::UpdateCellMapping()
     mUVOffsetY = ValueReference(double(float(row) * height / sheet.y));
     mUVScaleX = ValueReference(double(width / sheet.x));
     mUVScaleY = ValueReference(double(height / sheet.y));
+    KeepMappingConstants();
     SetSize({width, height});
 }
 
@@ -444,6 +460,7 @@ void RenderImageComponent::ResetMapping()
     mUVOffsetY = ValueReference(0.0);
     mUVScaleX = ValueReference(1.0);
     mUVScaleY = ValueReference(1.0);
+    KeepMappingConstants();
 }
 
 // ---- Reflection ----
@@ -493,6 +510,7 @@ void RenderImageComponent::ApplyFields(const FieldInstance* cells)
     if (hadCustomMapping && !mCustomMapping) {
         mCellIndex = ValueReference(-1.0);
     }
+    KeepMappingConstants();
     NinePatchUpdated();
     UpdateCellMapping();
     if (mCellIndex.Get(pool) < 0.0 && std::trunc(oldCellIndex) >= 0.0) {
@@ -652,11 +670,15 @@ void RenderImageComponent::Deserialize(const Handle<Archive>& archive, int32_t e
         const uint8_t* bounds = ChildPayload(in, 'TSZB', entry, 1);
         savedBounds = bounds != nullptr && bounds[0] != 0;
     }
+    if (legacy) {
+        mCellIndex = ValueReference(-1.0);
+    }
+    // Before the image comes: setting it may map the cells.
+    KeepMappingConstants();
     LoadImageFromEntry(in, entry);
     if (legacy) {
         SetSize(legacySize);
         mOpacity = 1.0f;
-        mCellIndex = ValueReference(-1.0);
     } else {
         const bool editor = RootServices::IsEditor(GetPool());
         const Vector2 storedSize = ReadVector(in, 'SIZE', entry);

@@ -8,6 +8,7 @@
 #include "core/StringObject.h"
 #include "core/Vector2.h"
 #include "data/ValueReference.h"
+#include "data/ValueReferenceCopies.h"
 #include "render/RenderContext.h"
 #include "scene/TypedComponent.h"
 
@@ -127,6 +128,18 @@ private:
         double defaultValue;
     };
     static const MappedValue kMappedValues[];
+    // The values a frame reads for the texture mapping, in the order of their copies.
+    enum Mapping : int32_t { kCellWidthCopy, kCellHeightCopy, kCellIndexCopy, kUVOffsetXCopy, kUVOffsetYCopy,
+                             kUVScaleXCopy, kUVScaleYCopy, kMappingCount };
+    static ValueReference RenderImageComponent::* const kMappingMembers[kMappingCount];
+
+    // A constant one from its copy beside the frame's other fields, else through the reference.
+    double Mapped(Mapping which) const
+    {
+        return mMappingCopies.Read(which, this->*kMappingMembers[which], GetPool());
+    }
+    // Copies the constant mapping values after every change of them.
+    void KeepMappingConstants();
 
     int32_t CurrentFrame() const;
     // The image's level 0 size; (0, 0) without a valid image.
@@ -151,6 +164,7 @@ private:
     bool mNineSlice = false;
     Vector2 mFrameOffset;         // extra draw offset of the current sprite-animation frame
     RenderContext::CachedMeshRange mMeshRange;
+    ValueReferenceCopies<kMappingCount, double> mMappingCopies;
     ValueReference mCellWidth, mCellHeight;  // pixels of the authored image
     ValueReference mCellIndex{-1.0};
     ValueReference mUVOffsetX, mUVOffsetY;

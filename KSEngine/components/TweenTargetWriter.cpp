@@ -60,7 +60,9 @@ void TweenTargetWriter::Write(const Handle<GameObject>& handle, const AnimationC
         variable.Set(double(tween.GetValue()), tween.GetPool());
         return;
     }
-    if (!handle.Valid()) {
+    // The processor's entries hold their objects: a set pointer is a live
+    // object, so the tracker's slot table is not looked up once per tween.
+    if (handle.Get() == nullptr) {
         return;
     }
     GameObject& object = *handle;

@@ -58,29 +58,42 @@ int32_t RootServices::GetTransportMode() const
     return mRoot.Valid() ? mProvider->GetTransportMode(*mRoot) : 0;
 }
 
+namespace {
+
+// The time manager FrameNumberOf found last, with what it was found under.
+struct FoundClock {
+    const RootProvider* provider = nullptr;
+    int32_t pool = -1;
+    uint64_t changes = 0;
+    uint64_t destructions = 0;
+    const TimeManager* time = nullptr;
+};
+thread_local FoundClock tFoundClock;
+
+// Out of line, so the usual call saves no registers for a lookup it skips.
+[[gnu::noinline]] void FindClock(const RootProvider* provider, int32_t pool, uint64_t changes, uint64_t destructions)
+{
+    Handle<TimeManager> time = RootServices::Of<TimeManager>(pool);
+    tFoundClock = {provider, pool, changes, destructions, time.Valid() ? time.Get() : nullptr};
+}
+
+} // namespace
+
 int32_t RootServices::FrameNumberOf(int32_t pool)
 {
     // Objects stamp their changes with it many times a frame: the time
     // manager found last serves until the roots change or a time manager is
     // destroyed, so the usual call reads two counters and no object table.
-    struct Found {
-        const RootProvider* provider = nullptr;
-        int32_t pool = -1;
-        uint64_t changes = 0;
-        uint64_t destructions = 0;
-        const TimeManager* time = nullptr;
-    };
-    thread_local Found last;
     const RootProvider* provider = Provider();
     if (provider == nullptr) {
         return 0;
     }
     const uint64_t changes = provider->GetChanges();
     const uint64_t destructions = TimeManager::Destructions();
+    const FoundClock& last = tFoundClock;
     if (last.provider != provider || last.pool != pool || last.changes != changes ||
         last.destructions != destructions) {
-        Handle<TimeManager> time = Of<TimeManager>(pool);
-        last = {provider, pool, changes, destructions, time.Valid() ? time.Get() : nullptr};
+        FindClock(provider, pool, changes, destructions);
     }
     return last.time != nullptr ? last.time->GetFrameNumber() : 0;
 }

@@ -34,7 +34,7 @@ class VariableDatabase;
 // world value comes from the parent chain on every call; nothing is cached.
 // A child holds its parent strongly and the parent its children, so the pair
 // lives until BreakFromHierarchy (the scene's shutdown).
-class GameObject : public Object {
+class alignas(64) GameObject : public Object {
     friend class GameObjectFileRecord;
     friend class HierarchyLinker;
 
@@ -307,30 +307,34 @@ private:
     Vector2 WorldPivotOffset(const WorldTransform& world) const;
     void SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame);
 
-    // What a frame reads of every object comes first, so it shares few cache lines.
-    ValueReference mTransform[ObjectInfo::kTransformCount];  // constants 0, 0, 0, 1, 1 after Init
-    Handle<GameObject> mParent;
-    Vector2 mPivotOffset;
-    uint64_t mFlags = 0;
-    int32_t mLayer = 0;  // negative: replaced when added to a scene
+    // The first cache line holds what every processor reads of every object
+    // (enabled flags, parent, clock, change stamps; the bytes go into the
+    // base's tail padding), the next the local position; what the drawing
+    // processors read follows the transform. Blocks are line-aligned, so an
+    // object a frame only moves is two lines of memory.
     uint8_t mEnabled = 0;
     uint8_t mInheritRotation = 0;
     uint8_t mSaved = 0;
-    uint8_t mLocked = 0;
+    Handle<GameObject> mParent;
+    uint64_t mClockIdentifier = 0;  // rewritten every frame by the time scale processor
     int32_t mPositionChangeFrame = 0;
     int32_t mRotationChangeFrame = 0;
     int32_t mScaleChangeFrame = 0;
-    int32_t mLayerChangeFrame = 0;
+    int32_t mLayer = 0;  // negative: replaced when added to a scene
+    ValueReference mTransform[ObjectInfo::kTransformCount];  // constants 0, 0, 0, 1, 1 after Init
+    uint64_t mFlags = 0;
+    Vector2 mPivotOffset;
     int32_t mBoundsChangeFrame = 0;
-    int32_t mChildIndex = 0;  // -1 after Init
-    uint32_t mTransformCacheSlot = 0;
-    uint64_t mBoundsRevision = 0;
+    int32_t mLayerChangeFrame = 0;
     Region mBounds;
+    uint64_t mBoundsRevision = 0;
+    uint32_t mTransformCacheSlot = 0;
+    int32_t mChildIndex = 0;  // -1 after Init
+    uint8_t mLocked = 0;
     Handle<StringObject> mName;
     Handle<StringObject> mLayerPath;  // '/'-separated layer folders
     uint64_t mIdentifier = 0;
     uint64_t mParentIdentifier = 0;  // 0 for a root
-    uint64_t mClockIdentifier = 0;  // rewritten every frame by the time scale processor
     std::vector<Handle<GameObject>> mChildren;
     std::vector<Handle<GameComponent>> mComponents;
     uint64_t mSceneIdentifier = 0;  // kNullObjectID while in no scene

@@ -4,6 +4,8 @@
 
 #include "components/RenderBoundsComponent.h"
 #include "components/VisualSceneFixture.h"
+#include "core/Archive.h"
+#include "data/VariableDatabase.h"
 
 namespace {
 
@@ -216,6 +218,55 @@ TEST_F(RenderImageProcessorTest, SpriteSheetCellMapsTheRecord)
     ASSERT_NE(mesh, nullptr);
     EXPECT_FLOAT_EQ(mesh->uvOffsetScale[0], 0.5f);
     EXPECT_FLOAT_EQ(mesh->uvOffsetScale[1], 0.0f);
+}
+
+// An image drawn for a frame with the whole texture has its mapping changed
+// by each way the editor, a sprite animation or a loaded record changes it;
+// the next frame's record carries the new mapping.
+TEST_F(RenderImageProcessorTest, AMappingChangedBetweenFramesReachesTheNextRecord)
+{
+    struct Case {
+        const char* name;
+        void (*change)(const VisualScene& scene, RenderImageComponent& image);
+        float expected[4];
+    };
+    const Case cases[] = {
+        {"offset", [](const VisualScene&, RenderImageComponent& image) { image.SetUVOffset({0.25f, 0.5f}); },
+         {0.25f, 0.5f, 1.0f, 1.0f}},
+        {"scale", [](const VisualScene&, RenderImageComponent& image) { image.SetUVScale({0.5f, 0.25f}); },
+         {0.0f, 0.0f, 0.5f, 0.25f}},
+        {"record of another image",
+         [](const VisualScene& scene, RenderImageComponent& image) {
+             Handle<RenderImageComponent> other = scene.Make<RenderImageComponent>();
+             other->SetUVOffset({0.5f, 0.75f});
+             Handle<KS::Archive> archive = scene.Make<KS::Archive>();
+             image.Deserialize(archive, other->Serialize(archive, -1, false));
+         },
+         {0.5f, 0.75f, 1.0f, 1.0f}},
+        {"cell index bound to a variable that moves on",
+         [](const VisualScene& scene, RenderImageComponent& image) {
+             KS::VariableDatabase& variables = *scene.Root().Get<KS::Project>()->mVariables;
+             const uint64_t cell = variables.Create("cell", 1.0);
+             KS::ValueReference bound;
+             bound.LinkToVariable(cell, Handle<KS::GameObjectReference>());
+             image.SetCellMapping(KS::ValueReference(32.0), KS::ValueReference(32.0), bound);
+             variables.UpdateValue(cell, 2.0);  // the third cell: second row, first column
+         },
+         {0.0f, 0.5f, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VisualScene scene{KS::AppRoot::kModeEditor};
+        Handle<GameObject> object = scene.AddImageObject(scene.MakeImage(64, 64));
+        Handle<RenderImageComponent> image = VisualScene::ImageOf(object);
+        scene.RunFrame();
+        scene.RunFrameWith([&] { c.change(scene, *image); });
+        const Mesh* mesh = scene.RecordOf(image);
+        ASSERT_NE(mesh, nullptr);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(mesh->uvOffsetScale[i], c.expected[i]) << i;
+        }
+    }
 }
 
 // While the editor drags the selection, selected images are drawn at half alpha.

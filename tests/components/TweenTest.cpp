@@ -237,6 +237,52 @@ TEST(TweenPlayTest, OffsetsZeroDurationsNegativeDelaysAndLoopsPlayOutAsDefined)
     }
 }
 
+// A playing once tween from 0 to 10 over 1 s has its end value changed
+// after two frames (x = 5) by each way a designer or a game can change it;
+// the next frame eases towards the new end at once (0.75 of the way).
+TEST(TweenPlayTest, ASettingChangedMidPlayTakesEffectOnTheNextFrame)
+{
+    struct Case {
+        const char* name;
+        void (*change)(MotionScene& scene, const Handle<Tween>& tween);
+    };
+    const Case cases[] = {
+        {"set directly", [](MotionScene&, const Handle<Tween>& tween) {
+             tween->SetSetting(Tween::kEndValue, ValueReference(20.0));
+         }},
+        {"typed into the inspector", [](MotionScene&, const Handle<Tween>& tween) {
+             KS::FieldInstance* cells = tween->GetInfo(false);
+             cells[8].value.floatValue = 20.0f;  // the end value's cell
+             tween->UpdateInfo(cells);
+         }},
+        {"read from a record", [](MotionScene& scene, const Handle<Tween>& tween) {
+             Handle<GameObject> other = scene.AddObject();
+             Handle<Tween> saved = AddTween(other, {.end = 20.0}, false);
+             Handle<KS::Archive> archive = scene.Make<KS::Archive>();
+             tween->Deserialize(archive, saved->Serialize(archive, -1, false));
+             tween->SetTime(0.5f);  // loading in a game restarts it
+         }},
+        {"bound to a variable changed later", [](MotionScene& scene, const Handle<Tween>& tween) {
+             const uint64_t end = scene.Project().mVariables->Create("end", 12.0);
+             ValueReference bound;
+             bound.LinkToVariable(end, Handle<KS::GameObjectReference>());
+             tween->SetSetting(Tween::kEndValue, bound);
+             scene.Project().mVariables->UpdateValue(end, 20.0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MotionScene scene;
+        Handle<GameObject> object = scene.AddObject();
+        Handle<Tween> tween = AddTween(object, {});
+        scene.Run(2);
+        ASSERT_NEAR(object->GetLocalPosition().x, 5.0f, 1e-5f);
+        c.change(scene, tween);
+        scene.Run(1);
+        EXPECT_NEAR(object->GetLocalPosition().x, 15.0f, 1e-4f);
+    }
+}
+
 // Each channel, written by a tween that reaches its end value at once,
 // read back as the player sees it. The object sits under a parent moved,
 // turned and scaled, so world and local channels differ.
