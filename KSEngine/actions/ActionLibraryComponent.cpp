@@ -1,6 +1,10 @@
 #include "actions/ActionLibraryComponent.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "actions/ActionMonitor.h"
 #include "actions/ActionSequence.h"
@@ -26,16 +30,30 @@ const FieldInfo kFields[] = {
 
 const StructDescription kDescription{'ACTL', "Action Library", nullptr, 2, kFields};
 
-// FNV-1a over the bytes with ASCII letters lower-cased, folded to 16 bits:
-// equal for names that match ignoring ASCII case.
-uint16_t FoldedKey(const char* text)
+char FoldedChar(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// FNV-1a over the bytes with ASCII letters lower-cased, mixed so that every
+// bit depends on every byte: equal for names that match ignoring ASCII case.
+uint32_t FoldedHash(const char* text)
 {
     uint32_t hash = 2166136261u;
     for (const char* c = text; *c != '\0'; ++c) {
-        const uint8_t byte = uint8_t(*c >= 'A' && *c <= 'Z' ? *c + ('a' - 'A') : *c);
-        hash = (hash ^ byte) * 16777619u;
+        hash = (hash ^ uint8_t(FoldedChar(*c))) * 16777619u;
     }
-    return uint16_t(hash ^ (hash >> 16));
+    hash ^= hash >> 16;
+    hash *= 0x85EBCA6Bu;
+    hash ^= hash >> 13;
+    return hash;
+}
+
+constexpr uint32_t kRowMask = 0xFFFFu;
+
+uint32_t IndexEntry(uint32_t hash, int32_t row)
+{
+    return (hash & ~kRowMask) | uint32_t(row + 1);
 }
 
 // The live sequence a cell names; null for an id that names none.
@@ -60,22 +78,68 @@ void ActionLibraryComponent::Shutdown()
 
 void ActionLibraryComponent::ClearRows()
 {
-    mNames.clear();
-    mSequences.clear();
-    mKeys.clear();
+    mRows.clear();
+    mIndex.clear();
 }
 
 void ActionLibraryComponent::AppendRow(const char* name, const Handle<ActionSequence>& sequence)
 {
     const char* text = name != nullptr ? name : "";
-    mNames.push_back(StringObject::CreateFromCString(text, GetPool()));
-    mSequences.push_back(sequence);
-    mKeys.push_back(FoldedKey(text));
+    Row row{StringObject::CreateFromCString(text, GetPool()), sequence};
+    const size_t length = std::strlen(text);
+    if (length <= Row::kFoldedCapacity) {
+        row.foldedLength = uint8_t(length);
+        std::transform(text, text + length, row.folded, FoldedChar);
+    }
+    mRows.push_back(std::move(row));
+    IndexRow(GetActionCount() - 1);
+}
+
+void ActionLibraryComponent::IndexRow(int32_t row)
+{
+    if (size_t(row + 1) * 2 > mIndex.size()) {
+        RebuildIndex();  // takes in every row, this one too
+        return;
+    }
+    InsertIndexEntry(row);
+}
+
+void ActionLibraryComponent::RebuildIndex()
+{
+    mIndex.assign(std::bit_ceil(std::max<size_t>(8, size_t(GetActionCount()) * 2)), 0);
+    for (int32_t row = 0; row < GetActionCount(); ++row) {
+        InsertIndexEntry(row);
+    }
+}
+
+void ActionLibraryComponent::InsertIndexEntry(int32_t row)
+{
+    const uint32_t hash = FoldedHash(mRows[size_t(row)].name->CString());
+    const size_t mask = mIndex.size() - 1;
+    size_t at = hash & mask;
+    while (mIndex[at] != 0) {
+        at = (at + 1) & mask;
+    }
+    mIndex[at] = IndexEntry(hash, row);
+}
+
+bool ActionLibraryComponent::Row::NameEqualsIgnoreCase(const char* text) const
+{
+    if (foldedLength == kLongName) {
+        return name->EqualsIgnoreCase(text);
+    }
+    for (size_t i = 0; i < foldedLength; ++i) {
+        // A shorter text ends in a zero that no folded byte of a C string matches.
+        if (FoldedChar(text[i]) != folded[i]) {
+            return false;
+        }
+    }
+    return text[foldedLength] == '\0';
 }
 
 const char* ActionLibraryComponent::GetActionName(int32_t index) const
 {
-    return index >= 0 && index < GetActionCount() ? mNames[size_t(index)]->CString() : "";
+    return index >= 0 && index < GetActionCount() ? mRows[size_t(index)].name->CString() : "";
 }
 
 const StructDescription* ActionLibraryComponent::Describe() const
@@ -85,13 +149,18 @@ const StructDescription* ActionLibraryComponent::Describe() const
 
 int32_t ActionLibraryComponent::GetActionIndexByName(const char* name) const
 {
-    if (name == nullptr) {
+    if (name == nullptr || mIndex.empty()) {
         return -1;
     }
-    const uint16_t key = FoldedKey(name);
-    for (size_t i = 0; i < mKeys.size(); ++i) {
-        if (mKeys[i] == key && mNames[i]->EqualsIgnoreCase(name)) {
-            return int32_t(i);
+    const uint32_t hash = FoldedHash(name);
+    const size_t mask = mIndex.size() - 1;
+    for (size_t at = hash & mask; mIndex[at] != 0; at = (at + 1) & mask) {
+        const uint32_t entry = mIndex[at];
+        if ((entry & ~kRowMask) == (hash & ~kRowMask)) {
+            const size_t row = (entry & kRowMask) - 1;
+            if (mRows[row].NameEqualsIgnoreCase(name)) {
+                return int32_t(row);
+            }
         }
     }
     return -1;
@@ -104,7 +173,7 @@ Handle<ActionSequence> ActionLibraryComponent::GetAction(const char* name) const
 
 Handle<ActionSequence> ActionLibraryComponent::GetActionByIndex(int32_t index) const
 {
-    return index >= 0 && index < GetActionCount() ? mSequences[size_t(index)] : Handle<ActionSequence>();
+    return index >= 0 && index < GetActionCount() ? mRows[size_t(index)].sequence : Handle<ActionSequence>();
 }
 
 Handle<ActionSequence> ActionLibraryComponent::MakeSequence() const
@@ -151,10 +220,10 @@ int32_t ActionLibraryComponent::Serialize(const Handle<Archive>& archive, int32_
     if (entry < 0) {
         return entry;
     }
-    for (size_t i = 0; i < mNames.size(); ++i) {
-        const int32_t row = CopyStringToArchive(archive, kRowTag, mNames[i], entry);
-        if (row >= 0 && mSequences[i].Valid()) {
-            mSequences[i]->Serialize(archive, row, exportFlag);
+    for (const Row& command : mRows) {
+        const int32_t row = CopyStringToArchive(archive, kRowTag, command.name, entry);
+        if (row >= 0 && command.sequence.Valid()) {
+            command.sequence->Serialize(archive, row, exportFlag);
         }
     }
     return entry;
@@ -191,7 +260,7 @@ void ActionLibraryComponent::FillFields(FieldInstance* cells)
     sequences.elementCount = count;
     for (int32_t i = 0; i < count; ++i) {
         names.value.elements[i].value.text = GetActionName(i);
-        const Handle<ActionSequence>& sequence = mSequences[size_t(i)];
+        const Handle<ActionSequence>& sequence = mRows[size_t(i)].sequence;
         sequences.value.elements[i].value.id = sequence.Valid() ? sequence->GetUniqueID() : 0;
     }
 }

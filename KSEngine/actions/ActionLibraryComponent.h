@@ -21,6 +21,7 @@ public:
     static constexpr int32_t kRowTag = 'ALNI';
     // Rows the editor's cells hold; files and edits never make more.
     static constexpr int32_t kMaxCommands = 256;
+    static_assert(kMaxCommands < 0xFFFF, "a row + 1 fits the index's 16 bits");
 
     static Object* Factory(int32_t pool);
 
@@ -36,7 +37,7 @@ public:
     // Appends a row with a new empty sequence; false, adding nothing, once
     // the library holds kMaxCommands rows.
     bool AddAction(const char* name);
-    int32_t GetActionCount() const { return int32_t(mNames.size()); }
+    int32_t GetActionCount() const { return int32_t(mRows.size()); }
     // The row's name as entered; "" outside the rows. Read only: the library
     // keeps each name's lookup key beside it.
     const char* GetActionName(int32_t index) const;
@@ -63,12 +64,34 @@ private:
     void AppendRow(const char* name, const Handle<ActionSequence>& sequence);
     void ClearRows();
 
-    std::vector<Handle<StringObject>> mNames;        // as entered
-    std::vector<Handle<ActionSequence>> mSequences;  // parallel to mNames; an entry may be null after an edit
-    // Parallel to mNames: a 16-bit hash of each name with ASCII letters
-    // folded, so a lookup reads one small array (a few cache lines for a full
-    // library) and compares a name only where its key matches.
-    std::vector<uint16_t> mKeys;
+    // Adds the row's name to the index, growing it to stay at most half full.
+    void IndexRow(int32_t row);
+    void RebuildIndex();
+    // The table has a free slot for the row.
+    void InsertIndexEntry(int32_t row);
+
+    // A row's name and sequence side by side, with a short name's folded
+    // copy beside them: a lookup that found the row reads this one cache line.
+    struct alignas(64) Row {
+        static constexpr size_t kFoldedCapacity = 23;
+        static constexpr uint8_t kLongName = 0xFF;  // folded is unused: compare the string
+
+        Handle<StringObject> name;         // as entered
+        Handle<ActionSequence> sequence;  // may be null after an edit
+        uint8_t foldedLength = kLongName;
+        char folded[kFoldedCapacity] = {};  // the name with ASCII letters lower-cased
+
+        bool NameEqualsIgnoreCase(const char* text) const;
+    };
+    static_assert(sizeof(Row) == 64, "a row is one cache line");
+
+    std::vector<Row> mRows;
+    // Open-addressed table of the rows by a hash of the name with ASCII
+    // letters folded: each slot holds the hash's top 16 bits and the row + 1
+    // (0 is empty), so a lookup reads a slot or two and compares a name only
+    // where its bits match. Rows go in in order and never leave one by one,
+    // so of equal names the first row is met first. A power of two long, or empty.
+    std::vector<uint32_t> mIndex;
 };
 
 } // namespace KS
