@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "actions/ActionMonitor.h"
 #include "actions/ActionSequence.h"
@@ -78,20 +77,16 @@ void ActionLibraryComponent::Shutdown()
 
 void ActionLibraryComponent::ClearRows()
 {
-    mRows.clear();
+    mNames.clear();
+    mSequences.clear();
     mIndex.clear();
 }
 
 void ActionLibraryComponent::AppendRow(const char* name, const Handle<ActionSequence>& sequence)
 {
     const char* text = name != nullptr ? name : "";
-    Row row{StringObject::CreateFromCString(text, GetPool()), sequence};
-    const size_t length = std::strlen(text);
-    if (length <= Row::kFoldedCapacity) {
-        row.foldedLength = uint8_t(length);
-        std::transform(text, text + length, row.folded, FoldedChar);
-    }
-    mRows.push_back(std::move(row));
+    mNames.push_back(StringObject::CreateFromCString(text, GetPool()));
+    mSequences.push_back(sequence);
     IndexRow(GetActionCount() - 1);
 }
 
@@ -106,7 +101,7 @@ void ActionLibraryComponent::IndexRow(int32_t row)
 
 void ActionLibraryComponent::RebuildIndex()
 {
-    mIndex.assign(std::bit_ceil(std::max<size_t>(8, size_t(GetActionCount()) * 2)), 0);
+    mIndex.assign(std::bit_ceil(std::max<size_t>(8, size_t(GetActionCount()) * 2)), IndexSlot{});
     for (int32_t row = 0; row < GetActionCount(); ++row) {
         InsertIndexEntry(row);
     }
@@ -114,32 +109,39 @@ void ActionLibraryComponent::RebuildIndex()
 
 void ActionLibraryComponent::InsertIndexEntry(int32_t row)
 {
-    const uint32_t hash = FoldedHash(mRows[size_t(row)].name->CString());
+    const char* name = mNames[size_t(row)]->CString();
+    const uint32_t hash = FoldedHash(name);
     const size_t mask = mIndex.size() - 1;
     size_t at = hash & mask;
-    while (mIndex[at] != 0) {
+    while (mIndex[at].entry != 0) {
         at = (at + 1) & mask;
     }
-    mIndex[at] = IndexEntry(hash, row);
+    IndexSlot& slot = mIndex[at];
+    slot.entry = IndexEntry(hash, row);
+    const size_t length = std::strlen(name);
+    if (length <= IndexSlot::kFoldedCapacity) {
+        slot.foldedLength = uint8_t(length);
+        std::transform(name, name + length, slot.folded, FoldedChar);
+    }
 }
 
-bool ActionLibraryComponent::Row::NameEqualsIgnoreCase(const char* text) const
+bool ActionLibraryComponent::SlotNameEquals(const IndexSlot& slot, const char* name) const
 {
-    if (foldedLength == kLongName) {
-        return name->EqualsIgnoreCase(text);
+    if (slot.foldedLength == IndexSlot::kLongName) {
+        return mNames[(slot.entry & kRowMask) - 1]->EqualsIgnoreCase(name);
     }
-    for (size_t i = 0; i < foldedLength; ++i) {
-        // A shorter text ends in a zero that no folded byte of a C string matches.
-        if (FoldedChar(text[i]) != folded[i]) {
+    for (size_t i = 0; i < slot.foldedLength; ++i) {
+        // A shorter name ends in a zero that no folded byte of a C string matches.
+        if (FoldedChar(name[i]) != slot.folded[i]) {
             return false;
         }
     }
-    return text[foldedLength] == '\0';
+    return name[slot.foldedLength] == '\0';
 }
 
 const char* ActionLibraryComponent::GetActionName(int32_t index) const
 {
-    return index >= 0 && index < GetActionCount() ? mRows[size_t(index)].name->CString() : "";
+    return index >= 0 && index < GetActionCount() ? mNames[size_t(index)]->CString() : "";
 }
 
 const StructDescription* ActionLibraryComponent::Describe() const
@@ -154,13 +156,10 @@ int32_t ActionLibraryComponent::GetActionIndexByName(const char* name) const
     }
     const uint32_t hash = FoldedHash(name);
     const size_t mask = mIndex.size() - 1;
-    for (size_t at = hash & mask; mIndex[at] != 0; at = (at + 1) & mask) {
-        const uint32_t entry = mIndex[at];
-        if ((entry & ~kRowMask) == (hash & ~kRowMask)) {
-            const size_t row = (entry & kRowMask) - 1;
-            if (mRows[row].NameEqualsIgnoreCase(name)) {
-                return int32_t(row);
-            }
+    for (size_t at = hash & mask; mIndex[at].entry != 0; at = (at + 1) & mask) {
+        const IndexSlot& slot = mIndex[at];
+        if ((slot.entry & ~kRowMask) == (hash & ~kRowMask) && SlotNameEquals(slot, name)) {
+            return int32_t(slot.entry & kRowMask) - 1;
         }
     }
     return -1;
@@ -173,7 +172,7 @@ Handle<ActionSequence> ActionLibraryComponent::GetAction(const char* name) const
 
 Handle<ActionSequence> ActionLibraryComponent::GetActionByIndex(int32_t index) const
 {
-    return index >= 0 && index < GetActionCount() ? mRows[size_t(index)].sequence : Handle<ActionSequence>();
+    return index >= 0 && index < GetActionCount() ? mSequences[size_t(index)] : Handle<ActionSequence>();
 }
 
 Handle<ActionSequence> ActionLibraryComponent::MakeSequence() const
@@ -220,10 +219,10 @@ int32_t ActionLibraryComponent::Serialize(const Handle<Archive>& archive, int32_
     if (entry < 0) {
         return entry;
     }
-    for (const Row& command : mRows) {
-        const int32_t row = CopyStringToArchive(archive, kRowTag, command.name, entry);
-        if (row >= 0 && command.sequence.Valid()) {
-            command.sequence->Serialize(archive, row, exportFlag);
+    for (size_t i = 0; i < mNames.size(); ++i) {
+        const int32_t row = CopyStringToArchive(archive, kRowTag, mNames[i], entry);
+        if (row >= 0 && mSequences[i].Valid()) {
+            mSequences[i]->Serialize(archive, row, exportFlag);
         }
     }
     return entry;
@@ -260,7 +259,7 @@ void ActionLibraryComponent::FillFields(FieldInstance* cells)
     sequences.elementCount = count;
     for (int32_t i = 0; i < count; ++i) {
         names.value.elements[i].value.text = GetActionName(i);
-        const Handle<ActionSequence>& sequence = mRows[size_t(i)].sequence;
+        const Handle<ActionSequence>& sequence = mSequences[size_t(i)];
         sequences.value.elements[i].value.id = sequence.Valid() ? sequence->GetUniqueID() : 0;
     }
 }

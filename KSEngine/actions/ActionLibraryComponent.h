@@ -37,7 +37,7 @@ public:
     // Appends a row with a new empty sequence; false, adding nothing, once
     // the library holds kMaxCommands rows.
     bool AddAction(const char* name);
-    int32_t GetActionCount() const { return int32_t(mRows.size()); }
+    int32_t GetActionCount() const { return int32_t(mNames.size()); }
     // The row's name as entered; "" outside the rows. Read only: the library
     // keeps each name's lookup key beside it.
     const char* GetActionName(int32_t index) const;
@@ -70,28 +70,26 @@ private:
     // The table has a free slot for the row.
     void InsertIndexEntry(int32_t row);
 
-    // A row's name and sequence side by side, with a short name's folded
-    // copy beside them: a lookup that found the row reads this one cache line.
-    struct alignas(64) Row {
-        static constexpr size_t kFoldedCapacity = 23;
-        static constexpr uint8_t kLongName = 0xFF;  // folded is unused: compare the string
+    // A slot of the index: which row, and a short name's folded copy, so
+    // that a lookup reads one slot to find and check its row.
+    struct IndexSlot {
+        static constexpr size_t kFoldedCapacity = 27;
+        static constexpr uint8_t kLongName = 0xFF;  // folded is unused: the row's string decides
 
-        Handle<StringObject> name;         // as entered
-        Handle<ActionSequence> sequence;  // may be null after an edit
+        uint32_t entry = 0;  // the hash's top 16 bits and the row + 1; 0: empty
         uint8_t foldedLength = kLongName;
         char folded[kFoldedCapacity] = {};  // the name with ASCII letters lower-cased
-
-        bool NameEqualsIgnoreCase(const char* text) const;
     };
-    static_assert(sizeof(Row) == 64, "a row is one cache line");
+    static_assert(sizeof(IndexSlot) == 32, "two slots a cache line");
+    bool SlotNameEquals(const IndexSlot& slot, const char* name) const;
 
-    std::vector<Row> mRows;
+    std::vector<Handle<StringObject>> mNames;        // as entered
+    std::vector<Handle<ActionSequence>> mSequences;  // parallel to mNames; an entry may be null after an edit
     // Open-addressed table of the rows by a hash of the name with ASCII
-    // letters folded: each slot holds the hash's top 16 bits and the row + 1
-    // (0 is empty), so a lookup reads a slot or two and compares a name only
-    // where its bits match. Rows go in in order and never leave one by one,
-    // so of equal names the first row is met first. A power of two long, or empty.
-    std::vector<uint32_t> mIndex;
+    // letters folded, compared only where the hash's bits match. Rows go in
+    // in order and never leave one by one, so of equal names the first row
+    // is met first. A power of two long, or empty.
+    std::vector<IndexSlot> mIndex;
 };
 
 } // namespace KS

@@ -314,9 +314,17 @@ NetworkProcessor::Outcome NetworkProcessor::ApplyTransformOp(NetworkBuffer& read
             return Outcome::kSkipped;
         }
     }
-    object->SetPosition(Vector2(values[0], values[1]));
-    object->SetRotation(values[2]);
-    object->SetScale(Vector2(values[3], values[4]));
+    // Only what differs is set: most records of a batch move an object and leave its turn and size.
+    const GameObject::WorldTransform world = object->GetWorldTransform();
+    if (world.position.x != values[0] || world.position.y != values[1]) {
+        object->SetPosition(Vector2(values[0], values[1]));
+    }
+    if (world.rotation != values[2]) {
+        object->SetRotation(values[2]);
+    }
+    if (world.scale.x != values[3] || world.scale.y != values[4]) {
+        object->SetScale(Vector2(values[3], values[4]));
+    }
     object->SetLayer(layer);
     if (parentIdentifier != ParentIdentifier(*object)) {
         const Handle<GameObject> held(object);

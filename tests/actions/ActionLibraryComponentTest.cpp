@@ -54,19 +54,22 @@ TEST(ActionLibraryComponentTest, NamesWithTheSameKeyStayApart)
     EXPECT_EQ(other->GetActionIndexByName("Door 232"), -1);
 }
 
-// A full library, grown row by row: every name is found at its first row in
-// any case, through every growth of the lookup, and absent names are not.
+// A full library, grown row by row: every name, short or long, is found at
+// its first row in any case, through every growth of the lookup, and absent names are not.
 TEST(ActionLibraryComponentTest, EveryRowOfAFullLibraryIsFoundByName)
 {
     ActionScene scene;
     Handle<ActionLibraryComponent> library = scene.Make<ActionLibraryComponent>();
-    auto nameOf = [](int32_t row) {
+    const std::string longName = "A command name longer than any short copy, number ";
+    auto plain = [&](int32_t row) { return (row % 5 == 0 ? longName : std::string("Row ")) + std::to_string(row); };
+    auto nameOf = [&](int32_t row) {
         // Every seventh row repeats the name of the row three above it, in capitals.
-        std::string name = "Row " + std::to_string(row % 7 == 6 ? row - 3 : row);
-        if (row % 7 == 6) {
-            for (char& c : name) {
-                c = char(std::toupper(static_cast<unsigned char>(c)));
-            }
+        if (row % 7 != 6) {
+            return plain(row);
+        }
+        std::string name = plain(row - 3);
+        for (char& c : name) {
+            c = char(std::toupper(static_cast<unsigned char>(c)));
         }
         return name;
     };
@@ -78,9 +81,13 @@ TEST(ActionLibraryComponentTest, EveryRowOfAFullLibraryIsFoundByName)
         }
         ASSERT_EQ(library->GetActionIndexByName(("row " + std::to_string(row + 1000)).c_str()), -1);
     }
-    EXPECT_EQ(library->GetActionIndexByName("ROW 255"), 255);
-    EXPECT_EQ(library->GetActionIndexByName("Row 25"), 25);
+    EXPECT_EQ(library->GetActionIndexByName("ROW 254"), 254);
+    EXPECT_EQ(library->GetActionIndexByName("Row 26"), 26);
+    EXPECT_EQ(library->GetActionIndexByName("Row 2"), 2);
     EXPECT_EQ(library->GetActionIndexByName("Row"), -1);
+    EXPECT_EQ(library->GetActionIndexByName("Row 26 "), -1);
+    EXPECT_EQ(library->GetActionIndexByName((longName + "2").c_str()), -1);
+    EXPECT_EQ(library->GetActionIndexByName((longName + "25").c_str()), 25);
 }
 
 TEST(ActionLibraryComponentTest, RowsAndTheirSequencesSurviveSavingAndLoading)
