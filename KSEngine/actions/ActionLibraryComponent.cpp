@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <string>
 
 #include "actions/ActionMonitor.h"
@@ -101,7 +100,7 @@ void ActionLibraryComponent::IndexRow(int32_t row)
 
 void ActionLibraryComponent::RebuildIndex()
 {
-    mIndex.assign(std::bit_ceil(std::max<size_t>(8, size_t(GetActionCount()) * 2)), IndexSlot{});
+    mIndex.assign(std::bit_ceil(std::max<size_t>(8, size_t(GetActionCount()) * 2)), 0);
     for (int32_t row = 0; row < GetActionCount(); ++row) {
         InsertIndexEntry(row);
     }
@@ -109,34 +108,13 @@ void ActionLibraryComponent::RebuildIndex()
 
 void ActionLibraryComponent::InsertIndexEntry(int32_t row)
 {
-    const char* name = mNames[size_t(row)]->CString();
-    const uint32_t hash = FoldedHash(name);
+    const uint32_t hash = FoldedHash(mNames[size_t(row)]->CString());
     const size_t mask = mIndex.size() - 1;
     size_t at = hash & mask;
-    while (mIndex[at].entry != 0) {
+    while (mIndex[at] != 0) {
         at = (at + 1) & mask;
     }
-    IndexSlot& slot = mIndex[at];
-    slot.entry = IndexEntry(hash, row);
-    const size_t length = std::strlen(name);
-    if (length <= IndexSlot::kFoldedCapacity) {
-        slot.foldedLength = uint8_t(length);
-        std::transform(name, name + length, slot.folded, FoldedChar);
-    }
-}
-
-bool ActionLibraryComponent::SlotNameEquals(const IndexSlot& slot, const char* name) const
-{
-    if (slot.foldedLength == IndexSlot::kLongName) {
-        return mNames[(slot.entry & kRowMask) - 1]->EqualsIgnoreCase(name);
-    }
-    for (size_t i = 0; i < slot.foldedLength; ++i) {
-        // A shorter name ends in a zero that no folded byte of a C string matches.
-        if (FoldedChar(name[i]) != slot.folded[i]) {
-            return false;
-        }
-    }
-    return name[slot.foldedLength] == '\0';
+    mIndex[at] = IndexEntry(hash, row);
 }
 
 const char* ActionLibraryComponent::GetActionName(int32_t index) const
@@ -156,10 +134,13 @@ int32_t ActionLibraryComponent::GetActionIndexByName(const char* name) const
     }
     const uint32_t hash = FoldedHash(name);
     const size_t mask = mIndex.size() - 1;
-    for (size_t at = hash & mask; mIndex[at].entry != 0; at = (at + 1) & mask) {
-        const IndexSlot& slot = mIndex[at];
-        if ((slot.entry & ~kRowMask) == (hash & ~kRowMask) && SlotNameEquals(slot, name)) {
-            return int32_t(slot.entry & kRowMask) - 1;
+    for (size_t at = hash & mask; mIndex[at] != 0; at = (at + 1) & mask) {
+        const uint32_t entry = mIndex[at];
+        if ((entry & ~kRowMask) == (hash & ~kRowMask)) {
+            const size_t row = (entry & kRowMask) - 1;
+            if (mNames[row]->EqualsIgnoreCase(name)) {
+                return int32_t(row);
+            }
         }
     }
     return -1;

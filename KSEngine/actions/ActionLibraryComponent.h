@@ -70,26 +70,16 @@ private:
     // The table has a free slot for the row.
     void InsertIndexEntry(int32_t row);
 
-    // A slot of the index: which row, and a short name's folded copy, so
-    // that a lookup reads one slot to find and check its row.
-    struct IndexSlot {
-        static constexpr size_t kFoldedCapacity = 27;
-        static constexpr uint8_t kLongName = 0xFF;  // folded is unused: the row's string decides
-
-        uint32_t entry = 0;  // the hash's top 16 bits and the row + 1; 0: empty
-        uint8_t foldedLength = kLongName;
-        char folded[kFoldedCapacity] = {};  // the name with ASCII letters lower-cased
-    };
-    static_assert(sizeof(IndexSlot) == 32, "two slots a cache line");
-    bool SlotNameEquals(const IndexSlot& slot, const char* name) const;
-
     std::vector<Handle<StringObject>> mNames;        // as entered
     std::vector<Handle<ActionSequence>> mSequences;  // parallel to mNames; an entry may be null after an edit
     // Open-addressed table of the rows by a hash of the name with ASCII
-    // letters folded, compared only where the hash's bits match. Rows go in
-    // in order and never leave one by one, so of equal names the first row
-    // is met first. A power of two long, or empty.
-    std::vector<IndexSlot> mIndex;
+    // letters folded: each slot holds the hash's top 16 bits and the row + 1
+    // (0 is empty), so a lookup reads a slot or two of a small table and
+    // compares a name only where its bits match (the name's string sits
+    // beside the strings the started sequence reads next). Rows go in in
+    // order and never leave one by one, so of equal names the first row is
+    // met first. A power of two long, or empty.
+    std::vector<uint32_t> mIndex;
 };
 
 } // namespace KS
