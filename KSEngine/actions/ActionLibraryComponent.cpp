@@ -1,5 +1,7 @@
 #include "actions/ActionLibraryComponent.h"
 
+#include <algorithm>
+#include <bit>
 #include <string>
 
 #include "actions/ActionMonitor.h"
@@ -26,16 +28,30 @@ const FieldInfo kFields[] = {
 
 const StructDescription kDescription{'ACTL', "Action Library", nullptr, 2, kFields};
 
-// FNV-1a over the bytes with ASCII letters lower-cased, folded to 16 bits:
-// equal for names that match ignoring ASCII case.
-uint16_t FoldedKey(const char* text)
+char FoldedChar(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// FNV-1a over the bytes with ASCII letters lower-cased, mixed so that every
+// bit depends on every byte: equal for names that match ignoring ASCII case.
+uint32_t FoldedHash(const char* text)
 {
     uint32_t hash = 2166136261u;
     for (const char* c = text; *c != '\0'; ++c) {
-        const uint8_t byte = uint8_t(*c >= 'A' && *c <= 'Z' ? *c + ('a' - 'A') : *c);
-        hash = (hash ^ byte) * 16777619u;
+        hash = (hash ^ uint8_t(FoldedChar(*c))) * 16777619u;
     }
-    return uint16_t(hash ^ (hash >> 16));
+    hash ^= hash >> 16;
+    hash *= 0x85EBCA6Bu;
+    hash ^= hash >> 13;
+    return hash;
+}
+
+constexpr uint32_t kRowMask = 0xFFFFu;
+
+uint32_t IndexEntry(uint32_t hash, int32_t row)
+{
+    return (hash & ~kRowMask) | uint32_t(row + 1);
 }
 
 // The live sequence a cell names; null for an id that names none.
@@ -62,7 +78,7 @@ void ActionLibraryComponent::ClearRows()
 {
     mNames.clear();
     mSequences.clear();
-    mKeys.clear();
+    mIndex.clear();
 }
 
 void ActionLibraryComponent::AppendRow(const char* name, const Handle<ActionSequence>& sequence)
@@ -70,7 +86,35 @@ void ActionLibraryComponent::AppendRow(const char* name, const Handle<ActionSequ
     const char* text = name != nullptr ? name : "";
     mNames.push_back(StringObject::CreateFromCString(text, GetPool()));
     mSequences.push_back(sequence);
-    mKeys.push_back(FoldedKey(text));
+    IndexRow(GetActionCount() - 1);
+}
+
+void ActionLibraryComponent::IndexRow(int32_t row)
+{
+    if (size_t(row + 1) * 2 > mIndex.size()) {
+        RebuildIndex();  // takes in every row, this one too
+        return;
+    }
+    InsertIndexEntry(row);
+}
+
+void ActionLibraryComponent::RebuildIndex()
+{
+    mIndex.assign(std::bit_ceil(std::max<size_t>(8, size_t(GetActionCount()) * 2)), 0);
+    for (int32_t row = 0; row < GetActionCount(); ++row) {
+        InsertIndexEntry(row);
+    }
+}
+
+void ActionLibraryComponent::InsertIndexEntry(int32_t row)
+{
+    const uint32_t hash = FoldedHash(mNames[size_t(row)]->CString());
+    const size_t mask = mIndex.size() - 1;
+    size_t at = hash & mask;
+    while (mIndex[at] != 0) {
+        at = (at + 1) & mask;
+    }
+    mIndex[at] = IndexEntry(hash, row);
 }
 
 const char* ActionLibraryComponent::GetActionName(int32_t index) const
@@ -85,13 +129,18 @@ const StructDescription* ActionLibraryComponent::Describe() const
 
 int32_t ActionLibraryComponent::GetActionIndexByName(const char* name) const
 {
-    if (name == nullptr) {
+    if (name == nullptr || mIndex.empty()) {
         return -1;
     }
-    const uint16_t key = FoldedKey(name);
-    for (size_t i = 0; i < mKeys.size(); ++i) {
-        if (mKeys[i] == key && mNames[i]->EqualsIgnoreCase(name)) {
-            return int32_t(i);
+    const uint32_t hash = FoldedHash(name);
+    const size_t mask = mIndex.size() - 1;
+    for (size_t at = hash & mask; mIndex[at] != 0; at = (at + 1) & mask) {
+        const uint32_t entry = mIndex[at];
+        if ((entry & ~kRowMask) == (hash & ~kRowMask)) {
+            const size_t row = (entry & kRowMask) - 1;
+            if (mNames[row]->EqualsIgnoreCase(name)) {
+                return int32_t(row);
+            }
         }
     }
     return -1;

@@ -21,6 +21,7 @@ public:
     static constexpr int32_t kRowTag = 'ALNI';
     // Rows the editor's cells hold; files and edits never make more.
     static constexpr int32_t kMaxCommands = 256;
+    static_assert(kMaxCommands < 0xFFFF, "a row + 1 fits the index's 16 bits");
 
     static Object* Factory(int32_t pool);
 
@@ -63,12 +64,22 @@ private:
     void AppendRow(const char* name, const Handle<ActionSequence>& sequence);
     void ClearRows();
 
+    // Adds the row's name to the index, growing it to stay at most half full.
+    void IndexRow(int32_t row);
+    void RebuildIndex();
+    // The table has a free slot for the row.
+    void InsertIndexEntry(int32_t row);
+
     std::vector<Handle<StringObject>> mNames;        // as entered
     std::vector<Handle<ActionSequence>> mSequences;  // parallel to mNames; an entry may be null after an edit
-    // Parallel to mNames: a 16-bit hash of each name with ASCII letters
-    // folded, so a lookup reads one small array (a few cache lines for a full
-    // library) and compares a name only where its key matches.
-    std::vector<uint16_t> mKeys;
+    // Open-addressed table of the rows by a hash of the name with ASCII
+    // letters folded: each slot holds the hash's top 16 bits and the row + 1
+    // (0 is empty), so a lookup reads a slot or two of a small table and
+    // compares a name only where its bits match (the name's string sits
+    // beside the strings the started sequence reads next). Rows go in in
+    // order and never leave one by one, so of equal names the first row is
+    // met first. A power of two long, or empty.
+    std::vector<uint32_t> mIndex;
 };
 
 } // namespace KS

@@ -226,6 +226,22 @@ void SendTriggerAction::Broadcast(const Handle<GameObject>& target) const
 
 void SendTriggerAction::SendNamedTrigger(const Handle<GameObject>& object, const Handle<StringObject>& name)
 {
+    SendNamedTriggerThrough(ActionMonitor::ForPool(GetPool()), object, name);
+}
+
+void SendTriggerAction::SendNamedTriggerToMultiple(const std::vector<Handle<GameObject>>& objects,
+                                                   const Handle<StringObject>& name)
+{
+    // Looked up once: outside a monitor's run every lookup goes through the root.
+    ActionMonitor* monitor = ActionMonitor::ForPool(GetPool());
+    for (const Handle<GameObject>& object : objects) {
+        SendNamedTriggerThrough(monitor, object, name);
+    }
+}
+
+void SendTriggerAction::SendNamedTriggerThrough(ActionMonitor* monitor, const Handle<GameObject>& object,
+                                                const Handle<StringObject>& name)
+{
     if (!object.Valid() || !name.Valid()) {
         return;
     }
@@ -236,21 +252,19 @@ void SendTriggerAction::SendNamedTrigger(const Handle<GameObject>& object, const
         if (component != nullptr && component->GetTypeIdentifier() == ActionLibraryComponent::kTypeIdentifier) {
             const Handle<ActionSequence> sequence =
                 static_cast<const ActionLibraryComponent*>(component)->GetAction(name->CString());
-            RunAction(sequence, object, name->CString());
+            RunActionThrough(monitor, sequence, object, name->CString());
         }
-    }
-}
-
-void SendTriggerAction::SendNamedTriggerToMultiple(const std::vector<Handle<GameObject>>& objects,
-                                                   const Handle<StringObject>& name)
-{
-    for (const Handle<GameObject>& object : objects) {
-        SendNamedTrigger(object, name);
     }
 }
 
 void SendTriggerAction::RunAction(const Handle<ActionSequence>& sequence, const Handle<GameObject>& receiver,
                                   const char* runName)
+{
+    RunActionThrough(ActionMonitor::ForPool(GetPool()), sequence, receiver, runName);
+}
+
+void SendTriggerAction::RunActionThrough(ActionMonitor* monitor, const Handle<ActionSequence>& sequence,
+                                         const Handle<GameObject>& receiver, const char* runName)
 {
     if (!sequence.Valid()) {
         return;
@@ -282,7 +296,7 @@ void SendTriggerAction::RunAction(const Handle<ActionSequence>& sequence, const 
         sDepthReported = false;
     }
     ++sTriggerDepth;
-    StartSequence(sequence, receiver, runName);
+    StartSequence(monitor, sequence, receiver, runName);
     --sTriggerDepth;
     if (mWait && !sequence->IsIdle()) {
         mWaitList.push_back(sequence);
@@ -294,10 +308,9 @@ bool SendTriggerAction::NeedsCustomContext() const
     return mSendValues && (mParameterCount > 0 || mSendContext || !mReturnVariable.IsConstant());
 }
 
-void SendTriggerAction::StartSequence(const Handle<ActionSequence>& sequence, const Handle<GameObject>& receiver,
-                                      const char* runName)
+void SendTriggerAction::StartSequence(ActionMonitor* monitor, const Handle<ActionSequence>& sequence,
+                                      const Handle<GameObject>& receiver, const char* runName)
 {
-    ActionMonitor* monitor = ActionMonitor::ForPool(GetPool());
     if (monitor == nullptr) {
         return;
     }

@@ -9,6 +9,7 @@
 
 namespace KS {
 
+class ActionMonitor;
 class ActionSequence;
 class GameObject;
 class GameObjectReference;
@@ -95,9 +96,14 @@ private:
     Handle<StringObject> ResolveName() const;
     void SendToTarget(const Handle<GameObject>& target);
     void Broadcast(const Handle<GameObject>& target) const;
+    // As the public ones, with the pool's monitor found by the caller (null when it has none).
+    void SendNamedTriggerThrough(ActionMonitor* monitor, const Handle<GameObject>& object,
+                                 const Handle<StringObject>& name);
+    void RunActionThrough(ActionMonitor* monitor, const Handle<ActionSequence>& sequence,
+                          const Handle<GameObject>& receiver, const char* runName);
     // Starts the sequence in the context the settings ask for.
-    void StartSequence(const Handle<ActionSequence>& sequence, const Handle<GameObject>& receiver,
-                       const char* runName);
+    void StartSequence(ActionMonitor* monitor, const Handle<ActionSequence>& sequence,
+                       const Handle<GameObject>& receiver, const char* runName);
     bool NeedsCustomContext() const;
     // A line of the designer log: under "Error" with log errors on, else under the caller's tag.
     void LogTriggerLine(const char* format, ...) const __attribute__((format(printf, 2, 3)));

@@ -22,6 +22,8 @@ const StructDescription kDescription{'NETC', "Network",
                                      "Marks this object and its children as synchronized across all clients.", 1,
                                      kFields};
 
+uint64_t sOwnerChanges = 0;  // main thread only
+
 } // namespace
 
 Object* NetworkComponent::Factory(int32_t pool)
@@ -48,7 +50,7 @@ void NetworkComponent::Deserialize(const Handle<Archive>& archive, int32_t entry
 {
     const uint8_t* payload = archive.Valid() ? GetArchivePayload(*archive, entry, sizeof(int32_t)) : nullptr;
     if (payload != nullptr) {
-        mOwnerSlot = int32_t(LoadLittleEndian32(payload));
+        SetOwnerSlot(int32_t(LoadLittleEndian32(payload)));
     }
 }
 
@@ -59,7 +61,18 @@ void NetworkComponent::FillFields(FieldInstance* cells)
 
 void NetworkComponent::ApplyFields(const FieldInstance* cells)
 {
-    mOwnerSlot = cells[0].value.intValue;
+    SetOwnerSlot(cells[0].value.intValue);
+}
+
+void NetworkComponent::SetOwnerSlot(int32_t slot)
+{
+    mOwnerSlot = slot;
+    ++sOwnerChanges;
+}
+
+uint64_t NetworkComponent::GetOwnerChangeCount()
+{
+    return sOwnerChanges;
 }
 
 } // namespace KS

@@ -19,7 +19,10 @@ public:
     const StructDescription* Describe() const override;
 
     int32_t GetOwnerSlot() const { return mOwnerSlot; }
-    void SetOwnerSlot(int32_t slot) { mOwnerSlot = slot; }
+    void SetOwnerSlot(int32_t slot);
+    // Counts owner slot changes of every network component, so a reader of
+    // all owners can tell that none changed since it last looked.
+    static uint64_t GetOwnerChangeCount();
 
     // 'NETC' whose payload is the owner slot as an int32.
     int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) override;

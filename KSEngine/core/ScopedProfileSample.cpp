@@ -4,19 +4,17 @@
 
 namespace KS {
 
-ScopedProfileSample::ScopedProfileSample(const char* name, int32_t pool) : mPool(pool)
+ScopedProfileSample::ScopedProfileSample(const char* name, int32_t pool) : mDebug(DebugManager::FindForPool(pool))
 {
-    Handle<DebugManager> debug = DebugManager::FindForPool(mPool);
-    if (debug.Valid()) {
-        debug->PushSample(name);
+    if (mDebug.Valid()) {
+        mDebug->PushSample(name);
     }
 }
 
 ScopedProfileSample::~ScopedProfileSample()
 {
-    Handle<DebugManager> debug = DebugManager::FindForPool(mPool);
-    if (debug.Valid()) {
-        debug->PopSample();
+    if (mDebug.Valid()) {
+        mDebug->PopSample();
     }
 }
 

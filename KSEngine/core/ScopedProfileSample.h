@@ -2,10 +2,15 @@
 
 #include <cstdint>
 
+#include "core/Handle.h"
+
 namespace KS {
 
+class DebugManager;
+
 // Times a block as a profiler sample on the debug manager of the root in pool.
-// Keeps only the pool, so a root that goes away in between is simply skipped;
+// Keeps the debug manager it found at the start, so the end needs no second
+// lookup, and one destroyed in between (its root gone) is simply skipped;
 // a root without a debug manager is never profiled.
 class ScopedProfileSample {
 public:
@@ -16,7 +21,7 @@ public:
     ScopedProfileSample& operator=(const ScopedProfileSample&) = delete;
 
 private:
-    int32_t mPool;
+    Handle<DebugManager> mDebug;
 };
 
 } // namespace KS

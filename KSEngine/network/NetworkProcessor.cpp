@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "components/NetworkComponent.h"
+#include "core/ByteOrder.h"
 #include "core/Log.h"
 #include "core/RootServices.h"
 #include "network/SessionManager.h"
@@ -59,6 +61,7 @@ void NetworkProcessor::Shutdown()
     mOwnedRoots.clear();
     mNetworked.clear();
     mNetworkedIds.clear();
+    mCollectedFrom = CollectedFrom{};
     mInSession = false;
 }
 
@@ -98,25 +101,27 @@ void NetworkProcessor::OnSessionStarted()
 
 void NetworkProcessor::CollectNetworked(int32_t slot)
 {
+    const CollectedFrom now{GetEntryRevision(), NetworkComponent::GetOwnerChangeCount(),
+                            GameObject::GetIdentifierChangeCount(), slot};
+    if (now == mCollectedFrom) {
+        return;
+    }
+    mCollectedFrom = now;
     mOwnedRoots.clear();
     mNetworked.clear();
     mNetworkedIds.clear();
-    for (const Entry& entry : GetEntries()) {
+    const std::vector<Entry>& entries = GetEntries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
         if (!entry.component.Valid() || !entry.object.Valid()) {
             continue;
         }
-        mNetworked.push_back(entry.object.Get());
+        mNetworked.push_back(i);
+        mNetworkedIds.push_back(entry.object->GetIdentifier());
         const NetworkComponent* network = static_cast<const NetworkComponent*>(entry.component.Get());
         if (slot >= 0 && network->GetOwnerSlot() == slot) {
-            mOwnedRoots.push_back(entry.object.Get());
+            mOwnedRoots.push_back(i);
         }
-    }
-    // A peer that owns nothing walks nothing, so it needs no set to stop at.
-    if (slot >= 0 && mOwnedRoots.empty()) {
-        return;
-    }
-    for (const GameObject* object : mNetworked) {
-        mNetworkedIds.push_back(object->GetIdentifier());
     }
     std::sort(mNetworkedIds.begin(), mNetworkedIds.end());
 }
@@ -131,12 +136,16 @@ void NetworkProcessor::SendOwnedTransforms(int32_t slot)
     if (slot < 0) {
         return;
     }
-    ++mFrame;
     CollectNetworked(slot);
-    for (GameObject* object : mOwnedRoots) {
-        WalkSubtree(*object, true, false);
+    mWalked = 0;
+    const std::vector<Entry>& entries = GetEntries();
+    for (size_t index : mOwnedRoots) {
+        // Kept from an earlier frame: an object destroyed since is passed over.
+        if (entries[index].object.Valid()) {
+            WalkSubtree(*entries[index].object, true, false);
+        }
     }
-    std::erase_if(mLastSent, [this](const auto& sent) { return sent.second.visitedFrame != mFrame; });
+    mLastSent.resize(mWalked);
     mLink.GetSessionManager()->DispatchSystemBatch(kChannel, mOutbound, Transport::DeliveryMethod::kUnreliable);
 }
 
@@ -146,7 +155,7 @@ void NetworkProcessor::WalkSubtree(const GameObject& object, bool root, bool sna
         return;
     }
     if (snapshot) {
-        WriteTransformRecord(mSnapshotReply, object);
+        WriteTransformRecord(mSnapshotReply, object, object.GetWorldTransform());
     } else {
         EmitTransformIfDirty(object);
     }
@@ -159,28 +168,35 @@ void NetworkProcessor::WalkSubtree(const GameObject& object, bool root, bool sna
 
 void NetworkProcessor::EmitTransformIfDirty(const GameObject& object)
 {
-    const Sent now{Fingerprint(object.GetWorldTransform()), object.GetLayer(), ParentIdentifier(object), mFrame};
-    auto [sent, added] = mLastSent.try_emplace(object.GetIdentifier(), now);
-    const bool same = !added && sent->second.fingerprint == now.fingerprint && sent->second.layer == now.layer &&
-                      sent->second.parent == now.parent;
-    sent->second = now;
+    const GameObject::WorldTransform world = object.GetWorldTransform();
+    const Sent now{object.GetIdentifier(), Fingerprint(world), object.GetLayer(), ParentIdentifier(object), true};
+    if (mWalked == mLastSent.size()) {
+        mLastSent.push_back(Sent{});
+    }
+    Sent& sent = mLastSent[mWalked++];
+    const bool same = sent.known && sent.identifier == now.identifier && sent.fingerprint == now.fingerprint &&
+                      sent.layer == now.layer && sent.parent == now.parent;
+    sent = now;
     if (!same) {
-        WriteTransformRecord(mOutbound, object);
+        WriteTransformRecord(mOutbound, object, world);
     }
 }
 
-void NetworkProcessor::WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object)
+void NetworkProcessor::WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object,
+                                            const GameObject::WorldTransform& world)
 {
-    const GameObject::WorldTransform world = object.GetWorldTransform();
-    buffer.WriteU8(kTransformOp);
-    buffer.WriteU64(object.GetIdentifier());
-    buffer.WriteF32(world.position.x);
-    buffer.WriteF32(world.position.y);
-    buffer.WriteF32(world.rotation);
-    buffer.WriteF32(world.scale.x);
-    buffer.WriteF32(world.scale.y);
-    buffer.WriteI32(object.GetLayer());
-    buffer.WriteU64(ParentIdentifier(object));
+    const float values[5] = {world.position.x, world.position.y, world.rotation, world.scale.x, world.scale.y};
+    uint8_t record[kRecordSize];
+    record[0] = kTransformOp;
+    StoreLittleEndian64(record + 1, object.GetIdentifier());
+    for (size_t i = 0; i < 5; ++i) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &values[i], sizeof(bits));
+        StoreLittleEndian32(record + 9 + 4 * i, bits);
+    }
+    StoreLittleEndian32(record + 29, uint32_t(object.GetLayer()));
+    StoreLittleEndian64(record + 33, ParentIdentifier(object));
+    buffer.WriteBytes(record, sizeof(record));
 }
 
 void NetworkProcessor::SendSnapshotTo(uint32_t peer)
@@ -190,9 +206,12 @@ void NetworkProcessor::SendSnapshotTo(uint32_t peer)
         return;
     }
     mSnapshotReply.Reset();
-    CollectNetworked(-1);
-    for (GameObject* object : mNetworked) {
-        WalkSubtree(*object, true, true);
+    CollectNetworked(mCollectedFrom.slot);
+    const std::vector<Entry>& entries = GetEntries();
+    for (size_t index : mNetworked) {
+        if (entries[index].object.Valid()) {
+            WalkSubtree(*entries[index].object, true, true);
+        }
     }
     if (mSnapshotReply.Size() != 0) {
         session->SendOnChannel(peer, kChannel, mSnapshotReply.Data(), mSnapshotReply.Size(),
@@ -266,23 +285,22 @@ bool NetworkProcessor::IsOwnedBy(const GameObject& object, int32_t slot)
 NetworkProcessor::Outcome NetworkProcessor::ApplyTransformOp(NetworkBuffer& reader, uint32_t from, Scene* scene,
                                                              const char*& reason)
 {
-    uint64_t identifier = 0;
+    // The record after its op byte, checked whole and then taken apart in place.
+    const uint8_t* record = reader.PeekBytes(kRecordSize - 1);
+    if (record == nullptr || !reader.Skip(kRecordSize - 1)) {
+        return Outcome::kMalformed;
+    }
+    const uint64_t identifier = LoadLittleEndian64(record);
     float values[5] = {};
-    int32_t layer = 0;
-    uint64_t parentIdentifier = 0;
-    if (!reader.ReadU64(identifier)) {
-        return Outcome::kMalformed;
+    for (size_t i = 0; i < 5; ++i) {
+        const uint32_t bits = LoadLittleEndian32(record + 8 + 4 * i);
+        std::memcpy(&values[i], &bits, sizeof(bits));
     }
-    for (float& value : values) {
-        if (!reader.ReadF32(value)) {
-            return Outcome::kMalformed;
-        }
-    }
-    if (!reader.ReadI32(layer) || !reader.ReadU64(parentIdentifier)) {
-        return Outcome::kMalformed;
-    }
-    const Handle<GameObject> object = scene != nullptr ? scene->FindObjectByIdentifier(identifier) : Handle<GameObject>();
-    if (!object.Valid()) {
+    const int32_t layer = int32_t(LoadLittleEndian32(record + 28));
+    const uint64_t parentIdentifier = LoadLittleEndian64(record + 32);
+    // No reference taken: nothing below runs anything that could take the object away.
+    GameObject* object = scene != nullptr ? scene->FindObjectPointerByIdentifier(identifier) : nullptr;
+    if (object == nullptr) {
         reason = "no object of the scene has that identifier";
         return Outcome::kSkipped;
     }
@@ -296,15 +314,24 @@ NetworkProcessor::Outcome NetworkProcessor::ApplyTransformOp(NetworkBuffer& read
             return Outcome::kSkipped;
         }
     }
-    object->SetPosition(Vector2(values[0], values[1]));
-    object->SetRotation(values[2]);
-    object->SetScale(Vector2(values[3], values[4]));
+    // Only what differs is set: most records of a batch move an object and leave its turn and size.
+    const GameObject::WorldTransform world = object->GetWorldTransform();
+    if (world.position.x != values[0] || world.position.y != values[1]) {
+        object->SetPosition(Vector2(values[0], values[1]));
+    }
+    if (world.rotation != values[2]) {
+        object->SetRotation(values[2]);
+    }
+    if (world.scale.x != values[3] || world.scale.y != values[4]) {
+        object->SetScale(Vector2(values[3], values[4]));
+    }
     object->SetLayer(layer);
     if (parentIdentifier != ParentIdentifier(*object)) {
+        const Handle<GameObject> held(object);
         Handle<GameObject> parent = parentIdentifier != 0 ? scene->FindObjectByIdentifier(parentIdentifier)
                                                           : Handle<GameObject>();
         // A parent inside the object's own subtree would make a loop.
-        if (!parent.Valid() || (!parent.Equal(object) && !parent->IsDescendantOf(object))) {
+        if (!parent.Valid() || (!parent.Equal(held) && !parent->IsDescendantOf(held))) {
             object->SetParent(parent, -1);
         }
     }

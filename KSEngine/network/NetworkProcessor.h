@@ -9,10 +9,10 @@
 #include "network/NetworkBuffer.h"
 #include "network/SystemChannelLink.h"
 #include "scene/FixedPhaseProcessor.h"
+#include "scene/GameObject.h"
 
 namespace KS {
 
-class GameObject;
 class Scene;
 
 // Keeps the placement of networked objects alike on every peer of the root's
@@ -39,11 +39,21 @@ public:
     void HandleSystemMessage(uint32_t from, const uint8_t* data, size_t length);
 
 private:
+    // What was last sent of the object the walk met at the same place.
     struct Sent {
+        uint64_t identifier = 0;
         int64_t fingerprint = 0;
         int32_t layer = 0;
         uint64_t parent = 0;
-        uint64_t visitedFrame = 0;  // the last frame whose walk examined the object
+        bool known = false;  // false: a place no walk has reached yet
+    };
+    // What the collected lists were derived from.
+    struct CollectedFrom {
+        uint64_t entries = ~uint64_t(0);
+        uint64_t owners = 0;
+        uint64_t identifiers = 0;
+        int32_t slot = 0;
+        bool operator==(const CollectedFrom&) const = default;
     };
     enum class Outcome { kApplied, kSkipped, kMalformed };
 
@@ -52,11 +62,13 @@ private:
     void WalkSubtree(const GameObject& object, bool root, bool snapshot);
     void EmitTransformIfDirty(const GameObject& object);
     bool IsNetworked(uint64_t identifier) const;
-    static void WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object);
+    static void WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object,
+                                     const GameObject::WorldTransform& world);
     void SendSnapshotTo(uint32_t peer);
     Outcome ApplyTransformOp(NetworkBuffer& reader, uint32_t from, Scene* scene, const char*& reason);
-    // Every networked object, the identifier set the walks stop at and, for a
-    // slot of 0 or more, the networked objects that slot owns.
+    // The entries of every networked object, the identifier set the walks
+    // stop at and, for a slot of 0 or more, the entries of the networked
+    // objects that slot owns; kept while no entry, owner slot or identifier changed.
     void CollectNetworked(int32_t slot);
     // Whether the owner of the object (the nearest networked object at or above it) is the slot.
     static bool IsOwnedBy(const GameObject& object, int32_t slot);
@@ -65,12 +77,15 @@ private:
     NetworkBuffer mOutbound;
     NetworkBuffer mSnapshotReply;
     NetworkBuffer mRelay;
-    // Rebuilt every frame from the entries, which keep the objects alive meanwhile.
-    std::unordered_map<uint64_t, Sent> mLastSent;
-    std::vector<GameObject*> mOwnedRoots;
-    std::vector<GameObject*> mNetworked;
+    // In the order of the last walk, which is the same every frame while the
+    // tree keeps its shape; an object met at another place counts as changed.
+    std::vector<Sent> mLastSent;
+    size_t mWalked = 0;  // records of mLastSent the current walk has reached
+    // Indexes into the entries, valid while the entries are those collected from.
+    std::vector<size_t> mOwnedRoots;
+    std::vector<size_t> mNetworked;
     std::vector<uint64_t> mNetworkedIds;  // sorted
-    uint64_t mFrame = 0;
+    CollectedFrom mCollectedFrom;
     bool mInSession = false;
 };
 

@@ -10,6 +10,7 @@ namespace KS {
 void ComponentProcessor::Add(const Handle<GameComponent>& component, const Handle<GameObject>& object)
 {
     mComponents.push_back({component, object});
+    ++mEntryRevision;
 }
 
 void ComponentProcessor::Remove(const Handle<GameComponent>& component, const Handle<GameObject>& object)
@@ -19,6 +20,7 @@ void ComponentProcessor::Remove(const Handle<GameComponent>& component, const Ha
     });
     if (found != mComponents.end()) {
         mComponents.erase(found);
+        ++mEntryRevision;
     }
 }
 

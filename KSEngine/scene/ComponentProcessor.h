@@ -46,6 +46,9 @@ public:
     void Remove(const Handle<GameComponent>& component, const Handle<GameObject>& object);
 
     int32_t GetCount() const { return int32_t(mComponents.size()); }
+    // Changes with every entry added or removed, so a processor can keep what
+    // it derives from its entries until they change.
+    uint64_t GetEntryRevision() const { return mEntryRevision; }
     // The pairs in order, for a frame that walks them all without copying handles.
     const std::vector<Entry>& GetEntries() const { return mComponents; }
     // Null handles, with an error line, for an index outside 0 to count - 1.
@@ -62,6 +65,7 @@ private:
     const Entry* EntryAt(int32_t index) const;
 
     std::vector<Entry> mComponents;
+    uint64_t mEntryRevision = 0;
 };
 
 } // namespace KS

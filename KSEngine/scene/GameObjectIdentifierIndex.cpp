@@ -88,11 +88,16 @@ void GameObjectIdentifierIndex::Remove(const Handle<GameObject>& object)
 
 Handle<GameObject> GameObjectIdentifierIndex::Find(uint64_t identifier, const ObjectSet& objects)
 {
+    return Handle<GameObject>(FindPointer(identifier, objects));
+}
+
+GameObject* GameObjectIdentifierIndex::FindPointer(uint64_t identifier, const ObjectSet& objects)
+{
     if (!IsCurrent()) {
         Rebuild(objects);
     }
     if (mSlots.empty()) {
-        return Handle<GameObject>();
+        return nullptr;
     }
     GameObject* earliest = nullptr;
     for (size_t at = FirstSlot(identifier);; at = (at + 1) & (mSlots.size() - 1)) {
@@ -105,7 +110,7 @@ Handle<GameObject> GameObjectIdentifierIndex::Find(uint64_t identifier, const Ob
             earliest = slot.object;
         }
     }
-    return Handle<GameObject>(earliest);
+    return earliest;
 }
 
 void GameObjectIdentifierIndex::Rebuild(const ObjectSet& objects)

@@ -32,6 +32,8 @@ public:
     // Of several objects with the identifier, the first in set order (the
     // lowest unique id); null when none. objects is the set the index follows.
     Handle<GameObject> Find(uint64_t identifier, const ObjectSet& objects);
+    // As Find, without taking a reference: the set holds the object.
+    GameObject* FindPointer(uint64_t identifier, const ObjectSet& objects);
 
 private:
     struct Slot {

@@ -1,7 +1,5 @@
 #include "scene/ObjectFamily.h"
 
-#include <utility>
-
 #include "scene/GameObject.h"
 
 namespace KS {
@@ -21,18 +19,19 @@ void CollectChildrenRecursive(const Handle<GameObject>& object, std::vector<Hand
     if (!object.Valid()) {
         return;
     }
-    // An explicit stack, so a deep subtree cannot exhaust the call stack.
-    std::vector<Handle<GameObject>> pending{object};
+    // An explicit stack, so a deep subtree cannot exhaust the call stack. Plain
+    // pointers: nothing runs during the walk, and each parent's handles hold its children.
+    std::vector<GameObject*> pending{object.Get()};
     while (!pending.empty()) {
-        Handle<GameObject> next = std::move(pending.back());
+        GameObject* next = pending.back();
         pending.pop_back();
         const std::vector<Handle<GameObject>>& children = next->GetChildren();
         for (auto child = children.rbegin(); child != children.rend(); ++child) {
             if (child->Valid()) {
-                pending.push_back(*child);
+                pending.push_back(child->Get());
             }
         }
-        out.push_back(std::move(next));
+        out.emplace_back(next);
     }
 }
 

@@ -252,20 +252,25 @@ Handle<GameObject> Scene::FindObjectByReference(const Handle<GameObjectReference
 
 Handle<GameObject> Scene::FindObjectByIdentifier(uint64_t identifier) const
 {
+    return Handle<GameObject>(FindObjectPointerByIdentifier(identifier));
+}
+
+GameObject* Scene::FindObjectPointerByIdentifier(uint64_t identifier) const
+{
     if (identifier == 0) {
-        return Handle<GameObject>();
+        return nullptr;
     }
-    Handle<GameObject> found = mIdentifierIndex.Find(identifier, mObjects);
-    if (found.Valid()) {
+    GameObject* found = mIdentifierIndex.FindPointer(identifier, mObjects);
+    if (found != nullptr && ObjectTracker::GetInstance()->IsValid(found->GetUniqueID())) {
         return found;
     }
     // Additions wait only until the frame ends, so they are few.
     for (const Handle<GameObject>& object : mPendingAdditions) {
-        if (object->GetIdentifier() == identifier) {
-            return object;
+        if (object->GetIdentifier() == identifier && object.Valid()) {
+            return object.Get();
         }
     }
-    return Handle<GameObject>();
+    return nullptr;
 }
 
 Handle<GameObject> Scene::GetObject(int32_t index) const

@@ -110,6 +110,10 @@ public:
     // The objects (through an index by identifier), then the pending
     // additions; null for 0 or no match.
     Handle<GameObject> FindObjectByIdentifier(uint64_t identifier) const;
+    // The live object FindObjectByIdentifier gives, without taking a
+    // reference: for a caller that uses it at once, before anything runs that
+    // could take it out of the scene.
+    GameObject* FindObjectPointerByIdentifier(uint64_t identifier) const;
     // In set order; null outside 0 to count - 1.
     Handle<GameObject> GetObject(int32_t index) const;
     int32_t GetObjectCount() const { return int32_t(mObjects.size()); }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "actions/TriggerTestSupport.h"
 #include "core/FieldInstance.h"
 
@@ -40,7 +43,7 @@ TEST(ActionLibraryComponentTest, LookupsIgnoreCaseAndTakeTheFirstRow)
     EXPECT_FALSE(library->GetActionByIndex(3).Valid());
 }
 
-// "Door 77" and "Door 232" share a lookup key: only the names decide.
+// "Door 77" and "Door 232" shared the key of an earlier lookup: only the names decide.
 TEST(ActionLibraryComponentTest, NamesWithTheSameKeyStayApart)
 {
     ActionScene scene;
@@ -49,6 +52,42 @@ TEST(ActionLibraryComponentTest, NamesWithTheSameKeyStayApart)
     EXPECT_EQ(library->GetActionIndexByName("DOOR 77"), 0);
     Handle<ActionLibraryComponent> other = MakeLibrary(scene, {"Door 77"});
     EXPECT_EQ(other->GetActionIndexByName("Door 232"), -1);
+}
+
+// A full library, grown row by row: every name, short or long, is found at
+// its first row in any case, through every growth of the lookup, and absent names are not.
+TEST(ActionLibraryComponentTest, EveryRowOfAFullLibraryIsFoundByName)
+{
+    ActionScene scene;
+    Handle<ActionLibraryComponent> library = scene.Make<ActionLibraryComponent>();
+    const std::string longName = "A command name longer than any short copy, number ";
+    auto plain = [&](int32_t row) { return (row % 5 == 0 ? longName : std::string("Row ")) + std::to_string(row); };
+    auto nameOf = [&](int32_t row) {
+        // Every seventh row repeats the name of the row three above it, in capitals.
+        if (row % 7 != 6) {
+            return plain(row);
+        }
+        std::string name = plain(row - 3);
+        for (char& c : name) {
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return name;
+    };
+    for (int32_t row = 0; row < ActionLibraryComponent::kMaxCommands; ++row) {
+        ASSERT_TRUE(library->AddAction(nameOf(row).c_str()));
+        for (int32_t earlier = 0; earlier <= row; ++earlier) {
+            const int32_t first = earlier % 7 == 6 ? earlier - 3 : earlier;
+            ASSERT_EQ(library->GetActionIndexByName(nameOf(earlier).c_str()), first) << row << " " << earlier;
+        }
+        ASSERT_EQ(library->GetActionIndexByName(("row " + std::to_string(row + 1000)).c_str()), -1);
+    }
+    EXPECT_EQ(library->GetActionIndexByName("ROW 254"), 254);
+    EXPECT_EQ(library->GetActionIndexByName("Row 26"), 26);
+    EXPECT_EQ(library->GetActionIndexByName("Row 2"), 2);
+    EXPECT_EQ(library->GetActionIndexByName("Row"), -1);
+    EXPECT_EQ(library->GetActionIndexByName("Row 26 "), -1);
+    EXPECT_EQ(library->GetActionIndexByName((longName + "2").c_str()), -1);
+    EXPECT_EQ(library->GetActionIndexByName((longName + "25").c_str()), 25);
 }
 
 TEST(ActionLibraryComponentTest, RowsAndTheirSequencesSurviveSavingAndLoading)

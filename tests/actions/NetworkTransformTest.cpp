@@ -113,6 +113,41 @@ TEST(NetworkTransformTest, OwnedObjectsFollowTheirOwnerOnEveryOtherRoot)
     }
 }
 
+// The peers keep what they found networked between frames: an owner handed
+// over, or an object networked, mid-session must still reach every root.
+TEST(NetworkTransformTest, AnOwnerOrANetworkedObjectChangedMidSessionIsSentByItsNewOwner)
+{
+    Session session(2);
+    struct Step {
+        const char* what;
+        uint64_t identifier;
+        int32_t owner;  // the root that moves it afterwards
+    };
+    // The shelf's new component keeps its first owner, the host.
+    const Step steps[] = {{"the crate handed to the second client", kCrate, 2},
+                          {"the shelf networked", kShelf, 0}};
+    float x = 5.0f;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (int i = 0; i <= 2; ++i) {
+            std::vector<Handle<KS::NetworkComponent>> network;
+            session.Get(i, step.identifier)->GetComponents(network);
+            if (network.empty()) {
+                session.Get(i, step.identifier)->AddComponent<KS::NetworkComponent>();
+            } else {
+                network[0]->SetOwnerSlot(step.owner);
+            }
+        }
+        session.peers.RunFrames(2);
+        x += 1.0f;
+        session.Get(step.owner, step.identifier)->SetPosition({x, 1.0f});
+        session.peers.RunFrames(3);
+        for (int i = 0; i <= 2; ++i) {
+            EXPECT_EQ(session.Get(i, step.identifier)->GetPosition().x, x) << "root " << i;
+        }
+    }
+}
+
 TEST(NetworkTransformTest, AClientThatJoinsLateGetsEveryNetworkedObjectFromTheHost)
 {
     Peers peers;
