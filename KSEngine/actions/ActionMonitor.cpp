@@ -1,6 +1,8 @@
 #include "actions/ActionMonitor.h"
 
+#include <functional>
 #include <string>
+#include <unordered_set>
 
 #include "actions/ActionSequence.h"
 #include "core/DebugManager.h"
@@ -101,6 +103,7 @@ void ActionMonitor::Shutdown()
     }
     mRunning.clear();
     mRunningContexts.clear();
+    mRunningPerInvocation.clear();
     mPendingAdd.clear();
     mPendingRemove.clear();
     mContexts.clear();
@@ -204,22 +207,12 @@ void ActionMonitor::UpdateActions()
 {
     ActiveScope scope(*this);
     for (ActionWithContext& entry : mPendingAdd) {
+        CountRunning(entry.context.invocationID, 1);
         mRunning.push_back(std::move(entry.sequence));
         mRunningContexts.push_back(std::move(entry.context));
     }
     mPendingAdd.clear();
-    for (const Handle<ActionSequence>& removed : mPendingRemove) {
-        for (size_t i = 0; i < mRunning.size(); ++i) {
-            if (mRunning[i].Equal(removed)) {
-                mRunning[i]->SetHeldByMonitor(false);
-                mRunning[i]->Reset();
-                mRunning.erase(mRunning.begin() + std::ptrdiff_t(i));
-                mRunningContexts.erase(mRunningContexts.begin() + std::ptrdiff_t(i));
-                break;
-            }
-        }
-    }
-    mPendingRemove.clear();
+    RemovePending();
 
     // Kept entries move down in place. A dropped sequence is let go only after
     // the walk, so whatever its release destroys cannot run inside it.
@@ -259,12 +252,52 @@ void ActionMonitor::UpdateActions()
             ++kept;
         } else {
             sequence->SetHeldByMonitor(false);
+            CountRunning(mRunningContexts[i].invocationID, -1);
             mDropped.push_back(std::move(mRunning[i]));
         }
     }
     mRunning.erase(mRunning.begin() + std::ptrdiff_t(kept), mRunning.end());
     mRunningContexts.erase(mRunningContexts.begin() + std::ptrdiff_t(kept), mRunningContexts.end());
     mDropped.clear();
+}
+
+void ActionMonitor::RemovePending()
+{
+    if (mPendingRemove.empty()) {
+        return;
+    }
+    // One pass over the running list, however many sequences stop this frame;
+    // a sequence has one entry, so each removal takes at most one.
+    std::unordered_set<const ActionSequence*> removed;
+    for (const Handle<ActionSequence>& sequence : mPendingRemove) {
+        removed.insert(sequence.Get());
+    }
+    mPendingRemove.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < mRunning.size(); ++i) {
+        if (removed.erase(mRunning[i].Get()) != 0) {
+            mRunning[i]->SetHeldByMonitor(false);
+            mRunning[i]->Reset();
+            CountRunning(mRunningContexts[i].invocationID, -1);
+            continue;
+        }
+        if (kept != i) {
+            mRunning[kept] = std::move(mRunning[i]);
+            mRunningContexts[kept] = std::move(mRunningContexts[i]);
+        }
+        ++kept;
+    }
+    mRunning.erase(mRunning.begin() + std::ptrdiff_t(kept), mRunning.end());
+    mRunningContexts.erase(mRunningContexts.begin() + std::ptrdiff_t(kept), mRunningContexts.end());
+}
+
+void ActionMonitor::CountRunning(uint64_t invocation, int32_t change)
+{
+    int32_t& count = mRunningPerInvocation[invocation];
+    count += change;
+    if (count <= 0) {
+        mRunningPerInvocation.erase(invocation);
+    }
 }
 
 // Contexts -------------------------------------------------------------------
@@ -280,8 +313,23 @@ void ActionMonitor::SetCurrentObject(const Handle<GameObject>& object)
     auto sameInvocation = [owner, invocation](const ActionContext& context) {
         return context.ownerObjectID == owner && context.invocationID == invocation;
     };
+    // Running entries of the invocation reached through the stack are set there.
+    const std::less<const ActionContext*> before;
+    const ActionContext* runningBegin = mRunningContexts.data();
+    const ActionContext* runningEnd = runningBegin + mRunningContexts.size();
+    int32_t setOnStack = 0;
     for (auto context = mContexts.rbegin(); context != mContexts.rend() && sameInvocation(**context); ++context) {
         (*context)->currentObjectID = current;
+        if (!before(*context, runningBegin) && before(*context, runningEnd)) {
+            ++setOnStack;
+        }
+    }
+    // The rest of the running list is walked only when other entries of the
+    // invocation run there: a sequence choosing objects in a frame where
+    // thousands of others run would otherwise walk them all at every choice.
+    const auto running = mRunningPerInvocation.find(invocation);
+    if (running == mRunningPerInvocation.end() || running->second <= setOnStack) {
+        return;
     }
     // Entries moved down during an update have left an empty sequence behind.
     for (size_t i = 0; i < mRunning.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "actions/ActionContext.h"
@@ -143,6 +144,10 @@ private:
     // while a context's return value links "Return Value" itself (its
     // caller's), the first one below that does not.
     ActionContext* ReturnValueContext();
+    // Stops the sequences RemoveAction queued, in one pass over the running list.
+    void RemovePending();
+    // Keeps mRunningPerInvocation as the running list changes.
+    void CountRunning(uint64_t invocation, int32_t change);
 
     Handle<VariableDatabase> mVariables;
     // The running entries, updated each frame in order, as two lists of one
@@ -150,6 +155,7 @@ private:
     // sequence is awake.
     std::vector<Handle<ActionSequence>> mRunning;
     std::vector<ActionContext> mRunningContexts;
+    std::unordered_map<uint64_t, int32_t> mRunningPerInvocation;  // entries of mRunning by invocation
     std::vector<ActionWithContext> mPendingAdd;  // started since the last update
     std::vector<Handle<ActionSequence>> mPendingRemove;
     std::vector<ActionContext*> mContexts;       // the invocations running now; the last is the top

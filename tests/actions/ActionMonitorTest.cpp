@@ -91,30 +91,37 @@ TEST(ActionMonitorTest, EachStartRunsInTheContextItWasGiven)
 }
 
 // A current object chosen later in a run reaches the running entry of the
-// same invocation, so its next frames see it too.
+// same invocation, so its next frames see it too: chosen by a sequence just
+// started, or by one running beside it in the monitor's list.
 TEST(ActionMonitorTest, TheCurrentObjectReachesTheRunningEntriesOfItsInvocation)
 {
-    ActionScene scene;
-    Handle<KS::GameObject> chosen = scene.AddObject("Chosen");
-    Handle<ActionSequence> waiting = scene.MakeSequence();
-    Handle<CountingAction> wait = scene.AddCounting(waiting, "W", 2, true, nullptr);
-    Handle<CountingAction> look = scene.AddCounting(waiting, "Look", 0, false, nullptr);
-    Handle<ActionSequence> chooser = scene.MakeSequence();
-    Handle<CountingAction> choose = scene.AddCounting(chooser, "Choose", 0, false, nullptr);
-    uint64_t seen = 0;
-    look->mOnRun = [&] { seen = look->GetCurrentObjectID(); };
-    choose->mOnRun = [&] { scene.Monitor().SetCurrentObject(chosen); };
+    for (int32_t chooserWait : {0, 1}) {
+        SCOPED_TRACE(chooserWait);
+        ActionScene scene;
+        Handle<KS::GameObject> chosen = scene.AddObject("Chosen");
+        Handle<ActionSequence> waiting = scene.MakeSequence();
+        Handle<CountingAction> wait = scene.AddCounting(waiting, "W", 2 + chooserWait, true, nullptr);
+        Handle<CountingAction> look = scene.AddCounting(waiting, "Look", 0, false, nullptr);
+        Handle<ActionSequence> chooser = scene.MakeSequence();
+        if (chooserWait > 0) {
+            scene.AddCounting(chooser, "Before", chooserWait, true, nullptr);
+        }
+        Handle<CountingAction> choose = scene.AddCounting(chooser, "Choose", 0, false, nullptr);
+        uint64_t seen = 0;
+        look->mOnRun = [&] { seen = look->GetCurrentObjectID(); };
+        choose->mOnRun = [&] { scene.Monitor().SetCurrentObject(chosen); };
 
-    ActionContext context = ActionContext::MakeDefault();
-    context.ownerObjectID = 55;
-    scene.Monitor().RunActionWithCustomContext(waiting, "", context);
-    scene.RunFrame();
-    scene.Monitor().RunActionWithCustomContext(chooser, "", context);  // same owner and invocation
-    scene.RunFrame();
-    EXPECT_EQ(seen, chosen->GetIdentifier());
-    EXPECT_EQ(wait->mTotalUpdates, 2);
-    look->mOnRun = nullptr;
-    choose->mOnRun = nullptr;
+        ActionContext context = ActionContext::MakeDefault();
+        context.ownerObjectID = 55;
+        scene.Monitor().RunActionWithCustomContext(waiting, "", context);
+        scene.RunFrame();
+        scene.Monitor().RunActionWithCustomContext(chooser, "", context);  // same owner and invocation
+        scene.RunFrames(1 + chooserWait);
+        EXPECT_EQ(seen, chosen->GetIdentifier());
+        EXPECT_EQ(wait->mTotalUpdates, 2 + chooserWait);
+        look->mOnRun = nullptr;
+        choose->mOnRun = nullptr;
+    }
 }
 
 // Queued by hand, an entry for a sequence the monitor already runs is dropped.
