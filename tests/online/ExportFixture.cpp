@@ -9,15 +9,14 @@
 
 namespace {
 
-constexpr int kMaxFrames = 2000;
+constexpr int kMaxFrames = 8000;
 
 } // namespace
 
 std::string ExportFixture::SampleFolder()
 {
-    // The data folder need not exist, so the way up is taken by name.
-    return (std::filesystem::path(KS_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "examples/Sample/")
-        .string();
+    // As the build assembles it.
+    return std::string(KS_SAMPLE_PROJECT) + "/";
 }
 
 void ExportFixture::SetUp()
