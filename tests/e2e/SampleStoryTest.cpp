@@ -40,6 +40,7 @@ struct Branch {
     Vector2 choiceLine;  // where the choice is clicked
     double choice;       // what it leaves in the global "choice"
     const char* taleKey;
+    bool shakes;  // the road shakes the screen for the one who walks it
 };
 
 // The sample story played as a player plays it, from the project's start
@@ -208,8 +209,12 @@ TEST_P(SampleStoryTest, PlaysFromTheTitleToTheQuitButton)
         return CurrentScene() == "Road.sne";
     })) << "still in " << CurrentScene();
 
-    // The road tells the tale of the choice; the crates fall and the shake is over in two seconds.
-    RunFrames(120);
+    // The road tells the tale of the choice and shakes for a second after
+    // the road's; the crates fall, and two seconds in all is still.
+    RunFrames(10);
+    EXPECT_EQ(Find("Camera Shake Effect").Valid(), branch.shakes);
+    RunFrames(110);
+    EXPECT_FALSE(Find("Camera Shake Effect").Valid()) << "the shake is over";
     Handle<GameObject> tale = Find("Tale");
     ASSERT_TRUE(tale.Valid());
     EXPECT_EQ(tale->GetComponent<KS::TextComponent>()->GetTextKey(), branch.taleKey);
@@ -236,8 +241,8 @@ TEST_P(SampleStoryTest, PlaysFromTheTitleToTheQuitButton)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBranches, SampleStoryTest,
-                         testing::Values(Branch{"road", {512.0f, 560.0f}, 1.0, "StoryRoadTale"},
-                                         Branch{"fire", {512.0f, 490.0f}, 2.0, "StoryFireTale"}),
+                         testing::Values(Branch{"road", {512.0f, 560.0f}, 1.0, "StoryRoadTale", true},
+                                         Branch{"fire", {512.0f, 490.0f}, 2.0, "StoryFireTale", false}),
                          [](const testing::TestParamInfo<Branch>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ExportFixture.h"
 
-#include <filesystem>
+#include <chrono>
+#include <thread>
 
 #include "api/HostInterface.h"
 #include "online/ExternalDeploymentManager.h"
@@ -9,7 +10,9 @@
 
 namespace {
 
-constexpr int kMaxFrames = 8000;
+// The package is written by worker jobs, which a loaded machine runs slowly:
+// each frame gives them a millisecond, and a minute's worth of frames means a hang.
+constexpr int kMaxFrames = 60000;
 
 } // namespace
 
@@ -49,6 +52,7 @@ bool ExportFixture::RunUntilExported()
     KS::Handle<KS::PackageBuilder> builder = mRoot->Get<KS::PackageBuilder>();
     for (int frame = 0; frame < kMaxFrames && builder->IsExportInProgress(); ++frame) {
         RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return !builder->IsExportInProgress();
 }

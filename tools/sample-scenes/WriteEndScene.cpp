@@ -3,10 +3,10 @@
 // for the sample's 1024 x 768 stage with its origin at the bottom left.
 #include <cstdlib>
 
+#include "SampleActions.h"
 #include "SampleArguments.h"
 #include "SampleButton.h"
 #include "SampleScene.h"
-#include "SampleActions.h"
 #include "actions/QuitAction.h"
 #include "app/RegisterTypes.h"
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "SampleActions.h"
 #include "SampleArguments.h"
 #include "SampleScene.h"
-#include "SampleActions.h"
 #include "StoryVariables.h"
 #include "actions/CheckObjectIntersectionAction.h"
 #include "actions/CreateNavigationPathAction.h"

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "SampleActions.h"
 #include "SampleArguments.h"
 #include "SampleButton.h"
 #include "SampleCrates.h"
 #include "SampleScene.h"
-#include "SampleActions.h"
 #include "StoryVariables.h"
 #include "actions/CaseStatementAction.h"
 #include "actions/CheckVariableAction.h"

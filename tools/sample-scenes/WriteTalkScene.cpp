@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "SampleActions.h"
 #include "SampleArguments.h"
 #include "SampleScene.h"
-#include "SampleActions.h"
 #include "actions/ActionLibraryComponent.h"
 #include "actions/DialogAction.h"
 #include "actions/DialogFlowComponent.h"

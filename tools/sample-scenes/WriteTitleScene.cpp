@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "SampleActions.h"
 #include "SampleArguments.h"
 #include "SampleButton.h"
 #include "SampleScene.h"
-#include "SampleActions.h"
 #include "StoryVariables.h"
 #include "actions/FadeScreenAction.h"
 #include "app/RegisterTypes.h"
