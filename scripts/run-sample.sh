@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Release tree with its programs and
-# plays the sample project with the host program kestrine-run: in a window
-# for a few seconds when there is a display, else (no DISPLAY or
+# the sample project and plays the sample with the host program
+# kestrine-run: in a window for a few seconds when there is a display, else (no DISPLAY or
 # WAYLAND_DISPLAY, or no window could be opened) as a headless screenshot of
 # every scene of the sample, played for a second and a half and written to
 # build/sample/<scene>.png. Extra arguments go to every run of kestrine-run,
@@ -14,11 +14,12 @@ scripts/install-deps.sh
 
 BUILD_DIR=build/release
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
-# The host programs, the UI demo and the sample's scene writers, all in $BUILD_DIR/bin.
-cmake --build "$BUILD_DIR" -j"$(nproc)" --target kestrine-run kestrine-new-project kestrine-ui-demo \
-  write-start-scene write-flipbook-scene write-effects-scene write-text-scene write-navigation-scene
+# The host programs and the UI demo, in $BUILD_DIR/bin, and the playable
+# sample, which the build assembles in $BUILD_DIR/examples/Sample with the
+# images and sounds its scene writers make and the font of fonts-dejavu-core.
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target kestrine-run kestrine-new-project kestrine-ui-demo sample-project
 RUN="$BUILD_DIR/bin/kestrine-run"
-PROJECT=examples/Sample
+PROJECT="$BUILD_DIR/examples/Sample"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   log=$(mktemp)

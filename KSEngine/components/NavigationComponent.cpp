@@ -82,9 +82,13 @@ void NavigationComponent::CreatePath(const Handle<GameObject>& character)
     path->SetPoints(pathObject, points);
     mPathEnd = points.back();
     mSpaceVersion = space->GetVersion();
-    if (const Handle<FollowPathComponent> follower = character->GetComponent<FollowPathComponent>();
-        follower.Valid() && follower->Playing()) {
-        follower->Rewind();
+    // A follower that finished an earlier walk (or never had one) is stopped: a new walk starts it again.
+    if (const Handle<FollowPathComponent> follower = character->GetComponent<FollowPathComponent>(); follower.Valid()) {
+        if (follower->Playing()) {
+            follower->Rewind();
+        } else {
+            follower->Play();
+        }
     }
 }
 

@@ -998,23 +998,30 @@ void Scene::ShiftSnapshots(const Vector2& shift)
 
 void Scene::SetOrigin(int32_t originLocation)
 {
+    const Vector2 shift = MoveToOrigin(originLocation);
+    RootServices root(GetPool());
+    if (shift != Vector2::ZERO && root.Valid() && root.Get<CameraManager>().Valid()) {
+        root.Get<CameraManager>()->SetPan(root.Get<CameraManager>()->GetPan() + shift);
+    }
+}
+
+Vector2 Scene::MoveToOrigin(int32_t originLocation)
+{
     if (originLocation == mOriginLocation) {
-        return;
+        return Vector2::ZERO;
     }
     RootServices root(GetPool());
     if (!root.Valid() || !root.Get<Project>().Valid()) {
         KS_ERROR("Scene %d: no project to take the stage size from; origin unchanged", GetSlot());
-        return;
+        return Vector2::ZERO;
     }
     Vector2 shift = SceneFile::ComputeOriginShift(originLocation, root.Get<Project>()->mStageWidth,
                                                   root.Get<Project>()->mStageHeight);
     std::vector<Handle<GameObject>> objects(mObjects.begin(), mObjects.end());
     SceneFile::ShiftRootObjects(objects, shift);
     ShiftSnapshots(shift);
-    if (root.Get<CameraManager>().Valid()) {
-        root.Get<CameraManager>()->SetPan(root.Get<CameraManager>()->GetPan() + shift);
-    }
     mOriginLocation = originLocation;
+    return shift;
 }
 
 void Scene::WriteColorChannels(const Handle<Archive>& archive) const
@@ -1099,8 +1106,10 @@ void Scene::Deserialize(const Handle<Archive>& archive)
     mSceneVariables->Deserialize(archive, -1, false);
     mSceneLists->Deserialize(archive, -1, Handle<GameObject>());
     mOriginLocation = SceneFile::ReadOriginLocation(*archive);
+    // A file joining the project moves into its coordinates; the view stays,
+    // for the scene may be built while another one shows (a scene change).
     if (root.Valid() && root.Get<Project>().Valid()) {
-        SetOrigin(root.Get<Project>()->mOriginLocation);
+        MoveToOrigin(root.Get<Project>()->mOriginLocation);
     }
     SceneFile::ApplyVersionFixUps(SceneFile::ReadVersion(*archive), objects);
     RecomputeAllSceneLayers();

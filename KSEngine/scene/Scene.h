@@ -354,6 +354,9 @@ private:
     bool IsSnapshotIndex(int32_t index) const { return index >= 0 && index < GetSnapshotCount(); }
     // The list and the base move with the objects when the origin changes.
     void ShiftSnapshots(const Vector2& shift);
+    // Moves the root objects and snapshots into the origin's coordinates; the
+    // shift, zero when nothing moved.
+    Vector2 MoveToOrigin(int32_t originLocation);
 
     ObjectSet mObjects;
     mutable GameObjectIdentifierIndex mIdentifierIndex;  // of mObjects; a lookup may bring it up to date

@@ -141,6 +141,30 @@ TEST_F(NavigationWalkTest, ACharacterWalksAroundTheBlockToAClickedPoint)
     EXPECT_NEAR(Position().y, 600.0f, 0.01f);
 }
 
+// Each request starts the follower, also after an earlier walk ended and stopped it.
+TEST_F(NavigationWalkTest, EveryRequestWalksTheStoppedFollowerAgain)
+{
+    struct Walk {
+        Vector2 target;
+        int frames;
+    };
+    const Walk walks[] = {{{200, 200}, 8}, {{800, 200}, 10}, {{800, 600}, 8}};
+    for (const Walk& walk : walks) {
+        SCOPED_TRACE(walk.target.x);
+        ASSERT_FALSE(mFollower->Playing()) << "stopped before the request";
+        Handle<NavigationComponent> navigation = mCharacter->GetComponent<NavigationComponent>();
+        if (!navigation.Valid()) {
+            navigation = mCharacter->AddComponent<NavigationComponent>();
+        }
+        navigation->SetRequest(mSpaceObject, mPathObject, walk.target, kRadius, false);
+        navigation->CreatePath(mCharacter);
+        mScene.Frames(walk.frames);
+        EXPECT_FALSE(Walking());
+        EXPECT_NEAR(Position().x, walk.target.x, 0.01f);
+        EXPECT_NEAR(Position().y, walk.target.y, 0.01f);
+    }
+}
+
 TEST_F(NavigationWalkTest, ACharacterAtItsTargetArrivesInTheSameFrame)
 {
     Send({200, 600});

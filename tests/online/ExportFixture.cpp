@@ -1,6 +1,7 @@
 #include "ExportFixture.h"
 
-#include <filesystem>
+#include <chrono>
+#include <thread>
 
 #include "api/HostInterface.h"
 #include "online/ExternalDeploymentManager.h"
@@ -9,15 +10,16 @@
 
 namespace {
 
-constexpr int kMaxFrames = 2000;
+// The package is written by worker jobs, which a loaded machine runs slowly:
+// each frame gives them a millisecond, and a minute's worth of frames means a hang.
+constexpr int kMaxFrames = 60000;
 
 } // namespace
 
 std::string ExportFixture::SampleFolder()
 {
-    // The data folder need not exist, so the way up is taken by name.
-    return (std::filesystem::path(KS_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "examples/Sample/")
-        .string();
+    // As the build assembles it.
+    return std::string(KS_SAMPLE_PROJECT) + "/";
 }
 
 void ExportFixture::SetUp()
@@ -50,6 +52,7 @@ bool ExportFixture::RunUntilExported()
     KS::Handle<KS::PackageBuilder> builder = mRoot->Get<KS::PackageBuilder>();
     for (int frame = 0; frame < kMaxFrames && builder->IsExportInProgress(); ++frame) {
         RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return !builder->IsExportInProgress();
 }

@@ -139,7 +139,7 @@ TEST_F(PackageExportTest, ATargetsImageClampLimitsTheExportedImages)
         int expectedLongerSide;  // -1: the image's own
     };
     const Case cases[] = {{false, 4, -1}, {true, 4, 4}, {true, 4096, -1}};
-    const std::string image = "Images/Backdrop.png";
+    const std::string image = "Images/TitleSky.png";
     int ownSide = -1;
     for (const Case& c : cases) {
         const uint64_t target = AddTarget(KS::ExportPackageList::kConsole);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "input/CameraManager.h"
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "core/EventManager.h"
 #include "core/JobManager.h"
 #include "core/TempFolder.h"
+#include "input/CameraManager.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/SceneAsset.h"
 #include "scene/SceneChangedEvent.h"
@@ -344,6 +347,30 @@ TEST_F(SceneManagerTest, AMissingFileGivesNoScene)
 } // namespace
 
 namespace {
+
+// A scene file is written with its origin at the bottom left; built for a
+// project centred there, its objects move, and the camera of the scene
+// showing meanwhile stays put. Changing the origin setting moves the view with the objects.
+TEST_F(SceneManagerTest, AFileJoiningACentredProjectMovesItsObjectsAndLeavesTheCamera)
+{
+    KS::Project& project = *mRoot.Root().Get<KS::Project>();
+    project.mStageWidth = 1000;
+    project.mStageHeight = 600;
+    project.mOriginLocation = KS::Project::kOriginCenter;
+    Handle<KS::CameraManager> camera = mRoot.Root().Get<KS::CameraManager>();
+    ASSERT_TRUE(camera.Valid());
+    camera->SetPan({40.0f, 30.0f});
+    for (const char* name : {"first.sne", "second.sne"}) {
+        SCOPED_TRACE(name);
+        Switch(name, 1);
+        const Handle<KS::GameObject> object = *Manager().GetCurrentScene()->GetObjects().begin();
+        EXPECT_EQ(object->GetLocalPosition().x, -500.0f);
+        EXPECT_EQ(object->GetLocalPosition().y, -300.0f);
+        EXPECT_EQ(camera->GetPan(), (KS::Vector2{40.0f, 30.0f}));
+    }
+    project.SetOriginLocation(KS::Project::kOriginBottomLeft);
+    EXPECT_EQ(camera->GetPan(), (KS::Vector2{540.0f, 330.0f}));
+}
 
 TEST_F(SceneManagerTest, ChangingTheProjectsOriginMovesTheCurrentScene)
 {

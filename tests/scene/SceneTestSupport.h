@@ -109,6 +109,8 @@ public:
             mBuilder.Add<KS::UndoManager>();
         }
         mBuilder.Add<KS::SceneManager>();
+        // The camera came before the project, whose origin places the view, as an app root's start resets it.
+        Root().Get<KS::CameraManager>()->ResetPan();
     }
 
     int32_t Pool() const { return mBuilder.Pool(); }

@@ -24,7 +24,7 @@ using InteractionSceneScreenshotTest = SceneScreenshotFixture;
 // where it is.
 TEST_F(InteractionSceneScreenshotTest, TheGemIsDraggedIntoTheBoxAndTheLockButtonHoldsIt)
 {
-    const std::string folder = std::string(KS_TEST_SOURCE_DIR) + "/../examples/Sample/";
+    const std::string folder = std::string(KS_SAMPLE_PROJECT) + "/";
     InteractionScene scene(KS::AppRoot::kModePlayer, kWidth, kHeight, folder);
     UseRoot(scene.Pool(), kWidth, kHeight);
     ASSERT_TRUE(scene.LoadSceneFile(folder + "Interaction.sne"));

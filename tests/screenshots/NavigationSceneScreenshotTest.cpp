@@ -47,7 +47,7 @@ Handle<GameObject> Find(const KS::Scene& scene, const char* name)
 // paved ground and stands at the flag.
 TEST_F(NavigationSceneScreenshotTest, TheTravellerWalksRoundTheWallToTheFlag)
 {
-    const std::string project = std::string(KS_TEST_SOURCE_DIR) + "/../examples/Sample/Sample.ksp";
+    const std::string project = std::string(KS_SAMPLE_PROJECT) + "/Sample.ksp";
     ASSERT_TRUE(PlayScene(project, "Navigation.sne"));
     Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current());
     ASSERT_TRUE(scene.Valid());

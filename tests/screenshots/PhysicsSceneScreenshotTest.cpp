@@ -23,7 +23,7 @@ using PhysicsSceneScreenshotTest = SceneScreenshotFixture;
 // and settle, and after six seconds lie still on the floor or on each other.
 TEST_F(PhysicsSceneScreenshotTest, TheCratesFallOntoTheFloorAndComeToRest)
 {
-    const std::string project = std::string(KS_TEST_SOURCE_DIR) + "/../examples/Sample/Sample.ksp";
+    const std::string project = std::string(KS_SAMPLE_PROJECT) + "/Sample.ksp";
     ASSERT_TRUE(PlayScene(project, "Physics.sne"));
     Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current());
     ASSERT_TRUE(scene.Valid());

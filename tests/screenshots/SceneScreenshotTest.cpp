@@ -109,7 +109,7 @@ TEST_F(SceneScreenshotTest, MeshRecordsWrittenInTheDrawingPhaseReachTheImageSort
 // the backdrop's edge, shaking.
 TEST_F(SceneScreenshotTest, AProjectSceneIsDrawnAtTheStageSize)
 {
-    const std::string project = std::string(KS_TEST_SOURCE_DIR) + "/../examples/Sample/Sample.ksp";
+    const std::string project = std::string(KS_SAMPLE_PROJECT) + "/Sample.ksp";
     EXPECT_FALSE(PlayScene(project, "Missing.sne"));
     ASSERT_TRUE(PlayScene(project, "Start.sne"));
     RunFrames(90);
@@ -213,7 +213,7 @@ TEST_F(SceneScreenshotTest, OutlinedObjectsUnderABloomLayerMatchTheirGoldenImage
 
 TEST_F(SceneScreenshotTest, TheSampleEffectsSceneLoadsWithItsLayersAndOutlines)
 {
-    const std::string project = std::string(KS_TEST_SOURCE_DIR) + "/../examples/Sample/Sample.ksp";
+    const std::string project = std::string(KS_SAMPLE_PROJECT) + "/Sample.ksp";
     ASSERT_TRUE(LoadScene(project, "Effects.sne"));
     RunFrames(1);
     Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current());
@@ -237,7 +237,7 @@ TEST_F(SceneScreenshotTest, TheSampleEffectsSceneLoadsWithItsLayersAndOutlines)
 // spreading past them.
 TEST_F(SceneScreenshotTest, TheSampleEffectsSceneShowsOutlinesAndBloom)
 {
-    const std::string project = std::string(KS_TEST_SOURCE_DIR) + "/../examples/Sample/Sample.ksp";
+    const std::string project = std::string(KS_SAMPLE_PROJECT) + "/Sample.ksp";
     ASSERT_TRUE(LoadScene(project, "Effects.sne"));
     // Its images load in the background: frames run until the ember's heart is drawn and the picture holds still.
     std::vector<uint8_t> image;

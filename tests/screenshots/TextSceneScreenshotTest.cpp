@@ -24,7 +24,7 @@ class TextSceneScreenshotTest : public SceneScreenshotFixture {
 protected:
     void Load()
     {
-        const std::string folder = std::string(KS_TEST_SOURCE_DIR) + "/../examples/Sample/";
+        const std::string folder = std::string(KS_SAMPLE_PROJECT) + "/";
         mScene = std::make_unique<InteractionScene>(KS::AppRoot::kModePlayer, kWidth, kHeight, folder);
         // The player's root reads the sample's "Text Database.txt".
         mScene->Add<KS::TextDatabaseManager>();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,12 +11,10 @@
 
 namespace {
 
-// The repository's sample project, beside the tests folder.
+// The sample project as the build assembles it.
 std::string SampleFolder()
 {
-    return (std::filesystem::path(KS_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "examples/Sample")
-               .string() +
-           "/";
+    return std::string(KS_SAMPLE_PROJECT) + "/";
 }
 
 float Peak(const std::vector<MixerTap::Frame>& frames)

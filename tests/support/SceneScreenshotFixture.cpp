@@ -82,6 +82,20 @@ bool SceneScreenshotFixture::PlayScene(const std::string& projectFile, const std
     return game->Get<KS::SceneManager>()->GetCurrentScene().Valid();
 }
 
+bool SceneScreenshotFixture::PlayStartScene(const std::string& projectFile)
+{
+    if (!LoadProjectAtStageSize(projectFile)) {
+        return false;
+    }
+    ProjectInfo info{};
+    if (GetProjectInfo(&info) == nullptr || info.firstScene == nullptr || info.firstScene[0] == '\0') {
+        return false;
+    }
+    // The project loads again in PlayScene, which frees the text.
+    const std::string firstScene = info.firstScene;
+    return PlayScene(projectFile, firstScene);
+}
+
 void SceneScreenshotFixture::UseRoot(int32_t pool, int width, int height)
 {
     if (mPushedPool >= 0) {

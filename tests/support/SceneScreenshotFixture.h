@@ -39,6 +39,8 @@ protected:
     // Its assets load before the call returns, so a fixed number of frames
     // gives a fixed picture. False when the project or the scene does not load.
     bool PlayScene(const std::string& projectFile, const std::string& scene);
+    // PlayScene on the project's own start scene, as a host starts a game.
+    bool PlayStartScene(const std::string& projectFile);
     // Draws a root the test built: its pool is made current (until TearDown)
     // and its window and image get width x height. Call it before the root's
     // scene asks for textures.

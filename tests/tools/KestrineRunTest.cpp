@@ -255,11 +255,12 @@ TEST_F(KestrineRunTest, AScreenshotOfNoFramesIsADrawnFrameWithTheUsualMode)
     ASSERT_EQ(picture.width, 1024);
     const std::vector<int> sky = picture.At(512, 4);
     EXPECT_EQ(sky[3], 255) << "not a transparent image";
-    EXPECT_GT(sky[2], sky[0] + 60) << "the start scene's blue sky";
+    EXPECT_GT(sky[2], sky[0] + 40) << "the title's night sky";
 }
 
-// By default the game plays: a second and a half in, the camera has drifted
-// right past the backdrop's edge. The editor root shows the stage still.
+// By default the game plays: a second and a half into the Start scene, the
+// camera has drifted right past the backdrop's edge. The editor root shows
+// the stage still.
 TEST_F(KestrineRunTest, TheProjectPlaysInAPlayerRootAndTheEditorRootOnlyWhenAskedFor)
 {
     const struct {
@@ -270,7 +271,7 @@ TEST_F(KestrineRunTest, TheProjectPlaysInAPlayerRootAndTheEditorRootOnlyWhenAske
     for (const auto& test : cases) {
         const std::string path = mFolder / "start.png";
         std::vector<std::string> arguments = test.options;
-        arguments.insert(arguments.end(), {"--seconds", "1.5", "--screenshot", path, kSample});
+        arguments.insert(arguments.end(), {"--seconds", "1.5", "--scene", "Start.sne", "--screenshot", path, kSample});
         ProgramRun run = Run(arguments);
         ASSERT_EQ(run.status, 0) << test.name << "\n" << run.output;
         EXPECT_EQ(run.output.find("Playing ") != std::string::npos, test.playing) << test.name << "\n" << run.output;

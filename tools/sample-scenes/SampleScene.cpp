@@ -7,6 +7,7 @@
 #include "core/AtomicFile.h"
 #include "core/ByteBuffer.h"
 #include "components/RenderImageComponent.h"
+#include "components/TextComponent.h"
 
 SampleScene::SampleScene(const char* program, std::filesystem::path projectFolder)
     : mProgram(program),
@@ -16,6 +17,8 @@ SampleScene::SampleScene(const char* program, std::filesystem::path projectFolde
       mSounds(program, mPool, mProjectFolder)
 {
     mScene = Make<KS::Scene>();
+    mFont = Make<KS::FontAsset>();
+    mFont->SetPath("Fonts/DejaVuSans.ttf");
 }
 
 KS::Handle<KS::GameObject> SampleScene::AddObject(const char* name, const KS::Vector2& position, int32_t layer) const
@@ -34,6 +37,22 @@ KS::Handle<KS::GameObject> SampleScene::AddImage(const char* name, const KS::Vec
     KS::Handle<KS::GameObject> object = AddObject(name, position, layer);
     object->AddComponent<KS::RenderImageComponent>()->SetImage(image);
     object->SetLocalScale({scale, scale});
+    return object;
+}
+
+KS::Handle<KS::GameObject> SampleScene::AddText(const char* name, const KS::Vector2& position, int32_t layer,
+                                                const char* key, int32_t fontSize, const KS::Vector2& size) const
+{
+    KS::Handle<KS::GameObject> object = AddObject(name, position, layer);
+    KS::Handle<KS::TextComponent> box = object->AddComponent<KS::TextComponent>();
+    box->SetFont(mFont);
+    box->SetFontSize(fontSize);
+    box->SetTextBoxSize(size);
+    box->SetJustification(KS::TextComponent::kCenter);
+    box->SetTypeOut(false);
+    if (key[0] != '\0') {
+        box->SetTextKey(key);
+    }
     return object;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SampleImageWriter.h"
+#include "assets/FontAsset.h"
 #include "SampleSoundWriter.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
@@ -38,6 +39,13 @@ public:
     KS::Handle<KS::GameObject> AddImage(const char* name, const KS::Vector2& position, int32_t layer,
                                         const KS::Handle<KS::ImageAsset>& image, float scale) const;
 
+    // A text box of that size (stage units) showing the text database's entry
+    // of key, centred, in the sample's font at that size; an empty key leaves it empty.
+    KS::Handle<KS::GameObject> AddText(const char* name, const KS::Vector2& position, int32_t layer, const char* key,
+                                       int32_t fontSize, const KS::Vector2& size) const;
+    // The sample's font, DejaVu Sans under Fonts/, which the build copies in.
+    const KS::Handle<KS::FontAsset>& Font() const { return mFont; }
+
     // Writes the scene as sceneFile in the project folder; false after an error line.
     bool Save(const char* sceneFile) const;
 
@@ -48,4 +56,5 @@ private:
     SampleImageWriter mImages;
     SampleSoundWriter mSounds;
     KS::Handle<KS::Scene> mScene;
+    KS::Handle<KS::FontAsset> mFont;
 };

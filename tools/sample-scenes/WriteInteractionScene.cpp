@@ -17,6 +17,7 @@
 #include "components/DraggableComponent.h"
 #include "components/SoundComponent.h"
 #include "SampleArguments.h"
+#include "SampleButton.h"
 #include "SampleScene.h"
 
 namespace {
@@ -42,19 +43,6 @@ uint32_t GemPixel(int32_t x, int32_t y)
         return Rgba(0, 0, 0, 0);
     }
     return x + y < 14 ? Rgba(160, 240, 255) : Rgba(40, 150, 220);
-}
-
-// A rounded bar in one colour, darker at its rim.
-SampleImageWriter::Colour Bar(int r, int g, int b)
-{
-    return [r, g, b](int32_t x, int32_t y) {
-        const bool corner = (x < 2 || x > 45) && (y < 2 || y > 13);
-        if (corner) {
-            return Rgba(0, 0, 0, 0);
-        }
-        const bool rim = x < 1 || x > 46 || y < 1 || y > 14;
-        return rim ? Rgba(r / 2, g / 2, b / 2) : Rgba(r, g, b);
-    };
 }
 
 constexpr uint32_t kRate = 22050;
@@ -89,13 +77,10 @@ bool Write(const SampleScene& scene)
 {
     const Handle<KS::ImageAsset> box = scene.Images().Write("Box.png", 40, 40, BoxPixel);
     const Handle<KS::ImageAsset> gem = scene.Images().Write("Gem.png", 16, 16, GemPixel);
-    const Handle<KS::ImageAsset> idle = scene.Images().Write("ButtonIdle.png", 48, 16, Bar(90, 110, 150));
-    const Handle<KS::ImageAsset> hover = scene.Images().Write("ButtonHover.png", 48, 16, Bar(130, 160, 220));
-    const Handle<KS::ImageAsset> down = scene.Images().Write("ButtonDown.png", 48, 16, Bar(230, 190, 80));
+    const SampleButton looks(scene);
     const Handle<KS::SoundAsset> music = WriteMusic(scene);
     const Handle<KS::SoundAsset> click = WriteClick(scene);
-    if (!box.Valid() || !gem.Valid() || !idle.Valid() || !hover.Valid() || !down.Valid() || !music.Valid() ||
-        !click.Valid()) {
+    if (!box.Valid() || !gem.Valid() || !looks.Valid() || !music.Valid() || !click.Valid()) {
         return false;
     }
     Handle<KS::SoundComponent> loop = scene.AddObject("Music", {512.0f, 384.0f}, 0)->AddComponent<KS::SoundComponent>();
@@ -111,10 +96,10 @@ bool Write(const SampleScene& scene)
     // The lock button: its looks are its children, only the idle one showing.
     Handle<KS::GameObject> button = scene.AddObject("Lock Button", {512.0f, 140.0f}, 2);
     Handle<KS::ButtonComponent> lock = button->AddComponent<KS::ButtonComponent>();
-    const Handle<KS::ImageAsset> looks[KS::ButtonComponent::kLookCount] = {idle, hover, down};
     const char* names[KS::ButtonComponent::kLookCount] = {"Lock Idle", "Lock Hover", "Lock Down"};
     for (int32_t look = 0; look < KS::ButtonComponent::kLookCount; ++look) {
-        Handle<KS::GameObject> shown = scene.AddImage(names[look], {512.0f, 140.0f}, 2, looks[look], kPixel);
+        const Handle<KS::ImageAsset>& image = looks.Look(KS::ButtonComponent::Look(look));
+        Handle<KS::GameObject> shown = scene.AddImage(names[look], {512.0f, 140.0f}, 2, image, kPixel);
         shown->SetParent(button, -1);
         shown->SetEnabledFlag(look == KS::ButtonComponent::kIdle);
         lock->GetLook(KS::ButtonComponent::Look(look))->SetValue(shown->GetIdentifier());

@@ -32,6 +32,7 @@
 #include "data/TextAsset.h"
 #include "data/ValueReference.h"
 #include "data/VariableDatabase.h"
+#include "SampleActions.h"
 #include "SampleArguments.h"
 #include "SampleScene.h"
 
@@ -88,21 +89,6 @@ uint32_t ArrowPixel(int32_t x, int32_t y)
     return std::abs(2 * x - 7) <= 8 - 2 * y ? Rgba(240, 210, 110) : Rgba(0, 0, 0, 0);
 }
 
-// A control dialog action of that operation on the conversation, appended to the sequence.
-bool AddControl(const Handle<KS::ActionSequence>& sequence, const Handle<KS::GameObject>& conversation,
-                int32_t operation, int32_t choice)
-{
-    Handle<KS::DialogAction> control =
-        KS::HandleCast<KS::DialogAction>(sequence->AddAction(KS::DialogAction::kTypeIdentifier));
-    if (!control.Valid()) {
-        return false;
-    }
-    control->GetTarget()->SetValue(conversation->GetIdentifier());
-    control->SetOperation(operation);
-    control->GetChoice() = KS::ValueReference(double(choice));
-    return true;
-}
-
 // A choice box: empty until the dialog fills it, and a click on it picks its choice and empties both boxes.
 Handle<KS::GameObject> AddChoice(const SampleScene& scene, int32_t index, const Handle<KS::FontAsset>& font)
 {
@@ -148,7 +134,7 @@ bool AddConversation(const SampleScene& scene, const Handle<KS::GameObject>& pas
     for (int32_t i = 0; i < 2; ++i) {
         flow->AddChoiceSlot(choices[i]->GetIdentifier(), choices[i]->GetIdentifier());
         const Handle<KS::ActionSequence>& click = choices[i]->GetComponent<KS::ClickableComponent>()->GetActions();
-        if (!AddControl(click, conversation, KS::DialogAction::kSelectChoice, i)) {
+        if (!SampleActions::ControlDialog(click, conversation, KS::DialogAction::kSelectChoice, i)) {
             return false;
         }
         for (const Handle<KS::GameObject>& emptied : choices) {
@@ -160,7 +146,7 @@ bool AddConversation(const SampleScene& scene, const Handle<KS::GameObject>& pas
             clear->GetTarget()->SetValue(emptied->GetIdentifier());
         }
     }
-    return AddControl(start, conversation, KS::DialogAction::kStartDialog, 0);
+    return SampleActions::ControlDialog(start, conversation, KS::DialogAction::kStartDialog, 0);
 }
 
 bool Write(const SampleScene& scene)
