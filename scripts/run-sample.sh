@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Release tree with its programs and
 # the sample project and plays the sample with the host program
-# kestrine-run: in a window for a few seconds when there is a display, else (no DISPLAY or
+# kestrine-run: in a window (up to ten minutes, to play the story) when there is a display, else (no DISPLAY or
 # WAYLAND_DISPLAY, or no window could be opened) as a headless screenshot of
 # every scene of the sample, played for a second and a half and written to
 # build/sample/<scene>.png. Extra arguments go to every run of kestrine-run,
@@ -25,7 +25,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   log=$(mktemp)
   trap 'rm -f "$log"' EXIT
   status=0
-  "$RUN" --seconds 4 "$@" "$PROJECT" | tee "$log" || status=$?
+  "$RUN" --seconds 600 "$@" "$PROJECT" | tee "$log" || status=$?
   if ! grep -q '^No window' "$log"; then
     exit "$status"
   fi

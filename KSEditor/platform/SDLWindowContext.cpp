@@ -58,7 +58,12 @@ void SDLWindowContext::GetDrawableSize(int& width, int& height) const
     SDL_GL_GetDrawableSize(mWindow, &width, &height);
 }
 
-bool SDLWindowContext::PumpEvents()
+void SDLWindowContext::GetWindowSize(int& width, int& height) const
+{
+    SDL_GetWindowSize(mWindow, &width, &height);
+}
+
+bool SDLWindowContext::PumpEvents(const std::function<void(const SDL_Event&)>& each)
 {
     SDL_Event event;
     bool open = true;
@@ -66,6 +71,8 @@ bool SDLWindowContext::PumpEvents()
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             open = false;
+        } else if (each) {
+            each(event);
         }
     }
     return open;

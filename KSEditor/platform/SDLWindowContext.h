@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "graphics/GLContext.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace KS {
 
@@ -19,8 +21,11 @@ public:
     bool MakeCurrent() override;
     void SwapBuffers() override;
     void GetDrawableSize(int& width, int& height) const override;
-    // False once the user has asked to close the window.
-    bool PumpEvents();
+    // The window's size in the points its mouse events use (drawable pixels may be more).
+    void GetWindowSize(int& width, int& height) const;
+    // False once the user has asked to close the window; every other event
+    // goes to each, when given.
+    bool PumpEvents(const std::function<void(const SDL_Event&)>& each = {});
     // Full screen on the window's display at the desktop's mode, or back to a
     // window; false, with a log line, when SDL refuses.
     bool SetFullScreen(bool fullScreen);

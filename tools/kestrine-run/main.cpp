@@ -1,7 +1,7 @@
 // kestrine-run: drives the engine through its C host interface. It loads a
 // project folder and a scene, plays it in a player root (or, with --editor,
-// shows it in the editor root) for frames of a fixed delta and no input,
-// shows them in a window when there is a display or writes the last one as a
+// shows it in the editor root) for frames of a fixed delta, shows them in a
+// window whose mouse and keys reach the game when there is a display, or writes the last one as a
 // PNG file, prints the engine's log, and names the designer debug log the run
 // wrote to.
 
@@ -22,6 +22,7 @@
 #include "api/HostInterface.h"
 #include "platform/HostPlatform.h"
 #include "platform/PngImageWriter.h"
+#include "platform/SDLInputTranslator.h"
 #include "platform/SDLWindowContext.h"
 #include "render/SceneRenderer.h"
 
@@ -56,9 +57,9 @@ void PrintUsage(FILE* out)
                  "Loads the project file (.ksp) of PROJECT_FOLDER through the engine's C host\n"
                  "interface and plays its start scene, when it names one, as a game: in a player\n"
                  "root, where animations, cameras, shakes and actions run. Frames run with a\n"
-                 "fixed delta, feeding no input. With a display (DISPLAY or WAYLAND_DISPLAY) the\n"
-                 "frames are shown in a window, closed early by the user; without one they run\n"
-                 "undrawn. With --screenshot they are drawn headless (EGL, no display needed) and\n"
+                 "fixed delta. With a display (DISPLAY or WAYLAND_DISPLAY) the frames are shown\n"
+                 "in a window whose mouse and keys go to the game, closed early by the user;\n"
+                 "without one they run undrawn, with no input. With --screenshot they are drawn headless (EGL, no display needed) and\n"
                  "the last frame is written as a PNG file. The engine's log goes to standard\n"
                  "output, its errors to standard error; on a terminal a long run reports its\n"
                  "progress once a second. Ctrl-C (SIGINT) or SIGTERM ends the frames early, as\n"
@@ -599,9 +600,20 @@ int main(int argc, char** argv)
         renderer->SetShownContext(GetRenderContextID());
     }
     Progress progress(frames);
+    // The window's mouse and keys reach the game as a host's input does.
+    KS::SDLInputTranslator input(width, height);
+    const auto forward = [&input, window](const SDL_Event& event) {
+        int windowWidth = 0;
+        int windowHeight = 0;
+        window->GetWindowSize(windowWidth, windowHeight);
+        KS::HostInputEvent translated;
+        if (input.Translate(event, windowWidth, windowHeight, translated)) {
+            KS::SDLInputTranslator::Send(translated);
+        }
+    };
     long long ran = 0;
     for (; ran < frames && sStopRequested == 0 && !HostRequests::QuitRequested(); ++ran) {
-        if (window != nullptr && !window->PumpEvents()) {
+        if (window != nullptr && !window->PumpEvents(forward)) {
             break;
         }
         if (renderer != nullptr) {
