@@ -42,6 +42,8 @@ void SoundManager::Init()
     mMasterVolume.store(1.0f);
     mMasterVolumeReference = ValueReference(1.0);
     mNameScratch = StringObject::CreateFromCString("", GetPool());
+    mSilentlyPaused = false;
+    mSilentFrames = 0.0;
     mDeviceStarted = mDevice->Start(kOutputChannels, kSampleRate, &MixCallback, this);
 }
 
@@ -452,6 +454,26 @@ void SoundManager::Step(float seconds)
         mTypeVolumes[type].store(Clamp01(mTypeVolumeReferences[type].Get(pool)));
     }
     mMasterVolume.store(Clamp01(mMasterVolumeReference.Get(pool)));
+    MixSilently(seconds);
+}
+
+void SoundManager::MixSilently(float seconds)
+{
+    // A frame longer than this (a stall, a debugger) mixes only this much.
+    constexpr double kLongestStep = 4.0;
+    if (mDeviceStarted || mSilentlyPaused || !(seconds > 0.0f)) {
+        return;
+    }
+    const double wanted = std::min(double(seconds), kLongestStep) * double(kSampleRate) + mSilentFrames;
+    unsigned frames = unsigned(wanted);
+    mSilentFrames = wanted - double(frames);
+    float buffer[kBufferFrames * kOutputChannels];
+    while (frames > 0) {
+        const unsigned block = std::min(frames, unsigned(kBufferFrames));
+        std::fill(buffer, buffer + block * kOutputChannels, 0.0f);
+        MixAllChannels(buffer, block);
+        frames -= block;
+    }
 }
 
 void SoundManager::RunFade(Sample& sample, float seconds)
@@ -486,6 +508,7 @@ void SoundManager::PauseAllSound()
     if (mDeviceStarted) {
         mDevice->Pause();
     }
+    mSilentlyPaused = true;
 }
 
 void SoundManager::ResumeAllSound()
@@ -493,6 +516,7 @@ void SoundManager::ResumeAllSound()
     if (mDeviceStarted) {
         mDevice->Resume();
     }
+    mSilentlyPaused = false;
 }
 
 void SoundManager::MixCallback(void* user, float* out, unsigned frames)

@@ -117,7 +117,8 @@ public:
     void Update();
     void RetireFinishedSamples();
 
-    // The host's pause and resume of all sound; no-ops without a started device.
+    // The host's pause and resume of all sound; without a started device they
+    // hold and free the silent mixing instead.
     void PauseAllSound();
     void ResumeAllSound();
     bool DeviceStarted() const { return mDeviceStarted; }
@@ -175,6 +176,9 @@ private:
     // Only while no device mixes.
     void FreeAllSlots();
     void Step(float seconds);
+    // Without a device: mixes the frame's time into a buffer nobody hears, so
+    // sounds still end and what is queued behind them starts.
+    void MixSilently(float seconds);
     void RunFade(Sample& sample, float seconds);
     // Releases channel when it is still queued; false when the mixer has started it.
     bool ReleaseIfQueued(int32_t channel);
@@ -193,6 +197,8 @@ private:
     Sample mChannels[kChannelCount];
     std::unique_ptr<SoundDevice> mDevice;
     bool mDeviceStarted = false;
+    bool mSilentlyPaused = false;
+    double mSilentFrames = 0.0;  // the part of a sample frame owed to the next silent mix
     std::vector<int32_t> mExclusiveChannels;  // the channel on each exclusive channel, or -1
     std::map<Handle<StringObject>, int32_t, StringObject::Comparator> mExclusiveNames;  // name -> index
     std::atomic<float> mTypeVolumes[kSampleTypeCount] = {};

@@ -500,6 +500,45 @@ TEST_F(SoundManagerDeviceTest, TheDeviceMixesFromInitToShutdown)
     EXPECT_EQ(sound->GetReferenceCount(), 1) << "shutdown let go of the playing and the queued sound";
 }
 
+// With no sound card a game still hears nothing but keeps the sounds' time:
+// a sound ends when it would have aloud, and what waits behind it starts.
+TEST_F(SoundManagerDeviceTest, WithoutADeviceSoundsEndInTheirTimeAndTheirFollowersStart)
+{
+    RecordingOutput::Log().failOpen = true;
+    KS::Handle<SoundManager> manager = Create();
+    ASSERT_FALSE(manager->DeviceStarted());
+    mRoot.Time().SetFixedDelta(0.25f);
+    const auto frame = [&] {
+        mRoot.Time().NextFrame();
+        manager->Update();
+    };
+    const int32_t first = manager->Play(MakeSound(mRoot.Pool(), ConstantWav(48000, 0.5f, 0.5f)), SoundManager::kVoice);
+    const int32_t next = manager->SetNextSound(MakeSound(mRoot.Pool(), ConstantWav(24000, 0.5f, 0.5f)), first,
+                                               SoundManager::kVoice);
+    ASSERT_GE(next, 0);
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    EXPECT_TRUE(manager->Playing(first)) << "0.75 s of a 1 s sound";
+    EXPECT_EQ(manager->GetState(next), SoundManager::kQueued);
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    EXPECT_EQ(manager->GetState(first), SoundManager::kFree) << "ended, and let go a frame later";
+    EXPECT_TRUE(manager->Playing(next));
+    // Paused by the host, the silent clock holds too.
+    manager->PauseAllSound();
+    for (int i = 0; i < 8; ++i) {
+        frame();
+    }
+    EXPECT_TRUE(manager->Playing(next));
+    manager->ResumeAllSound();
+    frame();
+    frame();
+    frame();
+    EXPECT_EQ(manager->GetState(next), SoundManager::kFree);
+}
+
 TEST_F(SoundManagerDeviceTest, WithoutADeviceSoundsAreKeptButPausingDoesNothing)
 {
     RecordingOutput::Log().failOpen = true;

@@ -18,6 +18,7 @@
 #include "online/NetworkRequestCompletedEvent.h"
 #include "online/NetworkRequestJob.h"
 #include "online/NetworkRequestJobCurl.h"
+#include "../core/TempFolder.h"
 
 namespace {
 
@@ -209,7 +210,10 @@ TEST_F(NetworkManagerTest, ARedirectIsReportedNotFollowed)
 
 TEST_F(NetworkManagerTest, UploadSendsExactlyTheFileRange)
 {
-    std::string path = ::testing::TempDir() + "upload-range.bin";
+    // A folder of its own: two runs at once must not share the file.
+    TempFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    std::string path = folder / "upload-range.bin";
     std::string content;
     for (int index = 0; index < 100; ++index) {
         content.push_back(char('A' + index % 26));
@@ -253,7 +257,6 @@ TEST_F(NetworkManagerTest, UploadSendsExactlyTheFileRange)
         EXPECT_EQ(mServer.Requests().back().body, content.substr(test.offset, test.length));
         EXPECT_EQ(BodyOf(network, id), "stored");
     }
-    std::remove(path.c_str());
 }
 
 TEST_F(NetworkManagerTest, FailedTransfersReportStatusZero)

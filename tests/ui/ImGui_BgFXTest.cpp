@@ -7,6 +7,7 @@
 
 #include "platform/FontLocator.h"
 #include "ui/UIRendererFixture.h"
+#include "../core/TempFolder.h"
 
 using KS::ImGui_BgFX;
 using KS::UITextureData;
@@ -56,7 +57,9 @@ TEST_F(ImGui_BgFXTest, TheSlotsStartWithTheirSizesAndTheIconSlotFillsWithTheIcon
 TEST_F(ImGui_BgFXTest, LoadingASlotKeepsTheSizeGivenAndIgnoresBadSlotsAndFiles)
 {
     std::string bold = FontFile("Roboto", "Bold");
-    std::string garbage = testing::TempDir() + "not_a_slot_font.ttf";
+    TempFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    std::string garbage = folder / "not_a_slot_font.ttf";
     std::ofstream(garbage) << "no font here";
     struct Case {
         const char* what;
@@ -78,13 +81,14 @@ TEST_F(ImGui_BgFXTest, LoadingASlotKeepsTheSizeGivenAndIgnoresBadSlotsAndFiles)
     // The atlas takes the size rounded to whole pixels.
     UIFrame([] {});
     EXPECT_EQ(mUI.GetFont(Font::Small)->FontSize, 14.0f);
-    std::remove(garbage.c_str());
 }
 
 TEST_F(ImGui_BgFXTest, AFifthFallbackFontIsRefusedAndBadOnesAreSkipped)
 {
     std::string regular = FontFile("Roboto", "Regular");
-    std::string garbage = testing::TempDir() + "not_a_font.ttf";
+    TempFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    std::string garbage = folder / "not_a_font.ttf";
     std::ofstream(garbage) << "this is no font file, only words";
 
     testing::internal::CaptureStderr();
@@ -108,7 +112,6 @@ TEST_F(ImGui_BgFXTest, AFifthFallbackFontIsRefusedAndBadOnesAreSkipped)
     for (int index = 0; index < 4; ++index) {
         EXPECT_FLOAT_EQ(mUI.GetFallbackFontScale(index), kept[index]);
     }
-    std::remove(garbage.c_str());
 }
 
 TEST_F(ImGui_BgFXTest, FallbackGlyphsJoinEveryTextSlotAtTheirRelativeSize)
