@@ -6,13 +6,11 @@
 
 #include "api/HostInterface.h"
 #include "input/InputCodes.h"
+#include "input/InputManager.h"
 
 namespace KS {
 
 namespace {
-
-// The scroll units the input manager takes for one step of a wheel.
-constexpr float kScrollUnitsPerNotch = 30.0f;
 
 int EngineButton(uint8_t button)
 {
@@ -119,7 +117,7 @@ bool SDLInputTranslator::Translate(const SDL_Event& event, int windowWidth, int 
     }
     case SDL_MOUSEWHEEL:
         out.kind = HostInputEvent::kScroll;
-        out.amount = float(event.wheel.y) * kScrollUnitsPerNotch;
+        out.amount = float(event.wheel.y) * InputManager::kScrollUnitsPerStep;
         return event.wheel.y != 0;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

@@ -13,8 +13,7 @@ namespace KS {
 
 namespace {
 
-constexpr float kScrollUnitsPerStep = 30.0f;  // one step doubles or halves the zoom
-constexpr float kTouchStickRange = 0.1f;      // of the stage width: a drag this long is full deflection
+constexpr float kTouchStickRange = 0.1f;  // of the stage width: a drag this long is full deflection
 
 // A component divided when both sides are non-zero, else left as it is.
 float DivideIfNonZero(float value, float divisor)

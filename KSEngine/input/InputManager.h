@@ -23,6 +23,8 @@ class CameraManager;
 class InputManager : public Object {
 public:
     static constexpr int32_t kControllerCount = 4;
+    // Scroll units of one step of a wheel: one step doubles or halves the zoom.
+    static constexpr float kScrollUnitsPerStep = 30.0f;
 
     // Listener of the raw events, called synchronously from inside them. Positions
     // are stage coordinates, deltas stage units. Must not subscribe or unsubscribe

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "SampleArguments.h"
+#include "app/RegisterTypes.h"
 #include "core/Archive.h"
 #include "core/AtomicFile.h"
 #include "core/ByteBuffer.h"
@@ -67,4 +69,16 @@ bool SampleScene::Save(const char* sceneFile) const
     }
     std::printf("Wrote %s\n", path.c_str());
     return true;
+}
+
+int SampleScene::RunWriter(int argc, char** argv, const char* program, const char* writes, const char* sceneFile,
+                           const std::function<bool(const SampleScene&)>& write)
+{
+    const SampleArguments arguments(argc, argv, program, writes);
+    if (!arguments.Proceed()) {
+        return arguments.ExitStatus();
+    }
+    KS::RegisterTypes();
+    const SampleScene scene(program, arguments.Folder());
+    return write(scene) && scene.Save(sceneFile) ? 0 : 1;
 }

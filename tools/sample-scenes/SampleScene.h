@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "SampleImageWriter.h"
@@ -48,6 +49,13 @@ public:
 
     // Writes the scene as sceneFile in the project folder; false after an error line.
     bool Save(const char* sceneFile) const;
+    const std::filesystem::path& ProjectFolder() const { return mProjectFolder; }
+
+    // A writer program's whole main: its command line (writes says what it
+    // writes, for --help), the registered types, then write on a scene of the
+    // folder given, saved as sceneFile. The exit status.
+    static int RunWriter(int argc, char** argv, const char* program, const char* writes, const char* sceneFile,
+                         const std::function<bool(const SampleScene&)>& write);
 
 private:
     const char* mProgram;

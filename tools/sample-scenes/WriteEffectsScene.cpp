@@ -19,7 +19,6 @@
 #include "core/ObjectTracker.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
-#include "SampleArguments.h"
 #include "SampleScene.h"
 
 namespace {
@@ -161,10 +160,6 @@ bool Write(const SampleScene& scene)
 
 int main(int argc, char** argv)
 {
-    const SampleArguments arguments(argc, argv, "write-effects-scene", "Effects.sne and its images (under Images/)");
-    if (!arguments.Proceed()) {
-        return arguments.ExitStatus();
-    }
-    const SampleScene scene("write-effects-scene", arguments.Folder());
-    return Write(scene) && scene.Save("Effects.sne") ? 0 : 1;
+    return SampleScene::RunWriter(argc, argv, "write-effects-scene", "Effects.sne and its images (under Images/)",
+                                  "Effects.sne", Write);
 }

@@ -4,11 +4,9 @@
 #include <cstdlib>
 
 #include "SampleActions.h"
-#include "SampleArguments.h"
 #include "SampleButton.h"
 #include "SampleScene.h"
 #include "actions/QuitAction.h"
-#include "app/RegisterTypes.h"
 
 namespace {
 
@@ -38,11 +36,6 @@ bool Write(const SampleScene& scene)
 
 int main(int argc, char** argv)
 {
-    const SampleArguments arguments(argc, argv, "write-end-scene", "End.sne and its sky (under Images/)");
-    if (!arguments.Proceed()) {
-        return arguments.ExitStatus();
-    }
-    KS::RegisterTypes();
-    const SampleScene scene("write-end-scene", arguments.Folder());
-    return Write(scene) && scene.Save("End.sne") ? 0 : 1;
+    return SampleScene::RunWriter(argc, argv, "write-end-scene", "End.sne and its sky (under Images/)", "End.sne",
+                                  Write);
 }

@@ -12,11 +12,9 @@
 #include "actions/BlockClicksAction.h"
 #include "actions/PlaySoundAction.h"
 #include "audio/SoundManager.h"
-#include "app/RegisterTypes.h"
 #include "components/ButtonComponent.h"
 #include "components/DraggableComponent.h"
 #include "components/SoundComponent.h"
-#include "SampleArguments.h"
 #include "SampleButton.h"
 #include "SampleScene.h"
 
@@ -117,12 +115,7 @@ bool Write(const SampleScene& scene)
 
 int main(int argc, char** argv)
 {
-    const SampleArguments arguments(argc, argv, "write-interaction-scene",
-                                    "Interaction.sne, its images (under Images/) and its sounds (under Sounds/)");
-    if (!arguments.Proceed()) {
-        return arguments.ExitStatus();
-    }
-    KS::RegisterTypes();
-    const SampleScene scene("write-interaction-scene", arguments.Folder());
-    return Write(scene) && scene.Save("Interaction.sne") ? 0 : 1;
+    return SampleScene::RunWriter(argc, argv, "write-interaction-scene",
+                                  "Interaction.sne, its images (under Images/) and its sounds (under Sounds/)",
+                                  "Interaction.sne", Write);
 }

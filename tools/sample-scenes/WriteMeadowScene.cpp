@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "SampleActions.h"
-#include "SampleArguments.h"
 #include "SampleScene.h"
 #include "StoryVariables.h"
 #include "actions/CheckObjectIntersectionAction.h"
@@ -17,7 +16,6 @@
 #include "actions/FadeScreenAction.h"
 #include "actions/SetEnabledAction.h"
 #include "actions/SetVariableAction.h"
-#include "app/RegisterTypes.h"
 #include "components/ClickableComponent.h"
 #include "components/DraggableComponent.h"
 #include "components/FollowPathComponent.h"
@@ -172,11 +170,6 @@ bool Write(const SampleScene& scene)
 
 int main(int argc, char** argv)
 {
-    const SampleArguments arguments(argc, argv, "write-meadow-scene", "Meadow.sne and its images (under Images/)");
-    if (!arguments.Proceed()) {
-        return arguments.ExitStatus();
-    }
-    KS::RegisterTypes();
-    const SampleScene scene("write-meadow-scene", arguments.Folder());
-    return Write(scene) && scene.Save("Meadow.sne") ? 0 : 1;
+    return SampleScene::RunWriter(argc, argv, "write-meadow-scene", "Meadow.sne and its images (under Images/)",
+                                  "Meadow.sne", Write);
 }

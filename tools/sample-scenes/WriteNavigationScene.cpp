@@ -7,12 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "SampleArguments.h"
 #include "SampleScene.h"
 #include "actions/ActionSequence.h"
 #include "actions/CreateNavigationPathAction.h"
 #include "actions/EventComponent.h"
-#include "app/RegisterTypes.h"
 #include "components/FollowPathComponent.h"
 #include "components/NavigationSpaceComponent.h"
 #include "components/PathComponent.h"
@@ -138,12 +136,6 @@ bool Write(const SampleScene& scene)
 
 int main(int argc, char** argv)
 {
-    const SampleArguments arguments(argc, argv, "write-navigation-scene",
-                                    "Navigation.sne and its images (under Images/)");
-    if (!arguments.Proceed()) {
-        return arguments.ExitStatus();
-    }
-    KS::RegisterTypes();
-    const SampleScene scene("write-navigation-scene", arguments.Folder());
-    return Write(scene) && scene.Save("Navigation.sne") ? 0 : 1;
+    return SampleScene::RunWriter(argc, argv, "write-navigation-scene", "Navigation.sne and its images (under Images/)",
+                                  "Navigation.sne", Write);
 }

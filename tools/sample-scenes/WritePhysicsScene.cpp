@@ -5,8 +5,6 @@
 // origin at the bottom left.
 #include <cstdlib>
 
-#include "app/RegisterTypes.h"
-#include "SampleArguments.h"
 #include "SampleCrates.h"
 #include "SampleScene.h"
 
@@ -35,11 +33,6 @@ bool Write(const SampleScene& scene)
 
 int main(int argc, char** argv)
 {
-    const SampleArguments arguments(argc, argv, "write-physics-scene", "Physics.sne and its images (under Images/)");
-    if (!arguments.Proceed()) {
-        return arguments.ExitStatus();
-    }
-    KS::RegisterTypes();
-    const SampleScene scene("write-physics-scene", arguments.Folder());
-    return Write(scene) && scene.Save("Physics.sne") ? 0 : 1;
+    return SampleScene::RunWriter(argc, argv, "write-physics-scene", "Physics.sne and its images (under Images/)",
+                                  "Physics.sne", Write);
 }

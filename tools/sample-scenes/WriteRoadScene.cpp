@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "SampleActions.h"
-#include "SampleArguments.h"
 #include "SampleButton.h"
 #include "SampleCrates.h"
 #include "SampleScene.h"
@@ -20,7 +19,6 @@
 #include "actions/EventComponent.h"
 #include "actions/SaveGameAction.h"
 #include "actions/ScreenShakeAction.h"
-#include "app/RegisterTypes.h"
 #include "components/AnimationComponent.h"
 #include "components/FollowPathComponent.h"
 #include "components/PathComponent.h"
@@ -167,11 +165,6 @@ bool Write(const SampleScene& scene)
 
 int main(int argc, char** argv)
 {
-    const SampleArguments arguments(argc, argv, "write-road-scene", "Road.sne and its images (under Images/)");
-    if (!arguments.Proceed()) {
-        return arguments.ExitStatus();
-    }
-    KS::RegisterTypes();
-    const SampleScene scene("write-road-scene", arguments.Folder());
-    return Write(scene) && scene.Save("Road.sne") ? 0 : 1;
+    return SampleScene::RunWriter(argc, argv, "write-road-scene", "Road.sne and its images (under Images/)", "Road.sne",
+                                  Write);
 }

@@ -11,14 +11,12 @@
 #include <string>
 
 #include "SampleActions.h"
-#include "SampleArguments.h"
 #include "SampleScene.h"
 #include "actions/ActionLibraryComponent.h"
 #include "actions/DialogAction.h"
 #include "actions/DialogFlowComponent.h"
 #include "actions/EventComponent.h"
 #include "actions/SetTextAction.h"
-#include "app/RegisterTypes.h"
 #include "audio/SoundManager.h"
 #include "components/ClickableComponent.h"
 #include "components/SoundComponent.h"
@@ -169,13 +167,8 @@ bool Write(const SampleScene& scene)
 
 int main(int argc, char** argv)
 {
-    const SampleArguments arguments(argc, argv, "write-talk-scene",
-                                    "Talk.sne, its images (under Images/), its sounds (under Sounds/) and its dialog "
-                                    "script Talk.txt");
-    if (!arguments.Proceed()) {
-        return arguments.ExitStatus();
-    }
-    KS::RegisterTypes();
-    const SampleScene scene("write-talk-scene", arguments.Folder());
-    return Write(scene) && scene.Save("Talk.sne") ? 0 : 1;
+    return SampleScene::RunWriter(
+        argc, argv, "write-talk-scene",
+        "Talk.sne, its images (under Images/), its sounds (under Sounds/) and its dialog script Talk.txt", "Talk.sne",
+        Write);
 }

@@ -23,7 +23,6 @@
 #include "actions/EventComponent.h"
 #include "actions/PaginateTextAction.h"
 #include "actions/SetTextAction.h"
-#include "app/RegisterTypes.h"
 #include "assets/FontAsset.h"
 #include "assets/SoundAsset.h"
 #include "components/ClickableComponent.h"
@@ -33,7 +32,6 @@
 #include "data/ValueReference.h"
 #include "data/VariableDatabase.h"
 #include "SampleActions.h"
-#include "SampleArguments.h"
 #include "SampleScene.h"
 
 namespace {
@@ -189,13 +187,8 @@ bool Write(const SampleScene& scene)
 
 int main(int argc, char** argv)
 {
-    const SampleArguments arguments(
+    return SampleScene::RunWriter(
         argc, argv, "write-text-scene",
-        "Text.sne, its images (under Images/), its key sound (under Sounds/) and its dialog script Conversation.txt");
-    if (!arguments.Proceed()) {
-        return arguments.ExitStatus();
-    }
-    KS::RegisterTypes();
-    const SampleScene scene("write-text-scene", arguments.Folder());
-    return Write(scene) && scene.Save("Text.sne") ? 0 : 1;
+        "Text.sne, its images (under Images/), its key sound (under Sounds/) and its dialog script Conversation.txt",
+        "Text.sne", Write);
 }

@@ -8,12 +8,10 @@
 #include <filesystem>
 
 #include "SampleActions.h"
-#include "SampleArguments.h"
 #include "SampleButton.h"
 #include "SampleScene.h"
 #include "StoryVariables.h"
 #include "actions/FadeScreenAction.h"
-#include "app/RegisterTypes.h"
 #include "core/GenericStorage.h"
 #include "core/ObjectTracker.h"
 #include "data/VariableDatabase.h"
@@ -73,13 +71,10 @@ bool Write(const SampleScene& scene)
 
 int main(int argc, char** argv)
 {
-    const SampleArguments arguments(argc, argv, "write-title-scene",
-                                    "Title.sne, its sky (under Images/) and the project file Sample.ksp");
-    if (!arguments.Proceed()) {
-        return arguments.ExitStatus();
-    }
-    KS::RegisterTypes();
-    // The scene first: writing its images makes the folder.
-    const SampleScene scene("write-title-scene", arguments.Folder());
-    return Write(scene) && scene.Save("Title.sne") && WriteProject(arguments.Folder()) ? 0 : 1;
+    return SampleScene::RunWriter(argc, argv, "write-title-scene",
+                                  "Title.sne, its sky (under Images/) and the project file Sample.ksp", "Title.sne",
+                                  [](const SampleScene& scene) {
+                                      // After the images: writing them makes the folder.
+                                      return Write(scene) && WriteProject(scene.ProjectFolder());
+                                  });
 }
