@@ -183,10 +183,13 @@ void Scene::RemoveObject(const Handle<GameObject>& object)
         object->SetParent(Handle<GameObject>(), 0);
     }
     object->RemoveChildren(self);
-    // The handle may be the set's own entry: the index goes first.
-    if (mObjects.count(object) != 0) {
+    // The handle may be the set's own entry: the index goes first, and the
+    // taken-out entry keeps the object (and the handle) until it has left.
+    ObjectSet::node_type entry;
+    auto found = mObjects.find(object);
+    if (found != mObjects.end()) {
         mIdentifierIndex.Remove(object);
-        mObjects.erase(object);
+        entry = mObjects.extract(found);
     }
     object->AssignToScene(self, Handle<Scene>());
 }

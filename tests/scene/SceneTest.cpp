@@ -284,6 +284,19 @@ TEST_F(SceneTest, ManyObjectsDestroyedInOneFrameLeaveTheProcessorsTogether)
     }
 }
 
+TEST_F(SceneTest, AnObjectRemovedThroughTheScenesOwnHandleLeavesWhole)
+{
+    Handle<RecordingProcessor> markers =
+        mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseSimulation, 100, "markers", nullptr, kMarkerType);
+    Handle<GameObject> object = mRoot.AddObject(*mScene, true);
+    const uint64_t id = object.GetUniqueID();
+    object.Clear();  // the scene's set holds the only handle
+    mScene->RemoveObject(*mScene->GetObjects().begin());
+    EXPECT_EQ(mScene->GetObjectCount(), 0);
+    EXPECT_EQ(markers->GetCount(), 0);
+    EXPECT_FALSE(KS::ObjectTracker::GetInstance()->IsValid(id));
+}
+
 TEST_F(SceneTest, TheLastRequestForAnObjectInAFrameWins)
 {
     Handle<GameObject> kept = mRoot.AddObject(*mScene);
