@@ -1,8 +1,9 @@
 // Spawning 10,000 (and 1,000 and 20,000, to show how it grows) snippet instances in one
 // frame through the spawn action and destroying them in the next (the frame in
 // which each is put into place), each frame's share counted apart,
-// beside the floor: the same objects copied with the object-tree copy in one
-// frame, added to the scene and removed in the next.
+// beside two floors: the same objects copied with the object-tree copy in one
+// frame, added to the scene and removed in the next, freed after the frames or
+// in the removing frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -117,9 +118,12 @@ void BM_SpawnAndDestroySnippets(benchmark::State& state)
 }
 BENCHMARK(BM_SpawnAndDestroySnippets)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// The floor: the snippet's object tree unarchived 10,000 times with new
-// identifiers, the copies added to the scene in one frame and removed in the next.
-void BM_SpawnAndDestroySnippetsFloor(benchmark::State& state)
+// The floors: the snippet's object tree unarchived with new identifiers, the
+// copies added to the scene in one frame and removed in the next. The first
+// keeps its roots alive and frees them after the frames, as a floor that times
+// the copy and the scene's bookkeeping alone; the second lets go of them in
+// the removing frame, so the copies are freed there as destroyed instances are.
+void SpawnAndDestroyCopies(benchmark::State& state, bool freeInFrame)
 {
     const int kInstances = int(state.range(0));
     SpawnScene game;
@@ -146,6 +150,9 @@ void BM_SpawnAndDestroySnippetsFloor(benchmark::State& state)
             for (const Handle<GameObject>& root : roots) {
                 game.scene->RemoveObject(root);
             }
+            if (freeInFrame) {
+                roots.clear();  // the scene's removal list now holds the last handles
+            }
         }, removing);
         roots.clear();
     }
@@ -154,6 +161,17 @@ void BM_SpawnAndDestroySnippetsFloor(benchmark::State& state)
     }
     ReportFrames(state, kInstances, copying, removing);
 }
+
+void BM_SpawnAndDestroySnippetsFloor(benchmark::State& state)
+{
+    SpawnAndDestroyCopies(state, false);
+}
 BENCHMARK(BM_SpawnAndDestroySnippetsFloor)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_SpawnAndDestroySnippetsFreeingFloor(benchmark::State& state)
+{
+    SpawnAndDestroyCopies(state, true);
+}
+BENCHMARK(BM_SpawnAndDestroySnippetsFreeingFloor)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

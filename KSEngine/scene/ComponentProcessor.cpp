@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "core/Log.h"
 
@@ -20,6 +22,43 @@ void ComponentProcessor::Remove(const Handle<GameComponent>& component, const Ha
     });
     if (found != mComponents.end()) {
         mComponents.erase(found);
+        ++mEntryRevision;
+    }
+}
+
+void ComponentProcessor::RemoveEntries(const std::vector<Entry>& removed)
+{
+    if (removed.empty()) {
+        return;
+    }
+    // Pairs by unique ids, as Equal compares; the count is how many entries of the pair go.
+    struct PairHash {
+        size_t operator()(const std::pair<uint64_t, uint64_t>& ids) const
+        {
+            return std::hash<uint64_t>()(ids.first * 0x9E3779B97F4A7C15ull ^ ids.second);
+        }
+    };
+    std::unordered_map<std::pair<uint64_t, uint64_t>, size_t, PairHash> counts;
+    counts.reserve(removed.size());
+    for (const Entry& entry : removed) {
+        ++counts[{entry.component.GetUniqueID(), entry.object.GetUniqueID()}];
+    }
+    std::vector<Entry> kept;
+    kept.reserve(mComponents.size());
+    // The dropped handles are let go only once the list is whole again: the
+    // last of them may free an object whose shutdown reaches this processor.
+    std::vector<Entry> dropped;
+    for (Entry& entry : mComponents) {
+        auto found = counts.find({entry.component.GetUniqueID(), entry.object.GetUniqueID()});
+        if (found != counts.end() && found->second > 0) {
+            --found->second;
+            dropped.push_back(std::move(entry));
+        } else {
+            kept.push_back(std::move(entry));
+        }
+    }
+    mComponents.swap(kept);
+    if (!dropped.empty()) {
         ++mEntryRevision;
     }
 }

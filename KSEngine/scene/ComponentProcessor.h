@@ -44,6 +44,9 @@ public:
     void Add(const Handle<GameComponent>& component, const Handle<GameObject>& object);
     // Erases the first entry whose handles both match (by unique id); the rest keep their order.
     void Remove(const Handle<GameComponent>& component, const Handle<GameObject>& object);
+    // Remove for each pair in one pass over the entries: each pair takes out
+    // the first entry it matches that no earlier pair took.
+    void RemoveEntries(const std::vector<Entry>& removed);
 
     int32_t GetCount() const { return int32_t(mComponents.size()); }
     // Changes with every entry added or removed, so a processor can keep what

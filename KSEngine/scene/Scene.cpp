@@ -22,6 +22,7 @@
 #include "scene/LayerFolderMove.h"
 #include "scene/LayerMoveBatch.h"
 #include "scene/ObjectFamily.h"
+#include "scene/ProcessorRemovalBatch.h"
 #include "scene/ProcessorTable.h"
 #include "scene/SceneFile.h"
 #include "scene/SceneGameObjectFinder.h"
@@ -182,10 +183,13 @@ void Scene::RemoveObject(const Handle<GameObject>& object)
         object->SetParent(Handle<GameObject>(), 0);
     }
     object->RemoveChildren(self);
-    // The handle may be the set's own entry: the index goes first.
-    if (mObjects.count(object) != 0) {
+    // The handle may be the set's own entry: the index goes first, and the
+    // taken-out entry keeps the object (and the handle) until it has left.
+    ObjectSet::node_type entry;
+    auto found = mObjects.find(object);
+    if (found != mObjects.end()) {
         mIdentifierIndex.Remove(object);
-        mObjects.erase(object);
+        entry = mObjects.extract(found);
     }
     object->AssignToScene(self, Handle<Scene>());
 }
@@ -209,7 +213,16 @@ void Scene::RegisterComponent(const Handle<GameComponent>& component, const Hand
 
 void Scene::UnregisterComponent(const Handle<GameComponent>& component, const Handle<GameObject>& object)
 {
-    TellProcessors(component, object, &ComponentProcessor::Remove);
+    if (mRemovalBatch == nullptr) {
+        TellProcessors(component, object, &ComponentProcessor::Remove);
+        return;
+    }
+    const ProcessorList* found = component.Valid() ? GetProcessorsForType(component->GetTypeIdentifier()) : nullptr;
+    if (found != nullptr) {
+        for (const Handle<ComponentProcessor>& processor : *found) {
+            mRemovalBatch->Add(processor, component, object);
+        }
+    }
 }
 
 void Scene::TellProcessors(const Handle<GameComponent>& component, const Handle<GameObject>& object,
@@ -417,9 +430,14 @@ bool Scene::ApplyPendingChanges()
     ObjectSet additions;
     removals.swap(mPendingRemovals);
     additions.swap(mPendingAdditions);
+    // Many objects may leave in one frame: each processor drops their entries in one pass.
+    ProcessorRemovalBatch batch;
+    mRemovalBatch = &batch;
     for (const Handle<GameObject>& object : removals) {
         RemoveObject(object);
     }
+    mRemovalBatch = nullptr;
+    batch.Apply();
     for (const Handle<GameObject>& object : additions) {
         // An addition whose object was then removed in the same frame is void:
         // a later addition would have taken it off the removals.

@@ -28,6 +28,7 @@ class Archive;
 class ImageAsset;
 class ListDatabase;
 class Snapshot;
+class ProcessorRemovalBatch;
 class SnippetProcessor;
 class VariableDatabase;
 
@@ -365,6 +366,8 @@ private:
     // so spawning many objects in one frame does not rescan them each time.
     int32_t mPendingMaxLayer = 0;
     ObjectSet mPendingRemovals;
+    // While the frame's removals are carried out: the processors' entries they take out, dropped together.
+    ProcessorRemovalBatch* mRemovalBatch = nullptr;
     bool mInFrame = false;
     std::map<int32_t, ProcessorList> mProcessorsByType;
     std::array<ProcessorList, kPhaseCount> mPhaseProcessors;  // phase n at index n - 1

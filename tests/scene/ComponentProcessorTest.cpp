@@ -115,6 +115,73 @@ TEST_F(ComponentProcessorTest, EntriesKeepTheOrderOfAddAndRemoveTakesTheFirstMat
     EXPECT_TRUE(mProcessor->GetObjectAt(1).Equal(mObject));
 }
 
+// Entries and removals named by index into {first, second, third}; a pair
+// on the stranger object matches nothing.
+struct BatchCase {
+    const char* what;
+    std::vector<int> entries;
+    std::vector<int> removed;
+    bool onStranger;
+    std::vector<int> remaining;
+};
+
+TEST_F(ComponentProcessorTest, RemovingManyEntriesAtOnceActsAsRemovingThemOneByOne)
+{
+    const std::vector<BatchCase> cases = {
+        {"the middle one", {0, 1, 2}, {1}, false, {0, 2}},
+        {"the first and last", {0, 1, 2}, {2, 0}, false, {1}},
+        {"registered twice, removed once: the first goes", {0, 1, 0, 2}, {0}, false, {1, 0, 2}},
+        {"registered twice, removed twice", {0, 1, 0}, {0, 0}, false, {1}},
+        {"removed more often than registered", {0, 1}, {0, 0, 0}, false, {1}},
+        {"a pair not registered", {0, 1}, {2}, false, {0, 1}},
+        {"both handles must match", {0, 1}, {0, 1}, true, {0, 1}},
+        {"everything", {2, 1, 0}, {0, 1, 2}, false, {}},
+    };
+    const Handle<GameComponent> components[] = {mFirst, mSecond, mThird};
+    const Handle<GameObject> stranger = Make<GameObject>();
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Handle<WalkingProcessor> processor = Make<WalkingProcessor>();
+        for (int index : c.entries) {
+            processor->Add(components[index], mObject);
+        }
+        std::vector<ComponentProcessor::Entry> removed;
+        for (int index : c.removed) {
+            removed.push_back({components[index], c.onStranger ? stranger : mObject});
+        }
+        const uint64_t revision = processor->GetEntryRevision();
+        processor->RemoveEntries(removed);
+
+        std::vector<uint64_t> expected;
+        for (int index : c.remaining) {
+            expected.push_back(components[index].GetUniqueID());
+        }
+        processor->Process();
+        EXPECT_EQ(processor->mSeen, expected);
+        EXPECT_EQ(processor->GetEntryRevision() != revision, c.remaining.size() != c.entries.size());
+        for (int32_t i = 0; i < processor->GetCount(); ++i) {
+            EXPECT_TRUE(processor->GetObjectAt(i).Equal(mObject));
+        }
+    }
+}
+
+TEST_F(ComponentProcessorTest, EntriesRemovedAtOnceLetGoOfWhatTheyHeld)
+{
+    const uint64_t component = mFirst.GetUniqueID();
+    const uint64_t object = mObject.GetUniqueID();
+    mProcessor->Add(mFirst, mObject);
+    mProcessor->Add(mSecond, mObject);
+    std::vector<ComponentProcessor::Entry> removed = {{mFirst, mObject}};
+    mFirst.Clear();
+    mObject.Clear();
+    mProcessor->RemoveEntries(removed);
+    EXPECT_TRUE(Alive(component));  // the caller's list still holds it
+    removed.clear();
+    EXPECT_FALSE(Alive(component));
+    EXPECT_TRUE(Alive(object));  // the second entry's
+    EXPECT_EQ(mProcessor->GetCount(), 1);
+}
+
 TEST_F(ComponentProcessorTest, IndicesOutsideTheListGiveNullHandles)
 {
     mProcessor->Add(mFirst, mObject);

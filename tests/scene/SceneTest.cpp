@@ -235,6 +235,68 @@ TEST_F(SceneTest, ObjectsAddedAndRemovedDuringAFrameChangeTheSceneAtItsEnd)
     EXPECT_EQ(child->GetSceneIdentifier(), KS::kNullObjectID);
 }
 
+TEST_F(SceneTest, ManyObjectsDestroyedInOneFrameLeaveTheProcessorsTogether)
+{
+    Handle<RecordingProcessor> markers =
+        mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseSimulation, 100, "markers", nullptr, kMarkerType);
+    // Pairs of a marked parent and a marked child; every third pair is destroyed, one parent twice.
+    constexpr int kPairs = 12;
+    std::vector<Handle<GameObject>> parents;
+    std::vector<uint64_t> survivorEntries;  // component ids, in the order of registration
+    std::vector<uint64_t> destroyed;        // object ids
+    std::vector<uint64_t> destroyedComponents;
+    for (int i = 0; i < kPairs; ++i) {
+        Handle<GameObject> parent = mRoot.AddObject(*mScene, true);
+        Handle<GameObject> child = mRoot.AddObject(*mScene, true);
+        ASSERT_TRUE(mScene->ChangeParent(child, parent, 0));
+        parents.push_back(parent);
+        const bool goes = i % 3 == 0;
+        for (const Handle<GameObject>& object : {parent, child}) {
+            if (goes) {
+                destroyed.push_back(object.GetUniqueID());
+                destroyedComponents.push_back(object->GetComponentList().front().GetUniqueID());
+            } else {
+                survivorEntries.push_back(object->GetComponentList().front().GetUniqueID());
+            }
+        }
+    }
+    ASSERT_EQ(markers->GetCount(), 2 * kPairs);
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseLogic, 100, "action", nullptr)->mStep = [&] {
+        for (int i = 0; i < kPairs; i += 3) {
+            mScene->RemoveObject(parents[size_t(i)]);
+        }
+        mScene->RemoveObject(parents[0]);
+        parents.clear();
+    };
+    mScene->RunFrame();
+
+    std::vector<uint64_t> entries;
+    for (const ComponentProcessor::Entry& entry : markers->GetEntries()) {
+        entries.push_back(entry.component.GetUniqueID());
+    }
+    EXPECT_EQ(entries, survivorEntries);
+    EXPECT_EQ(mScene->GetObjectCount(), int32_t(survivorEntries.size()));
+    // Nothing holds the destroyed objects any more, by the end of their frame.
+    for (const std::vector<uint64_t>* ids : {&destroyed, &destroyedComponents}) {
+        for (uint64_t id : *ids) {
+            EXPECT_FALSE(KS::ObjectTracker::GetInstance()->IsValid(id)) << id;
+        }
+    }
+}
+
+TEST_F(SceneTest, AnObjectRemovedThroughTheScenesOwnHandleLeavesWhole)
+{
+    Handle<RecordingProcessor> markers =
+        mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseSimulation, 100, "markers", nullptr, kMarkerType);
+    Handle<GameObject> object = mRoot.AddObject(*mScene, true);
+    const uint64_t id = object.GetUniqueID();
+    object.Clear();  // the scene's set holds the only handle
+    mScene->RemoveObject(*mScene->GetObjects().begin());
+    EXPECT_EQ(mScene->GetObjectCount(), 0);
+    EXPECT_EQ(markers->GetCount(), 0);
+    EXPECT_FALSE(KS::ObjectTracker::GetInstance()->IsValid(id));
+}
+
 TEST_F(SceneTest, TheLastRequestForAnObjectInAFrameWins)
 {
     Handle<GameObject> kept = mRoot.AddObject(*mScene);
