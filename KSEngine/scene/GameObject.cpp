@@ -512,12 +512,15 @@ void GameObject::SetScale(const Vector2& scale)
 
 void GameObject::SetWorldTransform(const WorldTransform& world)
 {
-    const WorldTransform parent =
-        mParent.Valid() ? mParent->GetWorldTransform() : WorldTransform{Vector2::ZERO, 0.0f, Vector2::ONE};
-    const WorldTransform now = UnderParent(parent);
+    // Most networked objects are roots: their world values are their own.
+    const bool root = mParent.Get() == nullptr || !mParent.Valid();
+    const WorldTransform parent = root ? WorldTransform{Vector2::ZERO, 0.0f, Vector2::ONE} : mParent->GetWorldTransform();
+    const WorldTransform now =
+        root ? WorldTransform{GetLocalPosition(), GetLocalRotation(), GetLocalScale()} : UnderParent(parent);
     int32_t frame = kFrameUnknown;
     if (world.position.x != now.position.x || world.position.y != now.position.y) {
-        const Vector2 local = (world.position - parent.position).Rotated(-parent.rotation).DividedWhereNonZero(parent.scale);
+        const Vector2 local = root ? world.position
+                                   : (world.position - parent.position).Rotated(-parent.rotation).DividedWhereNonZero(parent.scale);
         SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, local, mPositionChangeFrame, frame);
     }
     if (world.rotation != now.rotation) {
