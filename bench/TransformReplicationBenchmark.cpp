@@ -9,6 +9,7 @@
 #include "app/FrameDriver.h"
 #include "app/RegisterTypes.h"
 #include "components/NetworkComponent.h"
+#include "core/ByteOrder.h"
 #include "core/ObjectTracker.h"
 #include "network/LoopbackBus.h"
 #include "network/LoopbackTransport.h"
@@ -116,12 +117,22 @@ void BM_ReplicateMovingObjects(benchmark::State& state)
 }
 BENCHMARK(BM_ReplicateMovingObjects)->Unit(benchmark::kMicrosecond);
 
-// Floor: the same objects moved, their transforms packed into one buffer and copied once per client.
-void BM_ReplicateMovingObjectsFloor(benchmark::State& state)
+// A transform as a client of the second floor keeps it: a plain struct.
+struct PlainTransform {
+    uint64_t identifier = 0;
+    float values[5] = {};
+};
+constexpr size_t kPackedSize = 28;  // an identifier and five floats
+
+// Floors: the same objects moved, their transforms packed into one buffer and
+// copied once per client; with unpack, each client also reads every record
+// back into a plain struct of its own, which applies it without an object.
+void RunFloor(benchmark::State& state, bool unpack)
 {
     ReplicationBench bench;
     KS::NetworkBuffer packed;
     std::vector<std::vector<uint8_t>> clients(kClients);
+    std::vector<std::vector<PlainTransform>> applied(kClients, std::vector<PlainTransform>(kObjects));
     int step = 0;
     for (auto _ : state) {
         ++step;
@@ -137,14 +148,40 @@ void BM_ReplicateMovingObjectsFloor(benchmark::State& state)
             packed.WriteF32(world.scale.x);
             packed.WriteF32(world.scale.y);
         }
-        for (std::vector<uint8_t>& client : clients) {
+        for (size_t c = 0; c < clients.size(); ++c) {
+            std::vector<uint8_t>& client = clients[c];
             client.resize(packed.Size());
             std::memcpy(client.data(), packed.Data(), packed.Size());
             benchmark::DoNotOptimize(client.data());
+            if (!unpack) {
+                continue;
+            }
+            const uint8_t* record = client.data();
+            for (PlainTransform& transform : applied[c]) {
+                transform.identifier = KS::LoadLittleEndian64(record);
+                for (size_t v = 0; v < 5; ++v) {
+                    const uint32_t bits = KS::LoadLittleEndian32(record + 8 + 4 * v);
+                    std::memcpy(&transform.values[v], &bits, sizeof(bits));
+                }
+                record += kPackedSize;
+            }
+            benchmark::DoNotOptimize(applied[c].data());
         }
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
+
+void BM_ReplicateMovingObjectsFloor(benchmark::State& state)
+{
+    RunFloor(state, false);
+}
 BENCHMARK(BM_ReplicateMovingObjectsFloor)->Unit(benchmark::kMicrosecond);
+
+// The second floor: as the first, with every client also unpacking and keeping each transform.
+void BM_ReplicateMovingObjectsUnpackFloor(benchmark::State& state)
+{
+    RunFloor(state, true);
+}
+BENCHMARK(BM_ReplicateMovingObjectsUnpackFloor)->Unit(benchmark::kMicrosecond);
 
 } // namespace

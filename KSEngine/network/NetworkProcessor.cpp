@@ -57,6 +57,7 @@ void NetworkProcessor::Shutdown()
     mOutbound.Reset();
     mSnapshotReply.Reset();
     mRelay.Reset();
+    mReceived.Clear();
     mLastSent.clear();
     mOwnedRoots.clear();
     mNetworked.clear();
@@ -85,6 +86,7 @@ void NetworkProcessor::Process()
     }
     if (mInSession) {
         mLastSent.clear();
+        mReceived.Clear();
     }
     mInSession = false;
 }
@@ -228,9 +230,15 @@ void NetworkProcessor::HandleSystemMessage(uint32_t from, const uint8_t* data, s
     const bool host = session->GetRole() == SessionManager::Role::kHost;
     const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
     mRelay.Reset();
+    if (scene.Valid()) {
+        mReceived.BeginBatch(*scene, from);
+    } else {
+        mReceived.Clear();
+    }
     NetworkBuffer reader;
     reader.AdoptReadOnly(data, length);
     uint32_t skipped = 0;
+    size_t place = 0;
     const char* firstReason = nullptr;
     while (reader.BytesRemaining() != 0) {
         const uint64_t start = reader.ReadCursor();
@@ -243,7 +251,7 @@ void NetworkProcessor::HandleSystemMessage(uint32_t from, const uint8_t* data, s
             continue;
         }
         const char* reason = nullptr;
-        const Outcome outcome = op == kTransformOp ? ApplyTransformOp(reader, from, scene.Get(), reason) : Outcome::kMalformed;
+        const Outcome outcome = op == kTransformOp ? ApplyTransformOp(reader, from, scene.Get(), place++, reason) : Outcome::kMalformed;
         if (outcome == Outcome::kMalformed) {
             KS_LOG("Network transforms: a payload from peer %u ended at a record that could not be read", from);
             break;
@@ -266,24 +274,25 @@ void NetworkProcessor::HandleSystemMessage(uint32_t from, const uint8_t* data, s
 
 bool NetworkProcessor::IsOwnedBy(const GameObject& object, int32_t slot)
 {
-    std::vector<Handle<NetworkComponent>> components;
     for (const GameObject* at = &object; at != nullptr; at = at->GetParent().Valid() ? at->GetParent().Get() : nullptr) {
-        at->GetComponents(components);
-        if (components.empty()) {
-            continue;
-        }
-        for (const Handle<NetworkComponent>& component : components) {
-            if (component->GetOwnerSlot() == slot) {
-                return true;
+        bool networked = false;
+        for (const Handle<GameComponent>& component : at->GetComponentList()) {
+            if (component.Valid() && component->GetTypeIdentifier() == NetworkComponent::kTypeIdentifier) {
+                if (static_cast<const NetworkComponent*>(component.Get())->GetOwnerSlot() == slot) {
+                    return true;
+                }
+                networked = true;
             }
         }
-        return false;
+        if (networked) {
+            return false;
+        }
     }
     return false;  // no networked object at or above it: nobody's
 }
 
 NetworkProcessor::Outcome NetworkProcessor::ApplyTransformOp(NetworkBuffer& reader, uint32_t from, Scene* scene,
-                                                             const char*& reason)
+                                                             size_t place, const char*& reason)
 {
     // The record after its op byte, checked whole and then taken apart in place.
     const uint8_t* record = reader.PeekBytes(kRecordSize - 1);
@@ -299,7 +308,7 @@ NetworkProcessor::Outcome NetworkProcessor::ApplyTransformOp(NetworkBuffer& read
     const int32_t layer = int32_t(LoadLittleEndian32(record + 28));
     const uint64_t parentIdentifier = LoadLittleEndian64(record + 32);
     // No reference taken: nothing below runs anything that could take the object away.
-    GameObject* object = scene != nullptr ? scene->FindObjectPointerByIdentifier(identifier) : nullptr;
+    GameObject* object = scene != nullptr ? mReceived.Find(place, identifier) : nullptr;
     if (object == nullptr) {
         reason = "no object of the scene has that identifier";
         return Outcome::kSkipped;
@@ -314,17 +323,7 @@ NetworkProcessor::Outcome NetworkProcessor::ApplyTransformOp(NetworkBuffer& read
             return Outcome::kSkipped;
         }
     }
-    // Only what differs is set: most records of a batch move an object and leave its turn and size.
-    const GameObject::WorldTransform world = object->GetWorldTransform();
-    if (world.position.x != values[0] || world.position.y != values[1]) {
-        object->SetPosition(Vector2(values[0], values[1]));
-    }
-    if (world.rotation != values[2]) {
-        object->SetRotation(values[2]);
-    }
-    if (world.scale.x != values[3] || world.scale.y != values[4]) {
-        object->SetScale(Vector2(values[3], values[4]));
-    }
+    object->SetWorldTransform({Vector2(values[0], values[1]), values[2], Vector2(values[3], values[4])});
     object->SetLayer(layer);
     if (parentIdentifier != ParentIdentifier(*object)) {
         const Handle<GameObject> held(object);

@@ -7,6 +7,7 @@
 
 #include "core/Handle.h"
 #include "network/NetworkBuffer.h"
+#include "network/NetworkObjectTable.h"
 #include "network/SystemChannelLink.h"
 #include "scene/FixedPhaseProcessor.h"
 #include "scene/GameObject.h"
@@ -65,7 +66,8 @@ private:
     static void WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object,
                                      const GameObject::WorldTransform& world);
     void SendSnapshotTo(uint32_t peer);
-    Outcome ApplyTransformOp(NetworkBuffer& reader, uint32_t from, Scene* scene, const char*& reason);
+    // place: the record's index among the batch's transform records.
+    Outcome ApplyTransformOp(NetworkBuffer& reader, uint32_t from, Scene* scene, size_t place, const char*& reason);
     // The entries of every networked object, the identifier set the walks
     // stop at and, for a slot of 0 or more, the entries of the networked
     // objects that slot owns; kept while no entry, owner slot or identifier changed.
@@ -77,6 +79,7 @@ private:
     NetworkBuffer mOutbound;
     NetworkBuffer mSnapshotReply;
     NetworkBuffer mRelay;
+    NetworkObjectTable mReceived;  // the objects peers' records name
     // In the order of the last walk, which is the same every frame while the
     // tree keeps its shape; an object met at another place counts as changed.
     std::vector<Sent> mLastSent;

@@ -373,13 +373,17 @@ GameObject::WorldTransform GameObject::GetWorldTransform() const
     const GameObject* root = chain[depth - 1];
     WorldTransform world{root->GetLocalPosition(), root->GetLocalRotation(), root->GetLocalScale()};
     for (size_t i = depth - 1; i-- > 0;) {
-        const GameObject* object = chain[i];
-        // The full parent rotation, whatever this object's inherit flag says.
-        world.position = world.position + object->GetLocalPosition().Scaled(world.scale).Rotated(world.rotation);
-        world.rotation = object->GetLocalRotation() + (object->mInheritRotation == 1 ? world.rotation : 0.0f);
-        world.scale = object->GetLocalScale().Scaled(world.scale);
+        world = chain[i]->UnderParent(world);
     }
     return world;
+}
+
+GameObject::WorldTransform GameObject::UnderParent(const WorldTransform& parent) const
+{
+    // The full parent rotation, whatever this object's inherit flag says.
+    return {parent.position + GetLocalPosition().Scaled(parent.scale).Rotated(parent.rotation),
+            GetLocalRotation() + (mInheritRotation == 1 ? parent.rotation : 0.0f),
+            GetLocalScale().Scaled(parent.scale)};
 }
 
 float GameObject::GetRotation() const
@@ -451,12 +455,14 @@ bool GameObject::PointInBounds(const Vector2& point) const
     return LocalToWorldSpace(mBounds).PointInRegion(point);
 }
 
-void GameObject::SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame)
+void GameObject::SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame,
+                              int32_t& frame)
 {
     const int32_t pool = GetPool();
     const Vector2 old{float(mTransform[xIndex].Get(pool)), float(mTransform[yIndex].Get(pool))};
     if ((value - old).LengthSquared() > kChangeTolerance) {
-        changeFrame = CurrentFrame();
+        frame = frame == kFrameUnknown ? CurrentFrame() : frame;
+        changeFrame = frame;
     }
     mTransform[xIndex].Set(value.x, pool);
     mTransform[yIndex].Set(value.y, pool);
@@ -464,18 +470,27 @@ void GameObject::SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, cons
 
 void GameObject::SetLocalPosition(const Vector2& position)
 {
-    SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, position, mPositionChangeFrame);
+    int32_t frame = kFrameUnknown;
+    SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, position, mPositionChangeFrame, frame);
 }
 
 void GameObject::SetLocalScale(const Vector2& scale)
 {
-    SetLocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY, scale, mScaleChangeFrame);
+    int32_t frame = kFrameUnknown;
+    SetLocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY, scale, mScaleChangeFrame, frame);
 }
 
 void GameObject::SetLocalRotation(float degrees)
 {
+    int32_t frame = kFrameUnknown;
+    SetLocalRotation(degrees, frame);
+}
+
+void GameObject::SetLocalRotation(float degrees, int32_t& frame)
+{
     if (std::fabs(degrees - GetLocalRotation()) > kChangeTolerance) {
-        mRotationChangeFrame = CurrentFrame();
+        frame = frame == kFrameUnknown ? CurrentFrame() : frame;
+        mRotationChangeFrame = frame;
     }
     mTransform[ObjectInfo::kRotation].Set(degrees, GetPool());
 }
@@ -493,6 +508,28 @@ void GameObject::SetRotation(float degrees)
 void GameObject::SetScale(const Vector2& scale)
 {
     SetLocalScale(scale.DividedWhereNonZero(ParentScale()));
+}
+
+void GameObject::SetWorldTransform(const WorldTransform& world)
+{
+    // Most networked objects are roots: their world values are their own.
+    const bool root = mParent.Get() == nullptr || !mParent.Valid();
+    const WorldTransform parent = root ? WorldTransform{Vector2::ZERO, 0.0f, Vector2::ONE} : mParent->GetWorldTransform();
+    const WorldTransform now =
+        root ? WorldTransform{GetLocalPosition(), GetLocalRotation(), GetLocalScale()} : UnderParent(parent);
+    int32_t frame = kFrameUnknown;
+    if (world.position.x != now.position.x || world.position.y != now.position.y) {
+        const Vector2 local = root ? world.position
+                                   : (world.position - parent.position).Rotated(-parent.rotation).DividedWhereNonZero(parent.scale);
+        SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, local, mPositionChangeFrame, frame);
+    }
+    if (world.rotation != now.rotation) {
+        SetLocalRotation(world.rotation - (mInheritRotation == 1 ? parent.rotation : 0.0f), frame);
+    }
+    if (world.scale.x != now.scale.x || world.scale.y != now.scale.y) {
+        SetLocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY, world.scale.DividedWhereNonZero(parent.scale),
+                     mScaleChangeFrame, frame);
+    }
 }
 
 void GameObject::SetBounds(const Region& bounds)

@@ -248,6 +248,10 @@ public:
     void SetPosition(const Vector2& position);
     void SetRotation(float degrees);
     void SetScale(const Vector2& scale);
+    // The three world values at once, as SetPosition, SetRotation and SetScale
+    // set them, with one walk of the parent chain and one frame lookup; a
+    // value equal to the current world one is not written.
+    void SetWorldTransform(const WorldTransform& world);
     // Stamps the change frame unconditionally, the revision only on a real change.
     void SetBounds(const Region& bounds);
 
@@ -305,7 +309,13 @@ private:
     float InheritedRotation() const;
     // The pivot offset in the world: scaled by the world scale, turned by the world rotation.
     Vector2 WorldPivotOffset(const WorldTransform& world) const;
-    void SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame);
+    // The world values of this object under a parent with the given ones.
+    WorldTransform UnderParent(const WorldTransform& parent) const;
+    // frame is CurrentFrame(), looked up on the first change when kFrameUnknown.
+    static constexpr int32_t kFrameUnknown = INT32_MIN;
+    void SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame,
+                      int32_t& frame);
+    void SetLocalRotation(float degrees, int32_t& frame);
 
     // The first cache line holds what every processor reads of every object
     // (enabled flags, parent, clock, change stamps; the bytes go into the

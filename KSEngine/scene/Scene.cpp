@@ -160,6 +160,7 @@ void Scene::AddObject(const Handle<GameObject>& object)
         mPendingMaxLayer = std::max(mPendingMaxLayer, object->GetLayer());
         return;
     }
+    ++mMembershipRevision;
     if (mObjects.insert(object).second) {
         mIdentifierIndex.Add(object);
     }
@@ -178,6 +179,7 @@ void Scene::RemoveObject(const Handle<GameObject>& object)
         mPendingRemovals.insert(object);
         return;
     }
+    ++mMembershipRevision;
     Handle<Scene> self(this);
     if (object->GetParent().Valid()) {
         object->SetParent(Handle<GameObject>(), 0);

@@ -118,6 +118,9 @@ public:
     // In set order; null outside 0 to count - 1.
     Handle<GameObject> GetObject(int32_t index) const;
     int32_t GetObjectCount() const { return int32_t(mObjects.size()); }
+    // Grows whenever an object is added to or removed from the set outside a
+    // frame, so what was found among the objects can tell it may be stale.
+    uint64_t GetMembershipRevision() const { return mMembershipRevision; }
     const ObjectSet& GetObjects() const { return mObjects; }
     // Appends the objects without a parent, in set order.
     void GetRootObjects(std::vector<Handle<GameObject>>& out) const;
@@ -361,6 +364,7 @@ private:
 
     ObjectSet mObjects;
     mutable GameObjectIdentifierIndex mIdentifierIndex;  // of mObjects; a lookup may bring it up to date
+    uint64_t mMembershipRevision = 0;
     ObjectSet mPendingAdditions;
     // The highest layer the pending additions had when they were asked for,
     // so spawning many objects in one frame does not rescan them each time.

@@ -165,6 +165,33 @@ TEST(NetworkTransformTest, AClientThatJoinsLateGetsEveryNetworkedObjectFromTheHo
     EXPECT_EQ(client.Get(kRival)->GetLayer(), 5);
 }
 
+// A client finds the objects of the host's records once and keeps them; its
+// scene changing under it must still be followed: the object replaced by
+// another of the same identifier (the old one freed), then the identifier
+// handed to another object.
+TEST(NetworkTransformTest, AClientFollowsObjectsReplacedOrRenamedMidSession)
+{
+    Session session(1);
+    Handle<GameObject> crate = session.Get(0, kCrate);
+    crate->SetPosition({1.0f, 1.0f});
+    session.peers.RunFrames(2);
+    ASSERT_EQ(session.Get(1, kCrate)->GetPosition().x, 1.0f);
+
+    session.rooms[1]->scene.RemoveObject(session.Get(1, kCrate));
+    Handle<GameObject> replacement = Room::Add(session.peers.At(1), "Crate", kCrate, 0);
+    crate->SetPosition({2.0f, 1.0f});
+    session.peers.RunFrames(2);
+    EXPECT_EQ(replacement->GetPosition().x, 2.0f);
+
+    replacement->SetIdentifier(0x999);
+    Handle<GameObject> shelf = session.Get(1, kShelf);
+    shelf->SetIdentifier(kCrate);
+    crate->SetPosition({3.0f, 1.0f});
+    session.peers.RunFrames(2);
+    EXPECT_EQ(shelf->GetPosition().x, 3.0f);
+    EXPECT_EQ(replacement->GetPosition().x, 2.0f);
+}
+
 std::vector<uint8_t> Record(uint64_t identifier, Vector2 position, uint64_t parent = 0)
 {
     KS::NetworkBuffer buffer;

@@ -351,6 +351,18 @@ const StampCase kStampCases[] = {
     {"layer changed", [](GameObject& o) { o.SetLayer(2); }, &GameObject::GetLayerChangeFrame, true},
     {"bounds set to the same", [](GameObject& o) { o.SetBounds(o.GetBounds()); }, &GameObject::GetBoundsChangeFrame,
      true},
+    {"same world transform", [](GameObject& o) { o.SetWorldTransform({{0.0f, 0.0f}, 0.0f, {1.0f, 1.0f}}); },
+     &GameObject::GetPositionChangeFrame, false},
+    {"world transform moved", [](GameObject& o) { o.SetWorldTransform({{0.0f, -2.0f}, 0.0f, {1.0f, 1.0f}}); },
+     &GameObject::GetPositionChangeFrame, true},
+    {"world transform moved, turn kept", [](GameObject& o) { o.SetWorldTransform({{0.0f, -2.0f}, 0.0f, {1.0f, 1.0f}}); },
+     &GameObject::GetRotationChangeFrame, false},
+    {"world transform moved, scale kept", [](GameObject& o) { o.SetWorldTransform({{0.0f, -2.0f}, 0.0f, {1.0f, 1.0f}}); },
+     &GameObject::GetScaleChangeFrame, false},
+    {"world transform turned", [](GameObject& o) { o.SetWorldTransform({{0.0f, 0.0f}, 90.0f, {1.0f, 1.0f}}); },
+     &GameObject::GetRotationChangeFrame, true},
+    {"world transform grown", [](GameObject& o) { o.SetWorldTransform({{0.0f, 0.0f}, 0.0f, {1.0f, 1.5f}}); },
+     &GameObject::GetScaleChangeFrame, true},
 };
 
 TEST_F(GameObjectTest, SettersStampTheFrameOnlyOnARealChange)

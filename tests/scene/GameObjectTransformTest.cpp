@@ -133,6 +133,63 @@ TEST_F(GameObjectTransformTest, WorldSettersConvertThroughTheParent)
     EXPECT_EQ(child->GetScale(), (Vector2{3, 2}));
 }
 
+// The three world values set at once land where the three world setters put
+// them, under every parent of the child cases (turned, scaled, collapsed).
+TEST_F(GameObjectTransformTest, WorldTransformAtOnceMatchesTheThreeWorldSetters)
+{
+    const GameObject::WorldTransform target{{40, -30}, 75, {6, 1.5f}};
+    std::vector<Placement> parents;
+    for (const ChildCase& test : kChildCases) {
+        parents.push_back(test.parent);
+    }
+    parents.push_back({{10, 10}, 30, {0, 2}});
+    for (bool inherit : {true, false}) {
+        for (const Placement& placement : parents) {
+            Handle<GameObject> parent = mRoot.MakeObject();
+            Place(*parent, placement);
+            Handle<GameObject> atOnce = mRoot.MakeObject();
+            Handle<GameObject> oneByOne = mRoot.MakeObject();
+            for (GameObject* child : {atOnce.Get(), oneByOne.Get()}) {
+                child->SetParent(parent, -1);
+                child->SetInheritRotation(inherit);
+                Place(*child, {{1, 2}, 10, {1, 1}});
+            }
+            atOnce->SetWorldTransform(target);
+            oneByOne->SetPosition(target.position);
+            oneByOne->SetRotation(target.rotation);
+            oneByOne->SetScale(target.scale);
+            SCOPED_TRACE(inherit);
+            ExpectNear(atOnce->GetLocalPosition(), oneByOne->GetLocalPosition(), 1e-4f, "local position");
+            EXPECT_NEAR(atOnce->GetLocalRotation(), oneByOne->GetLocalRotation(), 1e-4f);
+            ExpectNear(atOnce->GetLocalScale(), oneByOne->GetLocalScale(), 1e-5f, "local scale");
+        }
+    }
+    // A root takes the values as they are.
+    Handle<GameObject> root = mRoot.MakeObject();
+    root->SetWorldTransform(target);
+    EXPECT_EQ(root->GetLocalPosition(), target.position);
+    EXPECT_EQ(root->GetLocalRotation(), target.rotation);
+    EXPECT_EQ(root->GetLocalScale(), target.scale);
+}
+
+// A value equal to the current world one is not written back through the
+// parent, where a round trip would leave a residue in the local value.
+TEST_F(GameObjectTransformTest, WorldTransformAtOnceLeavesAnUnchangedValueAlone)
+{
+    Handle<GameObject> parent = mRoot.MakeObject();
+    Place(*parent, {{100, 100}, 33, {3, 0.7f}});
+    Handle<GameObject> child = mRoot.MakeObject();
+    child->SetParent(parent, -1);
+    Place(*child, {{1.1f, 2.3f}, 10, {1.3f, 1.7f}});
+    const GameObject::WorldTransform world = child->GetWorldTransform();
+    GameObject::WorldTransform moved = world;
+    moved.position = {90, 80};
+    child->SetWorldTransform(moved);
+    EXPECT_EQ(child->GetLocalRotation(), 10.0f);
+    EXPECT_EQ(child->GetLocalScale(), (Vector2{1.3f, 1.7f}));
+    ExpectNear(child->GetPosition(), {90, 80}, 1e-3f, "moved");
+}
+
 TEST_F(GameObjectTransformTest, ACollapsedParentAxisIsLeftUndivided)
 {
     Handle<GameObject> parent = mRoot.MakeObject();
