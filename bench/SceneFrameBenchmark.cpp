@@ -2,7 +2,8 @@
 // scenes of 1,000, 10,000 and 100,000 objects: flat, in parent and child
 // pairs, and as one chain. A load reports its heap use per object (bytes
 // still held after the load, and allocation calls during it) beside the
-// floor: copying the scene's encoded bytes once.
+// floor: copying the scene's encoded bytes once. Both heap figures are the
+// mean over the loads.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -137,6 +138,8 @@ void BM_SceneLoad(benchmark::State& state)
     PlayerRoot root;
     KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
     const KS::Handle<KS::Archive> archive = MakeSceneArchive(root.Pool(), count, Shape(state.range(1)));
+    // Summed over every load: the tracker's slot table doubles now and then
+    // and keeps its chunks, so one load alone may carry the table's growth.
     int64_t allocations = 0;
     int64_t bytes = 0;
     for (auto _ : state) {
@@ -146,13 +149,14 @@ void BM_SceneLoad(benchmark::State& state)
         scene->Deserialize(archive);
         benchmark::DoNotOptimize(scene->GetObjectCount());
         state.PauseTiming();
-        allocations = gAllocations.load() - allocationsBefore;
-        bytes = gLiveBytes.load() - bytesBefore;
+        allocations += gAllocations.load() - allocationsBefore;
+        bytes += gLiveBytes.load() - bytesBefore;
         scene.Clear();
         state.ResumeTiming();
     }
-    state.counters["allocs_per_object"] = double(allocations) / count;
-    state.counters["bytes_per_object"] = double(bytes) / count;
+    const double loads = double(state.iterations());
+    state.counters["allocs_per_object"] = double(allocations) / loads / count;
+    state.counters["bytes_per_object"] = double(bytes) / loads / count;
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_SceneLoad)

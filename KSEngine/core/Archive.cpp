@@ -225,7 +225,14 @@ int32_t Archive::GetCount(int32_t type) const
 
 std::vector<int32_t> Archive::GetIDs(int32_t type) const
 {
+    // Counted first: most types a reader asks for are absent, and a plain
+    // count over the column is a few times quicker than the collecting loop.
     std::vector<int32_t> ids;
+    const size_t count = size_t(std::count(mTypes.begin(), mTypes.end(), type));
+    if (count == 0) {
+        return ids;
+    }
+    ids.reserve(count);
     for (size_t i = 0; i < mTypes.size(); ++i) {
         if (mTypes[i] == type) {
             ids.push_back(int32_t(i));

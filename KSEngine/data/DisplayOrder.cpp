@@ -1,26 +1,41 @@
 #include "data/DisplayOrder.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace KS {
 
 void DisplayOrder::AppendFolder(const char* path, int32_t pool)
 {
-    mEntries.push_back({0, StringObject::CreateFromCString(path, pool)});
+    if (mFolders == nullptr) {
+        mFolders = std::make_unique<std::vector<Folder>>();
+    }
+    mFolders->push_back({mIds.size(), StringObject::CreateFromCString(path, pool)});
+    mIds.push_back(0);
+}
+
+size_t DisplayOrder::FirstFolderFrom(size_t position) const
+{
+    if (mFolders == nullptr) {
+        return 0;
+    }
+    const auto folder = std::lower_bound(mFolders->begin(), mFolders->end(), position,
+                                         [](const Folder& entry, size_t value) { return entry.position < value; });
+    return size_t(folder - mFolders->begin());
 }
 
 bool DisplayOrder::Contains(uint64_t id) const
 {
-    for (const Entry& entry : mEntries) {
-        if (entry.id == id) {
-            return true;
-        }
-    }
-    return false;
+    return std::find(mIds.begin(), mIds.end(), id) != mIds.end();
 }
 
 bool DisplayOrder::ContainsFolder(const char* path) const
 {
-    for (const Entry& entry : mEntries) {
-        if (entry.id == 0 && entry.name.Valid() && entry.name->Equals(path)) {
+    if (mFolders == nullptr) {
+        return false;
+    }
+    for (const Folder& folder : *mFolders) {
+        if (folder.name->Equals(path)) {
             return true;
         }
     }
@@ -29,40 +44,42 @@ bool DisplayOrder::ContainsFolder(const char* path) const
 
 void DisplayOrder::RemoveFirst(uint64_t id)
 {
-    for (size_t i = 0; i < mEntries.size(); ++i) {
-        if (mEntries[i].id == id) {
-            mEntries.erase(mEntries.begin() + ptrdiff_t(i));
-            return;
-        }
+    const auto found = std::find(mIds.begin(), mIds.end(), id);
+    if (found == mIds.end()) {
+        return;
+    }
+    const size_t position = size_t(found - mIds.begin());
+    mIds.erase(found);
+    size_t folder = FirstFolderFrom(position);
+    if (folder < FolderCount() && (*mFolders)[folder].position == position) {
+        mFolders->erase(mFolders->begin() + std::ptrdiff_t(folder));
+    }
+    for (; folder < FolderCount(); ++folder) {
+        --(*mFolders)[folder].position;
     }
 }
 
 const char* DisplayOrder::GetFolderName(int32_t index) const
 {
-    if (index < 0 || size_t(index) >= mEntries.size() || !mEntries[size_t(index)].name.Valid()) {
+    if (index < 0) {
         return "";
     }
-    return mEntries[size_t(index)].name->CString();
-}
-
-void DisplayOrder::GetIds(std::vector<uint64_t>& ids) const
-{
-    ids.clear();
-    ids.reserve(mEntries.size());
-    for (const Entry& entry : mEntries) {
-        ids.push_back(entry.id);
+    const size_t folder = FirstFolderFrom(size_t(index));
+    if (folder == FolderCount() || (*mFolders)[folder].position != size_t(index)) {
+        return "";
     }
+    return (*mFolders)[folder].name->CString();
 }
 
 DisplayOrder DisplayOrder::CopyToPool(int32_t pool) const
 {
     DisplayOrder copy;
-    copy.mEntries.reserve(mEntries.size());
-    for (const Entry& entry : mEntries) {
-        if (entry.id == 0 && entry.name.Valid()) {
-            copy.AppendFolder(entry.name->CString(), pool);
-        } else {
-            copy.Append(entry.id);
+    copy.mIds = mIds;
+    if (mFolders != nullptr) {
+        copy.mFolders = std::make_unique<std::vector<Folder>>();
+        copy.mFolders->reserve(mFolders->size());
+        for (const Folder& folder : *mFolders) {
+            copy.mFolders->push_back({folder.position, StringObject::CreateFromCString(folder.name->CString(), pool)});
         }
     }
     return copy;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace KS {
 // The editor's display order of a database's records and its empty folders.
 // A record's entry has its id and a null name; an empty folder's entry has
 // id 0 and the folder's path («Inventory» or «Inventory/Old») as name.
+//
+// Every game object has a database whose order holds just its proxies, so
+// the ids are one plain array (8 bytes an entry) and the few folder paths sit
+// apart, by position, in a list made for the first folder.
 class DisplayOrder {
 public:
     struct Entry {
@@ -20,14 +25,80 @@ public:
         Handle<StringObject> name;
     };
 
-    const std::vector<Entry>& Entries() const { return mEntries; }
-    size_t Size() const { return mEntries.size(); }
+private:
+    struct Folder {
+        size_t position = 0;  // in mIds, whose entry there is 0
+        Handle<StringObject> name;
+    };
 
-    void Reserve(size_t count) { mEntries.reserve(count); }
-    void Append(uint64_t id) { mEntries.push_back({id, Handle<StringObject>()}); }
+public:
+    // Walks the entries in order, giving each as an Entry value.
+    class Iterator {
+    public:
+        Iterator(const DisplayOrder& order, size_t index, size_t folder)
+            : mOrder(&order), mIndex(index), mFolder(folder)
+        {
+        }
+        Entry operator*() const
+        {
+            return {mOrder->mIds[mIndex], AtFolder() ? (*mOrder->mFolders)[mFolder].name : Handle<StringObject>()};
+        }
+        Iterator& operator++()
+        {
+            mFolder += AtFolder() ? 1 : 0;
+            ++mIndex;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return mIndex != other.mIndex; }
+
+    private:
+        bool AtFolder() const
+        {
+            return mFolder < mOrder->FolderCount() && (*mOrder->mFolders)[mFolder].position == mIndex;
+        }
+
+        const DisplayOrder* mOrder;
+        size_t mIndex;
+        size_t mFolder;  // the first folder at or after mIndex
+    };
+
+    class Range {
+    public:
+        explicit Range(const DisplayOrder& order) : mOrder(order) {}
+        Iterator begin() const { return Iterator(mOrder, 0, 0); }
+        Iterator end() const { return Iterator(mOrder, mOrder.mIds.size(), mOrder.FolderCount()); }
+        size_t size() const { return mOrder.mIds.size(); }
+
+    private:
+        const DisplayOrder& mOrder;
+    };
+
+    DisplayOrder() = default;
+    // A copy shares the folders' path strings, as copied entries would.
+    DisplayOrder(const DisplayOrder& other) : mIds(other.mIds), mFolders(CopyFolders(other)) {}
+    DisplayOrder& operator=(const DisplayOrder& other)
+    {
+        if (this != &other) {
+            mIds = other.mIds;
+            mFolders = CopyFolders(other);
+        }
+        return *this;
+    }
+    DisplayOrder(DisplayOrder&&) noexcept = default;
+    DisplayOrder& operator=(DisplayOrder&&) noexcept = default;
+
+    Range Entries() const { return Range(*this); }
+    size_t Size() const { return mIds.size(); }
+
+    void Reserve(size_t count) { mIds.reserve(count); }
+    void Append(uint64_t id) { mIds.push_back(id); }
     // A new string object with the path in the pool.
     void AppendFolder(const char* path, int32_t pool);
-    void Clear() { mEntries.clear(); }
+    void Clear()
+    {
+        mIds.clear();
+        mFolders.reset();
+    }
     bool Contains(uint64_t id) const;
     bool ContainsFolder(const char* path) const;
     // The first entry with the id goes; later ones move up by one.
@@ -36,7 +107,7 @@ public:
     // or an index outside the order.
     const char* GetFolderName(int32_t index) const;
     // Every entry's id in order, 0 for each empty folder.
-    void GetIds(std::vector<uint64_t>& ids) const;
+    void GetIds(std::vector<uint64_t>& ids) const { ids = mIds; }
     // A copy whose folder paths are new string objects in the pool.
     DisplayOrder CopyToPool(int32_t pool) const;
 
@@ -51,7 +122,7 @@ public:
             return false;
         }
         DisplayOrder order;
-        order.mEntries.reserve(size_t(count));
+        order.Reserve(size_t(count));
         for (int32_t i = 0; i < count; ++i) {
             if (ids[i] != 0) {
                 rename(ids[i], names[i]);
@@ -60,12 +131,21 @@ public:
                 order.AppendFolder(names[i], pool);
             }
         }
-        mEntries = std::move(order.mEntries);
+        *this = std::move(order);
         return true;
     }
 
 private:
-    std::vector<Entry> mEntries;
+    // The index of the first folder at or after position; the folder count when none is.
+    size_t FirstFolderFrom(size_t position) const;
+    size_t FolderCount() const { return mFolders != nullptr ? mFolders->size() : 0; }
+    static std::unique_ptr<std::vector<Folder>> CopyFolders(const DisplayOrder& other)
+    {
+        return other.mFolders != nullptr ? std::make_unique<std::vector<Folder>>(*other.mFolders) : nullptr;
+    }
+
+    std::vector<uint64_t> mIds;
+    std::unique_ptr<std::vector<Folder>> mFolders;  // by increasing position; null while there is none
 };
 
 } // namespace KS

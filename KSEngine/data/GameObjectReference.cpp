@@ -24,9 +24,14 @@ static_assert(std::size(kReservedValueNames) == GameObjectReference::kLastColorC
 Handle<GameObjectReference> GameObjectReference::CreateMonitoredReference(uint64_t value, int32_t pool)
 {
     Handle<GameObjectReference> reference(ObjectTracker::GetInstance()->CreateObject<GameObjectReference>(pool));
-    reference->SetValue(value);
-    GameObjectAccess::Get().MonitorReference(RootServices(pool), reference);
+    reference->SetMonitoredValue(value, pool);
     return reference;
+}
+
+void GameObjectReference::SetMonitoredValue(uint64_t value, int32_t pool)
+{
+    SetValue(value);
+    GameObjectAccess::Get().MonitorReference(RootServices(pool), Handle<GameObjectReference>(this));
 }
 
 Handle<GameObjectReference> GameObjectReference::CreateMonitoredReferenceTo(const Handle<GameObject>& object)

@@ -31,6 +31,9 @@ public:
     static Handle<GameObjectReference> CreateMonitoredReference(uint64_t value, int32_t pool);
     // The same, naming the object by its persistent identifier, in the object's pool.
     static Handle<GameObjectReference> CreateMonitoredReferenceTo(const Handle<GameObject>& object);
+    // Points this reference at value and registers it as CreateMonitoredReference
+    // does a new one: a loaded object's owner reference is reused this way.
+    void SetMonitoredValue(uint64_t value, int32_t pool);
 
     // The display name of a reserved value 0 to 14, or the name the pool's
     // project gives a project channel; "" for a channel without a name and for

@@ -227,8 +227,6 @@ private:
     // Its key maps are valid while mKeysMade; until then each record was
     // only added, once, in order.
     mutable std::unique_ptr<Lookup> mLookup;
-    mutable bool mKeysMade = false;
-    mutable bool mExpressionEntriesStale = false;
     std::map<uint64_t, Record> mRecords;  // nodes never move: expression entries point into them
     DisplayOrder mOrder;
     mutable std::vector<ExpressionVariable> mExpressionEntries;
@@ -238,8 +236,11 @@ private:
     uint32_t mSharedPresent = 0;
     uint32_t mSharedGetters = 0;  // the set's getter is on
     uint32_t mSharedSetters = 0;  // the set's setter is on
-    std::vector<double> mSharedValues;  // by slot; sized at the first value other than 0
     VariableSource mSourceTag = VariableSource::kScene;
+    // Beside the four words above, so the two flags fill their padding.
+    mutable bool mKeysMade = false;
+    mutable bool mExpressionEntriesStale = false;
+    std::vector<double> mSharedValues;  // by slot; sized at the first value other than 0
     Handle<GameObjectReference> mOwnerReference;  // only a game object's database has one
     ObserverList<ChangeObserver> mObservers;
 

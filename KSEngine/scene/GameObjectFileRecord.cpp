@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
@@ -72,30 +73,93 @@ void AddUInt64(Archive& archive, int32_t type, int32_t parent, uint64_t value)
     archive.Add(type, parent, bytes, sizeof(bytes), true);
 }
 
-// The payload of info's child of the type when it holds size bytes, else null.
-const uint8_t* FieldPayload(const Archive& archive, int32_t info, int32_t type, size_t size)
+// The fields an info record is read for, by slot.
+enum InfoField : size_t {
+    kInfoPositionX,
+    kInfoPositionY,
+    kInfoRotation,
+    kInfoScaleX,
+    kInfoScaleY,
+    kInfoLayer,
+    kInfoIdentifier,
+    kInfoBoundsCount,
+    kInfoParent,
+    kInfoEnabled,
+    kInfoInheritRotation,
+    kInfoPivotOffset,
+    kInfoLocked,
+    kInfoFlags,
+    kInfoChildIndex,
+    kInfoFieldCount
+};
+
+constexpr size_t InfoFieldSlot(int32_t type)
 {
-    return GetArchivePayload(archive, archive.FindChildIDByType(type, info), size);
+    switch (type) {
+    case kTransformTags[0]: return kInfoPositionX;
+    case kTransformTags[1]: return kInfoPositionY;
+    case kTransformTags[2]: return kInfoRotation;
+    case kTransformTags[3]: return kInfoScaleX;
+    case kTransformTags[4]: return kInfoScaleY;
+    case kLayerTag: return kInfoLayer;
+    case kIdentifierTag: return kInfoIdentifier;
+    case kBoundsCountTag: return kInfoBoundsCount;
+    case kParentTag: return kInfoParent;
+    case kEnabledTag: return kInfoEnabled;
+    case kInheritRotationTag: return kInfoInheritRotation;
+    case kPivotOffsetTag: return kInfoPivotOffset;
+    case kLockedTag: return kInfoLocked;
+    case kFlagsTag: return kInfoFlags;
+    case kChildIndexTag: return kInfoChildIndex;
+    default: return kInfoFieldCount;
+    }
 }
 
+// The first child of each field tag under an info record, found in one walk
+// over its children instead of one search per field.
+class InfoFields {
+public:
+    InfoFields(const Archive& archive, int32_t info) : mArchive(archive)
+    {
+        std::fill(std::begin(mEntries), std::end(mEntries), -1);
+        const int32_t count = archive.GetChildCount(info);
+        for (int32_t n = 0; n < count; ++n) {
+            const size_t slot = InfoFieldSlot(archive.GetChildType(info, n));
+            if (slot < kInfoFieldCount && mEntries[slot] < 0) {
+                mEntries[slot] = archive.GetChildID(info, n);
+            }
+        }
+    }
+
+    // The field's payload when it holds size bytes, else null.
+    const uint8_t* Payload(InfoField field, size_t size) const
+    {
+        return GetArchivePayload(mArchive, mEntries[field], size);
+    }
+
+private:
+    const Archive& mArchive;
+    int32_t mEntries[kInfoFieldCount];
+};
+
 // Each leaves value as it is when the field is missing or short.
-void ReadByte(const Archive& archive, int32_t info, int32_t type, uint8_t& value)
+void ReadByte(const InfoFields& fields, InfoField field, uint8_t& value)
 {
-    if (const uint8_t* bytes = FieldPayload(archive, info, type, 1)) {
+    if (const uint8_t* bytes = fields.Payload(field, 1)) {
         value = bytes[0] != 0 ? 1 : 0;
     }
 }
 
-void ReadInt32(const Archive& archive, int32_t info, int32_t type, int32_t& value)
+void ReadInt32(const InfoFields& fields, InfoField field, int32_t& value)
 {
-    if (const uint8_t* bytes = FieldPayload(archive, info, type, 4)) {
+    if (const uint8_t* bytes = fields.Payload(field, 4)) {
         value = int32_t(LoadLittleEndian32(bytes));
     }
 }
 
-void ReadUInt64(const Archive& archive, int32_t info, int32_t type, uint64_t& value)
+void ReadUInt64(const InfoFields& fields, InfoField field, uint64_t& value)
 {
-    if (const uint8_t* bytes = FieldPayload(archive, info, type, 8)) {
+    if (const uint8_t* bytes = fields.Payload(field, 8)) {
         value = LoadLittleEndian64(bytes);
     }
 }
@@ -229,25 +293,26 @@ bool GameObjectFileRecord::Read(GameObject& object, const Handle<Archive>& archi
 int32_t GameObjectFileRecord::ReadInfo(GameObject& object, const Archive& archive, int32_t info)
 {
     const int32_t pool = object.GetPool();
+    const InfoFields fields(archive, info);
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
-        if (const uint8_t* bytes = FieldPayload(archive, info, kTransformTags[i], kInfoRecordSize)) {
+        if (const uint8_t* bytes = fields.Payload(InfoField(kInfoPositionX + size_t(i)), kInfoRecordSize)) {
             const ValueReference::Info record = ValueReference::Info::Load(bytes);
             object.mTransform[i].DeserializeFromInfo(&record, pool);
         }
     }
-    ReadInt32(archive, info, kLayerTag, object.mLayer);
-    ReadUInt64(archive, info, kIdentifierTag, object.mIdentifier);
+    ReadInt32(fields, kInfoLayer, object.mLayer);
+    ReadUInt64(fields, kInfoIdentifier, object.mIdentifier);
     int32_t boundsCount = 0;
-    ReadInt32(archive, info, kBoundsCountTag, boundsCount);
-    ReadUInt64(archive, info, kParentTag, object.mParentIdentifier);
-    ReadByte(archive, info, kEnabledTag, object.mEnabled);
-    ReadByte(archive, info, kInheritRotationTag, object.mInheritRotation);
-    if (const uint8_t* bytes = FieldPayload(archive, info, kPivotOffsetTag, kPointSize)) {
+    ReadInt32(fields, kInfoBoundsCount, boundsCount);
+    ReadUInt64(fields, kInfoParent, object.mParentIdentifier);
+    ReadByte(fields, kInfoEnabled, object.mEnabled);
+    ReadByte(fields, kInfoInheritRotation, object.mInheritRotation);
+    if (const uint8_t* bytes = fields.Payload(kInfoPivotOffset, kPointSize)) {
         object.mPivotOffset = LoadPoint(bytes);
     }
-    ReadByte(archive, info, kLockedTag, object.mLocked);
-    ReadUInt64(archive, info, kFlagsTag, object.mFlags);
-    ReadInt32(archive, info, kChildIndexTag, object.mChildIndex);
+    ReadByte(fields, kInfoLocked, object.mLocked);
+    ReadUInt64(fields, kInfoFlags, object.mFlags);
+    ReadInt32(fields, kInfoChildIndex, object.mChildIndex);
     return boundsCount;
 }
 
@@ -298,8 +363,14 @@ void GameObjectFileRecord::ReadVariables(GameObject& object, const Handle<Archiv
     }
     object.mVariables->Deserialize(archive, entry, false);
     // The identifier may have come from the file: the owner must name it.
-    object.mVariables->SetOwnerReference(
-        GameObjectReference::CreateMonitoredReference(object.mIdentifier, object.GetPool()));
+    // The one Init made is reused, so a load makes no second reference per object.
+    const Handle<GameObjectReference>& owner = object.mVariables->GetOwnerReference();
+    if (owner.Valid()) {
+        owner->SetMonitoredValue(object.mIdentifier, object.GetPool());
+    } else {
+        object.mVariables->SetOwnerReference(
+            GameObjectReference::CreateMonitoredReference(object.mIdentifier, object.GetPool()));
+    }
     object.SetupProxyVariables();
 }
 
@@ -330,8 +401,9 @@ uint64_t GameObjectFileRecord::ReadPersistentIdentifier(const Handle<Archive>& a
     }
     const int32_t info = archive->FindChildIDByType(kInfoTag, entry);
     if (info >= 0) {
-        const uint8_t* bytes = FieldPayload(*archive, info, kIdentifierTag, 8);
-        return bytes != nullptr ? LoadLittleEndian64(bytes) : 0;
+        uint64_t identifier = 0;
+        ReadUInt64(InfoFields(*archive, info), kInfoIdentifier, identifier);
+        return identifier;
     }
     const uint8_t* legacy = GetArchivePayload(*archive, entry, kLegacyIdentifier + 8);
     return legacy != nullptr ? LoadLittleEndian64(legacy + kLegacyIdentifier) : 0;

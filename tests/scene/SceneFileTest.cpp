@@ -209,6 +209,40 @@ TEST_F(SceneFileTest, MissingAndShortFieldsKeepTheirDefaults)
     EXPECT_EQ(GameObject::DeserializePersistentID(archive, record), 0u);
 }
 
+TEST_F(SceneFileTest, FieldsAreFoundInAnyOrderAndTheFirstOfATagCounts)
+{
+    Handle<Archive> archive = NewArchive();
+    const uint8_t marker = 0;
+    const int32_t record = archive->Add('GOBJ', -1, &marker, 1, true);
+    const int32_t info = archive->Add('INFO', record, &marker, 1, true);
+    AddInt32Entry(*archive, 'CDIX', info, 2);
+    archive->Add('ZZZZ', info, &marker, 1, true);  // unknown: skipped
+    AddInfoRecord(*archive, 'SCLY', info, 3.0);
+    AddInt32Entry(*archive, 'LAYR', info, 4);
+    AddUInt64Entry(*archive, 'IDNT', info, 9001);
+    AddInfoRecord(*archive, 'POSX', info, 5.0);
+    AddInfoRecord(*archive, 'POSX', info, 6.0);  // a second entry of a tag is not read
+    AddInt32Entry(*archive, 'LAYR', info, 8);
+    archive->Add('LOCK', info, &marker, 1, true);
+    archive->Add('ENBL', info, &marker, 1, true);  // 0: disabled
+    archive->Add('ENBL', info, "\1", 1, true);
+    archive->Add('IDNT', info, &marker, 1, true);  // short, and second: the first stands
+
+    const std::vector<Handle<GameObject>>& loaded = Read(archive);
+    ASSERT_EQ(loaded.size(), 1u);
+    const GameObject& object = *loaded[0];
+    EXPECT_EQ(object.GetSavedChildIndex(), 2);
+    EXPECT_EQ(object.GetLocalScale(), (Vector2{1.0f, 3.0f}));
+    EXPECT_EQ(object.GetLocalPosition(), (Vector2{5.0f, 0.0f}));
+    EXPECT_EQ(object.GetLayer(), 4);
+    EXPECT_EQ(object.GetIdentifier(), 9001u);
+    EXPECT_FALSE(object.GetLocked());
+    EXPECT_FALSE(object.GetEnabledFlag());
+    EXPECT_EQ(GameObject::DeserializePersistentID(archive, record), 9001u);
+    // The variables' owner names the identifier read, not the one Init made.
+    EXPECT_EQ(object.GetVariables()->GetOwnerReference()->GetValue(), 9001u);
+}
+
 struct LegacyCase {
     size_t size;
     bool inheritRotation;
