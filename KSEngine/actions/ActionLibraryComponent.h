@@ -8,6 +8,7 @@
 
 namespace KS {
 
+class ActionLibraryKey;
 class ActionSequence;
 class GameObject;
 class StringObject;
@@ -30,14 +31,16 @@ public:
 
     // Null for a null name or when no row matches.
     Handle<ActionSequence> GetAction(const char* name) const;
+    Handle<ActionSequence> GetAction(const ActionLibraryKey& key) const;
     // -1 for a null name or when no row matches.
     int32_t GetActionIndexByName(const char* name) const;
+    int32_t GetActionIndexByKey(const ActionLibraryKey& key) const;
     // Null outside the rows.
     Handle<ActionSequence> GetActionByIndex(int32_t index) const;
     // Appends a row with a new empty sequence; false, adding nothing, once
     // the library holds kMaxCommands rows.
     bool AddAction(const char* name);
-    int32_t GetActionCount() const { return int32_t(mNames.size()); }
+    int32_t GetActionCount() const { return int32_t(mRows.size()); }
     // The row's name as entered; "" outside the rows. Read only: the library
     // keeps each name's lookup key beside it.
     const char* GetActionName(int32_t index) const;
@@ -70,16 +73,21 @@ private:
     // The table has a free slot for the row.
     void InsertIndexEntry(int32_t row);
 
-    std::vector<Handle<StringObject>> mNames;        // as entered
-    std::vector<Handle<ActionSequence>> mSequences;  // parallel to mNames; an entry may be null after an edit
-    // Open-addressed table of the rows by a hash of the name with ASCII
-    // letters folded: each slot holds the hash's top 16 bits and the row + 1
-    // (0 is empty), so a lookup reads a slot or two of a small table and
-    // compares a name only where its bits match (the name's string sits
-    // beside the strings the started sequence reads next). Rows go in in
-    // order and never leave one by one, so of equal names the first row is
-    // met first. A power of two long, or empty.
+    // Open-addressed table of the rows by the hash of their lookup key: each
+    // slot holds the hash's top 16 bits and the row + 1 (0 is empty), so a
+    // lookup reads a slot or two of a small table and compares a name only
+    // where its bits match (the name's string sits beside the strings the
+    // started sequence reads next). Rows go in in order and never leave one
+    // by one, so of equal names the first row is met first. A power of two
+    // long, or empty.
     std::vector<uint32_t> mIndex;
+    // A row's name and sequence side by side: a lookup that matches reads
+    // the sequence from the line it read the name's handle from.
+    struct Row {
+        Handle<StringObject> name;        // as entered
+        Handle<ActionSequence> sequence;  // may be null after an edit
+    };
+    std::vector<Row> mRows;
 };
 
 } // namespace KS

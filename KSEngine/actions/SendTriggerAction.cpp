@@ -4,6 +4,7 @@
 
 #include "actions/ActionArchive.h"
 #include "actions/ActionLibraryComponent.h"
+#include "actions/ActionLibraryKey.h"
 #include "actions/ActionMonitor.h"
 #include "actions/ActionSequence.h"
 #include "actions/EventComponent.h"
@@ -73,6 +74,38 @@ const char kUnknownName[] = "????";
 // reported since the outermost one began.
 int32_t sTriggerDepth = 0;
 bool sDepthReported = false;
+
+// A trigger to many receivers fetches the lines each one's lookup reads a few
+// receivers ahead, in steps that each read only what the one before fetched:
+// the object, then its component list, then the components. The receivers
+// lie apart in memory and each is read once, so nothing else keeps them near.
+// A receiver that went meanwhile is still held by the caller's list, so its
+// memory stays readable.
+constexpr size_t kFetchObjectAhead = 6;
+constexpr size_t kFetchListAhead = 4;
+constexpr size_t kFetchComponentsAhead = 2;
+
+void FetchReceiverAhead(const std::vector<Handle<GameObject>>& objects, size_t current)
+{
+    if (current + kFetchObjectAhead < objects.size()) {
+        if (const GameObject* object = objects[current + kFetchObjectAhead].Get()) {
+            __builtin_prefetch(object);
+            __builtin_prefetch(&object->GetComponentList());
+        }
+    }
+    if (current + kFetchListAhead < objects.size()) {
+        if (const GameObject* object = objects[current + kFetchListAhead].Get()) {
+            __builtin_prefetch(object->GetComponentList().data());
+        }
+    }
+    if (current + kFetchComponentsAhead < objects.size()) {
+        if (const GameObject* object = objects[current + kFetchComponentsAhead].Get()) {
+            for (const Handle<GameComponent>& component : object->GetComponentList()) {
+                __builtin_prefetch(component.Get());
+            }
+        }
+    }
+}
 
 const char* NameOf(const Handle<GameObject>& object)
 {
@@ -198,9 +231,7 @@ void SendTriggerAction::SendToTarget(const Handle<GameObject>& target)
         CollectParents(target, receivers);
     }
     if (mSearchScope == kChildren || mSearchScope == kParentsAndChildren) {
-        const size_t first = receivers.size();
-        CollectChildrenRecursive(target, receivers);
-        receivers.erase(receivers.begin() + std::ptrdiff_t(first));  // the target itself
+        CollectDescendants(target, receivers);
     }
     SendNamedTriggerToMultiple(receivers, mResolvedName);
     if (mSearchScope == kNetworkBroadcast) {
@@ -226,23 +257,34 @@ void SendTriggerAction::Broadcast(const Handle<GameObject>& target) const
 
 void SendTriggerAction::SendNamedTrigger(const Handle<GameObject>& object, const Handle<StringObject>& name)
 {
-    SendNamedTriggerThrough(ActionMonitor::ForPool(GetPool()), object, name);
+    // A copy: a started command may run this action again, which replaces the resolved name.
+    const Handle<StringObject> held = name;
+    if (held.Valid()) {
+        SendNamedTriggerThrough(ActionMonitor::ForPool(GetPool()), object, ActionLibraryKey(held->CString()),
+                                held->CString());
+    }
 }
 
 void SendTriggerAction::SendNamedTriggerToMultiple(const std::vector<Handle<GameObject>>& objects,
                                                    const Handle<StringObject>& name)
 {
-    // Looked up once: outside a monitor's run every lookup goes through the root.
+    const Handle<StringObject> held = name;  // as in SendNamedTrigger
+    if (!held.Valid()) {
+        return;
+    }
+    // Looked up, hashed and folded once: outside a monitor's run every monitor lookup goes through the root.
     ActionMonitor* monitor = ActionMonitor::ForPool(GetPool());
-    for (const Handle<GameObject>& object : objects) {
-        SendNamedTriggerThrough(monitor, object, name);
+    const ActionLibraryKey key(held->CString());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        FetchReceiverAhead(objects, i);
+        SendNamedTriggerThrough(monitor, objects[i], key, held->CString());
     }
 }
 
 void SendTriggerAction::SendNamedTriggerThrough(ActionMonitor* monitor, const Handle<GameObject>& object,
-                                                const Handle<StringObject>& name)
+                                                const ActionLibraryKey& key, const char* runName)
 {
-    if (!object.Valid() || !name.Valid()) {
+    if (!object.Valid()) {
         return;
     }
     // By index over the object's own list: a started command may add or remove components.
@@ -250,9 +292,8 @@ void SendTriggerAction::SendNamedTriggerThrough(ActionMonitor* monitor, const Ha
     for (size_t i = 0; i < components.size(); ++i) {
         const GameComponent* component = components[i].Get();
         if (component != nullptr && component->GetTypeIdentifier() == ActionLibraryComponent::kTypeIdentifier) {
-            const Handle<ActionSequence> sequence =
-                static_cast<const ActionLibraryComponent*>(component)->GetAction(name->CString());
-            RunActionThrough(monitor, sequence, object, name->CString());
+            const Handle<ActionSequence> sequence = static_cast<const ActionLibraryComponent*>(component)->GetAction(key);
+            RunActionThrough(monitor, sequence, object, runName);
         }
     }
 }
