@@ -112,7 +112,8 @@ int32_t ActionLibraryComponent::GetActionIndexByName(const char* name) const
     return GetActionIndexByKey(ActionLibraryKey(name));
 }
 
-int32_t ActionLibraryComponent::GetActionIndexByKey(const ActionLibraryKey& key) const
+template <typename Accept>
+int32_t ActionLibraryComponent::FindRow(const ActionLibraryKey& key, Accept accept) const
 {
     if (key.IsNull() || mIndex.empty()) {
         return -1;
@@ -123,12 +124,36 @@ int32_t ActionLibraryComponent::GetActionIndexByKey(const ActionLibraryKey& key)
         const uint32_t entry = mIndex[at];
         if ((entry & ~kRowMask) == (hash & ~kRowMask)) {
             const size_t row = (entry & kRowMask) - 1;
-            if (key.Matches(*mRows[row].name)) {
+            if (accept(mRows[row])) {
                 return int32_t(row);
             }
         }
     }
     return -1;
+}
+
+int32_t ActionLibraryComponent::GetActionIndexByKey(const ActionLibraryKey& key) const
+{
+    return FindRow(key, [&key](const Row& row) { return key.Matches(*row.name); });
+}
+
+void ActionLibraryComponent::FetchLookupStep(const ActionLibraryKey& key, int32_t step) const
+{
+    if (step == 0) {
+        if (!key.IsNull() && !mIndex.empty()) {
+            __builtin_prefetch(&mIndex[key.GetHash() & (mIndex.size() - 1)]);
+        }
+        return;
+    }
+    (void)FindRow(key, [step](const Row& row) {
+        if (step == 1) {
+            __builtin_prefetch(&row);
+        } else {
+            __builtin_prefetch(row.name.Get());
+            __builtin_prefetch(row.sequence.Get());
+        }
+        return false;
+    });
 }
 
 Handle<ActionSequence> ActionLibraryComponent::GetAction(const char* name) const

@@ -35,6 +35,12 @@ public:
     // -1 for a null name or when no row matches.
     int32_t GetActionIndexByName(const char* name) const;
     int32_t GetActionIndexByKey(const ActionLibraryKey& key) const;
+    // The reads of a lookup of the key in steps, each fetching ahead what the
+    // next reads and reading only what the one before fetched: 0 the index
+    // slot, 1 the rows it may name, 2 their names and sequences. A trigger to
+    // many receivers takes one step per receiver, so a lookup finds its lines near.
+    static constexpr int32_t kFetchSteps = 3;
+    void FetchLookupStep(const ActionLibraryKey& key, int32_t step) const;
     // Null outside the rows.
     Handle<ActionSequence> GetActionByIndex(int32_t index) const;
     // Appends a row with a new empty sequence; false, adding nothing, once
@@ -72,6 +78,10 @@ private:
     void RebuildIndex();
     // The table has a free slot for the row.
     void InsertIndexEntry(int32_t row);
+    // The row of the first index slot, in probe order, whose hash bits match
+    // the key's and for whose row accept is true; -1 when none.
+    template <typename Accept>
+    int32_t FindRow(const ActionLibraryKey& key, Accept accept) const;
 
     // Open-addressed table of the rows by the hash of their lookup key: each
     // slot holds the hash's top 16 bits and the row + 1 (0 is empty), so a

@@ -75,34 +75,50 @@ const char kUnknownName[] = "????";
 int32_t sTriggerDepth = 0;
 bool sDepthReported = false;
 
+// The action libraries of the object, in component order. By index over the
+// object's own list: a started command may add or remove components.
+template <typename Visit>
+void ForEachLibrary(const GameObject& object, Visit visit)
+{
+    const std::vector<Handle<GameComponent>>& components = object.GetComponentList();
+    for (size_t i = 0; i < components.size(); ++i) {
+        const GameComponent* component = components[i].Get();
+        if (component != nullptr && component->GetTypeIdentifier() == ActionLibraryComponent::kTypeIdentifier) {
+            visit(*static_cast<const ActionLibraryComponent*>(component));
+        }
+    }
+}
+
 // A trigger to many receivers fetches the lines each one's lookup reads a few
 // receivers ahead, in steps that each read only what the one before fetched:
-// the object, then its component list, then the components. The receivers
-// lie apart in memory and each is read once, so nothing else keeps them near.
-// A receiver that went meanwhile is still held by the caller's list, so its
-// memory stays readable.
-constexpr size_t kFetchObjectAhead = 6;
-constexpr size_t kFetchListAhead = 4;
-constexpr size_t kFetchComponentsAhead = 2;
+// the object, its component list, its components, then the libraries' own
+// steps. The receivers lie apart in memory and each is read once, so nothing
+// else keeps them near. A receiver that went meanwhile is still held by the
+// caller's list, so its memory stays readable.
+constexpr size_t kFetchComponentsAhead = ActionLibraryComponent::kFetchSteps + 1;
+constexpr size_t kFetchListAhead = kFetchComponentsAhead + 1;
+constexpr size_t kFetchObjectAhead = kFetchListAhead + 1;
 
-void FetchReceiverAhead(const std::vector<Handle<GameObject>>& objects, size_t current)
+void FetchReceiversAhead(const std::vector<Handle<GameObject>>& objects, size_t current, const ActionLibraryKey& key)
 {
-    if (current + kFetchObjectAhead < objects.size()) {
-        if (const GameObject* object = objects[current + kFetchObjectAhead].Get()) {
-            __builtin_prefetch(object);
-            __builtin_prefetch(&object->GetComponentList());
+    auto ahead = [&](size_t distance) {
+        return current + distance < objects.size() ? objects[current + distance].Get() : nullptr;
+    };
+    if (const GameObject* object = ahead(kFetchObjectAhead)) {
+        __builtin_prefetch(object);
+        __builtin_prefetch(&object->GetComponentList());
+    }
+    if (const GameObject* object = ahead(kFetchListAhead)) {
+        __builtin_prefetch(object->GetComponentList().data());
+    }
+    if (const GameObject* object = ahead(kFetchComponentsAhead)) {
+        for (const Handle<GameComponent>& component : object->GetComponentList()) {
+            __builtin_prefetch(component.Get());
         }
     }
-    if (current + kFetchListAhead < objects.size()) {
-        if (const GameObject* object = objects[current + kFetchListAhead].Get()) {
-            __builtin_prefetch(object->GetComponentList().data());
-        }
-    }
-    if (current + kFetchComponentsAhead < objects.size()) {
-        if (const GameObject* object = objects[current + kFetchComponentsAhead].Get()) {
-            for (const Handle<GameComponent>& component : object->GetComponentList()) {
-                __builtin_prefetch(component.Get());
-            }
+    for (int32_t step = 0; step < ActionLibraryComponent::kFetchSteps; ++step) {
+        if (const GameObject* object = ahead(size_t(ActionLibraryComponent::kFetchSteps - step))) {
+            ForEachLibrary(*object, [&](const ActionLibraryComponent& library) { library.FetchLookupStep(key, step); });
         }
     }
 }
@@ -276,7 +292,7 @@ void SendTriggerAction::SendNamedTriggerToMultiple(const std::vector<Handle<Game
     ActionMonitor* monitor = ActionMonitor::ForPool(GetPool());
     const ActionLibraryKey key(held->CString());
     for (size_t i = 0; i < objects.size(); ++i) {
-        FetchReceiverAhead(objects, i);
+        FetchReceiversAhead(objects, i, key);
         SendNamedTriggerThrough(monitor, objects[i], key, held->CString());
     }
 }
@@ -287,15 +303,9 @@ void SendTriggerAction::SendNamedTriggerThrough(ActionMonitor* monitor, const Ha
     if (!object.Valid()) {
         return;
     }
-    // By index over the object's own list: a started command may add or remove components.
-    const std::vector<Handle<GameComponent>>& components = object->GetComponentList();
-    for (size_t i = 0; i < components.size(); ++i) {
-        const GameComponent* component = components[i].Get();
-        if (component != nullptr && component->GetTypeIdentifier() == ActionLibraryComponent::kTypeIdentifier) {
-            const Handle<ActionSequence> sequence = static_cast<const ActionLibraryComponent*>(component)->GetAction(key);
-            RunActionThrough(monitor, sequence, object, runName);
-        }
-    }
+    ForEachLibrary(*object, [&](const ActionLibraryComponent& library) {
+        RunActionThrough(monitor, library.GetAction(key), object, runName);
+    });
 }
 
 void SendTriggerAction::RunAction(const Handle<ActionSequence>& sequence, const Handle<GameObject>& receiver,
