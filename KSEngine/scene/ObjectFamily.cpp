@@ -29,14 +29,19 @@ void CollectDescendants(const Handle<GameObject>& object, std::vector<Handle<Gam
         return;
     }
     // An explicit stack, so a deep subtree cannot exhaust the call stack. Plain
-    // pointers: nothing runs during the walk, and each parent's handles hold its children.
+    // pointers: nothing runs during the walk, and each parent's handles hold
+    // its children. A child is fetched as it is pushed: the siblings wait on
+    // the stack while the first is walked.
     std::vector<GameObject*> pending;
     GameObject* next = object.Get();
     for (;;) {
         const std::vector<Handle<GameObject>>& children = next->GetChildren();
         for (auto child = children.rbegin(); child != children.rend(); ++child) {
             if (child->Valid()) {
-                pending.push_back(child->Get());
+                GameObject* pushed = child->Get();
+                __builtin_prefetch(pushed);
+                __builtin_prefetch(&pushed->GetChildren());
+                pending.push_back(pushed);
             }
         }
         if (pending.empty()) {
