@@ -58,8 +58,7 @@ public:
     void Trigger()
     {
         std::vector<KS::Handle<KS::GameObject>> receivers;
-        KS::CollectChildrenRecursive(mObjects[0], receivers);
-        receivers.erase(receivers.begin());
+        KS::CollectDescendants(mObjects[0], receivers);
         mSend->SendNamedTriggerToMultiple(receivers, mName);
     }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <string>
 
+#include "actions/ActionLibraryKey.h"
 #include "actions/ActionMonitor.h"
 #include "actions/ActionSequence.h"
 #include "core/Archive.h"
@@ -27,25 +28,6 @@ const FieldInfo kFields[] = {
 };
 
 const StructDescription kDescription{'ACTL', "Action Library", nullptr, 2, kFields};
-
-char FoldedChar(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
-// FNV-1a over the bytes with ASCII letters lower-cased, mixed so that every
-// bit depends on every byte: equal for names that match ignoring ASCII case.
-uint32_t FoldedHash(const char* text)
-{
-    uint32_t hash = 2166136261u;
-    for (const char* c = text; *c != '\0'; ++c) {
-        hash = (hash ^ uint8_t(FoldedChar(*c))) * 16777619u;
-    }
-    hash ^= hash >> 16;
-    hash *= 0x85EBCA6Bu;
-    hash ^= hash >> 13;
-    return hash;
-}
 
 constexpr uint32_t kRowMask = 0xFFFFu;
 
@@ -76,16 +58,14 @@ void ActionLibraryComponent::Shutdown()
 
 void ActionLibraryComponent::ClearRows()
 {
-    mNames.clear();
-    mSequences.clear();
+    mRows.clear();
     mIndex.clear();
 }
 
 void ActionLibraryComponent::AppendRow(const char* name, const Handle<ActionSequence>& sequence)
 {
     const char* text = name != nullptr ? name : "";
-    mNames.push_back(StringObject::CreateFromCString(text, GetPool()));
-    mSequences.push_back(sequence);
+    mRows.push_back(Row{StringObject::CreateFromCString(text, GetPool()), sequence});
     IndexRow(GetActionCount() - 1);
 }
 
@@ -108,7 +88,7 @@ void ActionLibraryComponent::RebuildIndex()
 
 void ActionLibraryComponent::InsertIndexEntry(int32_t row)
 {
-    const uint32_t hash = FoldedHash(mNames[size_t(row)]->CString());
+    const uint32_t hash = ActionLibraryKey(mRows[size_t(row)].name->CString()).GetHash();
     const size_t mask = mIndex.size() - 1;
     size_t at = hash & mask;
     while (mIndex[at] != 0) {
@@ -119,7 +99,7 @@ void ActionLibraryComponent::InsertIndexEntry(int32_t row)
 
 const char* ActionLibraryComponent::GetActionName(int32_t index) const
 {
-    return index >= 0 && index < GetActionCount() ? mNames[size_t(index)]->CString() : "";
+    return index >= 0 && index < GetActionCount() ? mRows[size_t(index)].name->CString() : "";
 }
 
 const StructDescription* ActionLibraryComponent::Describe() const
@@ -129,16 +109,22 @@ const StructDescription* ActionLibraryComponent::Describe() const
 
 int32_t ActionLibraryComponent::GetActionIndexByName(const char* name) const
 {
-    if (name == nullptr || mIndex.empty()) {
+    return GetActionIndexByKey(ActionLibraryKey(name));
+}
+
+template <typename Accept>
+int32_t ActionLibraryComponent::FindRow(const ActionLibraryKey& key, Accept accept) const
+{
+    if (key.IsNull() || mIndex.empty()) {
         return -1;
     }
-    const uint32_t hash = FoldedHash(name);
+    const uint32_t hash = key.GetHash();
     const size_t mask = mIndex.size() - 1;
     for (size_t at = hash & mask; mIndex[at] != 0; at = (at + 1) & mask) {
         const uint32_t entry = mIndex[at];
         if ((entry & ~kRowMask) == (hash & ~kRowMask)) {
             const size_t row = (entry & kRowMask) - 1;
-            if (mNames[row]->EqualsIgnoreCase(name)) {
+            if (accept(mRows[row])) {
                 return int32_t(row);
             }
         }
@@ -146,14 +132,43 @@ int32_t ActionLibraryComponent::GetActionIndexByName(const char* name) const
     return -1;
 }
 
+int32_t ActionLibraryComponent::GetActionIndexByKey(const ActionLibraryKey& key) const
+{
+    return FindRow(key, [&key](const Row& row) { return key.Matches(*row.name); });
+}
+
+void ActionLibraryComponent::FetchLookupStep(const ActionLibraryKey& key, int32_t step) const
+{
+    if (step == 0) {
+        if (!key.IsNull() && !mIndex.empty()) {
+            __builtin_prefetch(&mIndex[key.GetHash() & (mIndex.size() - 1)]);
+        }
+        return;
+    }
+    (void)FindRow(key, [step](const Row& row) {
+        if (step == 1) {
+            __builtin_prefetch(&row);
+        } else {
+            __builtin_prefetch(row.name.Get());
+            __builtin_prefetch(row.sequence.Get());
+        }
+        return false;
+    });
+}
+
 Handle<ActionSequence> ActionLibraryComponent::GetAction(const char* name) const
 {
     return GetActionByIndex(GetActionIndexByName(name));
 }
 
+Handle<ActionSequence> ActionLibraryComponent::GetAction(const ActionLibraryKey& key) const
+{
+    return GetActionByIndex(GetActionIndexByKey(key));
+}
+
 Handle<ActionSequence> ActionLibraryComponent::GetActionByIndex(int32_t index) const
 {
-    return index >= 0 && index < GetActionCount() ? mSequences[size_t(index)] : Handle<ActionSequence>();
+    return index >= 0 && index < GetActionCount() ? mRows[size_t(index)].sequence : Handle<ActionSequence>();
 }
 
 Handle<ActionSequence> ActionLibraryComponent::MakeSequence() const
@@ -179,8 +194,9 @@ void ActionLibraryComponent::RunCommand(const Handle<GameObject>& object, const 
     }
     std::vector<Handle<ActionLibraryComponent>> libraries;
     object->GetComponents(libraries);
+    const ActionLibraryKey key(name);
     for (const Handle<ActionLibraryComponent>& library : libraries) {
-        const Handle<ActionSequence> sequence = library->GetAction(name);
+        const Handle<ActionSequence> sequence = library->GetAction(key);
         if (!sequence.Valid() || !sequence->IsIdle()) {
             continue;
         }
@@ -200,10 +216,10 @@ int32_t ActionLibraryComponent::Serialize(const Handle<Archive>& archive, int32_
     if (entry < 0) {
         return entry;
     }
-    for (size_t i = 0; i < mNames.size(); ++i) {
-        const int32_t row = CopyStringToArchive(archive, kRowTag, mNames[i], entry);
-        if (row >= 0 && mSequences[i].Valid()) {
-            mSequences[i]->Serialize(archive, row, exportFlag);
+    for (const Row& row : mRows) {
+        const int32_t rowEntry = CopyStringToArchive(archive, kRowTag, row.name, entry);
+        if (rowEntry >= 0 && row.sequence.Valid()) {
+            row.sequence->Serialize(archive, rowEntry, exportFlag);
         }
     }
     return entry;
@@ -240,7 +256,7 @@ void ActionLibraryComponent::FillFields(FieldInstance* cells)
     sequences.elementCount = count;
     for (int32_t i = 0; i < count; ++i) {
         names.value.elements[i].value.text = GetActionName(i);
-        const Handle<ActionSequence>& sequence = mSequences[size_t(i)];
+        const Handle<ActionSequence>& sequence = mRows[size_t(i)].sequence;
         sequences.value.elements[i].value.id = sequence.Valid() ? sequence->GetUniqueID() : 0;
     }
 }

@@ -8,6 +8,7 @@
 
 namespace KS {
 
+class ActionLibraryKey;
 class ActionSequence;
 class GameObject;
 class StringObject;
@@ -30,14 +31,22 @@ public:
 
     // Null for a null name or when no row matches.
     Handle<ActionSequence> GetAction(const char* name) const;
+    Handle<ActionSequence> GetAction(const ActionLibraryKey& key) const;
     // -1 for a null name or when no row matches.
     int32_t GetActionIndexByName(const char* name) const;
+    int32_t GetActionIndexByKey(const ActionLibraryKey& key) const;
+    // The reads of a lookup of the key in steps, each fetching ahead what the
+    // next reads and reading only what the one before fetched: 0 the index
+    // slot, 1 the rows it may name, 2 their names and sequences. A trigger to
+    // many receivers takes one step per receiver, so a lookup finds its lines near.
+    static constexpr int32_t kFetchSteps = 3;
+    void FetchLookupStep(const ActionLibraryKey& key, int32_t step) const;
     // Null outside the rows.
     Handle<ActionSequence> GetActionByIndex(int32_t index) const;
     // Appends a row with a new empty sequence; false, adding nothing, once
     // the library holds kMaxCommands rows.
     bool AddAction(const char* name);
-    int32_t GetActionCount() const { return int32_t(mNames.size()); }
+    int32_t GetActionCount() const { return int32_t(mRows.size()); }
     // The row's name as entered; "" outside the rows. Read only: the library
     // keeps each name's lookup key beside it.
     const char* GetActionName(int32_t index) const;
@@ -69,17 +78,26 @@ private:
     void RebuildIndex();
     // The table has a free slot for the row.
     void InsertIndexEntry(int32_t row);
+    // The row of the first index slot, in probe order, whose hash bits match
+    // the key's and for whose row accept is true; -1 when none.
+    template <typename Accept>
+    int32_t FindRow(const ActionLibraryKey& key, Accept accept) const;
 
-    std::vector<Handle<StringObject>> mNames;        // as entered
-    std::vector<Handle<ActionSequence>> mSequences;  // parallel to mNames; an entry may be null after an edit
-    // Open-addressed table of the rows by a hash of the name with ASCII
-    // letters folded: each slot holds the hash's top 16 bits and the row + 1
-    // (0 is empty), so a lookup reads a slot or two of a small table and
-    // compares a name only where its bits match (the name's string sits
-    // beside the strings the started sequence reads next). Rows go in in
-    // order and never leave one by one, so of equal names the first row is
-    // met first. A power of two long, or empty.
+    // Open-addressed table of the rows by the hash of their lookup key: each
+    // slot holds the hash's top 16 bits and the row + 1 (0 is empty), so a
+    // lookup reads a slot or two of a small table and compares a name only
+    // where its bits match (the name's string sits beside the strings the
+    // started sequence reads next). Rows go in in order and never leave one
+    // by one, so of equal names the first row is met first. A power of two
+    // long, or empty.
     std::vector<uint32_t> mIndex;
+    // A row's name and sequence side by side: a lookup that matches reads
+    // the sequence from the line it read the name's handle from.
+    struct Row {
+        Handle<StringObject> name;        // as entered
+        Handle<ActionSequence> sequence;  // may be null after an edit
+    };
+    std::vector<Row> mRows;
 };
 
 } // namespace KS

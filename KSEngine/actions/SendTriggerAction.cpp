@@ -4,6 +4,7 @@
 
 #include "actions/ActionArchive.h"
 #include "actions/ActionLibraryComponent.h"
+#include "actions/ActionLibraryKey.h"
 #include "actions/ActionMonitor.h"
 #include "actions/ActionSequence.h"
 #include "actions/EventComponent.h"
@@ -73,6 +74,54 @@ const char kUnknownName[] = "????";
 // reported since the outermost one began.
 int32_t sTriggerDepth = 0;
 bool sDepthReported = false;
+
+// The action libraries of the object, in component order. By index over the
+// object's own list: a started command may add or remove components.
+template <typename Visit>
+void ForEachLibrary(const GameObject& object, Visit visit)
+{
+    const std::vector<Handle<GameComponent>>& components = object.GetComponentList();
+    for (size_t i = 0; i < components.size(); ++i) {
+        const GameComponent* component = components[i].Get();
+        if (component != nullptr && component->GetTypeIdentifier() == ActionLibraryComponent::kTypeIdentifier) {
+            visit(*static_cast<const ActionLibraryComponent*>(component));
+        }
+    }
+}
+
+// A trigger to many receivers fetches the lines each one's lookup reads a few
+// receivers ahead, in steps that each read only what the one before fetched:
+// the object, its component list, its components, then the libraries' own
+// steps. The receivers lie apart in memory and each is read once, so nothing
+// else keeps them near. A receiver that went meanwhile is still held by the
+// caller's list, so its memory stays readable.
+constexpr size_t kFetchComponentsAhead = ActionLibraryComponent::kFetchSteps + 1;
+constexpr size_t kFetchListAhead = kFetchComponentsAhead + 1;
+constexpr size_t kFetchObjectAhead = kFetchListAhead + 1;
+
+void FetchReceiversAhead(const std::vector<Handle<GameObject>>& objects, size_t current, const ActionLibraryKey& key)
+{
+    auto ahead = [&](size_t distance) {
+        return current + distance < objects.size() ? objects[current + distance].Get() : nullptr;
+    };
+    if (const GameObject* object = ahead(kFetchObjectAhead)) {
+        __builtin_prefetch(object);
+        __builtin_prefetch(&object->GetComponentList());
+    }
+    if (const GameObject* object = ahead(kFetchListAhead)) {
+        __builtin_prefetch(object->GetComponentList().data());
+    }
+    if (const GameObject* object = ahead(kFetchComponentsAhead)) {
+        for (const Handle<GameComponent>& component : object->GetComponentList()) {
+            __builtin_prefetch(component.Get());
+        }
+    }
+    for (int32_t step = 0; step < ActionLibraryComponent::kFetchSteps; ++step) {
+        if (const GameObject* object = ahead(size_t(ActionLibraryComponent::kFetchSteps - step))) {
+            ForEachLibrary(*object, [&](const ActionLibraryComponent& library) { library.FetchLookupStep(key, step); });
+        }
+    }
+}
 
 const char* NameOf(const Handle<GameObject>& object)
 {
@@ -198,9 +247,7 @@ void SendTriggerAction::SendToTarget(const Handle<GameObject>& target)
         CollectParents(target, receivers);
     }
     if (mSearchScope == kChildren || mSearchScope == kParentsAndChildren) {
-        const size_t first = receivers.size();
-        CollectChildrenRecursive(target, receivers);
-        receivers.erase(receivers.begin() + std::ptrdiff_t(first));  // the target itself
+        CollectDescendants(target, receivers);
     }
     SendNamedTriggerToMultiple(receivers, mResolvedName);
     if (mSearchScope == kNetworkBroadcast) {
@@ -226,35 +273,39 @@ void SendTriggerAction::Broadcast(const Handle<GameObject>& target) const
 
 void SendTriggerAction::SendNamedTrigger(const Handle<GameObject>& object, const Handle<StringObject>& name)
 {
-    SendNamedTriggerThrough(ActionMonitor::ForPool(GetPool()), object, name);
+    // A copy: a started command may run this action again, which replaces the resolved name.
+    const Handle<StringObject> held = name;
+    if (held.Valid()) {
+        SendNamedTriggerThrough(ActionMonitor::ForPool(GetPool()), object, ActionLibraryKey(held->CString()),
+                                held->CString());
+    }
 }
 
 void SendTriggerAction::SendNamedTriggerToMultiple(const std::vector<Handle<GameObject>>& objects,
                                                    const Handle<StringObject>& name)
 {
-    // Looked up once: outside a monitor's run every lookup goes through the root.
+    const Handle<StringObject> held = name;  // as in SendNamedTrigger
+    if (!held.Valid()) {
+        return;
+    }
+    // Looked up, hashed and folded once: outside a monitor's run every monitor lookup goes through the root.
     ActionMonitor* monitor = ActionMonitor::ForPool(GetPool());
-    for (const Handle<GameObject>& object : objects) {
-        SendNamedTriggerThrough(monitor, object, name);
+    const ActionLibraryKey key(held->CString());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        FetchReceiversAhead(objects, i, key);
+        SendNamedTriggerThrough(monitor, objects[i], key, held->CString());
     }
 }
 
 void SendTriggerAction::SendNamedTriggerThrough(ActionMonitor* monitor, const Handle<GameObject>& object,
-                                                const Handle<StringObject>& name)
+                                                const ActionLibraryKey& key, const char* runName)
 {
-    if (!object.Valid() || !name.Valid()) {
+    if (!object.Valid()) {
         return;
     }
-    // By index over the object's own list: a started command may add or remove components.
-    const std::vector<Handle<GameComponent>>& components = object->GetComponentList();
-    for (size_t i = 0; i < components.size(); ++i) {
-        const GameComponent* component = components[i].Get();
-        if (component != nullptr && component->GetTypeIdentifier() == ActionLibraryComponent::kTypeIdentifier) {
-            const Handle<ActionSequence> sequence =
-                static_cast<const ActionLibraryComponent*>(component)->GetAction(name->CString());
-            RunActionThrough(monitor, sequence, object, name->CString());
-        }
-    }
+    ForEachLibrary(*object, [&](const ActionLibraryComponent& library) {
+        RunActionThrough(monitor, library.GetAction(key), object, runName);
+    });
 }
 
 void SendTriggerAction::RunAction(const Handle<ActionSequence>& sequence, const Handle<GameObject>& receiver,

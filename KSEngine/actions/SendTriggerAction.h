@@ -9,6 +9,7 @@
 
 namespace KS {
 
+class ActionLibraryKey;
 class ActionMonitor;
 class ActionSequence;
 class GameObject;
@@ -98,7 +99,7 @@ private:
     void Broadcast(const Handle<GameObject>& target) const;
     // As the public ones, with the pool's monitor found by the caller (null when it has none).
     void SendNamedTriggerThrough(ActionMonitor* monitor, const Handle<GameObject>& object,
-                                 const Handle<StringObject>& name);
+                                 const ActionLibraryKey& key, const char* runName);
     void RunActionThrough(ActionMonitor* monitor, const Handle<ActionSequence>& sequence,
                           const Handle<GameObject>& receiver, const char* runName);
     // Starts the sequence in the context the settings ask for.

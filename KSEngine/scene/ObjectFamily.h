@@ -14,5 +14,7 @@ class GameObject;
 void CollectParents(const Handle<GameObject>& object, std::vector<Handle<GameObject>>& out);
 // The object, then each child's own collection in child order: a pre-order walk.
 void CollectChildrenRecursive(const Handle<GameObject>& object, std::vector<Handle<GameObject>>& out);
+// The same walk without the object itself.
+void CollectDescendants(const Handle<GameObject>& object, std::vector<Handle<GameObject>>& out);
 
 } // namespace KS

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "actions/TriggerTestSupport.h"
 #include "actions/WaitForTrigger.h"
 #include "core/ByteOrder.h"
@@ -237,6 +239,36 @@ TEST(SendTriggerTest, ScopesWalkAVeryDeepChain)
     Start(scene, sender);
     EXPECT_EQ(top->mRuns, 2);
     EXPECT_EQ(bottom->mRuns, 2);
+}
+
+// A command that takes the libraries off its own object and off receivers
+// further along the same trigger: those start nothing, the rest each start
+// once, and nothing reads a library that went (the sanitized build checks).
+TEST(SendTriggerTest, LibrariesTakenOffLaterReceiversMidTriggerStartNothing)
+{
+    ActionScene scene;
+    Handle<GameObject> top = scene.AddObject("Top");
+    std::vector<Handle<GameObject>> children;
+    std::vector<Handle<CountingAction>> bodies;
+    for (int i = 0; i < 16; ++i) {
+        children.push_back(scene.AddObject("Child"));
+        children.back()->SetParent(top, i);
+        bodies.push_back(scene.AddCounting(AddCommand(*children.back(), "Go"), "Child", 0, false, nullptr));
+    }
+    const size_t taken[] = {0, 1, 2, 5, 15};
+    bodies[0]->mOnRun = [&children, &taken] {
+        for (size_t index : taken) {
+            children[index]->DestroyComponent(children[index]->GetComponentCount() - 1);
+        }
+    };
+    Sender sender = MakeSender(scene);
+    AddSend(*sender.sequence, *top, "Go", SendTriggerAction::kChildren);
+    Start(scene, sender);
+    for (size_t i = 0; i < children.size(); ++i) {
+        const bool gone = std::find(std::begin(taken), std::end(taken), i) != std::end(taken);
+        EXPECT_EQ(bodies[i]->mRuns, gone && i != 0 ? 0 : 1) << i;
+    }
+    bodies[0]->mOnRun = nullptr;
 }
 
 // A target that is gone, and a name no command has, start nothing and say so once.

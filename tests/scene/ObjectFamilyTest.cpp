@@ -53,6 +53,20 @@ TEST_F(ObjectFamilyTest, CollectChildrenRecursiveWalksTheSubtreeInPreOrder)
     EXPECT_TRUE(SameObjects(leaf, {mA1}));
 }
 
+TEST_F(ObjectFamilyTest, CollectDescendantsWalksTheSameOrderWithoutTheObject)
+{
+    Objects out = {mKept};
+    KS::CollectDescendants(mTop, out);
+    EXPECT_TRUE(SameObjects(out, {mKept, mA, mA1, mB}));
+
+    Objects below;
+    KS::CollectDescendants(mA, below);
+    EXPECT_TRUE(SameObjects(below, {mA1}));
+    Objects none;
+    KS::CollectDescendants(mA1, none);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST_F(ObjectFamilyTest, CollectParentsClimbsToTheRootWithoutTheObject)
 {
     Objects out = {mKept};
@@ -69,6 +83,7 @@ TEST_F(ObjectFamilyTest, AnInvalidObjectAppendsNothing)
     Objects out = {mKept};
     KS::CollectParents(Handle<GameObject>(), out);
     KS::CollectChildrenRecursive(Handle<GameObject>(), out);
+    KS::CollectDescendants(Handle<GameObject>(), out);
     EXPECT_TRUE(SameObjects(out, {mKept}));
 }
 
