@@ -74,7 +74,8 @@ void UnarchiveGameObject(const Handle<Archive>& archive, std::vector<Handle<Game
     if (!archive.Valid()) {
         return;
     }
-    const int32_t count = archive->GetCount(GameObject::kTypeIdentifier);
+    // Listed once: asking for the k-th record each time would scan from the start.
+    const std::vector<int32_t> records = archive->GetIDs(GameObject::kTypeIdentifier);
     RootServices root(pool);
     Handle<SceneManager> sceneManager = root.Get<SceneManager>();
     // Every reference read from the records is recorded here, so it can follow
@@ -83,11 +84,11 @@ void UnarchiveGameObject(const Handle<Archive>& archive, std::vector<Handle<Game
         sceneManager->PushNewReferenceMonitor();
     }
     const size_t first = out.size();
-    for (int32_t k = 0; k < count; ++k) {
+    for (int32_t record : records) {
         Handle<GameObject> object(ObjectTracker::GetInstance()->CreateObject<GameObject>(pool));
         // A damaged record still gives an object, with defaults where it
         // fails; the record reader has logged why.
-        (void)object->Deserialize(archive, archive->GetID(GameObject::kTypeIdentifier, k));
+        (void)object->Deserialize(archive, record);
         out.push_back(object);
     }
     const std::vector<Handle<GameObject>> created(out.begin() + std::ptrdiff_t(first), out.end());

@@ -12,12 +12,12 @@ void SnippetContent::Build(const Handle<Archive>& archive)
     if (!archive.Valid()) {
         return;
     }
-    const int32_t count = archive->GetCount(GameObject::kTypeIdentifier);
-    for (int32_t i = 0; i < count; ++i) {
-        const uint64_t identifier =
-            GameObject::DeserializePersistentID(archive, archive->GetID(GameObject::kTypeIdentifier, i));
+    // Listed once: asking for the i-th record each time would scan from the start.
+    const std::vector<int32_t> records = archive->GetIDs(GameObject::kTypeIdentifier);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const uint64_t identifier = GameObject::DeserializePersistentID(archive, records[i]);
         if (identifier != 0) {
-            mRecordByIdentifier[identifier] = i;
+            mRecordByIdentifier[identifier] = int32_t(i);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "api/HostInterface.h"
+#include "core/TempFolder.h"
 #include "app/AppRoot.h"
 #include "scene/SceneAsset.h"
 #include "components/TextComponent.h"
@@ -56,9 +57,8 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        mSaves = std::filesystem::path(testing::TempDir()) / ("story-saves-" + std::string(GetParam().name));
-        std::filesystem::remove_all(mSaves);
-        std::filesystem::create_directories(mSaves);
+        ASSERT_TRUE(mSaveFolder.Valid());
+        mSaves = mSaveFolder.Path();
         sQuitRequests = 0;
         SetQuitCallback(&CountQuit);
     }
@@ -66,7 +66,6 @@ protected:
     {
         SetQuitCallback(nullptr);
         SceneScreenshotFixture::TearDown();
-        std::filesystem::remove_all(mSaves);
     }
 
     Handle<KS::AppRoot> Game() const { return KS::GetEditorPlayerRoot(false, 0); }
@@ -150,6 +149,8 @@ protected:
 
     testing::AssertionResult Looks(const std::string& golden) { return MatchesGolden(GoldenPath("e2e", golden)); }
 
+    // A folder of its own: runs of other trees at once must not share saves.
+    TempFolder mSaveFolder;
     std::filesystem::path mSaves;
     Vector2 mWindow;
 };
