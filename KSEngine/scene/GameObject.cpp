@@ -151,7 +151,7 @@ void GameObject::SetLayer(int32_t layer)
     mLayer = layer;
 }
 
-bool GameObject::GetEnabled() const
+bool GameObject::AncestorsEnabled() const
 {
     for (const GameObject* object = this;; object = object->mParent.Get()) {
         if (object->mEnabled == 0) {
@@ -329,23 +329,6 @@ void GameObject::ValidateChildList()
     std::erase_if(mChildren, [](const Handle<GameObject>& child) { return !child.Valid(); });
 }
 
-Vector2 GameObject::GetLocalPosition() const
-{
-    const int32_t pool = GetPool();
-    return {float(mTransform[ObjectInfo::kX].Get(pool)), float(mTransform[ObjectInfo::kY].Get(pool))};
-}
-
-float GameObject::GetLocalRotation() const
-{
-    return float(mTransform[ObjectInfo::kRotation].Get(GetPool()));
-}
-
-Vector2 GameObject::GetLocalScale() const
-{
-    const int32_t pool = GetPool();
-    return {float(mTransform[ObjectInfo::kScaleX].Get(pool)), float(mTransform[ObjectInfo::kScaleY].Get(pool))};
-}
-
 GameObject::WorldTransform GameObject::GetWorldTransform() const
 {
     // Most objects of a big scene are roots: their world values are their own.
@@ -454,8 +437,7 @@ bool GameObject::PointInBounds(const Vector2& point) const
 void GameObject::SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame)
 {
     const int32_t pool = GetPool();
-    const Vector2 old{float(mTransform[xIndex].Get(pool)), float(mTransform[yIndex].Get(pool))};
-    if ((value - old).LengthSquared() > kChangeTolerance) {
+    if ((value - LocalPair(xIndex, yIndex)).LengthSquared() > kChangeTolerance) {
         changeFrame = CurrentFrame();
     }
     mTransform[xIndex].Set(value.x, pool);

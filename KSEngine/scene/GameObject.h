@@ -82,8 +82,15 @@ public:
     void SetLayerPath(const char* path);
     int32_t GetLayer() const { return mLayer; }
     void SetLayer(int32_t layer);
-    // True only when this object and every ancestor are enabled.
-    bool GetEnabled() const;
+    // True only when this object and every ancestor are enabled. Inline for
+    // the usual root or disabled object: every processor asks it of every entry.
+    bool GetEnabled() const
+    {
+        if (mEnabled == 0) {
+            return false;
+        }
+        return mParent.Get() == nullptr || AncestorsEnabled();
+    }
     bool GetEnabledFlag() const { return mEnabled != 0; }
     void SetEnabledFlag(bool enabled) { mEnabled = enabled ? 1 : 0; }
     // False for an editor-only object: never saved, never re-parented.
@@ -210,9 +217,10 @@ public:
     // Local values.
     ValueReference& GetTransformValue(TransformIndex index) { return mTransform[index]; }
     const ValueReference& GetTransformValue(TransformIndex index) const { return mTransform[index]; }
-    Vector2 GetLocalPosition() const;
-    float GetLocalRotation() const;
-    Vector2 GetLocalScale() const;
+    // Inline: a frame reads them of every moving object.
+    Vector2 GetLocalPosition() const { return LocalPair(ObjectInfo::kX, ObjectInfo::kY); }
+    float GetLocalRotation() const { return float(mTransform[ObjectInfo::kRotation].Get(GetPool())); }
+    Vector2 GetLocalScale() const { return LocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY); }
     const Region& GetBounds() const { return mBounds; }
     const Vector2& GetPivotOffset() const { return mPivotOffset; }
 
@@ -306,6 +314,13 @@ private:
     // The pivot offset in the world: scaled by the world scale, turned by the world rotation.
     Vector2 WorldPivotOffset(const WorldTransform& world) const;
     void SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame);
+    Vector2 LocalPair(TransformIndex xIndex, TransformIndex yIndex) const
+    {
+        const int32_t pool = GetPool();
+        return {float(mTransform[xIndex].Get(pool)), float(mTransform[yIndex].Get(pool))};
+    }
+    // GetEnabled past an enabled object with a parent pointer: the parent chain.
+    bool AncestorsEnabled() const;
 
     // The first cache line holds what every processor reads of every object
     // (enabled flags, parent, clock, change stamps; the bytes go into the
