@@ -329,12 +329,8 @@ void GameObject::ValidateChildList()
     std::erase_if(mChildren, [](const Handle<GameObject>& child) { return !child.Valid(); });
 }
 
-GameObject::WorldTransform GameObject::GetWorldTransform() const
+GameObject::WorldTransform GameObject::ChainWorldTransform() const
 {
-    // Most objects of a big scene are roots: their world values are their own.
-    if (mParent.Get() == nullptr) {
-        return {GetLocalPosition(), GetLocalRotation(), GetLocalScale()};
-    }
     // The chain root first; most are shallow, so it lives on the stack until it is not.
     constexpr size_t kInlineDepth = 32;
     const GameObject* inlineChain[kInlineDepth];

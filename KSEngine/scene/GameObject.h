@@ -231,8 +231,15 @@ public:
         Vector2 scale;
     };
     // All three in one walk of the parent chain, root first and without
-    // recursion, so a chain of any depth costs no stack.
-    WorldTransform GetWorldTransform() const;
+    // recursion, so a chain of any depth costs no stack. Inline for a root,
+    // as most objects of a big scene are: its world values are its own.
+    WorldTransform GetWorldTransform() const
+    {
+        if (mParent.Get() == nullptr) {
+            return {GetLocalPosition(), GetLocalRotation(), GetLocalScale()};
+        }
+        return ChainWorldTransform();
+    }
     Vector2 GetPosition() const { return GetWorldTransform().position; }
     // Adds the parent's world rotation only with inherit rotation.
     float GetRotation() const;
@@ -321,6 +328,8 @@ private:
     }
     // GetEnabled past an enabled object with a parent pointer: the parent chain.
     bool AncestorsEnabled() const;
+    // GetWorldTransform of an object with a parent pointer.
+    WorldTransform ChainWorldTransform() const;
 
     // The first cache line holds what every processor reads of every object
     // (enabled flags, parent, clock, change stamps; the bytes go into the
