@@ -258,14 +258,8 @@ Color AnimationComponent::GetColor() const
     return Color::Lerp(mStartColor, mEndColor, fraction);
 }
 
-bool AnimationComponent::Complete() const
+bool AnimationComponent::PastEnd() const
 {
-    if (mTime < 0.0f) {
-        return true;
-    }
-    if (mLoopType == kLoop || mLoopType == kPingPong) {
-        return false;
-    }
     const Timing timing = ReadTiming();
     return RunTime(timing) > timing.duration;
 }

@@ -102,8 +102,15 @@ public:
     // True also while paused.
     bool Playing() const { return mTime >= 0.0f; }
     bool Paused() const { return mPaused; }
-    // Stopped, or a once tween past its end; never for loops.
-    bool Complete() const;
+    // Stopped, or a once tween past its end; never for loops. Inline for the
+    // loops: the processor asks every tween every frame.
+    bool Complete() const
+    {
+        if (mTime < 0.0f) {
+            return true;
+        }
+        return mLoopType != kLoop && mLoopType != kPingPong && PastEnd();
+    }
     // 0 to 1 within the current cycle; 1 for a duration that is not above 0.
     float GetPercentComplete() const;
     // The eased value between the start and the end value; 0 for an unknown curve.
@@ -134,6 +141,8 @@ private:
     // Seconds into the tween's cycles: the offset's share of a cycle plus the time past the delay.
     float RunTime(const Timing& timing) const;
     float PercentComplete(const Timing& timing) const;
+    // Complete for a playing tween that does not loop.
+    bool PastEnd() const;
     // The packed record of older files.
     void ReadPackedRecord(const Archive& archive, int32_t entry);
 

@@ -21,7 +21,11 @@ void AnimationProcessor::Process()
     FrameClockCache clocks(time.Valid() ? time.Get() : nullptr);
     std::vector<Entry> stopped;
     // Registered pairs are held alive until they are unregistered.
-    for (const Entry& entry : GetEntries()) {
+    const std::vector<Entry>& entries = GetEntries();
+    for (size_t index = 0; index < entries.size(); ++index) {
+        // A tween reads its object's first two lines and its own first two.
+        PrefetchAhead(index, 2 * kCacheLine, 2 * kCacheLine);
+        const Entry& entry = entries[index];
         GameObject& object = *entry.object.Get();
         auto& tween = static_cast<AnimationComponent&>(*entry.component.Get());
         const bool enabled = object.GetEnabled();

@@ -1,6 +1,7 @@
 #include "components/RenderImageProcessor.h"
 
 #include <cmath>
+#include <vector>
 
 #include "assets/ImageAsset.h"
 #include "components/ObjectSelection.h"
@@ -78,7 +79,12 @@ void RenderImageProcessor::Process()
     uint64_t lastImage = 0;
     int32_t lastTexture = -1;
 
-    for (const Entry& entry : GetEntries()) {
+    const std::vector<Entry>& entries = GetEntries();
+    for (size_t index = 0; index < entries.size(); ++index) {
+        // An image reads its object's first five lines (flags, transform,
+        // pivot, bounds) and its own first three.
+        PrefetchAhead(index, 5 * kCacheLine, 3 * kCacheLine);
+        const Entry& entry = entries[index];
         auto& image = static_cast<RenderImageComponent&>(*entry.component.Get());
         GameObject& object = *entry.object.Get();
         if (!image.GetImage().Valid()) {

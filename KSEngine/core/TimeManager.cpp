@@ -10,7 +10,6 @@ namespace KS {
 namespace {
 
 std::atomic<TimeManager::NanosecondsSource> sNanosecondsSource{nullptr};
-std::atomic<uint64_t> sDestructions{0};
 
 // CLOCK_MONOTONIC already counts nanoseconds, so the timebase is 1/1.
 uint64_t MonotonicNanoseconds()
@@ -93,11 +92,6 @@ TimeManager::~TimeManager()
 {
     sDestructions.fetch_add(1, std::memory_order_acq_rel);
     ExpressionBindings::Invalidate();
-}
-
-uint64_t TimeManager::Destructions()
-{
-    return sDestructions.load(std::memory_order_acquire);
 }
 
 void TimeManager::RemoveClock(uint64_t clockID)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 
@@ -54,9 +55,11 @@ public:
     static int64_t SecondsSinceEpoch();
     // Grows whenever a time manager is destroyed: one found while it stands
     // still is alive, so callers keep a pointer without checking its id.
-    static uint64_t Destructions();
+    // Inline: every change stamp of a moving object reads it.
+    static uint64_t Destructions() { return sDestructions.load(std::memory_order_acquire); }
 
 private:
+    static inline std::atomic<uint64_t> sDestructions{0};
     static constexpr float kMaxRealDelta = 0.1f;  // a stall advances the game by this much at most
 
     int32_t mFrameNumber = 0;

@@ -263,14 +263,6 @@ RenderContext::MeshRange RenderContext::GetMeshRange(uint64_t id) const
     return found != mMeshRanges.end() ? found->second : MeshRange{};
 }
 
-RenderContext::MeshRange RenderContext::GetMeshRange(uint64_t id, CachedMeshRange& cache) const
-{
-    if (cache.epoch != mMeshEpoch || cache.context != GetUniqueID()) {
-        cache = {GetUniqueID(), mMeshEpoch, GetMeshRange(id)};
-    }
-    return cache.range;
-}
-
 int32_t RenderContext::GetVertexOffsetForMesh(uint64_t id) const
 {
     return GetMeshRange(id).offset;

@@ -80,8 +80,15 @@ public:
         uint64_t epoch = 0;                // 0: nothing cached
         MeshRange range;
     };
-    // The registered range, from the cache while it is good, else looked up and kept there.
-    MeshRange GetMeshRange(uint64_t id, CachedMeshRange& cache) const;
+    // The registered range, from the cache while it is good, else looked up
+    // and kept there. Inline for the good cache: every drawn mesh asks it.
+    MeshRange GetMeshRange(uint64_t id, CachedMeshRange& cache) const
+    {
+        if (cache.epoch != mMeshEpoch || cache.context != GetUniqueID()) {
+            cache = {GetUniqueID(), mMeshEpoch, GetMeshRange(id)};
+        }
+        return cache.range;
+    }
     // -1 for an unknown id.
     int32_t GetVertexOffsetForMesh(uint64_t id) const;
     // 0 for an unknown id.

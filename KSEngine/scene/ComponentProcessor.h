@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -64,7 +65,32 @@ public:
     // Ascending priority; processors of equal priority keep their order.
     static void SortByPhasePriority(std::vector<Handle<ComponentProcessor>>& processors);
 
+protected:
+    // How many entries ahead of the one a frame works on PrefetchAhead asks for.
+    static constexpr size_t kPrefetchDistance = 8;
+    static constexpr size_t kCacheLine = 64;
+
+    // Asks the memory system for the first objectBytes of the object and
+    // componentBytes of the component of the entry kPrefetchDistance after
+    // index, so a frame walking objects scattered on the heap does not wait
+    // for each in turn. Nothing past the last entry; a prefetch never faults.
+    void PrefetchAhead(size_t index, size_t objectBytes, size_t componentBytes) const
+    {
+        const size_t ahead = index + kPrefetchDistance;
+        if (ahead < mComponents.size()) {
+            PrefetchBytes(mComponents[ahead].object.Get(), objectBytes);
+            PrefetchBytes(mComponents[ahead].component.Get(), componentBytes);
+        }
+    }
+
 private:
+    static void PrefetchBytes(const void* start, size_t bytes)
+    {
+        const char* first = static_cast<const char*>(start);
+        for (size_t offset = 0; offset < bytes; offset += kCacheLine) {
+            __builtin_prefetch(first + offset);
+        }
+    }
     const Entry* EntryAt(int32_t index) const;
 
     std::vector<Entry> mComponents;

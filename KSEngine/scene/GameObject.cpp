@@ -151,7 +151,7 @@ void GameObject::SetLayer(int32_t layer)
     mLayer = layer;
 }
 
-bool GameObject::GetEnabled() const
+bool GameObject::AncestorsEnabled() const
 {
     for (const GameObject* object = this;; object = object->mParent.Get()) {
         if (object->mEnabled == 0) {
@@ -329,29 +329,8 @@ void GameObject::ValidateChildList()
     std::erase_if(mChildren, [](const Handle<GameObject>& child) { return !child.Valid(); });
 }
 
-Vector2 GameObject::GetLocalPosition() const
+GameObject::WorldTransform GameObject::ChainWorldTransform() const
 {
-    const int32_t pool = GetPool();
-    return {float(mTransform[ObjectInfo::kX].Get(pool)), float(mTransform[ObjectInfo::kY].Get(pool))};
-}
-
-float GameObject::GetLocalRotation() const
-{
-    return float(mTransform[ObjectInfo::kRotation].Get(GetPool()));
-}
-
-Vector2 GameObject::GetLocalScale() const
-{
-    const int32_t pool = GetPool();
-    return {float(mTransform[ObjectInfo::kScaleX].Get(pool)), float(mTransform[ObjectInfo::kScaleY].Get(pool))};
-}
-
-GameObject::WorldTransform GameObject::GetWorldTransform() const
-{
-    // Most objects of a big scene are roots: their world values are their own.
-    if (mParent.Get() == nullptr) {
-        return {GetLocalPosition(), GetLocalRotation(), GetLocalScale()};
-    }
     // The chain root first; most are shallow, so it lives on the stack until it is not.
     constexpr size_t kInlineDepth = 32;
     const GameObject* inlineChain[kInlineDepth];
@@ -459,8 +438,7 @@ void GameObject::SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, cons
                               int32_t& frame)
 {
     const int32_t pool = GetPool();
-    const Vector2 old{float(mTransform[xIndex].Get(pool)), float(mTransform[yIndex].Get(pool))};
-    if ((value - old).LengthSquared() > kChangeTolerance) {
+    if ((value - LocalPair(xIndex, yIndex)).LengthSquared() > kChangeTolerance) {
         frame = frame == kFrameUnknown ? CurrentFrame() : frame;
         changeFrame = frame;
     }

@@ -82,8 +82,15 @@ public:
     void SetLayerPath(const char* path);
     int32_t GetLayer() const { return mLayer; }
     void SetLayer(int32_t layer);
-    // True only when this object and every ancestor are enabled.
-    bool GetEnabled() const;
+    // True only when this object and every ancestor are enabled. Inline for
+    // the usual root or disabled object: every processor asks it of every entry.
+    bool GetEnabled() const
+    {
+        if (mEnabled == 0) {
+            return false;
+        }
+        return mParent.Get() == nullptr || AncestorsEnabled();
+    }
     bool GetEnabledFlag() const { return mEnabled != 0; }
     void SetEnabledFlag(bool enabled) { mEnabled = enabled ? 1 : 0; }
     // False for an editor-only object: never saved, never re-parented.
@@ -210,9 +217,10 @@ public:
     // Local values.
     ValueReference& GetTransformValue(TransformIndex index) { return mTransform[index]; }
     const ValueReference& GetTransformValue(TransformIndex index) const { return mTransform[index]; }
-    Vector2 GetLocalPosition() const;
-    float GetLocalRotation() const;
-    Vector2 GetLocalScale() const;
+    // Inline: a frame reads them of every moving object.
+    Vector2 GetLocalPosition() const { return LocalPair(ObjectInfo::kX, ObjectInfo::kY); }
+    float GetLocalRotation() const { return float(mTransform[ObjectInfo::kRotation].Get(GetPool())); }
+    Vector2 GetLocalScale() const { return LocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY); }
     const Region& GetBounds() const { return mBounds; }
     const Vector2& GetPivotOffset() const { return mPivotOffset; }
 
@@ -223,8 +231,15 @@ public:
         Vector2 scale;
     };
     // All three in one walk of the parent chain, root first and without
-    // recursion, so a chain of any depth costs no stack.
-    WorldTransform GetWorldTransform() const;
+    // recursion, so a chain of any depth costs no stack. Inline for a root,
+    // as most objects of a big scene are: its world values are its own.
+    WorldTransform GetWorldTransform() const
+    {
+        if (mParent.Get() == nullptr) {
+            return {GetLocalPosition(), GetLocalRotation(), GetLocalScale()};
+        }
+        return ChainWorldTransform();
+    }
     Vector2 GetPosition() const { return GetWorldTransform().position; }
     // Adds the parent's world rotation only with inherit rotation.
     float GetRotation() const;
@@ -316,6 +331,15 @@ private:
     void SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame,
                       int32_t& frame);
     void SetLocalRotation(float degrees, int32_t& frame);
+    Vector2 LocalPair(TransformIndex xIndex, TransformIndex yIndex) const
+    {
+        const int32_t pool = GetPool();
+        return {float(mTransform[xIndex].Get(pool)), float(mTransform[yIndex].Get(pool))};
+    }
+    // GetEnabled past an enabled object with a parent pointer: the parent chain.
+    bool AncestorsEnabled() const;
+    // GetWorldTransform of an object with a parent pointer.
+    WorldTransform ChainWorldTransform() const;
 
     // The first cache line holds what every processor reads of every object
     // (enabled flags, parent, clock, change stamps; the bytes go into the
