@@ -105,7 +105,8 @@ void ActionSequence::Run(const char* name)
 void ActionSequence::PrefetchRun() const
 {
     const Body& body = *mBody;
-    __builtin_prefetch(reinterpret_cast<const char*>(&body) + 64, 1);
+    __builtin_prefetch(&body.letGo);
+    __builtin_prefetch(&body.runName, 1);
     __builtin_prefetch(body.pending.data(), 1);
     if (!body.records.empty()) {
         __builtin_prefetch(body.records.front().action.Get());

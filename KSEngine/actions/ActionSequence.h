@@ -118,9 +118,9 @@ public:
         return mAsleep && mSleepStamp == ActionDeadlines::GetStamp() && time.GetClock(mSleepClock).time < mSleepUntil;
     }
 
-    // A start writes the first two lines of the body and its pending list,
-    // and reads its first record and action: the monitor asks for them while
-    // it reads the owner, so the misses overlap instead of following each other.
+    // A start writes the head of the body and its pending list, and reads
+    // its first record and action: the monitor asks for them while it reads
+    // the owner, so the misses overlap instead of following each other.
     void PrefetchRun() const;
     // An awake run's update reads its body: the monitor asks for it ahead.
     void PrefetchBody() const
@@ -152,8 +152,9 @@ private:
     // Everything but what the monitor reads of a sleeping run, so that the
     // sequences themselves lie one cache line apart and its walk over
     // thousands of them reads memory in order. Never null. A start reads and
-    // writes its first two lines and nothing after them.
-    struct alignas(64) Body {
+    // writes its first 128 bytes and nothing after them; not line-aligned, as
+    // the padding would spread thousands of bodies over more memory.
+    struct Body {
         std::vector<ActionRecord> records;
         std::vector<int32_t> pending;  // record indices; -1 marks an entry completed in the running update pass
         bool waiting = false;          // the current index names a blocking action still pending
