@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "actions/ActionContext.h"
 #include "actions/ActionMonitor.h"
 #include "actions/ActionProcessor.h"
 #include "actions/ActionSequence.h"
@@ -158,5 +159,86 @@ void BM_StartSequencesFloor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kStartCount);
 }
 BENCHMARK(BM_StartSequencesFloor);
+
+// A second floor with a start's own work and none of the engine's: each start
+// reads its owner's identifier and clock, tests and marks its sequence, runs
+// the sequence's first action through one virtual call that reads the clock,
+// and pushes an entry with a whole context. Owners, sequences and actions are
+// objects apart, as the engine's are.
+struct FloorAction {
+    virtual ~FloorAction() = default;
+    virtual void Run(KS::TimeManager& time, uint64_t clock) = 0;
+    virtual bool Complete(KS::TimeManager& time, uint64_t clock) const = 0;
+};
+
+struct FloorWait : FloorAction {
+    void Run(KS::TimeManager& time, uint64_t clock) override { mStart = time.GetClock(clock).time; }
+    bool Complete(KS::TimeManager& time, uint64_t clock) const override
+    {
+        return time.GetClock(clock).time >= mStart + kLongWait;
+    }
+    double mStart = 0.0;
+};
+
+struct FloorOwner {
+    uint64_t identifier;
+    uint64_t clock;
+};
+
+struct FloorSequence {
+    bool running = false;
+    std::vector<std::unique_ptr<FloorAction>> actions;
+    std::vector<int32_t> pending;
+};
+
+struct FloorEntry {
+    FloorSequence* sequence;
+    KS::ActionContext context;
+};
+
+void BM_StartSequencesWorkFloor(benchmark::State& state)
+{
+    ActionBench bench(0);
+    std::vector<std::unique_ptr<FloorOwner>> owners;
+    std::vector<std::unique_ptr<FloorSequence>> sequences;
+    for (int64_t i = 0; i < kStartCount; ++i) {
+        owners.push_back(std::make_unique<FloorOwner>(FloorOwner{uint64_t(i + 1), 1 + uint64_t(i) % kClockCount}));
+        sequences.push_back(std::make_unique<FloorSequence>());
+        sequences.back()->actions.push_back(std::make_unique<FloorWait>());
+    }
+    std::vector<FloorEntry> started;
+    for (auto _ : state) {
+        for (int64_t i = 0; i < kStartCount; ++i) {
+            const FloorOwner& owner = *owners[size_t(i)];
+            FloorSequence& sequence = *sequences[size_t(i)];
+            if (sequence.running) {
+                continue;
+            }
+            FloorAction& action = *sequence.actions[0];
+            action.Run(bench.Time(), owner.clock);
+            if (action.Complete(bench.Time(), owner.clock)) {
+                continue;
+            }
+            sequence.pending.push_back(0);
+            sequence.running = true;
+            KS::ActionContext context;
+            context.ownerObjectID = owner.identifier;
+            context.clockID = owner.clock;
+            context.debugTag = KS::kDebugTagClick;
+            started.push_back(FloorEntry{&sequence, context});
+        }
+        benchmark::DoNotOptimize(started.data());
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        for (const std::unique_ptr<FloorSequence>& sequence : sequences) {
+            sequence->running = false;
+            sequence->pending.clear();
+        }
+        started.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kStartCount);
+}
+BENCHMARK(BM_StartSequencesWorkFloor);
 
 } // namespace

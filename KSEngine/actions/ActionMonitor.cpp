@@ -29,13 +29,20 @@ bool IsParameterID(uint64_t id)
 
 } // namespace
 
+bool ActionMonitor::ServicesAreCurrent() const
+{
+    // A root's managers stay put within a frame; thousands of starts in one
+    // frame would otherwise each pay two lookups through the root.
+    return mTime.Valid() && mTime->GetFrameNumber() == mServicesFrame;
+}
+
 // Makes the monitor the one its pool's actions reach while a start or an
 // update runs, with the root's managers of the frame at hand.
 class ActionMonitor::ActiveScope {
 public:
     explicit ActiveScope(ActionMonitor& monitor) : mPrevious(sActive)
     {
-        if (mPrevious != &monitor) {
+        if (mPrevious != &monitor && !monitor.ServicesAreCurrent()) {
             monitor.RefreshServices();
         }
         sActive = &monitor;
@@ -50,11 +57,6 @@ private:
 
 void ActionMonitor::RefreshServices()
 {
-    // A root's managers stay put within a frame; thousands of starts in one
-    // frame would otherwise each pay two lookups through the root.
-    if (mTime.Valid() && mTime->GetFrameNumber() == mServicesFrame) {
-        return;
-    }
     const RootServices root(GetPool());
     mTime = root.Get<TimeManager>();
     mDebug = root.Get<DebugManager>();
@@ -131,47 +133,64 @@ void ActionMonitor::SetupProxyVariables()
 void ActionMonitor::RunAction(const Handle<ActionSequence>& sequence, const char* name,
                               const Handle<GameObject>& owner, DebugTag tag)
 {
+    if (!IsStartable(sequence, name)) {
+        return;
+    }
     ActionContext context = ActionContext::MakeDefault();
     if (owner.Valid()) {
         context.ownerObjectID = owner->GetIdentifier();
         context.clockID = ObjectClock::FindIdentifier(*owner);
     }
     context.debugTag = tag;
-    Start(sequence, name, context);
+    Start(*sequence, name, context);
 }
 
 void ActionMonitor::RunActionWithCurrentContext(const Handle<ActionSequence>& sequence, const char* name)
 {
+    if (!IsStartable(sequence, name)) {
+        return;
+    }
     const ActionContext* top = GetTopContext();
     ActionContext context = top != nullptr ? *top : ActionContext::MakeDefault();
-    Start(sequence, name, context);
+    Start(*sequence, name, context);
 }
 
 void ActionMonitor::RunActionWithCustomContext(const Handle<ActionSequence>& sequence, const char* name,
                                                const ActionContext& context)
 {
+    if (!IsStartable(sequence, name)) {
+        return;
+    }
     ActionContext copy = context;
-    Start(sequence, name, copy);
+    Start(*sequence, name, copy);
 }
 
-void ActionMonitor::Start(const Handle<ActionSequence>& sequence, const char* name, ActionContext& context)
+bool ActionMonitor::IsStartable(const Handle<ActionSequence>& sequence, const char* name) const
 {
     if (!sequence.Valid()) {
         KS_ERROR("ActionMonitor: no sequence to run for \"%s\"", name != nullptr ? name : "");
-        return;
+        return false;
     }
     // A trigger that arrives while its sequence runs is dropped, not queued.
     if (!sequence->IsIdle()) {
-        return;
+        return false;
     }
+    sequence->PrefetchRun();
+    return true;
+}
+
+void ActionMonitor::Start(ActionSequence& sequence, const char* name, ActionContext& context)
+{
     ActiveScope scope(*this);
     mContexts.push_back(&context);
-    sequence->Run(name);
+    sequence.Run(name);
     mContexts.pop_back();
     // Reset and started again inside its own run, it keeps the entry it has.
-    if (!sequence->IsIdle() && !sequence->IsHeldByMonitor()) {
-        sequence->SetHeldByMonitor(true);
-        mPendingAdd.push_back(ActionWithContext{sequence, std::move(context)});
+    if (!sequence.IsIdle() && !sequence.IsHeldByMonitor()) {
+        sequence.SetHeldByMonitor(true);
+        // The caller's handle holds it, checked valid: the entry takes its
+        // reference without asking the tracker again.
+        mPendingAdd.emplace_back(Handle<ActionSequence>(&sequence), std::move(context));
     }
 }
 

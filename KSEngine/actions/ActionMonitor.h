@@ -136,10 +136,14 @@ private:
     // The monitor whose start or update runs actions on this thread now.
     static inline thread_local ActionMonitor* sActive = nullptr;
 
-    // Looks the root's managers up unless this frame already did.
+    // Whether this frame has looked the root's managers up already.
+    bool ServicesAreCurrent() const;
+    // Looks them up.
     void RefreshServices();
+    // A valid sequence that is idle; logs a start without one.
+    bool IsStartable(const Handle<ActionSequence>& sequence, const char* name) const;
     // Pushes the context, runs the sequence, and keeps it when it did not finish.
-    void Start(const Handle<ActionSequence>& sequence, const char* name, ActionContext& context);
+    void Start(ActionSequence& sequence, const char* name, ActionContext& context);
     // The context whose return value "Return Value" reaches: the top one, or,
     // while a context's return value links "Return Value" itself (its
     // caller's), the first one below that does not.

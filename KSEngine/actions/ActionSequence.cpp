@@ -35,7 +35,7 @@ float SecondsSinceStart(int32_t pool)
 
 void ActionSequence::Init()
 {
-    mBody->runName = StringObject::CreateFromCString("", GetPool());
+    mBody->runName.clear();
     mCurrent = -1;
     mBody->view.reset();
 }
@@ -96,10 +96,21 @@ void ActionSequence::Run(const char* name)
     if (mCurrent != -1) {
         return;
     }
-    mBody->runName->Set(name != nullptr ? name : "");
+    mBody->runName.assign(name != nullptr ? name : "");
     ResetRun();
     mCurrent = 0;
     RunNext();
+}
+
+void ActionSequence::PrefetchRun() const
+{
+    const Body& body = *mBody;
+    __builtin_prefetch(&body.letGo);
+    __builtin_prefetch(&body.runName, 1);
+    __builtin_prefetch(body.pending.data(), 1);
+    if (!body.records.empty()) {
+        __builtin_prefetch(body.records.front().action.Get());
+    }
 }
 
 void ActionSequence::RunNext()
@@ -127,10 +138,10 @@ void ActionSequence::RunNext()
                 char line[DebugLogFiles::kMaxLineLength];
                 const Handle<StringObject> summary = action->GetSummary();
                 const char* text = summary.Valid() ? summary->CString() : "";
-                if (mBody->runName->Length() == 0) {
+                if (mBody->runName.empty()) {
                     snprintf(line, sizeof(line), "[%s]: %s", ownerName, text);
                 } else {
-                    snprintf(line, sizeof(line), "[%s] (%s): %s", ownerName, mBody->runName->CString(), text);
+                    snprintf(line, sizeof(line), "[%s] (%s): %s", ownerName, mBody->runName.c_str(), text);
                 }
                 debug->LogEvent(line, context != nullptr ? context->debugTag : kDebugTagNone);
             }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "actions/ActionDeadlines.h"
@@ -69,8 +70,8 @@ public:
     bool IsIdle() const { return mCurrent < 0; }
     // Record indices of the actions that ran and are not complete, in start order.
     const std::vector<int32_t>& GetPendingIndices() const { return mBody->pending; }
-    // The name given to the last run, "" before any.
-    const Handle<StringObject>& GetRunName() const { return mBody->runName; }
+    // The name given to the last run, "" before any; valid until the next run.
+    const char* GetRunName() const { return mBody->runName.c_str(); }
 
     // Editing (indices 0 to count - 1; insertion and move targets also count) ---
 
@@ -117,6 +118,10 @@ public:
         return mAsleep && mSleepStamp == ActionDeadlines::GetStamp() && time.GetClock(mSleepClock).time < mSleepUntil;
     }
 
+    // A start writes the head of the body and its pending list, and reads
+    // its first record and action: the monitor asks for them while it reads
+    // the owner, so the misses overlap instead of following each other.
+    void PrefetchRun() const;
     // An awake run's update reads its body: the monitor asks for it ahead.
     void PrefetchBody() const
     {
@@ -146,7 +151,9 @@ private:
 
     // Everything but what the monitor reads of a sleeping run, so that the
     // sequences themselves lie one cache line apart and its walk over
-    // thousands of them reads memory in order. Never null.
+    // thousands of them reads memory in order. Never null. A start reads and
+    // writes its first 128 bytes and nothing after them; not line-aligned, as
+    // the padding would spread thousands of bodies over more memory.
     struct Body {
         std::vector<ActionRecord> records;
         std::vector<int32_t> pending;  // record indices; -1 marks an entry completed in the running update pass
@@ -157,7 +164,9 @@ private:
         uint32_t runStamp = 0;         // grows whenever the run is reset or restarted
         int32_t callDepth = 0;         // calls into this sequence's actions under way
         std::vector<Handle<Action>> letGo;  // taken out during such a call; released when it ends
-        Handle<StringObject> runName;
+        // Kept in the body, not as an object of its own: every start writes
+        // it, and the usual short names fit without an allocation.
+        std::string runName;
         // The cached editor view, made by the first GetInfo: most sequences
         // of a running game are never shown.
         struct EditorView {

@@ -125,10 +125,71 @@ TEST(ActionSequenceTest, StartingARunningSequenceIsDropped)
     scene.RunFrame();
     scene.Monitor().RunAction(sequence, "Third", Handle<KS::GameObject>(), KS::kDebugTagClick);
     scene.RunFrame();
-    EXPECT_STREQ(sequence->GetRunName()->CString(), "First");
+    EXPECT_STREQ(sequence->GetRunName(), "First");
     EXPECT_EQ(wait->mRuns, 1);
     EXPECT_EQ(wait->mTotalUpdates, 2);
     EXPECT_EQ(scene.Monitor().GetRunningActions().size(), 1u);
+}
+
+// Within one frame, before the monitor's update: a sequence stopped by its
+// holder and started again keeps one entry and runs the second start's run;
+// one taken out again leaves nothing to update.
+TEST(ActionSequenceTest, StartsAndStopsWithinOneFrameLeaveAtMostOneEntry)
+{
+    struct Case {
+        const char* name;
+        bool removeAfterStart;
+        size_t running;
+        int32_t runs;
+        int32_t updates;
+        const char* runName;
+    };
+    const Case cases[] = {
+        {"stopped and started again", false, 1, 2, 1, "Second"},
+        {"taken out again", true, 0, 1, 0, "First"},
+    };
+    for (const Case& c : cases) {
+        ActionScene scene;
+        Handle<ActionSequence> sequence = scene.MakeSequence();
+        Handle<CountingAction> wait = scene.AddCounting(sequence, "W", -1, true, nullptr);
+        scene.Monitor().RunAction(sequence, "First", Handle<KS::GameObject>(), KS::kDebugTagClick);
+        if (c.removeAfterStart) {
+            scene.Monitor().RemoveAction(KS::ActionMonitor::ActionWithContext{sequence, KS::ActionContext{}});
+        } else {
+            sequence->Reset();
+            scene.Monitor().RunAction(sequence, "Second", Handle<KS::GameObject>(), KS::kDebugTagClick);
+        }
+        scene.RunFrame();
+        EXPECT_EQ(scene.Monitor().GetRunningActions().size(), c.running) << c.name;
+        EXPECT_EQ(wait->mRuns, c.runs) << c.name;
+        EXPECT_EQ(wait->mTotalUpdates, c.updates) << c.name;
+        EXPECT_STREQ(sequence->GetRunName(), c.runName) << c.name;
+        EXPECT_EQ(sequence->IsIdle(), c.running == 0) << c.name;
+    }
+}
+
+// The run name is the sequence's own copy: a long name, a shorter one after
+// it, and a restart handed the sequence's own name each read back whole;
+// no name reads as "".
+TEST(ActionSequenceTest, TheRunNameIsKeptWhateverTheCallerPasses)
+{
+    ActionScene scene;
+    Handle<ActionSequence> sequence = scene.MakeSequence();
+    scene.AddCounting(sequence, "W", -1, true, nullptr);
+    const std::string longName(100, 'x');
+    std::string caller = longName;
+    scene.Monitor().RunAction(sequence, caller.c_str(), Handle<KS::GameObject>(), KS::kDebugTagClick);
+    caller.assign("overwritten by the caller");
+    EXPECT_EQ(std::string(sequence->GetRunName()), longName);
+    sequence->Reset();
+    scene.Monitor().RunAction(sequence, "Click", Handle<KS::GameObject>(), KS::kDebugTagClick);
+    EXPECT_STREQ(sequence->GetRunName(), "Click");
+    sequence->Reset();
+    scene.Monitor().RunAction(sequence, sequence->GetRunName(), Handle<KS::GameObject>(), KS::kDebugTagClick);
+    EXPECT_STREQ(sequence->GetRunName(), "Click");
+    sequence->Reset();
+    scene.Monitor().RunAction(sequence, nullptr, Handle<KS::GameObject>(), KS::kDebugTagClick);
+    EXPECT_STREQ(sequence->GetRunName(), "");
 }
 
 // An action that starts its own sequence (a trigger sent to its own object)

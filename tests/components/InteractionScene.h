@@ -186,7 +186,7 @@ public:
         action->mOnRun = [this, label, pool, raw] {
             const KS::ActionContext* context = KS::ActionMonitor::TopContextOf(pool);
             const char* tag = context != nullptr ? KS::GetDebugTagName(context->debugTag) : nullptr;
-            mLog.push_back(label + ": " + raw->GetRunName()->CString() + " (" + (tag != nullptr ? tag : "none") + ")");
+            mLog.push_back(label + ": " + raw->GetRunName() + " (" + (tag != nullptr ? tag : "none") + ")");
         };
         return action;
     }
