@@ -140,7 +140,8 @@ private:
     bool ServicesAreCurrent() const;
     // Looks them up.
     void RefreshServices();
-    // A valid sequence that is idle; logs a start without one.
+    // A valid sequence that is idle, with its run's memory asked for ahead;
+    // logs a start without one.
     bool IsStartable(const Handle<ActionSequence>& sequence, const char* name) const;
     // Pushes the context, runs the sequence, and keeps it when it did not finish.
     void Start(ActionSequence& sequence, const char* name, ActionContext& context);

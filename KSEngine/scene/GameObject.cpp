@@ -357,10 +357,28 @@ GameObject::WorldTransform GameObject::ChainWorldTransform() const
     return world;
 }
 
+Vector2 GameObject::FromParentSpace(const Vector2& local, const WorldTransform& parent)
+{
+    return parent.position + local.Scaled(parent.scale).Rotated(parent.rotation);
+}
+
+Vector2 GameObject::ToParentSpace(const Vector2& point, const WorldTransform& parent)
+{
+    return (point - parent.position).Rotated(-parent.rotation).DividedWhereNonZero(parent.scale);
+}
+
+int32_t GameObject::StampFrame(int32_t& frame) const
+{
+    if (frame == kFrameUnknown) {
+        frame = CurrentFrame();
+    }
+    return frame;
+}
+
 GameObject::WorldTransform GameObject::UnderParent(const WorldTransform& parent) const
 {
     // The full parent rotation, whatever this object's inherit flag says.
-    return {parent.position + GetLocalPosition().Scaled(parent.scale).Rotated(parent.rotation),
+    return {FromParentSpace(GetLocalPosition(), parent),
             GetLocalRotation() + (mInheritRotation == 1 ? parent.rotation : 0.0f),
             GetLocalScale().Scaled(parent.scale)};
 }
@@ -396,8 +414,7 @@ Vector2 GameObject::LocalToWorldSpace(const Vector2& offset) const
     if (!mParent.Valid()) {
         return local;
     }
-    const WorldTransform parent = mParent->GetWorldTransform();
-    return parent.position + local.Scaled(parent.scale).Rotated(parent.rotation);
+    return FromParentSpace(local, mParent->GetWorldTransform());
 }
 
 Vector2 GameObject::WorldToLocalSpace(const Vector2& point) const
@@ -405,8 +422,7 @@ Vector2 GameObject::WorldToLocalSpace(const Vector2& point) const
     if (!mParent.Valid()) {
         return point;
     }
-    const WorldTransform parent = mParent->GetWorldTransform();
-    return (point - parent.position).Rotated(-parent.rotation).DividedWhereNonZero(parent.scale);
+    return ToParentSpace(point, mParent->GetWorldTransform());
 }
 
 Region GameObject::LocalToWorldSpace(const Region& region) const
@@ -439,8 +455,7 @@ void GameObject::SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, cons
 {
     const int32_t pool = GetPool();
     if ((value - LocalPair(xIndex, yIndex)).LengthSquared() > kChangeTolerance) {
-        frame = frame == kFrameUnknown ? CurrentFrame() : frame;
-        changeFrame = frame;
+        changeFrame = StampFrame(frame);
     }
     mTransform[xIndex].Set(value.x, pool);
     mTransform[yIndex].Set(value.y, pool);
@@ -467,8 +482,7 @@ void GameObject::SetLocalRotation(float degrees)
 void GameObject::SetLocalRotation(float degrees, int32_t& frame)
 {
     if (std::fabs(degrees - GetLocalRotation()) > kChangeTolerance) {
-        frame = frame == kFrameUnknown ? CurrentFrame() : frame;
-        mRotationChangeFrame = frame;
+        mRotationChangeFrame = StampFrame(frame);
     }
     mTransform[ObjectInfo::kRotation].Set(degrees, GetPool());
 }
@@ -497,8 +511,7 @@ void GameObject::SetWorldTransform(const WorldTransform& world)
         root ? WorldTransform{GetLocalPosition(), GetLocalRotation(), GetLocalScale()} : UnderParent(parent);
     int32_t frame = kFrameUnknown;
     if (world.position.x != now.position.x || world.position.y != now.position.y) {
-        const Vector2 local = root ? world.position
-                                   : (world.position - parent.position).Rotated(-parent.rotation).DividedWhereNonZero(parent.scale);
+        const Vector2 local = root ? world.position : ToParentSpace(world.position, parent);
         SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, local, mPositionChangeFrame, frame);
     }
     if (world.rotation != now.rotation) {

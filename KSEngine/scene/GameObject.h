@@ -326,8 +326,13 @@ private:
     Vector2 WorldPivotOffset(const WorldTransform& world) const;
     // The world values of this object under a parent with the given ones.
     WorldTransform UnderParent(const WorldTransform& parent) const;
+    // A point of the parent's space in the world, and back.
+    static Vector2 FromParentSpace(const Vector2& local, const WorldTransform& parent);
+    static Vector2 ToParentSpace(const Vector2& point, const WorldTransform& parent);
     // frame is CurrentFrame(), looked up on the first change when kFrameUnknown.
     static constexpr int32_t kFrameUnknown = INT32_MIN;
+    // The frame, looked up into frame on its first use.
+    int32_t StampFrame(int32_t& frame) const;
     void SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame,
                       int32_t& frame);
     void SetLocalRotation(float degrees, int32_t& frame);

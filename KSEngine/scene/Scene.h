@@ -27,8 +27,8 @@ class RootServices;
 class Archive;
 class ImageAsset;
 class ListDatabase;
-class Snapshot;
 class ProcessorRemovalBatch;
+class Snapshot;
 class SnippetProcessor;
 class VariableDatabase;
 
