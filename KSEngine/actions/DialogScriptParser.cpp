@@ -1,5 +1,6 @@
 #include "actions/DialogScriptParser.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -15,20 +16,37 @@ namespace {
 constexpr std::string_view kNotEqualSign = "\xE2\x89\xA0";
 constexpr size_t kNone = std::string_view::npos;
 
+// Space, tab, line feed, vertical tab, form feed and carriage return, as one bit test.
 bool IsTrimmed(char byte)
 {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+    constexpr uint64_t kTrimmed = (uint64_t(1) << ' ') | (uint64_t(0x1F) << '\t');
+    const unsigned char code = static_cast<unsigned char>(byte);
+    return code <= ' ' && ((kTrimmed >> code) & 1) != 0;
+}
+
+// [first, last) of the items without the ones 'drop' holds for at either end.
+struct Kept {
+    size_t first = 0;
+    size_t last = 0;
+};
+
+template <typename Items, typename Drop>
+Kept KeptOf(const Items& items, Drop drop)
+{
+    Kept kept{0, items.size()};
+    while (kept.first < kept.last && drop(items[kept.first])) {
+        ++kept.first;
+    }
+    while (kept.last > kept.first && drop(items[kept.last - 1])) {
+        --kept.last;
+    }
+    return kept;
 }
 
 std::string_view Trim(std::string_view text)
 {
-    while (!text.empty() && IsTrimmed(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsTrimmed(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
+    const Kept kept = KeptOf(text, IsTrimmed);
+    return {text.data() + kept.first, kept.last - kept.first};
 }
 
 // Where a delimiter starts and how many bytes it takes; at is kNone for none.
@@ -78,6 +96,35 @@ Cut FindAny(std::string_view text, size_t from)
         }
     }
     return {};
+}
+
+// Calls visit(at) at each of the bytes from 'from' on, in order, until it
+// returns false; where it stopped, kNone when the text ran out. One pass
+// tells a directive's delimiters apart where one search each would read the
+// line again.
+template <char... kBytes, typename Visit>
+size_t VisitEach(std::string_view text, size_t from, Visit visit)
+{
+    size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof(word));
+            // Flags above the first match may be false, so each is checked.
+            for (uint64_t matches = (MatchesIn(word, kBytes) | ...); matches != 0; matches &= matches - 1) {
+                const size_t at = i + size_t(std::countr_zero(matches)) / 8;
+                if (((text[at] == kBytes) || ...) && !visit(at)) {
+                    return at;
+                }
+            }
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (((text[i] == kBytes) || ...) && !visit(i)) {
+            return i;
+        }
+    }
+    return kNone;
 }
 
 // The first "->" of the text; kNone when there is none.
@@ -204,6 +251,9 @@ bool Blank(std::string_view text)
 // are cut from the source, so those NULs never change what is read. Text
 // lines are not copied: a run of them between directives is noted, and only
 // a block text with words in more than one run is joined at the end.
+// The copy is made a stretch at a time just ahead of the lines read, so the
+// NULs go into bytes still in the cache, not into a copy of a long script
+// made up front and long since written back.
 class Reader {
 public:
     explicit Reader(std::string_view text) : mSource(text), mNextHeader(text.find("::"))
@@ -218,13 +268,12 @@ public:
         mScript.links.reserve(headers);
         // Its own NUL ends a piece at the end of the script, whatever is added after.
         mScript.bytes.reserve(text.size() + 1);
-        mScript.bytes.assign(text);
-        mScript.bytes.push_back('\0');
     }
 
     // A line without its line feed, at [start, end) of the source.
     void Line(size_t start, size_t end)
     {
+        CopyThrough(end);
         const std::string_view line = mSource.substr(start, end - start);
         if (const size_t header = NextHeaderFrom(start); header < end) {
             TakeTextUpTo(start);
@@ -239,6 +288,7 @@ public:
 
     DialogScript Finish()
     {
+        CopyThrough(mSource.size());
         TakeTextUpTo(mSource.size());
         if (mOpen.hasLabel || mOpen.hasActionName) {
             Close(PendingChoices());
@@ -246,10 +296,30 @@ public:
             Drop();
         }
         SetPendingLabel();
+        const uint32_t joinedAt = uint32_t(mScript.bytes.size());
+        for (const uint32_t block : mJoinedBlocks) {
+            mScript.blocks[block].text.at += joinedAt;
+        }
+        mScript.bytes.append(mJoined);
         return std::move(mScript);
     }
 
 private:
+    // Copies the source on to at least byte 'at' (its end: the NUL after it).
+    void CopyThrough(size_t at)
+    {
+        constexpr size_t kStretch = 16 << 10;  // well inside the first cache level
+        std::string& bytes = mScript.bytes;
+        if (at < bytes.size()) {
+            return;
+        }
+        const size_t upTo = std::min(mSource.size(), std::max(at + 1, bytes.size() + kStretch));
+        bytes.append(mSource.substr(bytes.size(), upTo - bytes.size()));
+        if (at >= mSource.size()) {
+            bytes.push_back('\0');
+        }
+    }
+
     // Lines with a "::". One search runs on to the next header over all the
     // lines between, instead of one search per line.
     size_t CountHeaders() const
@@ -295,14 +365,7 @@ private:
     // The open block's runs of text joined and trimmed.
     DialogScript::Text BlockText()
     {
-        size_t first = 0;
-        size_t last = mRuns.size();
-        while (first < last && Blank(mRuns[first])) {
-            ++first;
-        }
-        while (last > first && Blank(mRuns[last - 1])) {
-            --last;
-        }
+        const auto [first, last] = KeptOf(mRuns, Blank);
         if (first == last) {
             return {};
         }
@@ -317,15 +380,16 @@ private:
         while (IsTrimmed(tail.back())) {
             tail.remove_suffix(1);
         }
-        std::string& bytes = mScript.bytes;
-        const size_t at = bytes.size();
-        bytes.append(head);
+        // Joined texts go after the copy once it is whole, in the order they were joined.
+        const size_t at = mJoined.size();
+        mJoined.append(head);
         for (size_t i = first + 1; i + 1 < last; ++i) {
-            bytes.append(mRuns[i]);
+            mJoined.append(mRuns[i]);
         }
-        bytes.append(tail);
-        const size_t length = bytes.size() - at;
-        bytes.push_back('\0');
+        mJoined.append(tail);
+        const size_t length = mJoined.size() - at;
+        mJoined.push_back('\0');
+        mJoinedBlocks.push_back(uint32_t(mScript.blocks.size()));
         return {uint32_t(at), uint32_t(length)};
     }
 
@@ -346,9 +410,94 @@ private:
         while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) {
             ++first;
         }
-        if (first == line.size() || line[first] != '[') {
+        if (first + 1 >= line.size() || line[first] != '[') {
             return false;
         }
+        const char second = line[first + 1];
+        if (second == '[') {
+            if (first + 2 < line.size() && line[first + 2] != '[' && line[first + 2] != ']') {
+                return QuickChoice(line, first + 2, start);
+            }
+        } else if (second != ']') {
+            return QuickDirective(line, first + 1, start);
+        }
+        return CutDirective(line, first, start);
+    }
+
+    // A line of '[[' and a text without brackets at 'from': one pass finds
+    // its bars and closing bracket. Any other choice is cut in full.
+    bool QuickChoice(std::string_view line, size_t from, size_t start)
+    {
+        size_t bar = kNone;
+        bool oneBar = true;
+        const size_t close = VisitEach<'[', ']', '|'>(line, from, [&](size_t at) {
+            if (line[at] != '|') {
+                return false;
+            }
+            oneBar = bar == kNone;
+            bar = at;
+            return oneBar;
+        });
+        if (close == kNone || close + 1 >= line.size() || line[close] == '|') {
+            return CutDirective(line, from - 2, start);
+        }
+        if (bar == kNone) {
+            const std::string_view inner = Trim(line.substr(from, close - from));
+            AddOption(inner, inner);
+            return true;
+        }
+        if (bar == from || bar + 1 == close) {
+            return CutDirective(line, from - 2, start);
+        }
+        AddOption(Trim(line.substr(bar + 1, close - bar - 1)), Trim(line.substr(from, bar - from)));
+        return true;
+    }
+
+    // A line of '[' and no second bracket: one pass up to the closing
+    // bracket finds its first arrow and its signs of equality.
+    bool QuickDirective(std::string_view line, size_t from, size_t start)
+    {
+        size_t arrow = kNone;
+        size_t equals = kNone;
+        bool oneEquals = true;
+        const size_t close = VisitEach<'[', ']', '-', '='>(line, from, [&](size_t at) {
+            const char byte = line[at];
+            if (byte == '-') {
+                if (arrow == kNone && at + 1 < line.size() && line[at + 1] == '>') {
+                    arrow = at;
+                }
+                return true;
+            }
+            if (byte == '=') {
+                oneEquals = equals == kNone;
+                equals = oneEquals ? at : equals;
+                return true;
+            }
+            return false;
+        });
+        if (close == kNone) {
+            return false;
+        }
+        const std::string_view inner = Trim(line.substr(from, close - from));
+        const size_t innerStart = size_t(inner.data() - line.data());
+        if (arrow != kNone) {
+            return Link(inner.substr(0, arrow - innerStart), inner.substr(arrow - innerStart + 2));
+        }
+        if (equals == kNone) {
+            Command(inner, start);
+            return true;
+        }
+        const size_t innerEnd = innerStart + inner.size();
+        if (!oneEquals || equals == innerStart || equals + 1 == innerEnd) {
+            return Assignment(inner);
+        }
+        AddAssignment(line.substr(innerStart, equals - innerStart), line.substr(equals + 1, innerEnd - equals - 1));
+        return true;
+    }
+
+    // Any directive line, cut piece by piece; 'first' is its first bracket.
+    bool CutDirective(std::string_view line, size_t first, size_t start)
+    {
         // The line cut at brackets, each bracket a piece of its own: the
         // opening one needs two pieces after it, a choice's "[[" four.
         const size_t afterFirst = PieceEnd(line, first + 1);
@@ -366,13 +515,18 @@ private:
             return Link(inner.substr(0, arrow), inner.substr(arrow + 2));
         }
         if (FindAny<'='>(inner, 0).at == kNone) {
-            TakeTextUpTo(start);
-            Close(PendingChoices());
-            mOpen.hasActionName = true;
-            mOpen.actionName = Piece(inner);
+            Command(inner, start);
             return true;
         }
         return Assignment(inner);
+    }
+
+    void Command(std::string_view name, size_t start)
+    {
+        TakeTextUpTo(start);
+        Close(PendingChoices());
+        mOpen.hasActionName = true;
+        mOpen.actionName = Piece(name);
     }
 
     bool Choice(std::string_view inner)
@@ -422,10 +576,15 @@ private:
         if (mParts.Count() != 3) {
             return false;
         }
-        DialogScript::VariableAssignment& assignment = mScript.assignments.emplace_back();
-        assignment.variable = Piece(Trim(mParts[0]));
-        assignment.value = Piece(Trim(mParts[2]));
+        AddAssignment(mParts[0], mParts[2]);
         return true;
+    }
+
+    void AddAssignment(std::string_view variable, std::string_view value)
+    {
+        DialogScript::VariableAssignment& assignment = mScript.assignments.emplace_back();
+        assignment.variable = Piece(Trim(variable));
+        assignment.value = Piece(Trim(value));
     }
 
     int32_t NextSlot() { return mScript.expressionSlots++; }
@@ -500,6 +659,8 @@ private:
     DialogScript mScript;
     DialogScript::Block mOpen;  // its name and label; its lists gather at the ends of the script's arrays
     std::vector<std::string_view> mRuns;  // the open block's runs of text, in order
+    std::string mJoined;                  // block texts joined from several runs, each with its NUL
+    std::vector<uint32_t> mJoinedBlocks;  // the blocks whose text is in mJoined, their 'at' relative to it
     // The last label closed: it goes into the table a block later, when its slot has come in.
     struct PendingLabel {
         DialogScript::Text label;

@@ -117,6 +117,48 @@ TEST(DialogScriptParserTest, EveryPieceReadsWholeAsACString)
     EXPECT_STREQ(script.CString(DialogScript::Text()), "") << "an empty piece is an empty string";
 }
 
+// A script far longer than the stretches its bytes are copied in, with a
+// few choices longer than a stretch: every piece still reads whole.
+TEST(DialogScriptParserTest, PiecesOfALongScriptReadWholeAsCStrings)
+{
+    const auto choiceOf = [](int i) {
+        return "pick " + std::to_string(i) + (i % 500 == 7 ? std::string(40000, 'p') : std::string());
+    };
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        text += ":: L" + n + "\nline " + n + "\n[v" + n + " = " + n + "]\nmore " + n + "\n[[" + choiceOf(i) + "|L" + n +
+                "]]\n[x > " + n + " -> L" + n + "]";
+        text += i % 2 == 0 ? "\n" : "\r\n";
+    }
+    const DialogScript script = DialogScriptParser::Parse(text);
+    ASSERT_EQ(script.blocks.size(), 3000u);
+    for (int i = 0; i < 3000; ++i) {
+        SCOPED_TRACE(i);
+        const std::string n = std::to_string(i);
+        const DialogScript::Block& block = script.blocks[size_t(i)];
+        ASSERT_EQ(script.AssignmentsOf(block).size(), 1u);
+        ASSERT_EQ(script.OptionsOf(block).size(), 1u);
+        ASSERT_EQ(script.LinksOf(block).size(), 1u);
+        const DialogScript::AutoLink& link = script.LinksOf(block)[0];
+        const std::pair<DialogScript::Text, std::string> pieces[] = {
+            {block.label, "L" + n},
+            {block.text, "line " + n + "\n\nmore " + n},
+            {script.AssignmentsOf(block)[0].variable, "v" + n},
+            {script.AssignmentsOf(block)[0].value, n},
+            {script.OptionsOf(block)[0].text, choiceOf(i)},
+            {script.OptionsOf(block)[0].target, "L" + n},
+            {link.condition.left, "x "},
+            {link.condition.right, " " + n + " "},
+            {link.target, "L" + n},
+        };
+        for (const auto& [piece, expected] : pieces) {
+            EXPECT_STREQ(script.CString(piece), expected.c_str());
+        }
+        EXPECT_EQ(script.FindLabel("L" + n), i);
+    }
+}
+
 // One line inside a labelled block, read as the block sees it.
 struct LineCase {
     const char* line;
