@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "core/Log.h"
 
 namespace KS {
 
@@ -676,8 +678,13 @@ private:
 
 } // namespace
 
-DialogScript DialogScriptParser::Parse(std::string_view text)
+DialogScript DialogScriptParser::Parse(std::string_view text, size_t maxBytes)
 {
+    if (text.size() > std::min(maxBytes, kMaxScriptBytes)) {
+        KS_ERROR("Dialog script of %zu bytes is over the %zu bytes a script may have; nothing read", text.size(),
+                 std::min(maxBytes, kMaxScriptBytes));
+        text = std::string_view();
+    }
     Reader reader(text);
     for (size_t start = 0; start < text.size();) {
         const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "actions/DialogScript.h"
@@ -18,7 +19,11 @@ namespace KS {
 // and is linear in the script's length.
 class DialogScriptParser {
 public:
-    static DialogScript Parse(std::string_view text);
+    // Pieces are 32-bit offsets into the script: a longer one would wrap them.
+    static constexpr size_t kMaxScriptBytes = size_t(1) << 30;
+
+    // A script longer than maxBytes reads as no blocks, with one error line.
+    static DialogScript Parse(std::string_view text, size_t maxBytes = kMaxScriptBytes);
 };
 
 } // namespace KS

@@ -331,4 +331,19 @@ TEST(DialogScriptParserTest, HugeLinesAndManyLabelsParse)
     EXPECT_EQ(many.FindLabel("L0"), 10000);
 }
 
+// Pieces are 32-bit offsets, so a script past the bound reads as nothing
+// rather than as wrapped pieces; one at the bound still reads whole.
+TEST(DialogScriptParserTest, AScriptOverTheBoundReadsAsNoBlocks)
+{
+    const std::string script = ":: A\nhello\n[[go|A]]\n";
+    const DialogScript atBound = DialogScriptParser::Parse(script, script.size());
+    ASSERT_EQ(atBound.blocks.size(), 1u);
+    EXPECT_EQ(std::string_view(atBound.TextOf(atBound.blocks[0])), "hello");
+
+    const DialogScript over = DialogScriptParser::Parse(script, script.size() - 1);
+    EXPECT_TRUE(over.blocks.empty());
+    EXPECT_EQ(over.labels.size(), 0u);
+    EXPECT_EQ(over.FindLabel("A"), -1);
+}
+
 } // namespace
