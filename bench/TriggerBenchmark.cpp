@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <strings.h>
+#include <time.h>
 
 #include <cstdint>
 #include <string>
@@ -73,18 +74,6 @@ private:
     KS::Handle<KS::StringObject> mName;
 };
 
-// One named trigger to the descendants: the scope's walk, every library's
-// lookup and the start of each command found.
-void BM_TriggerDescendants(benchmark::State& state)
-{
-    TriggerBench bench;
-    for (auto _ : state) {
-        bench.Trigger();
-    }
-    state.SetItemsProcessed(state.iterations() * (kObjects - 1));
-}
-BENCHMARK(BM_TriggerDescendants)->Unit(benchmark::kMillisecond);
-
 int64_t sVisited = 0;
 
 // Does no more than note the row, so the floor is the walk and the calls alone.
@@ -109,27 +98,75 @@ void WalkLibraries(KS::GameObject* top, std::vector<KS::GameObject*>& stack, Vis
 }
 
 // Floor: the walk calling one function for every command it finds there.
-void BM_TriggerDescendantsFloor(benchmark::State& state)
+void CallEveryCommand(TriggerBench& bench, std::vector<KS::GameObject*>& stack)
 {
-    TriggerBench bench;
-    std::vector<KS::GameObject*> stack;
-    for (auto _ : state) {
-        WalkLibraries(bench.Top(), stack, [](const KS::ActionLibraryComponent& library) {
-            for (int32_t c = 0; c < library.GetActionCount(); ++c) {
-                OnCommand(library, c);
-            }
-        });
-        benchmark::DoNotOptimize(sVisited);
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    WalkLibraries(bench.Top(), stack, [](const KS::ActionLibraryComponent& library) {
+        for (int32_t c = 0; c < library.GetActionCount(); ++c) {
+            OnCommand(library, c);
+        }
+    });
+    benchmark::DoNotOptimize(sVisited);
 }
-BENCHMARK(BM_TriggerDescendantsFloor)->Unit(benchmark::kMillisecond);
+
+// One tree of a million sequences for the whole program: every benchmark
+// reads the same memory, and it is built once, not for each run.
+TriggerBench& SharedBench()
+{
+    static TriggerBench* sBench = new TriggerBench();  // left to the process's end, as the tracker
+    return *sBench;
+}
+
+// The thread's own CPU time in milliseconds: a turn the scheduler cuts into
+// on a shared machine does not count the other programs' time.
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
+// One named trigger to the descendants (the scope's walk, every library's
+// lookup and the start of each command found), timed beside the floor in
+// the same iteration on the same tree. The two take turns going first, so
+// neither always finds the caches the other left, and a machine that slows
+// down meanwhile slows both.
+void BM_TriggerDescendants(benchmark::State& state)
+{
+    TriggerBench& bench = SharedBench();
+    std::vector<KS::GameObject*> stack;
+    double triggerMs = 0.0;
+    double floorMs = 0.0;
+    for (auto _ : state) {
+        const bool floorFirst = state.iterations() % 2 == 0;
+        double triggerTime = 0.0;
+        double floorTime = 0.0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const double start = ThreadMilliseconds();
+            if ((turn == 0) == floorFirst) {
+                CallEveryCommand(bench, stack);
+                floorTime = ThreadMilliseconds() - start;
+            } else {
+                bench.Trigger();
+                triggerTime = ThreadMilliseconds() - start;
+            }
+        }
+        state.SetIterationTime(triggerTime * 1e-3);
+        triggerMs += triggerTime;
+        floorMs += floorTime;
+    }
+    const double n = double(state.iterations());
+    state.counters["trigger_ms"] = triggerMs / n;
+    state.counters["floor_ms"] = floorMs / n;
+    state.counters["ratio"] = floorMs > 0.0 ? triggerMs / floorMs : 0.0;
+    state.SetItemsProcessed(state.iterations() * (kObjects - 1));
+}
+BENCHMARK(BM_TriggerDescendants)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Second floor: the walk finding the command by a plain scan of the names
 // ignoring case, calling one function for the command found.
 void BM_TriggerDescendantsSearchFloor(benchmark::State& state)
 {
-    TriggerBench bench;
+    TriggerBench& bench = SharedBench();
     std::vector<KS::GameObject*> stack;
     for (auto _ : state) {
         WalkLibraries(bench.Top(), stack, [](const KS::ActionLibraryComponent& library) {

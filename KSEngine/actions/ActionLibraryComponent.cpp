@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <string>
 
 #include "actions/ActionLibraryKey.h"
@@ -65,8 +66,30 @@ void ActionLibraryComponent::ClearRows()
 void ActionLibraryComponent::AppendRow(const char* name, const Handle<ActionSequence>& sequence)
 {
     const char* text = name != nullptr ? name : "";
-    mRows.push_back(Row{StringObject::CreateFromCString(text, GetPool()), sequence});
+    mRows.push_back(MakeRow(StringObject::CreateFromCString(text, GetPool()), sequence));
     IndexRow(GetActionCount() - 1);
+}
+
+ActionLibraryComponent::Row ActionLibraryComponent::MakeRow(const Handle<StringObject>& name,
+                                                            const Handle<ActionSequence>& sequence)
+{
+    Row row;
+    row.sequence = sequence;
+    row.name = name;
+    const ActionLibraryKey key(name->CString());
+    const std::string& folded = key.GetFolded();
+    if (folded.size() <= kShortName) {
+        row.shortLength = uint8_t(folded.size());
+        std::memcpy(row.shortName, folded.data(), folded.size());
+    } else {
+        row.shortLength = uint8_t(kShortName + 1);
+    }
+    return row;
+}
+
+bool ActionLibraryComponent::RowMatches(const ActionLibraryKey& key, const Row& row)
+{
+    return row.shortLength <= kShortName ? key.MatchesFolded(row.shortName, row.shortLength) : key.Matches(*row.name);
 }
 
 void ActionLibraryComponent::IndexRow(int32_t row)
@@ -134,7 +157,7 @@ int32_t ActionLibraryComponent::FindRow(const ActionLibraryKey& key, Accept acce
 
 int32_t ActionLibraryComponent::GetActionIndexByKey(const ActionLibraryKey& key) const
 {
-    return FindRow(key, [&key](const Row& row) { return key.Matches(*row.name); });
+    return FindRow(key, [&key](const Row& row) { return RowMatches(key, row); });
 }
 
 void ActionLibraryComponent::FetchLookupStep(const ActionLibraryKey& key, int32_t step) const
@@ -148,9 +171,13 @@ void ActionLibraryComponent::FetchLookupStep(const ActionLibraryKey& key, int32_
     (void)FindRow(key, [step](const Row& row) {
         if (step == 1) {
             __builtin_prefetch(&row);
-        } else {
-            __builtin_prefetch(row.name.Get());
+        } else if (step == 2) {
+            if (row.shortLength > kShortName) {
+                __builtin_prefetch(row.name.Get());
+            }
             __builtin_prefetch(row.sequence.Get());
+        } else if (const ActionSequence* sequence = row.sequence.Get()) {
+            sequence->PrefetchBody();  // the row's handle keeps its memory, valid or not
         }
         return false;
     });

@@ -37,9 +37,10 @@ public:
     int32_t GetActionIndexByKey(const ActionLibraryKey& key) const;
     // The reads of a lookup of the key in steps, each fetching ahead what the
     // next reads and reading only what the one before fetched: 0 the index
-    // slot, 1 the rows it may name, 2 their names and sequences. A trigger to
-    // many receivers takes one step per receiver, so a lookup finds its lines near.
-    static constexpr int32_t kFetchSteps = 3;
+    // slot, 1 the rows it may name, 2 their sequences (and long names), 3 the
+    // sequences' bodies. A trigger to many receivers takes one step per
+    // receiver, so a lookup and the start after it find their lines near.
+    static constexpr int32_t kFetchSteps = 4;
     void FetchLookupStep(const ActionLibraryKey& key, int32_t step) const;
     // Null outside the rows.
     Handle<ActionSequence> GetActionByIndex(int32_t index) const;
@@ -86,17 +87,22 @@ private:
     // Open-addressed table of the rows by the hash of their lookup key: each
     // slot holds the hash's top 16 bits and the row + 1 (0 is empty), so a
     // lookup reads a slot or two of a small table and compares a name only
-    // where its bits match (the name's string sits beside the strings the
-    // started sequence reads next). Rows go in in order and never leave one
+    // where its bits match. Rows go in in order and never leave one
     // by one, so of equal names the first row is met first. A power of two
     // long, or empty.
     std::vector<uint32_t> mIndex;
-    // A row's name and sequence side by side: a lookup that matches reads
-    // the sequence from the line it read the name's handle from.
-    struct Row {
-        Handle<StringObject> name;        // as entered
+    // A row's sequence and name side by side, with the name's folded bytes
+    // when they fit: a lookup that matches reads one line of the row and not
+    // the name's string, which lies apart.
+    static constexpr size_t kShortName = 31;
+    struct alignas(64) Row {
         Handle<ActionSequence> sequence;  // may be null after an edit
+        Handle<StringObject> name;        // as entered
+        uint8_t shortLength = 0;          // of the folded bytes; above kShortName when they do not fit
+        char shortName[kShortName] = {};
     };
+    static Row MakeRow(const Handle<StringObject>& name, const Handle<ActionSequence>& sequence);
+    static bool RowMatches(const ActionLibraryKey& key, const Row& row);
     std::vector<Row> mRows;
 };
 

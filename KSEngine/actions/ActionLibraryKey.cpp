@@ -72,4 +72,9 @@ bool ActionLibraryKey::Matches(const StringObject& text) const
     return true;
 }
 
+bool ActionLibraryKey::MatchesFolded(const char* folded, size_t length) const
+{
+    return !mNull && length == mFolded.size() && std::memcmp(mFolded.data(), folded, length) == 0;
+}
+
 } // namespace KS

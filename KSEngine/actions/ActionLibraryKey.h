@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,9 @@ public:
     uint32_t GetHash() const { return mHash; }
     // The text equals the name ignoring ASCII case; never for a null key.
     bool Matches(const StringObject& text) const;
+    // The bytes are another key's folded name, as GetFolded gave them.
+    bool MatchesFolded(const char* folded, size_t length) const;
+    const std::string& GetFolded() const { return mFolded; }
 
 private:
     std::string mFolded;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "actions/TriggerTestSupport.h"
 #include "core/FieldInstance.h"
@@ -88,6 +89,41 @@ TEST(ActionLibraryComponentTest, EveryRowOfAFullLibraryIsFoundByName)
     EXPECT_EQ(library->GetActionIndexByName("Row 26 "), -1);
     EXPECT_EQ(library->GetActionIndexByName((longName + "2").c_str()), -1);
     EXPECT_EQ(library->GetActionIndexByName((longName + "25").c_str()), 25);
+}
+
+// A row keeps a folded copy of a short name beside its sequence: names just
+// under, at and just over the copy's length are told apart by every byte,
+// the last one too, and found in any case.
+TEST(ActionLibraryComponentTest, NamesAroundTheShortCopysLengthStayApart)
+{
+    ActionScene scene;
+    Handle<ActionLibraryComponent> library = scene.Make<ActionLibraryComponent>();
+    std::vector<std::string> names;
+    for (size_t length = 29; length <= 34; ++length) {
+        const std::string stem(length - 1, 'k');
+        for (const char last : {'A', 'b'}) {
+            names.push_back(stem + last);
+            names.push_back(last + stem);
+        }
+    }
+    for (const std::string& name : names) {
+        ASSERT_TRUE(library->AddAction(name.c_str()));
+    }
+    for (size_t row = 0; row < names.size(); ++row) {
+        std::string upper = names[row];
+        std::string lower = names[row];
+        for (size_t i = 0; i < upper.size(); ++i) {
+            upper[i] = char(std::toupper(static_cast<unsigned char>(upper[i])));
+            lower[i] = char(std::tolower(static_cast<unsigned char>(lower[i])));
+        }
+        EXPECT_EQ(library->GetActionIndexByName(upper.c_str()), int32_t(row)) << upper;
+        EXPECT_EQ(library->GetActionIndexByName(lower.c_str()), int32_t(row)) << lower;
+        const std::string& name = names[row];
+        for (const std::string& other : {name + "x", "x" + name.substr(1), name.substr(0, name.size() - 1) + "x"}) {
+            EXPECT_EQ(library->GetActionIndexByName(other.c_str()), -1) << other;
+        }
+        EXPECT_STREQ(library->GetActionName(int32_t(row)), names[row].c_str());
+    }
 }
 
 TEST(ActionLibraryComponentTest, RowsAndTheirSequencesSurviveSavingAndLoading)
