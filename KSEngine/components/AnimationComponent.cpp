@@ -7,6 +7,7 @@
 #include "components/TweenCurve.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
+#include "core/FloatRemainder.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "core/RootServices.h"
@@ -111,6 +112,13 @@ constexpr size_t kInfoSize = 16;
 
 constexpr float kEndTolerance = 1e-5f;
 
+// What fmod(whole, 2) != 0 says of a whole number, without its division:
+// from 2^24 on every float is even.
+bool OddWhole(float whole)
+{
+    return std::fabs(whole) < 16777216.0f && (int64_t(whole) & 1) != 0;
+}
+
 Color LoadColor(const uint8_t* bytes)
 {
     float channels[4];
@@ -193,13 +201,6 @@ void AnimationComponent::Rewind()
     }
 }
 
-void AnimationComponent::Advance(float seconds)
-{
-    if (!mPaused) {
-        mTime += seconds;
-    }
-}
-
 void AnimationComponent::KeepConstants()
 {
     mConstants.Clear();
@@ -233,11 +234,11 @@ float AnimationComponent::PercentComplete(const Timing& timing) const
     if (run < duration && std::fabs(run - duration) >= kEndTolerance) {
         return p;
     }
-    const float cycle = std::fmod(run, duration) / duration;
+    const float cycle = FloatRemainder::Of(run, duration) / duration;
     switch (mLoopType) {
     case kOnce: return 1.0f;
     case kLoop: return cycle;
-    case kPingPong: return std::fmod(std::trunc(p), 2.0f) != 0.0f ? 1.0f - cycle : cycle;  // odd cycles run back
+    case kPingPong: return OddWhole(std::trunc(p)) ? 1.0f - cycle : cycle;  // odd cycles run back
     default: return p;
     }
 }

@@ -96,7 +96,12 @@ public:
     void Reset() { Stop(); }
     // Back to time 0 unless stopped; the paused flag stays.
     void Rewind();
-    void Advance(float seconds);
+    void Advance(float seconds)
+    {
+        if (!mPaused) {
+            mTime += seconds;
+        }
+    }
     void SetTime(float seconds) { mTime = seconds; }
     float GetTime() const { return mTime; }
     // True also while paused.

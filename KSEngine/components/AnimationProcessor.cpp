@@ -7,6 +7,7 @@
 #include "components/TweenTargetWriter.h"
 #include "core/RootServices.h"
 #include "core/TimeManager.h"
+#include "scene/CarriedFrame.h"
 
 namespace KS {
 
@@ -19,6 +20,7 @@ void AnimationProcessor::Process()
 {
     Handle<TimeManager> time = RootServices::Of<TimeManager>(GetPool());
     FrameClockCache clocks(time.Valid() ? time.Get() : nullptr);
+    CarriedFrame frame(GetPool());
     std::vector<Entry> stopped;
     // Registered pairs are held alive until they are unregistered.
     const std::vector<Entry>& entries = GetEntries();
@@ -31,7 +33,7 @@ void AnimationProcessor::Process()
         const bool enabled = object.GetEnabled();
         if ((enabled || tween.GetAnimateWhenDisabled()) && tween.Playing() && !tween.Paused()) {
             tween.Advance(clocks.Delta(object));
-            TweenTargetWriter::Write(entry.object, tween);
+            TweenTargetWriter::Write(entry.object, tween, frame.For(object));
             if (tween.Complete()) {
                 tween.Reset();  // the target keeps the last value written
             }

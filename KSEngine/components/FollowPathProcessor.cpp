@@ -6,6 +6,7 @@
 #include "components/PathComponent.h"
 #include "core/RootServices.h"
 #include "core/TimeManager.h"
+#include "scene/CarriedFrame.h"
 #include "scene/SceneManager.h"
 
 namespace KS {
@@ -20,6 +21,7 @@ void FollowPathProcessor::Process()
     Handle<TimeManager> time = RootServices::Of<TimeManager>(GetPool());
     FrameClockCache clocks(time.Valid() ? time.Get() : nullptr);
     FramePathCache paths(SceneManager::GetCurrentSceneOfPool(GetPool()));
+    CarriedFrame frame(GetPool());
     // Registered pairs are held alive until they are unregistered.
     for (const Entry& entry : GetEntries()) {
         GameObject& object = *entry.object.Get();
@@ -29,7 +31,7 @@ void FollowPathProcessor::Process()
             const Handle<PathComponent>& path = paths.Find(follower);
             follower.Advance(clocks.Delta(object), path);
             // Placed also while paused, so the object stays on a path that moves.
-            object.SetLocalPosition(object.WorldToLocalSpace(follower.GetValue(path)));
+            object.SetLocalPosition(object.WorldToLocalSpace(follower.GetValue(path)), frame.For(object));
             if (follower.Complete()) {
                 follower.Reset();  // the object stays where it was placed last
             }

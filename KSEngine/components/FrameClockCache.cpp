@@ -5,7 +5,7 @@
 
 namespace KS {
 
-float FrameClockCache::Delta(const GameObject& object)
+float FrameClockCache::LookUpDelta(const GameObject& object)
 {
     if (mTime == nullptr) {
         return 0.0f;

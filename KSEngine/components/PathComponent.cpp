@@ -105,9 +105,9 @@ Vector2 PathComponent::CatmullRom(const Vector2& p0, const Vector2& p1, const Ve
     return p0 * w0 + p1 * w1 + p2 * w2 + p3 * w3;
 }
 
-Vector2 PathComponent::CachedPosition(size_t index, int32_t frame) const
+Vector2 PathComponent::ReadPosition(size_t index, int32_t frame) const
 {
-    if (mPositionCache.size() != mPoints.size()) {
+    if (mCacheStamps.size() != mPoints.size()) {
         mPositionCache.assign(mPoints.size(), Vector2::ZERO);
         mCacheStamps.assign(mPoints.size(), -1);
     }

@@ -102,7 +102,16 @@ protected:
     void ApplyFields(const FieldInstance* cells) override;
 
 private:
-    Vector2 CachedPosition(size_t index, int32_t frame) const;
+    // Inline for a point already read this frame: each follower reads four a frame.
+    Vector2 CachedPosition(size_t index, int32_t frame) const
+    {
+        if (mCacheStamps.size() == mPoints.size() && mCacheStamps[index] == frame) {
+            return mPositionCache[index];
+        }
+        return ReadPosition(index, frame);
+    }
+    // The point's world position, kept for the frame; the cache follows the point count first.
+    Vector2 ReadPosition(size_t index, int32_t frame) const;
     // The points changed: the renderer rebuilds, the cache is read afresh.
     void MarkChanged() { SetSplineChanged(true); }
 

@@ -11,11 +11,11 @@ namespace {
 using T = AnimationComponent;
 
 // The world position with one coordinate replaced, put back into the parent's space.
-void WriteWorldPosition(GameObject& object, bool x, float value)
+void WriteWorldPosition(GameObject& object, bool x, float value, int32_t& frame)
 {
     Vector2 world = object.LocalToWorldSpace(Vector2::ZERO);
     (x ? world.x : world.y) = value;
-    object.SetLocalPosition(object.WorldToLocalSpace(world));
+    object.SetLocalPosition(object.WorldToLocalSpace(world), frame);
 }
 
 void WriteWorldRotation(GameObject& object, float value)
@@ -41,11 +41,11 @@ void WriteWorldScale(GameObject& object, bool x, float value)
     object.SetLocalScale({LocalScaleComponent(world.x, parent.x), LocalScaleComponent(world.y, parent.y)});
 }
 
-void WriteLocalPair(GameObject& object, Vector2 pair, bool position, bool x, float value)
+void WriteLocalPair(GameObject& object, Vector2 pair, bool position, bool x, float value, int32_t& frame)
 {
     (x ? pair.x : pair.y) = value;
     if (position) {
-        object.SetLocalPosition(pair);
+        object.SetLocalPosition(pair, frame);
     } else {
         object.SetLocalScale(pair);
     }
@@ -53,7 +53,7 @@ void WriteLocalPair(GameObject& object, Vector2 pair, bool position, bool x, flo
 
 } // namespace
 
-void TweenTargetWriter::Write(const Handle<GameObject>& handle, const AnimationComponent& tween)
+void TweenTargetWriter::Write(const Handle<GameObject>& handle, const AnimationComponent& tween, int32_t& frame)
 {
     if (tween.GetMode() == T::kVariableMode) {
         ValueReference variable = tween.GetTargetVariable();
@@ -67,18 +67,22 @@ void TweenTargetWriter::Write(const Handle<GameObject>& handle, const AnimationC
     }
     GameObject& object = *handle;
     switch (tween.GetTarget()) {
-    case T::kPositionX: WriteWorldPosition(object, true, tween.GetValue()); break;
-    case T::kPositionY: WriteWorldPosition(object, false, tween.GetValue()); break;
+    case T::kPositionX: WriteWorldPosition(object, true, tween.GetValue(), frame); break;
+    case T::kPositionY: WriteWorldPosition(object, false, tween.GetValue(), frame); break;
     case T::kRotation: WriteWorldRotation(object, tween.GetValue()); break;
     case T::kScaleX: WriteWorldScale(object, true, tween.GetValue()); break;
     case T::kScaleY: WriteWorldScale(object, false, tween.GetValue()); break;
     case T::kTintColor: SetTintColor(handle, tween.GetColor()); break;
     case T::kOpacity: SetOpacity(handle, tween.GetValue()); break;
-    case T::kLocalPositionX: WriteLocalPair(object, object.GetLocalPosition(), true, true, tween.GetValue()); break;
-    case T::kLocalPositionY: WriteLocalPair(object, object.GetLocalPosition(), true, false, tween.GetValue()); break;
+    case T::kLocalPositionX:
+        WriteLocalPair(object, object.GetLocalPosition(), true, true, tween.GetValue(), frame);
+        break;
+    case T::kLocalPositionY:
+        WriteLocalPair(object, object.GetLocalPosition(), true, false, tween.GetValue(), frame);
+        break;
     case T::kLocalRotation: object.SetLocalRotation(tween.GetValue()); break;
-    case T::kLocalScaleX: WriteLocalPair(object, object.GetLocalScale(), false, true, tween.GetValue()); break;
-    case T::kLocalScaleY: WriteLocalPair(object, object.GetLocalScale(), false, false, tween.GetValue()); break;
+    case T::kLocalScaleX: WriteLocalPair(object, object.GetLocalScale(), false, true, tween.GetValue(), frame); break;
+    case T::kLocalScaleY: WriteLocalPair(object, object.GetLocalScale(), false, false, tween.GetValue(), frame); break;
     default: break;
     }
 }

@@ -367,14 +367,6 @@ Vector2 GameObject::ToParentSpace(const Vector2& point, const WorldTransform& pa
     return (point - parent.position).Rotated(-parent.rotation).DividedWhereNonZero(parent.scale);
 }
 
-int32_t GameObject::StampFrame(int32_t& frame) const
-{
-    if (frame == kFrameUnknown) {
-        frame = CurrentFrame();
-    }
-    return frame;
-}
-
 GameObject::WorldTransform GameObject::UnderParent(const WorldTransform& parent) const
 {
     // The full parent rotation, whatever this object's inherit flag says.
@@ -450,21 +442,10 @@ bool GameObject::PointInBounds(const Vector2& point) const
     return LocalToWorldSpace(mBounds).PointInRegion(point);
 }
 
-void GameObject::SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame,
-                              int32_t& frame)
-{
-    const int32_t pool = GetPool();
-    if ((value - LocalPair(xIndex, yIndex)).LengthSquared() > kChangeTolerance) {
-        changeFrame = StampFrame(frame);
-    }
-    mTransform[xIndex].Set(value.x, pool);
-    mTransform[yIndex].Set(value.y, pool);
-}
-
 void GameObject::SetLocalPosition(const Vector2& position)
 {
     int32_t frame = kFrameUnknown;
-    SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, position, mPositionChangeFrame, frame);
+    SetLocalPosition(position, frame);
 }
 
 void GameObject::SetLocalScale(const Vector2& scale)

@@ -258,6 +258,13 @@ public:
 
     // Each stamps its change frame when the value really changes.
     void SetLocalPosition(const Vector2& position);
+    // The frame number a caller moving many objects of one root carries from
+    // one to the next: kFrameUnknown until the first change looks it up.
+    static constexpr int32_t kFrameUnknown = INT32_MIN;
+    void SetLocalPosition(const Vector2& position, int32_t& frame)
+    {
+        SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, position, mPositionChangeFrame, frame);
+    }
     void SetLocalRotation(float degrees);
     void SetLocalScale(const Vector2& scale);
     void SetPosition(const Vector2& position);
@@ -329,12 +336,25 @@ private:
     // A point of the parent's space in the world, and back.
     static Vector2 FromParentSpace(const Vector2& local, const WorldTransform& parent);
     static Vector2 ToParentSpace(const Vector2& point, const WorldTransform& parent);
-    // frame is CurrentFrame(), looked up on the first change when kFrameUnknown.
-    static constexpr int32_t kFrameUnknown = INT32_MIN;
     // The frame, looked up into frame on its first use.
-    int32_t StampFrame(int32_t& frame) const;
+    int32_t StampFrame(int32_t& frame) const
+    {
+        if (frame == kFrameUnknown) {
+            frame = CurrentFrame();
+        }
+        return frame;
+    }
+    // Inline: a frame moves thousands of objects through it.
     void SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame,
-                      int32_t& frame);
+                      int32_t& frame)
+    {
+        const int32_t pool = GetPool();
+        if ((value - LocalPair(xIndex, yIndex)).LengthSquared() > kChangeTolerance) {
+            changeFrame = StampFrame(frame);
+        }
+        mTransform[xIndex].Set(value.x, pool);
+        mTransform[yIndex].Set(value.y, pool);
+    }
     void SetLocalRotation(float degrees, int32_t& frame);
     Vector2 LocalPair(TransformIndex xIndex, TransformIndex yIndex) const
     {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "components/AnimationComponent.h"
+#include "components/FollowPathComponent.h"
 #include "components/MotionScene.h"
 #include "components/ObjectAppearance.h"
 #include "components/RenderImageComponent.h"
@@ -280,6 +281,49 @@ TEST(TweenPlayTest, ASettingChangedMidPlayTakesEffectOnTheNextFrame)
         c.change(scene, tween);
         scene.Run(1);
         EXPECT_NEAR(object->GetLocalPosition().x, 15.0f, 1e-4f);
+    }
+}
+
+// A frame's moves share one frame number, looked up once: every object a
+// tween or a follower moved holds this frame's stamp, one a delayed tween
+// holds still keeps its old one, and an object of another root in the scene
+// is stamped with that root's frame, not this one's.
+TEST(TweenPlayTest, MovedObjectsAreStampedWithTheFrameOfTheirOwnRoot)
+{
+    MotionScene otherRoot;  // outlives the scene that holds one of its objects
+    otherRoot.Run(10);
+    MotionScene scene;
+    std::vector<Handle<GameObject>> moving;
+    for (const int32_t target : {Tween::kLocalPositionX, Tween::kLocalPositionY, Tween::kPositionX}) {
+        moving.push_back(scene.AddObject());
+        AddTween(moving.back(), {.target = target, .loop = Tween::kLoop});
+    }
+    Handle<GameObject> follower = scene.AddObject({-500.0f, -500.0f});
+    Handle<KS::FollowPathComponent> follow = follower->AddComponent<KS::FollowPathComponent>();
+    follow->GetPathReference()->SetValue(scene.AddPath({{0, 0}, {100, 0}})->GetIdentifier());
+    follow->SetSpeed(ValueReference(0.1));
+    follow->Play();
+    moving.push_back(follower);
+    Handle<GameObject> waiting = scene.AddObject();
+    AddTween(waiting, {.delay = 10.0});
+    Handle<GameObject> foreign = otherRoot.Make<GameObject>();
+    AddTween(foreign, {.loop = Tween::kLoop});
+    scene.Scene().AddObject(foreign);
+
+    const int32_t waitingStamp = waiting->GetPositionChangeFrame();
+    int32_t previous = scene.Time().GetFrameNumber();
+    for (int32_t frame = 1; frame <= 3; ++frame) {
+        SCOPED_TRACE(frame);
+        scene.Run(1);
+        const int32_t now = scene.Time().GetFrameNumber();
+        ASSERT_NE(now, previous) << "each frame has a number of its own";
+        previous = now;
+        for (const Handle<GameObject>& object : moving) {
+            EXPECT_EQ(object->GetPositionChangeFrame(), now);
+        }
+        EXPECT_EQ(waiting->GetPositionChangeFrame(), waitingStamp);
+        EXPECT_NE(foreign->GetLocalPosition().x, 0.0f) << "the tween moved it";
+        EXPECT_EQ(foreign->GetPositionChangeFrame(), otherRoot.Time().GetFrameNumber());
     }
 }
 
