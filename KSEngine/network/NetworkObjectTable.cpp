@@ -17,7 +17,7 @@ void NetworkObjectTable::Clear()
     mStamp = Stamp{};
     mSenders.clear();
     mScene = nullptr;
-    mEntries = nullptr;
+    mEntries = &mNoEntries;
 }
 
 void NetworkObjectTable::Refresh()

@@ -19,6 +19,11 @@ namespace KS {
 // Main thread only.
 class NetworkObjectTable {
 public:
+    NetworkObjectTable() = default;
+    // Its batch's entries may be its own empty list.
+    NetworkObjectTable(const NetworkObjectTable&) = delete;
+    NetworkObjectTable& operator=(const NetworkObjectTable&) = delete;
+
     // Before the records of a batch from sender to scene.
     void BeginBatch(Scene& scene, uint32_t sender);
     // The scene's object with the identifier, as Scene::FindObjectPointerByIdentifier
@@ -43,8 +48,9 @@ public:
     // do not wait for each in turn. Nothing for a place not found yet.
     void PrefetchAhead(size_t place) const
     {
+        // One test: g++ 12 drops the prefetches behind a two-part condition.
         const size_t ahead = place + kPrefetchDistance;
-        if (mEntries != nullptr && ahead < mEntries->size()) {
+        if (ahead < mEntries->size()) {
             PrefetchObject((*mEntries)[ahead].object);
         }
     }
@@ -53,7 +59,7 @@ public:
     static void PrefetchObject(const GameObject* object)
     {
         const char* first = reinterpret_cast<const char*>(object);
-        for (size_t offset = 0; object != nullptr && offset < kPrefetchBytes; offset += kCacheLine) {
+        for (size_t offset = 0; offset < kPrefetchBytes; offset += kCacheLine) {
             __builtin_prefetch(first + offset);
         }
     }
@@ -93,7 +99,8 @@ private:
     std::vector<SenderEntries> mSenders;  // few: one per peer that sent
     // The batch's:
     Scene* mScene = nullptr;
-    std::vector<Entry>* mEntries = nullptr;
+    std::vector<Entry> mNoEntries;  // the entries outside a batch: always empty
+    std::vector<Entry>* mEntries = &mNoEntries;
 };
 
 } // namespace KS

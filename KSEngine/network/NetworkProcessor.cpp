@@ -177,21 +177,30 @@ void NetworkProcessor::WalkSubtree(const GameObject& object, bool root, bool sna
 void NetworkProcessor::EmitTransformIfDirty(const GameObject& object)
 {
     const GameObject::WorldTransform world = object.GetWorldTransform();
-    const Sent now{object.GetIdentifier(), Fingerprint(world), object.GetLayer(), ParentIdentifier(object), true};
+    const uint64_t identifier = object.GetIdentifier();
+    const int64_t fingerprint = Fingerprint(world);
+    const int32_t layer = object.GetLayer();
+    const uint64_t parent = ParentIdentifier(object);
     if (mWalked == mLastSent.size()) {
         mLastSent.push_back(Sent{});
     }
     Sent& sent = mLastSent[mWalked++];
-    const bool same = sent.known && sent.identifier == now.identifier && sent.fingerprint == now.fingerprint &&
-                      sent.layer == now.layer && sent.parent == now.parent;
-    sent = now;
+    const bool same = sent.known && sent.identifier == identifier && sent.fingerprint == fingerprint &&
+                      sent.layer == layer && sent.parent == parent;
+    // Field by field: a whole record put together on the stack and copied
+    // makes the copy wait for the stores.
+    sent.identifier = identifier;
+    sent.fingerprint = fingerprint;
+    sent.layer = layer;
+    sent.parent = parent;
+    sent.known = true;
     if (same) {
         return;
     }
     if (mBlockUsed == sizeof(mBlock)) {
         FlushBlock();
     }
-    EncodeTransformRecord(mBlock + mBlockUsed, now.identifier, world, now.layer, now.parent);
+    EncodeTransformRecord(mBlock + mBlockUsed, identifier, world, layer, parent);
     mBlockUsed += kRecordSize;
 }
 
