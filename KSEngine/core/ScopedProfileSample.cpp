@@ -4,7 +4,12 @@
 
 namespace KS {
 
-ScopedProfileSample::ScopedProfileSample(const char* name, int32_t pool) : mDebug(DebugManager::FindForPool(pool))
+ScopedProfileSample::ScopedProfileSample(const char* name, int32_t pool)
+    : ScopedProfileSample(name, DebugManager::FindForPool(pool))
+{
+}
+
+ScopedProfileSample::ScopedProfileSample(const char* name, const Handle<DebugManager>& debug) : mDebug(debug)
 {
     if (mDebug.Valid()) {
         mDebug->PushSample(name);

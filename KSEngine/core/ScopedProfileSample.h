@@ -16,6 +16,8 @@ class ScopedProfileSample {
 public:
     // name must outlive the profiler ring (a literal or a processor's name).
     ScopedProfileSample(const char* name, int32_t pool);
+    // With the debug manager the caller holds already: a loop of samples looks it up once.
+    ScopedProfileSample(const char* name, const Handle<DebugManager>& debug);
     ~ScopedProfileSample();
     ScopedProfileSample(const ScopedProfileSample&) = delete;
     ScopedProfileSample& operator=(const ScopedProfileSample&) = delete;

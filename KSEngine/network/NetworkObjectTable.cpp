@@ -1,8 +1,5 @@
 #include "network/NetworkObjectTable.h"
 
-#include "scene/GameObject.h"
-#include "scene/Scene.h"
-
 namespace KS {
 
 namespace {
@@ -20,12 +17,12 @@ void NetworkObjectTable::Clear()
     mStamp = Stamp{};
     mSenders.clear();
     mScene = nullptr;
-    mEntries = nullptr;
+    mEntries = &mNoEntries;
 }
 
 void NetworkObjectTable::Refresh()
 {
-    const Stamp now{mScene->GetUniqueID(), GameObject::GetIdentifierChangeCount(), mScene->GetMembershipRevision()};
+    const Stamp now = StampNow();
     if (now == mStamp) {
         return;
     }
@@ -52,12 +49,11 @@ void NetworkObjectTable::BeginBatch(Scene& scene, uint32_t sender)
     mEntries = &mSenders.back().entries;
 }
 
-GameObject* NetworkObjectTable::Find(size_t place, uint64_t identifier)
+GameObject* NetworkObjectTable::Resolve(size_t place, uint64_t identifier)
 {
     if (mScene == nullptr) {
         return nullptr;
     }
-    // Checked per record as well: applying one may have run game code.
     Refresh();
     if (place >= kMaxPlaces) {
         return mScene->FindObjectPointerByIdentifier(identifier);

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace KS {
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
 
-class GameObject;
-class Scene;
+namespace KS {
 
 // The scene objects a peer's transform records name, kept by the record's
 // place in that peer's batch: a peer walks its objects in the same order
@@ -19,14 +19,56 @@ class Scene;
 // Main thread only.
 class NetworkObjectTable {
 public:
+    NetworkObjectTable() = default;
+    // Its batch's entries may be its own empty list.
+    NetworkObjectTable(const NetworkObjectTable&) = delete;
+    NetworkObjectTable& operator=(const NetworkObjectTable&) = delete;
+
     // Before the records of a batch from sender to scene.
     void BeginBatch(Scene& scene, uint32_t sender);
     // The scene's object with the identifier, as Scene::FindObjectPointerByIdentifier
     // finds it; null for none. place is the record's index in the batch.
-    GameObject* Find(size_t place, uint64_t identifier);
+    // Inline: a batch calls it for every record, which is nearly always the
+    // object found at that place last time.
+    GameObject* Find(size_t place, uint64_t identifier)
+    {
+        // Checked per record as well: applying one may have run game code.
+        if (mScene != nullptr && place < mEntries->size() && IsCurrent()) {
+            const Entry& entry = (*mEntries)[place];
+            if (entry.identifier == identifier && identifier != 0) {
+                return entry.object;
+            }
+        }
+        return Resolve(place, identifier);
+    }
     void Clear();
 
+    // Asks the memory system for the object found at place + kPrefetchDistance
+    // in the sender's last batch, so records of objects scattered on the heap
+    // do not wait for each in turn. Nothing for a place not found yet.
+    void PrefetchAhead(size_t place) const
+    {
+        // One test: g++ 12 drops the prefetches behind a two-part condition.
+        const size_t ahead = place + kPrefetchDistance;
+        if (ahead < mEntries->size()) {
+            PrefetchObject((*mEntries)[ahead].object);
+        }
+    }
+    // The lines of an object a transform record reads or writes: its head,
+    // its transform and its identifier. A prefetch never faults, whatever the pointer.
+    static void PrefetchObject(const GameObject* object)
+    {
+        const char* first = reinterpret_cast<const char*>(object);
+        for (size_t offset = 0; offset < kPrefetchBytes; offset += kCacheLine) {
+            __builtin_prefetch(first + offset);
+        }
+    }
+    static constexpr size_t kPrefetchDistance = 8;
+
 private:
+    static constexpr size_t kCacheLine = 64;
+    static constexpr size_t kPrefetchBytes = 6 * kCacheLine;
+
     struct Entry {
         uint64_t identifier = 0;  // 0: nothing found here yet
         GameObject* object = nullptr;
@@ -43,14 +85,22 @@ private:
         bool operator==(const Stamp&) const = default;
     };
 
+    Stamp StampNow() const
+    {
+        return {mScene->GetUniqueID(), GameObject::GetIdentifierChangeCount(), mScene->GetMembershipRevision()};
+    }
+    bool IsCurrent() const { return StampNow() == mStamp; }
     // Empties every sender's entries when the batch's scene changed since they were found.
     void Refresh();
+    // Find past its usual case: the place is new, changed or stale.
+    GameObject* Resolve(size_t place, uint64_t identifier);
 
     Stamp mStamp;
     std::vector<SenderEntries> mSenders;  // few: one per peer that sent
     // The batch's:
     Scene* mScene = nullptr;
-    std::vector<Entry>* mEntries = nullptr;
+    std::vector<Entry> mNoEntries;  // the entries outside a batch: always empty
+    std::vector<Entry>* mEntries = &mNoEntries;
 };
 
 } // namespace KS

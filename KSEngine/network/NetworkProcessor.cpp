@@ -1,7 +1,6 @@
 #include "network/NetworkProcessor.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "components/NetworkComponent.h"
@@ -55,6 +54,7 @@ void NetworkProcessor::Shutdown()
 {
     mLink.SetSessionManager(Handle<SessionManager>());
     mOutbound.Reset();
+    mBlockUsed = 0;
     mSnapshotReply.Reset();
     mRelay.Reset();
     mReceived.Clear();
@@ -141,13 +141,19 @@ void NetworkProcessor::SendOwnedTransforms(int32_t slot)
     CollectNetworked(slot);
     mWalked = 0;
     const std::vector<Entry>& entries = GetEntries();
-    for (size_t index : mOwnedRoots) {
+    for (size_t i = 0; i < mOwnedRoots.size(); ++i) {
+        const size_t ahead = i + NetworkObjectTable::kPrefetchDistance;
+        if (ahead < mOwnedRoots.size()) {
+            NetworkObjectTable::PrefetchObject(entries[mOwnedRoots[ahead]].object.Get());
+        }
         // Kept from an earlier frame: an object destroyed since is passed over.
-        if (entries[index].object.Valid()) {
-            WalkSubtree(*entries[index].object, true, false);
+        const Entry& entry = entries[mOwnedRoots[i]];
+        if (entry.object.Valid()) {
+            WalkSubtree(*entry.object, true, false);
         }
     }
     mLastSent.resize(mWalked);
+    FlushBlock();
     mLink.GetSessionManager()->DispatchSystemBatch(kChannel, mOutbound, Transport::DeliveryMethod::kUnreliable);
 }
 
@@ -157,7 +163,7 @@ void NetworkProcessor::WalkSubtree(const GameObject& object, bool root, bool sna
         return;
     }
     if (snapshot) {
-        WriteTransformRecord(mSnapshotReply, object, object.GetWorldTransform());
+        WriteTransformRecord(mSnapshotReply, object);
     } else {
         EmitTransformIfDirty(object);
     }
@@ -171,34 +177,60 @@ void NetworkProcessor::WalkSubtree(const GameObject& object, bool root, bool sna
 void NetworkProcessor::EmitTransformIfDirty(const GameObject& object)
 {
     const GameObject::WorldTransform world = object.GetWorldTransform();
-    const Sent now{object.GetIdentifier(), Fingerprint(world), object.GetLayer(), ParentIdentifier(object), true};
+    const uint64_t identifier = object.GetIdentifier();
+    const int64_t fingerprint = Fingerprint(world);
+    const int32_t layer = object.GetLayer();
+    const uint64_t parent = ParentIdentifier(object);
     if (mWalked == mLastSent.size()) {
         mLastSent.push_back(Sent{});
     }
     Sent& sent = mLastSent[mWalked++];
-    const bool same = sent.known && sent.identifier == now.identifier && sent.fingerprint == now.fingerprint &&
-                      sent.layer == now.layer && sent.parent == now.parent;
-    sent = now;
-    if (!same) {
-        WriteTransformRecord(mOutbound, object, world);
+    const bool same = sent.known && sent.identifier == identifier && sent.fingerprint == fingerprint &&
+                      sent.layer == layer && sent.parent == parent;
+    // Field by field: a whole record put together on the stack and copied
+    // makes the copy wait for the stores.
+    sent.identifier = identifier;
+    sent.fingerprint = fingerprint;
+    sent.layer = layer;
+    sent.parent = parent;
+    sent.known = true;
+    if (same) {
+        return;
     }
+    if (mBlockUsed == sizeof(mBlock)) {
+        FlushBlock();
+    }
+    EncodeTransformRecord(mBlock + mBlockUsed, identifier, world, layer, parent);
+    mBlockUsed += kRecordSize;
 }
 
-void NetworkProcessor::WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object,
-                                            const GameObject::WorldTransform& world)
+void NetworkProcessor::FlushBlock()
+{
+    mOutbound.WriteBytes(mBlock, mBlockUsed);
+    mBlockUsed = 0;
+}
+
+void NetworkProcessor::WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object)
+{
+    uint8_t record[kRecordSize];
+    EncodeTransformRecord(record, object.GetIdentifier(), object.GetWorldTransform(), object.GetLayer(),
+                          ParentIdentifier(object));
+    buffer.WriteBytes(record, sizeof(record));
+}
+
+void NetworkProcessor::EncodeTransformRecord(uint8_t* record, uint64_t identifier,
+                                             const GameObject::WorldTransform& world, int32_t layer, uint64_t parent)
 {
     const float values[5] = {world.position.x, world.position.y, world.rotation, world.scale.x, world.scale.y};
-    uint8_t record[kRecordSize];
     record[0] = kTransformOp;
-    StoreLittleEndian64(record + 1, object.GetIdentifier());
+    StoreLittleEndian64(record + 1, identifier);
     for (size_t i = 0; i < 5; ++i) {
         uint32_t bits = 0;
         std::memcpy(&bits, &values[i], sizeof(bits));
         StoreLittleEndian32(record + 9 + 4 * i, bits);
     }
-    StoreLittleEndian32(record + 29, uint32_t(object.GetLayer()));
-    StoreLittleEndian64(record + 33, ParentIdentifier(object));
-    buffer.WriteBytes(record, sizeof(record));
+    StoreLittleEndian32(record + 29, uint32_t(layer));
+    StoreLittleEndian64(record + 33, parent);
 }
 
 void NetworkProcessor::SendSnapshotTo(uint32_t peer)
@@ -228,6 +260,7 @@ void NetworkProcessor::HandleSystemMessage(uint32_t from, const uint8_t* data, s
         return;
     }
     const bool host = session->GetRole() == SessionManager::Role::kHost;
+    const bool relay = host && from != SessionManager::kHostPeerID;
     const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
     mRelay.Reset();
     if (scene.Valid()) {
@@ -235,32 +268,33 @@ void NetworkProcessor::HandleSystemMessage(uint32_t from, const uint8_t* data, s
     } else {
         mReceived.Clear();
     }
-    NetworkBuffer reader;
-    reader.AdoptReadOnly(data, length);
+    // Looked up once: the records' changes are all stamped with this frame.
+    const int32_t frame = RootServices::FrameNumberOf(GetPool());
     uint32_t skipped = 0;
     size_t place = 0;
     const char* firstReason = nullptr;
-    while (reader.BytesRemaining() != 0) {
-        const uint64_t start = reader.ReadCursor();
-        uint8_t op = 0;
-        reader.ReadU8(op);
+    // Read in place: every record is checked whole against what is left before it is taken apart.
+    for (size_t at = 0; at < length;) {
+        const uint8_t op = data[at];
         if (op == kSnapshotRequestOp) {
+            ++at;
             if (host) {
                 SendSnapshotTo(from);
             }
             continue;
         }
-        const char* reason = nullptr;
-        const Outcome outcome = op == kTransformOp ? ApplyTransformOp(reader, from, scene.Get(), place++, reason) : Outcome::kMalformed;
-        if (outcome == Outcome::kMalformed) {
+        if (op != kTransformOp || length - at < kRecordSize) {
             KS_LOG("Network transforms: a payload from peer %u ended at a record that could not be read", from);
             break;
         }
-        if (outcome == Outcome::kSkipped) {
+        mReceived.PrefetchAhead(place);
+        const char* reason = ApplyTransformOp(data + at + 1, from, scene.Get(), place++, frame);
+        if (reason != nullptr) {
             firstReason = skipped++ == 0 ? reason : firstReason;
-        } else if (host && from != SessionManager::kHostPeerID) {
-            mRelay.WriteBytes(data + start, kRecordSize);
+        } else if (relay) {
+            mRelay.WriteBytes(data + at, kRecordSize);
         }
+        at += kRecordSize;
     }
     if (skipped != 0) {
         KS_LOG("Network transforms: skipped %u records from peer %u: %s", skipped, from, firstReason);
@@ -291,18 +325,15 @@ bool NetworkProcessor::IsOwnedBy(const GameObject& object, int32_t slot)
     return false;  // no networked object at or above it: nobody's
 }
 
-NetworkProcessor::Outcome NetworkProcessor::ApplyTransformOp(NetworkBuffer& reader, uint32_t from, Scene* scene,
-                                                             size_t place, const char*& reason)
+const char* NetworkProcessor::ApplyTransformOp(const uint8_t* record, uint32_t from, Scene* scene, size_t place,
+                                              int32_t frame)
 {
-    // The record after its op byte, checked whole and then taken apart in place.
-    const uint8_t* record = reader.PeekBytes(kRecordSize - 1);
-    if (record == nullptr || !reader.Skip(kRecordSize - 1)) {
-        return Outcome::kMalformed;
-    }
     const uint64_t identifier = LoadLittleEndian64(record);
     float values[5] = {};
+    uint32_t infinite = 0;  // set where a value's exponent is all ones: an infinity or not a number
     for (size_t i = 0; i < 5; ++i) {
         const uint32_t bits = LoadLittleEndian32(record + 8 + 4 * i);
+        infinite |= uint32_t((bits & 0x7F800000u) == 0x7F800000u);
         std::memcpy(&values[i], &bits, sizeof(bits));
     }
     const int32_t layer = int32_t(LoadLittleEndian32(record + 28));
@@ -310,21 +341,18 @@ NetworkProcessor::Outcome NetworkProcessor::ApplyTransformOp(NetworkBuffer& read
     // No reference taken: nothing below runs anything that could take the object away.
     GameObject* object = scene != nullptr ? mReceived.Find(place, identifier) : nullptr;
     if (object == nullptr) {
-        reason = "no object of the scene has that identifier";
-        return Outcome::kSkipped;
+        return "no object of the scene has that identifier";
     }
     if (from != SessionManager::kHostPeerID && !IsOwnedBy(*object, int32_t(from) - 1)) {
-        reason = "the object is not owned by the sender's slot";
-        return Outcome::kSkipped;
+        return "the object is not owned by the sender's slot";
     }
-    for (float value : values) {
-        if (!std::isfinite(value)) {
-            reason = "a transform value that is not a finite number";
-            return Outcome::kSkipped;
-        }
+    if (infinite != 0) {
+        return "a transform value that is not a finite number";
     }
-    object->SetWorldTransform({Vector2(values[0], values[1]), values[2], Vector2(values[3], values[4])});
-    object->SetLayer(layer);
+    object->SetWorldTransform({Vector2(values[0], values[1]), values[2], Vector2(values[3], values[4])}, frame);
+    if (layer != object->GetLayer()) {
+        object->SetLayer(layer);
+    }
     if (parentIdentifier != ParentIdentifier(*object)) {
         const Handle<GameObject> held(object);
         Handle<GameObject> parent = parentIdentifier != 0 ? scene->FindObjectByIdentifier(parentIdentifier)
@@ -334,7 +362,7 @@ NetworkProcessor::Outcome NetworkProcessor::ApplyTransformOp(NetworkBuffer& read
             object->SetParent(parent, -1);
         }
     }
-    return Outcome::kApplied;
+    return nullptr;
 }
 
 } // namespace KS

@@ -56,18 +56,22 @@ private:
         int32_t slot = 0;
         bool operator==(const CollectedFrom&) const = default;
     };
-    enum class Outcome { kApplied, kSkipped, kMalformed };
 
     void OnSessionStarted();
     void SendOwnedTransforms(int32_t slot);
     void WalkSubtree(const GameObject& object, bool root, bool snapshot);
     void EmitTransformIfDirty(const GameObject& object);
     bool IsNetworked(uint64_t identifier) const;
-    static void WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object,
-                                     const GameObject::WorldTransform& world);
+    // The kRecordSize bytes of a record with the world values, layer and parent identifier.
+    static void EncodeTransformRecord(uint8_t* record, uint64_t identifier, const GameObject::WorldTransform& world,
+                                      int32_t layer, uint64_t parent);
+    static void WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object);
+    void FlushBlock();
     void SendSnapshotTo(uint32_t peer);
-    // place: the record's index among the batch's transform records.
-    Outcome ApplyTransformOp(NetworkBuffer& reader, uint32_t from, Scene* scene, size_t place, const char*& reason);
+    // A whole transform record after its op byte; place is the record's index
+    // among the batch's transform records, frame the root's frame number.
+    // Null when applied, else why it was skipped.
+    const char* ApplyTransformOp(const uint8_t* record, uint32_t from, Scene* scene, size_t place, int32_t frame);
     // The entries of every networked object, the identifier set the walks
     // stop at and, for a slot of 0 or more, the entries of the networked
     // objects that slot owns; kept while no entry, owner slot or identifier changed.
@@ -77,6 +81,11 @@ private:
 
     SystemChannelReceiver<NetworkProcessor> mLink{kChannel, this};
     NetworkBuffer mOutbound;
+    // The frame's records are put together here and written to mOutbound a
+    // block at a time, which costs far less than a buffer write each.
+    static constexpr size_t kBlockRecords = 32;
+    uint8_t mBlock[kBlockRecords * kRecordSize] = {};
+    size_t mBlockUsed = 0;
     NetworkBuffer mSnapshotReply;
     NetworkBuffer mRelay;
     NetworkObjectTable mReceived;  // the objects peers' records name

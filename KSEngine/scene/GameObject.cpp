@@ -485,12 +485,22 @@ void GameObject::SetScale(const Vector2& scale)
 
 void GameObject::SetWorldTransform(const WorldTransform& world)
 {
+    int32_t frame = kFrameUnknown;
+    ApplyWorldTransform(world, frame);
+}
+
+void GameObject::SetWorldTransform(const WorldTransform& world, int32_t frame)
+{
+    ApplyWorldTransform(world, frame);
+}
+
+void GameObject::ApplyWorldTransform(const WorldTransform& world, int32_t& frame)
+{
     // Most networked objects are roots: their world values are their own.
     const bool root = mParent.Get() == nullptr || !mParent.Valid();
     const WorldTransform parent = root ? WorldTransform{Vector2::ZERO, 0.0f, Vector2::ONE} : mParent->GetWorldTransform();
     const WorldTransform now =
         root ? WorldTransform{GetLocalPosition(), GetLocalRotation(), GetLocalScale()} : UnderParent(parent);
-    int32_t frame = kFrameUnknown;
     if (world.position.x != now.position.x || world.position.y != now.position.y) {
         const Vector2 local = root ? world.position : ToParentSpace(world.position, parent);
         SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, local, mPositionChangeFrame, frame);

@@ -274,6 +274,9 @@ public:
     // set them, with one walk of the parent chain and one frame lookup; a
     // value equal to the current world one is not written.
     void SetWorldTransform(const WorldTransform& world);
+    // The same with the root's current frame number (RootServices::FrameNumberOf)
+    // given, for a caller that sets many objects of one root in a row.
+    void SetWorldTransform(const WorldTransform& world, int32_t frame);
     // Stamps the change frame unconditionally, the revision only on a real change.
     void SetBounds(const Region& bounds);
 
@@ -356,6 +359,7 @@ private:
         mTransform[yIndex].Set(value.y, pool);
     }
     void SetLocalRotation(float degrees, int32_t& frame);
+    void ApplyWorldTransform(const WorldTransform& world, int32_t& frame);
     Vector2 LocalPair(TransformIndex xIndex, TransformIndex yIndex) const
     {
         const int32_t pool = GetPool();

@@ -349,12 +349,12 @@ void Scene::RunFrame()
         debug->StartFrame();
     }
     for (int32_t phase = ComponentProcessor::kPhaseLogic; phase <= ComponentProcessor::kPhaseDraw; ++phase) {
-        RunPhase(phase, true);
+        RunPhase(phase, debug);
     }
     if (root.Get<RenderContext>().Valid()) {
         root.Get<RenderContext>()->SubmitFrame();
     }
-    RunPhase(ComponentProcessor::kPhaseAfterDraw, true);
+    RunPhase(ComponentProcessor::kPhaseAfterDraw, debug);
     mInFrame = false;
 
     if (ApplyPendingChanges()) {
@@ -379,7 +379,7 @@ void Scene::RunFrameRenderingOnly()
     if (root.Get<RenderContext>().Valid()) {
         root.Get<RenderContext>()->StartFrame();
     }
-    RunPhase(ComponentProcessor::kPhaseDraw, false);
+    RunPhase(ComponentProcessor::kPhaseDraw, Handle<DebugManager>());
     if (root.Get<RenderContext>().Valid()) {
         root.Get<RenderContext>()->SubmitFrame();
     }
@@ -406,7 +406,7 @@ void Scene::WriteBuiltInVariables(const RootServices& root) const
     }
 }
 
-void Scene::RunPhase(int32_t phase, bool profile)
+void Scene::RunPhase(int32_t phase, const Handle<DebugManager>& profiler)
 {
     const ProcessorList& list = mPhaseProcessors[size_t(phase - 1)];
     for (size_t i = 0; i < list.size(); ++i) {
@@ -415,8 +415,8 @@ void Scene::RunPhase(int32_t phase, bool profile)
         if (!processor.Valid()) {
             continue;
         }
-        if (profile) {
-            ScopedProfileSample sample(processor->GetName(), GetPool());
+        if (profiler.Valid()) {
+            ScopedProfileSample sample(processor->GetName(), profiler);
             processor->Process();
         } else {
             processor->Process();

@@ -25,6 +25,7 @@ namespace KS {
 
 class RootServices;
 class Archive;
+class DebugManager;
 class ImageAsset;
 class ListDatabase;
 class ProcessorRemovalBatch;
@@ -347,8 +348,9 @@ private:
     void LookUpBuiltInVariables(const Handle<Project>& project);
     void WriteBuiltInVariables(const RootServices& root) const;
     // Runs one phase list; its length is read again after every processor,
-    // since a processor may register another.
-    void RunPhase(int32_t phase, bool profile);
+    // since a processor may register another. Each processor is a profiler
+    // sample of the debug manager given; none (an invalid handle): unprofiled.
+    void RunPhase(int32_t phase, const Handle<DebugManager>& profiler);
     // True when anything was removed or added.
     bool ApplyPendingChanges();
     // Every saved object (set order), then every empty folder, sorted topmost first.

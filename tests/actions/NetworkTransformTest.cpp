@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "actions/NetworkPeers.h"
@@ -148,6 +149,33 @@ TEST(NetworkTransformTest, AnOwnerOrANetworkedObjectChangedMidSessionIsSentByIts
     }
 }
 
+// A frame's records are sent in one batch, put together in blocks: a crowd
+// of more than a few blocks, every one of them moving every frame.
+TEST(NetworkTransformTest, EveryObjectOfACrowdReachesEveryClientEachFrame)
+{
+    constexpr uint64_t kFirstWalker = 0x1000;
+    constexpr int kCrowd = 70;
+    Session session(2);
+    for (int i = 0; i <= 2; ++i) {
+        for (int k = 0; k < kCrowd; ++k) {
+            Room::Add(session.peers.At(i), "Walker", kFirstWalker + uint64_t(k), 0);
+        }
+    }
+    for (int frame = 1; frame <= 3; ++frame) {
+        for (int k = 0; k < kCrowd; ++k) {
+            session.Get(0, kFirstWalker + uint64_t(k))->SetPosition({float(frame), float(k)});
+        }
+        session.peers.RunFrames(2);
+        for (int i : {1, 2}) {
+            for (int k = 0; k < kCrowd; ++k) {
+                const Vector2 position = session.Get(i, kFirstWalker + uint64_t(k))->GetPosition();
+                EXPECT_EQ(position.x, float(frame)) << "root " << i << ", walker " << k;
+                EXPECT_EQ(position.y, float(k)) << "root " << i << ", walker " << k;
+            }
+        }
+    }
+}
+
 TEST(NetworkTransformTest, AClientThatJoinsLateGetsEveryNetworkedObjectFromTheHost)
 {
     Peers peers;
@@ -226,6 +254,7 @@ TEST(NetworkTransformTest, ARecordForAnotherPeersObjectOrCutShortMovesNothing)
         {"nobody's object", Record(kShelf, forged), true},
         {"an identifier the scene lacks", Record(0x999, forged), true},
         {"a position that is not a number", Record(kRival, {NAN, 1.0f}), true},
+        {"an infinite position", Record(kRival, {1.0f, -INFINITY}), true},
         {"an unknown op", {3}, false},
         {"a record cut short at the end", {}, true, cut},
     };

@@ -363,6 +363,14 @@ const StampCase kStampCases[] = {
      &GameObject::GetRotationChangeFrame, true},
     {"world transform grown", [](GameObject& o) { o.SetWorldTransform({{0.0f, 0.0f}, 0.0f, {1.0f, 1.5f}}); },
      &GameObject::GetScaleChangeFrame, true},
+    // The caller's frame number, which is the root's: 7 below.
+    {"same world transform, frame given", [](GameObject& o) { o.SetWorldTransform({{0.0f, 0.0f}, 0.0f, {1.0f, 1.0f}}, 7); },
+     &GameObject::GetPositionChangeFrame, false},
+    {"world transform turned, frame given", [](GameObject& o) { o.SetWorldTransform({{0.0f, 0.0f}, 90.0f, {1.0f, 1.0f}}, 7); },
+     &GameObject::GetRotationChangeFrame, true},
+    {"world transform moved, frame given, scale kept",
+     [](GameObject& o) { o.SetWorldTransform({{0.0f, -2.0f}, 0.0f, {1.0f, 1.0f}}, 7); },
+     &GameObject::GetScaleChangeFrame, false},
 };
 
 TEST_F(GameObjectTest, SettersStampTheFrameOnlyOnARealChange)
