@@ -21,7 +21,6 @@
 #include "render/RenderContext.h"
 #include "scene/LayerFolderMove.h"
 #include "scene/LayerMoveBatch.h"
-#include "scene/ObjectFamily.h"
 #include "scene/ProcessorRemovalBatch.h"
 #include "scene/ProcessorTable.h"
 #include "scene/SceneFile.h"
@@ -804,7 +803,19 @@ void Scene::QueueLayerMove(const Handle<StringObject>& sourcePath, const Handle<
     }
     move.targetID = targetID;
     move.below = below;
-    CollectChildrenRecursive(stripRoot, move.stripObjects);
+    // Level by level into the request itself: the strip takes each object
+    // alone, so any order of the subtree serves, and the walk needs no stack.
+    if (stripRoot.Valid()) {
+        move.stripObjects.push_back(stripRoot);
+        for (size_t i = 0; i < move.stripObjects.size(); ++i) {
+            const GameObject& object = *move.stripObjects[i];
+            for (const Handle<GameObject>& child : object.GetChildren()) {
+                if (child.Valid()) {
+                    move.stripObjects.push_back(child);
+                }
+            }
+        }
+    }
     mQueuedLayerMoves.push_back(std::move(move));
     if (!mInFrame) {
         FlushLayerMoves();
@@ -820,6 +831,12 @@ void Scene::FlushLayerMoves()
     std::vector<QueuedLayerMove> moves;
     moves.swap(mQueuedLayerMoves);
     LayerMoveBatch(*this).Apply(moves);
+    // The room comes back for the next frame: growing it again for thousands
+    // of spawns a frame reallocates it many times over.
+    moves.clear();
+    if (mQueuedLayerMoves.empty()) {
+        mQueuedLayerMoves.swap(moves);
+    }
 }
 
 void Scene::BringLayersUpToDate() const
