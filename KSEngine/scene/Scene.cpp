@@ -87,10 +87,11 @@ void Scene::LookUpBuiltInVariables(const Handle<Project>& project)
 
 void Scene::Shutdown()
 {
-    for (const ObjectSet* set : {&mObjects, &mPendingAdditions}) {
-        for (const Handle<GameObject>& object : *set) {
-            object->BreakFromHierarchy();
-        }
+    for (const Handle<GameObject>& object : mObjects) {
+        object->BreakFromHierarchy();
+    }
+    for (const Handle<GameObject>& object : mPendingAdditions) {
+        object->BreakFromHierarchy();
     }
     mQueuedLayerMoves.clear();
     mInFrame = false;
@@ -155,7 +156,7 @@ void Scene::AddObject(const Handle<GameObject>& object)
         if (mPendingAdditions.empty()) {
             mPendingMaxLayer = 0;
         }
-        mPendingAdditions.insert(object);
+        mPendingAdditions.push_back(object);
         mPendingMaxLayer = std::max(mPendingMaxLayer, object->GetLayer());
         return;
     }
@@ -428,9 +429,16 @@ void Scene::RunPhase(int32_t phase, bool profile)
 bool Scene::ApplyPendingChanges()
 {
     ObjectSet removals;
-    ObjectSet additions;
+    std::vector<Handle<GameObject>> additions;
     removals.swap(mPendingRemovals);
     additions.swap(mPendingAdditions);
+    // Joined in ascending unique id, each once, as a set of them would order them.
+    std::sort(additions.begin(), additions.end());
+    additions.erase(std::unique(additions.begin(), additions.end(),
+                                [](const Handle<GameObject>& a, const Handle<GameObject>& b) {
+                                    return a.GetUniqueID() == b.GetUniqueID();
+                                }),
+                    additions.end());
     // Many objects may leave in one frame: each processor drops their entries in one pass.
     ProcessorRemovalBatch batch;
     mRemovalBatch = &batch;
@@ -446,7 +454,13 @@ bool Scene::ApplyPendingChanges()
             AddObject(object);
         }
     }
-    return !removals.empty() || !additions.empty();
+    const bool changed = !removals.empty() || !additions.empty();
+    // The room comes back for the next frame's additions.
+    additions.clear();
+    if (mPendingAdditions.empty()) {
+        mPendingAdditions.swap(additions);
+    }
+    return changed;
 }
 
 // Data --------------------------------------------------------------------------
@@ -806,6 +820,7 @@ void Scene::QueueLayerMove(const Handle<StringObject>& sourcePath, const Handle<
     // Level by level into the request itself: the strip takes each object
     // alone, so any order of the subtree serves, and the walk needs no stack.
     if (stripRoot.Valid()) {
+        move.stripObjects.reserve(size_t(1 + stripRoot->GetChildCount()));  // a snippet's tree is mostly shallow
         move.stripObjects.push_back(stripRoot);
         for (size_t i = 0; i < move.stripObjects.size(); ++i) {
             const GameObject& object = *move.stripObjects[i];
