@@ -1,5 +1,6 @@
 #include "actions/SpawnSnippetAction.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -108,11 +109,10 @@ void SpawnSnippetAction::Run()
 {
     mComplete = false;
     mSpawnedRoot.Clear();
-    const RootServices root(GetPool());
     if (IsAddressableString(mSnippetPath->CString())) {
         const std::string path = ActionAssetLoad::ResolvePath(*this, mSnippetPath->CString());
-        mSnippet = root.Get<AssetDatabase>().Valid() ? root.Get<AssetDatabase>()->GetAsset<SnippetAsset>(path.c_str())
-                                                     : Handle<SnippetAsset>();
+        const Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
+        mSnippet = assets.Valid() ? assets->GetAsset<SnippetAsset>(path.c_str()) : Handle<SnippetAsset>();
     }
     if (!mSnippet.Valid()) {
         mComplete = true;
@@ -122,8 +122,8 @@ void SpawnSnippetAction::Run()
         Update();
         return;
     }
-    if (root.Get<AssetDatabase>().Valid()) {
-        root.Get<AssetDatabase>()->LoadAsset(Handle<Asset>(mSnippet.Get()), false);
+    if (const Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool()); assets.Valid()) {
+        assets->LoadAsset(Handle<Asset>(mSnippet.Get()), false);
     }
 }
 
@@ -149,12 +149,13 @@ void SpawnSnippetAction::Update()
 
 void SpawnSnippetAction::NameInstanceFolder(const char* base)
 {
-    // Put together by hand: formatting through the C library, twice per
-    // spawn, shows when thousands spawn in one frame.
-    std::string name(base);
-    name += ' ';
-    name += std::to_string(InstanceNumber());
-    mInstanceFolder->Set(name);
+    // Put together by hand in the folder's own text: formatting through the C
+    // library, or a temporary name, shows when thousands spawn in one frame.
+    char number[16] = {' '};
+    const std::to_chars_result written = std::to_chars(number + 1, number + sizeof(number) - 1, InstanceNumber());
+    *written.ptr = '\0';
+    mInstanceFolder->Set(base);
+    mInstanceFolder->Append(number);
 }
 
 void SpawnSnippetAction::Spawn()

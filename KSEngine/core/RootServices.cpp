@@ -62,38 +62,41 @@ namespace {
 
 // The time manager FrameNumberOf found last, with what it was found under.
 struct FoundClock {
-    const RootProvider* provider = nullptr;
+    RootServices::Stamp stamp;
     int32_t pool = -1;
-    uint64_t changes = 0;
     uint64_t destructions = 0;
     const TimeManager* time = nullptr;
 };
 thread_local FoundClock tFoundClock;
 
 // Out of line, so the usual call saves no registers for a lookup it skips.
-[[gnu::noinline]] void FindClock(const RootProvider* provider, int32_t pool, uint64_t changes, uint64_t destructions)
+[[gnu::noinline]] void FindClock(const RootServices::Stamp& stamp, int32_t pool, uint64_t destructions)
 {
     Handle<TimeManager> time = RootServices::Of<TimeManager>(pool);
-    tFoundClock = {provider, pool, changes, destructions, time.Valid() ? time.Get() : nullptr};
+    tFoundClock = {stamp, pool, destructions, time.Valid() ? time.Get() : nullptr};
 }
 
 } // namespace
+
+RootServices::Stamp RootServices::CurrentStamp()
+{
+    const RootProvider* provider = Provider();
+    return Stamp{provider, provider != nullptr ? provider->GetChanges() : 0};
+}
 
 int32_t RootServices::FrameNumberOf(int32_t pool)
 {
     // Objects stamp their changes with it many times a frame: the time
     // manager found last serves until the roots change or a time manager is
     // destroyed, so the usual call reads two counters and no object table.
-    const RootProvider* provider = Provider();
-    if (provider == nullptr) {
+    const Stamp stamp = CurrentStamp();
+    if (stamp.provider == nullptr) {
         return 0;
     }
-    const uint64_t changes = provider->GetChanges();
     const uint64_t destructions = TimeManager::Destructions();
     const FoundClock& last = tFoundClock;
-    if (last.provider != provider || last.pool != pool || last.changes != changes ||
-        last.destructions != destructions) {
-        FindClock(provider, pool, changes, destructions);
+    if (!(last.stamp == stamp) || last.pool != pool || last.destructions != destructions) {
+        FindClock(stamp, pool, destructions);
     }
     return last.time != nullptr ? last.time->GetFrameNumber() : 0;
 }

@@ -133,6 +133,16 @@ public:
     }
     // 0 without a time manager.
     static int32_t FrameNumberOf(int32_t pool);
+
+    // What a lookup is made under: the installed provider and its count of
+    // root and manager changes. A manager found under a stamp serves as long
+    // as the stamp stays equal and no manager of its class was destroyed.
+    struct Stamp {
+        const RootProvider* provider = nullptr;
+        uint64_t changes = 0;
+        bool operator==(const Stamp& other) const = default;
+    };
+    static Stamp CurrentStamp();
     static bool IsEditor(int32_t pool) { return RootServices(pool).IsEditor(); }
 
 private:

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <string_view>
 
 #include <utf8.h>
 
@@ -237,9 +238,20 @@ void StringObject::Replace(const char* search, const char* replacement)
     if (search == nullptr || replacement == nullptr || search[0] == '\0') {
         return;
     }
-    // Copies: either argument may point into this text.
-    const std::string pattern(search);
-    const std::string inserted(replacement);
+    // Copied only when either argument points into this text, which the
+    // replacing would change under it.
+    const auto inside = [this](const char* text) {
+        return !mText.empty() && std::less_equal<const char*>()(mText.data(), text) &&
+               std::less<const char*>()(text, mText.data() + mText.size());
+    };
+    std::string copies;
+    std::string_view pattern(search);
+    std::string_view inserted(replacement);
+    if (inside(search) || inside(replacement)) {
+        copies.append(pattern).append(inserted);
+        pattern = std::string_view(copies).substr(0, pattern.size());
+        inserted = std::string_view(copies).substr(pattern.size());
+    }
     // A replacement holding the pattern would be found again at once: search
     // on behind it instead of from the start, so the loop ends.
     const bool resumeBehind = inserted.find(pattern) != std::string::npos;

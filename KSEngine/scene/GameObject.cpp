@@ -32,8 +32,7 @@ std::atomic<uint64_t> sIdentifierChanges{0};
 
 Handle<SceneManager> SceneManagerOf(int32_t pool)
 {
-    RootServices root(pool);
-    return root.Get<SceneManager>();
+    return Handle<SceneManager>(SceneManager::FindForPool(pool));
 }
 
 } // namespace
@@ -226,8 +225,8 @@ Handle<Scene> GameObject::GetScene() const
     if (mSceneIdentifier == kNullObjectID) {
         return Handle<Scene>();
     }
-    Handle<SceneManager> sceneManager = SceneManagerOf(GetPool());
-    return sceneManager.Valid() ? sceneManager->GetSceneByID(mSceneIdentifier) : Handle<Scene>();
+    const SceneManager* sceneManager = SceneManager::FindForPool(GetPool());
+    return sceneManager != nullptr ? sceneManager->GetSceneByID(mSceneIdentifier) : Handle<Scene>();
 }
 
 const StructDescription* GameObject::GetComponentDescription(int32_t index) const

@@ -10,7 +10,7 @@ namespace KS {
 namespace {
 
 // Up to this many moved nodes are searched one by one for a stripped object.
-constexpr size_t kShortSearch = 16;
+constexpr size_t kShortSearch = 64;
 // How many objects ahead of the one read the list building fetches.
 constexpr size_t kFetchAhead = 16;
 // How many requests ahead of the one carried out their objects are fetched.
@@ -249,7 +249,7 @@ void LayerMoveBatch::GatherInside(std::string_view path, std::vector<int32_t>& o
     }
     std::sort(out.begin(), out.end(), [this](int32_t a, int32_t b) { return mOrder.Before(a, b); });
     out.erase(std::unique(out.begin(), out.end()), out.end());
-    listed = out;
+    listed.assign(out.begin(), out.end());
 }
 
 bool LayerMoveBatch::MoveInList(const Request& request, size_t mark)
@@ -316,7 +316,8 @@ void LayerMoveBatch::ExtendRun(const std::vector<int32_t>& block, bool below)
     // The old holes were all in the block, which now sits against the run:
     // in front, the run grows up to its last matching entry; behind, down to its first.
     mRun.holes.clear();
-    std::vector<int32_t> between;
+    std::vector<int32_t>& between = mBetween;
+    between.clear();
     auto visit = [&](int32_t node, int32_t& end) {
         if (!Matches(node)) {
             between.push_back(node);
@@ -341,10 +342,11 @@ void LayerMoveBatch::ExtendRun(const std::vector<int32_t>& block, bool below)
 bool LayerMoveBatch::StripAndReindex(const Request& request, const std::vector<int32_t>& moved, size_t mark)
 {
     const char* folder = request.sourcePath.c_str();
-    const std::string inside = std::string(folder) + "/";
+    // One buffer for the whole batch: a spawn's folder name is too long to stay off the heap.
+    mInsideFolder.assign(request.sourcePath).push_back('/');
     bool othersUntouched = true;
     for (const Handle<GameObject>& object : request.stripObjects) {
-        if (!StripFolderFrom(*object, folder, inside)) {
+        if (!StripFolderFrom(*object, folder, mInsideFolder)) {
             continue;  // unchanged
         }
         const int32_t node = FindNode(object, moved);

@@ -102,6 +102,8 @@ private:
     std::unordered_set<std::string> mRecordedFolders;  // the empty folders' paths
     Run mRun;
     std::vector<int32_t> mMoved;  // the latest move's nodes; kept for its room
+    std::string mInsideFolder;    // the latest stripped folder and '/'; kept for its room
+    std::vector<int32_t> mBetween;  // ExtendRun's entries above its latest match; kept for its room
 };
 
 } // namespace KS

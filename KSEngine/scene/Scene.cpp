@@ -21,7 +21,6 @@
 #include "render/RenderContext.h"
 #include "scene/LayerFolderMove.h"
 #include "scene/LayerMoveBatch.h"
-#include "scene/ObjectFamily.h"
 #include "scene/ProcessorRemovalBatch.h"
 #include "scene/ProcessorTable.h"
 #include "scene/SceneFile.h"
@@ -88,10 +87,11 @@ void Scene::LookUpBuiltInVariables(const Handle<Project>& project)
 
 void Scene::Shutdown()
 {
-    for (const ObjectSet* set : {&mObjects, &mPendingAdditions}) {
-        for (const Handle<GameObject>& object : *set) {
-            object->BreakFromHierarchy();
-        }
+    for (const Handle<GameObject>& object : mObjects) {
+        object->BreakFromHierarchy();
+    }
+    for (const Handle<GameObject>& object : mPendingAdditions) {
+        object->BreakFromHierarchy();
     }
     mQueuedLayerMoves.clear();
     mInFrame = false;
@@ -156,7 +156,7 @@ void Scene::AddObject(const Handle<GameObject>& object)
         if (mPendingAdditions.empty()) {
             mPendingMaxLayer = 0;
         }
-        mPendingAdditions.insert(object);
+        mPendingAdditions.push_back(object);
         mPendingMaxLayer = std::max(mPendingMaxLayer, object->GetLayer());
         return;
     }
@@ -429,9 +429,16 @@ void Scene::RunPhase(int32_t phase, const Handle<DebugManager>& profiler)
 bool Scene::ApplyPendingChanges()
 {
     ObjectSet removals;
-    ObjectSet additions;
+    std::vector<Handle<GameObject>> additions;
     removals.swap(mPendingRemovals);
     additions.swap(mPendingAdditions);
+    // Joined in ascending unique id, each once, as a set of them would order them.
+    std::sort(additions.begin(), additions.end());
+    additions.erase(std::unique(additions.begin(), additions.end(),
+                                [](const Handle<GameObject>& a, const Handle<GameObject>& b) {
+                                    return a.GetUniqueID() == b.GetUniqueID();
+                                }),
+                    additions.end());
     // Many objects may leave in one frame: each processor drops their entries in one pass.
     ProcessorRemovalBatch batch;
     mRemovalBatch = &batch;
@@ -447,7 +454,13 @@ bool Scene::ApplyPendingChanges()
             AddObject(object);
         }
     }
-    return !removals.empty() || !additions.empty();
+    const bool changed = !removals.empty() || !additions.empty();
+    // The room comes back for the next frame's additions.
+    additions.clear();
+    if (mPendingAdditions.empty()) {
+        mPendingAdditions.swap(additions);
+    }
+    return changed;
 }
 
 // Data --------------------------------------------------------------------------
@@ -804,7 +817,20 @@ void Scene::QueueLayerMove(const Handle<StringObject>& sourcePath, const Handle<
     }
     move.targetID = targetID;
     move.below = below;
-    CollectChildrenRecursive(stripRoot, move.stripObjects);
+    // Level by level into the request itself: the strip takes each object
+    // alone, so any order of the subtree serves, and the walk needs no stack.
+    if (stripRoot.Valid()) {
+        move.stripObjects.reserve(size_t(1 + stripRoot->GetChildCount()));  // a snippet's tree is mostly shallow
+        move.stripObjects.push_back(stripRoot);
+        for (size_t i = 0; i < move.stripObjects.size(); ++i) {
+            const GameObject& object = *move.stripObjects[i];
+            for (const Handle<GameObject>& child : object.GetChildren()) {
+                if (child.Valid()) {
+                    move.stripObjects.push_back(child);
+                }
+            }
+        }
+    }
     mQueuedLayerMoves.push_back(std::move(move));
     if (!mInFrame) {
         FlushLayerMoves();
@@ -820,6 +846,12 @@ void Scene::FlushLayerMoves()
     std::vector<QueuedLayerMove> moves;
     moves.swap(mQueuedLayerMoves);
     LayerMoveBatch(*this).Apply(moves);
+    // The room comes back for the next frame: growing it again for thousands
+    // of spawns a frame reallocates it many times over.
+    moves.clear();
+    if (mQueuedLayerMoves.empty()) {
+        mQueuedLayerMoves.swap(moves);
+    }
 }
 
 void Scene::BringLayersUpToDate() const

@@ -367,7 +367,9 @@ private:
     ObjectSet mObjects;
     mutable GameObjectIdentifierIndex mIdentifierIndex;  // of mObjects; a lookup may bring it up to date
     uint64_t mMembershipRevision = 0;
-    ObjectSet mPendingAdditions;
+    // In the order asked, repeats allowed: a list, not a set, since thousands
+    // of spawns a frame would scatter a tree's nodes. Carried out sorted, each once.
+    std::vector<Handle<GameObject>> mPendingAdditions;
     // The highest layer the pending additions had when they were asked for,
     // so spawning many objects in one frame does not rescan them each time.
     int32_t mPendingMaxLayer = 0;

@@ -203,7 +203,38 @@ Handle<Scene> SceneManager::GetCurrentSceneOfRoot(const RootServices& root)
 
 Handle<Scene> SceneManager::GetCurrentSceneOfPool(int32_t pool)
 {
-    return GetCurrentSceneOfRoot(RootServices(pool));
+    const SceneManager* manager = FindForPool(pool);
+    return manager != nullptr ? manager->GetCurrentScene() : Handle<Scene>();
+}
+
+namespace {
+
+// The scene manager FindForPool found last, with what it was found under.
+struct FoundSceneManager {
+    RootServices::Stamp stamp;
+    int32_t pool = -1;
+    uint64_t destructions = 0;
+    SceneManager* manager = nullptr;
+};
+thread_local FoundSceneManager tFoundSceneManager;
+
+} // namespace
+
+SceneManager::~SceneManager()
+{
+    sDestructions.fetch_add(1, std::memory_order_acq_rel);
+}
+
+SceneManager* SceneManager::FindForPool(int32_t pool)
+{
+    const RootServices::Stamp stamp = RootServices::CurrentStamp();
+    const uint64_t destructions = sDestructions.load(std::memory_order_acquire);
+    FoundSceneManager& last = tFoundSceneManager;
+    if (!(last.stamp == stamp) || last.pool != pool || last.destructions != destructions) {
+        const Handle<SceneManager> manager = RootServices(pool).Get<SceneManager>();
+        last = {stamp, pool, destructions, manager.Valid() ? manager.Get() : nullptr};
+    }
+    return last.manager;
 }
 
 } // namespace KS

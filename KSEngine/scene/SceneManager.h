@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,7 @@ public:
     // Process-wide, for every root, kept with the other host callbacks; either may be null.
     static void SetSceneLoadCallbacks(SceneLoadCallback loadStart, SceneLoadCallback loadEnd);
 
+    ~SceneManager() override;
     void Init() override;
     // Releases the current scene through the root's asset database.
     void Shutdown() override;
@@ -63,11 +65,17 @@ public:
     // root, no scene manager or no current scene.
     static Handle<Scene> GetCurrentSceneOfRoot(const RootServices& root);
     static Handle<Scene> GetCurrentSceneOfPool(int32_t pool);
+    // The pool's scene manager, or null. Objects and actions ask for it many
+    // times a frame, so the one found last serves until the roots change or a
+    // scene manager is destroyed. Valid until then; use it at once.
+    static SceneManager* FindForPool(int32_t pool);
     const Handle<SceneAsset>& GetCurrentSceneAsset() const { return mCurrentSceneAsset; }
     bool IsInUpdate() const { return mInUpdate; }
 
 private:
     void CarryOutSelection(const Handle<SceneAsset>& asset);
+
+    static inline std::atomic<uint64_t> sDestructions{0};  // read by FindForPool
 
     Handle<SceneAsset> mCurrentSceneAsset;   // null before the first selection
     Handle<SceneAsset> mPendingSelection;    // asked for during an update

@@ -44,7 +44,7 @@ Handle<GameObject> TopOf(Handle<GameObject> object)
 // count as an instance of its own and be rebuilt into a whole copy at every
 // refresh, so only the first record's tree is kept; the others become null
 // entries, since record positions index the copies.
-void KeepFirstTree(std::vector<Handle<GameObject>>& copies, const std::string& path)
+void KeepFirstTree(std::vector<Handle<GameObject>>& copies, const Asset& snippet)
 {
     const Handle<GameObject> top = TopOf(copies.front());
     size_t dropped = 0;
@@ -57,7 +57,7 @@ void KeepFirstTree(std::vector<Handle<GameObject>>& copies, const std::string& p
     }
     if (dropped > 0) {
         KS_ERROR("Snippet %s holds more than one top-level object; %zu objects outside the first are left out",
-                 path.c_str(), dropped);
+                 snippet.GetPathCopy().c_str(), dropped);
     }
 }
 
@@ -149,9 +149,10 @@ Handle<GameObject> SnippetAsset::CreateInstance(const Handle<Scene>& scene, cons
         KS_ERROR("Snippet %s holds no objects to place", GetPathCopy().c_str());
         return Handle<GameObject>();
     }
-    KeepFirstTree(copies, GetPathCopy());
+    KeepFirstTree(copies, *this);
     const int64_t base = int64_t(scene->GetMaxLayer()) + 1;
     const bool prefixed = layerPath != nullptr && layerPath[0] != '\0';
+    std::string path;  // one buffer for every copy: thousands of spawns a frame each build their paths
     for (const Handle<GameObject>& copy : copies) {
         if (!copy.Valid()) {
             continue;
@@ -159,8 +160,11 @@ Handle<GameObject> SnippetAsset::CreateInstance(const Handle<Scene>& scene, cons
         copy->SetLayer(RaiseLayer(copy->GetLayer(), base));
         if (prefixed) {
             const Handle<StringObject>& own = copy->GetLayerPath();
-            const bool hasOwn = own.Valid() && own->CString()[0] != '\0';
-            const std::string path = hasOwn ? std::string(layerPath) + "/" + own->CString() : std::string(layerPath);
+            path.assign(layerPath);
+            if (own.Valid() && own->CString()[0] != '\0') {
+                path += '/';
+                path += own->CString();
+            }
             copy->SetLayerPath(path.c_str());
         }
         scene->AddObject(copy);
@@ -275,7 +279,7 @@ bool SnippetAsset::RebuildInstance(const SnippetContent& content, const Handle<G
                  (unsigned long long)oldRoot->GetIdentifier());
         return false;
     }
-    KeepFirstTree(copies, GetPathCopy());
+    KeepFirstTree(copies, *this);
     MatchObjects(content, oldRoot, copies, monitor);
 
     const Handle<GameObject> parent = oldRoot->GetParent();

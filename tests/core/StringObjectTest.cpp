@@ -79,6 +79,11 @@ TEST(StringObjectTest, EditsGiveExpectedBytes)
         {"Replace holding search in middle", "abcabc", [](StringObject& s) { s.Replace("b", "xbx"); },
          "axbxcaxbxc"},
         {"Replace with own text", "abab", [](StringObject& s) { s.Replace(s.CString(), "z"); }, "z"},
+        // Long enough that the replacing moves the text: the arguments read from it must be copies.
+        {"Replace by own text", "a long text holding b once", [](StringObject& s) { s.Replace("b", s.CString()); },
+         "a long text holding a long text holding b once once"},
+        {"Replace own tail by text", "a long text ending in tail", [](StringObject& s) {
+             s.Replace(s.CString() + 22, "a tail grown far longer"); }, "a long text ending in a tail grown far longer"},
         {"ReplaceCharacter", "a/b/c", [](StringObject& s) { s.ReplaceCharacter('/', '_'); }, "a_b_c"},
         {"Remove middle", "abcdef", [](StringObject& s) { s.Remove(1, 3); }, "adef"},
         {"Remove end clipped", "abcdef", [](StringObject& s) { s.Remove(4, 100); }, "abcd"},

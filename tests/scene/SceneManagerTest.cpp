@@ -393,4 +393,30 @@ TEST_F(SceneManagerTest, ChangingTheProjectsOriginMovesTheCurrentScene)
     EXPECT_EQ(object->GetLocalPosition().x, -500.0f);
 }
 
+// The scene manager a pool's lookups keep is looked up again as the roots
+// change: each pool gets its own, a replaced one gives way, an ended root has none.
+TEST_F(SceneManagerTest, EachPoolFindsItsOwnSceneManagerAsTheRootsChange)
+{
+    Switch("Meadow.sne", 1);
+    const int32_t pool = mRoot.Pool();
+    int32_t otherPool = -1;
+    {
+        SceneTestRoot other(KS::AppRoot::kModePlayer);
+        otherPool = other.Pool();
+        ASSERT_NE(otherPool, pool);
+        for (int round = 0; round < 2; ++round) {  // alternating, so no answer is the last pool's
+            EXPECT_EQ(KS::SceneManager::FindForPool(pool), &Manager());
+            EXPECT_EQ(KS::SceneManager::FindForPool(otherPool), &other.Manager());
+        }
+        EXPECT_TRUE(KS::SceneManager::GetCurrentSceneOfPool(pool).Valid());
+        EXPECT_FALSE(KS::SceneManager::GetCurrentSceneOfPool(otherPool).Valid());
+    }
+    EXPECT_EQ(KS::SceneManager::FindForPool(otherPool), nullptr);
+
+    Handle<KS::SceneManager> replacement = mRoot.Make<KS::SceneManager>();
+    mRoot.Root().Set<KS::SceneManager>(replacement);
+    EXPECT_EQ(KS::SceneManager::FindForPool(pool), replacement.Get());
+    EXPECT_FALSE(KS::SceneManager::GetCurrentSceneOfPool(pool).Valid());
+}
+
 } // namespace

@@ -312,6 +312,30 @@ TEST_F(SceneTest, TheLastRequestForAnObjectInAFrameWins)
     EXPECT_EQ(fleeting->GetSceneIdentifier(), KS::kNullObjectID);
 }
 
+// Additions wait in the order asked, repeats and all; they join each once, in creation order.
+TEST_F(SceneTest, ObjectsAddedTwiceOrOutOfOrderInAFrameJoinOnceInCreationOrder)
+{
+    Handle<RecordingProcessor> markers =
+        mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseSimulation, 100, "markers", nullptr, kMarkerType);
+    Handle<GameObject> first = mRoot.Make<GameObject>();
+    Handle<GameObject> second = mRoot.Make<GameObject>();
+    for (const Handle<GameObject>& object : {first, second}) {
+        object->AddComponent<Marker>();
+    }
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseLogic, 100, "action", nullptr)->mStep = [&] {
+        mScene->AddObject(second);
+        mScene->AddObject(first);
+        mScene->AddObject(second);
+    };
+    mScene->RunFrame();
+    EXPECT_EQ(Identifiers({mScene->GetObjects().begin(), mScene->GetObjects().end()}), Identifiers({first, second}));
+    ASSERT_EQ(markers->GetCount(), 2);
+    EXPECT_TRUE(markers->GetObjectAt(0).Equal(first));
+    EXPECT_TRUE(markers->GetObjectAt(1).Equal(second));
+    EXPECT_EQ(first->GetLayer(), 0);
+    EXPECT_EQ(second->GetLayer(), 1);
+}
+
 TEST_F(SceneTest, LayersAreRenumberedOnlyAfterFramesThatChangedTheObjects)
 {
     for (int32_t i = 0; i < 9; ++i) {
