@@ -142,10 +142,15 @@ void GameObject::SetLayerPath(const char* path)
     }
 }
 
+std::atomic<uint64_t> GameObject::sSceneLayerWrites{0};
+
 void GameObject::SetLayer(int32_t layer)
 {
     if (layer != mLayer) {
         mLayerChangeFrame = CurrentFrame();
+        if (mSceneIdentifier != kNullObjectID) {
+            sSceneLayerWrites.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     mLayer = layer;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -114,6 +115,9 @@ public:
     int32_t GetRotationChangeFrame() const { return mRotationChangeFrame; }
     int32_t GetScaleChangeFrame() const { return mScaleChangeFrame; }
     int32_t GetLayerChangeFrame() const { return mLayerChangeFrame; }
+    // Counts the layer changes of objects that are in a scene, in every pool:
+    // a scene keeps its highest layer until this or its membership moves.
+    static uint64_t SceneLayerWrites() { return sSceneLayerWrites.load(std::memory_order_relaxed); }
     int32_t GetBoundsChangeFrame() const { return mBoundsChangeFrame; }
     // Taken from one counter for all objects whenever SetBounds really changes
     // the bounds, so two changes in one frame never share a stamp.
@@ -403,6 +407,8 @@ private:
     uint64_t mSceneIdentifier = 0;  // kNullObjectID while in no scene
     Handle<VariableDatabase> mVariables;
     Handle<ListDatabase> mLists;
+
+    static std::atomic<uint64_t> sSceneLayerWrites;
 };
 
 } // namespace KS

@@ -716,11 +716,19 @@ void Scene::RecomputeAllSceneLayers()
 int32_t Scene::GetMaxLayer() const
 {
     BringLayersUpToDate();
-    int32_t highest = mPendingAdditions.empty() ? 0 : mPendingMaxLayer;
-    for (const Handle<GameObject>& object : mObjects) {
-        highest = std::max(highest, object->GetLayer());
+    // Kept between calls: thousands of spawns a frame each ask for it, and a
+    // walk over every object per spawn would make them quadratic.
+    const uint64_t writes = GameObject::SceneLayerWrites();
+    if (mMaxLayerMembership != mMembershipRevision || mMaxLayerWrites != writes) {
+        int32_t members = 0;
+        for (const Handle<GameObject>& object : mObjects) {
+            members = std::max(members, object->GetLayer());
+        }
+        mMaxMemberLayer = members;
+        mMaxLayerMembership = mMembershipRevision;
+        mMaxLayerWrites = writes;
     }
-    return highest;
+    return std::max(mMaxMemberLayer, mPendingAdditions.empty() ? 0 : mPendingMaxLayer);
 }
 
 void Scene::ChangeLayers(const std::vector<Handle<GameObject>>& objects, int32_t target)

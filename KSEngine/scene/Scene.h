@@ -373,6 +373,11 @@ private:
     // The highest layer the pending additions had when they were asked for,
     // so spawning many objects in one frame does not rescan them each time.
     int32_t mPendingMaxLayer = 0;
+    // The members' highest layer as of this membership revision and count of
+    // layer changes; UINT64_MAX until first asked.
+    mutable int32_t mMaxMemberLayer = 0;
+    mutable uint64_t mMaxLayerMembership = UINT64_MAX;
+    mutable uint64_t mMaxLayerWrites = 0;
     ObjectSet mPendingRemovals;
     // While the frame's removals are carried out: the processors' entries they take out, dropped together.
     ProcessorRemovalBatch* mRemovalBatch = nullptr;

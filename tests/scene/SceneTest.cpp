@@ -371,6 +371,38 @@ TEST_F(SceneTest, LayersAreRenumberedOnlyAfterFramesThatChangedTheObjects)
     EXPECT_TRUE(Scene::LayerSort(guide, Handle<GameObject>()));
 }
 
+TEST_F(SceneTest, TheHighestLayerFollowsEveryChangeBetweenAsks)
+{
+    std::vector<Handle<GameObject>> objects;
+    for (int32_t i = 0; i < 4; ++i) {
+        objects.push_back(mRoot.AddObject(*mScene));
+    }
+    const int32_t start = mScene->GetMaxLayer();
+    EXPECT_EQ(start, 4);
+    // A member raised directly, as a peer's layer message does.
+    objects[1]->SetLayer(70);
+    EXPECT_EQ(mScene->GetMaxLayer(), 70);
+    // The top member leaves.
+    mScene->RemoveObject(objects[1]);
+    EXPECT_EQ(mScene->GetMaxLayer(), start);
+    // An object outside the scene changes nothing; pending additions count.
+    Handle<GameObject> outside = mRoot.Make<GameObject>();
+    outside->SetLayer(500);
+    EXPECT_EQ(mScene->GetMaxLayer(), start);
+    int32_t steps = 0;
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseLogic, 0, "spawn", nullptr)->mStep = [&] {
+        if (steps++ == 0) {
+            mScene->AddObject(outside);
+            EXPECT_EQ(mScene->GetMaxLayer(), 500);
+            objects[0]->SetLayer(900);
+            EXPECT_EQ(mScene->GetMaxLayer(), 900);
+        }
+    };
+    mScene->RunFrame();
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(mScene->GetObjects().count(outside), 1u);
+}
+
 TEST_F(SceneTest, ChangeParentRefusesCycles)
 {
     Handle<GameObject> root = mRoot.AddObject(*mScene);
