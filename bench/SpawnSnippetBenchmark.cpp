@@ -116,7 +116,11 @@ void BM_SpawnAndDestroySnippets(benchmark::State& state)
     }
     ReportFrames(state, kInstances, spawning, placing);
 }
-BENCHMARK(BM_SpawnAndDestroySnippets)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+// At least three seconds a size: the first round touches fresh heap pages,
+// which only the benchmark run first would pay, and a long run's timed
+// rounds come after that trial round.
+constexpr double kMinSeconds = 3.0;
+BENCHMARK(BM_SpawnAndDestroySnippets)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 
 // The floors: the snippet's object tree unarchived with new identifiers, the
 // copies added to the scene in one frame and removed in the next. The first
@@ -166,12 +170,12 @@ void BM_SpawnAndDestroySnippetsFloor(benchmark::State& state)
 {
     SpawnAndDestroyCopies(state, false);
 }
-BENCHMARK(BM_SpawnAndDestroySnippetsFloor)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpawnAndDestroySnippetsFloor)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 
 void BM_SpawnAndDestroySnippetsFreeingFloor(benchmark::State& state)
 {
     SpawnAndDestroyCopies(state, true);
 }
-BENCHMARK(BM_SpawnAndDestroySnippetsFreeingFloor)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpawnAndDestroySnippetsFreeingFloor)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 
 } // namespace
