@@ -45,6 +45,20 @@ bool WriteScene(const std::filesystem::path& path, int32_t count)
     return scene->Serialize(false)->EncodeBuffer(bytes) && KS::AtomicFile::Replace(path.c_str(), bytes.Data(), bytes.Size());
 }
 
+// Writes the scene from a child process of its own. A run's peak is read from
+// its rusage, which keeps the high-water mark its process had before the exec:
+// a run forked from this process after it made 100,000 objects would start
+// at this process's resident size, and so would the empty scene's floor.
+bool WriteSceneApart(const std::filesystem::path& path, int32_t count)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(WriteScene(path, count) ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The peak resident kilobytes of one run of the scene, undrawn and without a
 // window; -1 when it does not end well.
 long PeakOfRun(const std::filesystem::path& folder, const char* scene)
@@ -93,7 +107,7 @@ void BM_RunPeakResident(benchmark::State& state)
     const std::filesystem::path folder(pattern);
     std::error_code error;
     std::filesystem::copy_file(KS_SAMPLE_PROJECT, folder / "Resident.ksp", error);
-    if (error || !WriteScene(folder / "Empty.sne", 0) || !WriteScene(folder / "Many.sne", kObjectCount)) {
+    if (error || !WriteSceneApart(folder / "Empty.sne", 0) || !WriteSceneApart(folder / "Many.sne", kObjectCount)) {
         std::filesystem::remove_all(folder, error);
         state.SkipWithError("the project could not be written");
         return;

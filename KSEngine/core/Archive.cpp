@@ -14,6 +14,38 @@
 
 namespace KS {
 
+namespace {
+
+// The fields of a record in the file's table.
+constexpr size_t kRecordParent = 8;
+constexpr size_t kRecordOffset = 16;
+constexpr size_t kRecordLength = 24;
+
+// How many records from the start of the table are sound: a block inside the
+// data area and a parent before the record. Logs the first damaged one.
+int32_t CountSoundRecords(const uint8_t* records, int32_t count, uint64_t dataSize)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* record = records + Archive::kRecordSize * size_t(i);
+        const int32_t parent = int32_t(LoadLittleEndian32(record + kRecordParent));
+        const uint64_t offset = LoadLittleEndian64(record + kRecordOffset);
+        const uint64_t length = LoadLittleEndian64(record + kRecordLength);
+        // Written so that neither side can wrap around.
+        if (offset > dataSize || length > dataSize - offset) {
+            KS_ERROR("archive refused: record %d's block (%llu bytes at %llu) leaves the %llu-byte data area", i,
+                     (unsigned long long)length, (unsigned long long)offset, (unsigned long long)dataSize);
+            return i;
+        }
+        if (parent >= i) {
+            KS_ERROR("archive refused: record %d's parent %d is not an earlier entry", i, parent);
+            return i;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
 Archive::~Archive()
 {
     // A plain local archive whose Shutdown was never called still frees its bytes.
@@ -34,25 +66,69 @@ void Archive::Shutdown()
 
 void Archive::ReleaseAll()
 {
-    for (ArchiveEntry& entry : mEntries) {
+    for (AddedEntry& entry : mAdded) {
         if (entry.owned) {
             delete[] entry.data;
         }
     }
-    mEntries.clear();
-    mTypes.clear();
-    mRoots.clear();
+    // Swapped out, not cleared: a decoded scene's arrays are large and the archive may live on.
+    std::vector<AddedEntry>().swap(mAdded);
+    std::vector<int32_t>().swap(mTypes);
+    std::vector<int32_t>().swap(mRoots);
+    std::vector<int32_t>().swap(mChildStart);
+    std::vector<int32_t>().swap(mChildIds);
+    mRecords = nullptr;
+    mDataArea = nullptr;
     mAdoptedBuffer.Reset();
     mDataTotal = 0;
     mPaddingTotal = 0;
 }
 
+int32_t Archive::EntryParent(int32_t index) const
+{
+    if (IsDecoded()) {
+        return int32_t(LoadLittleEndian32(mRecords + kRecordSize * size_t(index) + kRecordParent));
+    }
+    return mAdded[size_t(index)].parent;
+}
+
+const uint8_t* Archive::EntryData(int32_t index) const
+{
+    if (IsDecoded()) {
+        return mDataArea + LoadLittleEndian64(mRecords + kRecordSize * size_t(index) + kRecordOffset);
+    }
+    return mAdded[size_t(index)].data;
+}
+
+uint64_t Archive::EntryLength(int32_t index) const
+{
+    if (IsDecoded()) {
+        return LoadLittleEndian64(mRecords + kRecordSize * size_t(index) + kRecordLength);
+    }
+    return mAdded[size_t(index)].length;
+}
+
+Archive::ChildSpan Archive::Children(int32_t parent) const
+{
+    if (parent < 0) {
+        return {mRoots.data(), mRoots.size()};
+    }
+    if (!IsIndex(parent)) {
+        return {};
+    }
+    if (IsDecoded()) {
+        const int32_t begin = mChildStart[size_t(parent)];
+        return {mChildIds.data() + begin, size_t(mChildStart[size_t(parent) + 1] - begin)};
+    }
+    const std::vector<int32_t>& children = mAdded[size_t(parent)].children;
+    return {children.data(), children.size()};
+}
+
 int32_t Archive::AppendEntry(int32_t type, int32_t parent, const uint8_t* data, uint64_t length, bool owned)
 {
-    const int32_t index = int32_t(mEntries.size());
-    ArchiveEntry& entry = mEntries.emplace_back();
+    const int32_t index = int32_t(mTypes.size());
+    AddedEntry& entry = mAdded.emplace_back();
     mTypes.push_back(type);
-    entry.type = type;
     entry.parent = parent;
     entry.data = data;
     entry.length = length;
@@ -62,15 +138,36 @@ int32_t Archive::AppendEntry(int32_t type, int32_t parent, const uint8_t* data, 
     if (parent < 0) {
         mRoots.push_back(index);
     } else {
-        mEntries[size_t(parent)].children.push_back(index);
+        mAdded[size_t(parent)].children.push_back(index);
     }
     return index;
+}
+
+void Archive::MakeAddable()
+{
+    if (!IsDecoded()) {
+        return;
+    }
+    std::vector<AddedEntry> added(mTypes.size());
+    for (int32_t i = 0; i < GetEntryCount(); ++i) {
+        AddedEntry& entry = added[size_t(i)];
+        entry.data = EntryData(i);
+        entry.length = EntryLength(i);
+        entry.parent = EntryParent(i);
+        const ChildSpan children = Children(i);
+        entry.children.assign(children.ids, children.ids + children.count);
+    }
+    mAdded = std::move(added);
+    mRecords = nullptr;
+    mDataArea = nullptr;
+    std::vector<int32_t>().swap(mChildStart);
+    std::vector<int32_t>().swap(mChildIds);
 }
 
 int32_t Archive::Add(int32_t type, int32_t parent, const void* data, size_t length, bool copy)
 {
     if (parent >= 0 && !IsIndex(parent)) {
-        KS_ERROR("archive entry refused: parent %d names no entry (%zu entries)", parent, mEntries.size());
+        KS_ERROR("archive entry refused: parent %d names no entry (%zu entries)", parent, mTypes.size());
         return -1;
     }
     if (data == nullptr && length > 0) {
@@ -90,9 +187,9 @@ int32_t Archive::Add(int32_t type, int32_t parent, const void* data, size_t leng
         }
         bytes = owned;
     }
+    MakeAddable();
     return AppendEntry(type, parent, bytes, length, copy);
 }
-
 int32_t Archive::AddMarker(int32_t type, int32_t parent)
 {
     const uint8_t marker = 0;
@@ -108,7 +205,7 @@ ByteBuffer Archive::Encode() const
 
 bool Archive::EncodeBuffer(ByteBuffer& outBytes) const
 {
-    const size_t tableSize = kHeaderSize + kRecordSize * mEntries.size();
+    const size_t tableSize = kHeaderSize + kRecordSize * mTypes.size();
     const size_t size = tableSize + size_t(mDataTotal + mPaddingTotal);
     outBytes = ByteBuffer::Allocate(size);
     if (outBytes.Empty()) {
@@ -118,28 +215,28 @@ bool Archive::EncodeBuffer(ByteBuffer& outBytes) const
     uint8_t* const bytes = outBytes.Data();
     StoreLittleEndian32(bytes, uint32_t(kMagic));
     StoreLittleEndian32(bytes + 4, uint32_t(kVersion));
-    StoreLittleEndian32(bytes + 8, uint32_t(mEntries.size()));
+    StoreLittleEndian32(bytes + 8, uint32_t(mTypes.size()));
     StoreLittleEndian32(bytes + 12, 0);
 
     // One pass: only the record fillers and the block padding get the fill
     // byte, so the data is written once, not filled and then overwritten.
     uint8_t* const dataArea = bytes + tableSize;
     uint64_t offset = 0;
-    for (size_t i = 0; i < mEntries.size(); ++i) {
-        const ArchiveEntry& entry = mEntries[i];
-        uint8_t* record = bytes + kHeaderSize + kRecordSize * i;
-        StoreLittleEndian32(record, uint32_t(entry.type));
+    for (int32_t i = 0; i < GetEntryCount(); ++i) {
+        const uint64_t length = EntryLength(i);
+        uint8_t* record = bytes + kHeaderSize + kRecordSize * size_t(i);
+        StoreLittleEndian32(record, uint32_t(mTypes[size_t(i)]));
         StoreLittleEndian32(record + 4, uint32_t(i));
-        StoreLittleEndian32(record + 8, uint32_t(entry.parent));
+        StoreLittleEndian32(record + kRecordParent, uint32_t(EntryParent(i)));
         std::memset(record + 12, kFillByte, 4);
-        StoreLittleEndian64(record + 16, offset);
-        StoreLittleEndian64(record + 24, entry.length);
-        if (entry.length > 0) {
-            std::memcpy(dataArea + offset, entry.data, size_t(entry.length));
+        StoreLittleEndian64(record + kRecordOffset, offset);
+        StoreLittleEndian64(record + kRecordLength, length);
+        if (length > 0) {
+            std::memcpy(dataArea + offset, EntryData(i), size_t(length));
         }
-        const size_t padding = ComputePadding(size_t(entry.length));
-        std::memset(dataArea + offset + entry.length, kFillByte, padding);
-        offset += entry.length + padding;
+        const size_t padding = ComputePadding(size_t(length));
+        std::memset(dataArea + offset + length, kFillByte, padding);
+        offset += length + padding;
     }
     return true;
 }
@@ -193,29 +290,54 @@ bool Archive::DecodeRecords(const uint8_t* bytes, size_t size)
         KS_ERROR("archive refused: %d records do not fit in %zu bytes", count, size);
         return false;
     }
-    const uint8_t* const dataArea = bytes + tableSize;
-    const uint64_t dataSize = size - tableSize;
-    mEntries.reserve(size_t(count));
-    mTypes.reserve(size_t(count));
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* record = bytes + kHeaderSize + kRecordSize * size_t(i);
-        const int32_t type = int32_t(LoadLittleEndian32(record));
-        const int32_t parent = int32_t(LoadLittleEndian32(record + 8));
-        const uint64_t offset = LoadLittleEndian64(record + 16);
-        const uint64_t length = LoadLittleEndian64(record + 24);
-        // Written so that neither side can wrap around.
-        if (offset > dataSize || length > dataSize - offset) {
-            KS_ERROR("archive refused: record %d's block (%llu bytes at %llu) leaves the %llu-byte data area", i,
-                     (unsigned long long)length, (unsigned long long)offset, (unsigned long long)dataSize);
-            return false;
-        }
-        if (parent >= i) {
-            KS_ERROR("archive refused: record %d's parent %d is not an earlier entry", i, parent);
-            return false;
-        }
-        AppendEntry(type, parent, dataArea + offset, length, false);
+    const uint8_t* const records = bytes + kHeaderSize;
+    const int32_t sound = CountSoundRecords(records, count, size - tableSize);
+    // The count fits the buffer, so these arrays are bounded by the file's own size.
+    mTypes.resize(size_t(sound));
+    for (int32_t i = 0; i < sound; ++i) {
+        const uint8_t* record = records + kRecordSize * size_t(i);
+        mTypes[size_t(i)] = int32_t(LoadLittleEndian32(record));
+        const uint64_t length = LoadLittleEndian64(record + kRecordLength);
+        mDataTotal += length;
+        mPaddingTotal += ComputePadding(size_t(length));
     }
-    return true;
+    mRecords = records;
+    mDataArea = bytes + tableSize;
+    GroupChildren();
+    return sound == count;
+}
+
+void Archive::GroupChildren()
+{
+    // Counted, summed, then filled from the back: each parent's children
+    // land in index order and mChildStart ends as every group's start.
+    const size_t count = mTypes.size();
+    mChildStart.assign(count + 1, 0);
+    size_t rootCount = 0;
+    for (int32_t i = 0; i < int32_t(count); ++i) {
+        const int32_t parent = EntryParent(i);
+        if (parent < 0) {
+            ++rootCount;
+        } else {
+            ++mChildStart[size_t(parent)];
+        }
+    }
+    int32_t total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        total += mChildStart[i];
+        mChildStart[i] = total;
+    }
+    mChildStart[count] = total;
+    mChildIds.resize(size_t(total));
+    mRoots.resize(rootCount);
+    for (int32_t i = int32_t(count) - 1; i >= 0; --i) {
+        const int32_t parent = EntryParent(i);
+        if (parent < 0) {
+            mRoots[--rootCount] = i;
+        } else {
+            mChildIds[size_t(--mChildStart[size_t(parent)])] = i;
+        }
+    }
 }
 
 int32_t Archive::GetCount(int32_t type) const
@@ -256,53 +378,41 @@ int32_t Archive::GetID(int32_t type, int32_t n) const
 
 const void* Archive::Get(int32_t index) const
 {
-    return IsIndex(index) ? mEntries[size_t(index)].data : nullptr;
+    return IsIndex(index) ? EntryData(index) : nullptr;
 }
 
 size_t Archive::GetLength(int32_t index) const
 {
-    return IsIndex(index) ? size_t(mEntries[size_t(index)].length) : 0;
-}
-
-const std::vector<int32_t>* Archive::ChildList(int32_t parent) const
-{
-    if (parent < 0) {
-        return &mRoots;
-    }
-    return IsIndex(parent) ? &mEntries[size_t(parent)].children : nullptr;
+    return IsIndex(index) ? size_t(EntryLength(index)) : 0;
 }
 
 int32_t Archive::GetChildCount(int32_t parent) const
 {
-    const std::vector<int32_t>* children = ChildList(parent);
-    return children == nullptr ? 0 : int32_t(children->size());
+    return int32_t(Children(parent).count);
 }
 
 int32_t Archive::GetChildID(int32_t parent, int32_t n) const
 {
-    const std::vector<int32_t>* children = ChildList(parent);
-    if (children == nullptr || n < 0 || size_t(n) >= children->size()) {
+    const ChildSpan children = Children(parent);
+    if (n < 0 || size_t(n) >= children.count) {
         return -1;
     }
-    return (*children)[size_t(n)];
+    return children.ids[n];
 }
 
 int32_t Archive::GetChildType(int32_t parent, int32_t n) const
 {
     const int32_t child = GetChildID(parent, n);
-    return child < 0 ? -1 : mEntries[size_t(child)].type;
+    return child < 0 ? -1 : mTypes[size_t(child)];
 }
 
 int32_t Archive::FindChildIDByType(int32_t type, int32_t parent) const
 {
-    const std::vector<int32_t>* children = ChildList(parent);
-    if (children == nullptr) {
-        return -1;
-    }
-    for (int32_t child : *children) {
-        const ArchiveEntry& entry = mEntries[size_t(child)];
+    const ChildSpan children = Children(parent);
+    for (size_t n = 0; n < children.count; ++n) {
+        const int32_t child = children.ids[n];
         // Root entries keep whatever negative parent they were stored with.
-        if (entry.type == type && (parent >= 0 || entry.parent == parent)) {
+        if (mTypes[size_t(child)] == type && (parent >= 0 || EntryParent(child) == parent)) {
             return child;
         }
     }

@@ -23,17 +23,12 @@ class StringObject;
 // 1, entry count, 0), one 32-byte record per entry in index order (type,
 // index, parent, 4 fill bytes, u64 data offset, u64 data length), then the
 // data area: every block in index order, padded with 0xEF to a multiple of 8.
+//
+// A decoded archive reads its entries from the file's own record table and
+// keeps beside it only their types and their children grouped in one array:
+// a scene's file has dozens of records an object.
 class Archive : public Object {
 public:
-    struct ArchiveEntry {
-        int32_t type = 0;
-        int32_t parent = -1;            // an earlier entry's index; negative at the root
-        const uint8_t* data = nullptr;  // owned, the caller's, or into the adopted buffer
-        uint64_t length = 0;
-        bool owned = false;             // copied by Add, freed with the archive
-        std::vector<int32_t> children;  // in the order added, so increasing
-    };
-
     static constexpr int32_t kMagic = 'KSAR';
     static constexpr int32_t kVersion = 1;
     static constexpr size_t kHeaderSize = 16;
@@ -62,7 +57,7 @@ public:
     // A one-byte 0 entry that carries nothing but its children, or its presence.
     int32_t AddMarker(int32_t type, int32_t parent);
 
-    int32_t GetEntryCount() const { return int32_t(mEntries.size()); }
+    int32_t GetEntryCount() const { return int32_t(mTypes.size()); }
 
     // By type over the whole archive, every depth, in index order.
     int32_t GetCount(int32_t type) const;
@@ -92,19 +87,49 @@ public:
     static size_t ComputePadding(size_t length) { return (8 - length % 8) % 8; }
 
 private:
-    // Null for a non-negative parent that names no entry.
-    const std::vector<int32_t>* ChildList(int32_t parent) const;
-    bool IsIndex(int32_t index) const { return index >= 0 && size_t(index) < mEntries.size(); }
+    // An entry made by Add; a decoded archive has none and reads its file's records instead.
+    struct AddedEntry {
+        const uint8_t* data = nullptr;  // owned, or the caller's
+        uint64_t length = 0;
+        int32_t parent = -1;            // an earlier entry's index; negative at the root
+        bool owned = false;             // copied by Add, freed with the archive
+        std::vector<int32_t> children;  // in the order added, so increasing
+    };
+    // A parent's children, increasing.
+    struct ChildSpan {
+        const int32_t* ids = nullptr;
+        size_t count = 0;
+    };
+
+    bool IsIndex(int32_t index) const { return index >= 0 && size_t(index) < mTypes.size(); }
+    bool IsDecoded() const { return mRecords != nullptr; }
+    // For a checked index, whichever form the archive has.
+    int32_t EntryParent(int32_t index) const;
+    const uint8_t* EntryData(int32_t index) const;
+    uint64_t EntryLength(int32_t index) const;
+    // Empty for a non-negative parent that names no entry.
+    ChildSpan Children(int32_t parent) const;
     // Records an already checked entry.
     int32_t AppendEntry(int32_t type, int32_t parent, const uint8_t* data, uint64_t length, bool owned);
+    // Decoded entries become added ones pointing into the adopted buffer, so more can be added.
+    void MakeAddable();
     bool DecodeRecords(const uint8_t* bytes, size_t size);
+    // Groups every entry's children into one array, so a file's tree takes two arrays, not a list per entry.
+    void GroupChildren();
     // Frees owned data and the adopted buffer; the archive is empty afterwards.
     void ReleaseAll();
 
-    std::vector<ArchiveEntry> mEntries;
-    // Every entry's type, in order: a search by type reads four bytes an entry, not its whole record.
+    // Every entry's type, in order: a search by type reads four bytes an
+    // entry, not its whole record. Its size is the entry count in either form.
     std::vector<int32_t> mTypes;
-    std::vector<int32_t> mRoots;      // entries with a negative parent, in the order added
+    std::vector<int32_t> mRoots;      // entries with a negative parent, in index order
+    std::vector<AddedEntry> mAdded;   // by index, when built by Add
+    // A decoded archive: the file's record table and data area, read in place.
+    const uint8_t* mRecords = nullptr;
+    const uint8_t* mDataArea = nullptr;
+    // A decoded archive's children: those of entry i are mChildIds[mChildStart[i] .. mChildStart[i + 1]).
+    std::vector<int32_t> mChildStart;
+    std::vector<int32_t> mChildIds;
     ByteBuffer mAdoptedBuffer;        // what the entries of a decoded archive point into
     uint64_t mDataTotal = 0;          // sum of the entry lengths
     uint64_t mPaddingTotal = 0;       // sum of their padding

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace KS {
 
@@ -10,8 +11,30 @@ void DisplayOrder::AppendFolder(const char* path, int32_t pool)
     if (mFolders == nullptr) {
         mFolders = std::make_unique<std::vector<Folder>>();
     }
-    mFolders->push_back({mIds.size(), StringObject::CreateFromCString(path, pool)});
+    mFolders->push_back({Size(), StringObject::CreateFromCString(path, pool)});
     mIds.push_back(0);
+}
+
+void DisplayOrder::SpillRun()
+{
+    if (mRunLength == 0) {
+        return;
+    }
+    std::vector<uint64_t> ids;
+    GetIds(ids);
+    mIds = std::move(ids);
+    mRunFirst = 0;
+    mRunLength = 0;
+}
+
+void DisplayOrder::GetIds(std::vector<uint64_t>& ids) const
+{
+    ids.clear();
+    ids.reserve(Size());
+    for (size_t i = 0; i < mRunLength; ++i) {
+        ids.push_back(mRunFirst + i);
+    }
+    ids.insert(ids.end(), mIds.begin(), mIds.end());
 }
 
 size_t DisplayOrder::FirstFolderFrom(size_t position) const
@@ -26,7 +49,7 @@ size_t DisplayOrder::FirstFolderFrom(size_t position) const
 
 bool DisplayOrder::Contains(uint64_t id) const
 {
-    return std::find(mIds.begin(), mIds.end(), id) != mIds.end();
+    return InRun(id) || std::find(mIds.begin(), mIds.end(), id) != mIds.end();
 }
 
 bool DisplayOrder::ContainsFolder(const char* path) const
@@ -44,11 +67,14 @@ bool DisplayOrder::ContainsFolder(const char* path) const
 
 void DisplayOrder::RemoveFirst(uint64_t id)
 {
+    if (InRun(id)) {
+        SpillRun();
+    }
     const auto found = std::find(mIds.begin(), mIds.end(), id);
     if (found == mIds.end()) {
         return;
     }
-    const size_t position = size_t(found - mIds.begin());
+    const size_t position = mRunLength + size_t(found - mIds.begin());
     mIds.erase(found);
     size_t folder = FirstFolderFrom(position);
     if (folder < FolderCount() && (*mFolders)[folder].position == position) {
@@ -74,6 +100,8 @@ const char* DisplayOrder::GetFolderName(int32_t index) const
 DisplayOrder DisplayOrder::CopyToPool(int32_t pool) const
 {
     DisplayOrder copy;
+    copy.mRunFirst = mRunFirst;
+    copy.mRunLength = mRunLength;
     copy.mIds = mIds;
     if (mFolders != nullptr) {
         copy.mFolders = std::make_unique<std::vector<Folder>>();

@@ -15,9 +15,11 @@ namespace KS {
 // A record's entry has its id and a null name; an empty folder's entry has
 // id 0 and the folder's path («Inventory» or «Inventory/Old») as name.
 //
-// Every game object has a database whose order holds just its proxies, so
-// the ids are one plain array (8 bytes an entry) and the few folder paths sit
-// apart, by position, in a list made for the first folder.
+// Every game object has a database whose order holds just its proxies, ids
+// 1 to 10 one after the other: a leading run of consecutive ids is kept as
+// its first id and length, so such an order allocates nothing. The entries
+// after the run are one plain array (8 bytes an entry) and the few folder
+// paths sit apart, by position, in a list made for the first folder.
 class DisplayOrder {
 public:
     struct Entry {
@@ -27,7 +29,7 @@ public:
 
 private:
     struct Folder {
-        size_t position = 0;  // in mIds, whose entry there is 0
+        size_t position = 0;  // in the whole order, past the run; the id there is 0
         Handle<StringObject> name;
     };
 
@@ -41,7 +43,7 @@ public:
         }
         Entry operator*() const
         {
-            return {mOrder->mIds[mIndex], AtFolder() ? (*mOrder->mFolders)[mFolder].name : Handle<StringObject>()};
+            return {mOrder->IdAt(mIndex), AtFolder() ? (*mOrder->mFolders)[mFolder].name : Handle<StringObject>()};
         }
         Iterator& operator++()
         {
@@ -66,8 +68,8 @@ public:
     public:
         explicit Range(const DisplayOrder& order) : mOrder(order) {}
         Iterator begin() const { return Iterator(mOrder, 0, 0); }
-        Iterator end() const { return Iterator(mOrder, mOrder.mIds.size(), mOrder.FolderCount()); }
-        size_t size() const { return mOrder.mIds.size(); }
+        Iterator end() const { return Iterator(mOrder, mOrder.Size(), mOrder.FolderCount()); }
+        size_t size() const { return mOrder.Size(); }
 
     private:
         const DisplayOrder& mOrder;
@@ -75,10 +77,15 @@ public:
 
     DisplayOrder() = default;
     // A copy shares the folders' path strings, as copied entries would.
-    DisplayOrder(const DisplayOrder& other) : mIds(other.mIds), mFolders(CopyFolders(other)) {}
+    DisplayOrder(const DisplayOrder& other)
+        : mRunFirst(other.mRunFirst), mRunLength(other.mRunLength), mIds(other.mIds), mFolders(CopyFolders(other))
+    {
+    }
     DisplayOrder& operator=(const DisplayOrder& other)
     {
         if (this != &other) {
+            mRunFirst = other.mRunFirst;
+            mRunLength = other.mRunLength;
             mIds = other.mIds;
             mFolders = CopyFolders(other);
         }
@@ -88,14 +95,26 @@ public:
     DisplayOrder& operator=(DisplayOrder&&) noexcept = default;
 
     Range Entries() const { return Range(*this); }
-    size_t Size() const { return mIds.size(); }
+    size_t Size() const { return mRunLength + mIds.size(); }
 
+    // Room for entries past the run.
     void Reserve(size_t count) { mIds.reserve(count); }
-    void Append(uint64_t id) { mIds.push_back(id); }
+    void Append(uint64_t id)
+    {
+        // The run grows while nothing follows it; id 0 (a folder) never joins it.
+        if (mIds.empty() && id != 0 && (mRunLength == 0 || id == mRunFirst + mRunLength)) {
+            mRunFirst = mRunLength == 0 ? id : mRunFirst;
+            ++mRunLength;
+            return;
+        }
+        mIds.push_back(id);
+    }
     // A new string object with the path in the pool.
     void AppendFolder(const char* path, int32_t pool);
     void Clear()
     {
+        mRunFirst = 0;
+        mRunLength = 0;
         mIds.clear();
         mFolders.reset();
     }
@@ -107,7 +126,7 @@ public:
     // or an index outside the order.
     const char* GetFolderName(int32_t index) const;
     // Every entry's id in order, 0 for each empty folder.
-    void GetIds(std::vector<uint64_t>& ids) const { ids = mIds; }
+    void GetIds(std::vector<uint64_t>& ids) const;
     // A copy whose folder paths are new string objects in the pool.
     DisplayOrder CopyToPool(int32_t pool) const;
 
@@ -136,6 +155,10 @@ public:
     }
 
 private:
+    uint64_t IdAt(size_t index) const { return index < mRunLength ? mRunFirst + index : mIds[index - mRunLength]; }
+    bool InRun(uint64_t id) const { return id != 0 && id - mRunFirst < mRunLength; }
+    // Writes the run out into the plain array, for changes inside it.
+    void SpillRun();
     // The index of the first folder at or after position; the folder count when none is.
     size_t FirstFolderFrom(size_t position) const;
     size_t FolderCount() const { return mFolders != nullptr ? mFolders->size() : 0; }
@@ -144,7 +167,9 @@ private:
         return other.mFolders != nullptr ? std::make_unique<std::vector<Folder>>(*other.mFolders) : nullptr;
     }
 
-    std::vector<uint64_t> mIds;
+    uint64_t mRunFirst = 0;   // the first entry's id when the run is not empty
+    size_t mRunLength = 0;    // entries 0 .. mRunLength - 1 are mRunFirst + index
+    std::vector<uint64_t> mIds;  // the entries after the run
     std::unique_ptr<std::vector<Folder>> mFolders;  // by increasing position; null while there is none
 };
 

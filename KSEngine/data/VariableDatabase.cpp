@@ -285,9 +285,13 @@ bool VariableDatabase::StoreShared(uint64_t id, const char* name, double value)
         }
         return false;
     }
-    if (mOrder.Size() == 0) {
-        mOrder.Reserve(size_t(mSharedNames->GetCount()));  // most such databases hold just these
-    }
+    PlaceShared(slot, id, value);
+    return true;
+}
+
+void VariableDatabase::PlaceShared(int32_t slot, uint64_t id, double value)
+{
+    const uint32_t bit = 1u << slot;
     if ((mSharedPresent & bit) == 0 || !mOrder.Contains(id)) {
         mOrder.Append(id);
     }
@@ -299,6 +303,49 @@ bool VariableDatabase::StoreShared(uint64_t id, const char* name, double value)
     mSharedPresent |= bit;
     mSharedGetters &= ~bit;
     mSharedSetters &= ~bit;
+}
+
+bool VariableDatabase::StoreNextShared(uint64_t id, const char* name, double value)
+{
+    const int32_t slot = std::popcount(mSharedPresent);
+    if (mSharedNames == nullptr || mKeysMade || slot >= mSharedNames->GetCount() || !mRecords.empty() ||
+        mOrder.Size() != size_t(slot)) {
+        return false;
+    }
+    const SharedVariableNames::Names& shared = mSharedNames->GetSlot(slot);
+    if (shared.id != id || std::strcmp(shared.name->CString(), name) != 0) {
+        return false;
+    }
+    PlaceShared(slot, id, value);
+    return true;
+}
+
+bool VariableDatabase::ProvideSharedVariables()
+{
+    if (mSharedNames == nullptr) {
+        return false;
+    }
+    for (int32_t slot = 0; slot < mSharedNames->GetCount(); ++slot) {
+        const SharedVariableNames::Names& shared = mSharedNames->GetSlot(slot);
+        const uint32_t bit = 1u << slot;
+        // Created under its shared name, which needs no check against the set.
+        if ((mSharedPresent & bit) == 0 && !mKeysMade && FindRecord(shared.id) == nullptr) {
+            PlaceShared(slot, shared.id, 0.0);
+            NotifyObservers([](ChangeObserver* observer, uint64_t changed) { observer->OnVariableCreated(changed); },
+                            shared.id);
+        }
+        if ((mSharedPresent & bit) != 0) {
+            mSharedGetters = shared.getter != nullptr ? mSharedGetters | bit : mSharedGetters & ~bit;
+            mSharedSetters = shared.setter != nullptr ? mSharedSetters | bit : mSharedSetters & ~bit;
+            continue;
+        }
+        // A record of its own (renamed, or the keys are made): the general way.
+        if (!Exists(shared.id)) {
+            CreateExplicit(shared.id, shared.name->CString(), 0.0);
+        }
+        SetCustomGetterSetter(shared.id, shared.getter, shared.setter);
+    }
+    BuildExpressionMap();
     return true;
 }
 
@@ -774,6 +821,9 @@ void VariableDatabase::ReadEntry(const Archive& archive, int32_t nameEntry, bool
     }
     if (id == 0) {
         KS_LOG("Variable \"%s\" skipped: id 0 names no variable", stored);
+        return;
+    }
+    if (!merge && StoreNextShared(id, stored, value)) {
         return;
     }
     const int32_t slot = merge ? FindSharedSlot(id) : -1;

@@ -132,6 +132,12 @@ public:
     // (moving it between folders), id 0 an empty folder with that path.
     void Reorder(const uint64_t* ids, const char* const* names, int32_t count);
     void SetCustomGetterSetter(uint64_t id, CustomGetter getter, CustomSetter setter);
+    // Every variable of the shared set: each one missing is created with its
+    // shared name and value 0, then each is given the set's accessors, as
+    // CreateExplicit and SetCustomGetterSetter would, but in one pass without
+    // a record or a search per variable. False, changing nothing, without a
+    // shared set.
+    bool ProvideSharedVariables();
 
     // Writes 'VRDB' under parent; the index of that entry, -1 for an invalid
     // archive. The export flag changes nothing.
@@ -176,6 +182,12 @@ private:
     void SetSharedValue(int32_t slot, double value);
     // Stores the variable without a record when it may be; false otherwise.
     bool StoreShared(uint64_t id, const char* name, double value);
+    // The variable read from a file as the next of the shared set while the
+    // database holds just those before it, in order; false when it is not
+    // that. A file of an object's proxies reads this way, without searches.
+    bool StoreNextShared(uint64_t id, const char* name, double value);
+    // Stores a checked shared variable in its slot, appending its order entry when it has none.
+    void PlaceShared(int32_t slot, uint64_t id, double value);
     // Gives the slot's variable a record of its own, with its value and accessors.
     void MakeSharedRecord(int32_t slot);
     void MakeSharedRecords();

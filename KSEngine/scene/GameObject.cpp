@@ -320,6 +320,10 @@ void GameObject::SetupProxyVariables()
     if (!mVariables.Valid()) {
         return;
     }
+    // Init gives the database the proxies as its shared set; one made elsewhere may have none.
+    if (mVariables->ProvideSharedVariables()) {
+        return;
+    }
     for (uint64_t id = kFirstProxyVariable; id <= kLastProxyVariable; ++id) {
         if (!mVariables->Exists(id)) {
             mVariables->CreateExplicit(id, GetGameObjectProxyVariableName(id), 0.0);

@@ -363,10 +363,11 @@ void GameObjectFileRecord::ReadVariables(GameObject& object, const Handle<Archiv
     }
     object.mVariables->Deserialize(archive, entry, false);
     // The identifier may have come from the file: the owner must name it.
-    // The one Init made is reused, so a load makes no second reference per object.
+    // The one Init made is reused, so a load makes no second reference per
+    // object; Init already handed it to the monitor, which must list it once.
     const Handle<GameObjectReference>& owner = object.mVariables->GetOwnerReference();
     if (owner.Valid()) {
-        owner->SetMonitoredValue(object.mIdentifier, object.GetPool());
+        owner->SetValue(object.mIdentifier);
     } else {
         object.mVariables->SetOwnerReference(
             GameObjectReference::CreateMonitoredReference(object.mIdentifier, object.GetPool()));

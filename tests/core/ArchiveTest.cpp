@@ -255,6 +255,24 @@ TEST_F(ArchiveTree, DecodingIntoAFilledArchiveReplacesItsEntries)
     EXPECT_EQ(Encode(*mArchive.Get()), small);
 }
 
+TEST_F(ArchiveTree, ADecodedArchiveTakesMoreEntriesUnderOldAndNewParents)
+{
+    const Bytes bytes = Encode(*mArchive.Get());
+    Handle<Archive> decoded = NewArchive();
+    ASSERT_TRUE(Decode(*decoded.Get(), bytes));
+    // The same additions to the built tree and to the decoded one.
+    for (Archive* archive : {mArchive.Get(), decoded.Get()}) {
+        const int32_t name = archive->Add('NAME', 1, "third", 6, true);
+        ASSERT_EQ(name, 8);
+        ASSERT_EQ(archive->Add('DEEP', name, mNumbers, 4, false), 9);
+        ASSERT_EQ(archive->AddMarker('LAST', -1), 10);
+    }
+    ExpectSameEntries(*mArchive.Get(), *decoded.Get());
+    EXPECT_EQ(decoded->GetChildID(1, 2), 8);
+    EXPECT_EQ(decoded->FindChildIDByType('DEEP', 8), 9);
+    EXPECT_EQ(Encode(*decoded.Get()), Encode(*mArchive.Get()));
+}
+
 TEST(ArchiveTest, PlainLocalArchiveFollowsInitAndShutdown)
 {
     Archive archive;

@@ -98,7 +98,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "[A] 4"},
         OrderCase{"OnlyTheFirstOfTwoEqualIdsGoes",
                   {{4, nullptr}, {0, "A"}, {4, nullptr}, {-4, nullptr}},
-                  "[A] 4"}),
+                  "[A] 4"},
+        // Consecutive ids from the start, as an object's proxies are, and
+        // what breaks or changes such a run.
+        OrderCase{"ConsecutiveIds", {{1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr}}, "1 2 3 4"},
+        OrderCase{"AnIdOutOfStepEndsTheRun",
+                  {{1, nullptr}, {2, nullptr}, {7, nullptr}, {3, nullptr}, {4, nullptr}},
+                  "1 2 7 3 4"},
+        OrderCase{"AnIdRepeatedAfterTheRun",
+                  {{1, nullptr}, {2, nullptr}, {1, nullptr}, {-1, nullptr}},
+                  "2 1"},
+        OrderCase{"RemovingInsideTheRun",
+                  {{1, nullptr}, {2, nullptr}, {3, nullptr}, {-2, nullptr}, {4, nullptr}},
+                  "1 3 4"},
+        OrderCase{"FoldersAfterTheRunKeepTheirPlaces",
+                  {{1, nullptr}, {2, nullptr}, {0, "A"}, {3, nullptr}, {0, "B"}, {-1, nullptr}},
+                  "2 [A] 3 [B]"},
+        OrderCase{"ZeroNeverJoinsTheRun", {{1, nullptr}, {0, nullptr}, {2, nullptr}, {-1, nullptr}}, "0 2"}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
 TEST(DisplayOrderFolders, RemovingTheFirstZeroDropsItsFolderPath)
@@ -116,6 +132,29 @@ TEST(DisplayOrderFolders, RemovingTheFirstZeroDropsItsFolderPath)
     order.Clear();
     EXPECT_EQ(order.Size(), 0u);
     EXPECT_STREQ(order.GetFolderName(0), "");
+}
+
+TEST(DisplayOrderRun, ContainsSeesTheRunAndWhatFollowsIt)
+{
+    DisplayOrder order;
+    for (uint64_t id = 1; id <= 10; ++id) {
+        order.Append(id);
+    }
+    order.Append(40);
+    for (uint64_t id : {1u, 5u, 10u, 40u}) {
+        EXPECT_TRUE(order.Contains(id)) << id;
+    }
+    for (uint64_t id : {0u, 11u, 39u, 41u}) {
+        EXPECT_FALSE(order.Contains(id)) << id;
+    }
+    order.RemoveFirst(5);
+    EXPECT_FALSE(order.Contains(5));
+    EXPECT_TRUE(order.Contains(6));
+    EXPECT_EQ(Describe(order), "1 2 3 4 6 7 8 9 10 40");
+    order.Clear();
+    EXPECT_FALSE(order.Contains(1));
+    order.Append(3);
+    EXPECT_EQ(Describe(order), "3");
 }
 
 TEST(DisplayOrderFolders, ReplaceKeepsNewFoldersAndRenamesRecords)

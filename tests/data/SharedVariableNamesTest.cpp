@@ -132,6 +132,34 @@ Handle<Archive> SavedObjectVariables()
     return ReencodeArchive(archive, 0);
 }
 
+// The same variables saved in another order than the set's, under their shared names.
+Handle<Archive> SavedOutOfOrder()
+{
+    Handle<VariableDatabase> saved(KS::ObjectTracker::GetInstance()->CreateObject<VariableDatabase>(0));
+    saved->CreateExplicit(2, "This/B", 1.0);
+    saved->CreateExplicit(1, "This/A", 2.0);
+    saved->CreateExplicit(3, "This/C", 3.0);
+    Handle<Archive> archive(KS::ObjectTracker::GetInstance()->CreateObject<Archive>(0));
+    saved->Serialize(archive, -1, false);
+    return ReencodeArchive(archive, 0);
+}
+
+// What an object's set-up does: the whole set in one pass where the database
+// has it as its shared set, else each variable on its own.
+void Provide(VariableDatabase& database)
+{
+    if (database.ProvideSharedVariables()) {
+        return;
+    }
+    const char* const names[] = {"This/A", "This/B", "This/C"};
+    for (uint64_t id = 1; id <= 3; ++id) {
+        if (!database.Exists(id)) {
+            database.CreateExplicit(id, names[id - 1], 0.0);
+        }
+        database.SetCustomGetterSetter(id, &SharedGet, &SharedSet);
+    }
+}
+
 struct ScriptCase {
     const char* what;
     std::function<void(VariableDatabase&)> script;
@@ -208,6 +236,39 @@ const ScriptCase kScripts[] = {
          d.CreateExplicit(2, "This/B", 0.0);
          d.SetCustomGetterSetter(2, &SharedGet, &SharedSet);
          d.Create("This/B", 9.0);
+     }},
+    {"provided in one pass",
+     [](VariableDatabase& d) {
+         Provide(d);
+         d.CreateExplicit(100, "Score", 5.0);
+         d.UpdateValue(1, 4.0);
+     }},
+    {"provided over one renamed and one looked up",
+     [](VariableDatabase& d) {
+         d.CreateExplicit(2, "Other", 4.0);
+         d.CreateExplicit(3, "This/C", 1.0);
+         Provide(d);
+         d.UpdateValue(2, 2.0);
+     }},
+    {"provided after the keys are made",
+     [](VariableDatabase& d) {
+         d.CreateExplicit(1, "This/A", 2.0);
+         EXPECT_EQ(d.GetIdentifier("Nothing"), 0u);
+         Provide(d);
+     }},
+    {"provided twice, then read from a file and provided again",
+     [](VariableDatabase& d) {
+         Provide(d);
+         Provide(d);
+         d.Deserialize(SavedObjectVariables(), -1, false);
+         Provide(d);
+         d.UpdateValue(2, 1.0);
+     }},
+    {"read from a file in another order, then provided",
+     [](VariableDatabase& d) {
+         Provide(d);
+         d.Deserialize(SavedOutOfOrder(), -1, false);
+         Provide(d);
      }},
     {"emptied and filled again",
      [](VariableDatabase& d) {

@@ -3,6 +3,9 @@
 #include <map>
 
 #include "SceneRoot.h"
+#include "core/Archive.h"
+#include "core/ObjectTracker.h"
+#include "data/VariableDatabase.h"
 #include "data/GameObjectReference.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/SceneManager.h"
@@ -62,6 +65,35 @@ TEST_F(ReferenceMonitorTest, AMergingPopHandsEverythingDownButKeepsTheLowerEntri
     mRoot.Scenes().PopReferenceMonitor(true);  // the last one: nothing to merge into
     mRoot.Scenes().PopReferenceMonitor(true);  // empty stack: nothing
     EXPECT_FALSE(mRoot.Scenes().GetReferenceMonitor().Valid());
+}
+
+// A scene load reads each object under the construction's monitor; its
+// owner reference must be rewritten once, not listed again by the read.
+TEST_F(ReferenceMonitorTest, AnObjectReadUnderAMonitorListsItsOwnerOnce)
+{
+    Handle<KS::GameObject> source = mRoot.Make<KS::GameObject>();
+    Handle<KS::Archive> archive(KS::ObjectTracker::GetInstance()->CreateObject<KS::Archive>(mRoot.Pool()));
+    const int32_t record = source->Serialize(archive, -1, false);
+    ASSERT_GE(record, 0);
+
+    mRoot.Scenes().PushNewReferenceMonitor();
+    Handle<ReferenceMonitor> monitor = mRoot.Scenes().GetReferenceMonitor();
+    Handle<KS::GameObject> loaded = mRoot.Make<KS::GameObject>();
+    ASSERT_TRUE(loaded->Deserialize(archive, record));
+    const Handle<GameObjectReference>& owner = loaded->GetVariables()->GetOwnerReference();
+    ASSERT_TRUE(owner.Valid());
+    EXPECT_EQ(owner->GetValue(), source->GetIdentifier());
+    size_t listed = 0;
+    for (const Handle<GameObjectReference>& reference : monitor->GetReferences()) {
+        listed += reference.Equal(owner) ? 1 : 0;
+    }
+    EXPECT_EQ(listed, 1u);
+
+    // The monitor still points the owner at the object's new identifier.
+    monitor->IdentifierChanged(source->GetIdentifier(), 4242);
+    monitor->BringReferencesUpToDate();
+    EXPECT_EQ(owner->GetValue(), 4242u);
+    mRoot.Scenes().PopReferenceMonitor(false);
 }
 
 } // namespace
