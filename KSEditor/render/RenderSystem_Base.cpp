@@ -588,9 +588,16 @@ void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, c
     size_t vertexCount = vertices != nullptr && vertexBytes > 0 ? size_t(vertexBytes) / 32 : 0;
     bool isMain = state == GetPlayerRenderState(0);
     CameraParams camera = MakeCameraParams(state);
+    // One pass finds the few commands; the preparations below look at them alone.
+    mCommandIndices.clear();
+    for (int index = 0; index < count; ++index) {
+        if (meshes[index].vertexOffset < 0) {
+            mCommandIndices.push_back(index);
+        }
+    }
     // Also for an empty list: the outlines it no longer holds let their targets go.
     if (mOutline != nullptr) {
-        mOutline->Prepare(state, meshes, count, vertices, vertexCount, camera);
+        mOutline->Prepare(state, meshes, count, mCommandIndices, vertices, vertexCount, camera);
     }
     SetupPlayerView(state, isMain);
     ComputePlayerScissor(state, isMain, mScissor[0], mScissor[1], mScissor[2], mScissor[3]);
@@ -598,7 +605,7 @@ void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, c
         return;
     }
     mBatchVertices = vertices;
-    PrepareClipCaptures(state, meshes, count);
+    PrepareClipCaptures(state, meshes, mCommandIndices);
     const Texture* lastTexture = nullptr;
     int lastTextureId = 0;
     for (int index = 0; index < count; ++index) {
@@ -680,9 +687,10 @@ void RenderSystem_Base::SubmitMeshToCapture(PlayerRenderState* state, gfx::ViewI
     SubmitTexturedMesh(state, view, program, texture, mesh, resolution, origin, mesh.tintColor, kCapture);
 }
 
-void RenderSystem_Base::PrepareClipCaptures(PlayerRenderState* state, const Mesh* meshes, int count)
+void RenderSystem_Base::PrepareClipCaptures(PlayerRenderState* state, const Mesh* meshes,
+                                            const std::vector<int>& commands)
 {
-    for (int index = 0; index < count; ++index) {
+    for (int index : commands) {
         const Mesh& mesh = meshes[index];
         const int width = std::min(int(mesh.scaleX), kMaxTextureSide);
         const int height = std::min(int(mesh.scaleY), kMaxTextureSide);

@@ -104,7 +104,8 @@ public:
     // Clipped views: pass 1 takes a clip blit for each capture the list asks
     // for, every captured mesh is drawn into them too, drawing goes on after
     // a capture's record in its "Clip After" view, and a clip draw samples it.
-    void PrepareClipCaptures(PlayerRenderState* state, const Mesh* meshes, int count);
+    // commands: the indices of the records among meshes that are commands, ascending.
+    void PrepareClipCaptures(PlayerRenderState* state, const Mesh* meshes, const std::vector<int>& commands);
     void DispatchMeshToClipCaptures(PlayerRenderState* state, const Mesh& mesh, const Texture* texture,
                                     uint32_t flags, gfx::ProgramHandle program);
     void HandleClipCapture(PlayerRenderState* state, const Mesh& mesh);
@@ -194,6 +195,7 @@ private:
     int mFrameNumber = 0;
     TexturedMeshBatch mBatch;
     const float* mBatchVertices = nullptr;  // the context's vertex array while DrawMeshes runs
+    std::vector<int> mCommandIndices;       // DrawMeshes' records that are commands; kept against allocation
     EffectPool mEffects{*this};
     std::unique_ptr<Outline> mOutline;
     float mScissor[4] = {};  // the player view's, for the distortions
