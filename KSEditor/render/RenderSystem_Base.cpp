@@ -544,6 +544,10 @@ void RenderSystem_Base::DrawTexturedMesh(PlayerRenderState* state, const Mesh& m
                                    {(mesh.x + panX) * zoom + camera.offsetX, (mesh.y + panY) * zoom + camera.offsetY,
                                     mesh.rotation, 1.0f}};
     uint32_t flags = PackSamplerFlags(mesh);
+    if (JoinsRunAsItIs(state, mesh, flags)) {
+        mBatch.Add(entry);
+        return;
+    }
     gfx::ProgramHandle program = GetProgramForTexture(mesh, texture);
     if (!program.Valid()) {
         return;
@@ -574,6 +578,22 @@ void RenderSystem_Base::DrawTexturedMesh(PlayerRenderState* state, const Mesh& m
     if (mesh.masked) {
         FlushBatch(state);
     }
+}
+
+bool RenderSystem_Base::JoinsRunAsItIs(const PlayerRenderState* state, const Mesh& mesh, uint32_t flags) const
+{
+    // Masked and overlay records never join a run this way, and clip captures
+    // must see every record.
+    if (mBatch.Empty() || mesh.masked || mesh.blendMode == 6 || !state->clipCaptures.empty()) {
+        return false;
+    }
+    // The run's key comes from the view, the texture, the program (masked,
+    // texture format, filter mode), the sampler flags and the blend state
+    // (masked, texture format, blend mode): all the same as its last record's.
+    const Mesh& last = *mBatch.At(mBatch.Count() - 1).mesh;
+    const TexturedMeshBatch::Key& key = mBatch.GetKey();
+    return mesh.textureId == last.textureId && mesh.filterMode == last.filterMode &&
+           mesh.blendMode == last.blendMode && flags == key.samplerFlags && state->currentView == key.view;
 }
 
 void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, const float* vertices, int vertexBytes)

@@ -151,6 +151,9 @@ private:
     void DrawTexturedMesh(PlayerRenderState* state, const Mesh& mesh, size_t vertexCount, const CameraParams& camera,
                           const Texture*& lastTexture, int& lastTextureId);
     void FlushBatch(PlayerRenderState* state);
+    // A record with the run's key for certain, found from its last record
+    // without making the key: it joins the run as it is.
+    bool JoinsRunAsItIs(const PlayerRenderState* state, const Mesh& mesh, uint32_t flags) const;
     // An effect, outline or particle record; drawing then continues after the effect.
     void DrawCommand(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera, size_t vertexCount);
     // Drawing into the state goes on in view, after everything pushed before it.
