@@ -309,6 +309,10 @@ void BM_MovingImageSceneBesideOneDrawCall(benchmark::State& state)
     state.counters["picture_lit"] = lit;
     state.counters["path_ns_per_image"] = state.counters["path_ms"] * 1e6 / count;
     state.counters["path_record_ns_per_image"] = state.counters["path_record_ms"] * 1e6 / count;
+    state.counters["floor_record_ns_per_image"] = state.counters["floor_record_ms"] * 1e6 / count;
+    // The CPU part until the device, the scene's over the floor's.
+    const double floorRecord = state.counters["floor_record_ms"];
+    state.counters["record_ratio"] = floorRecord > 0.0 ? state.counters["path_record_ms"] / floorRecord : 0.0;
     KS::PopCurrentPool();
 }
 BENCHMARK(BM_MovingImageSceneBesideOneDrawCall)

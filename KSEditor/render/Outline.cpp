@@ -95,8 +95,8 @@ void Outline::ReleaseTarget(OutlineTarget& target)
     target.dirty = true;
 }
 
-void Outline::Prepare(PlayerRenderState* state, const Mesh* meshes, int count, const float* vertices,
-                      size_t vertexCount, const RenderSystem_Base::CameraParams& camera)
+void Outline::Prepare(PlayerRenderState* state, const Mesh* meshes, int count, const std::vector<int>& commands,
+                      const float* vertices, size_t vertexCount, const RenderSystem_Base::CameraParams& camera)
 {
     if (!ProgramReady() || state == nullptr) {
         return;
@@ -105,7 +105,7 @@ void Outline::Prepare(PlayerRenderState* state, const Mesh* meshes, int count, c
     for (auto& [id, target] : map) {
         target.used = false;
     }
-    for (int index = 0; index < count; ++index) {
+    for (int index : commands) {
         if (meshes[index].vertexOffset == OUTLINE) {
             PrepareOutline(state, map, meshes[index], meshes, count, vertices, vertexCount, camera);
         }

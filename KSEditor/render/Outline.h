@@ -46,9 +46,11 @@ public:
     void Init();
     void Shutdown();
     // Renders this frame's captures, before the state's own view; vertices
-    // holds vertexCount vertices of 8 floats. An empty list drops every target.
-    void Prepare(PlayerRenderState* state, const Mesh* meshes, int count, const float* vertices, size_t vertexCount,
-                 const RenderSystem_Base::CameraParams& camera);
+    // holds vertexCount vertices of 8 floats; commands are the indices of
+    // the command records among meshes, ascending, so a frame of thousands of
+    // images is not searched for its few outlines. An empty list drops every target.
+    void Prepare(PlayerRenderState* state, const Mesh* meshes, int count, const std::vector<int>& commands,
+                 const float* vertices, size_t vertexCount, const RenderSystem_Base::CameraParams& camera);
     // Draws the outline of the record into the state's current view.
     void Draw(PlayerRenderState* state, const Mesh& outline, const RenderSystem_Base::CameraParams& camera);
     void Release(PlayerRenderState* state);

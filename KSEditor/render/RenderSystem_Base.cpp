@@ -544,6 +544,10 @@ void RenderSystem_Base::DrawTexturedMesh(PlayerRenderState* state, const Mesh& m
                                    {(mesh.x + panX) * zoom + camera.offsetX, (mesh.y + panY) * zoom + camera.offsetY,
                                     mesh.rotation, 1.0f}};
     uint32_t flags = PackSamplerFlags(mesh);
+    if (JoinsRunAsItIs(state, mesh, flags)) {
+        mBatch.Add(entry);
+        return;
+    }
     gfx::ProgramHandle program = GetProgramForTexture(mesh, texture);
     if (!program.Valid()) {
         return;
@@ -576,6 +580,22 @@ void RenderSystem_Base::DrawTexturedMesh(PlayerRenderState* state, const Mesh& m
     }
 }
 
+bool RenderSystem_Base::JoinsRunAsItIs(const PlayerRenderState* state, const Mesh& mesh, uint32_t flags) const
+{
+    // Masked and overlay records never join a run this way, and clip captures
+    // must see every record.
+    if (mBatch.Empty() || mesh.masked || mesh.blendMode == 6 || !state->clipCaptures.empty()) {
+        return false;
+    }
+    // The run's key comes from the view, the texture, the program (masked,
+    // texture format, filter mode), the sampler flags and the blend state
+    // (masked, texture format, blend mode): all the same as its last record's.
+    const Mesh& last = *mBatch.At(mBatch.Count() - 1).mesh;
+    const TexturedMeshBatch::Key& key = mBatch.GetKey();
+    return mesh.textureId == last.textureId && mesh.filterMode == last.filterMode &&
+           mesh.blendMode == last.blendMode && flags == key.samplerFlags && state->currentView == key.view;
+}
+
 void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, const float* vertices, int vertexBytes)
 {
     PlayerRenderState* state = GetPlayerRenderState(context);
@@ -588,9 +608,16 @@ void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, c
     size_t vertexCount = vertices != nullptr && vertexBytes > 0 ? size_t(vertexBytes) / 32 : 0;
     bool isMain = state == GetPlayerRenderState(0);
     CameraParams camera = MakeCameraParams(state);
+    // One pass finds the few commands; the preparations below look at them alone.
+    mCommandIndices.clear();
+    for (int index = 0; index < count; ++index) {
+        if (meshes[index].vertexOffset < 0) {
+            mCommandIndices.push_back(index);
+        }
+    }
     // Also for an empty list: the outlines it no longer holds let their targets go.
     if (mOutline != nullptr) {
-        mOutline->Prepare(state, meshes, count, vertices, vertexCount, camera);
+        mOutline->Prepare(state, meshes, count, mCommandIndices, vertices, vertexCount, camera);
     }
     SetupPlayerView(state, isMain);
     ComputePlayerScissor(state, isMain, mScissor[0], mScissor[1], mScissor[2], mScissor[3]);
@@ -598,7 +625,7 @@ void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, c
         return;
     }
     mBatchVertices = vertices;
-    PrepareClipCaptures(state, meshes, count);
+    PrepareClipCaptures(state, meshes, mCommandIndices);
     const Texture* lastTexture = nullptr;
     int lastTextureId = 0;
     for (int index = 0; index < count; ++index) {
@@ -680,9 +707,10 @@ void RenderSystem_Base::SubmitMeshToCapture(PlayerRenderState* state, gfx::ViewI
     SubmitTexturedMesh(state, view, program, texture, mesh, resolution, origin, mesh.tintColor, kCapture);
 }
 
-void RenderSystem_Base::PrepareClipCaptures(PlayerRenderState* state, const Mesh* meshes, int count)
+void RenderSystem_Base::PrepareClipCaptures(PlayerRenderState* state, const Mesh* meshes,
+                                            const std::vector<int>& commands)
 {
-    for (int index = 0; index < count; ++index) {
+    for (int index : commands) {
         const Mesh& mesh = meshes[index];
         const int width = std::min(int(mesh.scaleX), kMaxTextureSide);
         const int height = std::min(int(mesh.scaleY), kMaxTextureSide);

@@ -104,7 +104,8 @@ public:
     // Clipped views: pass 1 takes a clip blit for each capture the list asks
     // for, every captured mesh is drawn into them too, drawing goes on after
     // a capture's record in its "Clip After" view, and a clip draw samples it.
-    void PrepareClipCaptures(PlayerRenderState* state, const Mesh* meshes, int count);
+    // commands: the indices of the records among meshes that are commands, ascending.
+    void PrepareClipCaptures(PlayerRenderState* state, const Mesh* meshes, const std::vector<int>& commands);
     void DispatchMeshToClipCaptures(PlayerRenderState* state, const Mesh& mesh, const Texture* texture,
                                     uint32_t flags, gfx::ProgramHandle program);
     void HandleClipCapture(PlayerRenderState* state, const Mesh& mesh);
@@ -150,6 +151,9 @@ private:
     void DrawTexturedMesh(PlayerRenderState* state, const Mesh& mesh, size_t vertexCount, const CameraParams& camera,
                           const Texture*& lastTexture, int& lastTextureId);
     void FlushBatch(PlayerRenderState* state);
+    // A record with the run's key for certain, found from its last record
+    // without making the key: it joins the run as it is.
+    bool JoinsRunAsItIs(const PlayerRenderState* state, const Mesh& mesh, uint32_t flags) const;
     // An effect, outline or particle record; drawing then continues after the effect.
     void DrawCommand(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera, size_t vertexCount);
     // Drawing into the state goes on in view, after everything pushed before it.
@@ -194,6 +198,7 @@ private:
     int mFrameNumber = 0;
     TexturedMeshBatch mBatch;
     const float* mBatchVertices = nullptr;  // the context's vertex array while DrawMeshes runs
+    std::vector<int> mCommandIndices;       // DrawMeshes' records that are commands; kept against allocation
     EffectPool mEffects{*this};
     std::unique_ptr<Outline> mOutline;
     float mScissor[4] = {};  // the player view's, for the distortions

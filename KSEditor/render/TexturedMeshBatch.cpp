@@ -19,6 +19,17 @@ inline void MapAndTint(const float* in, const float* uv, const float* tint, floa
     out[7] = in[7] * tint[3];
 }
 
+// Places count vertices of eight floats: each float times its factor plus its offset.
+inline void PlaceUnturned(const float* __restrict in, const float (&factor)[8], const float (&offset)[8],
+                          int32_t count, float* __restrict out)
+{
+    for (int32_t vertex = 0; vertex < count; ++vertex, in += 8, out += 8) {
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            out[lane] = in[lane] * factor[lane] + offset[lane];
+        }
+    }
+}
+
 } // namespace
 
 bool TexturedMeshBatch::Begin(const Key& key)
@@ -48,13 +59,14 @@ void TexturedMeshBatch::Write(const float* vertices, float* out) const
         const float* scale = entry.resolutionScale;
         const float* origin = entry.originRotation;
         // The mesh program's arithmetic, in the same order, in float. Most
-        // images are not turned: x * 1 + y * 0 is x, so they skip the turn.
+        // images are not turned: x * 1 + y * 0 is x, so they skip the turn,
+        // and then every float of a vertex is one product and one sum (the
+        // colour's sum with 0 changes nothing), eight lanes at once.
         if (origin[2] == 0.0f) {
-            for (int32_t vertex = 0; vertex < mesh.vertexCount; ++vertex, in += 8, out += 8) {
-                out[0] = in[0] * scale[2] + origin[0];
-                out[1] = in[1] * scale[3] + origin[1];
-                MapAndTint(in, uv, tint, out);
-            }
+            const float factor[8] = {scale[2], scale[3], uv[2], uv[3], tint[0], tint[1], tint[2], tint[3]};
+            const float offset[8] = {origin[0], origin[1], uv[0], uv[1], 0.0f, 0.0f, 0.0f, 0.0f};
+            PlaceUnturned(in, factor, offset, mesh.vertexCount, out);
+            out += size_t(mesh.vertexCount) * 8;
             continue;
         }
         const float angle = origin[2] * 0.017453292f;

@@ -411,24 +411,8 @@ double RenderImageComponent::GetCellIndex() const
     return mCellIndex.Get(GetPool());
 }
 
-void RenderImageComponent::GetUVOffsetScale(float (&out)[4]) const
+void RenderImageComponent::ApplyCell(float width, float height, int32_t cell)
 {
-    out[0] = float(Mapped(kUVOffsetXCopy));
-    out[1] = float(Mapped(kUVOffsetYCopy));
-    out[2] = float(Mapped(kUVScaleXCopy));
-    out[3] = float(Mapped(kUVScaleYCopy));
-}
-
-void RenderImageComponent::UpdateCellMapping()
-{
-    const float width = float(Mapped(kCellWidthCopy));
-    const float height = float(Mapped(kCellHeightCopy));
-    const double index = Mapped(kCellIndexCopy);
-    // Also refuses a NaN, and an index too large for an integer.
-    if (!(width > 0.0f && height > 0.0f && index >= 0.0 && index < double(INT32_MAX))) {
-        return;
-    }
-    const int32_t cell = int32_t(index);
     Vector2 sheet = mAuthoredImageSize;
     if (!BothPositive(sheet) && mImage.Valid()) {
         sheet = ImagePixelSize();

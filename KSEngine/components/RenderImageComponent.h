@@ -24,7 +24,10 @@ class ImageAsset;
 //
 // In an editor root it also watches its image's change events and keeps a
 // "width x height" label for the inspector.
-class RenderImageComponent : public TypedComponent<'RDIM'> {
+//
+// Line-aligned: what a frame reads is then exactly the block's first three
+// cache lines, the ones the processor fetches ahead.
+class alignas(64) RenderImageComponent : public TypedComponent<'RDIM'> {
 public:
     using ImageChangedEventReceiver = KS::ImageChangedEventReceiver;
 
@@ -81,13 +84,29 @@ public:
     // Both turn the cell mapping off first.
     void SetUVOffset(const Vector2& offset);
     void SetUVScale(const Vector2& scale);
-    // Offset, scale and size from the cell size and index; nothing without a cell.
-    void UpdateCellMapping();
+    // Offset, scale and size from the cell size and index; nothing without a
+    // cell. Inline for the test: every image asks it every frame.
+    void UpdateCellMapping()
+    {
+        const float width = float(Mapped(kCellWidthCopy));
+        const float height = float(Mapped(kCellHeightCopy));
+        const double index = Mapped(kCellIndexCopy);
+        // Also refuses a NaN, and an index too large for an integer.
+        if (width > 0.0f && height > 0.0f && index >= 0.0 && index < double(INT32_MAX)) {
+            ApplyCell(width, height, int32_t(index));
+        }
+    }
     // Sprite-sheet cells in pixels of the authored image; index row by row
     // from the top left, negative for no cell mapping.
     void SetCellMapping(const ValueReference& width, const ValueReference& height, const ValueReference& index);
     // u offset, v offset, u scale, v scale, as the mesh record takes them.
-    void GetUVOffsetScale(float (&out)[4]) const;
+    void GetUVOffsetScale(float (&out)[4]) const
+    {
+        out[0] = float(Mapped(kUVOffsetXCopy));
+        out[1] = float(Mapped(kUVOffsetYCopy));
+        out[2] = float(Mapped(kUVScaleXCopy));
+        out[3] = float(Mapped(kUVScaleYCopy));
+    }
     double GetCellIndex() const;
 
     const Color& GetTint() const { return mTint; }
@@ -140,6 +159,8 @@ private:
     }
     // Copies the constant mapping values after every change of them.
     void KeepMappingConstants();
+    // UpdateCellMapping for a valid cell size and index.
+    void ApplyCell(float width, float height, int32_t cell);
 
     int32_t CurrentFrame() const;
     // The image's level 0 size; (0, 0) without a valid image.

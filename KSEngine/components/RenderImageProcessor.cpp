@@ -75,9 +75,12 @@ void RenderImageProcessor::Process()
     const bool editor = root.IsEditor();
     const bool player = root.IsPlayer();
     const bool dragging = selection.Valid() && selection->IsDraggingSelection();
-    // Images of one sheet follow each other: the texture is asked for once per run of them.
+    // Images of one sheet follow each other: the texture is asked for, and
+    // the image's handle checked, once per run of them.
     uint64_t lastImage = 0;
     int32_t lastTexture = -1;
+    bool textureKnown = false;  // lastTexture is lastImage's
+    const Object* lastValidImage = nullptr;
 
     const std::vector<Entry>& entries = GetEntries();
     for (size_t index = 0; index < entries.size(); ++index) {
@@ -87,8 +90,15 @@ void RenderImageProcessor::Process()
         const Entry& entry = entries[index];
         auto& image = static_cast<RenderImageComponent&>(*entry.component.Get());
         GameObject& object = *entry.object.Get();
-        if (!image.GetImage().Valid()) {
-            continue;
+        // A cleared handle keeps its id but not its pointer, so both are compared.
+        const Handle<ImageAsset>& imageHandle = image.GetImage();
+        if (imageHandle.Get() != lastValidImage || imageHandle.GetUniqueID() != lastImage) {
+            if (!imageHandle.Valid()) {
+                continue;
+            }
+            lastValidImage = imageHandle.Get();
+            lastImage = imageHandle.GetUniqueID();
+            textureKnown = false;  // asked for below, once an image of the run is drawn
         }
         image.UpdateCellMapping();
         const bool sizeChanged = image.GetBuiltFrame() < image.GetSizeChangedFrame();
@@ -119,9 +129,9 @@ void RenderImageProcessor::Process()
         Mesh mesh;
         mesh.vertexOffset = offset;
         mesh.vertexCount = range.count;
-        if (image.GetImage().GetUniqueID() != lastImage) {
-            lastImage = image.GetImage().GetUniqueID();
-            lastTexture = context.GetTextureHandle(image.GetImage());
+        if (!textureKnown) {
+            lastTexture = context.GetTextureHandle(imageHandle);
+            textureKnown = true;
         }
         mesh.textureId = lastTexture;
         mesh.x = pivot.x + image.GetFrameOffset().x;

@@ -110,20 +110,33 @@ void RenderContext::Reset()
 void RenderContext::StartFrame()
 {
     mDrawList.clear();
+    mDrawListSorted = true;
+    mDrawListFlagged = false;
 }
 
 void RenderContext::DrawMesh(const Mesh& mesh)
 {
-    if (mesh.vertexCount > 0) {
-        mDrawList.push_back(mesh);
+    if (mesh.vertexCount <= 0) {
+        return;
+    }
+    // Checked against the record before, which is still in cache: the submit
+    // then need not walk the whole list again to learn it is in order.
+    if (mDrawListSorted && !mDrawList.empty() && MeshSort(mesh, mDrawList.back())) {
+        mDrawListSorted = false;
+    }
+    mDrawList.push_back(mesh);
+    // Unchanged unless the submit finds a changed range under it; commands keep theirs.
+    if (mesh.vertexOffset >= 0) {
+        mDrawList.back().verticesChanged = false;
     }
 }
 
 void RenderContext::SubmitFrame()
 {
-    // Records often come in order already; checking costs far less than a stable sort's merge passes.
-    if (!std::is_sorted(mDrawList.begin(), mDrawList.end(), MeshSort)) {
+    // Records often come in order already; DrawMesh noticed when they did not.
+    if (!mDrawListSorted) {
         StableSortDrawList();
+        mDrawListSorted = true;
     }
     const std::shared_ptr<const HostCallbacks> callbacks = HostCallbacks::Current();
     if (callbacks->drawMeshes == nullptr) {
@@ -141,28 +154,11 @@ void RenderContext::SubmitFrame()
         return;
     }
     // Every mesh may have rewritten its range: merged and sorted, the changed
-    // ranges answer each record by a binary search instead of a full scan.
-    std::sort(mChangedRanges.begin(), mChangedRanges.end());
-    std::vector<std::pair<int32_t, int32_t>> merged;
-    for (const auto& range : mChangedRanges) {
-        if (!merged.empty() && range.first <= merged.back().second) {
-            merged.back().second = std::max(merged.back().second, range.second);
-        } else {
-            merged.push_back(range);
-        }
-    }
-    for (Mesh& mesh : mDrawList) {
-        if (mesh.vertexOffset < 0) {
-            continue;
-        }
-        bool changed = mWholeArrayChanged;
-        if (!changed && mesh.vertexCount > 0) {
-            // The last merged range starting before the mesh's end overlaps it when it ends after its start.
-            auto after = std::upper_bound(merged.begin(), merged.end(), mesh.vertexOffset + mesh.vertexCount - 1,
-                                          [](int32_t last, const auto& range) { return last < range.first; });
-            changed = after != merged.begin() && std::prev(after)->second > mesh.vertexOffset;
-        }
-        mesh.verticesChanged = changed;
+    // ranges answer each record by a binary search instead of a full scan. A
+    // frame that changed nothing leaves the records as DrawMesh wrote them,
+    // unless a submit of the same list before flagged some.
+    if (mWholeArrayChanged || !mChangedRanges.empty() || mDrawListFlagged) {
+        FlagChangedMeshes();
     }
     const int32_t size = int32_t(mVertices.size());
     if (callbacks->vertexBufferUpdated != nullptr) {
@@ -175,6 +171,34 @@ void RenderContext::SubmitFrame()
     callbacks->drawMeshes(GetPool(), mDrawList.data(), int32_t(mDrawList.size()),
                           mVertices.empty() ? nullptr : &mVertices.front().x, size * kVertexBytes);
     MarkClean();
+}
+
+void RenderContext::FlagChangedMeshes()
+{
+    std::sort(mChangedRanges.begin(), mChangedRanges.end());
+    mMergedRanges.clear();
+    for (const auto& range : mChangedRanges) {
+        if (!mMergedRanges.empty() && range.first <= mMergedRanges.back().second) {
+            mMergedRanges.back().second = std::max(mMergedRanges.back().second, range.second);
+        } else {
+            mMergedRanges.push_back(range);
+        }
+    }
+    for (Mesh& mesh : mDrawList) {
+        if (mesh.vertexOffset < 0) {
+            continue;
+        }
+        bool changed = mWholeArrayChanged;
+        if (!changed) {
+            // The last merged range starting before the mesh's end overlaps it when it ends after its start.
+            auto after = std::upper_bound(mMergedRanges.begin(), mMergedRanges.end(),
+                                          mesh.vertexOffset + mesh.vertexCount - 1,
+                                          [](int32_t last, const auto& range) { return last < range.first; });
+            changed = after != mMergedRanges.begin() && std::prev(after)->second > mesh.vertexOffset;
+        }
+        mesh.verticesChanged = changed;
+    }
+    mDrawListFlagged = true;
 }
 
 // A bottom-up merge sort through a buffer kept between frames: the order of

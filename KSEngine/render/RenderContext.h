@@ -116,6 +116,8 @@ public:
 private:
     void MarkClean();
     void StableSortDrawList();
+    // Sets each drawn record's verticesChanged from the changed ranges.
+    void FlagChangedMeshes();
     // The pointer of a valid image handle that implements TextureImage; null otherwise.
     static TextureImage* AsTextureImage(const Handle<Object>& image);
     int32_t Upload(TextureImage& image, uint64_t key);
@@ -127,6 +129,8 @@ private:
     uint64_t mMeshEpoch = 1;
     std::unordered_map<uint64_t, MeshRange> mMeshRanges;
     std::vector<Mesh> mDrawList;                // this frame's records
+    bool mDrawListSorted = true;                // every record so far ranks at or after the one before
+    bool mDrawListFlagged = false;              // a submit since StartFrame set verticesChanged
     std::vector<Mesh> mSortBuffer;              // kept so sorting allocates nothing per frame
     std::map<uint64_t, int32_t> mTextureIds;    // image unique id -> texture id this context obtained
     std::vector<FreeListEntry> mFreeList;       // in the order the ranges were freed
@@ -138,6 +142,7 @@ private:
     int32_t mDirtyMin = INT32_MAX;  // half-open span of changed vertices
     int32_t mDirtyMax = 0;
     std::vector<std::pair<int32_t, int32_t>> mChangedRanges;  // (first, end)
+    std::vector<std::pair<int32_t, int32_t>> mMergedRanges;   // kept so a submit allocates nothing
 };
 
 } // namespace KS

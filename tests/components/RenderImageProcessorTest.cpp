@@ -5,6 +5,7 @@
 #include "components/RenderBoundsComponent.h"
 #include "components/VisualSceneFixture.h"
 #include "core/Archive.h"
+#include "core/HostCallbacks.h"
 #include "data/VariableDatabase.h"
 
 namespace {
@@ -192,6 +193,44 @@ TEST_F(RenderImageProcessorTest, ADisabledObjectKeepsItsBoundsButDrawsNothing)
     mEditor.RunFrame();
     EXPECT_TRUE(empty->GetBounds().points.empty());
     EXPECT_TRUE(mEditor.DrawList().empty());
+}
+
+// Images of one sheet are checked and given their texture once per run; one
+// whose image was taken away in the middle of a run draws nothing, and the
+// images after it still draw with the sheet's texture, as does a run that
+// starts again after another sheet.
+TEST_F(RenderImageProcessorTest, AnImageTakenAwayInARunOfOneSheetIsSkipped)
+{
+    // A host that gives every uploaded image a texture of its own.
+    struct DistinctTextures {
+        DistinctTextures()
+        {
+            KS::HostCallbacks::Set(&KS::HostCallbacks::textureUpload,
+                                   [](int, const unsigned char*, int, int, int, bool) {
+                                       static int next = 100;
+                                       return next++;
+                                   });
+        }
+        ~DistinctTextures() { KS::HostCallbacks::Set(&KS::HostCallbacks::textureUpload, nullptr); }
+    } textures;
+    const Handle<KS::ImageAsset> sheet = mEditor.MakeImage(8, 8);
+    const Handle<KS::ImageAsset> other = mEditor.MakeImage(4, 4, [](int32_t, int32_t) { return 0xFF0000FFu; });
+    std::vector<Handle<RenderImageComponent>> images;
+    for (const Handle<KS::ImageAsset>& image : {sheet, sheet, sheet, other, sheet}) {
+        images.push_back(VisualScene::ImageOf(mEditor.AddImageObject(image)));
+    }
+    images[1]->SetImage(Handle<KS::ImageAsset>());
+    mEditor.RunFrame();
+
+    EXPECT_EQ(mEditor.DrawList().size(), 4u);  // the image without a sheet draws nothing
+    const Mesh* first = mEditor.RecordOf(images[0]);
+    const Mesh* third = mEditor.RecordOf(images[2]);
+    const Mesh* another = mEditor.RecordOf(images[3]);
+    const Mesh* again = mEditor.RecordOf(images[4]);
+    ASSERT_TRUE(first != nullptr && third != nullptr && another != nullptr && again != nullptr);
+    EXPECT_EQ(third->textureId, first->textureId);
+    EXPECT_EQ(again->textureId, first->textureId);
+    EXPECT_NE(another->textureId, first->textureId);
 }
 
 // A sprite-sheet cell chosen on the component maps the record's UVs onto that

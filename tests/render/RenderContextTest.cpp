@@ -253,6 +253,55 @@ TEST_F(RenderContextTest, OnlyTheChangedSpanIsSent)
     EXPECT_TRUE(Host().draws[3].meshes[2].verticesChanged);
 }
 
+// A frame that changed no vertices skips its search of the changed ranges:
+// the flags must still be the submit's own, never what a record came with or
+// what an earlier submit of the same list wrote.
+TEST_F(RenderContextTest, ChangeFlagsAreTheSubmitsOwnWhenNothingChanged)
+{
+    RenderContext& context = *mContext;
+    context.RegisterMesh(1, context.AllocateVerts(6), 6);
+    context.StartFrame();
+    context.SubmitFrame();  // the new array goes out
+
+    Mesh stale = Record(0, 6, 0, 1);
+    stale.verticesChanged = true;
+    Mesh command = Record(BLUR, 1, 0, 2);
+    command.verticesChanged = true;
+    context.StartFrame();
+    context.DrawMesh(stale);
+    context.DrawMesh(command);
+    context.SubmitFrame();
+    ASSERT_EQ(Host().draws.size(), 2u);
+    EXPECT_FALSE(Host().draws[1].meshes[0].verticesChanged);
+    EXPECT_TRUE(Host().draws[1].meshes[1].verticesChanged);  // commands are left as written
+
+    // The same list submitted again after a change, then once more without one.
+    context.MarkVertexRangeChanged(0, 6);
+    context.SubmitFrame();
+    context.SubmitFrame();
+    ASSERT_EQ(Host().draws.size(), 4u);
+    EXPECT_TRUE(Host().draws[2].meshes[0].verticesChanged);
+    EXPECT_FALSE(Host().draws[3].meshes[0].verticesChanged);
+}
+
+// Records that arrive in order are handed over as drawn; one out of order
+// anywhere, even last, sorts the whole list.
+TEST_F(RenderContextTest, AnOrderBrokenByTheLastRecordIsStillSorted)
+{
+    RenderContext& context = *mContext;
+    context.AllocateVerts(6);
+    context.StartFrame();
+    for (int32_t layer : {0, 1, 1, 3}) {
+        context.DrawMesh(Record(0, 6, layer, uint64_t(layer + 1)));
+    }
+    context.SubmitFrame();
+    EXPECT_EQ(Tags(context.GetDrawList()), (std::vector<uint64_t>{1, 2, 2, 4}));
+    context.DrawMesh(Record(0, 6, 2, 9));  // after the submit, without a new frame
+    context.DrawMesh(Record(0, 6, -1, 8));
+    context.SubmitFrame();
+    EXPECT_EQ(Tags(context.GetDrawList()), (std::vector<uint64_t>{8, 1, 2, 2, 9, 4}));
+}
+
 TEST_F(RenderContextTest, AnEmptyFrameIsDrawnWithNullRecords)
 {
     RenderContext& context = *mContext;
