@@ -61,6 +61,7 @@ public:
         return *mPeers.back();
     }
     Peer& At(int index) const { return *mPeers[size_t(index)]; }
+    const KS::LoopbackBus& Bus() const { return mBus; }
 
     void RunFrame()
     {
