@@ -197,26 +197,9 @@ TEST(NetworkTransformTest, AClientThatJoinsLateGetsEveryNetworkedObjectFromTheHo
 // request, in one payload or in many, must not have the host send one for each.
 TEST(NetworkTransformTest, AClientAskingManyTimesInAFrameGetsOneSnapshot)
 {
-    struct Case {
-        const char* what;
-        size_t payloads;
-        size_t requestsEach;
-    };
-    const Case cases[] = {{"one request", 1, 1}, {"a payload of requests", 1, 1000}, {"many payloads", 1000, 1}};
-    size_t waiting[3] = {};
-    for (size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(cases[i].what);
-        Session session(1);
-        const std::vector<uint8_t> requests(cases[i].requestsEach, KS::NetworkProcessor::kSnapshotRequestOp);
-        for (size_t p = 0; p < cases[i].payloads; ++p) {
-            ASSERT_TRUE(session.peers.At(1).session->SendOnChannel(1, KS::NetworkProcessor::kChannel,
-                                                                   requests.data(), requests.size(),
-                                                                   KS::Transport::DeliveryMethod::kReliable));
-        }
-        session.peers.RunFrame();  // the host answers; the answers wait on the bus for the next frame
-        waiting[i] = session.peers.Bus().GetPendingCount();
-    }
-    EXPECT_GE(waiting[0], 1u);
+    const std::vector<size_t> waiting = NetworkTest::WaitingAfterRepeatedRequests<Session>(
+        KS::NetworkProcessor::kChannel, KS::NetworkProcessor::kSnapshotRequestOp);
+    EXPECT_GE(waiting[0], 1u);  // one request: one answer, beside what else the frame sent
     EXPECT_EQ(waiting[1], waiting[0]);
     EXPECT_EQ(waiting[2], waiting[0]);
 }
