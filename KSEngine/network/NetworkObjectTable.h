@@ -54,20 +54,22 @@ public:
             PrefetchObject((*mEntries)[ahead].object);
         }
     }
-    // The lines of an object a transform record reads or writes: its head,
-    // its transform and its identifier. A prefetch never faults, whatever the pointer.
+    // The lines of an object a transform record reads or writes: its head
+    // (parent, layer, change frames) and the five transform values after it;
+    // objects start on a line. A prefetch never faults, whatever the pointer,
+    // and the span is worked out without reading the object.
     static void PrefetchObject(const GameObject* object)
     {
         const char* first = reinterpret_cast<const char*>(object);
-        for (size_t offset = 0; offset < kPrefetchBytes; offset += kCacheLine) {
-            __builtin_prefetch(first + offset);
+        const char* end = reinterpret_cast<const char*>(&object->GetTransformValue(ObjectInfo::kScaleY) + 1);
+        for (const char* line = first; line < end; line += kCacheLine) {
+            __builtin_prefetch(line);
         }
     }
-    static constexpr size_t kPrefetchDistance = 8;
+    static constexpr size_t kPrefetchDistance = 16;
 
 private:
     static constexpr size_t kCacheLine = 64;
-    static constexpr size_t kPrefetchBytes = 6 * kCacheLine;
 
     struct Entry {
         uint64_t identifier = 0;  // 0: nothing found here yet

@@ -58,6 +58,7 @@ void NetworkProcessor::Shutdown()
     mSnapshotReply.Reset();
     mRelay.Reset();
     mReceived.Clear();
+    mSnapshotAsked.clear();
     mLastSent.clear();
     mOwnedRoots.clear();
     mNetworked.clear();
@@ -82,13 +83,25 @@ void NetworkProcessor::Process()
         }
         mInSession = true;
         SendOwnedTransforms(session->GetLocalSlot());
+        for (uint32_t peer : mSnapshotAsked) {
+            SendSnapshotTo(peer);
+        }
+        mSnapshotAsked.clear();
         return;
     }
     if (mInSession) {
         mLastSent.clear();
         mReceived.Clear();
     }
+    mSnapshotAsked.clear();
     mInSession = false;
+}
+
+void NetworkProcessor::AskSnapshotFor(uint32_t peer)
+{
+    if (std::find(mSnapshotAsked.begin(), mSnapshotAsked.end(), peer) == mSnapshotAsked.end()) {
+        mSnapshotAsked.push_back(peer);
+    }
 }
 
 void NetworkProcessor::OnSessionStarted()
@@ -144,7 +157,10 @@ void NetworkProcessor::SendOwnedTransforms(int32_t slot)
     for (size_t i = 0; i < mOwnedRoots.size(); ++i) {
         const size_t ahead = i + NetworkObjectTable::kPrefetchDistance;
         if (ahead < mOwnedRoots.size()) {
-            NetworkObjectTable::PrefetchObject(entries[mOwnedRoots[ahead]].object.Get());
+            // A sender also reads the identifier and the child list, which share a line.
+            const GameObject* object = entries[mOwnedRoots[ahead]].object.Get();
+            NetworkObjectTable::PrefetchObject(object);
+            __builtin_prefetch(&object->GetChildren());
         }
         // Kept from an earlier frame: an object destroyed since is passed over.
         const Entry& entry = entries[mOwnedRoots[i]];
@@ -279,7 +295,7 @@ void NetworkProcessor::HandleSystemMessage(uint32_t from, const uint8_t* data, s
         if (op == kSnapshotRequestOp) {
             ++at;
             if (host) {
-                SendSnapshotTo(from);
+                AskSnapshotFor(from);
             }
             continue;
         }
@@ -328,21 +344,25 @@ bool NetworkProcessor::IsOwnedBy(const GameObject& object, int32_t slot)
 const char* NetworkProcessor::ApplyTransformOp(const uint8_t* record, uint32_t from, Scene* scene, size_t place,
                                               int32_t frame)
 {
-    const uint64_t identifier = LoadLittleEndian64(record);
-    float values[5] = {};
-    uint32_t infinite = 0;  // set where a value's exponent is all ones: an infinity or not a number
-    for (size_t i = 0; i < 5; ++i) {
-        const uint32_t bits = LoadLittleEndian32(record + 8 + 4 * i);
-        infinite |= uint32_t((bits & 0x7F800000u) == 0x7F800000u);
-        std::memcpy(&values[i], &bits, sizeof(bits));
-    }
-    const int32_t layer = int32_t(LoadLittleEndian32(record + 28));
-    const uint64_t parentIdentifier = LoadLittleEndian64(record + 32);
+    // Looked up before the values are read, so that little is held across the lookup.
     // No reference taken: nothing below runs anything that could take the object away.
+    const uint64_t identifier = LoadLittleEndian64(record);
     GameObject* object = scene != nullptr ? mReceived.Find(place, identifier) : nullptr;
     if (object == nullptr) {
         return "no object of the scene has that identifier";
     }
+    float values[5] = {};
+    // Bit 31 set where a value's exponent is all ones (an infinity or not a
+    // number): one more in the exponent carries out of it.
+    uint32_t infinite = 0;
+    for (size_t i = 0; i < 5; ++i) {
+        const uint32_t bits = LoadLittleEndian32(record + 8 + 4 * i);
+        infinite |= (bits & 0x7F800000u) + 0x00800000u;
+        std::memcpy(&values[i], &bits, sizeof(bits));
+    }
+    infinite &= 0x80000000u;
+    const int32_t layer = int32_t(LoadLittleEndian32(record + 28));
+    const uint64_t parentIdentifier = LoadLittleEndian64(record + 32);
     if (from != SessionManager::kHostPeerID && !IsOwnedBy(*object, int32_t(from) - 1)) {
         return "the object is not owned by the sender's slot";
     }

@@ -68,6 +68,9 @@ private:
     static void WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object);
     void FlushBlock();
     void SendSnapshotTo(uint32_t peer);
+    // Notes a peer's request; each peer that asked gets one snapshot at the
+    // end of the frame, however many requests it sent.
+    void AskSnapshotFor(uint32_t peer);
     // A whole transform record after its op byte; place is the record's index
     // among the batch's transform records, frame the root's frame number.
     // Null when applied, else why it was skipped.
@@ -87,6 +90,7 @@ private:
     uint8_t mBlock[kBlockRecords * kRecordSize] = {};
     size_t mBlockUsed = 0;
     NetworkBuffer mSnapshotReply;
+    std::vector<uint32_t> mSnapshotAsked;  // the peers to answer this frame, each once: joined peers only
     NetworkBuffer mRelay;
     NetworkObjectTable mReceived;  // the objects peers' records name
     // In the order of the last walk, which is the same every frame while the

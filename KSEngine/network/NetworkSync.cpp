@@ -1,5 +1,7 @@
 #include "network/NetworkSync.h"
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "core/RootServices.h"
@@ -46,6 +48,7 @@ void NetworkSync::Shutdown()
     mLists.Clear();
     mBatch.Clear();
     mSnapshotReply.Clear();
+    mSnapshotAsked.clear();
     mSnapshotRequest.Clear();
     mRelay.Clear();
 }
@@ -111,9 +114,13 @@ void NetworkSync::Update()
         }
         mWasInSession = true;
         slot = mLink.GetSessionManager()->GetLocalSlot();
+        for (uint32_t peer : mSnapshotAsked) {
+            SendSnapshotTo(peer);
+        }
     } else {
         mWasInSession = false;
     }
+    mSnapshotAsked.clear();
     if (slot != mLastSlot) {
         WritePlayerSlot(slot);
         mLastSlot = slot;
@@ -234,6 +241,15 @@ void NetworkSync::EmitList(Op op, uint64_t id, int32_t index)
     }
 }
 
+void NetworkSync::SendSnapshotTo(uint32_t peer)
+{
+    mSnapshotReply.Reset();
+    mSnapshotReply.WriteU8(kSnapshot);
+    WriteSnapshot(mSnapshotReply);
+    mLink.GetSessionManager()->SendOnChannel(peer, kChannel, mSnapshotReply.Data(), mSnapshotReply.Size(),
+                                             Transport::DeliveryMethod::kReliable);
+}
+
 void NetworkSync::WriteSnapshot(NetworkBuffer& buffer)
 {
     std::vector<VariableRecord> variables;
@@ -330,11 +346,11 @@ NetworkSync::Outcome NetworkSync::ApplyOp(uint8_t op, NetworkBuffer& reader, uin
             reason = "a snapshot request to a client";
             return Outcome::kDropped;
         }
-        mSnapshotReply.Reset();
-        mSnapshotReply.WriteU8(kSnapshot);
-        WriteSnapshot(mSnapshotReply);
-        mLink.GetSessionManager()->SendOnChannel(from, kChannel, mSnapshotReply.Data(), mSnapshotReply.Size(),
-                                       Transport::DeliveryMethod::kReliable);
+        // Answered in the frame's update, once a peer however often it asks:
+        // each answer carries every shared variable and list.
+        if (std::find(mSnapshotAsked.begin(), mSnapshotAsked.end(), from) == mSnapshotAsked.end()) {
+            mSnapshotAsked.push_back(from);
+        }
         return Outcome::kApplied;
     case kSnapshot:
         return ApplySnapshot(reader, from, reason);

@@ -120,6 +120,8 @@ private:
     void EmitVariable(Op op, uint64_t id);
     void EmitList(Op op, uint64_t id, int32_t index);
     void WriteSnapshot(NetworkBuffer& buffer);
+    // The snapshot op with every shared variable and list, to one peer.
+    void SendSnapshotTo(uint32_t peer);
 
     Outcome ApplyOp(uint8_t op, NetworkBuffer& reader, uint32_t from, const char*& reason);
     Outcome ApplyVariableValue(NetworkBuffer& reader, bool named, const char*& reason);
@@ -137,6 +139,7 @@ private:
     SystemChannelReceiver<NetworkSync> mLink{kChannel, this};
     NetworkBuffer mBatch;            // ops of the current frame
     NetworkBuffer mSnapshotReply;    // reused for each snapshot sent
+    std::vector<uint32_t> mSnapshotAsked;  // the peers to answer this frame, each once: joined peers only
     NetworkBuffer mSnapshotRequest;  // reused for the request
     NetworkBuffer mRelay;            // the accepted ops of a client, for the other clients
     std::vector<ListDatabase::Row> mRowsRead;

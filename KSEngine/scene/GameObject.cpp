@@ -504,14 +504,27 @@ void GameObject::SetWorldTransform(const WorldTransform& world, int32_t frame)
 
 void GameObject::ApplyWorldTransform(const WorldTransform& world, int32_t& frame)
 {
-    // Most networked objects are roots: their world values are their own.
-    const bool root = mParent.Get() == nullptr || !mParent.Valid();
-    const WorldTransform parent = root ? WorldTransform{Vector2::ZERO, 0.0f, Vector2::ONE} : mParent->GetWorldTransform();
-    const WorldTransform now =
-        root ? WorldTransform{GetLocalPosition(), GetLocalRotation(), GetLocalScale()} : UnderParent(parent);
+    // Most networked objects are roots: their world values are their own,
+    // with no parent's to undo.
+    if (mParent.Get() == nullptr || !mParent.Valid()) {
+        const Vector2 position = GetLocalPosition();
+        if (world.position.x != position.x || world.position.y != position.y) {
+            SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, world.position, mPositionChangeFrame, frame);
+        }
+        if (world.rotation != GetLocalRotation()) {
+            SetLocalRotation(world.rotation, frame);
+        }
+        const Vector2 scale = GetLocalScale();
+        if (world.scale.x != scale.x || world.scale.y != scale.y) {
+            SetLocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY, world.scale, mScaleChangeFrame, frame);
+        }
+        return;
+    }
+    const WorldTransform parent = mParent->GetWorldTransform();
+    const WorldTransform now = UnderParent(parent);
     if (world.position.x != now.position.x || world.position.y != now.position.y) {
-        const Vector2 local = root ? world.position : ToParentSpace(world.position, parent);
-        SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, local, mPositionChangeFrame, frame);
+        SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, ToParentSpace(world.position, parent), mPositionChangeFrame,
+                     frame);
     }
     if (world.rotation != now.rotation) {
         SetLocalRotation(world.rotation - (mInheritRotation == 1 ? parent.rotation : 0.0f), frame);

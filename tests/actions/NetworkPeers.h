@@ -61,6 +61,7 @@ public:
         return *mPeers.back();
     }
     Peer& At(int index) const { return *mPeers[size_t(index)]; }
+    const KS::LoopbackBus& Bus() const { return mBus; }
 
     void RunFrame()
     {
@@ -84,5 +85,30 @@ private:
     uint64_t mTimeMs = 0;
     std::vector<std::unique_ptr<Peer>> mPeers;
 };
+
+// The packets waiting on the bus after a frame in which the first client of
+// a fresh Session(1) sent the host a snapshot request once, 1,000 times in
+// one payload and once in each of 1,000 payloads.
+template <typename Session>
+std::vector<size_t> WaitingAfterRepeatedRequests(uint8_t channel, uint8_t request)
+{
+    struct Case {
+        size_t payloads;
+        size_t requestsEach;
+    };
+    const Case cases[] = {{1, 1}, {1, 1000}, {1000, 1}};
+    std::vector<size_t> waiting;
+    for (const Case& c : cases) {
+        Session session(1);
+        const std::vector<uint8_t> requests(c.requestsEach, request);
+        for (size_t p = 0; p < c.payloads; ++p) {
+            EXPECT_TRUE(session.peers.At(1).session->SendOnChannel(1, channel, requests.data(), requests.size(),
+                                                                   KS::Transport::DeliveryMethod::kReliable));
+        }
+        session.peers.RunFrame();  // the host answers; the answers wait on the bus for the next frame
+        waiting.push_back(session.peers.Bus().GetPendingCount());
+    }
+    return waiting;
+}
 
 } // namespace NetworkTest

@@ -193,6 +193,17 @@ TEST(NetworkTransformTest, AClientThatJoinsLateGetsEveryNetworkedObjectFromTheHo
     EXPECT_EQ(client.Get(kRival)->GetLayer(), 5);
 }
 
+// Each answer carries every networked object: a client that repeats its
+// request, in one payload or in many, must not have the host send one for each.
+TEST(NetworkTransformTest, AClientAskingManyTimesInAFrameGetsOneSnapshot)
+{
+    const std::vector<size_t> waiting = NetworkTest::WaitingAfterRepeatedRequests<Session>(
+        KS::NetworkProcessor::kChannel, KS::NetworkProcessor::kSnapshotRequestOp);
+    EXPECT_GE(waiting[0], 1u);  // one request: one answer, beside what else the frame sent
+    EXPECT_EQ(waiting[1], waiting[0]);
+    EXPECT_EQ(waiting[2], waiting[0]);
+}
+
 // A client finds the objects of the host's records once and keeps them; its
 // scene changing under it must still be followed: the object replaced by
 // another of the same identifier (the old one freed), then the identifier

@@ -193,6 +193,17 @@ std::vector<uint8_t> F64(double value)
     return bytes;
 }
 
+// Each answer carries every shared variable and list: a client that repeats its
+// request, in one payload or in many, must not have the host send one for each.
+TEST(NetworkVariableSyncTest, AClientAskingManyTimesInAFrameGetsOneSnapshot)
+{
+    const std::vector<size_t> waiting =
+        NetworkTest::WaitingAfterRepeatedRequests<Session>(NetworkSync::kChannel, NetworkSync::kSnapshotRequest);
+    EXPECT_GE(waiting[0], 1u);  // one request: one answer, beside what else the frame sent
+    EXPECT_EQ(waiting[1], waiting[0]);
+    EXPECT_EQ(waiting[2], waiting[0]);
+}
+
 TEST(NetworkVariableSyncTest, AForgedMessageChangesNothingTheGameDidNotShare)
 {
     const std::vector<uint8_t> setScore = Op(2, kScore, F64(6.0));
