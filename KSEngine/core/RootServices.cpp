@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/RootProvider.h"
+#include "core/StampedLookup.h"
 #include "core/TimeManager.h"
 
 namespace KS {
@@ -60,14 +61,8 @@ int32_t RootServices::GetTransportMode() const
 
 namespace {
 
-// The time manager FrameNumberOf found last, with what it was found under.
-struct FoundClock {
-    RootServices::Stamp stamp;
-    int32_t pool = -1;
-    uint64_t destructions = 0;
-    const TimeManager* time = nullptr;
-};
-thread_local FoundClock tFoundClock;
+// The time manager FrameNumberOf found last.
+thread_local StampedLookup<const TimeManager> tFoundClock;
 
 // Out of line, so the usual call saves no registers for a lookup it skips.
 [[gnu::noinline]] void FindClock(const RootServices::Stamp& stamp, int32_t pool, uint64_t destructions)
@@ -94,11 +89,11 @@ int32_t RootServices::FrameNumberOf(int32_t pool)
         return 0;
     }
     const uint64_t destructions = TimeManager::Destructions();
-    const FoundClock& last = tFoundClock;
-    if (!(last.stamp == stamp) || last.pool != pool || last.destructions != destructions) {
+    const StampedLookup<const TimeManager>& last = tFoundClock;
+    if (!last.Holds(stamp, pool, destructions)) {
         FindClock(stamp, pool, destructions);
     }
-    return last.time != nullptr ? last.time->GetFrameNumber() : 0;
+    return last.found != nullptr ? last.found->GetFrameNumber() : 0;
 }
 
 } // namespace KS

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "core/SceneSwitchSubscribers.h"
+#include "core/StampedLookup.h"
 #include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableScopes.h"
@@ -209,14 +210,8 @@ Handle<Scene> SceneManager::GetCurrentSceneOfPool(int32_t pool)
 
 namespace {
 
-// The scene manager FindForPool found last, with what it was found under.
-struct FoundSceneManager {
-    RootServices::Stamp stamp;
-    int32_t pool = -1;
-    uint64_t destructions = 0;
-    SceneManager* manager = nullptr;
-};
-thread_local FoundSceneManager tFoundSceneManager;
+// The scene manager FindForPool found last.
+thread_local StampedLookup<SceneManager> tFoundSceneManager;
 
 } // namespace
 
@@ -229,12 +224,12 @@ SceneManager* SceneManager::FindForPool(int32_t pool)
 {
     const RootServices::Stamp stamp = RootServices::CurrentStamp();
     const uint64_t destructions = sDestructions.load(std::memory_order_acquire);
-    FoundSceneManager& last = tFoundSceneManager;
-    if (!(last.stamp == stamp) || last.pool != pool || last.destructions != destructions) {
+    StampedLookup<SceneManager>& last = tFoundSceneManager;
+    if (!last.Holds(stamp, pool, destructions)) {
         const Handle<SceneManager> manager = RootServices(pool).Get<SceneManager>();
         last = {stamp, pool, destructions, manager.Valid() ? manager.Get() : nullptr};
     }
-    return last.manager;
+    return last.found;
 }
 
 } // namespace KS
