@@ -1,9 +1,11 @@
 #include "actions/ActionMonitor.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
+#include "actions/ActionMonitorClockCache.h"
 #include "actions/ActionSequence.h"
 #include "core/DebugManager.h"
 #include "core/Log.h"
@@ -32,8 +34,10 @@ bool IsParameterID(uint64_t id)
 bool ActionMonitor::ServicesAreCurrent() const
 {
     // A root's managers stay put within a frame; thousands of starts in one
-    // frame would otherwise each pay two lookups through the root.
-    return mTime.Valid() && mTime->GetFrameNumber() == mServicesFrame;
+    // frame would otherwise each pay two lookups through the root. The handle
+    // holds a counted reference, and the tracker frees an object only at a
+    // count of 0, so a held time manager needs no check with the tracker.
+    return mTime.Get() != nullptr && mTime->GetFrameNumber() == mServicesFrame;
 }
 
 // Makes the monitor the one its pool's actions reach while a start or an
@@ -212,6 +216,11 @@ void ActionMonitor::RemoveAction(const ActionWithContext& entry)
 
 // The frame's update ------------------------------------------------------------
 
+bool ActionMonitor::IsHeld(const ActionSequence& sequence)
+{
+    return sequence.GetReferenceCount() > 1;
+}
+
 std::vector<ActionMonitor::ActionWithContext> ActionMonitor::GetRunningActions() const
 {
     std::vector<ActionWithContext> entries;
@@ -235,10 +244,23 @@ void ActionMonitor::UpdateActions()
 
     // Kept entries move down in place. A dropped sequence is let go only after
     // the walk, so whatever its release destroys cannot run inside it.
+    // Without a time manager no sequence sleeps.
     TimeManager* time = mTime.Get();
+    std::optional<ActionMonitorClockCache> clocks;
+    if (time != nullptr) {
+        clocks.emplace(*time);
+    }
     size_t kept = 0;
     const size_t count = mRunning.size();
     for (size_t i = 0; i < count; ++i) {
+        // Sleepers that need not move down are passed over in a loop of their own.
+        if (clocks && kept == i) {
+            i = SkipSleepers(i, *clocks);
+            kept = i;
+            if (i == count) {
+                break;
+            }
+        }
         // Sequences live apart from the list; asking for a later one early hides most of the wait for it.
         if (i + kPrefetchDistance < count) {
             __builtin_prefetch(mRunning[i + kPrefetchDistance].Get());
@@ -248,14 +270,16 @@ void ActionMonitor::UpdateActions()
         }
         ActionSequence* sequence = mRunning[i].Get();
         bool keep = false;
-        // The entry's own reference is the only one left: its holder has gone.
-        if (sequence->GetReferenceCount() > 1) {
-            if (time != nullptr && sequence->SleepsAt(*time)) {
+        if (IsHeld(*sequence)) {
+            if (clocks && sequence->SleepsAt(*clocks)) {
                 keep = true;
             } else {
                 mContexts.push_back(&mRunningContexts[i]);
                 sequence->Update();
                 mContexts.pop_back();
+                if (clocks) {
+                    clocks->Forget();
+                }
                 if (sequence->Complete()) {
                     sequence->Reset();
                 } else {
@@ -278,6 +302,29 @@ void ActionMonitor::UpdateActions()
     mRunning.erase(mRunning.begin() + std::ptrdiff_t(kept), mRunning.end());
     mRunningContexts.erase(mRunningContexts.begin() + std::ptrdiff_t(kept), mRunningContexts.end());
     mDropped.clear();
+}
+
+size_t ActionMonitor::SkipSleepers(size_t from, ActionMonitorClockCache& clocks) const
+{
+    // Nothing in here runs an action, so the list and the clocks stand still.
+    const Handle<ActionSequence>* running = mRunning.data();
+    const size_t count = mRunning.size();
+    auto sleeps = [running, &clocks](size_t i) {
+        const ActionSequence& sequence = *running[i].Get();
+        return IsHeld(sequence) && sequence.SleepsAt(clocks);
+    };
+    size_t i = from;
+    for (; i + kPrefetchDistance < count; ++i) {
+        __builtin_prefetch(running[i + kPrefetchDistance].Get());
+        running[i + kBodyPrefetchDistance]->PrefetchBody();
+        if (!sleeps(i)) {
+            return i;
+        }
+    }
+    while (i < count && sleeps(i)) {
+        ++i;
+    }
+    return i;
 }
 
 void ActionMonitor::RemovePending()

@@ -14,6 +14,7 @@
 
 namespace KS {
 
+class ActionMonitorClockCache;
 class ActionSequence;
 class GameObject;
 class GameObjectReference;
@@ -149,6 +150,11 @@ private:
     // while a context's return value links "Return Value" itself (its
     // caller's), the first one below that does not.
     ActionContext* ReturnValueContext();
+    // The entry's own reference is the only one left when its holder has gone.
+    static bool IsHeld(const ActionSequence& sequence);
+    // The first running entry from on that is not a held sleeper: the walk
+    // of a frame where most sequences sleep, free of the update's bookkeeping.
+    size_t SkipSleepers(size_t from, ActionMonitorClockCache& clocks) const;
     // Stops the sequences RemoveAction queued, in one pass over the running list.
     void RemovePending();
     // Keeps mRunningPerInvocation as the running list changes.

@@ -7,6 +7,7 @@
 
 #include "actions/ActionDeadlines.h"
 #include "actions/ActionList.h"
+#include "actions/ActionMonitorClockCache.h"
 #include "core/Handle.h"
 #include "core/Object.h"
 #include "core/TimeManager.h"
@@ -113,9 +114,9 @@ public:
     // True while the run sleeps and its clock of time has not reached the
     // deadline: an Update now would change nothing. Inline: the monitor asks
     // every running sequence each frame.
-    bool SleepsAt(TimeManager& time) const
+    bool SleepsAt(ActionMonitorClockCache& clocks) const
     {
-        return mAsleep && mSleepStamp == ActionDeadlines::GetStamp() && time.GetClock(mSleepClock).time < mSleepUntil;
+        return mAsleep && mSleepStamp == ActionDeadlines::GetStamp() && clocks.GetTime(mSleepClock) < mSleepUntil;
     }
 
     // A start writes the head of the body and its pending list, and reads

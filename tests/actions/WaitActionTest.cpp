@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -181,6 +182,79 @@ TEST(WaitActionTest, ASleepingWaitFollowsEveryEditOfItsRun)
         }
         EXPECT_EQ(frames, c.frames) << c.name;
     }
+}
+
+// A sleeping [wait, marker] on the owner's clock, started now.
+struct Sleeper {
+    Sleeper(ActionScene& scene, uint64_t clock, double seconds)
+    {
+        Handle<KS::GameObject> owner = scene.AddObject("Owner");
+        owner->SetClockIdentifier(clock);
+        sequence = scene.MakeSequence();
+        KS::HandleCast<WaitAction>(sequence->AddAction('ATWT'))->SetSeconds(ValueReference(seconds));
+        marker = scene.AddCounting(sequence, "M", 0, false, nullptr);
+        scene.Monitor().RunAction(sequence, "", owner, KS::kDebugTagClick);
+    }
+    Handle<ActionSequence> sequence;
+    Handle<CountingAction> marker;
+};
+
+// Sleepers on more clocks than a frame's walk keeps at hand, the clocks taking
+// turns down the running list, each wake by their own: a 3 s wait on a clock
+// of scale k lasts 12 / k frames of 0.25 s, rounded up.
+TEST(WaitActionTest, SleepersOnManyClocksEachWakeByTheirOwn)
+{
+    constexpr int kClocks = 12;
+    ActionScene scene;
+    for (int k = 1; k <= kClocks; ++k) {
+        scene.Time().RegisterClock(uint64_t(100 + k));
+        scene.Time().SetTimeScale(uint64_t(100 + k), float(k));
+    }
+    std::vector<Sleeper> sleepers;
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 1; k <= kClocks; ++k) {
+            sleepers.emplace_back(scene, uint64_t(100 + k), 3.0);
+        }
+    }
+    std::vector<int> woke(sleepers.size(), -1);
+    for (int frame = 1; frame <= 13; ++frame) {
+        scene.RunFrame();
+        for (size_t i = 0; i < sleepers.size(); ++i) {
+            if (woke[i] < 0 && sleepers[i].marker->mRuns > 0) {
+                woke[i] = frame;
+            }
+        }
+    }
+    for (size_t i = 0; i < sleepers.size(); ++i) {
+        const int k = int(i % kClocks) + 1;
+        EXPECT_EQ(woke[i], (12 + k - 1) / k) << "clock of scale " << k;
+    }
+}
+
+// A sequence updated during the walk removes the clock that sleepers before
+// and after it wait on, so the clock reads as clock 0, 2 s ahead: the sleeper
+// after it whose wait that ends wakes in the same frame, not one later.
+TEST(WaitActionTest, ASleeperReadsAClockAsTheSequencesUpdatedBeforeItLeftIt)
+{
+    ActionScene scene;
+    scene.RunFrames(8);
+    scene.Time().RegisterClock(77);
+    Sleeper before(scene, 77, 100.0);
+    Handle<ActionSequence> remover = scene.MakeSequence();
+    Handle<CountingAction> removing = scene.AddCounting(remover, "R", -1, true, nullptr);
+    removing->mOnUpdate = [&scene, &removing] {
+        if (removing->mUpdates == 2) {
+            scene.Time().RemoveClock(77);
+        }
+    };
+    scene.Monitor().RunAction(remover, "", Handle<KS::GameObject>(), KS::kDebugTagClick);
+    Sleeper after(scene, 77, 1.0);
+
+    scene.RunFrame();
+    ASSERT_EQ(after.marker->mRuns, 0);
+    scene.RunFrame();
+    EXPECT_EQ(after.marker->mRuns, 1);
+    EXPECT_EQ(before.marker->mRuns, 0);
 }
 
 // Asleep or not, a wait whose holder goes is dropped at the next frame, and
