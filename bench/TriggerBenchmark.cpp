@@ -15,7 +15,6 @@
 #include "core/TimeManager.h"
 #include "data/GameObjectReference.h"
 #include "scene/GameObject.h"
-#include "scene/ObjectFamily.h"
 #include "support/TestRootBuilder.h"
 
 namespace {
@@ -56,12 +55,7 @@ public:
 
     // The receivers of the children scope, started as the action's Run
     // starts them (no scene here to resolve the target in).
-    void Trigger()
-    {
-        std::vector<KS::Handle<KS::GameObject>> receivers;
-        KS::CollectDescendants(mObjects[0], receivers);
-        mSend->SendNamedTriggerToMultiple(receivers, mName);
-    }
+    void Trigger() { mSend->SendNamedTriggerAround(mObjects[0], mName, KS::SendTriggerAction::kChildren); }
 
     GameObjectPtr Top() const { return mObjects[0].Get(); }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <string>
 
 #include "actions/ActionLibraryKey.h"
@@ -76,20 +75,13 @@ ActionLibraryComponent::Row ActionLibraryComponent::MakeRow(const Handle<StringO
     Row row;
     row.sequence = sequence;
     row.name = name;
-    const ActionLibraryKey key(name->CString());
-    const std::string& folded = key.GetFolded();
-    if (folded.size() <= kShortName) {
-        row.shortLength = uint8_t(folded.size());
-        std::memcpy(row.shortName, folded.data(), folded.size());
-    } else {
-        row.shortLength = uint8_t(kShortName + 1);
-    }
+    row.shortName = ActionLibraryKey(name->CString()).GetShortName();
     return row;
 }
 
 bool ActionLibraryComponent::RowMatches(const ActionLibraryKey& key, const Row& row)
 {
-    return row.shortLength <= kShortName ? key.MatchesFolded(row.shortName, row.shortLength) : key.Matches(*row.name);
+    return row.shortName.Fits() ? key.GetShortName() == row.shortName : key.Matches(*row.name);
 }
 
 void ActionLibraryComponent::IndexRow(int32_t row)
@@ -172,10 +164,12 @@ void ActionLibraryComponent::FetchLookupStep(const ActionLibraryKey& key, int32_
         if (step == 1) {
             __builtin_prefetch(&row);
         } else if (step == 2) {
-            if (row.shortLength > kShortName) {
+            if (!row.shortName.Fits()) {
                 __builtin_prefetch(row.name.Get());
             }
-            __builtin_prefetch(row.sequence.Get());
+            // Written by the handle copy the lookup hands back, after its tracker test.
+            __builtin_prefetch(row.sequence.Get(), 1);
+            ObjectTracker::GetInstance()->PrefetchSlot(row.sequence.GetUniqueID());
         } else if (const ActionSequence* sequence = row.sequence.Get()) {
             sequence->PrefetchBody();  // the row's handle keeps its memory, valid or not
         }

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "actions/ActionLibraryKey.h"
 #include "core/Handle.h"
 #include "scene/TypedComponent.h"
 
 namespace KS {
 
-class ActionLibraryKey;
 class ActionSequence;
 class GameObject;
 class StringObject;
@@ -94,12 +94,10 @@ private:
     // A row's sequence and name side by side, with the name's folded bytes
     // when they fit: a lookup that matches reads one line of the row and not
     // the name's string, which lies apart.
-    static constexpr size_t kShortName = 31;
     struct alignas(64) Row {
         Handle<ActionSequence> sequence;  // may be null after an edit
         Handle<StringObject> name;        // as entered
-        uint8_t shortLength = 0;          // of the folded bytes; above kShortName when they do not fit
-        char shortName[kShortName] = {};
+        ActionLibraryShortName shortName;  // the folded name when it fits
     };
     static Row MakeRow(const Handle<StringObject>& name, const Handle<ActionSequence>& sequence);
     static bool RowMatches(const ActionLibraryKey& key, const Row& row);

@@ -44,6 +44,10 @@ ActionLibraryKey::ActionLibraryKey(const char* name) : mNull(name == nullptr)
     hash *= 0x85EBCA6Bu;
     hash ^= hash >> 13;
     mHash = hash;
+    if (mFolded.size() <= ActionLibraryShortName::kMaxLength) {
+        mShort.length = uint8_t(mFolded.size());
+        std::memcpy(mShort.bytes, mFolded.data(), mFolded.size());
+    }
 }
 
 bool ActionLibraryKey::Matches(const StringObject& text) const
@@ -72,9 +76,5 @@ bool ActionLibraryKey::Matches(const StringObject& text) const
     return true;
 }
 
-bool ActionLibraryKey::MatchesFolded(const char* folded, size_t length) const
-{
-    return !mNull && length == mFolded.size() && std::memcmp(mFolded.data(), folded, length) == 0;
-}
 
 } // namespace KS

@@ -151,6 +151,7 @@ void SendTriggerAction::Init()
 void SendTriggerAction::Shutdown()
 {
     mWaitList.clear();
+    mSpareReceivers = {};
     Action::Shutdown();
 }
 
@@ -241,15 +242,7 @@ void SendTriggerAction::SendToTarget(const Handle<GameObject>& target)
     }
     mResolvedName = ResolveName();
     SendNamedTrigger(target, mResolvedName);
-    // Both walks are iterative, so a chain of any depth costs no stack.
-    std::vector<Handle<GameObject>> receivers;
-    if (mSearchScope == kParents || mSearchScope == kParentsAndChildren) {
-        CollectParents(target, receivers);
-    }
-    if (mSearchScope == kChildren || mSearchScope == kParentsAndChildren) {
-        CollectDescendants(target, receivers);
-    }
-    SendNamedTriggerToMultiple(receivers, mResolvedName);
+    SendNamedTriggerAround(target, mResolvedName, mSearchScope);
     if (mSearchScope == kNetworkBroadcast) {
         Broadcast(target);
     }
@@ -279,6 +272,25 @@ void SendTriggerAction::SendNamedTrigger(const Handle<GameObject>& object, const
         SendNamedTriggerThrough(ActionMonitor::ForPool(GetPool()), object, ActionLibraryKey(held->CString()),
                                 held->CString());
     }
+}
+
+void SendTriggerAction::SendNamedTriggerAround(const Handle<GameObject>& target, const Handle<StringObject>& name,
+                                               int32_t scope)
+{
+    // A command started here may run this action again: that run finds no
+    // spare list and walks into one of its own.
+    std::vector<Handle<GameObject>> receivers = std::move(mSpareReceivers);
+    receivers.clear();
+    // Both walks are iterative, so a chain of any depth costs no stack.
+    if (scope == kParents || scope == kParentsAndChildren) {
+        CollectParents(target, receivers);
+    }
+    if (scope == kChildren || scope == kParentsAndChildren) {
+        CollectDescendants(target, receivers);
+    }
+    SendNamedTriggerToMultiple(receivers, name);
+    receivers.clear();
+    mSpareReceivers = std::move(receivers);
 }
 
 void SendTriggerAction::SendNamedTriggerToMultiple(const std::vector<Handle<GameObject>>& objects,

@@ -58,7 +58,10 @@ public:
     void RunAction(const Handle<ActionSequence>& sequence, const Handle<GameObject>& receiver, const char* runName);
     // The named command of each action library of the object, in component order.
     void SendNamedTrigger(const Handle<GameObject>& object, const Handle<StringObject>& name);
-    void SendNamedTriggerToMultiple(const std::vector<Handle<GameObject>>& objects, const Handle<StringObject>& name);
+    // The named command on the receivers of a scope around the target (its
+    // parents, its descendants or both; not the target itself), walked
+    // without recursion.
+    void SendNamedTriggerAround(const Handle<GameObject>& target, const Handle<StringObject>& name, int32_t scope);
 
     // Settings.
     const Handle<GameObjectReference>& GetTarget() const { return mTarget; }
@@ -98,6 +101,7 @@ private:
     void SendToTarget(const Handle<GameObject>& target);
     void Broadcast(const Handle<GameObject>& target) const;
     // As the public ones, with the pool's monitor found by the caller (null when it has none).
+    void SendNamedTriggerToMultiple(const std::vector<Handle<GameObject>>& objects, const Handle<StringObject>& name);
     void SendNamedTriggerThrough(ActionMonitor* monitor, const Handle<GameObject>& object,
                                  const ActionLibraryKey& key, const char* runName);
     void RunActionThrough(ActionMonitor* monitor, const Handle<ActionSequence>& sequence,
@@ -114,6 +118,9 @@ private:
     Handle<GameObjectReference> mTarget;
     bool mWait = false;
     std::vector<Handle<ActionSequence>> mWaitList;  // started by the last run and still running
+    // The last scope walk's list, emptied, kept for the next: a walk of many
+    // receivers would otherwise grow a fresh list, and touch fresh pages, each run.
+    std::vector<Handle<GameObject>> mSpareReceivers;
     bool mSendContext = false;
     bool mSendValues = false;
     int32_t mTriggerType = kSendTrigger;

@@ -36,6 +36,13 @@ public:
 
     bool IsValid(uint64_t uniqueID) const { return IsValid(SlotOf(uniqueID), PoolOf(uniqueID)); }
     bool IsValid(int32_t slot, int32_t pool) const { return LookUp(slot, pool) != nullptr; }
+    // Asks for the line a validity test of the id reads, ahead of the test.
+    void PrefetchSlot(uint64_t uniqueID) const
+    {
+        if (const Pool* slots = mPools.Load(PoolOf(uniqueID))) {
+            slots->Prefetch(SlotOf(uniqueID));
+        }
+    }
     // The caller holds GetMutex().
     bool IsValidLocked(int32_t slot, int32_t pool) const { return IsValid(slot, pool); }
     // The caller holds GetMutex() and has checked IsValidLocked.

@@ -36,6 +36,19 @@ public:
         return chunk != nullptr ? chunk[position.offset].load(std::memory_order_acquire) : nullptr;
     }
 
+    // Asks for the entry's line ahead of a Load; reads only the chunk's pointer.
+    void Prefetch(int32_t index) const
+    {
+        if (index < 0) {
+            return;
+        }
+        Position position = PositionOf(index);
+        std::atomic<T*>* chunk = mChunks[position.chunk].load(std::memory_order_relaxed);
+        if (chunk != nullptr) {
+            __builtin_prefetch(&chunk[position.offset]);
+        }
+    }
+
     // Appends and returns the new index; -1 once every int32 index is taken.
     int32_t Append(T* entry)
     {

@@ -8,13 +8,17 @@ namespace KS {
 
 uint64_t ObjectClock::FindIdentifier(const GameObject& object)
 {
-    for (const GameObject* node = &object; node != nullptr;
-         node = node->GetParent().Valid() ? node->GetParent().Get() : nullptr) {
-        if (node->GetClockIdentifier() != 0) {
-            return node->GetClockIdentifier();
+    // The parent's handle is read and tested once a level: each test reads the tracker.
+    for (const GameObject* node = &object;;) {
+        if (const uint64_t clock = node->GetClockIdentifier(); clock != 0) {
+            return clock;
         }
+        const Handle<GameObject>& parent = node->GetParent();
+        if (!parent.Valid()) {
+            return 0;
+        }
+        node = parent.Get();
     }
-    return 0;
 }
 
 float ObjectClock::Delta(const GameObject& object)

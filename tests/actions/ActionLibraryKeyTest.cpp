@@ -47,8 +47,13 @@ TEST(ActionLibraryKeyTest, OnlyAsciiLettersFoldAtEveryPosition)
         const KS::Handle<StringObject> text = StringObject::CreateFromStdString(c.text, root.Pool());
         const ActionLibraryKey key(c.name.c_str());
         EXPECT_EQ(key.Matches(*text), c.matches) << '"' << c.name << "\" against \"" << c.text << '"';
+        const ActionLibraryKey textKey(c.text.c_str());
         if (c.matches) {
-            EXPECT_EQ(key.GetHash(), ActionLibraryKey(c.text.c_str()).GetHash()) << c.name;
+            EXPECT_EQ(key.GetHash(), textKey.GetHash()) << c.name;
+        }
+        // Names that fit compare as blocks: equal exactly when they match.
+        if (key.GetShortName().Fits() && textKey.GetShortName().Fits()) {
+            EXPECT_EQ(key.GetShortName() == textKey.GetShortName(), c.matches) << c.name << " / " << c.text;
         }
     }
 }
@@ -60,6 +65,9 @@ TEST(ActionLibraryKeyTest, ANullNameMatchesNothing)
     EXPECT_TRUE(key.IsNull());
     EXPECT_FALSE(key.Matches(*StringObject::CreateFromCString("", root.Pool())));
     EXPECT_FALSE(ActionLibraryKey("").IsNull());
+    // Its block matches no fitting name's, the empty one's neither.
+    EXPECT_FALSE(key.GetShortName().Fits());
+    EXPECT_FALSE(key.GetShortName() == ActionLibraryKey("").GetShortName());
 }
 
 } // namespace
