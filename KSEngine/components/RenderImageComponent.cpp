@@ -151,6 +151,12 @@ bool IsConstant(const ValueReference& value, double expected)
     return value.IsConstant() && value.Get(-1) == expected;
 }
 
+// A frame draws a mapping value as a float: the same bits draw the same.
+bool DrawsAs(const ValueReference& value, float drawn)
+{
+    return value.IsConstant() && std::bit_cast<uint32_t>(float(value.Get(-1))) == std::bit_cast<uint32_t>(drawn);
+}
+
 } // namespace
 
 // Archive order; every one is a 16-byte Info child and a FLOAT field edited as a value reference.
@@ -404,6 +410,17 @@ void RenderImageComponent::KeepMappingConstants()
     for (int32_t which = 0; which < kMappingCount; ++which) {
         mMappingCopies.Keep(which, this->*kMappingMembers[which]);
     }
+    mPlainMapping = MappingIsPlain();
+}
+
+bool RenderImageComponent::MappingIsPlain() const
+{
+    if (!mCellWidth.IsConstant() || !mCellHeight.IsConstant() || !mCellIndex.IsConstant()) {
+        return false;
+    }
+    return !IsCell(float(mCellWidth.Get(-1)), float(mCellHeight.Get(-1)), mCellIndex.Get(-1)) &&
+           DrawsAs(mUVOffsetX, 0.0f) && DrawsAs(mUVOffsetY, 0.0f) && DrawsAs(mUVScaleX, 1.0f) &&
+           DrawsAs(mUVScaleY, 1.0f);
 }
 
 double RenderImageComponent::GetCellIndex() const

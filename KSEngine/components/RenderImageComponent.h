@@ -26,7 +26,7 @@ class ImageAsset;
 // "width x height" label for the inspector.
 //
 // Line-aligned: what a frame reads is then exactly the block's first three
-// cache lines, the ones the processor fetches ahead.
+// cache lines (two for a plain mapping), the ones the processor fetches ahead.
 class alignas(64) RenderImageComponent : public TypedComponent<'RDIM'> {
 public:
     using ImageChangedEventReceiver = KS::ImageChangedEventReceiver;
@@ -88,11 +88,13 @@ public:
     // cell. Inline for the test: every image asks it every frame.
     void UpdateCellMapping()
     {
+        if (mPlainMapping) {
+            return;
+        }
         const float width = float(Mapped(kCellWidthCopy));
         const float height = float(Mapped(kCellHeightCopy));
         const double index = Mapped(kCellIndexCopy);
-        // Also refuses a NaN, and an index too large for an integer.
-        if (width > 0.0f && height > 0.0f && index >= 0.0 && index < double(INT32_MAX)) {
+        if (IsCell(width, height, index)) {
             ApplyCell(width, height, int32_t(index));
         }
     }
@@ -102,12 +104,20 @@ public:
     // u offset, v offset, u scale, v scale, as the mesh record takes them.
     void GetUVOffsetScale(float (&out)[4]) const
     {
+        if (mPlainMapping) {
+            out[0] = out[1] = 0.0f;
+            out[2] = out[3] = 1.0f;
+            return;
+        }
         out[0] = float(Mapped(kUVOffsetXCopy));
         out[1] = float(Mapped(kUVOffsetYCopy));
         out[2] = float(Mapped(kUVScaleXCopy));
         out[3] = float(Mapped(kUVScaleYCopy));
     }
     double GetCellIndex() const;
+    // UVs (0, 0, 1, 1), no cell, nothing bound: a frame then reads only the
+    // first two lines of the image.
+    bool HasPlainMapping() const { return mPlainMapping; }
 
     const Color& GetTint() const { return mTint; }
     void SetTint(const Color& tint) { mTint = tint; }
@@ -159,6 +169,14 @@ private:
     }
     // Copies the constant mapping values after every change of them.
     void KeepMappingConstants();
+    // A valid cell size and index; also false for a NaN, and for an index too
+    // large for an integer.
+    static bool IsCell(float width, float height, double index)
+    {
+        return width > 0.0f && height > 0.0f && index >= 0.0 && index < double(INT32_MAX);
+    }
+    // Every mapping value a constant, no valid cell, and the UVs (0, 0, 1, 1).
+    bool MappingIsPlain() const;
     // UpdateCellMapping for a valid cell size and index.
     void ApplyCell(float width, float height, int32_t cell);
 
@@ -183,6 +201,9 @@ private:
     int32_t mNineSliceChangedFrame = -1;  // last nine-slice or image-size change
     int32_t mSizeChangedFrame = 0;        // last size change
     bool mNineSlice = false;
+    // MappingIsPlain as KeepMappingConstants last found it: the frame then
+    // reads neither the copies' line nor the references.
+    bool mPlainMapping = false;
     Vector2 mFrameOffset;         // extra draw offset of the current sprite-animation frame
     RenderContext::CachedMeshRange mMeshRange;
     ValueReferenceCopies<kMappingCount, double> mMappingCopies;

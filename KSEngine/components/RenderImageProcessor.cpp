@@ -82,14 +82,19 @@ void RenderImageProcessor::Process()
     bool textureKnown = false;  // lastTexture is lastImage's
     const Object* lastValidImage = nullptr;
 
+    // Neighbouring images are mostly alike: one with a mapping is taken as a
+    // sign that the image ahead has its mapping copies' line to read too.
+    size_t imageLines = 2;
+
     const std::vector<Entry>& entries = GetEntries();
     for (size_t index = 0; index < entries.size(); ++index) {
-        // An image reads its object's first five lines (flags, transform,
-        // pivot, bounds) and its own first three.
-        PrefetchAhead(index, 5 * kCacheLine, 3 * kCacheLine);
+        // An image reads its object's first four lines (flags, transform,
+        // pivot, the bounds' point count) and its own first two or three.
+        PrefetchAhead(index, 4 * kCacheLine, imageLines * kCacheLine);
         const Entry& entry = entries[index];
         auto& image = static_cast<RenderImageComponent&>(*entry.component.Get());
         GameObject& object = *entry.object.Get();
+        imageLines = image.HasPlainMapping() ? 2 : 3;
         // A cleared handle keeps its id but not its pointer, so both are compared.
         const Handle<ImageAsset>& imageHandle = image.GetImage();
         if (imageHandle.Get() != lastValidImage || imageHandle.GetUniqueID() != lastImage) {
@@ -102,13 +107,13 @@ void RenderImageProcessor::Process()
         }
         image.UpdateCellMapping();
         const bool sizeChanged = image.GetBuiltFrame() < image.GetSizeChangedFrame();
-        if (object.GetBounds().points.empty() || sizeChanged) {
+        if (object.GetBoundsPointCount() == 0 || sizeChanged) {
             object.SetBounds(CentredBounds(image.GetSize()));
         }
         if (!object.GetEnabled()) {
             continue;
         }
-        if (editor && object.GetBounds().points.size() == 4) {
+        if (editor && object.GetBoundsPointCount() == 4) {
             Handle<RenderBoundsComponent> bounds = object.GetComponent<RenderBoundsComponent>();
             if (bounds.Valid() && bounds->GetEditMode() != RenderBoundsComponent::kImage) {
                 bounds->SetEditMode(RenderBoundsComponent::kImage);

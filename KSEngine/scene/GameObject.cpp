@@ -544,6 +544,7 @@ void GameObject::SetBounds(const Region& bounds)
     static uint64_t sBoundsRevisions = 0;  // main thread only
     mBoundsRevision = ++sBoundsRevisions;
     mBounds = bounds;
+    mBoundsPointCount = uint32_t(mBounds.points.size());
 }
 
 void GameObject::SetOffsetFromPivot(const Vector2& offset)

@@ -226,6 +226,9 @@ public:
     float GetLocalRotation() const { return float(mTransform[ObjectInfo::kRotation].Get(GetPool())); }
     Vector2 GetLocalScale() const { return LocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY); }
     const Region& GetBounds() const { return mBounds; }
+    // GetBounds().points.size(), kept beside the pivot: a drawing frame asks
+    // only this of the bounds and so leaves their line alone.
+    uint32_t GetBoundsPointCount() const { return mBoundsPointCount; }
     const Vector2& GetPivotOffset() const { return mPivotOffset; }
 
     // World values.
@@ -377,8 +380,9 @@ private:
     // The first cache line holds what every processor reads of every object
     // (enabled flags, parent, clock, change stamps; the bytes go into the
     // base's tail padding), the next the local position; what the drawing
-    // processors read follows the transform. Blocks are line-aligned, so an
-    // object a frame only moves is two lines of memory.
+    // processors read follows the transform and ends in the fourth line, with
+    // the bounds' point count. Blocks are line-aligned, so an object a frame
+    // only moves is two lines of memory, one it draws four.
     uint8_t mEnabled = 0;
     uint8_t mInheritRotation = 0;
     uint8_t mSaved = 0;
@@ -392,9 +396,10 @@ private:
     uint64_t mFlags = 0;
     Vector2 mPivotOffset;
     int32_t mBoundsChangeFrame = 0;
-    int32_t mLayerChangeFrame = 0;
+    uint32_t mBoundsPointCount = 0;  // mBounds.points.size(), set where the bounds are
     Region mBounds;
     uint64_t mBoundsRevision = 0;
+    int32_t mLayerChangeFrame = 0;
     uint32_t mTransformCacheSlot = 0;
     int32_t mChildIndex = 0;  // -1 after Init
     uint8_t mLocked = 0;

@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "components/RenderImageComponent.h"
 #include "core/Archive.h"
@@ -12,6 +14,8 @@
 #include "components/VisualSceneFixture.h"
 #include "components/VisualSceneRoot.h"
 #include "core/EventManager.h"
+#include "data/VariableDatabase.h"
+#include "project/Project.h"
 #include "scene/SceneRoot.h"
 
 namespace {
@@ -246,6 +250,60 @@ TEST_F(RenderImageStateTest, CellMappingPicksTheCellOfTheSheet)
         image->UpdateCellMapping();
         EXPECT_EQ(Mapping(*image), c.mapping);
         EXPECT_EQ(image->GetSize(), c.size);
+    }
+}
+
+// The mapping drawn follows every change of its values, a round trip back to
+// the whole image, a negative zero and a cell index bound to a variable
+// included; bits are compared, so a sign is not lost either.
+TEST_F(RenderImageStateTest, TheMappingDrawnFollowsEveryChangeOfItsValues)
+{
+    Handle<RenderImageComponent> image = MakeImage();
+    image->SetImage(mScene.MakeImage(128, 64));
+    KS::VariableDatabase& globals = *mScene.Root().Get<KS::Project>()->mVariables;
+    const uint64_t cell = globals.Create("Cell", 1.0);
+    struct Step {
+        const char* name;
+        std::function<void(RenderImageComponent&)> change;
+        std::vector<float> mapping;  // offset u, v, scale u, v
+    };
+    const Step steps[] = {
+        {"new", [](RenderImageComponent&) {}, {0.0f, 0.0f, 1.0f, 1.0f}},
+        {"offset", [](RenderImageComponent& i) { i.SetUVOffset({0.5f, 0.25f}); }, {0.5f, 0.25f, 1.0f, 1.0f}},
+        {"offset back", [](RenderImageComponent& i) { i.SetUVOffset({0.0f, 0.0f}); }, {0.0f, 0.0f, 1.0f, 1.0f}},
+        {"negative zero", [](RenderImageComponent& i) { i.SetUVOffset({-0.0f, 0.0f}); }, {-0.0f, 0.0f, 1.0f, 1.0f}},
+        {"scale",
+         [](RenderImageComponent& i) {
+             i.SetUVOffset({0.0f, 0.0f});
+             i.SetUVScale({2.0f, 1.0f});
+         },
+         {0.0f, 0.0f, 2.0f, 1.0f}},
+        {"scale back", [](RenderImageComponent& i) { i.SetUVScale({1.0f, 1.0f}); }, {0.0f, 0.0f, 1.0f, 1.0f}},
+        {"bound cell",
+         [cell](RenderImageComponent& i) {
+             KS::ValueReference index;
+             index.LinkToVariable(cell, Handle<KS::GameObjectReference>());
+             i.SetCellMapping(KS::ValueReference(32.0), KS::ValueReference(32.0), index);
+         },
+         {0.25f, 0.0f, 0.25f, 0.5f}},
+        {"the variable moves on", [&globals, cell](RenderImageComponent&) { globals.UpdateValue(cell, 5.0); },
+         {0.25f, 0.5f, 0.25f, 0.5f}},
+        {"no cell",
+         [](RenderImageComponent& i) {
+             i.SetCellMapping(KS::ValueReference(0.0), KS::ValueReference(0.0), KS::ValueReference(-1.0));
+             i.SetUVOffset({0.0f, 0.0f});
+             i.SetUVScale({1.0f, 1.0f});
+         },
+         {0.0f, 0.0f, 1.0f, 1.0f}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(*image);
+        image->UpdateCellMapping();
+        const std::vector<float> drawn = Mapping(*image);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(drawn[i]), std::bit_cast<uint32_t>(step.mapping[i])) << "value " << i;
+        }
     }
 }
 

@@ -383,6 +383,21 @@ TEST_F(GameObjectTest, SettersStampTheFrameOnlyOnARealChange)
     }
 }
 
+// The point count the drawing processors read instead of the bounds follows
+// every bounds set, a set to equal bounds and a clear included.
+TEST_F(GameObjectTest, TheBoundsPointCountFollowsTheBounds)
+{
+    EXPECT_EQ(mObject->GetBoundsPointCount(), 0u);
+    const KS::Region square{{{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}}};
+    const KS::Region triangle{{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}}};
+    const KS::Region* const sequence[] = {&square, &square, &triangle, nullptr, &square};
+    for (const KS::Region* bounds : sequence) {
+        mObject->SetBounds(bounds != nullptr ? *bounds : KS::Region{});
+        EXPECT_EQ(mObject->GetBoundsPointCount(), uint32_t(mObject->GetBounds().points.size()));
+        EXPECT_EQ(mObject->GetBoundsPointCount(), bounds != nullptr ? uint32_t(bounds->points.size()) : 0u);
+    }
+}
+
 TEST_F(GameObjectTest, StampsFollowTheFrameNumberOfTheObjectsOwnRoot)
 {
     mRoot.AdvanceFrames(2);
