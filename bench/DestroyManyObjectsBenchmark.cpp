@@ -1,7 +1,9 @@
 // Destroying many objects that carry a component in one frame (1,000, 10,000
 // and 20,000, to show how it grows), beside the floor: the same frame
 // destroying as many objects without components. The gap is the processors'
-// share of the removal, which must grow with the count and not faster.
+// share of the removal, which must grow with the count and not faster. A
+// third case destroys as many objects as the children of one parent, which
+// alone is destroyed: its children must leave as cheaply as the floor's objects.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,8 +16,11 @@ namespace {
 using KS::GameObject;
 using KS::Handle;
 
-void DestroyInOneFrame(benchmark::State& state, bool marked)
+enum class Layout { kMarked, kPlain, kUnderOneParent };
+
+void DestroyInOneFrame(benchmark::State& state, Layout layout)
 {
+    const bool marked = layout == Layout::kMarked;
     const int kObjects = int(state.range(0));
     SceneTest::SceneTestRoot root{KS::AppRoot::kModePlayer};
     const Handle<KS::Scene> scene = root.MakeCurrentScene();
@@ -37,6 +42,13 @@ void DestroyInOneFrame(benchmark::State& state, bool marked)
         for (int i = 0; i < kObjects; ++i) {
             objects.push_back(root.AddObject(*scene, marked));
         }
+        if (layout == Layout::kUnderOneParent) {
+            const Handle<GameObject> parent = root.AddObject(*scene);
+            for (const Handle<GameObject>& object : objects) {
+                object->SetParent(parent, -1);
+            }
+            objects.assign(1, parent);  // the children's last handles are the scene's and the parent's
+        }
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         scene->RunFrame();
@@ -50,7 +62,8 @@ void DestroyInOneFrame(benchmark::State& state, bool marked)
 }
 
 // The objects carry a marker, whose processor drops their entries; the floor's carry nothing.
-BENCHMARK_CAPTURE(DestroyInOneFrame, WithComponents, true)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DestroyInOneFrame, Floor, false)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DestroyInOneFrame, WithComponents, Layout::kMarked)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DestroyInOneFrame, Floor, Layout::kPlain)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DestroyInOneFrame, UnderOneParent, Layout::kUnderOneParent)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -583,9 +583,7 @@ void GameObject::SetParent(const Handle<GameObject>& parent, int32_t position)
         mParent->MoveChild(self, position);
         return;
     }
-    const Vector2 worldPosition = GetPosition();
-    const float worldRotation = GetRotation();
-    const Vector2 worldScale = GetScale();
+    const WorldTransform world = GetWorldTransform();
     if (mParent.Valid()) {
         mParent->DetachChild(self);
     }
@@ -597,9 +595,20 @@ void GameObject::SetParent(const Handle<GameObject>& parent, int32_t position)
         mParent.Clear();
         mParentIdentifier = 0;
     }
-    SetLocalPosition(WorldToLocalSpace(worldPosition));
-    SetLocalRotation(worldRotation - InheritedRotation());
-    SetLocalScale(worldScale.DividedWhereNonZero(ParentScale()));
+    // One walk of each chain and one frame lookup: a destroyed object's
+    // children all come through here.
+    int32_t frame = kFrameUnknown;
+    if (!mParent.Valid()) {
+        SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, world.position, mPositionChangeFrame, frame);
+        SetLocalRotation(world.rotation, frame);
+        SetLocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY, world.scale, mScaleChangeFrame, frame);
+        return;
+    }
+    const WorldTransform under = mParent->GetWorldTransform();
+    SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, ToParentSpace(world.position, under), mPositionChangeFrame, frame);
+    SetLocalRotation(world.rotation - (mInheritRotation == 1 ? under.rotation : 0.0f), frame);
+    SetLocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY, world.scale.DividedWhereNonZero(under.scale),
+                 mScaleChangeFrame, frame);
 }
 
 void GameObject::AttachChild(const Handle<GameObject>& child, int32_t position)
@@ -645,7 +654,11 @@ void GameObject::DetachChild(const Handle<GameObject>& child)
 
 void GameObject::RemoveChildren(const Handle<Scene>& scene)
 {
-    const std::vector<Handle<GameObject>> children = mChildren;
+    // Taken out whole: detaching them one by one from the front of the list
+    // would shift the rest each time, quadratic for a wide parent. Each
+    // child's own detach then finds nothing left to search.
+    std::vector<Handle<GameObject>> children;
+    children.swap(mChildren);
     for (const Handle<GameObject>& child : children) {
         if (!child.Valid()) {
             continue;
@@ -653,6 +666,13 @@ void GameObject::RemoveChildren(const Handle<Scene>& scene)
         child->SetParent(Handle<GameObject>(), -1);
         if (scene.Valid()) {
             scene->RemoveObject(child);
+        }
+    }
+    // Still listed: the entries loading left invalid and the editor-only
+    // children, which never leave their parent.
+    for (Handle<GameObject>& child : children) {
+        if (!child.Valid() || child->mParent.Get() == this) {
+            mChildren.push_back(std::move(child));
         }
     }
 }

@@ -146,14 +146,14 @@ bool LayerMoveBatch::BuildList()
         }
         Node node;
         node.object = object.Get();
-        node.path = EntryOf(node).GetPath();
+        node.path = PathOf(node);
         node.objectID = object.GetUniqueID();
         read.emplace_back(layer, std::move(node));
     }
     for (Scene::EmptyFolderData& folder : mScene.mEmptyFolders) {
         Node node;
         node.folder = &folder;
-        node.path = EntryOf(node).GetPath();
+        node.path = PathOf(node);
         read.emplace_back(folder.layer, std::move(node));
     }
     // With the layers 0 to n - 1, each its own, the layer is the place in the order.
@@ -195,6 +195,22 @@ void LayerMoveBatch::WriteLayers() const
 Scene::LayerFolderData LayerMoveBatch::EntryOf(const Node& node)
 {
     return Scene::LayerFolderData{Handle<GameObject>(node.object), node.folder, Scene::LayerFolderData::kRoleOther};
+}
+
+std::string_view LayerMoveBatch::PathOf(const Node& node)
+{
+    // Straight from the object or folder, without a counted handle to either:
+    // the batch reads every path of the scene, some of them more than once.
+    const Handle<StringObject>* text = nullptr;
+    if (node.object != nullptr) {
+        text = &node.object->GetLayerPath();
+    } else if (node.folder != nullptr) {
+        text = &node.folder->path;
+    }
+    if (text == nullptr || !text->Valid()) {
+        return {};
+    }
+    return {(*text)->CString(), (*text)->Length()};
 }
 
 bool LayerMoveBatch::Matches(int32_t node) const
@@ -382,7 +398,7 @@ int32_t LayerMoveBatch::FindNode(const Handle<GameObject>& object, const std::ve
 
 void LayerMoveBatch::Reread(int32_t node)
 {
-    mNodes[size_t(node)].path = EntryOf(mNodes[size_t(node)]).GetPath();
+    mNodes[size_t(node)].path = PathOf(mNodes[size_t(node)]);
     Index(node);
 }
 

@@ -70,6 +70,8 @@ private:
     bool SameTargets(const Request& request) const;
     bool Matches(int32_t node) const;
     static Scene::LayerFolderData EntryOf(const Node& node);
+    // The entry's path as EntryOf(node).GetPath() reads it.
+    static std::string_view PathOf(const Node& node);
     // The queued move done on the list, whose run is for the move's targets;
     // false, changing nothing, when it needs what only MoveLayer does.
     bool MoveInList(const Request& request, size_t mark);

@@ -293,6 +293,41 @@ TEST_F(GameObjectHierarchyTest, RemoveChildrenTakesTheSubtreeOutOfTheScene)
     EXPECT_EQ(grandchild->GetSceneIdentifier(), KS::kNullObjectID);
 }
 
+TEST_F(GameObjectHierarchyTest, RemovedChildrenKeepTheirWorldValuesAndEditorOnlyOnesStayListed)
+{
+    Handle<KS::Scene> scene = mRoot.Make<KS::Scene>();
+    mParent->SetLocalPosition({10, 20});
+    mParent->SetLocalRotation(90);
+    mParent->SetLocalScale({2, 3});
+    mChildren[0]->SetLocalPosition({1, 2});
+    mChildren[0]->SetLocalRotation(15);
+    mChildren[1]->SetInheritRotation(false);
+    mChildren[1]->SetLocalPosition({-4, 1});
+    mChildren[3]->SetSaved(false);  // listed before it became editor-only
+    scene->AddObject(mParent);
+    for (const Handle<GameObject>& child : mChildren) {
+        scene->AddObject(child);
+    }
+    std::vector<GameObject::WorldTransform> world;
+    for (const Handle<GameObject>& child : mChildren) {
+        world.push_back(child->GetWorldTransform());
+    }
+
+    mParent->RemoveChildren(scene);
+    EXPECT_EQ(Order(*mParent), "D");
+    EXPECT_TRUE(mChildren[3]->GetParent().Equal(mParent));
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(mChildren[i]->GetParent().Valid());
+        EXPECT_EQ(mChildren[i]->GetLocalPosition(), world[i].position);
+        EXPECT_EQ(mChildren[i]->GetLocalRotation(), world[i].rotation);
+        EXPECT_EQ(mChildren[i]->GetLocalScale(), world[i].scale);
+    }
+    EXPECT_EQ(scene->GetObjectCount(), 1);
+    mParent->BreakFromHierarchy();
+    mChildren[3]->BreakFromHierarchy();
+}
+
 TEST_F(GameObjectHierarchyTest, BreakFromHierarchyLeavesTheOtherSide)
 {
     mParent->BreakFromHierarchy();

@@ -312,6 +312,47 @@ TEST_F(SceneTest, TheLastRequestForAnObjectInAFrameWins)
     EXPECT_EQ(fleeting->GetSceneIdentifier(), KS::kNullObjectID);
 }
 
+// Longer runs of requests for one object in a frame ('A' add, 'R' remove),
+// with additions of other objects asked for between them.
+TEST_F(SceneTest, TheLastOfManyRequestsForAnObjectInAFrameWins)
+{
+    struct Case {
+        bool member;  // in the scene before the frame
+        const char* requests;
+        bool staysIn;
+    };
+    const Case cases[] = {
+        {true, "RR", false},    {true, "RA", true},     {true, "RAR", false},  {true, "RARA", true},
+        {true, "RAAR", false},  {true, "ARR", false},   {false, "A", true},    {false, "AR", false},
+        {false, "ARA", true},   {false, "RAR", false},  {false, "RRA", true},  {false, "AARRA", true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.requests);
+        Handle<GameObject> object = each.member ? mRoot.AddObject(*mScene) : mRoot.Make<GameObject>();
+        std::vector<Handle<GameObject>> others;
+        Handle<RecordingProcessor> host =
+            mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseLogic, 100, "action", nullptr);
+        host->mStep = [&] {
+            for (const char* request = each.requests; *request != '\0'; ++request) {
+                others.push_back(mRoot.Make<GameObject>());
+                mScene->AddObject(others.back());
+                if (*request == 'A') {
+                    mScene->AddObject(object);
+                } else {
+                    mScene->RemoveObject(object);
+                }
+            }
+        };
+        mScene->RunFrame();
+        host->mStep = nullptr;
+        EXPECT_EQ(object->GetSceneIdentifier() != KS::kNullObjectID, each.staysIn);
+        EXPECT_EQ(mScene->GetObjects().count(object), each.staysIn ? 1u : 0u);
+        for (const Handle<GameObject>& other : others) {
+            EXPECT_EQ(mScene->GetObjects().count(other), 1u);
+        }
+    }
+}
+
 // Additions wait in the order asked, repeats and all; they join each once, in creation order.
 TEST_F(SceneTest, ObjectsAddedTwiceOrOutOfOrderInAFrameJoinOnceInCreationOrder)
 {
