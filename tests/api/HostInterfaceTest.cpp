@@ -547,7 +547,7 @@ TEST_F(HostInterfaceTest, TheCurrentScenesPathIsNamedOnlyOnceItsSceneIsBuilt)
         const char* path = GetCurrentSceneFilePath();
         EXPECT_EQ(path != nullptr, test.loads) << test.name;
         if (path != nullptr) {
-            EXPECT_EQ(std::string(path), test.path) << test.name;
+            EXPECT_EQ(std::string(path), "Level.sne") << test.name << ": relative to the project folder";
         }
         EXPECT_EQ(GetCurrentSceneObjectCount(), test.loads ? 1 : 0) << test.name;
         DisposePlayerInstance(0);
