@@ -234,6 +234,15 @@ int GetCurrentSceneObjectCount(void)
     return scene.Valid() ? int(scene->GetObjectCount()) : 0;
 }
 
+const char* GetCurrentSceneFilePath(void)
+{
+    KS::Handle<KS::SceneManager> sceneManager = CurrentManager<KS::SceneManager>();
+    if (!sceneManager.Valid() || !sceneManager->GetCurrentScene().Valid()) {
+        return nullptr;
+    }
+    return sceneManager->GetCurrentSceneAsset()->GetPath();
+}
+
 int GetRenderContextID(void)
 {
     KS::Handle<KS::RenderContext> context = CurrentManager<KS::RenderContext>();

@@ -83,6 +83,10 @@ void PauseSound(void);
 void ResumeSound(void);
 void OpenURL(const char* address);
 int GetCurrentSceneObjectCount(void); /* 0 without a current scene */
+/* The path of the current root's current scene asset, relative to the
+ * project folder when inside it, owned by the asset; null when there is no
+ * built current scene. */
+const char* GetCurrentSceneFilePath(void);
 /* The id the current root's render context gives the host's render
  * callbacks (its pool); -1 when there is no current root or it draws nothing. */
 int GetRenderContextID(void);

@@ -10,16 +10,12 @@
 #include "core/ByteOrder.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
+#include "core/PosixPages.h"
 #include "core/StringObject.h"
 
 namespace KS {
 
 namespace {
-
-// The fields of a record in the file's table.
-constexpr size_t kRecordParent = 8;
-constexpr size_t kRecordOffset = 16;
-constexpr size_t kRecordLength = 24;
 
 // How many records from the start of the table are sound: a block inside the
 // data area and a parent before the record. Logs the first damaged one.
@@ -27,9 +23,9 @@ int32_t CountSoundRecords(const uint8_t* records, int32_t count, uint64_t dataSi
 {
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* record = records + Archive::kRecordSize * size_t(i);
-        const int32_t parent = int32_t(LoadLittleEndian32(record + kRecordParent));
-        const uint64_t offset = LoadLittleEndian64(record + kRecordOffset);
-        const uint64_t length = LoadLittleEndian64(record + kRecordLength);
+        const int32_t parent = int32_t(LoadLittleEndian32(record + Archive::kRecordParent));
+        const uint64_t offset = LoadLittleEndian64(record + Archive::kRecordOffset);
+        const uint64_t length = LoadLittleEndian64(record + Archive::kRecordLength);
         // Written so that neither side can wrap around.
         if (offset > dataSize || length > dataSize - offset) {
             KS_ERROR("archive refused: record %d's block (%llu bytes at %llu) leaves the %llu-byte data area", i,
@@ -55,6 +51,7 @@ Archive::~Archive()
 void Archive::Init()
 {
     mAdoptedBuffer.Reset();
+    mMayLetGo = false;
     mDataTotal = 0;
     mPaddingTotal = 0;
 }
@@ -82,46 +79,7 @@ void Archive::ReleaseAll()
     mAdoptedBuffer.Reset();
     mDataTotal = 0;
     mPaddingTotal = 0;
-}
-
-int32_t Archive::EntryParent(int32_t index) const
-{
-    if (IsDecoded()) {
-        return int32_t(LoadLittleEndian32(mRecords + kRecordSize * size_t(index) + kRecordParent));
-    }
-    return mAdded[size_t(index)].parent;
-}
-
-const uint8_t* Archive::EntryData(int32_t index) const
-{
-    if (IsDecoded()) {
-        return mDataArea + LoadLittleEndian64(mRecords + kRecordSize * size_t(index) + kRecordOffset);
-    }
-    return mAdded[size_t(index)].data;
-}
-
-uint64_t Archive::EntryLength(int32_t index) const
-{
-    if (IsDecoded()) {
-        return LoadLittleEndian64(mRecords + kRecordSize * size_t(index) + kRecordLength);
-    }
-    return mAdded[size_t(index)].length;
-}
-
-Archive::ChildSpan Archive::Children(int32_t parent) const
-{
-    if (parent < 0) {
-        return {mRoots.data(), mRoots.size()};
-    }
-    if (!IsIndex(parent)) {
-        return {};
-    }
-    if (IsDecoded()) {
-        const int32_t begin = mChildStart[size_t(parent)];
-        return {mChildIds.data() + begin, size_t(mChildStart[size_t(parent) + 1] - begin)};
-    }
-    const std::vector<int32_t>& children = mAdded[size_t(parent)].children;
-    return {children.data(), children.size()};
+    mMayLetGo = false;
 }
 
 int32_t Archive::AppendEntry(int32_t type, int32_t parent, const uint8_t* data, uint64_t length, bool owned)
@@ -154,8 +112,8 @@ void Archive::MakeAddable()
         entry.data = EntryData(i);
         entry.length = EntryLength(i);
         entry.parent = EntryParent(i);
-        const ChildSpan children = Children(i);
-        entry.children.assign(children.ids, children.ids + children.count);
+        const std::span<const int32_t> children = Children(i);
+        entry.children.assign(children.begin(), children.end());
     }
     mAdded = std::move(added);
     mRecords = nullptr;
@@ -340,26 +298,80 @@ void Archive::GroupChildren()
     }
 }
 
+int32_t Archive::GetDescendantsEnd(int32_t entry) const
+{
+    if (!IsIndex(entry)) {
+        return -1;
+    }
+    // Every parent precedes its child, so an entry whose parent lies in
+    // [entry, itself) descends from entry, and the first that does not ends the run.
+    int32_t end = entry + 1;
+    while (end < GetEntryCount() && EntryParent(end) >= entry) {
+        ++end;
+    }
+    return end;
+}
+
+void Archive::LetGo(int32_t begin, int32_t end)
+{
+    if (!mMayLetGo || !IsDecoded() || !mAdoptedBuffer.Owned() || begin < 0 || end > GetEntryCount() ||
+        begin >= end) {
+        return;
+    }
+    // The blocks first: their places are read from the records given back below.
+    const uint64_t dataSize = uint64_t(mAdoptedBuffer.Data() + mAdoptedBuffer.Size() - mDataArea);
+    const uint64_t start = LoadLittleEndian64(mRecords + kRecordSize * size_t(begin) + kRecordOffset);
+    uint64_t next = start;
+    bool endToEnd = true;
+    for (int32_t i = begin; i < end && endToEnd; ++i) {
+        const uint8_t* record = mRecords + kRecordSize * size_t(i);
+        const uint64_t length = LoadLittleEndian64(record + kRecordLength);
+        endToEnd = LoadLittleEndian64(record + kRecordOffset) == next;
+        next += length + ComputePadding(size_t(length));
+    }
+    // The archive owns the adopted buffer; its pointers are const only for readers.
+    uint8_t* const bytes = mAdoptedBuffer.Data();
+    if (endToEnd) {
+        const size_t dataStart = size_t(mDataArea - bytes) + size_t(start);
+        PosixPages::LetGo(bytes + dataStart, size_t(std::min(next, dataSize) - start));
+    }
+    const size_t recordStart = size_t(mRecords - bytes) + kRecordSize * size_t(begin);
+    PosixPages::LetGo(bytes + recordStart, kRecordSize * size_t(end - begin));
+}
+
 int32_t Archive::GetCount(int32_t type) const
 {
-    return int32_t(std::count(mTypes.begin(), mTypes.end(), type));
+    return int32_t(CountType(type));
+}
+
+size_t Archive::CountType(int32_t type) const
+{
+    // Summed without a branch, so the loop runs several types a step.
+    size_t count = 0;
+    for (const int32_t stored : mTypes) {
+        count += stored == type ? 1 : 0;
+    }
+    return count;
 }
 
 std::vector<int32_t> Archive::GetIDs(int32_t type) const
 {
-    // Counted first: most types a reader asks for are absent, and a plain
-    // count over the column is a few times quicker than the collecting loop.
+    // Counted first: most types a reader asks for are absent, and the count
+    // is a few times quicker than the collecting loop.
     std::vector<int32_t> ids;
-    const size_t count = size_t(std::count(mTypes.begin(), mTypes.end(), type));
+    const size_t count = CountType(type);
     if (count == 0) {
         return ids;
     }
-    ids.reserve(count);
+    // Every index is written and only a match moves on, so the loop has no
+    // branch to mispredict; it writes at most one slot past the last match.
+    ids.resize(count + 1);
+    size_t found = 0;
     for (size_t i = 0; i < mTypes.size(); ++i) {
-        if (mTypes[i] == type) {
-            ids.push_back(int32_t(i));
-        }
+        ids[found] = int32_t(i);
+        found += mTypes[i] == type ? 1 : 0;
     }
+    ids.resize(count);
     return ids;
 }
 
@@ -376,41 +388,9 @@ int32_t Archive::GetID(int32_t type, int32_t n) const
     return -1;
 }
 
-const void* Archive::Get(int32_t index) const
-{
-    return IsIndex(index) ? EntryData(index) : nullptr;
-}
-
-size_t Archive::GetLength(int32_t index) const
-{
-    return IsIndex(index) ? size_t(EntryLength(index)) : 0;
-}
-
-int32_t Archive::GetChildCount(int32_t parent) const
-{
-    return int32_t(Children(parent).count);
-}
-
-int32_t Archive::GetChildID(int32_t parent, int32_t n) const
-{
-    const ChildSpan children = Children(parent);
-    if (n < 0 || size_t(n) >= children.count) {
-        return -1;
-    }
-    return children.ids[n];
-}
-
-int32_t Archive::GetChildType(int32_t parent, int32_t n) const
-{
-    const int32_t child = GetChildID(parent, n);
-    return child < 0 ? -1 : mTypes[size_t(child)];
-}
-
 int32_t Archive::FindChildIDByType(int32_t type, int32_t parent) const
 {
-    const ChildSpan children = Children(parent);
-    for (size_t n = 0; n < children.count; ++n) {
-        const int32_t child = children.ids[n];
+    for (const int32_t child : Children(parent)) {
         // Root entries keep whatever negative parent they were stored with.
         if (mTypes[size_t(child)] == type && (parent >= 0 || EntryParent(child) == parent)) {
             return child;
@@ -440,14 +420,6 @@ int32_t CopyStringToArchive(const Handle<Archive>& archive, int32_t type, const 
         return -1;
     }
     return archive->Add(type, parent, text, std::strlen(text) + 1, true);
-}
-
-const uint8_t* GetArchivePayload(const Archive& archive, int32_t entry, size_t size)
-{
-    if (entry < 0 || archive.GetLength(entry) < size) {
-        return nullptr;
-    }
-    return static_cast<const uint8_t*>(archive.Get(entry));
 }
 
 std::string GetArchiveText(const Archive& archive, int32_t entry)

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/ByteBuffer.h"
+#include "core/ByteOrder.h"
 #include "core/Handle.h"
 #include "core/Object.h"
 
@@ -33,6 +35,10 @@ public:
     static constexpr int32_t kVersion = 1;
     static constexpr size_t kHeaderSize = 16;
     static constexpr size_t kRecordSize = 32;
+    // The fields of a record.
+    static constexpr size_t kRecordParent = 8;
+    static constexpr size_t kRecordOffset = 16;
+    static constexpr size_t kRecordLength = 24;
     static constexpr uint8_t kFillByte = 0xEF;
 
     ~Archive() override;
@@ -69,19 +75,50 @@ public:
     int32_t FindEntryIndex(int32_t type, int32_t n) const { return GetID(type, n); }
     const void* GetAtIndex(int32_t type, int32_t n) const { return Get(GetID(type, n)); }
 
-    // Null and 0 for an index that names no entry.
-    const void* Get(int32_t index) const;
+    // Null and 0 for an index that names no entry. Inline with the tree
+    // queries below: a scene's load asks them dozens of times an object.
+    const void* Get(int32_t index) const { return IsIndex(index) ? EntryData(index) : nullptr; }
     const void* GetByID(int32_t index) const { return Get(index); }
-    size_t GetLength(int32_t index) const;
+    size_t GetLength(int32_t index) const { return IsIndex(index) ? size_t(EntryLength(index)) : 0; }
 
     // The tree; a negative parent is the root list. Out-of-range arguments
     // answer 0 or -1.
-    int32_t GetChildCount(int32_t parent) const;
-    int32_t GetChildID(int32_t parent, int32_t n) const;
-    int32_t GetChildType(int32_t parent, int32_t n) const;
+    int32_t GetChildCount(int32_t parent) const { return int32_t(Children(parent).size()); }
+    int32_t GetChildID(int32_t parent, int32_t n) const
+    {
+        const std::span<const int32_t> children = Children(parent);
+        return n < 0 || size_t(n) >= children.size() ? -1 : children[size_t(n)];
+    }
+    int32_t GetChildType(int32_t parent, int32_t n) const
+    {
+        const int32_t child = GetChildID(parent, n);
+        return child < 0 ? -1 : mTypes[size_t(child)];
+    }
+    // Every child of parent in index order, for a reader that visits them
+    // all; empty for a parent that names no entry. Valid until the next Add.
+    std::span<const int32_t> GetChildren(int32_t parent) const { return Children(parent); }
     // First child of parent with the type; for a negative parent, the first
     // root entry of the type whose stored parent is that same value. -1 when none.
     int32_t FindChildIDByType(int32_t type, int32_t parent) const;
+
+    // The entry's type; -1 for an index that names no entry.
+    int32_t GetType(int32_t index) const { return IsIndex(index) ? mTypes[size_t(index)] : -1; }
+    // The end of the run of entries right after entry that all descend from
+    // it, as writers lay out a record and what it holds: entry + 1 for one
+    // followed by none of its own, -1 for an index that names no entry.
+    int32_t GetDescendantsEnd(int32_t entry) const;
+
+    // For the one owner of a decoded archive that reads each entry once and
+    // then drops it (a scene asset building its scene): readers may then let
+    // the bytes of what they have read go with LetGo.
+    void AllowLettingGo() { mMayLetGo = true; }
+    bool MayLetGo() const { return mMayLetGo; }
+    // Gives the memory of entries [begin, end) of a decoded archive back to
+    // the system, their records and, when their blocks lie end to end as
+    // writers lay them, their data: whole pages only, so neighbours keep
+    // theirs. Those entries' records and payloads read as zeros or as before
+    // afterwards, always within the data area. Nothing unless allowed.
+    void LetGo(int32_t begin, int32_t end);
 
     // Fill bytes after a block of this length.
     static size_t ComputePadding(size_t length) { return (8 - length % 8) % 8; }
@@ -95,20 +132,47 @@ private:
         bool owned = false;             // copied by Add, freed with the archive
         std::vector<int32_t> children;  // in the order added, so increasing
     };
-    // A parent's children, increasing.
-    struct ChildSpan {
-        const int32_t* ids = nullptr;
-        size_t count = 0;
-    };
-
     bool IsIndex(int32_t index) const { return index >= 0 && size_t(index) < mTypes.size(); }
     bool IsDecoded() const { return mRecords != nullptr; }
     // For a checked index, whichever form the archive has.
-    int32_t EntryParent(int32_t index) const;
-    const uint8_t* EntryData(int32_t index) const;
-    uint64_t EntryLength(int32_t index) const;
-    // Empty for a non-negative parent that names no entry.
-    ChildSpan Children(int32_t parent) const;
+    int32_t EntryParent(int32_t index) const
+    {
+        if (IsDecoded()) {
+            return int32_t(LoadLittleEndian32(mRecords + kRecordSize * size_t(index) + kRecordParent));
+        }
+        return mAdded[size_t(index)].parent;
+    }
+    const uint8_t* EntryData(int32_t index) const
+    {
+        if (IsDecoded()) {
+            return mDataArea + LoadLittleEndian64(mRecords + kRecordSize * size_t(index) + kRecordOffset);
+        }
+        return mAdded[size_t(index)].data;
+    }
+    uint64_t EntryLength(int32_t index) const
+    {
+        if (IsDecoded()) {
+            return LoadLittleEndian64(mRecords + kRecordSize * size_t(index) + kRecordLength);
+        }
+        return mAdded[size_t(index)].length;
+    }
+    // A parent's children, increasing; empty for a non-negative parent that names no entry.
+    std::span<const int32_t> Children(int32_t parent) const
+    {
+        if (parent < 0) {
+            return mRoots;
+        }
+        if (!IsIndex(parent)) {
+            return {};
+        }
+        if (IsDecoded()) {
+            const int32_t begin = mChildStart[size_t(parent)];
+            return {mChildIds.data() + begin, size_t(mChildStart[size_t(parent) + 1] - begin)};
+        }
+        return mAdded[size_t(parent)].children;
+    }
+    // How many entries have the type.
+    size_t CountType(int32_t type) const;
     // Records an already checked entry.
     int32_t AppendEntry(int32_t type, int32_t parent, const uint8_t* data, uint64_t length, bool owned);
     // Decoded entries become added ones pointing into the adopted buffer, so more can be added.
@@ -133,6 +197,7 @@ private:
     ByteBuffer mAdoptedBuffer;        // what the entries of a decoded archive point into
     uint64_t mDataTotal = 0;          // sum of the entry lengths
     uint64_t mPaddingTotal = 0;       // sum of their padding
+    bool mMayLetGo = false;           // set by an owner that reads each entry once
 };
 
 // Adds the text with its terminating NUL as a copied entry (an empty string
@@ -144,7 +209,13 @@ int32_t CopyStringToArchive(const Handle<Archive>& archive, int32_t type, const 
 
 // The payload of an entry holding at least size bytes; null for a shorter
 // entry or an index that names no entry, so a short record is never read past.
-const uint8_t* GetArchivePayload(const Archive& archive, int32_t entry, size_t size);
+inline const uint8_t* GetArchivePayload(const Archive& archive, int32_t entry, size_t size)
+{
+    if (entry < 0 || archive.GetLength(entry) < size) {
+        return nullptr;
+    }
+    return static_cast<const uint8_t*>(archive.Get(entry));
+}
 // A text payload up to its NUL, or all of it when it has none; "" for no entry.
 std::string GetArchiveText(const Archive& archive, int32_t entry);
 

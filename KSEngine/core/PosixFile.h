@@ -6,7 +6,8 @@
 namespace KS {
 
 // The engine's file calls over POSIX descriptors. With PosixPath (paths and
-// folders) and AtomicFile (whole-file replacement) this is the file layer:
+// folders), PosixPages (read bytes given back) and AtomicFile (whole-file
+// replacement) this is the file layer:
 // no other engine code calls the host's file functions. None logs: on
 // failure errno says why.
 class PosixFile {

@@ -780,10 +780,9 @@ void VariableDatabase::Deserialize(const Handle<Archive>& archive, int32_t paren
         database = -1;
     }
     if (database >= 0 && LoadLittleEndian64(static_cast<const uint8_t*>(archive->Get(database))) != 0) {
-        int32_t children = archive->GetChildCount(database);
-        for (int32_t i = 0; i < children; ++i) {
-            if (archive->GetChildType(database, i) == kNameTag) {
-                ReadEntry(*archive, archive->GetChildID(database, i), merge, spare);
+        for (const int32_t child : archive->GetChildren(database)) {
+            if (archive->GetType(child) == kNameTag) {
+                ReadEntry(*archive, child, merge, spare);
             }
         }
     }

@@ -122,11 +122,10 @@ public:
     InfoFields(const Archive& archive, int32_t info) : mArchive(archive)
     {
         std::fill(std::begin(mEntries), std::end(mEntries), -1);
-        const int32_t count = archive.GetChildCount(info);
-        for (int32_t n = 0; n < count; ++n) {
-            const size_t slot = InfoFieldSlot(archive.GetChildType(info, n));
+        for (const int32_t child : archive.GetChildren(info)) {
+            const size_t slot = InfoFieldSlot(archive.GetType(child));
             if (slot < kInfoFieldCount && mEntries[slot] < 0) {
-                mEntries[slot] = archive.GetChildID(info, n);
+                mEntries[slot] = child;
             }
         }
     }

@@ -62,6 +62,8 @@ void SceneAsset::ConstructScene()
         archive = mArchive;
     }
     Handle<Scene> scene(ObjectTracker::GetInstance()->CreateObject<Scene>(GetPool()));
+    // Dropped once built, so the load may give back what it has read.
+    archive->AllowLettingGo();
     scene->Deserialize(archive);
     Handle<Archive> built;
     ScopedObjectMutex lock(mContentMutex);

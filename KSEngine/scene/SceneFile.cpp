@@ -14,6 +14,7 @@
 #include "scene/GameObject.h"
 #include "scene/GameObjectFileRecord.h"
 #include "scene/HierarchyLinker.h"
+#include "scene/ObjectRecordRelease.h"
 #include "scene/Snapshot.h"
 
 namespace KS {
@@ -145,10 +146,12 @@ std::vector<Handle<GameObject>> SceneFile::ReadObjects(const Handle<Archive>& ar
     ObjectTracker* tracker = ObjectTracker::GetInstance();
     const std::vector<int32_t> records = archive->GetIDs(GameObjectFileRecord::kObjectTag);
     objects.reserve(records.size());
+    ObjectRecordRelease release(*archive);
     for (int32_t record : records) {
         Handle<GameObject> object(tracker->CreateObject<GameObject>(pool));
         object->Deserialize(archive, record);
         objects.push_back(object);
+        release.Read(record);
     }
     return objects;
 }

@@ -74,7 +74,8 @@ public:
 
     // One new object in pool per 'GOBJ' of the archive, in entry order, each
     // filled from its record; an unreadable record still gives an object with
-    // default fields. Parents are not linked yet.
+    // default fields. Parents are not linked yet. An archive whose owner
+    // allows it gives back the memory of the records read (ObjectRecordRelease).
     static std::vector<Handle<GameObject>> ReadObjects(const Handle<Archive>& archive, int32_t pool);
     // The 'SEFD' entries two by two in entry order; a last unpaired entry and
     // an empty path drop their pair, a layer shorter than 4 bytes reads as 0.

@@ -521,6 +521,40 @@ TEST_F(HostInterfaceTest, LoadSceneMakesTheFileTheCurrentScene)
     EXPECT_EQ(GetCurrentSceneObjectCount(), 2);
 }
 
+// A host learns from the path whether a play-mode instance's load succeeded:
+// a fresh player root names no scene until one is built in it.
+TEST_F(HostInterfaceTest, TheCurrentScenesPathIsNamedOnlyOnceItsSceneIsBuilt)
+{
+    ASSERT_TRUE(LoadProject(mProjectPath.c_str()));
+    EXPECT_EQ(GetCurrentSceneFilePath(), nullptr);
+    KS::Handle<KS::Archive> archive(KS::ObjectTracker::GetInstance()->CreateObject<KS::Archive>(KS::GetAppRoot()->GetPool()));
+    const uint8_t record = 0;
+    archive->Add('GOBJ', -1, &record, sizeof(record), true);
+    KS::ByteBuffer bytes;
+    ASSERT_TRUE(archive->EncodeBuffer(bytes));
+    const std::string good = mFolder / "Level.sne";
+    std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(bytes.Data()), long(bytes.Size()));
+    const std::string damaged = mFolder / "Damaged.sne";
+    std::ofstream(damaged, std::ios::binary) << std::string(64, '\x5a');
+    const struct {
+        const char* name;
+        std::string path;
+        bool loads;
+    } cases[] = {{"a scene", good, true}, {"a missing file", mFolder / "Missing.sne", false}, {"garbage", damaged, false}};
+    for (const auto& test : cases) {
+        StartPlayerInstance(0, test.path.c_str());
+        ASSERT_EQ(KS::GetAppRoot()->GetMode(), KS::AppRoot::kModePlayer) << test.name;
+        const char* path = GetCurrentSceneFilePath();
+        EXPECT_EQ(path != nullptr, test.loads) << test.name;
+        if (path != nullptr) {
+            EXPECT_EQ(std::string(path), "Level.sne") << test.name << ": relative to the project folder";
+        }
+        EXPECT_EQ(GetCurrentSceneObjectCount(), test.loads ? 1 : 0) << test.name;
+        DisposePlayerInstance(0);
+        EXPECT_EQ(GetCurrentSceneFilePath(), nullptr) << test.name << ": the editor root has loaded nothing";
+    }
+}
+
 TEST_F(HostInterfaceTest, AHostReadsTheSceneAndTheDebugLogThroughTheInterface)
 {
     DebugLogInfo log{};

@@ -369,6 +369,95 @@ TEST(ArchiveTest, RootEntriesKeepTheirStoredNegativeParent)
     EXPECT_EQ(decoded->FindChildIDByType('ROOT', -5), 0);
 }
 
+// A record and what it holds, as writers lay them out, form one run; the run
+// ends at the first entry that descends from something before it.
+TEST(ArchiveTest, TheDescendantsOfAnEntryEndWhereAnEntryOfAnotherBegins)
+{
+    Handle<Archive> archive = NewArchive();
+    const int32_t first = archive->AddMarker('GOBJ', -1);            // 0
+    const int32_t info = archive->AddMarker('INFO', first);          // 1
+    archive->AddMarker('POSX', info);                                // 2
+    archive->AddMarker('GCNM', first);                               // 3
+    const int32_t second = archive->AddMarker('GOBJ', -1);           // 4
+    archive->AddMarker('GCNM', second);                              // 5
+    archive->AddMarker('GCLM', first);                               // 6: the first's again, laid out late
+    archive->AddMarker('GOBJ', -1);                                  // 7
+    const struct {
+        int32_t entry;
+        int32_t end;
+    } cases[] = {{first, 4}, {info, 3}, {2, 3}, {second, 6}, {6, 7}, {7, 8}, {8, -1}, {-1, -1}};
+    Handle<Archive> decoded = NewArchive();
+    ASSERT_TRUE(Decode(*decoded.Get(), Encode(*archive.Get())));
+    for (const Archive* form : {archive.Get(), decoded.Get()}) {
+        for (const auto& test : cases) {
+            EXPECT_EQ(form->GetDescendantsEnd(test.entry), test.end) << "entry " << test.entry;
+        }
+        EXPECT_EQ(form->GetType(info), int32_t('INFO'));
+        EXPECT_EQ(form->GetType(8), -1);
+    }
+}
+
+// Letting entries go changes nothing of the others, and whatever is read of
+// the ones let go stays inside what they held; an archive whose owner did not
+// allow it keeps everything.
+TEST(ArchiveTest, EntriesLetGoLeaveEveryOtherEntryAsItWas)
+{
+    // Many pages of records and blocks, with blocks of uneven lengths.
+    Handle<Archive> source = NewArchive();
+    std::vector<uint8_t> block(300);
+    for (int32_t i = 0; i < 3000; ++i) {
+        std::fill(block.begin(), block.end(), uint8_t(i * 7 + 1));
+        const int32_t parent = i % 3 == 0 ? -1 : i - i % 3;
+        source->Add('BLOK', parent, block.data(), size_t(i % 300) + 1, true);
+    }
+    const Bytes bytes = Encode(*source.Get());
+    for (bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+        Handle<Archive> archive = NewArchive();
+        ASSERT_TRUE(Decode(*archive.Get(), bytes));
+        if (allowed) {
+            archive->AllowLettingGo();
+        }
+        EXPECT_EQ(archive->MayLetGo(), allowed);
+        const int32_t begin = 600;
+        const int32_t end = 2400;
+        archive->LetGo(begin, end);
+        archive->LetGo(end, 10000);  // past the last entry: nothing
+        size_t gone = 0;
+        for (int32_t i = 0; i < source->GetEntryCount(); ++i) {
+            const size_t length = source->GetLength(i);
+            const bool kept = !allowed || i < begin || i >= end;
+            if (kept) {
+                ASSERT_EQ(archive->GetLength(i), length) << i;
+                ASSERT_EQ(std::memcmp(archive->Get(i), source->Get(i), length), 0) << i;
+                continue;
+            }
+            // Read as before or as nothing, never a block from elsewhere.
+            const size_t read = archive->GetLength(i);
+            const auto* payload = static_cast<const uint8_t*>(archive->Get(i));
+            ASSERT_TRUE(read == 0 || read == length) << i;
+            ASSERT_TRUE(read == 0 || std::all_of(payload, payload + read, [&](uint8_t b) {
+                            return b == 0 || b == uint8_t(i * 7 + 1);
+                        })) << i;
+            gone += read == 0 ? 1 : 0;
+        }
+        // The tree itself is the archive's own and stays.
+        EXPECT_EQ(archive->GetChildCount(-1), source->GetChildCount(-1));
+        EXPECT_EQ(archive->GetChildID(begin, 1), begin + 2);
+        EXPECT_EQ(gone > 0, allowed) << "whole pages of the records let go read as empty";
+    }
+}
+
+// An archive built by Add has no file bytes to give back.
+TEST_F(ArchiveTree, AnArchiveBuiltByAddKeepsItsEntriesWhenLettingGo)
+{
+    Handle<Archive> copy = NewArchive();
+    ASSERT_TRUE(Decode(*copy.Get(), Encode(*mArchive.Get())));
+    mArchive->AllowLettingGo();
+    mArchive->LetGo(0, mArchive->GetEntryCount());
+    ExpectSameEntries(*copy.Get(), *mArchive.Get());
+}
+
 TEST(ArchiveTest, CopyStringToArchiveAddsTheTerminator)
 {
     Handle<Archive> archive = NewArchive();

@@ -8,7 +8,10 @@
 #include "core/ByteOrder.h"
 #include "core/TempFolder.h"
 #include "data/VariableDatabase.h"
+#include "core/StringObject.h"
+#include "scene/GameObjectFileRecord.h"
 #include "scene/SceneAsset.h"
+#include "scene/SceneFile.h"
 #include "scene/SceneTestSupport.h"
 
 using namespace SceneTest;
@@ -145,6 +148,50 @@ TEST_F(SceneAssetTest, DecodingKeepsOnlyBytesItsArchiveAdopted)
     asset->DecodeRawData(third);
     EXPECT_FALSE(asset->Constructed());
     EXPECT_TRUE(asset->Loaded());
+}
+
+// Building a scene from its file gives back the object records as they are
+// read; what the scene reads after its objects stays, wherever the file puts
+// it, so the scene is the one a kept archive of the same file gives.
+TEST_F(SceneAssetTest, ASceneBuiltFromItsFileIsTheOneItsBytesHold)
+{
+    Handle<Scene> source = mRoot.Make<Scene>();
+    Handle<KS::Archive> file = mRoot.Make<KS::Archive>();
+    // Thousands of records, so whole runs of pages go, and inside one
+    // object's records what is read later: an empty folder's pair and a
+    // nested object record.
+    uint64_t channelObject = 0;
+    for (int32_t i = 0; i < 3000; ++i) {
+        Handle<GameObject> object = mRoot.AddObject(*source);
+        channelObject = i == 2000 ? object->GetIdentifier() : channelObject;
+        const int32_t record = KS::GameObjectFileRecord::Write(*object, file, -1, false);
+        ASSERT_GE(record, 0);
+        if (i == 1500) {
+            AddInt32Entry(*file, KS::SceneFile::kEmptyFolderTag, record, 4);
+            KS::CopyStringToArchive(file, KS::SceneFile::kEmptyFolderTag, "Inner Folder", record);
+            KS::GameObjectFileRecord::Write(*mRoot.Make<GameObject>(), file, record, false);
+        }
+    }
+    KS::SceneFile::WriteColorChannel(file, 3, channelObject);
+    KS::SceneFile::WriteEmptyFolder(file, 2, KS::StringObject::CreateFromCString("Outer Folder", source->GetPool()));
+    source->GetSceneVariables()->Create("Doors/Open", 2.5);
+    source->GetSceneVariables()->Serialize(file, -1, false);
+    KS::SceneFile::WriteOriginAndVersion(file, 0);
+    const std::string content = EncodeArchiveToString(file);
+    ASSERT_TRUE(AssetTest::WriteFile(mFolder / "Many.sne", content));
+
+    Handle<SceneAsset> asset = Built("Many.sne");
+    ASSERT_TRUE(asset->Constructed());
+    Handle<KS::Archive> kept = mRoot.Make<KS::Archive>();
+    ASSERT_TRUE(kept->DecodeBuffer(CopyOf(content)));
+    Handle<Scene> expected = mRoot.Make<Scene>();
+    expected->Deserialize(kept);
+    EXPECT_EQ(asset->GetScene()->GetObjectCount(), 3001);
+    EXPECT_EQ(expected->GetObjectCount(), 3001);
+    const std::string built = EncodeArchiveToString(asset->GetScene()->Serialize(false));
+    EXPECT_NE(built.find("Inner Folder"), std::string::npos);
+    EXPECT_NE(built.find("Outer Folder"), std::string::npos);
+    EXPECT_TRUE(built == EncodeArchiveToString(expected->Serialize(false)));
 }
 
 TEST_F(SceneAssetTest, OnlyABuiltSceneHasBytesToWrite)

@@ -100,6 +100,12 @@ TEST_F(KestrineRunTest, TheExitStatusSaysWhatBecameOfTheRun)
 {
     const std::string sample = Read(kSample + "/Sample.ksp");
     ASSERT_GT(sample.size(), 200u);
+    // The sample's project file in a folder of its own, beside a scene that
+    // is no archive and one that is.
+    fs::create_directory(mFolder / "Played");
+    const std::string played = Write("Played/Played.ksp", sample);
+    Write("Played/Garbage.sne", std::string(300, '\x5a'));
+    Write("Played/Good.sne", Read(kSample + "/Start.sne"));
     const struct {
         const char* name;
         std::vector<std::string> arguments;
@@ -113,6 +119,9 @@ TEST_F(KestrineRunTest, TheExitStatusSaysWhatBecameOfTheRun)
         {"an empty project file", {"--frames", "1", Write("Empty.ksp", "")}, 1},
         {"no such folder", {"--frames", "1", mFolder / "Missing"}, 1},
         {"a scene that is not there", {"--frames", "1", "--scene", "Missing.sne", kSample}, 1},
+        {"a scene of garbage, played", {"--frames", "1", "--scene", "Garbage.sne", played}, 1},
+        {"a scene of garbage, in the editor root", {"--frames", "1", "--editor", "--scene", "Garbage.sne", played}, 1},
+        {"a scene that loads, beside the garbage", {"--frames", "1", "--scene", "Good.sne", played}, 0},
         {"a count that is no number", {"--frames", "many", kSample}, 2},
         {"an option that is none", {"--fast", kSample}, 2},
         {"no project", {"--frames", "1"}, 2},
