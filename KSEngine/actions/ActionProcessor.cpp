@@ -7,7 +7,7 @@ namespace KS {
 
 void ActionProcessor::Process()
 {
-    const Handle<ActionMonitor> monitor = RootServices(GetPool()).Get<ActionMonitor>();
+    const Handle<ActionMonitor> monitor(RootServices::Find<ActionMonitor>(GetPool()));
     if (monitor.Valid()) {
         monitor->ClearExecutionPaused();
         monitor->UpdateActions();

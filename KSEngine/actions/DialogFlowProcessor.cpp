@@ -47,7 +47,7 @@ void DialogFlowProcessor::Shutdown()
 
 void DialogFlowProcessor::Process()
 {
-    const Handle<ActionMonitor> monitor = RootServices(GetPool()).Get<ActionMonitor>();
+    const Handle<ActionMonitor> monitor(RootServices::Find<ActionMonitor>(GetPool()));
     if (!monitor.Valid()) {
         return;
     }

@@ -18,8 +18,8 @@ const char* AnimationProcessor::GetName() const
 
 void AnimationProcessor::Process()
 {
-    Handle<TimeManager> time = RootServices::Of<TimeManager>(GetPool());
-    FrameClockCache clocks(time.Valid() ? time.Get() : nullptr);
+    TimeManager* time = RootServices::Find<TimeManager>(GetPool());
+    FrameClockCache clocks(time);
     CarriedFrame frame(GetPool());
     std::vector<Entry> stopped;
     // Registered pairs are held alive until they are unregistered.

@@ -24,8 +24,8 @@ const char* ButtonProcessor::GetName() const
 
 void ButtonProcessor::Process()
 {
-    Handle<InputManager> input = RootServices(GetPool()).Get<InputManager>();
-    if (!input.Valid()) {
+    InputManager* input = RootServices::Find<InputManager>(GetPool());
+    if (input == nullptr) {
         return;
     }
     const Vector2 mouse = input->GetMousePosition();

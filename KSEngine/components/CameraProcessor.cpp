@@ -35,8 +35,8 @@ const char* CameraProcessor::GetName() const
 
 void CameraProcessor::Process()
 {
-    Handle<CameraManager> camera = RootServices::Of<CameraManager>(GetPool());
-    if (!camera.Valid()) {
+    CameraManager* camera = RootServices::Find<CameraManager>(GetPool());
+    if (camera == nullptr) {
         return;
     }
     // Only one camera acts: the enabled one registered last.

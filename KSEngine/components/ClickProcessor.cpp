@@ -61,10 +61,10 @@ void ClickProcessor::CancelClick(const Handle<GameObject>& object)
 
 void ClickProcessor::Process()
 {
-    const RootServices root(GetPool());
-    Handle<InputManager> input = root.Get<InputManager>();
-    Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
-    if (!input.Valid() || !scene.Valid()) {
+    const RootServices::Found root(GetPool());
+    InputManager* input = root.Get<InputManager>();
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    if (input == nullptr || !scene.Valid()) {
         return;
     }
     MouseState mouse;
@@ -85,7 +85,7 @@ void ClickProcessor::Process()
         target = scene->FindObjectByReference(mDragProcessor->GetCurrentDrag());
     }
     if (!target.Valid()) {
-        target = mFinder.Find(*scene, position, input.Get());
+        target = mFinder.Find(*scene, position, input);
     }
 
     UpdateHover(*scene, target);

@@ -62,11 +62,11 @@ Handle<GameObject> ClipViewInputProcessor::FindViewUnderMouse(const InputManager
 
 void ClipViewInputProcessor::Process()
 {
-    const RootServices root(GetPool());
-    Handle<InputManager> input = root.Get<InputManager>();
-    Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
-    Handle<CameraManager> camera = root.Get<CameraManager>();
-    if (!input.Valid() || !scene.Valid() || !camera.Valid() || !mCaptured.Valid()) {
+    const RootServices::Found root(GetPool());
+    InputManager* input = root.Get<InputManager>();
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    CameraManager* camera = root.Get<CameraManager>();
+    if (input == nullptr || !scene.Valid() || camera == nullptr || !mCaptured.Valid()) {
         return;
     }
     const Vector2 mouse = camera->WindowSpaceToStageSpace(input->GetWindowSpaceMousePosition());

@@ -33,10 +33,10 @@ const char* DragProcessor::GetName() const
 
 void DragProcessor::Process()
 {
-    const RootServices root(GetPool());
-    Handle<InputManager> input = root.Get<InputManager>();
-    Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
-    if (!input.Valid() || !scene.Valid() || !mCurrentDrag.Valid()) {
+    const RootServices::Found root(GetPool());
+    InputManager* input = root.Get<InputManager>();
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    if (input == nullptr || !scene.Valid() || !mCurrentDrag.Valid()) {
         return;
     }
     if (input->GetMouseButtonDown(0)) {

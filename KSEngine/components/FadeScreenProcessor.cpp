@@ -46,11 +46,11 @@ void FadeScreenProcessor::Init()
 
 void FadeScreenProcessor::Process()
 {
-    RootServices root(GetPool());
-    Handle<ScreenEffects> effects = root.Get<ScreenEffects>();
-    Handle<RenderContext> context = root.Get<RenderContext>();
-    Handle<TimeManager> time = root.Get<TimeManager>();
-    if (!effects.Valid() || !context.Valid() || !time.Valid()) {
+    const RootServices::Found root(GetPool());
+    ScreenEffects* effects = root.Get<ScreenEffects>();
+    RenderContext* context = root.Get<RenderContext>();
+    TimeManager* time = root.Get<TimeManager>();
+    if (effects == nullptr || context == nullptr || time == nullptr) {
         return;
     }
     const float now = time->SecondsSinceStart();
@@ -83,21 +83,21 @@ void FadeScreenProcessor::Process()
     context->DrawMesh(mRecord);
 }
 
-void FadeScreenProcessor::UpdateQuad(const RootServices& root, const Handle<RenderContext>& context)
+void FadeScreenProcessor::UpdateQuad(const RootServices::Found& root, const Handle<RenderContext>& context)
 {
     const uint64_t id = GetUniqueID();
-    Handle<Device> device = root.Get<Device>();
+    Device* device = root.Get<Device>();
     // A size set after this frame's quad was built carries this frame's
     // number too, so an equal stamp counts as newer: at worst one extra rebuild.
-    const bool resized = device.Valid() && mQuadBuiltFrame <= device->GetWindowSizeFrame();
+    const bool resized = device != nullptr && mQuadBuiltFrame <= device->GetWindowSizeFrame();
     if (resized) {
         context->DiscardMesh(id);
     } else if (context->GetVertexOffsetForMesh(id) != -1) {
         return;
     }
-    Handle<Project> project = root.Get<Project>();
-    const float width = project.Valid() ? float(project->mStageWidth) : 0.0f;
-    const float height = project.Valid() ? float(project->mStageHeight) : 0.0f;
+    Project* project = root.Get<Project>();
+    const float width = project != nullptr ? float(project->mStageWidth) : 0.0f;
+    const float height = project != nullptr ? float(project->mStageHeight) : 0.0f;
     const int32_t offset = MeshUtils::CreateQuad(context, width, height);
     if (offset < 0) {
         return;
@@ -106,7 +106,7 @@ void FadeScreenProcessor::UpdateQuad(const RootServices& root, const Handle<Rend
     context->MarkVertexRangeChanged(offset, kQuadVertices);
     mRecord.vertexOffset = offset;
     mRecord.vertexCount = kQuadVertices;
-    const Vector2 center = device.Valid() ? device->GetViewportCenter() : Vector2::ZERO;
+    const Vector2 center = device != nullptr ? device->GetViewportCenter() : Vector2::ZERO;
     mRecord.x = center.x;
     mRecord.y = center.y;
     mQuadBuiltFrame = RootServices::FrameNumberOf(GetPool());

@@ -3,13 +3,13 @@
 #include <cstdint>
 
 #include "core/Handle.h"
+#include "core/RootServices.h"
 #include "render/Mesh.h"
 #include "scene/FixedPhaseProcessor.h"
 
 namespace KS {
 
 class RenderContext;
-class RootServices;
 
 // Draws the root's screen fade as one stage-sized quad above every scene
 // layer, in screen space. It serves no component type: every scene has one.
@@ -29,7 +29,7 @@ public:
 private:
     // Builds the quad again after the window changed size, or when the
     // context forgot it (a reset).
-    void UpdateQuad(const RootServices& root, const Handle<RenderContext>& context);
+    void UpdateQuad(const RootServices::Found& root, const Handle<RenderContext>& context);
 
     Mesh mRecord;
     Handle<Object> mShownMask;     // the image the quad samples: a mask, or the white image

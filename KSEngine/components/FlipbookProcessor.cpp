@@ -17,8 +17,8 @@ const char* FlipbookProcessor::GetName() const
 
 void FlipbookProcessor::Process()
 {
-    const RootServices root(GetPool());
-    Handle<TimeManager> time = root.Get<TimeManager>();
+    const RootServices::Found root(GetPool());
+    TimeManager* time = root.Get<TimeManager>();
     const bool editor = root.IsEditor();
     Handle<ObjectSelection> selection = editor ? SelectionOf(GetPool()) : Handle<ObjectSelection>();
     for (int32_t index = 0; index < GetCount(); ++index) {
@@ -42,7 +42,7 @@ void FlipbookProcessor::Process()
         if (!image.Valid()) {
             continue;
         }
-        const float now = ObjectClockTime(*object, time.Get());
+        const float now = ObjectClockTime(*object, time);
         if (editor) {
             if (selection.Valid() && selection->IsSelected(object)) {
                 if (!flipbook->IsRunning()) {

@@ -40,11 +40,11 @@ Handle<GameObject> FocusProcessor::FindFirstFocus() const
 
 void FocusProcessor::Process()
 {
-    const RootServices root(GetPool());
-    Handle<FocusManager> focus = root.Get<FocusManager>();
-    Handle<InputManager> input = root.Get<InputManager>();
-    Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
-    if (!focus.Valid() || !input.Valid() || !scene.Valid()) {
+    const RootServices::Found root(GetPool());
+    FocusManager* focus = root.Get<FocusManager>();
+    InputManager* input = root.Get<InputManager>();
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    if (focus == nullptr || input == nullptr || !scene.Valid()) {
         return;
     }
     Handle<GameObject> focused = focus->GetFocusedObject();

@@ -18,8 +18,8 @@ const char* FollowPathProcessor::GetName() const
 
 void FollowPathProcessor::Process()
 {
-    Handle<TimeManager> time = RootServices::Of<TimeManager>(GetPool());
-    FrameClockCache clocks(time.Valid() ? time.Get() : nullptr);
+    TimeManager* time = RootServices::Find<TimeManager>(GetPool());
+    FrameClockCache clocks(time);
     FramePathCache paths(SceneManager::GetCurrentSceneOfPool(GetPool()));
     CarriedFrame frame(GetPool());
     // Registered pairs are held alive until they are unregistered.

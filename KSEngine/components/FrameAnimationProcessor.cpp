@@ -79,8 +79,8 @@ void FrameAnimationProcessor::FireEvents(const FrameAnimationComponent& animatio
 
 void FrameAnimationProcessor::Process()
 {
-    RootServices root(GetPool());
-    const Handle<TimeManager> time = root.Get<TimeManager>();
+    const RootServices::Found root(GetPool());
+    TimeManager* time = root.Get<TimeManager>();
     const Handle<FrameEventRunner> runner = root.GetAs<ActionMonitor, FrameEventRunner>();
     const bool editor = root.IsEditor();
 
@@ -93,7 +93,7 @@ void FrameAnimationProcessor::Process()
             }
             continue;
         }
-        const float delta = time.Valid() ? float(time->GetClock(ClockOf(object)).delta) : 0.0f;
+        const float delta = time != nullptr ? float(time->GetClock(ClockOf(object)).delta) : 0.0f;
         const float previousTime = animation.GetTime();
 
         const Handle<RenderImageComponent> image = object.GetComponent<RenderImageComponent>();

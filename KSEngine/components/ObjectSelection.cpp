@@ -6,7 +6,7 @@ namespace KS {
 
 Handle<ObjectSelection> SelectionOf(int32_t pool)
 {
-    return RootServices(pool).GetAs<SelectionManager, ObjectSelection>();
+    return Handle<ObjectSelection>(RootServices::Found(pool).GetAs<SelectionManager, ObjectSelection>());
 }
 
 } // namespace KS

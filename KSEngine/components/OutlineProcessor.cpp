@@ -62,9 +62,9 @@ void OutlineProcessor::CollectChildLayers(const Handle<GameObject>& object, std:
 
 void OutlineProcessor::Process()
 {
-    RootServices root(GetPool());
-    Handle<RenderContext> context = root.Get<RenderContext>();
-    if (!context.Valid()) {
+    const RootServices::Found root(GetPool());
+    RenderContext* context = root.Get<RenderContext>();
+    if (context == nullptr) {
         return;
     }
     const bool player = root.IsPlayer();

@@ -84,12 +84,12 @@ void ParticleProcessor::SubmitParticles(const Handle<RenderContext>& context, co
 
 void ParticleProcessor::Process()
 {
-    const RootServices root(GetPool());
-    Handle<RenderContext> context = root.Get<RenderContext>();
-    if (!context.Valid()) {
+    const RootServices::Found root(GetPool());
+    RenderContext* context = root.Get<RenderContext>();
+    if (context == nullptr) {
         return;
     }
-    Handle<TimeManager> time = root.Get<TimeManager>();
+    TimeManager* time = root.Get<TimeManager>();
     const bool editor = root.IsEditor();
     const bool player = root.IsPlayer();
     if (editor) {
@@ -138,7 +138,7 @@ void ParticleProcessor::Process()
         }
 
         const bool reseeded = emitter->AllocateParticles(constants);
-        const float dt = emitter->IsPaused() ? 0.0f : ObjectClockDelta(*object, time.Get());
+        const float dt = emitter->IsPaused() ? 0.0f : ObjectClockDelta(*object, time);
         if (dt > 0.0f || reseeded || emitter->ActiveCountChanged(constants)) {
             auto* out = reinterpret_cast<float*>(context->GetVertices() + first);
             emitter->Advance(dt, constants, out);

@@ -13,8 +13,8 @@ const char* PhysicsConstraintProcessor::GetName() const
 
 void PhysicsConstraintProcessor::Process()
 {
-    Handle<PhysicsManager> manager = RootServices::Of<PhysicsManager>(GetPool());
-    if (!manager.Valid()) {
+    PhysicsManager* manager = RootServices::Find<PhysicsManager>(GetPool());
+    if (manager == nullptr) {
         return;
     }
     const PhysicsWorldId world = manager->GetWorld();

@@ -14,16 +14,16 @@ const char* PhysicsProcessor::GetName() const
 
 void PhysicsProcessor::Init()
 {
-    Handle<PhysicsManager> manager = RootServices::Of<PhysicsManager>(GetPool());
-    if (manager.Valid()) {
+    PhysicsManager* manager = RootServices::Find<PhysicsManager>(GetPool());
+    if (manager != nullptr) {
         manager->CreateWorld();
     }
 }
 
 void PhysicsProcessor::Process()
 {
-    Handle<PhysicsManager> manager = RootServices::Of<PhysicsManager>(GetPool());
-    if (!manager.Valid()) {
+    PhysicsManager* manager = RootServices::Find<PhysicsManager>(GetPool());
+    if (manager == nullptr) {
         return;
     }
     const PhysicsWorldId world = manager->GetWorld();

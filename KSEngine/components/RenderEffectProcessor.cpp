@@ -104,8 +104,8 @@ const char* RenderEffectProcessor::GetName() const
 
 void RenderEffectProcessor::Process()
 {
-    Handle<RenderContext> context = RootServices::Of<RenderContext>(GetPool());
-    if (!context.Valid()) {
+    RenderContext* context = RootServices::Find<RenderContext>(GetPool());
+    if (context == nullptr) {
         return;
     }
     for (int32_t index = 0; index < GetCount(); ++index) {

@@ -65,8 +65,9 @@ int32_t RenderImageProcessor::RebuildVertices(RenderContext& context, const Hand
 
 void RenderImageProcessor::Process()
 {
-    RootServices root(GetPool());
-    const Handle<RenderContext> contextHandle = root.Get<RenderContext>();
+    const RootServices::Found root(GetPool());
+    // Held once here: the vertex builders below take the handle.
+    const Handle<RenderContext> contextHandle(root.Get<RenderContext>());
     if (!contextHandle.Valid()) {
         return;
     }

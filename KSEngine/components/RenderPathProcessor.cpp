@@ -63,13 +63,13 @@ const char* RenderPathProcessor::GetName() const
 
 void RenderPathProcessor::Process()
 {
-    RootServices root(GetPool());
-    Handle<RenderContext> context = root.Get<RenderContext>();
-    if (!context.Valid()) {
+    const RootServices::Found root(GetPool());
+    RenderContext* context = root.Get<RenderContext>();
+    if (context == nullptr) {
         return;
     }
-    Handle<CameraManager> camera = root.Get<CameraManager>();
-    const float zoom = camera.Valid() ? camera->GetZoom() : 1.0f;
+    CameraManager* camera = root.Get<CameraManager>();
+    const float zoom = camera != nullptr ? camera->GetZoom() : 1.0f;
     Frame frame;
     frame.context = context;
     frame.number = RootServices::FrameNumberOf(GetPool());

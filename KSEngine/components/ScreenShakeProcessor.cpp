@@ -14,8 +14,8 @@ const char* ScreenShakeProcessor::GetName() const
 
 void ScreenShakeProcessor::Process()
 {
-    Handle<CameraManager> camera = RootServices::Of<CameraManager>(GetPool());
-    if (!camera.Valid()) {
+    CameraManager* camera = RootServices::Find<CameraManager>(GetPool());
+    if (camera == nullptr) {
         return;
     }
     // Summed from zero every frame, so a stopped or removed shake leaves nothing

@@ -16,13 +16,13 @@ const char* SoundProcessor::GetName() const
 
 void SoundProcessor::Process()
 {
-    RootServices root(GetPool());
-    Handle<SoundManager> sound = root.Get<SoundManager>();
-    if (!sound.Valid()) {
+    const RootServices::Found root(GetPool());
+    SoundManager* sound = root.Get<SoundManager>();
+    if (sound == nullptr) {
         return;
     }
     sound->Update();
-    Handle<TimeManager> time = root.Get<TimeManager>();
+    TimeManager* time = root.Get<TimeManager>();
     for (int32_t i = 0; i < GetCount(); ++i) {
         Handle<GameObject> object = GetObjectAt(i);
         Handle<SoundComponent> component = HandleCast<SoundComponent>(GetComponentAt(i));
@@ -38,7 +38,7 @@ void SoundProcessor::Process()
             component->Stop(*sound);
         } else if (enabled) {
             // A stopped clock holds the sound where it is; any other scale, negative too, lets it run.
-            const float scale = time.Valid() ? time->GetClock(ObjectClock::FindIdentifier(*object)).scale : 1.0f;
+            const float scale = time != nullptr ? time->GetClock(ObjectClock::FindIdentifier(*object)).scale : 1.0f;
             if (scale == 0.0f) {
                 component->Pause(*sound);
             } else {

@@ -72,8 +72,8 @@ bool TextProcessor::AtlasesChanged() const
     if (mAtlasStamp < 0) {
         return true;
     }
-    Handle<TextDatabaseManager> texts = RootServices(GetPool()).Get<TextDatabaseManager>();
-    if (!texts.Valid()) {
+    TextDatabaseManager* texts = RootServices::Find<TextDatabaseManager>(GetPool());
+    if (texts == nullptr) {
         return false;
     }
     if (texts->GetSwitchFrame() > mAtlasStamp) {
@@ -85,13 +85,13 @@ bool TextProcessor::AtlasesChanged() const
 
 void TextProcessor::Process()
 {
-    RootServices root(GetPool());
-    Handle<RenderContext> context = root.Get<RenderContext>();
-    if (!context.Valid()) {
+    const RootServices::Found root(GetPool());
+    RenderContext* context = root.Get<RenderContext>();
+    if (context == nullptr) {
         return;
     }
     Frame frame;
-    frame.context = context.Get();
+    frame.context = context;
     frame.playMode = root.IsPlayer();
     if (AtlasesChanged()) {
         frame.refreshAll = true;
@@ -162,8 +162,8 @@ void TextProcessor::ProcessBox(Frame& frame, TextComponent& text, GameObject& ob
     text.UpdateVariables(Handle<GameObject>(&object));
 
     if (text.GetAllowTextInput()) {
-        Handle<InputManager> input = RootServices(GetPool()).Get<InputManager>();
-        Handle<StringObject> typed = input.Valid() ? input->GetTypedText() : Handle<StringObject>();
+        InputManager* input = RootServices::Find<InputManager>(GetPool());
+        Handle<StringObject> typed = input != nullptr ? input->GetTypedText() : Handle<StringObject>();
         if (typed.Valid() && typed->CString()[0] != '\0') {
             text.SetTextDynamic(ApplyTypedText(text.GetText(), typed->CString()).c_str());
         }
@@ -186,7 +186,7 @@ void TextProcessor::ProcessBox(Frame& frame, TextComponent& text, GameObject& ob
     }
 
     int32_t visible = count;
-    TimeManager* time = RootServices(GetPool()).Get<TimeManager>().Get();
+    TimeManager* time = RootServices::Find<TimeManager>(GetPool());
     const float delta = ObjectClockDelta(object, time);
     if (frame.playMode && text.GetTypeOut()) {
         const bool revealed = Type(text, delta);
@@ -260,8 +260,8 @@ void TextProcessor::RenderAtlas(Frame& frame, const Handle<FontAsset>& font, int
     }
     if (!frame.charactersFetched) {
         frame.charactersFetched = true;
-        Handle<TextDatabaseManager> texts = RootServices(GetPool()).Get<TextDatabaseManager>();
-        Handle<TextDatabase> database = texts.Valid() ? texts->GetCurrentTextDatabase() : Handle<TextDatabase>();
+        TextDatabaseManager* texts = RootServices::Find<TextDatabaseManager>(GetPool());
+        Handle<TextDatabase> database = texts != nullptr ? texts->GetCurrentTextDatabase() : Handle<TextDatabase>();
         if (database.Valid()) {
             frame.characters = database->GetUniqueCharacters();
         }
@@ -308,10 +308,10 @@ void TextProcessor::RebuildMesh(Frame& frame, TextComponent& text, float hw, flo
 void TextProcessor::StartVoiceOver(const TextComponent& text) const
 {
     const Handle<SoundAsset> named = text.GetStyleForPage(text.GetCurrentPage()).voiceOver;
-    RootServices root(GetPool());
-    Handle<SoundManager> sound = root.Get<SoundManager>();
-    Handle<AssetDatabase> assets = root.Get<AssetDatabase>();
-    if (!named.Valid() || named->GetPath()[0] == '\0' || !sound.Valid() || !assets.Valid()) {
+    const RootServices::Found root(GetPool());
+    SoundManager* sound = root.Get<SoundManager>();
+    AssetDatabase* assets = root.Get<AssetDatabase>();
+    if (!named.Valid() || named->GetPath()[0] == '\0' || sound == nullptr || assets == nullptr) {
         return;
     }
     // Blocking: the voice must start with the page, not some frames later.
@@ -326,8 +326,8 @@ bool TextProcessor::Type(TextComponent& text, float delta) const
     if (text.CurrentPageComplete() || !text.AdvanceTypewriterTime(delta) || !text.AdvanceCharacter()) {
         return false;
     }
-    Handle<SoundManager> sound = RootServices(GetPool()).Get<SoundManager>();
-    if (text.GetKeySound().Valid() && sound.Valid()) {
+    SoundManager* sound = RootServices::Find<SoundManager>(GetPool());
+    if (text.GetKeySound().Valid() && sound != nullptr) {
         const int32_t channel = sound->Play(text.GetKeySound(), SoundManager::kSoundEffect);
         if (channel >= 0) {
             sound->SetVolume(channel, ValueReference(text.GetKeySoundLevel().Get(GetPool())));

@@ -52,6 +52,7 @@ void ObjectTracker::DestroyObject(int32_t slot, int32_t pool)
             return;
         }
         mPools.Load(pool)->Store(slot, nullptr);
+        mDestructions.fetch_add(1, std::memory_order_acq_rel);
     }
     // Outside the mutex: Shutdown may release handles and create objects.
     object->Shutdown();

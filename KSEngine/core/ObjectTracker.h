@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <typeinfo>
@@ -79,6 +80,9 @@ public:
     }
 
     ObjectMutex& GetMutex() { return mMutex; }
+    // Grows whenever an object is destroyed: a pointer kept while it stands
+    // still points at a live object.
+    uint64_t GetDestructions() const { return mDestructions.load(std::memory_order_acquire); }
 
     static int32_t SlotOf(uint64_t uniqueID) { return int32_t(uint32_t(uniqueID & 0xFFFFFFFFu)); }
     static int32_t PoolOf(uint64_t uniqueID) { return int32_t(uint32_t(uniqueID >> 32)); }
@@ -103,6 +107,7 @@ private:
 
     SlotTable<Pool> mPools;  // pools are never freed: readers hold no lock
     ObjectMutex mMutex;
+    std::atomic<uint64_t> mDestructions{0};
 };
 
 } // namespace KS

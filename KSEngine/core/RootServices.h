@@ -131,6 +131,16 @@ public:
     {
         return RootServices(pool).Get<T>();
     }
+    // The pool's manager of class T, null when the root or that manager is
+    // missing, without a lock or a reference: this thread's last answer for
+    // the pool serves while the stamp stands still and the manager lives. For
+    // the caller's own frame work; whatever keeps it past the roots' next
+    // change, or runs on a worker the main thread does not wait for, takes Of.
+    template <typename T>
+    static T* Find(int32_t pool)
+    {
+        return static_cast<T*>(FindService(pool, ServiceSlot<T>()));
+    }
     // 0 without a time manager.
     static int32_t FrameNumberOf(int32_t pool);
 
@@ -145,12 +155,45 @@ public:
     static Stamp CurrentStamp();
     static bool IsEditor(int32_t pool) { return RootServices(pool).IsEditor(); }
 
+    // A view found as Find finds a manager: no lock, no reference, nothing
+    // held, so for one stretch of frame work on the calling thread. The
+    // root's mode is asked anew each time.
+    class Found {
+    public:
+        explicit Found(int32_t pool) : mPool(pool), mValid(FindRoot(pool) != nullptr) {}
+
+        // The pool had a root when the view was made.
+        bool Valid() const { return mValid; }
+        int32_t GetPool() const { return mPool; }
+        // Null when the root or that manager is missing.
+        template <typename T>
+        T* Get() const
+        {
+            return Find<T>(mPool);
+        }
+        // As RootServices::GetAs.
+        template <typename Slot, typename Interface>
+        Interface* GetAs() const
+        {
+            Object* service = FindService(mPool, ServiceSlot<Slot>());
+            return service != nullptr ? dynamic_cast<Interface*>(service) : nullptr;
+        }
+        bool IsEditor() const;
+        bool IsPlayer() const;
+
+    private:
+        int32_t mPool = -1;
+        bool mValid = false;
+    };
+
 private:
     RootServices(int32_t pool, Handle<Object> root, const RootProvider* provider)
         : mPool(pool), mRoot(std::move(root)), mProvider(provider)
     {
     }
     Handle<Object> GetService(size_t slot) const;
+    static Object* FindService(int32_t pool, size_t slot);
+    static const Object* FindRoot(int32_t pool);
 
     int32_t mPool = -1;
     Handle<Object> mRoot;                      // the pool's root; null when it has none

@@ -37,9 +37,8 @@ void CameraManager::SetZoom(float zoom)
 
 Vector2 CameraManager::GetViewportCenter() const
 {
-    RootServices root(GetPool());
-    bool hasDevice = root.Valid() && root.Get<Device>().Valid();
-    return hasDevice ? root.Get<Device>()->GetViewportCenter() : Vector2::ZERO;
+    const Device* device = RootServices::Find<Device>(GetPool());
+    return device != nullptr ? device->GetViewportCenter() : Vector2::ZERO;
 }
 
 void CameraManager::ResetPan()

@@ -36,18 +36,12 @@ uint64_t ParentIdentifier(const GameObject& object)
     return object.GetParent().Valid() ? object.GetParent()->GetIdentifier() : 0;
 }
 
-Handle<SessionManager> RootSession(int32_t pool)
-{
-    RootServices root(pool);
-    return root.Valid() ? root.Get<SessionManager>() : Handle<SessionManager>();
-}
-
 } // namespace
 
 void NetworkProcessor::Init()
 {
     mInSession = false;
-    mLink.SetSessionManager(RootSession(GetPool()));
+    mLink.SetSessionManager(RootServices::Of<SessionManager>(GetPool()));
 }
 
 void NetworkProcessor::Shutdown()
@@ -74,8 +68,12 @@ const char* NetworkProcessor::GetName() const
 
 void NetworkProcessor::Process()
 {
-    // A root may be given its session after its scene was made.
-    mLink.SetSessionManager(RootSession(GetPool()));
+    // A root may be given its session after its scene was made. The link
+    // holds its session alive, so the address tells whether it changed.
+    SessionManager* rootSession = RootServices::Find<SessionManager>(GetPool());
+    if (rootSession != mLink.GetSessionManager().Get()) {
+        mLink.SetSessionManager(Handle<SessionManager>(rootSession));
+    }
     const Handle<SessionManager>& session = mLink.GetSessionManager();
     if (session.Valid() && session->IsInSession()) {
         if (!mInSession) {

@@ -328,30 +328,30 @@ void Scene::FindObjectsByComponent(int32_t typeIdentifier, std::vector<Handle<Ga
 
 void Scene::RunFrame()
 {
-    RootServices root(GetPool());
+    const RootServices::Found root(GetPool());
     if (!root.Valid()) {
         KS_ERROR("Scene frame in pool %d, which has no root", GetPool());
         return;
     }
-    if (root.Get<TimeManager>().Valid()) {
+    if (root.Get<TimeManager>() != nullptr) {
         root.Get<TimeManager>()->NextFrame();
     }
     mInFrame = true;
     if (root.IsPlayer()) {
-        WriteBuiltInVariables(root);
+        WriteBuiltInVariables();
     }
-    if (root.Get<RenderContext>().Valid()) {
+    if (root.Get<RenderContext>() != nullptr) {
         root.Get<RenderContext>()->StartFrame();
     }
     // Held for the frame: a processor may not end the profiler's frame under us.
-    Handle<DebugManager> debug = root.Get<DebugManager>();
+    Handle<DebugManager> debug(root.Get<DebugManager>());
     if (debug.Valid()) {
         debug->StartFrame();
     }
     for (int32_t phase = ComponentProcessor::kPhaseLogic; phase <= ComponentProcessor::kPhaseDraw; ++phase) {
         RunPhase(phase, debug);
     }
-    if (root.Get<RenderContext>().Valid()) {
+    if (root.Get<RenderContext>() != nullptr) {
         root.Get<RenderContext>()->SubmitFrame();
     }
     RunPhase(ComponentProcessor::kPhaseAfterDraw, debug);
@@ -386,23 +386,23 @@ void Scene::RunFrameRenderingOnly()
     mInFrame = false;
 }
 
-void Scene::WriteBuiltInVariables(const RootServices& root) const
+void Scene::WriteBuiltInVariables() const
 {
-    if (!root.Get<Project>().Valid() || !root.Get<Project>()->mSystemVariables.Valid()) {
+    const RootServices::Found root(GetPool());
+    const Project* project = root.Get<Project>();
+    if (project == nullptr || !project->mSystemVariables.Valid()) {
         return;
     }
-    VariableDatabase& system = *root.Get<Project>()->mSystemVariables;
+    VariableDatabase& system = *project->mSystemVariables;
     // Every value is taken as a 32-bit float, as expressions compute with them.
-    if (root.Get<TimeManager>().Valid()) {
-        const TimeManager& time = *root.Get<TimeManager>();
-        system.UpdateValue(mBuiltInVariableIDs[kTime], double(time.SecondsSinceStart()));
-        system.UpdateValue(mBuiltInVariableIDs[kDeltaTime], double(time.GetFrameDelta()));
-        system.UpdateValue(mBuiltInVariableIDs[kRealTime], double(time.RealTimeSecondsSinceStart()));
+    if (const TimeManager* time = root.Get<TimeManager>(); time != nullptr) {
+        system.UpdateValue(mBuiltInVariableIDs[kTime], double(time->SecondsSinceStart()));
+        system.UpdateValue(mBuiltInVariableIDs[kDeltaTime], double(time->GetFrameDelta()));
+        system.UpdateValue(mBuiltInVariableIDs[kRealTime], double(time->RealTimeSecondsSinceStart()));
     }
-    if (root.Get<InputManager>().Valid()) {
-        const InputManager& input = *root.Get<InputManager>();
-        system.UpdateValue(mBuiltInVariableIDs[kMouseX], double(input.GetMousePosition().x));
-        system.UpdateValue(mBuiltInVariableIDs[kMouseY], double(input.GetMousePosition().y));
+    if (const InputManager* input = root.Get<InputManager>(); input != nullptr) {
+        system.UpdateValue(mBuiltInVariableIDs[kMouseX], double(input->GetMousePosition().x));
+        system.UpdateValue(mBuiltInVariableIDs[kMouseY], double(input->GetMousePosition().y));
     }
 }
 

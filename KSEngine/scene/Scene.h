@@ -346,7 +346,7 @@ private:
     // From the processor table, in its order; the root's mode picks the rows.
     void CreateProcessors(bool editor);
     void LookUpBuiltInVariables(const Handle<Project>& project);
-    void WriteBuiltInVariables(const RootServices& root) const;
+    void WriteBuiltInVariables() const;
     // Runs one phase list; its length is read again after every processor,
     // since a processor may register another. Each processor is a profiler
     // sample of the debug manager given; none (an invalid handle): unprofiled.

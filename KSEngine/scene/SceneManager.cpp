@@ -226,8 +226,7 @@ SceneManager* SceneManager::FindForPool(int32_t pool)
     const uint64_t destructions = sDestructions.load(std::memory_order_acquire);
     StampedLookup<SceneManager>& last = tFoundSceneManager;
     if (!last.Holds(stamp, pool, destructions)) {
-        const Handle<SceneManager> manager = RootServices(pool).Get<SceneManager>();
-        last = {stamp, pool, destructions, manager.Valid() ? manager.Get() : nullptr};
+        last = {stamp, pool, destructions, RootServices::Find<SceneManager>(pool)};
     }
     return last.found;
 }

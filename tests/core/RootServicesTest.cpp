@@ -162,4 +162,58 @@ TEST_F(RootServicesTest, FrameNumbersFollowTheRootsTimeManager)
     EXPECT_EQ(RootServices::FrameNumberOf(mPool), 0);
 }
 
+TEST_F(RootServicesTest, FoundManagersFollowTheRootsChanges)
+{
+    EXPECT_EQ(RootServices::Find<KS::TimeManager>(mPool), nullptr) << "no time manager yet";
+    EXPECT_FALSE(RootServices::Found(mPool + 1).Valid()) << "a pool the provider has no root for";
+    Handle<KS::TimeManager> first = Make<KS::TimeManager>();
+    mProvider.Set(first);
+    EXPECT_EQ(RootServices::Find<KS::TimeManager>(mPool), first.Get()) << "an empty answer is not kept past a change";
+    EXPECT_EQ(RootServices::Find<KS::TimeManager>(mPool), first.Get());
+    EXPECT_EQ(RootServices::Find<KS::EventManager>(mPool), nullptr) << "each slot answers for itself";
+
+    // A frame later the root holds another manager.
+    Handle<KS::TimeManager> second = Make<KS::TimeManager>();
+    mProvider.Set(second);
+    EXPECT_EQ(RootServices::Find<KS::TimeManager>(mPool), second.Get());
+    EXPECT_EQ(RootServices::Found(mPool).Get<KS::TimeManager>(), second.Get());
+    EXPECT_EQ((RootServices::Found(mPool).GetAs<KS::TimeManager, Object>()), second.Get());
+    EXPECT_EQ((RootServices::Found(mPool).GetAs<KS::TimeManager, Unimplemented>()), nullptr);
+
+    // Released without a change the provider reports: the one found last is gone.
+    mProvider.services[KS::ServiceSlot<KS::TimeManager>()].Clear();
+    second.Clear();
+    EXPECT_EQ(RootServices::Find<KS::TimeManager>(mPool), nullptr);
+
+    EXPECT_EQ(RootServices::InstallProvider(nullptr), &mProvider);
+    mProvider.Set(first);
+    EXPECT_EQ(RootServices::Find<KS::TimeManager>(mPool), nullptr) << "without a provider no pool has a root";
+    EXPECT_FALSE(RootServices::Found(mPool).Valid());
+}
+
+TEST_F(RootServicesTest, AFoundRootIsLetGoWithItsManagersAndAsksItsModeAnew)
+{
+    Handle<KS::TimeManager> time = Make<KS::TimeManager>();
+    mProvider.Set(time);
+    const RootServices::Found found(mPool);
+    ASSERT_TRUE(found.Valid());
+    EXPECT_EQ(found.GetPool(), mPool);
+    for (Mode mode : {kNone, kEditor, kPlayer}) {
+        SCOPED_TRACE(mode);
+        mProvider.mode = mode;
+        EXPECT_EQ(found.IsEditor(), mode == kEditor);
+        EXPECT_EQ(found.IsPlayer(), mode == kPlayer);
+    }
+
+    EXPECT_EQ(found.Get<KS::TimeManager>(), time.Get());
+
+    // The application lets go of its root without a change it reports: its
+    // managers, alive or not, are no longer the pool's.
+    mProvider.root.Clear();
+    EXPECT_FALSE(RootServices::Found(mPool).Valid());
+    EXPECT_FALSE(found.IsPlayer());
+    EXPECT_EQ(found.Get<KS::TimeManager>(), nullptr);
+    EXPECT_TRUE(time.Valid());
+}
+
 } // namespace
