@@ -133,7 +133,8 @@ public:
     }
     // The pool's manager of class T, null when the root or that manager is
     // missing, without a lock or a reference: this thread's last answer for
-    // the pool serves while the stamp stands still and the manager lives. For
+    // the pool serves while the stamp stands still and no object has been
+    // destroyed since (the tracker counts them). For
     // the caller's own frame work; whatever keeps it past the roots' next
     // change, or runs on a worker the main thread does not wait for, takes Of.
     template <typename T>
