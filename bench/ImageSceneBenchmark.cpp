@@ -279,7 +279,11 @@ void BM_MovingImageSceneBesideOneDrawCall(benchmark::State& state)
                                      y += kStageHeight / 2;
                                  });
     };
-    // The same frame drawn both ways must give the same picture.
+    // The same frame drawn both ways must give the same picture. The path's
+    // is a steady frame: its first ones build the meshes and the copies the
+    // image processor then draws from.
+    runPath();
+    runPath();
     floorFrame = pathFrame;
     runPath();
     std::vector<uint8_t> pathPicture, floorPicture;

@@ -179,6 +179,8 @@ ValueReference RenderImageComponent::* const RenderImageComponent::kMappingMembe
     &RenderImageComponent::mUVOffsetX,  &RenderImageComponent::mUVOffsetY,  &RenderImageComponent::mUVScaleX,
     &RenderImageComponent::mUVScaleY};
 
+std::atomic<uint64_t> RenderImageComponent::sDrawnFieldWrites{0};
+
 Object* RenderImageComponent::Factory(int32_t pool)
 {
     return ObjectTracker::GetInstance()->CreateObject<RenderImageComponent>(pool);
@@ -186,6 +188,7 @@ Object* RenderImageComponent::Factory(int32_t pool)
 
 void RenderImageComponent::Init()
 {
+    NoteDrawnFieldWrite();
     mImage = nullptr;
     mTint = Color::WHITE;
     mBlending = kAlpha;
@@ -282,6 +285,7 @@ void RenderImageComponent::SetImage(const Handle<ImageAsset>& image)
     if (image.Equal(mImage)) {
         return;
     }
+    NoteDrawnFieldWrite();
     mImage = image;
     mAuthoredImageSize = Vector2::ZERO;
     WatchImage(image);
@@ -301,6 +305,7 @@ void RenderImageComponent::SetImage(const Handle<ImageAsset>& image)
 
 void RenderImageComponent::ImageSizeChanged()
 {
+    NoteDrawnFieldWrite();
     const bool placeholder = ImageIsPlaceholder();
     if (!placeholder && mImage.Valid()) {
         mAuthoredImageSize = ImagePixelSize();
@@ -318,6 +323,7 @@ void RenderImageComponent::SetSize(const Vector2& size)
     if (SquaredDistance(size, mSize) < kSizeTolerance) {
         return;
     }
+    NoteDrawnFieldWrite();
     mSize = size;
     mSizeChangedFrame = CurrentFrame();
     mSizeMatchesImage = mImage.Valid() && SquaredDistance(mSize, ImagePixelSize()) < kSizeTolerance;
@@ -336,6 +342,7 @@ Vector2 RenderImageComponent::GetAuthoredImageSize() const
 void RenderImageComponent::SetNinePatch(bool on)
 {
     if (on != mNineSlice) {
+        NoteDrawnFieldWrite();
         mNineSlice = on;
         mNineSliceChangedFrame = CurrentFrame();
     }
@@ -344,6 +351,7 @@ void RenderImageComponent::SetNinePatch(bool on)
 void RenderImageComponent::SetNinePatchBorder(const ValueReference& left, const ValueReference& right,
                                               const ValueReference& top, const ValueReference& bottom)
 {
+    NoteDrawnFieldWrite();
     mLeftSlice = left;
     mRightSlice = right;
     mTopSlice = top;
@@ -372,6 +380,7 @@ void RenderImageComponent::NinePatchUpdated()
         SquaredDistance({uvs.uRight, uvs.vTop}, {mNineSliceUVs.uRight, mNineSliceUVs.vTop}) > kNineSliceTolerance;
     // A NaN from a zero reference compares false: the stored values stay.
     if (lowerMoved || upperMoved) {
+        NoteDrawnFieldWrite();
         mNineSliceUVs = uvs;
         mNineSliceChangedFrame = CurrentFrame();
     }
@@ -410,7 +419,12 @@ void RenderImageComponent::KeepMappingConstants()
     for (int32_t which = 0; which < kMappingCount; ++which) {
         mMappingCopies.Keep(which, this->*kMappingMembers[which]);
     }
-    mPlainMapping = MappingIsPlain();
+    const bool plain = MappingIsPlain();
+    // A cell applied every frame keeps its mapping not plain: no write to note.
+    if (plain != mPlainMapping) {
+        mPlainMapping = plain;
+        NoteDrawnFieldWrite();
+    }
 }
 
 bool RenderImageComponent::MappingIsPlain() const
@@ -487,6 +501,7 @@ void RenderImageComponent::FillFields(FieldInstance* cells)
 
 void RenderImageComponent::ApplyFields(const FieldInstance* cells)
 {
+    NoteDrawnFieldWrite();
     const int32_t pool = GetPool();
     const char* path = cells[kCellImage].value.text;
     if (path != nullptr && path[0] != '\0') {
@@ -564,6 +579,7 @@ int32_t RenderImageComponent::Serialize(const Handle<Archive>& archive, int32_t 
 
 Vector2 RenderImageComponent::LegacyDeserialize(const Handle<Archive>& archive, int32_t entry)
 {
+    NoteDrawnFieldWrite();
     if (!archive.Valid()) {
         return Vector2::ZERO;
     }
@@ -657,6 +673,7 @@ void RenderImageComponent::LoadImageFromEntry(const Archive& archive, int32_t en
 
 void RenderImageComponent::Deserialize(const Handle<Archive>& archive, int32_t entry)
 {
+    NoteDrawnFieldWrite();
     if (!archive.Valid()) {
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "components/ImageChangedEventReceiver.h"
@@ -120,19 +121,39 @@ public:
     bool HasPlainMapping() const { return mPlainMapping; }
 
     const Color& GetTint() const { return mTint; }
-    void SetTint(const Color& tint) { mTint = tint; }
+    void SetTint(const Color& tint)
+    {
+        mTint = tint;
+        NoteDrawnFieldWrite();
+    }
     float GetOpacity() const { return mOpacity; }
-    void SetOpacity(float opacity) { mOpacity = opacity; }
+    void SetOpacity(float opacity)
+    {
+        mOpacity = opacity;
+        NoteDrawnFieldWrite();
+    }
     int32_t GetBlending() const { return mBlending; }
-    void SetBlending(int32_t blending) { mBlending = blending; }
+    void SetBlending(int32_t blending)
+    {
+        mBlending = blending;
+        NoteDrawnFieldWrite();
+    }
     int32_t GetFiltering() const { return mFiltering; }
-    void SetFiltering(int32_t filtering) { mFiltering = filtering; }
+    void SetFiltering(int32_t filtering)
+    {
+        mFiltering = filtering;
+        NoteDrawnFieldWrite();
+    }
     bool GetCustomMapping() const { return mCustomMapping; }
     bool GetEmbeddedImage() const { return mEmbeddedImage; }
     void SetEmbeddedImage(bool embedded) { mEmbeddedImage = embedded; }
     // Written by the sprite animation processor, in stage units.
     const Vector2& GetFrameOffset() const { return mFrameOffset; }
-    void SetFrameOffset(const Vector2& offset) { mFrameOffset = offset; }
+    void SetFrameOffset(const Vector2& offset)
+    {
+        mFrameOffset = offset;
+        NoteDrawnFieldWrite();
+    }
     // Empty text without a label (player roots).
     const char* GetDimensionsLabel() const;
 
@@ -143,6 +164,12 @@ public:
     RenderContext::CachedMeshRange& GetCachedMeshRange() { return mMeshRange; }
     int32_t GetSizeChangedFrame() const { return mSizeChangedFrame; }
     int32_t GetNineSliceChangedFrame() const { return mNineSliceChangedFrame; }
+    // Grows with every change, in any image of any pool, of what a frame
+    // draws of an image but the built frame and mesh range (image, tint,
+    // opacity, modes, frame offset, nine-slice, size and change frames, a
+    // plain mapping becoming one or not), so the image processor may draw
+    // from copies of those while it stands still.
+    static uint64_t DrawnFieldWrites() { return sDrawnFieldWrites.load(std::memory_order_relaxed); }
 
 protected:
     void FillFields(FieldInstance* cells) override;
@@ -180,6 +207,7 @@ private:
     // UpdateCellMapping for a valid cell size and index.
     void ApplyCell(float width, float height, int32_t cell);
 
+    static void NoteDrawnFieldWrite() { sDrawnFieldWrites.fetch_add(1, std::memory_order_relaxed); }
     int32_t CurrentFrame() const;
     // The image's level 0 size; (0, 0) without a valid image.
     Vector2 ImagePixelSize() const;
@@ -220,6 +248,8 @@ private:
     bool mCustomMapping = false;     // the inspector shows the mapping fields
     Handle<ImageChangedEventReceiver> mImageChangedReceiver;  // editor roots only
     Handle<StringObject> mDimensionsLabel;                    // editor roots only
+
+    static std::atomic<uint64_t> sDrawnFieldWrites;
 };
 
 } // namespace KS

@@ -23,6 +23,20 @@ Region CentredBounds(const Vector2& size)
     return Region{{{-h.x, -h.y}, {-h.x, h.y}, {h.x, h.y}, {h.x, -h.y}}};
 }
 
+const RenderImageComponent& ImageOf(const ComponentProcessor::Entry& entry)
+{
+    return static_cast<const RenderImageComponent&>(*entry.component.Get());
+}
+
+// An editor's bounds handles of a four-point image edit the image's rectangle.
+void KeepImageEditMode(const GameObject& object)
+{
+    Handle<RenderBoundsComponent> bounds = object.GetComponent<RenderBoundsComponent>();
+    if (bounds.Valid() && bounds->GetEditMode() != RenderBoundsComponent::kImage) {
+        bounds->SetEditMode(RenderBoundsComponent::kImage);
+    }
+}
+
 bool IsUprightRectangle(const Region& bounds)
 {
     const std::vector<Vector2>& p = bounds.points;
@@ -63,6 +77,151 @@ int32_t RenderImageProcessor::RebuildVertices(RenderContext& context, const Hand
     return offset;
 }
 
+struct RenderImageProcessor::Frame {
+    RenderContext& context;
+    const Handle<RenderContext>& contextHandle;
+    const Handle<ObjectSelection>& selection;
+    bool editor;
+    bool player;
+    bool dragging;
+    // Images of one sheet follow each other: the texture is asked for, and
+    // the image's handle checked, once per run of them.
+    uint64_t lastImage = 0;
+    int32_t lastTexture = -1;
+    bool textureKnown = false;  // lastTexture is lastImage's
+    const Object* lastValidImage = nullptr;
+};
+
+inline bool RenderImageProcessor::EnterRun(Frame& frame, const Object* image, uint64_t imageId,
+                                           const RenderImageComponent& component)
+{
+    // A cleared handle keeps its id but not its pointer, so both are compared.
+    if (image == frame.lastValidImage && imageId == frame.lastImage) {
+        return true;
+    }
+    if (!component.GetImage().Valid()) {
+        return false;
+    }
+    frame.lastValidImage = image;
+    frame.lastImage = imageId;
+    frame.textureKnown = false;  // asked for once an image of the run is drawn
+    return true;
+}
+
+inline bool RenderImageProcessor::ObjectDrawn(const Frame& frame, GameObject& object)
+{
+    if (!object.GetEnabled()) {
+        return false;
+    }
+    if (frame.editor && object.GetBoundsPointCount() == 4) {
+        KeepImageEditMode(object);
+    }
+    return true;
+}
+
+bool RenderImageProcessor::Prepare(Frame& frame, const Entry& entry, DrawnImage& drawn, float (&uvOffsetScale)[4],
+                                   bool& plain)
+{
+    drawn.usable = false;
+    auto& image = static_cast<RenderImageComponent&>(*entry.component.Get());
+    GameObject& object = *entry.object.Get();
+    plain = image.HasPlainMapping();
+    const Handle<ImageAsset>& imageHandle = image.GetImage();
+    if (!EnterRun(frame, imageHandle.Get(), imageHandle.GetUniqueID(), image)) {
+        return false;
+    }
+    image.UpdateCellMapping();
+    const bool sizeChanged = image.GetBuiltFrame() < image.GetSizeChangedFrame();
+    if (object.GetBoundsPointCount() == 0 || sizeChanged) {
+        object.SetBounds(CentredBounds(image.GetSize()));
+    }
+    if (!ObjectDrawn(frame, object)) {
+        return false;
+    }
+    RenderContext& context = frame.context;
+    const uint64_t id = image.GetUniqueID();
+    RenderContext::MeshRange range = context.GetMeshRange(id, image.GetCachedMeshRange());
+    int32_t offset = range.offset;
+    const int32_t built = image.GetBuiltFrame();
+    if (offset == -1 || sizeChanged || (image.GetNinePatch() && built < object.GetScaleChangeFrame()) ||
+        built < image.GetNineSliceChangedFrame() || built < object.GetBoundsChangeFrame()) {
+        offset = RebuildVertices(context, frame.contextHandle, image, object, offset);
+        range = context.GetMeshRange(id, image.GetCachedMeshRange());
+    }
+
+    const Color& tint = image.GetTint();
+    drawn.image = imageHandle.Get();
+    drawn.imageId = imageHandle.GetUniqueID();
+    drawn.tint[0] = tint.r;
+    drawn.tint[1] = tint.g;
+    drawn.tint[2] = tint.b;
+    drawn.tint[3] = tint.a * image.GetOpacity();
+    drawn.frameOffset = image.GetFrameOffset();
+    drawn.range = {offset, range.count};
+    drawn.blending = image.GetBlending();
+    drawn.filtering = image.GetFiltering();
+    drawn.built = image.GetBuiltFrame();
+    drawn.nineSlice = image.GetNinePatch();
+    drawn.imageChanged =
+        drawn.built < image.GetSizeChangedFrame() || drawn.built < image.GetNineSliceChangedFrame();
+    image.GetUVOffsetScale(uvOffsetScale);
+    // A mapping that is not plain is read from the image every frame.
+    drawn.usable = plain;
+    return true;
+}
+
+inline bool RenderImageProcessor::CopyServes(const Frame& frame, const GameObject& object,
+                                             const DrawnImage& drawn) const
+{
+    if (!drawn.usable || drawn.imageChanged || object.GetBoundsPointCount() == 0 ||
+        frame.context.GetMeshEpoch() != mDrawnEpoch) {
+        return false;
+    }
+    // A rebuild is done from the image.
+    const int32_t built = drawn.built;
+    return !(drawn.nineSlice && built < object.GetScaleChangeFrame()) && built >= object.GetBoundsChangeFrame();
+}
+
+inline void RenderImageProcessor::WriteRecord(Frame& frame, const Entry& entry, GameObject& object,
+                                              const DrawnImage& drawn, const float (&uvOffsetScale)[4])
+{
+    const GameObject::WorldTransform world = object.GetWorldTransform();
+    const Vector2 pivot = world.position + object.GetPivotOffset().Scaled(world.scale).Rotated(world.rotation);
+    Mesh mesh;
+    mesh.vertexOffset = drawn.range.offset;
+    mesh.vertexCount = drawn.range.count;
+    if (!frame.textureKnown) {
+        // The sheet's first drawn image of the run: its handle is read once.
+        frame.lastTexture = frame.context.GetTextureHandle(ImageOf(entry).GetImage());
+        frame.textureKnown = true;
+    }
+    mesh.textureId = frame.lastTexture;
+    mesh.x = pivot.x + drawn.frameOffset.x;
+    mesh.y = pivot.y + drawn.frameOffset.y;
+    const Vector2 scale = drawn.nineSlice ? Vector2::ONE : world.scale;
+    mesh.scaleX = scale.x;
+    mesh.scaleY = scale.y;
+    mesh.layer = object.GetLayer();
+    mesh.rotation = world.rotation;
+    float alpha = drawn.tint[3];
+    if (frame.dragging && frame.selection->IsSelected(entry.object)) {
+        alpha *= 0.5f;
+    }
+    mesh.tintColor[0] = drawn.tint[0];
+    mesh.tintColor[1] = drawn.tint[1];
+    mesh.tintColor[2] = drawn.tint[2];
+    mesh.tintColor[3] = alpha;
+    for (int32_t i = 0; i < 4; ++i) {
+        mesh.uvOffsetScale[i] = uvOffsetScale[i];
+    }
+    const uint64_t flags = object.GetFlags();
+    mesh.ignoreCameraZoom = frame.player && (flags & GameObject::kFlagIgnoreCameraZoom) != 0;
+    mesh.ignoreCameraPan = frame.player && (flags & GameObject::kFlagIgnoreCameraPan) != 0;
+    mesh.blendMode = drawn.blending;
+    mesh.filterMode = drawn.filtering;
+    frame.context.DrawMesh(mesh);
+}
+
 void RenderImageProcessor::Process()
 {
     const RootServices::Found root(GetPool());
@@ -73,97 +232,60 @@ void RenderImageProcessor::Process()
     }
     RenderContext& context = *contextHandle;
     const Handle<ObjectSelection> selection = SelectionOf(GetPool());
-    const bool editor = root.IsEditor();
-    const bool player = root.IsPlayer();
     const bool dragging = selection.Valid() && selection->IsDraggingSelection();
-    // Images of one sheet follow each other: the texture is asked for, and
-    // the image's handle checked, once per run of them.
-    uint64_t lastImage = 0;
-    int32_t lastTexture = -1;
-    bool textureKnown = false;  // lastTexture is lastImage's
-    const Object* lastValidImage = nullptr;
+    Frame frame{context, contextHandle, selection, root.IsEditor(), root.IsPlayer(), dragging};
+
+    const std::vector<Entry>& entries = GetEntries();
+    const uint64_t writes = RenderImageComponent::DrawnFieldWrites();
+    const uint64_t epoch = context.GetMeshEpoch();
+    const bool copiesGood = mDrawnGood && writes == mDrawnWrites && GetEntryRevision() == mDrawnRevision &&
+                            context.GetUniqueID() == mDrawnContext && epoch == mDrawnEpoch &&
+                            mDrawn.size() == entries.size();
+    // Copies are made only after a frame in which no image changed: images
+    // that change every frame (an animation) are drawn as they are, uncopied.
+    const bool copying = copiesGood || writes == mLastWrites;
+    mLastWrites = writes;
+    if (copying) {
+        mDrawn.resize(entries.size());
+    }
 
     // Neighbouring images are mostly alike: one with a mapping is taken as a
     // sign that the image ahead has its mapping copies' line to read too.
-    size_t imageLines = 2;
-
-    const std::vector<Entry>& entries = GetEntries();
+    // Drawn from the copies, a frame reads no image line at all.
+    size_t imageLines = copiesGood ? 0 : 2;
+    DrawnImage scratch;
     for (size_t index = 0; index < entries.size(); ++index) {
         // An image reads its object's first four lines (flags, transform,
         // pivot, the bounds' point count) and its own first two or three.
         PrefetchAhead(index, 4 * kCacheLine, imageLines * kCacheLine);
         const Entry& entry = entries[index];
-        auto& image = static_cast<RenderImageComponent&>(*entry.component.Get());
         GameObject& object = *entry.object.Get();
-        imageLines = image.HasPlainMapping() ? 2 : 3;
-        // A cleared handle keeps its id but not its pointer, so both are compared.
-        const Handle<ImageAsset>& imageHandle = image.GetImage();
-        if (imageHandle.Get() != lastValidImage || imageHandle.GetUniqueID() != lastImage) {
-            if (!imageHandle.Valid()) {
+        DrawnImage& drawn = copying ? mDrawn[index] : scratch;
+        float uvOffsetScale[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // a copy's mapping is plain
+        if (copiesGood && CopyServes(frame, object, drawn)) {
+            if (!EnterRun(frame, drawn.image, drawn.imageId, ImageOf(entry)) || !ObjectDrawn(frame, object)) {
                 continue;
             }
-            lastValidImage = imageHandle.Get();
-            lastImage = imageHandle.GetUniqueID();
-            textureKnown = false;  // asked for below, once an image of the run is drawn
-        }
-        image.UpdateCellMapping();
-        const bool sizeChanged = image.GetBuiltFrame() < image.GetSizeChangedFrame();
-        if (object.GetBoundsPointCount() == 0 || sizeChanged) {
-            object.SetBounds(CentredBounds(image.GetSize()));
-        }
-        if (!object.GetEnabled()) {
-            continue;
-        }
-        if (editor && object.GetBoundsPointCount() == 4) {
-            Handle<RenderBoundsComponent> bounds = object.GetComponent<RenderBoundsComponent>();
-            if (bounds.Valid() && bounds->GetEditMode() != RenderBoundsComponent::kImage) {
-                bounds->SetEditMode(RenderBoundsComponent::kImage);
+        } else {
+            bool plain = true;
+            const bool draws = Prepare(frame, entry, drawn, uvOffsetScale, plain);
+            if (!copiesGood) {
+                imageLines = plain ? 2 : 3;
+            }
+            if (!draws) {
+                continue;
             }
         }
-        const uint64_t id = image.GetUniqueID();
-        RenderContext::MeshRange range = context.GetMeshRange(id, image.GetCachedMeshRange());
-        int32_t offset = range.offset;
-        const int32_t built = image.GetBuiltFrame();
-        if (offset == -1 || sizeChanged || (image.GetNinePatch() && built < object.GetScaleChangeFrame()) ||
-            built < image.GetNineSliceChangedFrame() || built < object.GetBoundsChangeFrame()) {
-            offset = RebuildVertices(context, contextHandle, image, object, offset);
-            range = context.GetMeshRange(id, image.GetCachedMeshRange());
-        }
-
-        const GameObject::WorldTransform world = object.GetWorldTransform();
-        const Vector2 pivot = world.position + object.GetPivotOffset().Scaled(world.scale).Rotated(world.rotation);
-        Mesh mesh;
-        mesh.vertexOffset = offset;
-        mesh.vertexCount = range.count;
-        if (!textureKnown) {
-            lastTexture = context.GetTextureHandle(imageHandle);
-            textureKnown = true;
-        }
-        mesh.textureId = lastTexture;
-        mesh.x = pivot.x + image.GetFrameOffset().x;
-        mesh.y = pivot.y + image.GetFrameOffset().y;
-        const Vector2 scale = image.GetNinePatch() ? Vector2::ONE : world.scale;
-        mesh.scaleX = scale.x;
-        mesh.scaleY = scale.y;
-        mesh.layer = object.GetLayer();
-        mesh.rotation = world.rotation;
-        const Color& tint = image.GetTint();
-        float alpha = tint.a * image.GetOpacity();
-        if (dragging && selection->IsSelected(entry.object)) {
-            alpha *= 0.5f;
-        }
-        mesh.tintColor[0] = tint.r;
-        mesh.tintColor[1] = tint.g;
-        mesh.tintColor[2] = tint.b;
-        mesh.tintColor[3] = alpha;
-        image.GetUVOffsetScale(mesh.uvOffsetScale);
-        const uint64_t flags = object.GetFlags();
-        mesh.ignoreCameraZoom = player && (flags & GameObject::kFlagIgnoreCameraZoom) != 0;
-        mesh.ignoreCameraPan = player && (flags & GameObject::kFlagIgnoreCameraPan) != 0;
-        mesh.blendMode = image.GetBlending();
-        mesh.filterMode = image.GetFiltering();
-        context.DrawMesh(mesh);
+        WriteRecord(frame, entry, object, drawn, uvOffsetScale);
     }
+
+    // A range made or moved during the frame may have left earlier copies stale.
+    const uint64_t endEpoch = context.GetMeshEpoch();
+    mDrawnGood = copying && RenderImageComponent::DrawnFieldWrites() == writes && endEpoch == epoch;
+    mDrawnWrites = writes;
+    mDrawnRevision = GetEntryRevision();
+    mDrawnContext = context.GetUniqueID();
+    mDrawnEpoch = endEpoch;
 }
 
 } // namespace KS

@@ -1,16 +1,26 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "core/Vector2.h"
+#include "render/RenderContext.h"
 #include "scene/FixedPhaseProcessor.h"
 
 namespace KS {
 
 class GameObject;
-class RenderContext;
+class ObjectSelection;
 class RenderImageComponent;
 
 // Draws the image components of a scene: keeps each object's bounds in step
 // with its image's size, rebuilds an image's vertices only when something
 // that shapes them changed, and draws one record per visible image.
+//
+// While no image changes what it draws (RenderImageComponent::DrawnFieldWrites
+// stands still) and no mesh range moves, a frame draws each image from a
+// copy in one dense array, in entry order, and leaves the image's own memory
+// alone: a frame of a big scene then reads its objects and that array only.
 class RenderImageProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseDraw, 'RDIM'> {
 public:
     // Upright rectangles closer than this to axis-aligned take one quad.
@@ -21,9 +31,52 @@ public:
     const char* GetName() const override;
 
 private:
+    // What a frame draws of one image besides its object's values, one line each.
+    struct alignas(64) DrawnImage {
+        const Object* image = nullptr;  // the image asset's pointer and id as the component's handle held them
+        uint64_t imageId = 0;
+        float tint[4] = {};  // alpha already times the opacity
+        Vector2 frameOffset;
+        RenderContext::MeshRange range;
+        int32_t blending = 0;
+        int32_t filtering = 0;
+        int32_t built = -1;  // the image's built frame
+        bool usable = false;  // a valid image with a plain mapping was copied
+        bool nineSlice = false;
+        bool imageChanged = false;  // the size or nine-slice changed since the build
+    };
+
+    // The frame's shared state: the context, the root's kind, the run of
+    // images of one sheet.
+    struct Frame;
+
+    // The image's sheet, checked once per run of one sheet; false when it is
+    // not valid (the image draws nothing).
+    static bool EnterRun(Frame& frame, const Object* image, uint64_t imageId, const RenderImageComponent& component);
+    // Checks the image's sheet and object, keeps its bounds and rebuilds its
+    // vertices when due, and copies what it draws into drawn and its mapping
+    // into uvOffsetScale; false when it draws nothing this frame. plain tells
+    // the prefetch whether the image ahead reads its mapping's line.
+    static bool Prepare(Frame& frame, const Entry& entry, DrawnImage& drawn, float (&uvOffsetScale)[4], bool& plain);
+    // The copy may draw the image this frame: it holds a plain mapping, no
+    // change since the build waits, and the object asks for no rebuild.
+    bool CopyServes(const Frame& frame, const GameObject& object, const DrawnImage& drawn) const;
+    // The object-side checks both share; false when the object is not drawn.
+    static bool ObjectDrawn(const Frame& frame, GameObject& object);
+    static void WriteRecord(Frame& frame, const Entry& entry, GameObject& object, const DrawnImage& drawn,
+                            const float (&uvOffsetScale)[4]);
+
     // Writes the image's vertices and registers them; returns the offset.
     static int32_t RebuildVertices(RenderContext& context, const Handle<RenderContext>& contextHandle,
                                    RenderImageComponent& image, const GameObject& object, int32_t offset);
+
+    std::vector<DrawnImage> mDrawn;  // one per entry, in entry order, while mDrawnGood
+    bool mDrawnGood = false;
+    uint64_t mDrawnWrites = 0;    // DrawnFieldWrites when the copies were made
+    uint64_t mDrawnRevision = 0;  // the entry revision they were made for
+    uint64_t mDrawnContext = 0;   // the context and mesh epoch their ranges came from
+    uint64_t mDrawnEpoch = 0;
+    uint64_t mLastWrites = 0;  // DrawnFieldWrites at the last frame's start
 };
 
 } // namespace KS

@@ -89,6 +89,9 @@ public:
         }
         return cache.range;
     }
+    // Grows whenever a registered range is made, moved or forgotten: ranges
+    // copied under an older epoch may be stale.
+    uint64_t GetMeshEpoch() const { return mMeshEpoch; }
     // -1 for an unknown id.
     int32_t GetVertexOffsetForMesh(uint64_t id) const;
     // 0 for an unknown id.

@@ -374,3 +374,140 @@ TEST_F(RenderImageProcessorTest, SavedBoundsStayOnlyWithTheirMark)
 }
 
 } // namespace
+
+// Frames after which nothing changed draw from the processor's copies; every
+// change to an image, its object or a neighbour's range made after such
+// frames shows in the next frame's records.
+TEST(RenderImageProcessorCopyTest, AChangeAfterSteadyFramesReachesTheNextRecord)
+{
+    struct Scene {
+        VisualScene visual{KS::AppRoot::kModeEditor};
+        Handle<GameObject> first;
+        Handle<GameObject> second;  // the same sheet, after the first
+    };
+    struct Case {
+        const char* name;
+        void (*change)(Scene& scene, RenderImageComponent& image);
+        void (*check)(Scene& scene, const Handle<RenderImageComponent>& image);
+    };
+    const Case cases[] = {
+        {"tint and opacity",
+         [](Scene&, RenderImageComponent& image) {
+             image.SetTint(KS::Color{1.0f, 0.0f, 0.5f, 0.5f});
+             image.SetOpacity(0.5f);
+         },
+         [](Scene& scene, const Handle<RenderImageComponent>& image) {
+             const Mesh* mesh = scene.visual.RecordOf(image);
+             ASSERT_NE(mesh, nullptr);
+             EXPECT_FLOAT_EQ(mesh->tintColor[1], 0.0f);
+             EXPECT_FLOAT_EQ(mesh->tintColor[2], 0.5f);
+             EXPECT_FLOAT_EQ(mesh->tintColor[3], 0.25f);
+         }},
+        {"blending and filtering",
+         [](Scene&, RenderImageComponent& image) {
+             image.SetBlending(RenderImageComponent::kMultiply);
+             image.SetFiltering(RenderImageComponent::kPixelated);
+         },
+         [](Scene& scene, const Handle<RenderImageComponent>& image) {
+             const Mesh* mesh = scene.visual.RecordOf(image);
+             ASSERT_NE(mesh, nullptr);
+             EXPECT_EQ(mesh->blendMode, RenderImageComponent::kMultiply);
+             EXPECT_EQ(mesh->filterMode, RenderImageComponent::kPixelated);
+         }},
+        {"frame offset", [](Scene&, RenderImageComponent& image) { image.SetFrameOffset({3.0f, -4.0f}); },
+         [](Scene& scene, const Handle<RenderImageComponent>& image) {
+             const Mesh* mesh = scene.visual.RecordOf(image);
+             ASSERT_NE(mesh, nullptr);
+             EXPECT_FLOAT_EQ(mesh->x, 3.0f);
+             EXPECT_FLOAT_EQ(mesh->y, -4.0f);
+         }},
+        {"size", [](Scene&, RenderImageComponent& image) { image.SetSize({10.0f, 20.0f}); },
+         [](Scene& scene, const Handle<RenderImageComponent>& image) {
+             const Mesh* mesh = scene.visual.RecordOf(image);
+             ASSERT_NE(mesh, nullptr);
+             ExpectVertex(scene.visual.VerticesOf(*mesh)[0], -5.0f, -10.0f, 0.0f, 1.0f);
+         }},
+        {"another sheet",
+         [](Scene& scene, RenderImageComponent& image) { image.SetImage(scene.visual.MakeImage(8, 4)); },
+         [](Scene& scene, const Handle<RenderImageComponent>& image) {
+             const Mesh* mesh = scene.visual.RecordOf(image);
+             const Mesh* neighbour = scene.visual.RecordOf(VisualScene::ImageOf(scene.second));
+             ASSERT_TRUE(mesh != nullptr && neighbour != nullptr);
+             ExpectVertex(scene.visual.VerticesOf(*mesh)[0], -4.0f, -2.0f, 0.0f, 1.0f);
+             ExpectVertex(scene.visual.VerticesOf(*neighbour)[0], -8.0f, -8.0f, 0.0f, 1.0f);
+         }},
+        {"sheet taken away", [](Scene&, RenderImageComponent& image) { image.SetImage(Handle<KS::ImageAsset>()); },
+         [](Scene& scene, const Handle<RenderImageComponent>&) {
+             ASSERT_EQ(scene.visual.DrawList().size(), 1u);
+             EXPECT_NE(scene.visual.RecordOf(VisualScene::ImageOf(scene.second)), nullptr);
+         }},
+        {"mapping", [](Scene&, RenderImageComponent& image) { image.SetUVOffset({0.25f, 0.5f}); },
+         [](Scene& scene, const Handle<RenderImageComponent>& image) {
+             const Mesh* mesh = scene.visual.RecordOf(image);
+             ASSERT_NE(mesh, nullptr);
+             EXPECT_FLOAT_EQ(mesh->uvOffsetScale[0], 0.25f);
+             EXPECT_FLOAT_EQ(mesh->uvOffsetScale[1], 0.5f);
+         }},
+        {"record of another image",
+         [](Scene& scene, RenderImageComponent& image) {
+             Handle<RenderImageComponent> other = scene.visual.Make<RenderImageComponent>();
+             other->SetTint(KS::Color::RED);
+             other->SetBlending(RenderImageComponent::kScreen);
+             Handle<KS::Archive> archive = scene.visual.Make<KS::Archive>();
+             image.Deserialize(archive, other->Serialize(archive, -1, false));
+         },
+         [](Scene& scene, const Handle<RenderImageComponent>& image) {
+             const Mesh* mesh = scene.visual.RecordOf(image);
+             ASSERT_NE(mesh, nullptr);
+             EXPECT_FLOAT_EQ(mesh->tintColor[1], 0.0f);
+             EXPECT_EQ(mesh->blendMode, RenderImageComponent::kScreen);
+         }},
+        // The first's vertices move to a range of their own, which stales every range copied before.
+        {"a nine-slice rebuilt before its neighbour",
+         [](Scene&, RenderImageComponent& image) {
+             image.SetNinePatch(true);
+             image.SetNinePatchBorder(KS::ValueReference(4.0), KS::ValueReference(4.0), KS::ValueReference(4.0),
+                                      KS::ValueReference(4.0));
+             image.NinePatchUpdated();
+         },
+         [](Scene& scene, const Handle<RenderImageComponent>& image) {
+             const Mesh* mesh = scene.visual.RecordOf(image);
+             const Mesh* neighbour = scene.visual.RecordOf(VisualScene::ImageOf(scene.second));
+             ASSERT_TRUE(mesh != nullptr && neighbour != nullptr);
+             EXPECT_EQ(mesh->vertexCount, 54);
+             EXPECT_EQ(neighbour->vertexCount, 6);
+             ExpectVertex(scene.visual.VerticesOf(*neighbour)[2], 8.0f, 8.0f, 1.0f, 0.0f);
+         }},
+        {"object moved, reshaped and turned off",
+         [](Scene& scene, RenderImageComponent&) {
+             scene.first->SetLocalPosition({7.0f, 9.0f});
+             scene.first->SetBounds(KS::Region{{{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}}});
+             scene.second->SetEnabledFlag(false);
+         },
+         [](Scene& scene, const Handle<RenderImageComponent>& image) {
+             ASSERT_EQ(scene.visual.DrawList().size(), 1u);
+             const Mesh* mesh = scene.visual.RecordOf(image);
+             ASSERT_NE(mesh, nullptr);
+             EXPECT_FLOAT_EQ(mesh->x, 7.0f);
+             ExpectVertex(scene.visual.VerticesOf(*mesh)[2], 1.0f, 1.0f, 1.0f, 0.0f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        const Handle<KS::ImageAsset> sheet = scene.visual.MakeImage(16, 16);
+        scene.first = scene.visual.AddImageObject(sheet);
+        scene.second = scene.visual.AddImageObject(sheet, {30.0f, 0.0f});
+        Handle<RenderImageComponent> image = VisualScene::ImageOf(scene.first);
+        for (int frame = 0; frame < 3; ++frame) {
+            scene.visual.RunFrame();
+        }
+        scene.visual.RunFrameWith([&] { c.change(scene, *image); });
+        c.check(scene, image);
+        // The frames after draw the same again, the last from copies made afresh.
+        for (int frame = 0; frame < 2; ++frame) {
+            scene.visual.RunFrame();
+            c.check(scene, image);
+        }
+    }
+}
