@@ -267,6 +267,80 @@ void NetworkProcessor::SendSnapshotTo(uint32_t peer)
     }
 }
 
+bool NetworkProcessor::IsOwnedBy(const GameObject& object, int32_t slot)
+{
+    for (const GameObject* at = &object; at != nullptr; at = at->GetParent().Valid() ? at->GetParent().Get() : nullptr) {
+        bool networked = false;
+        for (const Handle<GameComponent>& component : at->GetComponentList()) {
+            if (component.Valid() && component->GetTypeIdentifier() == NetworkComponent::kTypeIdentifier) {
+                if (static_cast<const NetworkComponent*>(component.Get())->GetOwnerSlot() == slot) {
+                    return true;
+                }
+                networked = true;
+            }
+        }
+        if (networked) {
+            return false;
+        }
+    }
+    return false;  // no networked object at or above it: nobody's
+}
+
+// Inline in the batch loop: a record of an object that only moves makes no call.
+inline const char* NetworkProcessor::ApplyTransformOp(const uint8_t* record, uint32_t from, Scene* scene,
+                                                     size_t place, int32_t frame)
+{
+    // Looked up before the values are read, so that little is held across the lookup.
+    // No reference taken: nothing below runs anything that could take the object away.
+    const uint64_t identifier = LoadLittleEndian64(record);
+    GameObject* object = scene != nullptr ? mReceived.Find(place, identifier) : nullptr;
+    if (object == nullptr) {
+        return "no object of the scene has that identifier";
+    }
+    // Checked before the values are taken apart, so none is held across the walk.
+    if (from != SessionManager::kHostPeerID && !IsOwnedBy(*object, int32_t(from) - 1)) {
+        return "the object is not owned by the sender's slot";
+    }
+    GameObject::WorldTransform world;
+    float* const values[5] = {&world.position.x, &world.position.y, &world.rotation, &world.scale.x, &world.scale.y};
+    // Bit 31 set where a value's exponent is all ones (an infinity or not a
+    // number): one more in the exponent carries out of it.
+    uint32_t infinite = 0;
+    for (size_t i = 0; i < 5; ++i) {
+        const uint32_t bits = LoadLittleEndian32(record + 8 + 4 * i);
+        infinite |= (bits & 0x7F800000u) + 0x00800000u;
+        std::memcpy(values[i], &bits, sizeof(bits));
+    }
+    if ((infinite & 0x80000000u) != 0) {
+        return "a transform value that is not a finite number";
+    }
+    const int32_t layer = int32_t(LoadLittleEndian32(record + 28));
+    const uint64_t parentIdentifier = LoadLittleEndian64(record + 32);
+    object->SetWorldTransform(world, frame);
+    // A root staying a root on its layer, as nearly every record's object does, is done.
+    if (layer != object->GetLayer() || parentIdentifier != 0 || object->GetParent().Get() != nullptr) {
+        ApplyLayerAndParent(*object, layer, parentIdentifier, *scene);
+    }
+    return nullptr;
+}
+
+void NetworkProcessor::ApplyLayerAndParent(GameObject& object, int32_t layer, uint64_t parentIdentifier,
+                                           Scene& scene)
+{
+    if (layer != object.GetLayer()) {
+        object.SetLayer(layer);
+    }
+    if (parentIdentifier != ParentIdentifier(object)) {
+        const Handle<GameObject> held(&object);
+        Handle<GameObject> parent = parentIdentifier != 0 ? scene.FindObjectByIdentifier(parentIdentifier)
+                                                          : Handle<GameObject>();
+        // A parent inside the object's own subtree would make a loop.
+        if (!parent.Valid() || (!parent.Equal(held) && !parent->IsDescendantOf(held))) {
+            object.SetParent(parent, -1);
+        }
+    }
+}
+
 void NetworkProcessor::HandleSystemMessage(uint32_t from, const uint8_t* data, size_t length)
 {
     const Handle<SessionManager>& session = mLink.GetSessionManager();
@@ -318,69 +392,6 @@ void NetworkProcessor::HandleSystemMessage(uint32_t from, const uint8_t* data, s
                                     from);
         mRelay.Reset();
     }
-}
-
-bool NetworkProcessor::IsOwnedBy(const GameObject& object, int32_t slot)
-{
-    for (const GameObject* at = &object; at != nullptr; at = at->GetParent().Valid() ? at->GetParent().Get() : nullptr) {
-        bool networked = false;
-        for (const Handle<GameComponent>& component : at->GetComponentList()) {
-            if (component.Valid() && component->GetTypeIdentifier() == NetworkComponent::kTypeIdentifier) {
-                if (static_cast<const NetworkComponent*>(component.Get())->GetOwnerSlot() == slot) {
-                    return true;
-                }
-                networked = true;
-            }
-        }
-        if (networked) {
-            return false;
-        }
-    }
-    return false;  // no networked object at or above it: nobody's
-}
-
-const char* NetworkProcessor::ApplyTransformOp(const uint8_t* record, uint32_t from, Scene* scene, size_t place,
-                                              int32_t frame)
-{
-    // Looked up before the values are read, so that little is held across the lookup.
-    // No reference taken: nothing below runs anything that could take the object away.
-    const uint64_t identifier = LoadLittleEndian64(record);
-    GameObject* object = scene != nullptr ? mReceived.Find(place, identifier) : nullptr;
-    if (object == nullptr) {
-        return "no object of the scene has that identifier";
-    }
-    float values[5] = {};
-    // Bit 31 set where a value's exponent is all ones (an infinity or not a
-    // number): one more in the exponent carries out of it.
-    uint32_t infinite = 0;
-    for (size_t i = 0; i < 5; ++i) {
-        const uint32_t bits = LoadLittleEndian32(record + 8 + 4 * i);
-        infinite |= (bits & 0x7F800000u) + 0x00800000u;
-        std::memcpy(&values[i], &bits, sizeof(bits));
-    }
-    infinite &= 0x80000000u;
-    const int32_t layer = int32_t(LoadLittleEndian32(record + 28));
-    const uint64_t parentIdentifier = LoadLittleEndian64(record + 32);
-    if (from != SessionManager::kHostPeerID && !IsOwnedBy(*object, int32_t(from) - 1)) {
-        return "the object is not owned by the sender's slot";
-    }
-    if (infinite != 0) {
-        return "a transform value that is not a finite number";
-    }
-    object->SetWorldTransform({Vector2(values[0], values[1]), values[2], Vector2(values[3], values[4])}, frame);
-    if (layer != object->GetLayer()) {
-        object->SetLayer(layer);
-    }
-    if (parentIdentifier != ParentIdentifier(*object)) {
-        const Handle<GameObject> held(object);
-        Handle<GameObject> parent = parentIdentifier != 0 ? scene->FindObjectByIdentifier(parentIdentifier)
-                                                          : Handle<GameObject>();
-        // A parent inside the object's own subtree would make a loop.
-        if (!parent.Valid() || (!parent.Equal(held) && !parent->IsDescendantOf(held))) {
-            object->SetParent(parent, -1);
-        }
-    }
-    return nullptr;
 }
 
 } // namespace KS

@@ -75,6 +75,8 @@ private:
     // among the batch's transform records, frame the root's frame number.
     // Null when applied, else why it was skipped.
     const char* ApplyTransformOp(const uint8_t* record, uint32_t from, Scene* scene, size_t place, int32_t frame);
+    // The record's layer and parent, past the usual root that stays a root on its layer.
+    static void ApplyLayerAndParent(GameObject& object, int32_t layer, uint64_t parentIdentifier, Scene& scene);
     // The entries of every networked object, the identifier set the walks
     // stop at and, for a slot of 0 or more, the entries of the networked
     // objects that slot owns; kept while no entry, owner slot or identifier changed.

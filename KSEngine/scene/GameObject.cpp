@@ -28,8 +28,6 @@ constexpr float ObjectInfo::*kInfoValues[ObjectInfo::kTransformCount] = {
     &ObjectInfo::x, &ObjectInfo::y, &ObjectInfo::rotation, &ObjectInfo::scaleX, &ObjectInfo::scaleY,
 };
 
-std::atomic<uint64_t> sIdentifierChanges{0};
-
 Handle<SceneManager> SceneManagerOf(int32_t pool)
 {
     return Handle<SceneManager>(SceneManager::FindForPool(pool));
@@ -89,10 +87,7 @@ void GameObject::SetIdentifier(uint64_t identifier)
     }
 }
 
-uint64_t GameObject::GetIdentifierChangeCount()
-{
-    return sIdentifierChanges.load(std::memory_order_relaxed);
-}
+std::atomic<uint64_t> GameObject::sIdentifierChanges{0};
 
 void GameObject::Individualize()
 {
@@ -468,14 +463,6 @@ void GameObject::SetLocalRotation(float degrees)
     SetLocalRotation(degrees, frame);
 }
 
-void GameObject::SetLocalRotation(float degrees, int32_t& frame)
-{
-    if (std::fabs(degrees - GetLocalRotation()) > kChangeTolerance) {
-        mRotationChangeFrame = StampFrame(frame);
-    }
-    mTransform[ObjectInfo::kRotation].Set(degrees, GetPool());
-}
-
 void GameObject::SetPosition(const Vector2& position)
 {
     SetLocalPosition(WorldToLocalSpace(position));
@@ -497,27 +484,11 @@ void GameObject::SetWorldTransform(const WorldTransform& world)
     ApplyWorldTransform(world, frame);
 }
 
-void GameObject::SetWorldTransform(const WorldTransform& world, int32_t frame)
-{
-    ApplyWorldTransform(world, frame);
-}
-
 void GameObject::ApplyWorldTransform(const WorldTransform& world, int32_t& frame)
 {
-    // Most networked objects are roots: their world values are their own,
-    // with no parent's to undo.
+    // A parent that has gone leaves the object with its own values, as a root.
     if (mParent.Get() == nullptr || !mParent.Valid()) {
-        const Vector2 position = GetLocalPosition();
-        if (world.position.x != position.x || world.position.y != position.y) {
-            SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, world.position, mPositionChangeFrame, frame);
-        }
-        if (world.rotation != GetLocalRotation()) {
-            SetLocalRotation(world.rotation, frame);
-        }
-        const Vector2 scale = GetLocalScale();
-        if (world.scale.x != scale.x || world.scale.y != scale.y) {
-            SetLocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY, world.scale, mScaleChangeFrame, frame);
-        }
+        ApplyRootTransform(world, frame);
         return;
     }
     const WorldTransform parent = mParent->GetWorldTransform();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -69,8 +70,9 @@ public:
     uint64_t GetIdentifier() const { return mIdentifier; }
     void SetIdentifier(uint64_t identifier);
     // Grows with every identifier change of an object that is in a scene, so
-    // an index by identifier can tell when it may be stale.
-    static uint64_t GetIdentifierChangeCount();
+    // an index by identifier can tell when it may be stale. Inline: a
+    // replicated batch asks it for every record.
+    static uint64_t GetIdentifierChangeCount() { return sIdentifierChanges.load(std::memory_order_relaxed); }
     uint64_t GetParentIdentifier() const { return mParentIdentifier; }
     void SetParentIdentifier(uint64_t identifier) { mParentIdentifier = identifier; }
     // The position the object had in its parent's child list when saved.
@@ -282,8 +284,16 @@ public:
     // value equal to the current world one is not written.
     void SetWorldTransform(const WorldTransform& world);
     // The same with the root's current frame number (RootServices::FrameNumberOf)
-    // given, for a caller that sets many objects of one root in a row.
-    void SetWorldTransform(const WorldTransform& world, int32_t frame);
+    // given, for a caller that sets many objects of one root in a row. Inline
+    // for a root with no value bound, as most replicated objects are.
+    void SetWorldTransform(const WorldTransform& world, int32_t frame)
+    {
+        if (mParent.Get() == nullptr && TransformIsConstant()) {
+            ApplyRootTransform(world, frame);
+        } else {
+            ApplyWorldTransform(world, frame);
+        }
+    }
     // Stamps the change frame unconditionally, the revision only on a real change.
     void SetBounds(const Region& bounds);
 
@@ -358,14 +368,53 @@ private:
     void SetLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, int32_t& changeFrame,
                       int32_t& frame)
     {
+        StoreLocalPair(xIndex, yIndex, value, LocalPair(xIndex, yIndex), changeFrame, frame);
+    }
+    // The same with the pair's current value read already.
+    void StoreLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, const Vector2& current,
+                        int32_t& changeFrame, int32_t& frame)
+    {
         const int32_t pool = GetPool();
-        if ((value - LocalPair(xIndex, yIndex)).LengthSquared() > kChangeTolerance) {
+        if ((value - current).LengthSquared() > kChangeTolerance) {
             changeFrame = StampFrame(frame);
         }
         mTransform[xIndex].Set(value.x, pool);
         mTransform[yIndex].Set(value.y, pool);
     }
-    void SetLocalRotation(float degrees, int32_t& frame);
+    void SetLocalRotation(float degrees, int32_t& frame) { StoreLocalRotation(degrees, GetLocalRotation(), frame); }
+    void StoreLocalRotation(float degrees, float current, int32_t& frame)
+    {
+        if (std::fabs(degrees - current) > kChangeTolerance) {
+            mRotationChangeFrame = StampFrame(frame);
+        }
+        mTransform[ObjectInfo::kRotation].Set(degrees, GetPool());
+    }
+    // No value bound to a variable, so none is read or written through a lookup.
+    bool TransformIsConstant() const
+    {
+        uint64_t bound = 0;
+        for (const ValueReference& value : mTransform) {
+            bound |= value.GetVariableIdentifier();
+        }
+        return bound == 0;
+    }
+    // A root's world values are its own, with no parent's to undo; a value
+    // equal to the current one is not written.
+    void ApplyRootTransform(const WorldTransform& world, int32_t& frame)
+    {
+        const Vector2 position = GetLocalPosition();
+        if (world.position.x != position.x || world.position.y != position.y) {
+            StoreLocalPair(ObjectInfo::kX, ObjectInfo::kY, world.position, position, mPositionChangeFrame, frame);
+        }
+        const float rotation = GetLocalRotation();
+        if (world.rotation != rotation) {
+            StoreLocalRotation(world.rotation, rotation, frame);
+        }
+        const Vector2 scale = GetLocalScale();
+        if (world.scale.x != scale.x || world.scale.y != scale.y) {
+            StoreLocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY, world.scale, scale, mScaleChangeFrame, frame);
+        }
+    }
     void ApplyWorldTransform(const WorldTransform& world, int32_t& frame);
     Vector2 LocalPair(TransformIndex xIndex, TransformIndex yIndex) const
     {
@@ -414,6 +463,7 @@ private:
     Handle<ListDatabase> mLists;
 
     static std::atomic<uint64_t> sSceneLayerWrites;
+    static std::atomic<uint64_t> sIdentifierChanges;
 };
 
 } // namespace KS

@@ -4,6 +4,7 @@
 
 #include "SceneRoot.h"
 #include "core/Region.h"
+#include "core/RootServices.h"
 #include "scene/GameObject.h"
 
 namespace {
@@ -170,6 +171,48 @@ TEST_F(GameObjectTransformTest, WorldTransformAtOnceMatchesTheThreeWorldSetters)
     EXPECT_EQ(root->GetLocalPosition(), target.position);
     EXPECT_EQ(root->GetLocalRotation(), target.rotation);
     EXPECT_EQ(root->GetLocalScale(), target.scale);
+}
+
+// A root with no value bound takes the three world values at once by an
+// inline path of its own: it ends where the three world setters put it, with
+// the same change stamps, whether a value moves, stays or moves too little to stamp.
+struct RootCase {
+    const char* name;
+    Placement before;
+    GameObject::WorldTransform target;
+};
+
+const RootCase kRootCases[] = {
+    {"unchanged", {{5, 6}, 30, {2, 3}}, {{5, 6}, 30, {2, 3}}},
+    {"moved", {{5, 6}, 30, {2, 3}}, {{-7, 6}, 30, {2, 3}}},
+    {"moved too little to stamp", {{5, 6}, 0, {2, 3}}, {{5.00005f, 6}, 0, {2, 3}}},
+    {"turned", {{5, 6}, 30, {2, 3}}, {{5, 6}, -45, {2, 3}}},
+    {"turned too little to stamp", {{5, 6}, 0, {2, 3}}, {{5, 6}, 5e-9f, {2, 3}}},
+    {"scaled on one axis", {{5, 6}, 30, {2, 3}}, {{5, 6}, 30, {2, 0.25f}}},
+    {"negative zeros", {{0, 0}, 0, {1, 1}}, {{-0.0f, 0}, -0.0f, {1, -0.0f}}},
+    {"everything", {{5, 6}, 30, {2, 3}}, {{1e6f, -3.5f}, 720, {-1, 0}}},
+};
+
+TEST_F(GameObjectTransformTest, ARootsWorldTransformAtOnceMatchesTheThreeWorldSetters)
+{
+    for (const RootCase& test : kRootCases) {
+        Handle<GameObject> atOnce = mRoot.MakeObject();
+        Handle<GameObject> oneByOne = mRoot.MakeObject();
+        Place(*atOnce, test.before);
+        Place(*oneByOne, test.before);
+        mRoot.AdvanceFrames(1);
+        atOnce->SetWorldTransform(test.target, KS::RootServices::FrameNumberOf(mRoot.Pool()));
+        oneByOne->SetPosition(test.target.position);
+        oneByOne->SetRotation(test.target.rotation);
+        oneByOne->SetScale(test.target.scale);
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(atOnce->GetLocalPosition(), oneByOne->GetLocalPosition());
+        EXPECT_EQ(atOnce->GetLocalRotation(), oneByOne->GetLocalRotation());
+        EXPECT_EQ(atOnce->GetLocalScale(), oneByOne->GetLocalScale());
+        EXPECT_EQ(atOnce->GetPositionChangeFrame(), oneByOne->GetPositionChangeFrame());
+        EXPECT_EQ(atOnce->GetRotationChangeFrame(), oneByOne->GetRotationChangeFrame());
+        EXPECT_EQ(atOnce->GetScaleChangeFrame(), oneByOne->GetScaleChangeFrame());
+    }
 }
 
 // A value equal to the current world one is not written back through the
