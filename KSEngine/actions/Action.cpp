@@ -114,33 +114,32 @@ Handle<GameObject> Action::ResolveGameObjectReferenceQuietly(const Handle<GameOb
         return Handle<GameObject>();
     }
     const uint64_t value = reference->GetValue();
-    const bool inContext = ActionMonitor::TopContextOf(GetPool()) != nullptr;
-    const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
-    Handle<GameObject> result;
-    switch (value) {
-    case GameObjectReference::kNone:
-    case GameObjectReference::kThisLayerFolder:
-        break;
-    case GameObjectReference::kThisObject:
-        result = inContext ? FindInScene(scene, GetOwnerObjectID()) : Handle<GameObject>();
-        break;
-    case GameObjectReference::kCurrentObject:
-        result = inContext ? FindInScene(scene, GetCurrentObjectID()) : Handle<GameObject>();
-        break;
-    case GameObjectReference::kParentObject:
-        if (inContext) {
-            const Handle<GameObject> owner = FindInScene(scene, GetOwnerObjectID());
-            result = owner.Valid() ? owner->GetParent() : Handle<GameObject>();
-        }
-        break;
-    default:
-        if (scene.Valid()) {
-            result = GameObjectReference::IsChannel(value) ? scene->GetColorChannel(value)
-                                                           : scene->FindObjectByReference(reference);
-        }
-        break;
+    // No object named: nothing to look up (a spawn's empty layer reference, every frame).
+    if (value == GameObjectReference::kNone || value == GameObjectReference::kThisLayerFolder) {
+        return Handle<GameObject>();
     }
-    return result;
+    const bool relative = value == GameObjectReference::kThisObject || value == GameObjectReference::kCurrentObject ||
+                          value == GameObjectReference::kParentObject;
+    if (relative && ActionMonitor::TopContextOf(GetPool()) == nullptr) {
+        return Handle<GameObject>();
+    }
+    const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    switch (value) {
+    case GameObjectReference::kThisObject:
+        return FindInScene(scene, GetOwnerObjectID());
+    case GameObjectReference::kCurrentObject:
+        return FindInScene(scene, GetCurrentObjectID());
+    case GameObjectReference::kParentObject: {
+        const Handle<GameObject> owner = FindInScene(scene, GetOwnerObjectID());
+        return owner.Valid() ? owner->GetParent() : Handle<GameObject>();
+    }
+    default:
+        if (!scene.Valid()) {
+            return Handle<GameObject>();
+        }
+        return GameObjectReference::IsChannel(value) ? scene->GetColorChannel(value)
+                                                     : scene->FindObjectByReference(reference);
+    }
 }
 
 const char* Action::ResolveIndirectFolderPath(const Handle<GameObjectReference>& reference) const

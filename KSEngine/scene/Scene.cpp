@@ -20,6 +20,7 @@
 #include "data/VariableDatabase.h"
 #include "render/RenderContext.h"
 #include "scene/LayerFolderMove.h"
+#include "scene/DoomedLayerMoves.h"
 #include "scene/LayerMoveBatch.h"
 #include "scene/ProcessorRemovalBatch.h"
 #include "scene/ProcessorTable.h"
@@ -94,6 +95,7 @@ void Scene::Shutdown()
         object->BreakFromHierarchy();
     }
     mQueuedLayerMoves.clear();
+    mHeldLayerMoves.clear();
     mInFrame = false;
 }
 
@@ -357,6 +359,7 @@ void Scene::RunFrame()
     RunPhase(ComponentProcessor::kPhaseAfterDraw, debug);
     mInFrame = false;
 
+    SettleHeldLayerMoves();
     if (ApplyPendingChanges()) {
         RecomputeAllSceneLayers();
     }
@@ -384,6 +387,8 @@ void Scene::RunFrameRenderingOnly()
         root.Get<RenderContext>()->SubmitFrame();
     }
     mInFrame = false;
+    // Its removals wait for the next full frame, so nothing held may be dropped yet.
+    FlushLayerMoves();
 }
 
 void Scene::WriteBuiltInVariables() const
@@ -422,7 +427,7 @@ void Scene::RunPhase(int32_t phase, const Handle<DebugManager>& profiler)
             processor->Process();
         }
         // What comes next, another processor or the frame's end, sees the layers the moves gave.
-        FlushLayerMoves();
+        CarryOutLayerMoves(true);
     }
 }
 
@@ -847,13 +852,40 @@ void Scene::QueueLayerMove(const Handle<StringObject>& sourcePath, const Handle<
 
 void Scene::FlushLayerMoves()
 {
-    if (mQueuedLayerMoves.empty()) {
+    CarryOutLayerMoves(false);
+}
+
+void Scene::CarryOutLayerMoves(bool holdDoomed)
+{
+    if (mQueuedLayerMoves.empty() && (holdDoomed || mHeldLayerMoves.empty())) {
         return;
     }
     // Taken out first: the layer operations the batch calls look at the queue again.
     std::vector<QueuedLayerMove> moves;
     moves.swap(mQueuedLayerMoves);
+    if (!mHeldLayerMoves.empty()) {
+        moves.insert(moves.begin(), std::make_move_iterator(mHeldLayerMoves.begin()),
+                     std::make_move_iterator(mHeldLayerMoves.end()));
+        mHeldLayerMoves.clear();
+    }
+    const size_t doomed = holdDoomed ? DoomedLayerMoves::FindDoomedTail(*this, moves) : moves.size();
+    std::vector<QueuedLayerMove> tail;
+    if (doomed == 0) {
+        tail.swap(moves);
+    } else if (doomed < moves.size()) {
+        tail.assign(std::make_move_iterator(moves.begin() + std::ptrdiff_t(doomed)),
+                    std::make_move_iterator(moves.end()));
+        moves.resize(doomed);
+    }
     LayerMoveBatch(*this).Apply(moves);
+    // Judged after the moves before them, on the order those leave.
+    if (!tail.empty()) {
+        if (DoomedLayerMoves::OnlyRearrangeThemselves(*this, tail)) {
+            mHeldLayerMoves.swap(tail);
+        } else {
+            LayerMoveBatch(*this).Apply(tail);
+        }
+    }
     // The room comes back for the next frame: growing it again for thousands
     // of spawns a frame reallocates it many times over.
     moves.clear();
@@ -862,9 +894,25 @@ void Scene::FlushLayerMoves()
     }
 }
 
+void Scene::SettleHeldLayerMoves()
+{
+    if (mHeldLayerMoves.empty()) {
+        return;
+    }
+    if (DoomedLayerMoves::StillDoomed(*this, mHeldLayerMoves)) {
+        // Their room serves the next frame's queue, as a carried-out queue's does.
+        mHeldLayerMoves.clear();
+        if (mQueuedLayerMoves.empty()) {
+            mQueuedLayerMoves.swap(mHeldLayerMoves);
+        }
+    } else {
+        FlushLayerMoves();
+    }
+}
+
 void Scene::BringLayersUpToDate() const
 {
-    if (!mQueuedLayerMoves.empty()) {
+    if (!mQueuedLayerMoves.empty() || !mHeldLayerMoves.empty()) {
         const_cast<Scene*>(this)->FlushLayerMoves();
     }
 }

@@ -253,8 +253,12 @@ public:
     // queue that is carried out in one pass before any other layer operation,
     // after the running processor and at the end of the frame, with the
     // result the calls would have had one at a time; outside a frame at once.
+    // A placement whose whole instance the frame destroys may instead be held
+    // back and dropped at the frame's end (DoomedLayerMoves), when it would
+    // only rearrange that instance at the top of the order.
     void QueueLayerMove(const Handle<StringObject>& sourcePath, const Handle<StringObject>& targetPath,
                         uint64_t targetID, bool below, const Handle<GameObject>& stripRoot);
+    // Carries out the queued moves and any held back.
     void FlushLayerMoves();
 
     // A null path gives an empty one.
@@ -321,6 +325,7 @@ public:
 
 private:
     friend class LayerMoveBatch;
+    friend class DoomedLayerMoves;
     // One queued QueueLayerMove; the texts are copies, since their owners may change them before the queue runs.
     struct QueuedLayerMove {
         std::string sourcePath;
@@ -329,6 +334,12 @@ private:
         bool below = false;
         std::vector<Handle<GameObject>> stripObjects;  // the strip root's subtree when queued
     };
+    // The queued moves, after the held ones; with holdDoomed those at the end
+    // that DoomedLayerMoves lets go are held back instead.
+    void CarryOutLayerMoves(bool holdDoomed);
+    // At the frame's end: the held moves are dropped while their objects
+    // still leave with the frame, else carried out.
+    void SettleHeldLayerMoves();
     // MoveLayer without looking at the queue; true when it renumbered.
     bool MoveLayerNow(const Handle<StringObject>& sourcePath, uint64_t sourceID, const Handle<StringObject>& targetPath,
                       uint64_t targetID, bool below);
@@ -393,6 +404,8 @@ private:
     bool mDebugToolsEnabled = false;
     std::vector<EmptyFolderData> mEmptyFolders;  // insertion order; LayerFolderData entries point into it
     std::vector<QueuedLayerMove> mQueuedLayerMoves;  // in the order asked; empty outside frames
+    // Asked for before the queued ones; empty outside frames and whenever a layer operation has run since.
+    std::vector<QueuedLayerMove> mHeldLayerMoves;
     std::vector<GameObjectRecord> mRecordBuffer;  // rebuilt by each record list call
     mutable GameObjectTransformCache mTransformCache;  // filled by the point query, which is const
     std::vector<Handle<Snapshot>> mSnapshots;  // in the editor's order

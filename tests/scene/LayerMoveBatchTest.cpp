@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -89,11 +91,14 @@ protected:
         return move.stripRoot != nullptr ? built.byName.at(move.stripRoot) : Handle<GameObject>();
     }
 
+    // Of the objects still in the scene.
     static Layout LayoutOf(const Built& built)
     {
         Layout layout;
         for (const auto& [name, object] : built.byName) {
-            layout.first[name] = {object->GetLayer(), object->GetLayerPath()->CString()};
+            if (object->GetSceneIdentifier() != KS::kNullObjectID) {
+                layout.first[name] = {object->GetLayer(), object->GetLayerPath()->CString()};
+            }
         }
         for (int32_t i = 0; i < built.scene->GetEmptyFolderCount(); ++i) {
             layout.second.emplace_back(built.scene->GetEmptyFolderPath(i), built.scene->GetEmptyFolderLayer(i));
@@ -101,8 +106,13 @@ protected:
         return layout;
     }
 
-    // Each move made at once with MoveLayer and the strip, as a spawn placed itself alone.
-    Layout OneAtATime(const Case& c) const
+    // What a later processor of the frame does, given the scene's objects by name.
+    using Later = std::function<void(const Built&)>;
+
+    // Each move made at once with MoveLayer and the strip, as a spawn placed
+    // itself alone; then later, then the destroyed roots removed and the
+    // layers numbered again, as a frame's end does.
+    Layout OneAtATime(const Case& c, const std::vector<std::string>& destroyed = {}, const Later& later = {}) const
     {
         Built built = Build(c);
         for (const MoveSpec& move : c.moves) {
@@ -111,23 +121,47 @@ protected:
             KS::CollectChildrenRecursive(StripRoot(built, move), subtree);
             KS::LayerMoveBatch::StripFolder(subtree, move.folder);
         }
+        if (later) {
+            later(built);
+        }
+        for (const std::string& name : destroyed) {
+            built.scene->RemoveObject(built.byName.at(name));
+        }
+        if (!destroyed.empty()) {
+            built.scene->RecomputeAllSceneLayers();
+        }
         return LayoutOf(built);
     }
 
-    // All moves queued inside one frame, as the spawns of a frame place themselves.
-    Layout Queued(const Case& c) const
+    // All moves queued inside one frame, as the spawns of a frame place
+    // themselves, the destroyed roots removed right after, as their scripts
+    // go on; later runs in a processor after that one.
+    Layout Queued(const Case& c, const std::vector<std::string>& destroyed = {}, const Later& later = {},
+                  Handle<GameObject>* lastRoot = nullptr) const
     {
         Built built = Build(c);
         Handle<RecordingProcessor> host =
             mRoot.AddRecorder(*built.scene, KS::ComponentProcessor::kPhaseLogic, 0, "Host", nullptr);
+        Handle<RecordingProcessor> next =
+            mRoot.AddRecorder(*built.scene, KS::ComponentProcessor::kPhaseLogic, 1, "Next", nullptr);
         host->mStep = [&] {
             for (const MoveSpec& move : c.moves) {
                 built.scene->QueueLayerMove(Text(move.folder), Text(move.targetPath), TargetID(built, move),
                                             move.below, StripRoot(built, move));
             }
+            for (const std::string& name : destroyed) {
+                built.scene->RemoveObject(built.byName.at(name));
+            }
         };
+        if (later) {
+            next->mStep = [&] { later(built); };
+        }
         built.scene->RunFrame();
         host->mStep = nullptr;
+        next->mStep = nullptr;
+        if (lastRoot != nullptr) {
+            *lastRoot = StripRoot(built, c.moves.back());
+        }
         return LayoutOf(built);
     }
 
@@ -144,11 +178,13 @@ const char* Keep(std::string text)
 
 // Three crates spawned above a small scene, each a root in its instance
 // folder with a lid under it, as the copies stand before they are placed.
-// The instance folders may share a name, as their random numbers may.
+// The instance folders may share a name, as their random numbers may. The
+// crates' layers start gap above the scene's count.
 std::vector<ObjectSpec> WithCrates(std::vector<ObjectSpec> scene, const char* lidPath = "",
-                                   const std::vector<std::string>& folders = {"inst 1", "inst 2", "inst 3"})
+                                   const std::vector<std::string>& folders = {"inst 1", "inst 2", "inst 3"},
+                                   int32_t gap = 10)
 {
-    int32_t layer = int32_t(scene.size()) + 10;
+    int32_t layer = int32_t(scene.size()) + gap;
     for (int i = 1; i <= 3; ++i) {
         const std::string& folder = folders[size_t(i - 1)];
         const char* root = Keep("c" + std::to_string(i));
@@ -277,6 +313,130 @@ TEST_F(LayerMoveBatchTest, CrowdedQueuedMovesMatchTheMovesMadeOneAtATime)
         const Layout queued = Queued(c);
         EXPECT_EQ(queued.first, expected.first) << c.name;
         EXPECT_EQ(queued.second, expected.second) << c.name;
+    }
+}
+
+// The folders' objects under every top-level one, the crates right above:
+// the layers 0 to n - 1, as a spawn leaves them.
+const std::vector<ObjectSpec> kFoldersBelow = {
+    {"Tree", 0, "F", nullptr}, {"Bush", 1, "F/G", nullptr}, {"Ground", 2, "", nullptr},
+    {"Rock", 3, "", nullptr},  {"Sky", 4, "", nullptr},
+};
+const std::vector<std::string> kFolders = {"inst 1", "inst 2", "inst 3"};
+const std::vector<std::string> kAllCrates = {"c1", "c2", "c3"};
+
+std::vector<ObjectSpec> CratesAbove(const std::vector<ObjectSpec>& scene, const char* lidPath = "",
+                                    const std::vector<std::string>& folders = kFolders)
+{
+    return WithCrates(scene, lidPath, folders, 0);
+}
+
+// Placements whose crates the frame also destroys may be held back and
+// dropped (held: then the last crate keeps its instance folder): what
+// survives must end as if every move had been made.
+TEST_F(LayerMoveBatchTest, CratesDestroyedInTheFrameOfTheirPlacementLeaveTheSurvivorsAsTheMovesWould)
+{
+    struct DestroyCase {
+        Case c;
+        std::vector<std::string> destroyed;
+        bool held;
+    };
+    const DestroyCase cases[] = {
+        {{"every crate, top level in front", CratesAbove(kFoldersBelow), {}, PlaceCrates("", nullptr, false, true)},
+         kAllCrates, true},
+        {{"every crate, in front of the top object", CratesAbove(kFoldersBelow), {},
+          PlaceCrates(nullptr, "Sky", false, true)},
+         kAllCrates, true},
+        {{"every crate, lids in their own folder", CratesAbove(kFoldersBelow, "Parts"), {},
+          PlaceCrates("", nullptr, false, true)},
+         kAllCrates, true},
+        {{"the first and last crates", CratesAbove(kFoldersBelow), {}, PlaceCrates("", nullptr, false, true)},
+         {"c1", "c3"}, true},
+        {{"crates sharing a folder name with a survivor", CratesAbove(kFoldersBelow, "", {"inst 7", "inst 3", "inst 7"}),
+          {},
+          {{"inst 7", "", nullptr, false, "c1"}, {"inst 3", "", nullptr, false, "c2"},
+           {"inst 7", "", nullptr, false, "c3"}}},
+         {"c2", "c3"}, true},
+        {{"the first two crates", CratesAbove(kFoldersBelow), {}, PlaceCrates("", nullptr, false, true)},
+         {"c1", "c2"}, false},
+        {{"a lid destroyed alone", CratesAbove(kFoldersBelow), {}, PlaceCrates("", nullptr, false, true)},
+         {"c3lid"}, false},
+        {{"every crate, in front of a low object", CratesAbove(kFoldersBelow), {},
+          PlaceCrates(nullptr, "Ground", false, true)},
+         kAllCrates, false},
+        {{"every crate, in front of a folder under others", CratesAbove(kFoldersBelow), {},
+          PlaceCrates("F", nullptr, false, true)},
+         kAllCrates, false},
+        {{"every crate, folders among the targets", CratesAbove(kSmallScene), {}, PlaceCrates("", nullptr, false, true)},
+         kAllCrates, false},
+        {{"every crate, behind", CratesAbove(kFoldersBelow), {}, PlaceCrates("", nullptr, true, true)}, kAllCrates,
+         false},
+        {{"every crate, kept in layer folders", CratesAbove(kFoldersBelow), {}, PlaceCrates("", nullptr, false, false)},
+         kAllCrates, false},
+        {{"every crate, an empty folder on top", CratesAbove(kFoldersBelow), {{"E", 11}},
+          PlaceCrates("", nullptr, false, true)},
+         kAllCrates, false},
+        {{"every crate, layers with gaps", WithCrates(kFoldersBelow), {}, PlaceCrates("", nullptr, false, true)},
+         kAllCrates, false},
+        {{"every crate, an editor guide", CratesAbove({{"Ground", 0, "", nullptr}, {"__Guide", 1, "", nullptr}}), {},
+          PlaceCrates("", nullptr, false, true)},
+         kAllCrates, false},
+    };
+    for (const DestroyCase& d : cases) {
+        // The survivors' layers as a later processor reads them, before the frame's end.
+        auto survivorsInto = [&d](std::map<std::string, int32_t>& seen) {
+            return [&d, &seen](const Built& built) {
+                for (const auto& [name, object] : built.byName) {
+                    const bool leaves = std::any_of(d.destroyed.begin(), d.destroyed.end(), [&](const std::string& n) {
+                        const Handle<GameObject>& root = built.byName.at(n);
+                        return root.Equal(object) || object->IsDescendantOf(root);
+                    });
+                    if (!leaves) {
+                        seen[name] = object->GetLayer();
+                    }
+                }
+            };
+        };
+        std::map<std::string, int32_t> seenExpected;
+        std::map<std::string, int32_t> seenQueued;
+        const Layout expected = OneAtATime(d.c, d.destroyed, survivorsInto(seenExpected));
+        Handle<GameObject> last;
+        const Layout queued = Queued(d.c, d.destroyed, survivorsInto(seenQueued), &last);
+        EXPECT_EQ(queued.first, expected.first) << d.c.name;
+        EXPECT_EQ(queued.second, expected.second) << d.c.name;
+        EXPECT_EQ(seenQueued, seenExpected) << d.c.name;
+        const bool kept = last.Valid() && std::string(last->GetLayerPath()->CString()).rfind("inst ", 0) == 0;
+        EXPECT_EQ(kept, d.held) << d.c.name;
+    }
+}
+
+// What the rest of the frame does after placements held back: a layer
+// operation needs them made first, and an object that no longer leaves
+// with the frame needs them made at its end.
+TEST_F(LayerMoveBatchTest, HeldPlacementsAreMadeWhenTheFrameStillNeedsThem)
+{
+    const Case c{"", CratesAbove(kFoldersBelow), {}, PlaceCrates("", nullptr, false, true)};
+    struct LaterCase {
+        const char* name;
+        Later later;
+        std::vector<std::string> destroyedOutside;  // those the frame destroys in the end
+    };
+    const LaterCase cases[] = {
+        {"a layer move after them",
+         [this](const Built& built) {
+             built.scene->MoveLayer(Text("F"), 0, Text(""), built.byName.at("c2lid").GetUniqueID(), false);
+         },
+         kAllCrates},
+        {"a lid given to a survivor",
+         [](const Built& built) { built.byName.at("c2lid")->SetParent(built.byName.at("Rock"), -1); }, kAllCrates},
+        {"a crate added back", [](const Built& built) { built.scene->AddObject(built.byName.at("c1")); },
+         {"c2", "c3"}},
+    };
+    for (const LaterCase& l : cases) {
+        const Layout expected = OneAtATime(c, l.destroyedOutside, l.later);
+        const Layout queued = Queued(c, kAllCrates, l.later);
+        EXPECT_EQ(queued.first, expected.first) << l.name;
+        EXPECT_EQ(queued.second, expected.second) << l.name;
     }
 }
 
