@@ -35,16 +35,16 @@ void SetLayerAction::Init()
 
 void SetLayerAction::Run()
 {
-    const uint64_t targetID = mTarget.Resolve(*this);
-    const uint64_t referenceID = mReference.Resolve(*this);
-    if (!mTarget.Names(targetID) || !mReference.Names(referenceID)) {
-        return;
-    }
     const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
     if (scene.Valid()) {
-        scene->MoveLayer(mTarget.folderPath, targetID, mReference.folderPath, referenceID,
-                         mLayerChange == kBehind);
+        scene->FlushLayerMoves();  // "(this layer folder)" reads the owner's path, which a queued move may still change
     }
+    const uint64_t targetID = mTarget.Resolve(*this);
+    const uint64_t referenceID = mReference.Resolve(*this);
+    if (!scene.Valid() || !mTarget.Names(targetID) || !mReference.Names(referenceID)) {
+        return;
+    }
+    scene->MoveLayer(mTarget.folderPath, targetID, mReference.folderPath, referenceID, mLayerChange == kBehind);
 }
 
 int32_t SetLayerAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "actions/ActionArchive.h"
+#include "actions/ActionTestSupport.h"
 #include "actions/EventComponent.h"
 #include "actions/PlayedActionScene.h"
 #include "actions/SetEnabledAction.h"
 #include "actions/SetLayerAction.h"
 #include "actions/SetParentAction.h"
+#include "actions/WaitAction.h"
 #include "core/ByteOrder.h"
 #include "core/FieldInstance.h"
 #include "data/GameObjectReference.h"
@@ -225,6 +227,38 @@ TEST_F(HierarchyActionsTest, SetLayerMovesWholeFoldersAndThisLayerFolder)
     EXPECT_STREQ(copy->GetReferenceSide().folderPath->CString(), "Furniture/Stools");
     EXPECT_STREQ(copy->GetTargetSide().folderPath->CString(), "Furniture") << "a missing path child keeps the path";
     EXPECT_EQ(copy->GetReferenceSide().reference->GetValue(), 0u);
+}
+
+TEST_F(HierarchyActionsTest, ThisLayerFolderOfAnOwnerPlacedEarlierInTheFrameIsItsPlacedFolder)
+{
+    // The chair waits in a spawn's temporary folder "Temp" until its queued placement strips it into "Furniture".
+    const std::vector<Handle<GameObject>> order = Stack({"Floor", "Table", "Chair", "Lamp"});
+    const Handle<GameObject> &floor = order[0], &table = order[1], &chair = order[2], &lamp = order[3];
+    table->SetLayerPath("Furniture");
+    chair->SetLayerPath("Temp/Furniture");
+    ActionTest::RegisterTestActions();
+
+    mScript = mGame.NewSequence();
+    PlayedActionScene::Append<KS::WaitAction>(mScript)->SetSeconds(KS::ValueReference(0.1));  // the rest runs in a frame
+    Handle<ActionTest::CountingAction> place =
+        KS::HandleCast<ActionTest::CountingAction>(mScript->AddAction(ActionTest::CountingAction::kType));
+    ASSERT_TRUE(place.Valid());
+    Handle<KS::StringObject> temp = mGame.Make<KS::StringObject>();
+    temp->Set("Temp");
+    place->mOnRun = [&] { mGame.Current()->QueueLayerMove(temp, Handle<KS::StringObject>(), table->GetIdentifier(), false, chair); };
+    Handle<KS::SetLayerAction> action = PlayedActionScene::Append<KS::SetLayerAction>(mScript);
+    action->GetTargetSide().reference->SetValue(GameObjectReference::kThisLayerFolder);
+    action->GetReferenceSide().reference->SetValue(floor->GetIdentifier());
+    action->SetLayerChange(KS::SetLayerAction::kBehind);
+    Play(chair);
+
+    EXPECT_EQ(place->mRuns, 1);
+    EXPECT_STREQ(chair->GetLayerPath()->CString(), "Furniture");
+    EXPECT_STREQ(action->GetTargetSide().folderPath->CString(), "Furniture");
+    EXPECT_EQ(table->GetLayer(), 0);
+    EXPECT_EQ(chair->GetLayer(), 1);
+    EXPECT_EQ(floor->GetLayer(), 2);
+    EXPECT_EQ(lamp->GetLayer(), 3);
 }
 
 TEST_F(HierarchyActionsTest, SetLayerWithASideNamingNothingChangesNothing)
