@@ -126,7 +126,8 @@ void BM_RunPeakResident(benchmark::State& state)
     state.counters["empty_peak_kb"] = double(empty);
     state.counters["scene_peak_kb"] = double(many);
     state.counters["bytes_per_object"] = double(many - empty) * 1024.0 / kObjectCount;
-    // What of it the file itself is: its bytes are read whole before the objects are made.
+    // The file's size, for scale: a run maps it and gives back its pages as
+    // the objects are made, so little of it is resident at the peak.
     state.counters["file_bytes_per_object"] = fileBytes / kObjectCount;
 }
 BENCHMARK(BM_RunPeakResident)->Iterations(1)->Unit(benchmark::kMillisecond);

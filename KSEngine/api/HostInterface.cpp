@@ -2,8 +2,10 @@
 
 #include "core/HostCallbacks.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 #include "assets/AssetDatabase.h"
 #include "project/Project.h"
@@ -241,6 +243,22 @@ const char* GetCurrentSceneFilePath(void)
         return nullptr;
     }
     return sceneManager->GetCurrentSceneAsset()->GetPath();
+}
+
+void WaitForAssetLoads(void)
+{
+    KS::Handle<KS::AssetDatabase> database = CurrentManager<KS::AssetDatabase>();
+    KS::Handle<KS::JobManager> jobs = CurrentManager<KS::JobManager>();
+    if (!database.Valid() || !jobs.Valid()) {
+        return;
+    }
+    while (database->LoadingInProgress()) {
+        // Without workers the loads advance only in these steps; with them,
+        // the steps take the decoders' notifications as a frame would.
+        jobs->Update();
+        // A millisecond, not a spin: the workers need the cores the wait would take.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 int GetRenderContextID(void)

@@ -87,6 +87,11 @@ int GetCurrentSceneObjectCount(void); /* 0 without a current scene */
  * project folder when inside it, owned by the asset; null when there is no
  * built current scene. */
 const char* GetCurrentSceneFilePath(void);
+/* Blocks until the current root's asset loads, queued or running, are done,
+ * running its main-thread jobs meanwhile, so that the next frame draws what
+ * a scene's load asked for instead of what had arrived by then. Loads that
+ * frame starts are not waited for. */
+void WaitForAssetLoads(void);
 /* The id the current root's render context gives the host's render
  * callbacks (its pool); -1 when there is no current root or it draws nothing. */
 int GetRenderContextID(void);

@@ -17,28 +17,50 @@ namespace KS {
 
 namespace {
 
-// How many records from the start of the table are sound: a block inside the
-// data area and a parent before the record. Logs the first damaged one.
-int32_t CountSoundRecords(const uint8_t* records, int32_t count, uint64_t dataSize)
+// Records a decode pass reads between giving back the pages of a mapped
+// file's table: a megabyte, few system calls and little held.
+constexpr int32_t kRecordsHeldByAPass = 32768;
+
+// A mapped file's record table, or null for an archive that reads its types from its own array.
+const uint8_t* MappedRecordTable(const ByteBuffer& adopted, const uint8_t* records)
 {
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* record = records + Archive::kRecordSize * size_t(i);
-        const int32_t parent = int32_t(LoadLittleEndian32(record + Archive::kRecordParent));
-        const uint64_t offset = LoadLittleEndian64(record + Archive::kRecordOffset);
-        const uint64_t length = LoadLittleEndian64(record + Archive::kRecordLength);
-        // Written so that neither side can wrap around.
-        if (offset > dataSize || length > dataSize - offset) {
-            KS_ERROR("archive refused: record %d's block (%llu bytes at %llu) leaves the %llu-byte data area", i,
-                     (unsigned long long)length, (unsigned long long)offset, (unsigned long long)dataSize);
-            return i;
-        }
-        if (parent >= i) {
-            KS_ERROR("archive refused: record %d's parent %d is not an earlier entry", i, parent);
-            return i;
-        }
-    }
-    return count;
+    return adopted.Mapped() ? records : nullptr;
 }
+
+// The types of entries, read in increasing order. A mapped file's are read
+// from its records, and a long walk gives back the pages behind it a run at
+// a time: the archive's array loses the types of entries let go, and on a
+// system without a shared zero page reading those would make their pages
+// again. A short walk, as a reader's over one entry's children, gives back nothing.
+class TypeWalk {
+public:
+    // mappedRecords: a mapped file's record table, or null to read types.
+    TypeWalk(const std::vector<int32_t>& types, const uint8_t* mappedRecords)
+        : mTypes(types), mRecords(mappedRecords)
+    {
+    }
+
+    int32_t operator()(size_t index)
+    {
+        if (mRecords == nullptr) {
+            return mTypes[index];
+        }
+        if (index < mHeldFrom) {
+            mHeldFrom = index;
+        } else if (index - mHeldFrom >= size_t(kRecordsHeldByAPass)) {
+            // The mapping is the archive's own; its pointers are const only for readers.
+            PosixPages::LetGo(const_cast<uint8_t*>(mRecords) + Archive::kRecordSize * mHeldFrom,
+                              Archive::kRecordSize * (index - mHeldFrom));
+            mHeldFrom = index;
+        }
+        return int32_t(LoadLittleEndian32(mRecords + Archive::kRecordSize * index));
+    }
+
+private:
+    const std::vector<int32_t>& mTypes;
+    const uint8_t* mRecords;
+    size_t mHeldFrom = SIZE_MAX;  // the first record read and not given back
+};
 
 } // namespace
 
@@ -248,38 +270,60 @@ bool Archive::DecodeRecords(const uint8_t* bytes, size_t size)
         KS_ERROR("archive refused: %d records do not fit in %zu bytes", count, size);
         return false;
     }
-    const uint8_t* const records = bytes + kHeaderSize;
-    const int32_t sound = CountSoundRecords(records, count, size - tableSize);
-    // The count fits the buffer, so these arrays are bounded by the file's own size.
-    mTypes.resize(size_t(sound));
-    for (int32_t i = 0; i < sound; ++i) {
-        const uint8_t* record = records + kRecordSize * size_t(i);
-        mTypes[size_t(i)] = int32_t(LoadLittleEndian32(record));
-        const uint64_t length = LoadLittleEndian64(record + kRecordLength);
-        mDataTotal += length;
-        mPaddingTotal += ComputePadding(size_t(length));
-    }
-    mRecords = records;
+    mRecords = bytes + kHeaderSize;
     mDataArea = bytes + tableSize;
-    GroupChildren();
+    size_t rootCount = 0;
+    const int32_t sound = ReadSoundRecords(count, size - tableSize, rootCount);
+    GroupChildren(rootCount);
     return sound == count;
 }
 
-void Archive::GroupChildren()
+int32_t Archive::ReadSoundRecords(int32_t count, uint64_t dataSize, size_t& rootCount)
 {
-    // Counted, summed, then filled from the back: each parent's children
-    // land in index order and mChildStart ends as every group's start.
-    const size_t count = mTypes.size();
-    mChildStart.assign(count + 1, 0);
-    size_t rootCount = 0;
-    for (int32_t i = 0; i < int32_t(count); ++i) {
-        const int32_t parent = EntryParent(i);
+    // The count fits the buffer, so these arrays are bounded by the file's own size.
+    mTypes.resize(size_t(count));
+    mChildStart.assign(size_t(count) + 1, 0);
+    rootCount = 0;
+    int32_t sound = 0;
+    for (; sound < count; ++sound) {
+        const uint8_t* record = mRecords + kRecordSize * size_t(sound);
+        const int32_t parent = int32_t(LoadLittleEndian32(record + kRecordParent));
+        const uint64_t offset = LoadLittleEndian64(record + kRecordOffset);
+        const uint64_t length = LoadLittleEndian64(record + kRecordLength);
+        // Written so that neither side can wrap around.
+        if (offset > dataSize || length > dataSize - offset) {
+            KS_ERROR("archive refused: record %d's block (%llu bytes at %llu) leaves the %llu-byte data area", sound,
+                     (unsigned long long)length, (unsigned long long)offset, (unsigned long long)dataSize);
+            break;
+        }
+        if (parent >= sound) {
+            KS_ERROR("archive refused: record %d's parent %d is not an earlier entry", sound, parent);
+            break;
+        }
+        mTypes[size_t(sound)] = int32_t(LoadLittleEndian32(record));
+        mDataTotal += length;
+        mPaddingTotal += ComputePadding(size_t(length));
         if (parent < 0) {
             ++rootCount;
         } else {
             ++mChildStart[size_t(parent)];
         }
+        if ((sound + 1) % kRecordsHeldByAPass == 0) {
+            LetReadRecordsGo(sound + 1 - kRecordsHeldByAPass, sound + 1);
+        }
     }
+    LetReadRecordsGo(sound - sound % kRecordsHeldByAPass, sound);
+    // Only sound records have children counted: every parent precedes its child.
+    mTypes.resize(size_t(sound));
+    mChildStart.resize(size_t(sound) + 1);
+    return sound;
+}
+
+void Archive::GroupChildren(size_t rootCount)
+{
+    // Summed, then filled from the back: each parent's children land in
+    // index order and mChildStart ends as every group's start.
+    const size_t count = mTypes.size();
     int32_t total = 0;
     for (size_t i = 0; i < count; ++i) {
         total += mChildStart[i];
@@ -288,6 +332,7 @@ void Archive::GroupChildren()
     mChildStart[count] = total;
     mChildIds.resize(size_t(total));
     mRoots.resize(rootCount);
+    int32_t held = int32_t(count);
     for (int32_t i = int32_t(count) - 1; i >= 0; --i) {
         const int32_t parent = EntryParent(i);
         if (parent < 0) {
@@ -295,6 +340,20 @@ void Archive::GroupChildren()
         } else {
             mChildIds[size_t(--mChildStart[size_t(parent)])] = i;
         }
+        if (held - i == kRecordsHeldByAPass) {
+            LetReadRecordsGo(i, held);
+            held = i;
+        }
+    }
+    LetReadRecordsGo(0, held);
+}
+
+void Archive::LetReadRecordsGo(int32_t begin, int32_t end) const
+{
+    if (mAdoptedBuffer.Mapped() && begin < end) {
+        // The mapping is the archive's own; its pointers are const only for readers.
+        PosixPages::LetGo(const_cast<uint8_t*>(mRecords) + kRecordSize * size_t(begin),
+                          kRecordSize * size_t(end - begin));
     }
 }
 
@@ -339,6 +398,26 @@ void Archive::LetGo(int32_t begin, int32_t end)
     PosixPages::LetGo(bytes + recordStart, kRecordSize * size_t(end - begin));
 }
 
+void Archive::LetIndexGo(int32_t begin, int32_t end)
+{
+    if (!mMayLetGo || !IsDecoded() || begin < 0 || end > GetEntryCount() || begin >= end) {
+        return;
+    }
+    // The children's bounds are read before their own pages go.
+    const int32_t firstChild = mChildStart[size_t(begin)];
+    const int32_t childEnd = mChildStart[size_t(end)];
+    if (firstChild < childEnd && size_t(childEnd) <= mChildIds.size()) {
+        PosixPages::LetGo(mChildIds.data() + firstChild, sizeof(int32_t) * size_t(childEnd - firstChild));
+    }
+    // The searches by type read a mapped file's types from its records; in
+    // memory the types stay, as those searches would make the pages again.
+    if (MappedRecordTable(mAdoptedBuffer, mRecords) != nullptr) {
+        PosixPages::LetGo(mTypes.data() + begin, sizeof(int32_t) * size_t(end - begin));
+    }
+    // Entry end's start stays: it bounds the next entry's children.
+    PosixPages::LetGo(mChildStart.data() + begin, sizeof(int32_t) * size_t(end - begin));
+}
+
 int32_t Archive::GetCount(int32_t type) const
 {
     return int32_t(CountType(type));
@@ -347,9 +426,10 @@ int32_t Archive::GetCount(int32_t type) const
 size_t Archive::CountType(int32_t type) const
 {
     // Summed without a branch, so the loop runs several types a step.
+    TypeWalk typeOf(mTypes, MappedRecordTable(mAdoptedBuffer, mRecords));
     size_t count = 0;
-    for (const int32_t stored : mTypes) {
-        count += stored == type ? 1 : 0;
+    for (size_t i = 0; i < mTypes.size(); ++i) {
+        count += typeOf(i) == type ? 1 : 0;
     }
     return count;
 }
@@ -366,10 +446,11 @@ std::vector<int32_t> Archive::GetIDs(int32_t type) const
     // Every index is written and only a match moves on, so the loop has no
     // branch to mispredict; it writes at most one slot past the last match.
     ids.resize(count + 1);
+    TypeWalk typeOf(mTypes, MappedRecordTable(mAdoptedBuffer, mRecords));
     size_t found = 0;
     for (size_t i = 0; i < mTypes.size(); ++i) {
         ids[found] = int32_t(i);
-        found += mTypes[i] == type ? 1 : 0;
+        found += typeOf(i) == type ? 1 : 0;
     }
     ids.resize(count);
     return ids;
@@ -380,8 +461,9 @@ int32_t Archive::GetID(int32_t type, int32_t n) const
     if (n < 0) {
         return -1;
     }
+    TypeWalk typeOf(mTypes, MappedRecordTable(mAdoptedBuffer, mRecords));
     for (size_t i = 0; i < mTypes.size(); ++i) {
-        if (mTypes[i] == type && n-- == 0) {
+        if (typeOf(i) == type && n-- == 0) {
             return int32_t(i);
         }
     }
@@ -390,9 +472,12 @@ int32_t Archive::GetID(int32_t type, int32_t n) const
 
 int32_t Archive::FindChildIDByType(int32_t type, int32_t parent) const
 {
+    // Only the root list holds entries whose index was let go: an entry let
+    // go has no children, and its children went with it.
+    TypeWalk typeOf(mTypes, parent < 0 ? MappedRecordTable(mAdoptedBuffer, mRecords) : nullptr);
     for (const int32_t child : Children(parent)) {
         // Root entries keep whatever negative parent they were stored with.
-        if (mTypes[size_t(child)] == type && (parent >= 0 || EntryParent(child) == parent)) {
+        if (typeOf(size_t(child)) == type && (parent >= 0 || EntryParent(child) == parent)) {
             return child;
         }
     }

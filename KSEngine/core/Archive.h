@@ -119,6 +119,10 @@ public:
     // theirs. Those entries' records and payloads read as zeros or as before
     // afterwards, always within the data area. Nothing unless allowed.
     void LetGo(int32_t begin, int32_t end);
+    // The same for the archive's own index of those entries, for an owner
+    // that asks nothing about them again: their types may then read 0 and
+    // their children none; every other entry keeps its type and children.
+    void LetIndexGo(int32_t begin, int32_t end);
 
     // Fill bytes after a block of this length.
     static size_t ComputePadding(size_t length) { return (8 - length % 8) % 8; }
@@ -167,7 +171,12 @@ private:
         }
         if (IsDecoded()) {
             const int32_t begin = mChildStart[size_t(parent)];
-            return {mChildIds.data() + begin, size_t(mChildStart[size_t(parent) + 1] - begin)};
+            const int32_t end = mChildStart[size_t(parent) + 1];
+            // Either bound of an entry let go may read 0: never a span outside the array.
+            if (begin > end || size_t(end) > mChildIds.size()) {
+                return {};
+            }
+            return {mChildIds.data() + begin, size_t(end - begin)};
         }
         return mAdded[size_t(parent)].children;
     }
@@ -178,8 +187,16 @@ private:
     // Decoded entries become added ones pointing into the adopted buffer, so more can be added.
     void MakeAddable();
     bool DecodeRecords(const uint8_t* bytes, size_t size);
-    // Groups every entry's children into one array, so a file's tree takes two arrays, not a list per entry.
-    void GroupChildren();
+    // The records' checks, types, sizes and children counts in one pass over
+    // the first count records; how many of them are sound. Logs the first damaged one.
+    int32_t ReadSoundRecords(int32_t count, uint64_t dataSize, size_t& rootCount);
+    // Groups every entry's children into one array, so a file's tree takes two
+    // arrays, not a list per entry; mChildStart holds the counts on entry.
+    void GroupChildren(size_t rootCount);
+    // Of a mapped file, the pages of records [begin, end) a pass has read:
+    // they come back from the file when read again.
+    void LetReadRecordsGo(int32_t begin, int32_t end) const;
+
     // Frees owned data and the adopted buffer; the archive is empty afterwards.
     void ReleaseAll();
 

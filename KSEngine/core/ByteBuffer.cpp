@@ -4,10 +4,15 @@
 #include <new>
 #include <utility>
 
+#include "core/PosixPages.h"
+
 namespace KS {
 
-ByteBuffer::ByteBuffer(uint8_t* bytes, size_t size, bool owned)
-    : mBytes(bytes), mSize(bytes != nullptr ? size : 0), mOwned(owned && bytes != nullptr)
+ByteBuffer::ByteBuffer(uint8_t* bytes, size_t size, bool owned, bool mapped)
+    : mBytes(bytes),
+      mSize(bytes != nullptr ? size : 0),
+      mOwned(owned && bytes != nullptr),
+      mMapped(mOwned && mapped)
 {
 }
 
@@ -19,7 +24,8 @@ ByteBuffer::~ByteBuffer()
 ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
     : mBytes(std::exchange(other.mBytes, nullptr)),
       mSize(std::exchange(other.mSize, 0)),
-      mOwned(std::exchange(other.mOwned, false))
+      mOwned(std::exchange(other.mOwned, false)),
+      mMapped(std::exchange(other.mMapped, false))
 {
 }
 
@@ -30,6 +36,7 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept
         mBytes = std::exchange(other.mBytes, nullptr);
         mSize = std::exchange(other.mSize, 0);
         mOwned = std::exchange(other.mOwned, false);
+        mMapped = std::exchange(other.mMapped, false);
     }
     return *this;
 }
@@ -37,6 +44,11 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept
 ByteBuffer ByteBuffer::Adopt(uint8_t* bytes, size_t size)
 {
     return ByteBuffer(bytes, size, true);
+}
+
+ByteBuffer ByteBuffer::AdoptMapping(uint8_t* bytes, size_t size)
+{
+    return ByteBuffer(bytes, size, true, true);
 }
 
 ByteBuffer ByteBuffer::Borrow(const uint8_t* bytes, size_t size)
@@ -64,6 +76,12 @@ uint8_t* ByteBuffer::Release()
     if (!mOwned) {
         return nullptr;
     }
+    if (mMapped) {
+        // The caller frees with delete[], which a mapping cannot take.
+        ByteBuffer copy = CopyOf(mBytes, mSize);
+        Reset();
+        return copy.Release();
+    }
     mSize = 0;
     mOwned = false;
     return std::exchange(mBytes, nullptr);
@@ -71,12 +89,15 @@ uint8_t* ByteBuffer::Release()
 
 void ByteBuffer::Reset()
 {
-    if (mOwned) {
+    if (mMapped) {
+        PosixPages::Unmap(mBytes, mSize);
+    } else if (mOwned) {
         delete[] mBytes;
     }
     mBytes = nullptr;
     mSize = 0;
     mOwned = false;
+    mMapped = false;
 }
 
 } // namespace KS

@@ -8,6 +8,7 @@
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "core/PosixFile.h"
+#include "core/PosixPages.h"
 #include "core/PosixPath.h"
 
 namespace KS {
@@ -54,6 +55,16 @@ bool GenericStorage::Save(const char* path, const uint8_t* bytes, uint64_t lengt
 
 bool GenericStorage::Load(const char* path, ByteBuffer& outBytes)
 {
+    return ReadFile(path, false, outBytes);
+}
+
+bool GenericStorage::LoadForOneReading(const char* path, ByteBuffer& outBytes)
+{
+    return ReadFile(path, true, outBytes);
+}
+
+bool GenericStorage::ReadFile(const char* path, bool mapped, ByteBuffer& outBytes)
+{
     outBytes.Reset();
     if (path == nullptr) {
         KS_ERROR("Load refused: no path");
@@ -70,6 +81,13 @@ bool GenericStorage::Load(const char* path, ByteBuffer& outBytes)
         KS_ERROR("Cannot load %s: %llu bytes is too large", filePath, (unsigned long long)length);
         PosixFile::Close(file);
         return false;
+    }
+    // An empty file or a refused mapping is read as Load reads it.
+    uint8_t* mapping = mapped ? PosixPages::MapFile(file, size_t(length)) : nullptr;
+    if (mapping != nullptr) {
+        PosixFile::Close(file);
+        outBytes = ByteBuffer::AdoptMapping(mapping, size_t(length));
+        return true;
     }
     ByteBuffer bytes = ByteBuffer::Allocate(size_t(length));
     if (bytes.Data() == nullptr) {

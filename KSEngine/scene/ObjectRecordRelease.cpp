@@ -58,6 +58,7 @@ void ObjectRecordRelease::LetRunGo()
 {
     if (mEnd > mBegin) {
         mArchive.LetGo(mBegin, mEnd);
+        mArchive.LetIndexGo(mBegin, mEnd);
     }
     mBegin = mEnd;
 }

@@ -23,6 +23,7 @@
 #include "core/EventManager.h"
 #include "core/TimeManager.h"
 #include "core/StringObject.h"
+#include "data/TextAsset.h"
 #include "editor/Editor.h"
 #include "network/LoopbackBus.h"
 #include "online/AccountManager.h"
@@ -552,6 +553,32 @@ TEST_F(HostInterfaceTest, TheCurrentScenesPathIsNamedOnlyOnceItsSceneIsBuilt)
         EXPECT_EQ(GetCurrentSceneObjectCount(), test.loads ? 1 : 0) << test.name;
         DisposePlayerInstance(0);
         EXPECT_EQ(GetCurrentSceneFilePath(), nullptr) << test.name << ": the editor root has loaded nothing";
+    }
+}
+
+// A host that waits for the loads a scene queued draws its first frame with
+// all of them done, a file that could not be read included.
+TEST_F(HostInterfaceTest, WaitingForAssetLoadsEndsWithEveryQueuedLoadDone)
+{
+    ASSERT_TRUE(LoadProject(mProjectPath.c_str()));
+    KS::Handle<KS::AssetDatabase> database = KS::GetAppRoot()->Get<KS::AssetDatabase>();
+    ASSERT_TRUE(database.Valid());
+    WaitForAssetLoads();
+    std::vector<KS::Handle<KS::TextAsset>> texts;
+    for (int n = 0; n < 24; ++n) {
+        const std::string name = "Text" + std::to_string(n) + ".txt";
+        // Every eighth is missing.
+        if (n % 8 != 7) {
+            std::ofstream(mFolder / name) << std::string(size_t(4096 * n), 'x');
+        }
+        texts.push_back(database->LoadAsset<KS::TextAsset>(name.c_str(), false));
+        ASSERT_TRUE(texts.back().Valid());
+    }
+    WaitForAssetLoads();
+    EXPECT_FALSE(database->LoadingInProgress());
+    for (size_t n = 0; n < texts.size(); ++n) {
+        EXPECT_TRUE(texts[n]->Loaded()) << n;
+        EXPECT_EQ(texts[n]->IsLoadFailed(), n % 8 == 7) << n;
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -13,7 +16,9 @@
 #include "core/ByteOrder.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
+#include "core/PosixPages.h"
 #include "core/StringObject.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -397,6 +402,17 @@ TEST(ArchiveTest, TheDescendantsOfAnEntryEndWhereAnEntryOfAnotherBegins)
     }
 }
 
+// The bytes decoded into a new archive, whose owner allows letting go or not.
+Handle<Archive> DecodedArchive(const Bytes& bytes, bool allowLettingGo)
+{
+    Handle<Archive> archive = NewArchive();
+    EXPECT_TRUE(Decode(*archive.Get(), bytes));
+    if (allowLettingGo) {
+        archive->AllowLettingGo();
+    }
+    return archive;
+}
+
 // Letting entries go changes nothing of the others, and whatever is read of
 // the ones let go stays inside what they held; an archive whose owner did not
 // allow it keeps everything.
@@ -413,11 +429,8 @@ TEST(ArchiveTest, EntriesLetGoLeaveEveryOtherEntryAsItWas)
     const Bytes bytes = Encode(*source.Get());
     for (bool allowed : {true, false}) {
         SCOPED_TRACE(allowed ? "allowed" : "not allowed");
-        Handle<Archive> archive = NewArchive();
-        ASSERT_TRUE(Decode(*archive.Get(), bytes));
-        if (allowed) {
-            archive->AllowLettingGo();
-        }
+        Handle<Archive> archive = DecodedArchive(bytes, allowed);
+        ASSERT_EQ(archive->GetEntryCount(), source->GetEntryCount());
         EXPECT_EQ(archive->MayLetGo(), allowed);
         const int32_t begin = 600;
         const int32_t end = 2400;
@@ -445,6 +458,102 @@ TEST(ArchiveTest, EntriesLetGoLeaveEveryOtherEntryAsItWas)
         EXPECT_EQ(archive->GetChildCount(-1), source->GetChildCount(-1));
         EXPECT_EQ(archive->GetChildID(begin, 1), begin + 2);
         EXPECT_EQ(gone > 0, allowed) << "whole pages of the records let go read as empty";
+    }
+}
+
+// Thousands of entries over many pages, blocks of uneven lengths, three to a
+// parent: a root, its child and that child's child.
+Handle<Archive> ManyEntries(int32_t count)
+{
+    Handle<Archive> source = NewArchive();
+    std::vector<uint8_t> block(300);
+    for (int32_t i = 0; i < count; ++i) {
+        std::fill(block.begin(), block.end(), uint8_t(i * 7 + 1));
+        const int32_t parent = i % 3 == 0 ? -1 : i - 1;
+        source->Add(i % 3 == 0 ? 'ROOT' : 'BLOK', parent, block.data(), size_t(i % 300) + 1, true);
+    }
+    return source;
+}
+
+// A private mapping of the bytes written to a file, as a load for one reading hands it over.
+KS::ByteBuffer MappedCopy(const TempFolder& folder, const Bytes& bytes)
+{
+    const std::string path = folder / "mapped.bin";
+    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(file, 0);
+    EXPECT_EQ(::write(file, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    uint8_t* mapping = KS::PosixPages::MapFile(file, bytes.size());
+    ::close(file);
+    EXPECT_NE(mapping, nullptr);
+    return KS::ByteBuffer::AdoptMapping(mapping, bytes.size());
+}
+
+// The decode gives back the pages of a mapped file's records as it passes
+// over them, and they come back from the file: the archive reads as one
+// decoded from memory, before and after its entries are let go.
+TEST(ArchiveTest, AMappedFileReadsAsTheSameBytesInMemory)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    // Past several of the decode's runs of records.
+    const Bytes bytes = Encode(*ManyEntries(120000).Get());
+    Handle<Archive> inMemory = NewArchive();
+    ASSERT_TRUE(Decode(*inMemory.Get(), bytes));
+    Handle<Archive> mapped = NewArchive();
+    ASSERT_TRUE(mapped->DecodeBuffer(MappedCopy(folder, bytes)));
+    ExpectSameEntries(*inMemory.Get(), *mapped.Get());
+    mapped->AllowLettingGo();
+    mapped->LetGo(0, mapped->GetEntryCount());
+    ExpectSameEntries(*inMemory.Get(), *mapped.Get());
+    // Searches by type read a mapped file's records, so they find what its index let go.
+    mapped->LetIndexGo(0, mapped->GetEntryCount() / 2);
+    EXPECT_EQ(mapped->GetIDs('ROOT'), inMemory->GetIDs('ROOT'));
+    EXPECT_EQ(mapped->GetCount('BLOK'), inMemory->GetCount('BLOK'));
+    EXPECT_EQ(mapped->GetID('ROOT', 30000), inMemory->GetID('ROOT', 30000));
+    EXPECT_EQ(mapped->FindChildIDByType('BLOK', 99999), 100000);
+    EXPECT_EQ(mapped->FindChildIDByType('ROOT', -1), 0);
+}
+
+// Letting the index of entries go leaves every other entry its type and
+// children; what is read of those let go never names an entry the archive lacks.
+TEST(ArchiveTest, AnIndexLetGoLeavesEveryOtherEntryItsTypeAndChildren)
+{
+    Handle<Archive> source = ManyEntries(30000);
+    const Bytes bytes = Encode(*source.Get());
+    const int32_t begin = 6000;
+    const int32_t end = 24000;
+    for (bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+        Handle<Archive> archive = DecodedArchive(bytes, allowed);
+        ASSERT_EQ(archive->GetEntryCount(), source->GetEntryCount());
+        archive->LetIndexGo(begin, end);
+        archive->LetIndexGo(end, 100000);  // past the last entry: nothing
+        archive->LetIndexGo(begin, end);   // again: what is gone stays gone
+        size_t gone = 0;
+        for (int32_t i = 0; i < source->GetEntryCount(); ++i) {
+            const bool kept = !allowed || i < begin || i >= end;
+            const int32_t type = archive->GetType(i);
+            const std::span<const int32_t> children = archive->GetChildren(i);
+            if (kept) {
+                ASSERT_EQ(type, source->GetType(i)) << i;
+                ASSERT_TRUE(std::ranges::equal(children, source->GetChildren(i))) << i;
+                continue;
+            }
+            ASSERT_TRUE(type == 0 || type == source->GetType(i)) << i;
+            ASSERT_TRUE(std::ranges::all_of(children, [&](int32_t child) {
+                return child >= 0 && child < source->GetEntryCount();
+            })) << i;
+            gone += children.empty() && !source->GetChildren(i).empty() ? 1 : 0;
+        }
+        EXPECT_EQ(gone > 0, allowed) << "whole pages of the children let go read as none";
+        // The records and blocks are not the index's: every entry still reads its bytes.
+        for (int32_t i = begin; i < end; ++i) {
+            ASSERT_EQ(archive->GetLength(i), source->GetLength(i)) << i;
+        }
+        // A search by type finds every kept entry still, and none let go.
+        const std::vector<int32_t> roots = archive->GetIDs('ROOT');
+        EXPECT_EQ(std::ranges::count_if(roots, [&](int32_t id) { return id < begin || id >= end; }),
+                  std::ranges::count_if(source->GetIDs('ROOT'), [&](int32_t id) { return id < begin || id >= end; }));
     }
 }
 

@@ -493,21 +493,35 @@ int Finish(int status, bool playing)
     return Shutdown(status, playing);
 }
 
-// Loads the scene into the editor root, which reports whether the file is a
-// scene at all, and starts the game on it unless the editor root is asked
-// for. False, with the reason printed, when the scene did not load.
+// Plays the scene in a player root, or with the editor root asked for shows
+// it there. Only the root that runs it loads the file: a played scene is not
+// held a second time in the editor root. The loads the scene asked for are
+// waited for, so the first frame shows the scene whole. False, with the
+// reason printed, when the scene did not load; a player root that could not
+// load it is gone again.
 bool StartScene(const std::filesystem::path& projectFile, const std::string& sceneName, bool play)
 {
     std::string scene = SceneInProject(projectFile, sceneName);
     if (scene.empty()) {
         return false;
     }
-    if (!LoadScene(scene.c_str())) {
+    bool loaded = false;
+    if (play) {
+        StartPlayerInstance(kPlayerInstance, scene.c_str());
+        // A fresh player root has no scene until its load succeeds.
+        loaded = GetCurrentSceneFilePath() != nullptr;
+        if (!loaded) {
+            DisposePlayerInstance(kPlayerInstance);
+        }
+    } else {
+        loaded = LoadScene(scene.c_str());
+    }
+    if (!loaded) {
         std::fprintf(stderr, "kestrine-run: the scene %s did not load\n", scene.c_str());
         return false;
     }
+    WaitForAssetLoads();
     if (play) {
-        StartPlayerInstance(kPlayerInstance, scene.c_str());
         std::printf("Playing %s\n", scene.c_str());
     }
     ReportCurrentScene(scene);
@@ -585,7 +599,7 @@ int main(int argc, char** argv)
     if (!sceneName.empty()) {
         if (!StartScene(projectFile, sceneName, !options.editor)) {
             HostRequests::ForgetWindow();
-    renderer.reset();
+            renderer.reset();
             return Finish(kFailed, false);
         }
         playing = !options.editor;
