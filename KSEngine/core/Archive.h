@@ -120,8 +120,9 @@ public:
     // afterwards, always within the data area. Nothing unless allowed.
     void LetGo(int32_t begin, int32_t end);
     // The same for the archive's own index of those entries, for an owner
-    // that asks nothing about them again: their types may then read 0 and
-    // their children none; every other entry keeps its type and children.
+    // that asks nothing about them again: their children may then read none
+    // (and, in an archive read from a mapped file, their types 0); every
+    // other entry keeps its type and children.
     void LetIndexGo(int32_t begin, int32_t end);
 
     // Fill bytes after a block of this length.
