@@ -56,12 +56,19 @@ void GameObject::Init()
     mVariables->SetSharedNames(&GetGameObjectProxyVariableNames(pool));
     mVariables->SetOwnerReference(GameObjectReference::CreateMonitoredReference(mIdentifier, pool));
     SetupProxyVariables();
-    mLists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(pool));
-    mLists->SetSourceTag(VariableSource::kGameObject);
     mClockIdentifier = 0;
     mFlags = 0;
     mChildIndex = -1;
     mParentIdentifier = 0;
+}
+
+const Handle<ListDatabase>& GameObject::GetLists() const
+{
+    if (!mLists.Valid()) {
+        mLists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(GetPool()));
+        mLists->SetSourceTag(VariableSource::kGameObject);
+    }
+    return mLists;
 }
 
 void GameObject::Shutdown()

@@ -108,7 +108,9 @@ public:
     uint64_t GetFlags() const { return mFlags; }
     void SetFlags(uint64_t flags) { mFlags = flags; }
     const Handle<VariableDatabase>& GetVariables() const { return mVariables; }
-    const Handle<ListDatabase>& GetLists() const { return mLists; }
+    // Made on the first ask: most objects never hold a list, and a load makes
+    // one only for a record that lists some.
+    const Handle<ListDatabase>& GetLists() const;
     // The unique id of the scene the object is assigned to; kNullObjectID for none.
     uint64_t GetSceneIdentifier() const { return mSceneIdentifier; }
 
@@ -460,7 +462,7 @@ private:
     std::vector<Handle<GameComponent>> mComponents;
     uint64_t mSceneIdentifier = 0;  // kNullObjectID while in no scene
     Handle<VariableDatabase> mVariables;
-    Handle<ListDatabase> mLists;
+    mutable Handle<ListDatabase> mLists;  // null until GetLists
 
     static std::atomic<uint64_t> sSceneLayerWrites;
     static std::atomic<uint64_t> sIdentifierChanges;

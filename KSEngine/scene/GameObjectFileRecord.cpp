@@ -188,6 +188,13 @@ int32_t ChildIndexOf(const GameObject& object)
     return -1;
 }
 
+// The record lists at least one list: only then does a loaded object make its database.
+bool HoldsLists(const Archive& archive, int32_t entry)
+{
+    const int32_t lists = archive.FindChildIDByType(ListDatabase::kListsTag, entry);
+    return lists >= 0 && archive.GetChildCount(lists) > 0;
+}
+
 } // namespace
 
 int32_t GameObjectFileRecord::Write(const GameObject& object, const Handle<Archive>& archive, int32_t parent,
@@ -228,6 +235,8 @@ int32_t GameObjectFileRecord::Write(const GameObject& object, const Handle<Archi
     }
     if (object.mLists.Valid()) {
         object.mLists->Serialize(archive, record, exportFlag);
+    } else {
+        archive->AddMarker(ListDatabase::kListsTag, record);  // what an empty database writes
     }
     return record;
 }
@@ -282,8 +291,8 @@ bool GameObjectFileRecord::Read(GameObject& object, const Handle<Archive>& archi
         object.mName->Set(GetArchiveText(*archive, name).c_str());
     }
     ReadVariables(object, archive, entry);
-    if (object.mLists.Valid()) {
-        object.mLists->Deserialize(archive, entry, Handle<GameObject>(&object));
+    if (object.mLists.Valid() || HoldsLists(*archive, entry)) {
+        object.GetLists()->Deserialize(archive, entry, Handle<GameObject>(&object));
     }
     ReadComponents(object, archive, entry);
     return readable;
