@@ -35,9 +35,11 @@ void Prefetch(const GameObject* object)
 {
     if (object != nullptr) {
         __builtin_prefetch(&object->GetBounds());
-        __builtin_prefetch(&object->GetTransformValue(ObjectInfo::kX));
-        __builtin_prefetch(&object->GetTransformValue(ObjectInfo::kScaleY));
-        __builtin_prefetch(&object->GetPivotOffset());
+        // The transform and the pivot: the object's first two lines.
+        const char* first = reinterpret_cast<const char*>(object);
+        for (size_t offset = 0; offset < GameObject::kTransformBytes; offset += 64) {
+            __builtin_prefetch(first + offset);
+        }
     }
 }
 

@@ -255,9 +255,9 @@ void RenderImageProcessor::Process()
     size_t imageLines = copiesGood ? 0 : 2;
     DrawnImage scratch;
     for (size_t index = 0; index < entries.size(); ++index) {
-        // An image reads its object's first four lines (flags, transform,
+        // An image reads its object's first two lines (flags, transform,
         // pivot, the bounds' point count) and its own first two or three.
-        PrefetchAhead(index, 4 * kCacheLine, imageLines * kCacheLine);
+        PrefetchAhead(index, GameObject::kTransformBytes, imageLines * kCacheLine);
         const Entry& entry = entries[index];
         GameObject& object = *entry.object.Get();
         DrawnImage& drawn = copying ? mDrawn[index] : scratch;

@@ -55,13 +55,13 @@ public:
         }
     }
     // The lines of an object a transform record reads or writes: its head
-    // (parent, layer, change frames) and the five transform values after it;
-    // objects start on a line. A prefetch never faults, whatever the pointer,
-    // and the span is worked out without reading the object.
+    // (parent, layer, change frames) and its transform values; objects start
+    // on a line. A prefetch never faults, whatever the pointer, and the span
+    // is worked out without reading the object.
     static void PrefetchObject(const GameObject* object)
     {
         const char* first = reinterpret_cast<const char*>(object);
-        const char* end = reinterpret_cast<const char*>(&object->GetTransformValue(ObjectInfo::kScaleY) + 1);
+        const char* end = first + GameObject::kTransformBytes;
         for (const char* line = first; line < end; line += kCacheLine) {
             __builtin_prefetch(line);
         }

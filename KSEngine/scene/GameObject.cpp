@@ -41,6 +41,8 @@ void GameObject::Init()
     // No parent yet, so a local scale of (1, 1) is a world scale of (1, 1).
     mTransform[ObjectInfo::kScaleX].Set(1.0, pool);
     mTransform[ObjectInfo::kScaleY].Set(1.0, pool);
+    mLocalCopied = kAllCopied;
+    RecopyLocalValues();
     mLayer = -1;
     mSceneIdentifier = kNullObjectID;
     mName = StringObject::CreateFromCString(kDefaultName, pool);
@@ -56,12 +58,19 @@ void GameObject::Init()
     mVariables->SetSharedNames(&GetGameObjectProxyVariableNames(pool));
     mVariables->SetOwnerReference(GameObjectReference::CreateMonitoredReference(mIdentifier, pool));
     SetupProxyVariables();
-    mLists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(pool));
-    mLists->SetSourceTag(VariableSource::kGameObject);
     mClockIdentifier = 0;
     mFlags = 0;
     mChildIndex = -1;
     mParentIdentifier = 0;
+}
+
+const Handle<ListDatabase>& GameObject::GetLists() const
+{
+    if (!mLists.Valid()) {
+        mLists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(GetPool()));
+        mLists->SetSourceTag(VariableSource::kGameObject);
+    }
+    return mLists;
 }
 
 void GameObject::Shutdown()
@@ -75,6 +84,25 @@ void GameObject::Shutdown()
     mLists.Clear();
     for (ValueReference& value : mTransform) {
         value = ValueReference();
+    }
+    mLocalCopied = 0;
+    mLocalBehind = 0;
+}
+
+void GameObject::RecopyLocalValues()
+{
+    for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+        const uint8_t bit = uint8_t(1u << i);
+        if ((mLocalCopied & bit) == 0) {
+            continue;
+        }
+        // A copy the rewrite left alone may still be ahead of its reference.
+        const ValueReference& value = SyncedTransformValue(TransformIndex(i));
+        if (value.IsConstant()) {
+            mLocal[i] = float(value.Get(GetPool()));
+        } else {
+            mLocalCopied &= uint8_t(~bit);
+        }
     }
 }
 
@@ -260,12 +288,11 @@ void GameObject::UpdateComponentFields(FieldInstance* cells, int32_t index)
 
 ObjectInfo GameObject::GetInfo() const
 {
-    const int32_t pool = GetPool();
     ObjectInfo info;
     info.name = mName.Valid() ? mName->CString() : nullptr;
     info.layerPath = mLayerPath.Valid() ? mLayerPath->CString() : nullptr;
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
-        info.*kInfoValues[i] = float(mTransform[i].Get(pool));
+        info.*kInfoValues[i] = LocalValue(TransformIndex(i));
         info.variableIdentifiers[i] = mTransform[i].GetVariableIdentifier();
         info.ownerIdentifiers[i] = mTransform[i].GetOwnerIdentifier();
     }
@@ -284,9 +311,11 @@ void GameObject::UpdateInfo(const ObjectInfo& info)
     }
     SetLayerPath(info.layerPath);
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
-        mTransform[i].UpdateIdentifierAndValue(info.variableIdentifiers[i], info.ownerIdentifiers[i],
-                                               info.*kInfoValues[i], pool);
+        RewrittenTransformValue(TransformIndex(i))
+            .UpdateIdentifierAndValue(info.variableIdentifiers[i], info.ownerIdentifiers[i], info.*kInfoValues[i],
+                                      pool);
     }
+    RecopyLocalValues();
     const int32_t frame = CurrentFrame();
     mPositionChangeFrame = frame;
     mRotationChangeFrame = frame;
@@ -515,7 +544,7 @@ void GameObject::SetBounds(const Region& bounds)
     static uint64_t sBoundsRevisions = 0;  // main thread only
     mBoundsRevision = ++sBoundsRevisions;
     mBounds = bounds;
-    mBoundsPointCount = uint32_t(mBounds.points.size());
+    mBoundsPointCount = uint8_t(std::min<size_t>(mBounds.points.size(), kManyPoints));
 }
 
 void GameObject::SetOffsetFromPivot(const Vector2& offset)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -108,7 +109,9 @@ public:
     uint64_t GetFlags() const { return mFlags; }
     void SetFlags(uint64_t flags) { mFlags = flags; }
     const Handle<VariableDatabase>& GetVariables() const { return mVariables; }
-    const Handle<ListDatabase>& GetLists() const { return mLists; }
+    // Made on the first ask: most objects never hold a list, and a load makes
+    // one only for a record that lists some.
+    const Handle<ListDatabase>& GetLists() const;
     // The unique id of the scene the object is assigned to; kNullObjectID for none.
     uint64_t GetSceneIdentifier() const { return mSceneIdentifier; }
 
@@ -220,17 +223,24 @@ public:
     // Drops the invalid child entries that loading left, keeping the order.
     void ValidateChildList();
 
-    // Local values.
-    ValueReference& GetTransformValue(TransformIndex index) { return mTransform[index]; }
-    const ValueReference& GetTransformValue(TransformIndex index) const { return mTransform[index]; }
+    // Local values. The reference handed out is the object's own from then
+    // on: every later read and write of that value goes through it.
+    ValueReference& GetTransformValue(TransformIndex index) { return HandOut(index); }
+    const ValueReference& GetTransformValue(TransformIndex index) const { return HandOut(index); }
     // Inline: a frame reads them of every moving object.
     Vector2 GetLocalPosition() const { return LocalPair(ObjectInfo::kX, ObjectInfo::kY); }
-    float GetLocalRotation() const { return float(mTransform[ObjectInfo::kRotation].Get(GetPool())); }
+    float GetLocalRotation() const { return LocalValue(ObjectInfo::kRotation); }
     Vector2 GetLocalScale() const { return LocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY); }
     const Region& GetBounds() const { return mBounds; }
     // GetBounds().points.size(), kept beside the pivot: a drawing frame asks
     // only this of the bounds and so leaves their line alone.
-    uint32_t GetBoundsPointCount() const { return mBoundsPointCount; }
+    uint32_t GetBoundsPointCount() const
+    {
+        return mBoundsPointCount != kManyPoints ? mBoundsPointCount : uint32_t(mBounds.points.size());
+    }
+    // The bytes from its start that reading or writing the transform of an
+    // object touches while its values are plain numbers: for prefetching.
+    static constexpr size_t kTransformBytes = 128;
     const Vector2& GetPivotOffset() const { return mPivotOffset; }
 
     // World values.
@@ -336,6 +346,9 @@ public:
     int32_t GetChildIndex(const Handle<GameObject>& child) const;
 
 private:
+    static constexpr uint8_t kAllCopied = (1u << ObjectInfo::kTransformCount) - 1;
+    static constexpr uint8_t kManyPoints = 255;
+
     // A new persistent identifier, reported to monitor and to the owner reference of the variables.
     void TakeNewIdentifier(const Handle<ReferenceMonitor>& monitor);
     // The time manager's frame number of the object's root; 0 without one.
@@ -374,12 +387,11 @@ private:
     void StoreLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, const Vector2& current,
                         int32_t& changeFrame, int32_t& frame)
     {
-        const int32_t pool = GetPool();
         if ((value - current).LengthSquared() > kChangeTolerance) {
             changeFrame = StampFrame(frame);
         }
-        mTransform[xIndex].Set(value.x, pool);
-        mTransform[yIndex].Set(value.y, pool);
+        StoreLocal(xIndex, value.x);
+        StoreLocal(yIndex, value.y);
     }
     void SetLocalRotation(float degrees, int32_t& frame) { StoreLocalRotation(degrees, GetLocalRotation(), frame); }
     void StoreLocalRotation(float degrees, float current, int32_t& frame)
@@ -387,11 +399,14 @@ private:
         if (std::fabs(degrees - current) > kChangeTolerance) {
             mRotationChangeFrame = StampFrame(frame);
         }
-        mTransform[ObjectInfo::kRotation].Set(degrees, GetPool());
+        StoreLocal(ObjectInfo::kRotation, degrees);
     }
     // No value bound to a variable, so none is read or written through a lookup.
     bool TransformIsConstant() const
     {
+        if (mLocalCopied == kAllCopied) {
+            return true;
+        }
         uint64_t bound = 0;
         for (const ValueReference& value : mTransform) {
             bound |= value.GetVariableIdentifier();
@@ -418,9 +433,54 @@ private:
     void ApplyWorldTransform(const WorldTransform& world, int32_t& frame);
     Vector2 LocalPair(TransformIndex xIndex, TransformIndex yIndex) const
     {
-        const int32_t pool = GetPool();
-        return {float(mTransform[xIndex].Get(pool)), float(mTransform[yIndex].Get(pool))};
+        return {LocalValue(xIndex), LocalValue(yIndex)};
     }
+    // A copied value from the object's second line; else through its reference.
+    float LocalValue(TransformIndex index) const
+    {
+        if ((mLocalCopied & (1u << index)) != 0) {
+            return mLocal[index];
+        }
+        return float(mTransform[index].Get(GetPool()));
+    }
+    // A copied value is written to the copy alone and its reference marked
+    // behind, until something reads the reference.
+    void StoreLocal(TransformIndex index, float value)
+    {
+        const uint8_t bit = uint8_t(1u << index);
+        if ((mLocalCopied & bit) != 0) {
+            mLocal[index] = value;
+            mLocalBehind |= bit;
+        } else {
+            mTransform[index].Set(value, GetPool());
+        }
+    }
+    // The reference with the copy's value, the copy kept.
+    const ValueReference& SyncedTransformValue(TransformIndex index) const
+    {
+        const uint8_t bit = uint8_t(1u << index);
+        if ((mLocalBehind & bit) != 0) {
+            mTransform[index].Set(mLocal[index], GetPool());
+            mLocalBehind &= uint8_t(~bit);
+        }
+        return mTransform[index];
+    }
+    // The reference brought up to date and handed out: its copy goes for good.
+    ValueReference& HandOut(TransformIndex index) const
+    {
+        SyncedTransformValue(index);
+        mLocalCopied &= uint8_t(~(1u << index));
+        return mTransform[index];
+    }
+    // The reference brought up to date for the object's own rewrite of it
+    // (a load, UpdateInfo), which RecopyLocalValues then follows.
+    ValueReference& RewrittenTransformValue(TransformIndex index)
+    {
+        SyncedTransformValue(index);
+        return mTransform[index];
+    }
+    // The copies still kept take their references' constants, or go for a bound value.
+    void RecopyLocalValues();
     // GetEnabled past an enabled object with a parent pointer: the parent chain.
     bool AncestorsEnabled() const;
     // GetWorldTransform of an object with a parent pointer.
@@ -428,10 +488,10 @@ private:
 
     // The first cache line holds what every processor reads of every object
     // (enabled flags, parent, clock, change stamps; the bytes go into the
-    // base's tail padding), the next the local position; what the drawing
-    // processors read follows the transform and ends in the fourth line, with
-    // the bounds' point count. Blocks are line-aligned, so an object a frame
-    // only moves is two lines of memory, one it draws four.
+    // base's tail padding), the second what a drawing frame reads besides:
+    // copies of the constant transform values, the flags, the pivot and the
+    // bounds' point count. Blocks are line-aligned, so an object a frame
+    // moves or draws is two lines of memory; the value references follow.
     uint8_t mEnabled = 0;
     uint8_t mInheritRotation = 0;
     uint8_t mSaved = 0;
@@ -441,17 +501,23 @@ private:
     int32_t mRotationChangeFrame = 0;
     int32_t mScaleChangeFrame = 0;
     int32_t mLayer = 0;  // negative: replaced when added to a scene
-    ValueReference mTransform[ObjectInfo::kTransformCount];  // constants 0, 0, 0, 1, 1 after Init
+    // Bit i of mLocalCopied: mTransform[i] is a constant, and mLocal[i] its
+    // value as the float every read gives, kept by the object's own writes;
+    // in mLocalBehind also: the reference's number is older than the copy.
+    float mLocal[ObjectInfo::kTransformCount] = {};
+    mutable uint8_t mLocalCopied = 0;
+    mutable uint8_t mLocalBehind = 0;
+    uint8_t mLocked = 0;
+    uint8_t mBoundsPointCount = 0;  // mBounds.points.size(), or kManyPoints from there on
     uint64_t mFlags = 0;
     Vector2 mPivotOffset;
     int32_t mBoundsChangeFrame = 0;
-    uint32_t mBoundsPointCount = 0;  // mBounds.points.size(), set where the bounds are
-    Region mBounds;
-    uint64_t mBoundsRevision = 0;
     int32_t mLayerChangeFrame = 0;
     uint32_t mTransformCacheSlot = 0;
     int32_t mChildIndex = 0;  // -1 after Init
-    uint8_t mLocked = 0;
+    uint64_t mBoundsRevision = 0;
+    mutable ValueReference mTransform[ObjectInfo::kTransformCount];  // constants 0, 0, 0, 1, 1 after Init
+    Region mBounds;
     Handle<StringObject> mName;
     Handle<StringObject> mLayerPath;  // '/'-separated layer folders
     uint64_t mIdentifier = 0;
@@ -460,7 +526,7 @@ private:
     std::vector<Handle<GameComponent>> mComponents;
     uint64_t mSceneIdentifier = 0;  // kNullObjectID while in no scene
     Handle<VariableDatabase> mVariables;
-    Handle<ListDatabase> mLists;
+    mutable Handle<ListDatabase> mLists;  // null until GetLists
 
     static std::atomic<uint64_t> sSceneLayerWrites;
     static std::atomic<uint64_t> sIdentifierChanges;

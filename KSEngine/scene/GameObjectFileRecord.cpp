@@ -188,6 +188,13 @@ int32_t ChildIndexOf(const GameObject& object)
     return -1;
 }
 
+// The record lists at least one list: only then does a loaded object make its database.
+bool HoldsLists(const Archive& archive, int32_t entry)
+{
+    const int32_t lists = archive.FindChildIDByType(ListDatabase::kListsTag, entry);
+    return lists >= 0 && archive.GetChildCount(lists) > 0;
+}
+
 } // namespace
 
 int32_t GameObjectFileRecord::Write(const GameObject& object, const Handle<Archive>& archive, int32_t parent,
@@ -228,6 +235,8 @@ int32_t GameObjectFileRecord::Write(const GameObject& object, const Handle<Archi
     }
     if (object.mLists.Valid()) {
         object.mLists->Serialize(archive, record, exportFlag);
+    } else {
+        archive->AddMarker(ListDatabase::kListsTag, record);  // what an empty database writes
     }
     return record;
 }
@@ -236,7 +245,7 @@ void GameObjectFileRecord::WriteInfo(const GameObject& object, Archive& archive,
 {
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
         uint8_t bytes[kInfoRecordSize];
-        object.mTransform[i].SerializeToInfo().Store(bytes);
+        object.SyncedTransformValue(GameObject::TransformIndex(i)).SerializeToInfo().Store(bytes);
         archive.Add(kTransformTags[i], info, bytes, sizeof(bytes), true);
     }
     AddInt32(archive, kLayerTag, info, object.mLayer);
@@ -282,8 +291,8 @@ bool GameObjectFileRecord::Read(GameObject& object, const Handle<Archive>& archi
         object.mName->Set(GetArchiveText(*archive, name).c_str());
     }
     ReadVariables(object, archive, entry);
-    if (object.mLists.Valid()) {
-        object.mLists->Deserialize(archive, entry, Handle<GameObject>(&object));
+    if (object.mLists.Valid() || HoldsLists(*archive, entry)) {
+        object.GetLists()->Deserialize(archive, entry, Handle<GameObject>(&object));
     }
     ReadComponents(object, archive, entry);
     return readable;
@@ -296,9 +305,10 @@ int32_t GameObjectFileRecord::ReadInfo(GameObject& object, const Archive& archiv
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
         if (const uint8_t* bytes = fields.Payload(InfoField(kInfoPositionX + size_t(i)), kInfoRecordSize)) {
             const ValueReference::Info record = ValueReference::Info::Load(bytes);
-            object.mTransform[i].DeserializeFromInfo(&record, pool);
+            object.RewrittenTransformValue(GameObject::TransformIndex(i)).DeserializeFromInfo(&record, pool);
         }
     }
+    object.RecopyLocalValues();
     ReadInt32(fields, kInfoLayer, object.mLayer);
     ReadUInt64(fields, kInfoIdentifier, object.mIdentifier);
     int32_t boundsCount = 0;
@@ -320,8 +330,9 @@ int32_t GameObjectFileRecord::ReadLegacy(GameObject& object, const uint8_t* payl
     const int32_t pool = object.GetPool();
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
         const ValueReference::Info record = ValueReference::Info::Load(payload + size_t(i) * kInfoRecordSize);
-        object.mTransform[i].DeserializeFromInfo(&record, pool);
+        object.RewrittenTransformValue(GameObject::TransformIndex(i)).DeserializeFromInfo(&record, pool);
     }
+    object.RecopyLocalValues();
     object.mLayer = int32_t(LoadLittleEndian32(payload + kLegacyLayer));
     object.mIdentifier = LoadLittleEndian64(payload + kLegacyIdentifier);
     object.mParentIdentifier = LoadLittleEndian64(payload + kLegacyParent);

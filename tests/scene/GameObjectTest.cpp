@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "MarkerComponent.h"
 #include "SceneRoot.h"
+#include "core/Archive.h"
+#include "core/ArchiveTestSupport.h"
 #include "core/FieldInstance.h"
 #include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
@@ -94,6 +97,55 @@ TEST_F(GameObjectTest, InitCreatesTheObjectsOwnDatabasesWithTheTenProxies)
         EXPECT_STREQ(mObject->GetVariables()->GetName(id), names[id - 1]) << id;
     }
     EXPECT_FALSE(mObject->GetVariables()->Exists(11));
+}
+
+// An object makes its list database only when asked or when its record
+// lists some; the record it writes and what a load gives back do not show it.
+TEST_F(GameObjectTest, ListsMadeOnlyWhenNeededWriteAndReadAsAlways)
+{
+    struct Case {
+        const char* what;
+        bool asked;      // GetLists before the save
+        bool withList;   // and a list made in it
+    };
+    const Case cases[] = {
+        {"never asked", false, false},
+        {"asked, left empty", true, false},
+        {"holding a list", true, true},
+    };
+    std::vector<KS::ByteBuffer> encoded;
+    for (const Case& c : cases) {
+        Handle<GameObject> object = mRoot.MakeObject();
+        object->SetIdentifier(77);
+        uint64_t list = 0;
+        if (c.asked) {
+            KS::ListDatabase& lists = *object->GetLists();
+            if (c.withList) {
+                list = lists.CreateList();
+                lists.SetListName(list, "Path");
+            }
+        }
+        Handle<KS::Archive> archive = mRoot.Make<KS::Archive>();
+        const int32_t record = object->Serialize(archive, -1, false);
+        ASSERT_GE(record, 0) << c.what;
+        KS::ByteBuffer bytes;
+        ASSERT_TRUE(archive->EncodeBuffer(bytes)) << c.what;
+        encoded.push_back(std::move(bytes));
+
+        Handle<KS::Archive> read = ReencodeArchive(archive, mRoot.Pool());
+        Handle<GameObject> loaded = mRoot.MakeObject();
+        ASSERT_TRUE(loaded->Deserialize(read, read->FindChildIDByType(GameObject::kTypeIdentifier, -1))) << c.what;
+        ASSERT_TRUE(loaded->GetLists().Valid()) << c.what;
+        EXPECT_EQ(loaded->GetLists()->GetSourceTag(), KS::VariableSource::kGameObject) << c.what;
+        std::vector<uint64_t> ids;
+        loaded->GetLists()->GetLists(ids);
+        EXPECT_EQ(ids, c.withList ? std::vector<uint64_t>{list} : std::vector<uint64_t>{}) << c.what;
+        if (c.withList) {
+            EXPECT_STREQ(loaded->GetLists()->GetListName(list), "Path");
+        }
+    }
+    ASSERT_EQ(encoded[0].Size(), encoded[1].Size());
+    EXPECT_EQ(std::memcmp(encoded[0].Data(), encoded[1].Data(), encoded[0].Size()), 0);
 }
 
 TEST_F(GameObjectTest, SetupProxyVariablesKeepsTheVariablesAFileAlreadyHeld)

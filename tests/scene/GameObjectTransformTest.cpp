@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "SceneRoot.h"
+#include "core/Archive.h"
+#include "core/ArchiveTestSupport.h"
 #include "core/Region.h"
 #include "core/RootServices.h"
 #include "scene/GameObject.h"
@@ -11,6 +14,7 @@ namespace {
 
 using KS::GameObject;
 using KS::Handle;
+using KS::ObjectInfo;
 using KS::Region;
 using KS::Vector2;
 
@@ -365,6 +369,186 @@ TEST_F(GameObjectTransformTest, MovePivotOfAnUnturnedObjectIsExact)
     object->MovePivot({12, 7});
     EXPECT_EQ(object->GetPivotOffset(), (Vector2{-2, 3}));
     EXPECT_EQ(object->GetPosition(), (Vector2{12, 7}));
+}
+
+} // namespace
+
+namespace {
+
+// An object keeps copies of its constant transform values beside its flags;
+// one whose values were all handed out reads and writes them through the
+// references alone. The same steps on both must give the same object.
+struct CopyCase {
+    const char* name;
+    void (*steps)(GameObject& object, GameObject& parent, SceneRoot& root);
+};
+
+constexpr uint64_t kLocalXProxy = GameObject::kFirstProxyVariable + 5;  // "This/Local X Position"
+
+const CopyCase kCopyCases[] = {
+    {"local setters",
+     [](GameObject& object, GameObject&, SceneRoot& root) {
+         object.SetLocalPosition({3.25f, -7.5f});
+         root.AdvanceFrames(1);
+         object.SetLocalRotation(33.0f);
+         object.SetLocalScale({2.0f, 0.5f});
+         object.SetLocalPosition({3.25f, -7.5f});  // unchanged: no stamp
+     }},
+    {"world setters under a turned parent",
+     [](GameObject& object, GameObject& parent, SceneRoot& root) {
+         parent.SetLocalPosition({100.0f, 50.0f});
+         parent.SetLocalRotation(90.0f);
+         parent.SetLocalScale({2.0f, 3.0f});
+         object.SetParent(Handle<GameObject>(&parent), -1);
+         root.AdvanceFrames(2);
+         object.SetPosition({10.0f, 20.0f});
+         object.SetRotation(45.0f);
+         object.SetScale({4.0f, 6.0f});
+     }},
+    {"the three world values at once, as a root",
+     [](GameObject& object, GameObject&, SceneRoot& root) {
+         root.AdvanceFrames(1);
+         const int32_t frame = KS::RootServices::FrameNumberOf(root.Pool());
+         object.SetWorldTransform({{5.0f, 6.0f}, 12.0f, {1.5f, 2.5f}}, frame);
+         object.SetWorldTransform({{5.0f, 6.0f}, 13.0f, {1.5f, 2.5f}});
+     }},
+    {"a value bound by UpdateInfo stops its copy",
+     [](GameObject& object, GameObject&, SceneRoot&) {
+         object.SetLocalPosition({1.0f, 2.0f});
+         ObjectInfo info = object.GetInfo();
+         info.variableIdentifiers[ObjectInfo::kY] = kLocalXProxy;
+         info.x = 9.0f;
+         object.UpdateInfo(info);
+         object.SetLocalPosition({4.0f, 8.0f});  // y writes local x through the proxy
+     }},
+    {"a value bound and then typed in again",
+     [](GameObject& object, GameObject&, SceneRoot&) {
+         ObjectInfo info = object.GetInfo();
+         info.variableIdentifiers[ObjectInfo::kRotation] = kLocalXProxy;
+         object.UpdateInfo(info);
+         info.variableIdentifiers[ObjectInfo::kRotation] = 0;
+         info.rotation = 21.0f;
+         object.UpdateInfo(info);
+         object.SetLocalRotation(22.0f);
+     }},
+    {"a reloaded record with a number no float holds",
+     [](GameObject& object, GameObject& source, SceneRoot& root) {
+         object.SetLocalPosition({1.0f, 1.0f});
+         source.GetTransformValue(ObjectInfo::kX).UpdateIdentifierAndValue(0, 0, 0.1, root.Pool());
+         source.SetLocalPosition({source.GetLocalPosition().x, 2.0f});
+         Handle<KS::Archive> archive = root.Make<KS::Archive>();
+         const int32_t record = source.Serialize(archive, -1, false);
+         object.Deserialize(ReencodeArchive(archive, root.Pool()), record);
+         object.SetLocalScale({3.0f, 3.0f});
+     }},
+};
+
+// What the object shows of its transform, every value read the public way.
+struct Shown {
+    Vector2 local;
+    float rotation;
+    Vector2 scale;
+    GameObject::WorldTransform world;
+    int32_t frames[3];
+    KS::ValueReference::Info stored[ObjectInfo::kTransformCount];
+};
+
+// Change frames count from start, the frame the steps began in; -1 for none.
+Shown ShowOf(const GameObject& object, bool handOut, int32_t start)
+{
+    const int32_t stamps[] = {object.GetPositionChangeFrame(), object.GetRotationChangeFrame(),
+                              object.GetScaleChangeFrame()};
+    Shown shown{object.GetLocalPosition(), object.GetLocalRotation(), object.GetLocalScale(),
+                object.GetWorldTransform(), {}, {}};
+    for (int32_t i = 0; i < 3; ++i) {
+        shown.frames[i] = stamps[i] == 0 ? -1 : stamps[i] - start;
+    }
+    if (handOut) {
+        for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+            shown.stored[i] = object.GetTransformValue(ObjectInfo::TransformIndex(i)).SerializeToInfo();
+        }
+    }
+    return shown;
+}
+
+void ExpectSame(const Shown& a, const Shown& b, const std::string& what)
+{
+    EXPECT_EQ(a.local, b.local) << what;
+    EXPECT_EQ(a.rotation, b.rotation) << what;
+    EXPECT_EQ(a.scale, b.scale) << what;
+    EXPECT_EQ(a.world.position, b.world.position) << what;
+    EXPECT_EQ(a.world.rotation, b.world.rotation) << what;
+    EXPECT_EQ(a.world.scale, b.world.scale) << what;
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(a.frames[i], b.frames[i]) << what << ", frame " << i;
+    }
+    for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+        EXPECT_EQ(a.stored[i].variableIdentifier, b.stored[i].variableIdentifier) << what << ", value " << i;
+        EXPECT_EQ(a.stored[i].payload, b.stored[i].payload) << what << ", value " << i;
+    }
+}
+
+TEST_F(GameObjectTransformTest, CopiedValuesReadAndWriteAsTheirReferences)
+{
+    for (const CopyCase& test : kCopyCases) {
+        Handle<GameObject> copied = mRoot.MakeObject();
+        Handle<GameObject> plain = mRoot.MakeObject();
+        for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+            plain->GetTransformValue(ObjectInfo::TransformIndex(i));
+        }
+        // Frames from 1, so a stamp of 0 is none.
+        mRoot.AdvanceFrames(1);
+        const int32_t copiedStart = KS::RootServices::FrameNumberOf(mRoot.Pool());
+        test.steps(*copied, *mRoot.MakeObject(), mRoot);
+        mRoot.AdvanceFrames(1);
+        const int32_t plainStart = KS::RootServices::FrameNumberOf(mRoot.Pool());
+        test.steps(*plain, *mRoot.MakeObject(), mRoot);
+        const std::string name = test.name;
+        const ObjectInfo a = copied->GetInfo();
+        const ObjectInfo b = plain->GetInfo();
+        EXPECT_EQ(a.x, b.x) << name;
+        EXPECT_EQ(a.y, b.y) << name;
+        EXPECT_EQ(a.rotation, b.rotation) << name;
+        EXPECT_EQ(a.scaleX, b.scaleX) << name;
+        EXPECT_EQ(a.scaleY, b.scaleY) << name;
+        ExpectSame(ShowOf(*copied, false, copiedStart), ShowOf(*plain, false, plainStart), name + ", read");
+        ExpectSame(ShowOf(*copied, true, copiedStart), ShowOf(*plain, true, plainStart), name + ", handed out");
+
+        // A record written while copies served reads back as the plain one's.
+        Handle<KS::Archive> archive = mRoot.Make<KS::Archive>();
+        Handle<GameObject> again = mRoot.MakeObject();
+        copied = mRoot.MakeObject();
+        test.steps(*copied, *mRoot.MakeObject(), mRoot);
+        const int32_t record = copied->Serialize(archive, -1, false);
+        ASSERT_TRUE(again->Deserialize(ReencodeArchive(archive, mRoot.Pool()), record)) << name;
+        const Shown loaded = ShowOf(*again, true, 0);
+        const Shown expected = ShowOf(*plain, true, 0);
+        EXPECT_EQ(loaded.local, expected.local) << name;
+        EXPECT_EQ(loaded.rotation, expected.rotation) << name;
+        EXPECT_EQ(loaded.scale, expected.scale) << name;
+        for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+            EXPECT_EQ(loaded.stored[i].payload, expected.stored[i].payload) << name << ", loaded value " << i;
+        }
+    }
+}
+
+TEST_F(GameObjectTransformTest, AHandedOutReferenceFollowsEveryLaterWrite)
+{
+    Handle<GameObject> object = mRoot.MakeObject();
+    object->SetLocalPosition({1.0f, 2.0f});
+    KS::ValueReference& x = object->GetTransformValue(ObjectInfo::kX);
+    const GameObject& reader = *object;
+    const KS::ValueReference& rotation = reader.GetTransformValue(ObjectInfo::kRotation);
+    EXPECT_EQ(x.Get(mRoot.Pool()), 1.0);
+    for (float step : {3.0f, 4.0f, 5.0f}) {
+        object->SetLocalPosition({step, 0.0f});
+        object->SetWorldTransform({{step, 0.0f}, step * 10.0f, {1.0f, 1.0f}}, 1);
+        EXPECT_EQ(x.Get(mRoot.Pool()), double(step)) << step;
+        EXPECT_EQ(rotation.Get(mRoot.Pool()), double(step * 10.0f)) << step;
+    }
+    x.Set(-6.0, mRoot.Pool());
+    EXPECT_EQ(object->GetLocalPosition(), (Vector2{-6.0f, 0.0f}));
+    EXPECT_EQ(object->GetInfo().x, -6.0f);
 }
 
 } // namespace
