@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +170,42 @@ private:
     gfx::VertexLayout mLayout;
     KS::RenderProgram* mProgram = nullptr;
     gfx::UniformHandle mSampler, mResolution, mOrigin, mTint, mUV;
+};
+
+// While it lives, times the render system's draw callback on the thread's
+// CPU clock: the render system's share of a frame, from the draw list to the
+// device's records, untouched by other threads on a busy machine.
+class DrawCallbackTimer {
+public:
+    DrawCallbackTimer()
+    {
+        sSeconds = 0.0;
+        sCalls = 0;
+        SetDrawMeshesCallback(&Timed);
+    }
+    ~DrawCallbackTimer() { SetDrawMeshesCallback(&KS::RenderSystem_Base::KS_Callback_DrawMeshes); }
+    DrawCallbackTimer(const DrawCallbackTimer&) = delete;
+    DrawCallbackTimer& operator=(const DrawCallbackTimer&) = delete;
+
+    // Seconds per call.
+    double MeanSeconds() const { return sCalls > 0 ? sSeconds / double(sCalls) : 0.0; }
+
+private:
+    static double ThreadSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
+    static void Timed(int context, const Mesh* meshes, int count, const float* vertices, int vertexBytes)
+    {
+        const double start = ThreadSeconds();
+        KS::RenderSystem_Base::KS_Callback_DrawMeshes(context, meshes, count, vertices, vertexBytes);
+        sSeconds += ThreadSeconds() - start;
+        ++sCalls;
+    }
+    static inline double sSeconds = 0.0;
+    static inline int64_t sCalls = 0;
 };
 
 // Runs the path's and the floor's frames by turns, each going first every

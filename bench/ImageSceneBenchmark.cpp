@@ -307,8 +307,11 @@ void BM_MovingImageSceneBesideOneDrawCall(benchmark::State& state)
         state.SkipWithError(("the path's picture differs from the floor's by " + std::to_string(difference)).c_str());
         return;
     }
+    KSBench::DrawCallbackTimer drawTimer;
     KSBench::MeasureBesideFloor(state, *stage, runPath, runFloor);
     state.SetItemsProcessed(state.iterations() * count);
+    // The render system's share of the path's CPU part, on the thread's clock.
+    state.counters["render_ns_per_image"] = drawTimer.MeanSeconds() * 1e9 / count;
     state.counters["picture_difference"] = double(difference);
     state.counters["picture_lit"] = lit;
     state.counters["path_ns_per_image"] = state.counters["path_ms"] * 1e6 / count;

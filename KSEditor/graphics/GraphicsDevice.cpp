@@ -202,6 +202,17 @@ bool GraphicsDevice::AllocTransientVertexBuffer(TransientVertexBuffer* buffer, u
     return true;
 }
 
+void GraphicsDevice::ShrinkTransientVertexBuffer(TransientVertexBuffer* buffer, uint32_t vertices)
+{
+    if (buffer == nullptr || buffer->data == nullptr || buffer->stride == 0 || vertices >= buffer->size / buffer->stride) {
+        return;
+    }
+    const uint32_t kept = vertices * buffer->stride;
+    const TransientArena::Allocation allocation{buffer->data, buffer->chunk, buffer->startVertex * buffer->stride};
+    mTransientVertices.Shrink(allocation, buffer->size, kept);
+    buffer->size = kept;
+}
+
 bool GraphicsDevice::AllocTransientIndexBuffer(TransientIndexBuffer* buffer, uint32_t indices)
 {
     TransientArena::Allocation allocation;

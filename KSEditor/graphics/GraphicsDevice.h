@@ -46,6 +46,9 @@ public:
     uint32_t GetAvailTransientVertexBuffer(uint32_t vertices, const VertexLayout& layout) const;
     uint32_t GetAvailTransientIndexBuffer(uint32_t indices) const;
     bool AllocTransientVertexBuffer(TransientVertexBuffer* buffer, uint32_t vertices, const VertexLayout& layout);
+    // Keeps the buffer's first vertices and gives the rest back for later
+    // allocations of the frame; the room stays taken when one came after it.
+    void ShrinkTransientVertexBuffer(TransientVertexBuffer* buffer, uint32_t vertices);
     bool AllocTransientIndexBuffer(TransientIndexBuffer* buffer, uint32_t indices);
     bool AllocInstanceDataBuffer(InstanceDataBuffer* buffer, uint32_t instances, uint16_t stride);
 

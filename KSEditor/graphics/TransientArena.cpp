@@ -24,13 +24,27 @@ bool TransientArena::Allocate(uint32_t bytes, uint32_t alignment, Allocation& ou
     }
     Chunk chunk;
     chunk.capacity = std::max(kChunkBytes, bytes);
-    chunk.bytes = std::make_unique<uint8_t[]>(chunk.capacity);
+    // Every taker writes what it took: a new chunk need not be zeroed first.
+    chunk.bytes = std::make_unique_for_overwrite<uint8_t[]>(chunk.capacity);
     chunk.used = bytes;
     mUsedBytes += bytes;
     mCurrent = mChunks.size();
     out = {chunk.bytes.get(), uint16_t(mCurrent), 0};
     mChunks.push_back(std::move(chunk));
     return true;
+}
+
+void TransientArena::Shrink(const Allocation& allocation, uint32_t bytes, uint32_t kept)
+{
+    if (kept >= bytes || allocation.chunk >= mChunks.size()) {
+        return;
+    }
+    Chunk& chunk = mChunks[allocation.chunk];
+    if (chunk.bytes.get() + allocation.offset != allocation.data || chunk.used != allocation.offset + bytes) {
+        return;
+    }
+    chunk.used = allocation.offset + kept;
+    mUsedBytes -= bytes - kept;
 }
 
 void TransientArena::Reset()

@@ -22,6 +22,9 @@ public:
 
     // False when the frame's limit would be passed.
     bool Allocate(uint32_t bytes, uint32_t alignment, Allocation& out);
+    // Keeps the first kept bytes of an allocation of bytes and gives the rest
+    // back, when nothing was allocated after it in its chunk; else keeps it all.
+    void Shrink(const Allocation& allocation, uint32_t bytes, uint32_t kept);
     // Bytes one more allocation of that alignment could still take.
     uint64_t Available() const { return kFrameLimitBytes - mUsedBytes; }
     void Reset();

@@ -155,6 +155,7 @@ void RenderSystem_Base::Shutdown()
     mFreeViewIds.clear();
     mNextViewId = 0;
     mBatch.Clear();
+    mRun = Run();
 }
 
 // ---------------------------------------------------------------------------
@@ -480,44 +481,112 @@ void RenderSystem_Base::SubmitTexturedMesh(PlayerRenderState*, gfx::ViewId view,
     mDevice.Submit(view, program);
 }
 
-void RenderSystem_Base::FlushBatch(PlayerRenderState* state)
+void RenderSystem_Base::SubmitAlone(PlayerRenderState* state, const TexturedMeshBatch::Entry& entry)
 {
-    if (mBatch.Empty()) {
-        return;
-    }
     const TexturedMeshBatch::Key& key = mBatch.GetKey();
-    const gfx::TextureHandle handle{key.texture};
-    const gfx::ProgramHandle program{key.program};
-    const Texture* texture = FindTexture(mBatch.At(0).mesh->textureId);
-    gfx::TransientVertexBuffer placed;
-    bool single = mBatch.Count() == 1 ||
-                  mDevice.GetAvailTransientVertexBuffer(mBatch.VertexCount(), mPosUVColorLayout) < mBatch.VertexCount() ||
-                  !mDevice.AllocTransientVertexBuffer(&placed, mBatch.VertexCount(), mPosUVColorLayout);
-    if (single) {
-        // One mesh, or no room to place a run: each mesh from the state's own buffer.
-        for (size_t index = 0; index < mBatch.Count(); ++index) {
-            const TexturedMeshBatch::Entry& entry = mBatch.At(index);
-            mDevice.SetVertexBuffer(state->vertexBuffer, uint32_t(entry.mesh->vertexOffset),
-                                    uint32_t(entry.mesh->vertexCount));
-            mDevice.SetTexture(0, mTexColor, handle, key.samplerFlags);
-            SubmitTexturedMesh(state, key.view, program, texture, *entry.mesh, entry.resolutionScale,
-                               entry.originRotation, entry.mesh->tintColor, key.state);
-        }
-        mBatch.Clear();
+    mDevice.SetVertexBuffer(state->vertexBuffer, uint32_t(entry.mesh->vertexOffset), uint32_t(entry.mesh->vertexCount));
+    mDevice.SetTexture(0, mTexColor, gfx::TextureHandle{key.texture}, key.samplerFlags);
+    SubmitTexturedMesh(state, key.view, gfx::ProgramHandle{key.program}, mRun.texture, *entry.mesh,
+                       entry.resolutionScale, entry.originRotation, entry.mesh->tintColor, key.state);
+}
+
+void RenderSystem_Base::SubmitPlaced(PlayerRenderState* state)
+{
+    if (mRun.placed.data == nullptr || mRun.written == 0) {
         return;
     }
-    mBatch.Write(mBatchVertices, reinterpret_cast<float*>(placed.data));
+    // The room left over goes back for the next run.
+    mDevice.ShrinkTransientVertexBuffer(&mRun.placed, mRun.written);
     static const float kNoRotation[4] = {0, 0, 0, 1};
     static const float kWhite[4] = {1, 1, 1, 1};
     Mesh identity;
     identity.uvOffsetScale[2] = 1.0f;
     identity.uvOffsetScale[3] = 1.0f;
-    const float scale[4] = {mBatch.At(0).resolutionScale[0], mBatch.At(0).resolutionScale[1], 1.0f, 1.0f};
-    mDevice.SetVertexBuffer(&placed);
-    mDevice.SetTexture(0, mTexColor, handle, key.samplerFlags);
-    SubmitTexturedMesh(state, key.view, program, texture, identity, scale, kNoRotation, kWhite, key.state);
+    const float scale[4] = {mRun.resolution[0], mRun.resolution[1], 1.0f, 1.0f};
+    const TexturedMeshBatch::Key& key = mBatch.GetKey();
+    mDevice.SetVertexBuffer(&mRun.placed);
+    mDevice.SetTexture(0, mTexColor, gfx::TextureHandle{key.texture}, key.samplerFlags);
+    SubmitTexturedMesh(state, key.view, gfx::ProgramHandle{key.program}, mRun.texture, identity, scale, kNoRotation,
+                       kWhite, key.state);
+    mRun.placed = gfx::TransientVertexBuffer();
+    mRun.room = 0;
+    mRun.written = 0;
+}
+
+void RenderSystem_Base::WriteBlock(PlayerRenderState* state)
+{
+    if (mBatch.Empty()) {
+        return;
+    }
+    const uint32_t block = mBatch.VertexCount();
+    if (mRun.placed.data == nullptr && !mRun.noRoom) {
+        // Room for every drawn record left in the list: the run ends among them.
+        const uint32_t bound = uint32_t(std::min<uint64_t>(uint64_t(block) + mUnseenVertices, UINT32_MAX));
+        const uint32_t room = mDevice.GetAvailTransientVertexBuffer(bound, mPosUVColorLayout);
+        mRun.noRoom = room < block || !mDevice.AllocTransientVertexBuffer(&mRun.placed, room, mPosUVColorLayout);
+        mRun.room = mRun.noRoom ? 0 : room;
+    }
+    if (!mRun.noRoom && block <= mRun.room - mRun.written) {
+        mBatch.Write(mBatchVertices, reinterpret_cast<float*>(mRun.placed.data) + size_t(mRun.written) * 8);
+        mRun.written += block;
+    } else {
+        // No room for the rest: what was placed is drawn first, then each record from the state's own buffer.
+        SubmitPlaced(state);
+        mRun.noRoom = true;
+        for (size_t index = 0; index < mBatch.Count(); ++index) {
+            SubmitAlone(state, mBatch.At(index));
+        }
+    }
     mBatch.Clear();
 }
+
+void RenderSystem_Base::FlushBatch(PlayerRenderState* state)
+{
+    if (!mRun.open) {
+        return;
+    }
+    if (mRun.records == 1 && mRun.placed.data == nullptr && !mBatch.Empty()) {
+        // One mesh draws from the state's own buffer.
+        SubmitAlone(state, mBatch.At(0));
+    } else {
+        WriteBlock(state);
+        SubmitPlaced(state);
+    }
+    mBatch.Clear();
+    mRun = Run();
+}
+
+inline void RenderSystem_Base::AddToRun(PlayerRenderState* state, const TexturedMeshBatch::Entry& entry)
+{
+    ++mRun.records;
+    // Once the run has its room, a record is placed as it comes.
+    const uint32_t count = uint32_t(entry.mesh->vertexCount);
+    if (mRun.placed.data != nullptr && count <= mRun.room - mRun.written) {
+        TexturedMeshBatch::Place(entry, mBatchVertices,
+                                 reinterpret_cast<float*>(mRun.placed.data) + size_t(mRun.written) * 8);
+        mRun.written += count;
+        return;
+    }
+    mBatch.Add(entry);
+    if (mBatch.Count() == kRunBlock || mRun.placed.data != nullptr || mRun.noRoom) {
+        WriteBlock(state);
+    }
+}
+
+namespace {
+
+// The uniforms the mesh program would get for the record.
+inline TexturedMeshBatch::Entry PlacementOf(const Mesh& mesh, const RenderSystem_Base::CameraParams& camera)
+{
+    const float zoom = mesh.ignoreCameraZoom ? 1.0f : camera.zoom;
+    const float panX = mesh.ignoreCameraPan ? 0.0f : camera.panX;
+    const float panY = mesh.ignoreCameraPan ? 0.0f : camera.panY;
+    return {&mesh,
+            {camera.sizeX, camera.sizeY, mesh.scaleX * zoom, mesh.scaleY * zoom},
+            {(mesh.x + panX) * zoom + camera.offsetX, (mesh.y + panY) * zoom + camera.offsetY, mesh.rotation, 1.0f}};
+}
+
+} // namespace
 
 void RenderSystem_Base::DrawTexturedMesh(PlayerRenderState* state, const Mesh& mesh, size_t vertexCount,
                                          const CameraParams& camera, const Texture*& lastTexture, int& lastTextureId)
@@ -536,18 +605,8 @@ void RenderSystem_Base::DrawTexturedMesh(PlayerRenderState* state, const Mesh& m
     if (texture == nullptr) {
         return;
     }
-    float zoom = mesh.ignoreCameraZoom ? 1.0f : camera.zoom;
-    float panX = mesh.ignoreCameraPan ? 0.0f : camera.panX;
-    float panY = mesh.ignoreCameraPan ? 0.0f : camera.panY;
-    TexturedMeshBatch::Entry entry{&mesh,
-                                   {camera.sizeX, camera.sizeY, mesh.scaleX * zoom, mesh.scaleY * zoom},
-                                   {(mesh.x + panX) * zoom + camera.offsetX, (mesh.y + panY) * zoom + camera.offsetY,
-                                    mesh.rotation, 1.0f}};
+    const TexturedMeshBatch::Entry entry = PlacementOf(mesh, camera);
     uint32_t flags = PackSamplerFlags(mesh);
-    if (JoinsRunAsItIs(state, mesh, flags)) {
-        mBatch.Add(entry);
-        return;
-    }
     gfx::ProgramHandle program = GetProgramForTexture(mesh, texture);
     if (!program.Valid()) {
         return;
@@ -570,30 +629,46 @@ void RenderSystem_Base::DrawTexturedMesh(PlayerRenderState* state, const Mesh& m
     }
     TexturedMeshBatch::Key key{state->currentView, program.idx, texture->handle.idx, flags, BlendState(mesh, texture)};
     // The masked program reads the tint itself, so such meshes never join a run.
-    if (mesh.masked || (!mBatch.Empty() && !(key == mBatch.GetKey()))) {
+    if (mesh.masked || (mRun.open && !(key == mBatch.GetKey()))) {
         FlushBatch(state);
     }
-    mBatch.Begin(key);
-    mBatch.Add(entry);
+    if (!mRun.open) {
+        mBatch.Begin(key);
+        mRun.open = true;
+        mRun.texture = texture;
+        mRun.resolution[0] = camera.sizeX;
+        mRun.resolution[1] = camera.sizeY;
+    }
+    mRun.textureId = mesh.textureId;
+    mRun.filterMode = mesh.filterMode;
+    mRun.blendMode = mesh.blendMode;
+    AddToRun(state, entry);
     if (mesh.masked) {
         FlushBatch(state);
     }
 }
 
-bool RenderSystem_Base::JoinsRunAsItIs(const PlayerRenderState* state, const Mesh& mesh, uint32_t flags) const
+inline bool RenderSystem_Base::JoinRun(PlayerRenderState* state, const Mesh& mesh, size_t vertexCount,
+                                       const CameraParams& camera)
 {
-    // Masked and overlay records never join a run this way, and clip captures
-    // must see every record.
-    if (mBatch.Empty() || mesh.masked || mesh.blendMode == 6 || !state->clipCaptures.empty()) {
-        return false;
-    }
     // The run's key comes from the view, the texture, the program (masked,
     // texture format, filter mode), the sampler flags and the blend state
-    // (masked, texture format, blend mode): all the same as its last record's.
-    const Mesh& last = *mBatch.At(mBatch.Count() - 1).mesh;
-    const TexturedMeshBatch::Key& key = mBatch.GetKey();
-    return mesh.textureId == last.textureId && mesh.filterMode == last.filterMode &&
-           mesh.blendMode == last.blendMode && flags == key.samplerFlags && state->currentView == key.view;
+    // (masked, texture format, blend mode): all the same as its last
+    // record's. Masked records never join a run, clip captures must see every
+    // record, and a run of the overlay mode is one of a font's.
+    if (!mRun.open || mesh.textureId != mRun.textureId || mesh.filterMode != mRun.filterMode ||
+        mesh.blendMode != mRun.blendMode || mesh.masked || state->currentView != mBatch.GetKey().view ||
+        !state->clipCaptures.empty()) {
+        return false;
+    }
+    if (!VertexRangeFits(mesh.vertexOffset, mesh.vertexCount, vertexCount)) {
+        return true;
+    }
+    if (PackSamplerFlags(mesh) != mBatch.GetKey().samplerFlags) {
+        return false;
+    }
+    AddToRun(state, PlacementOf(mesh, camera));
+    return true;
 }
 
 void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, const float* vertices, int vertexBytes)
@@ -608,11 +683,16 @@ void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, c
     size_t vertexCount = vertices != nullptr && vertexBytes > 0 ? size_t(vertexBytes) / 32 : 0;
     bool isMain = state == GetPlayerRenderState(0);
     CameraParams camera = MakeCameraParams(state);
-    // One pass finds the few commands; the preparations below look at them alone.
+    // One pass finds the few commands, for the preparations below to look at
+    // alone, and counts the vertices the drawn records name.
     mCommandIndices.clear();
+    mUnseenVertices = 0;
     for (int index = 0; index < count; ++index) {
-        if (meshes[index].vertexOffset < 0) {
+        const Mesh& mesh = meshes[index];
+        if (mesh.vertexOffset < 0) {
             mCommandIndices.push_back(index);
+        } else if (mesh.vertexCount > 0) {
+            mUnseenVertices += uint64_t(mesh.vertexCount);
         }
     }
     // Also for an empty list: the outlines it no longer holds let their targets go.
@@ -631,7 +711,12 @@ void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, c
     for (int index = 0; index < count; ++index) {
         const Mesh& mesh = meshes[index];
         if (mesh.vertexOffset >= 0) {
-            DrawTexturedMesh(state, mesh, vertexCount, camera, lastTexture, lastTextureId);
+            if (mesh.vertexCount > 0) {
+                mUnseenVertices -= uint64_t(mesh.vertexCount);
+            }
+            if (!JoinRun(state, mesh, vertexCount, camera)) {
+                DrawTexturedMesh(state, mesh, vertexCount, camera, lastTexture, lastTextureId);
+            }
             continue;
         }
         FlushBatch(state);

@@ -150,10 +150,19 @@ private:
     uint64_t BlendState(const Mesh& mesh, const Texture* texture) const;
     void DrawTexturedMesh(PlayerRenderState* state, const Mesh& mesh, size_t vertexCount, const CameraParams& camera,
                           const Texture*& lastTexture, int& lastTextureId);
+    // Draws the open run and closes it.
     void FlushBatch(PlayerRenderState* state);
-    // A record with the run's key for certain, found from its last record
-    // without making the key: it joins the run as it is.
-    bool JoinsRunAsItIs(const PlayerRenderState* state, const Mesh& mesh, uint32_t flags) const;
+    // Adds a record with the run's key for certain, found from the run's last
+    // record without making the key; false when the record may not have it.
+    // A record naming vertices outside the array draws nothing.
+    bool JoinRun(PlayerRenderState* state, const Mesh& mesh, size_t vertexCount, const CameraParams& camera);
+    void AddToRun(PlayerRenderState* state, const TexturedMeshBatch::Entry& entry);
+    // Places the run's waiting entries into its room, taken the first time.
+    void WriteBlock(PlayerRenderState* state);
+    // Draws what the run has placed so far with one call.
+    void SubmitPlaced(PlayerRenderState* state);
+    // Draws one of the run's records from the state's own buffer.
+    void SubmitAlone(PlayerRenderState* state, const TexturedMeshBatch::Entry& entry);
     // An effect, outline or particle record; drawing then continues after the effect.
     void DrawCommand(PlayerRenderState* state, const Mesh& mesh, const CameraParams& camera, size_t vertexCount);
     // Drawing into the state goes on in view, after everything pushed before it.
@@ -196,8 +205,24 @@ private:
     std::mutex mReleaseMutex;
     std::vector<int> mReleaseQueue;
     int mFrameNumber = 0;
-    TexturedMeshBatch mBatch;
+    // The open run: records of one key placed on the CPU into transient room
+    // taken when its second record comes, and from then on each as it comes.
+    // Its first record waits in the batch: alone, it draws from the state's buffer.
+    struct Run {
+        bool open = false;
+        int32_t textureId = 0, filterMode = 0, blendMode = 0;  // its last record's: the same make the same key
+        const Texture* texture = nullptr;
+        float resolution[2] = {};
+        uint32_t records = 0;
+        gfx::TransientVertexBuffer placed;  // no data until the run's room is taken
+        uint32_t room = 0, written = 0;     // vertices
+        bool noRoom = false;                // the rest of the run is drawn record by record
+    };
+    static constexpr size_t kRunBlock = 2;
+    Run mRun;
+    TexturedMeshBatch mBatch;               // the run's key and its entries waiting to be placed
     const float* mBatchVertices = nullptr;  // the context's vertex array while DrawMeshes runs
+    uint64_t mUnseenVertices = 0;           // of the drawn records after the current one; bounds a run's room
     std::vector<int> mCommandIndices;       // DrawMeshes' records that are commands; kept against allocation
     EffectPool mEffects{*this};
     std::unique_ptr<Outline> mOutline;

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "graphics/GfxTypes.h"
-
-struct Mesh;
+#include "render/Mesh.h"
 
 namespace KS {
 
@@ -14,6 +13,7 @@ namespace KS {
 // texture mapping: same view, program, texture, sampler and blend state.
 // The run is drawn with one call from vertices placed on the CPU, exactly as
 // the mesh program would place them, so ten thousand images cost one draw.
+// The render system writes a long run a block of entries at a time.
 class TexturedMeshBatch {
 public:
     struct Key {
@@ -42,12 +42,49 @@ public:
 
     // Starts a new run when the key differs; answers whether it did.
     bool Begin(const Key& key);
-    void Add(const Entry& entry);
+    void Add(const Entry& entry)
+    {
+        mEntries.push_back(entry);
+        mVertexCount += uint32_t(entry.mesh->vertexCount);
+    }
     // Writes the run's vertices, placed in stage units with tint and UV mapping applied.
     void Write(const float* vertices, float* out) const;
     void Clear();
 
+    // Writes one entry's vertices as Write does; answers the end of what it
+    // wrote. Inline for the unturned: a long run places most records here.
+    static float* Place(const Entry& entry, const float* vertices, float* out)
+    {
+        const Mesh& mesh = *entry.mesh;
+        const float* in = vertices + size_t(mesh.vertexOffset) * 8;
+        const float* origin = entry.originRotation;
+        if (origin[2] != 0.0f) {
+            return PlaceTurned(entry, in, out);
+        }
+        // The mesh program's arithmetic, in the same order, in float: x * 1 +
+        // y * 0 is x, so an unturned vertex skips the turn, and then position
+        // and texture coordinate are a product and a sum each, the colour a product.
+        const float* scale = entry.resolutionScale;
+        const float* uv = mesh.uvOffsetScale;
+        const float factor[4] = {scale[2], scale[3], uv[2], uv[3]};
+        const float offset[4] = {origin[0], origin[1], uv[0], uv[1]};
+        PlaceUnturned(in, factor, offset, mesh.tintColor, mesh.vertexCount, out);
+        return out + size_t(mesh.vertexCount) * 8;
+    }
+
 private:
+    static float* PlaceTurned(const Entry& entry, const float* in, float* out);
+    static void PlaceUnturned(const float* __restrict in, const float (&factor)[4], const float (&offset)[4],
+                              const float* __restrict tint, int32_t count, float* __restrict out)
+    {
+        for (int32_t vertex = 0; vertex < count; ++vertex, in += 8, out += 8) {
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                out[lane] = in[lane] * factor[lane] + offset[lane];
+                out[lane + 4] = in[lane + 4] * tint[lane];
+            }
+        }
+    }
+
     Key mKey;
     std::vector<Entry> mEntries;
     uint32_t mVertexCount = 0;
