@@ -19,8 +19,8 @@ namespace KS {
 namespace {
 
 // A float product cut toward zero; what does not fit (or is not a number)
-// counts as 0. The value is chosen before the conversion, which then cannot
-// overflow, so the five terms take no branch.
+// counts as 0. The value is replaced before the conversion, which then cannot
+// overflow, so a term costs one compare of its magnitude instead of two bounds.
 uint64_t Truncated(float value)
 {
     constexpr float kLimit = 9.2e18f;
@@ -166,8 +166,8 @@ inline void NetworkProcessor::EncodeTransformRecord(uint8_t* record, uint64_t id
     StoreLittleEndian64(record + 33, parent);
 }
 
-// Forced inline, as the walk below: the compiler would call both for their
-// several places, and an owned root that only moves then makes no call.
+// Forced inline, as the walk below, which the compiler would otherwise call
+// from each of its places: an owned root that only moves makes no call.
 [[gnu::always_inline]] inline void NetworkProcessor::EmitTransformIfDirty(const GameObject& object)
 {
     const GameObject::WorldTransform world = object.GetWorldTransform();
