@@ -33,7 +33,7 @@ public:
     GameObject* Find(size_t place, uint64_t identifier)
     {
         // Checked per record as well: applying one may have run game code.
-        if (mScene != nullptr && place < mEntries->size() && IsCurrent()) {
+        if (mScene != nullptr && place < mEntries->size() && ContentsCurrent()) {
             const Entry& entry = (*mEntries)[place];
             if (entry.identifier == identifier && identifier != 0) {
                 return entry.object;
@@ -91,7 +91,13 @@ private:
     {
         return {mScene->GetUniqueID(), GameObject::GetIdentifierChangeCount(), mScene->GetMembershipRevision()};
     }
-    bool IsCurrent() const { return StampNow() == mStamp; }
+    // StampNow() == mStamp inside a batch: the scene is the one BeginBatch
+    // stamped (it is held until the batch ends), so only what it holds can have changed.
+    bool ContentsCurrent() const
+    {
+        return GameObject::GetIdentifierChangeCount() == mStamp.identifierChanges &&
+               mScene->GetMembershipRevision() == mStamp.membership;
+    }
     // Empties every sender's entries when the batch's scene changed since they were found.
     void Refresh();
     // Find past its usual case: the place is new, changed or stale.

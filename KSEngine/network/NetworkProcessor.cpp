@@ -1,11 +1,13 @@
 #include "network/NetworkProcessor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "components/NetworkComponent.h"
 #include "core/ByteOrder.h"
 #include "core/Log.h"
+#include "core/ObjectTracker.h"
 #include "core/RootServices.h"
 #include "network/SessionManager.h"
 #include "scene/GameObject.h"
@@ -16,11 +18,13 @@ namespace KS {
 
 namespace {
 
-// A float product cut toward zero; what does not fit (or is not a number) counts as 0.
+// A float product cut toward zero; what does not fit (or is not a number)
+// counts as 0. The value is replaced before the conversion, which then cannot
+// overflow, so a term costs one compare of its magnitude instead of two bounds.
 uint64_t Truncated(float value)
 {
     constexpr float kLimit = 9.2e18f;
-    return value > -kLimit && value < kLimit ? uint64_t(int64_t(value)) : 0;
+    return uint64_t(int64_t(std::fabs(value) < kLimit ? value : 0.0f));
 }
 
 int64_t Fingerprint(const GameObject::WorldTransform& world)
@@ -47,8 +51,8 @@ void NetworkProcessor::Init()
 void NetworkProcessor::Shutdown()
 {
     mLink.SetSessionManager(Handle<SessionManager>());
-    mOutbound.Reset();
-    mBlockUsed = 0;
+    std::vector<uint8_t>().swap(mOutbound);
+    mOutboundUsed = 0;
     mSnapshotReply.Reset();
     mRelay.Reset();
     mReceived.Clear();
@@ -58,6 +62,7 @@ void NetworkProcessor::Shutdown()
     mNetworked.clear();
     mNetworkedIds.clear();
     mCollectedFrom = CollectedFrom{};
+    mRootsAliveAt = kRootsUnchecked;
     mInSession = false;
 }
 
@@ -120,6 +125,7 @@ void NetworkProcessor::CollectNetworked(int32_t slot)
         return;
     }
     mCollectedFrom = now;
+    mRootsAliveAt = kRootsUnchecked;
     mOwnedRoots.clear();
     mNetworked.clear();
     mNetworkedIds.clear();
@@ -144,51 +150,25 @@ bool NetworkProcessor::IsNetworked(uint64_t identifier) const
     return std::binary_search(mNetworkedIds.begin(), mNetworkedIds.end(), identifier);
 }
 
-void NetworkProcessor::SendOwnedTransforms(int32_t slot)
+inline void NetworkProcessor::EncodeTransformRecord(uint8_t* record, uint64_t identifier,
+                                                    const GameObject::WorldTransform& world, int32_t layer,
+                                                    uint64_t parent)
 {
-    if (slot < 0) {
-        return;
+    const float values[5] = {world.position.x, world.position.y, world.rotation, world.scale.x, world.scale.y};
+    record[0] = kTransformOp;
+    StoreLittleEndian64(record + 1, identifier);
+    for (size_t i = 0; i < 5; ++i) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &values[i], sizeof(bits));
+        StoreLittleEndian32(record + 9 + 4 * i, bits);
     }
-    CollectNetworked(slot);
-    mWalked = 0;
-    const std::vector<Entry>& entries = GetEntries();
-    for (size_t i = 0; i < mOwnedRoots.size(); ++i) {
-        const size_t ahead = i + NetworkObjectTable::kPrefetchDistance;
-        if (ahead < mOwnedRoots.size()) {
-            // A sender also reads the identifier and the child list, which share a line.
-            const GameObject* object = entries[mOwnedRoots[ahead]].object.Get();
-            NetworkObjectTable::PrefetchObject(object);
-            __builtin_prefetch(&object->GetChildren());
-        }
-        // Kept from an earlier frame: an object destroyed since is passed over.
-        const Entry& entry = entries[mOwnedRoots[i]];
-        if (entry.object.Valid()) {
-            WalkSubtree(*entry.object, true, false);
-        }
-    }
-    mLastSent.resize(mWalked);
-    FlushBlock();
-    mLink.GetSessionManager()->DispatchSystemBatch(kChannel, mOutbound, Transport::DeliveryMethod::kUnreliable);
+    StoreLittleEndian32(record + 29, uint32_t(layer));
+    StoreLittleEndian64(record + 33, parent);
 }
 
-void NetworkProcessor::WalkSubtree(const GameObject& object, bool root, bool snapshot)
-{
-    if (!root && IsNetworked(object.GetIdentifier())) {
-        return;
-    }
-    if (snapshot) {
-        WriteTransformRecord(mSnapshotReply, object);
-    } else {
-        EmitTransformIfDirty(object);
-    }
-    for (const Handle<GameObject>& child : object.GetChildren()) {
-        if (child.Valid()) {
-            WalkSubtree(*child, false, snapshot);
-        }
-    }
-}
-
-void NetworkProcessor::EmitTransformIfDirty(const GameObject& object)
+// Forced inline, as the walk below, which the compiler would otherwise call
+// from each of its places: an owned root that only moves makes no call.
+[[gnu::always_inline]] inline void NetworkProcessor::EmitTransformIfDirty(const GameObject& object)
 {
     const GameObject::WorldTransform world = object.GetWorldTransform();
     const uint64_t identifier = object.GetIdentifier();
@@ -211,17 +191,78 @@ void NetworkProcessor::EmitTransformIfDirty(const GameObject& object)
     if (same) {
         return;
     }
-    if (mBlockUsed == sizeof(mBlock)) {
-        FlushBlock();
+    if (mOutbound.size() - mOutboundUsed < kRecordSize) {
+        GrowOutbound();
     }
-    EncodeTransformRecord(mBlock + mBlockUsed, identifier, world, layer, parent);
-    mBlockUsed += kRecordSize;
+    EncodeTransformRecord(mOutbound.data() + mOutboundUsed, identifier, world, layer, parent);
+    mOutboundUsed += kRecordSize;
 }
 
-void NetworkProcessor::FlushBlock()
+void NetworkProcessor::GrowOutbound()
 {
-    mOutbound.WriteBytes(mBlock, mBlockUsed);
-    mBlockUsed = 0;
+    constexpr size_t kFirstRecords = 64;
+    mOutbound.resize(std::max(mOutbound.size() * 2, mOutboundUsed + kFirstRecords * kRecordSize));
+}
+
+// Inline where the walk starts; only the children go through a call.
+[[gnu::always_inline]] inline void NetworkProcessor::WalkSubtree(const GameObject& object, bool root, bool snapshot)
+{
+    if (!root && IsNetworked(object.GetIdentifier())) {
+        return;
+    }
+    if (snapshot) {
+        WriteTransformRecord(mSnapshotReply, object);
+    } else {
+        EmitTransformIfDirty(object);
+    }
+    if (!object.GetChildren().empty()) {
+        WalkChildren(object, snapshot);
+    }
+}
+
+void NetworkProcessor::WalkChildren(const GameObject& object, bool snapshot)
+{
+    for (const Handle<GameObject>& child : object.GetChildren()) {
+        if (child.Valid()) {
+            WalkSubtree(*child, false, snapshot);
+        }
+    }
+}
+
+void NetworkProcessor::SendOwnedTransforms(int32_t slot)
+{
+    if (slot < 0) {
+        return;
+    }
+    CollectNetworked(slot);
+    mWalked = 0;
+    // While no object has been destroyed since every owned root was last
+    // found alive, each still is, and no handle's slot need be read.
+    const uint64_t destructions = ObjectTracker::GetInstance()->GetDestructions();
+    const bool rootsAlive = destructions == mRootsAliveAt;
+    bool allFound = true;
+    const std::vector<Entry>& entries = GetEntries();
+    for (size_t i = 0; i < mOwnedRoots.size(); ++i) {
+        const size_t ahead = i + NetworkObjectTable::kPrefetchDistance;
+        if (ahead < mOwnedRoots.size()) {
+            // A sender also reads the identifier and the child list, which share a line.
+            const GameObject* object = entries[mOwnedRoots[ahead]].object.Get();
+            NetworkObjectTable::PrefetchObject(object);
+            __builtin_prefetch(&object->GetChildren());
+        }
+        // Kept from an earlier frame: an object destroyed since is passed over.
+        const Entry& entry = entries[mOwnedRoots[i]];
+        if (rootsAlive || entry.object.Valid()) {
+            WalkSubtree(*entry.object, true, false);
+        } else {
+            allFound = false;
+        }
+    }
+    mRootsAliveAt = allFound ? destructions : kRootsUnchecked;
+    mLastSent.resize(mWalked);
+    mLink.GetSessionManager()->DispatchSystemBatch(kChannel, mOutbound.data(), mOutboundUsed,
+                                                   Transport::DeliveryMethod::kUnreliable);
+    mOutboundUsed = 0;
 }
 
 void NetworkProcessor::WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object)
@@ -230,21 +271,6 @@ void NetworkProcessor::WriteTransformRecord(NetworkBuffer& buffer, const GameObj
     EncodeTransformRecord(record, object.GetIdentifier(), object.GetWorldTransform(), object.GetLayer(),
                           ParentIdentifier(object));
     buffer.WriteBytes(record, sizeof(record));
-}
-
-void NetworkProcessor::EncodeTransformRecord(uint8_t* record, uint64_t identifier,
-                                             const GameObject::WorldTransform& world, int32_t layer, uint64_t parent)
-{
-    const float values[5] = {world.position.x, world.position.y, world.rotation, world.scale.x, world.scale.y};
-    record[0] = kTransformOp;
-    StoreLittleEndian64(record + 1, identifier);
-    for (size_t i = 0; i < 5; ++i) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &values[i], sizeof(bits));
-        StoreLittleEndian32(record + 9 + 4 * i, bits);
-    }
-    StoreLittleEndian32(record + 29, uint32_t(layer));
-    StoreLittleEndian64(record + 33, parent);
 }
 
 void NetworkProcessor::SendSnapshotTo(uint32_t peer)

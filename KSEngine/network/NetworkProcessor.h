@@ -60,13 +60,15 @@ private:
     void OnSessionStarted();
     void SendOwnedTransforms(int32_t slot);
     void WalkSubtree(const GameObject& object, bool root, bool snapshot);
+    void WalkChildren(const GameObject& object, bool snapshot);
     void EmitTransformIfDirty(const GameObject& object);
     bool IsNetworked(uint64_t identifier) const;
     // The kRecordSize bytes of a record with the world values, layer and parent identifier.
     static void EncodeTransformRecord(uint8_t* record, uint64_t identifier, const GameObject::WorldTransform& world,
                                       int32_t layer, uint64_t parent);
     static void WriteTransformRecord(NetworkBuffer& buffer, const GameObject& object);
-    void FlushBlock();
+    // Room for at least one more record after mOutboundUsed.
+    void GrowOutbound();
     void SendSnapshotTo(uint32_t peer);
     // Notes a peer's request; each peer that asked gets one snapshot at the
     // end of the frame, however many requests it sent.
@@ -85,12 +87,10 @@ private:
     static bool IsOwnedBy(const GameObject& object, int32_t slot);
 
     SystemChannelReceiver<NetworkProcessor> mLink{kChannel, this};
-    NetworkBuffer mOutbound;
-    // The frame's records are put together here and written to mOutbound a
-    // block at a time, which costs far less than a buffer write each.
-    static constexpr size_t kBlockRecords = 32;
-    uint8_t mBlock[kBlockRecords * kRecordSize] = {};
-    size_t mBlockUsed = 0;
+    // The frame's records, each encoded in place: the first mOutboundUsed
+    // bytes. The array only grows, so a steady frame neither allocates nor copies.
+    std::vector<uint8_t> mOutbound;
+    size_t mOutboundUsed = 0;
     NetworkBuffer mSnapshotReply;
     std::vector<uint32_t> mSnapshotAsked;  // the peers to answer this frame, each once: joined peers only
     NetworkBuffer mRelay;
@@ -104,6 +104,10 @@ private:
     std::vector<size_t> mNetworked;
     std::vector<uint64_t> mNetworkedIds;  // sorted
     CollectedFrom mCollectedFrom;
+    // The tracker's destruction count when the last walk found every owned
+    // root alive; kRootsUnchecked after the roots were collected afresh.
+    static constexpr uint64_t kRootsUnchecked = ~uint64_t(0);
+    uint64_t mRootsAliveAt = kRootsUnchecked;
     bool mInSession = false;
 };
 

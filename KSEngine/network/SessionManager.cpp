@@ -292,14 +292,20 @@ void SessionManager::BroadcastOnChannel(uint8_t channel, const uint8_t* data, ui
 
 void SessionManager::DispatchSystemBatch(uint8_t channel, NetworkBuffer& batch, Transport::DeliveryMethod method)
 {
-    if (mRole != Role::kNone && mLocalID != 0 && batch.Size() != 0) {
+    DispatchSystemBatch(channel, batch.Data(), batch.Size(), method);
+    batch.Reset();
+}
+
+void SessionManager::DispatchSystemBatch(uint8_t channel, const uint8_t* data, uint64_t length,
+                                         Transport::DeliveryMethod method)
+{
+    if (mRole != Role::kNone && mLocalID != 0 && length != 0) {
         if (mRole == Role::kHost) {
-            BroadcastOnChannel(channel, batch.Data(), batch.Size(), method, 0);
+            BroadcastOnChannel(channel, data, length, method, 0);
         } else {
-            SendOnChannel(kHostPeerID, channel, batch.Data(), batch.Size(), method);
+            SendOnChannel(kHostPeerID, channel, data, length, method);
         }
     }
-    batch.Reset();
 }
 
 // ---------------------------------------------------------------------------

@@ -143,6 +143,8 @@ public:
     // A service's batch of a frame: a host's to every client, a client's to
     // the host. The buffer is emptied in every case, in a session or not.
     void DispatchSystemBatch(uint8_t channel, NetworkBuffer& batch, Transport::DeliveryMethod method);
+    // The same for a batch the service wrote in place; nothing for a length of 0.
+    void DispatchSystemBatch(uint8_t channel, const uint8_t* data, uint64_t length, Transport::DeliveryMethod method);
 
     // Handles the transport's pending events.
     void Update();
