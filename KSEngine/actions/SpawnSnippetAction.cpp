@@ -188,9 +188,14 @@ void SpawnSnippetAction::Spawn()
 
 void SpawnSnippetAction::PlaceSpawnedRoot()
 {
+    // Its addition waits for the end of the frame. Asked first without
+    // finding the scene: thousands of spawns a frame wait here once each.
+    if (mSpawnedRoot->GetSceneIdentifier() == kNullObjectID) {
+        return;
+    }
     const Handle<Scene> scene = mSpawnedRoot->GetScene();
     if (!scene.Valid()) {
-        return;  // its addition waits for the end of the frame
+        return;
     }
     if (mLayerReference.reference.Valid() &&
         mLayerReference.reference->GetValue() == GameObjectReference::kThisLayerFolder) {
