@@ -188,14 +188,9 @@ void SpawnSnippetAction::Spawn()
 
 void SpawnSnippetAction::PlaceSpawnedRoot()
 {
-    // Its addition waits for the end of the frame. Asked first without
-    // finding the scene: thousands of spawns a frame wait here once each.
-    if (mSpawnedRoot->GetSceneIdentifier() == kNullObjectID) {
-        return;
-    }
     const Handle<Scene> scene = mSpawnedRoot->GetScene();
     if (!scene.Valid()) {
-        return;
+        return;  // its addition waits for the end of the frame
     }
     if (mLayerReference.reference.Valid() &&
         mLayerReference.reference->GetValue() == GameObjectReference::kThisLayerFolder) {
