@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "scene/LayerMoveBatch.h"
+
 namespace KS {
 
 namespace {
@@ -56,23 +58,45 @@ bool DoomedLayerMoves::OnlyRearrangeThemselves(const Scene& scene, const std::ve
         requests.front().targetPath.has_value() ? std::optional<std::string_view>(*requests.front().targetPath)
                                                 : std::nullopt;
     const uint64_t targetID = requests.front().targetID;
-    // The moves' own objects: in the scene, each inside its folder, none a target.
-    size_t own = 0;
+    const size_t entries = scene.mObjects.size() + scene.mEmptyFolders.size();
+    std::vector<bool> taken(entries, false);
+    // Each layer once: with the layers 0 to n - 1 each its own, the own
+    // objects are the entries from lowestOwn up exactly when nothing else lies there.
+    auto take = [&](int32_t layer) {
+        if (layer < 0 || size_t(layer) >= entries || taken[size_t(layer)]) {
+            return false;  // the moves would renumber everything
+        }
+        taken[size_t(layer)] = true;
+        return true;
+    };
+    // The moves' own objects, read once here: in the scene, each inside its
+    // folder, none a target. The walk over the scene below passes them by
+    // their ids. Objects, names and paths lie apart on the heap, so those of
+    // the requests a few places on are fetched meanwhile.
+    std::vector<uint64_t> own;
     int32_t lowestOwn = std::numeric_limits<int32_t>::max();
-    for (const Request& request : requests) {
-        for (const Handle<GameObject>& object : request.stripObjects) {
-            if (!object->GetSaved()) {
+    for (size_t i = 0; i < requests.size(); ++i) {
+        LayerMoveBatch::FetchAhead(requests, i, true);
+        const Request& request = requests[i];
+        for (const Handle<GameObject>& handle : request.stripObjects) {
+            const GameObject& object = *handle;
+            if (!object.GetSaved()) {
                 continue;  // not in the layer order
             }
-            const std::string_view path = PathOf(object->GetLayerPath());
-            if (object->GetSceneIdentifier() != scene.GetUniqueID() ||
+            const std::string_view path = PathOf(object.GetLayerPath());
+            const int32_t layer = object.GetLayer();
+            if (object.GetSceneIdentifier() != scene.GetUniqueID() ||
                 !Scene::IsPathInsideFolder(path, request.sourcePath) ||
-                Scene::IsInTarget(object.GetUniqueID(), path, target, targetID)) {
+                Scene::IsInTarget(handle.GetUniqueID(), path, target, targetID) ||
+                Scene::GetEffectiveLayer(object) != layer || !take(layer)) {
                 return false;
             }
-            lowestOwn = std::min(lowestOwn, object->GetLayer());
-            ++own;
+            lowestOwn = std::min(lowestOwn, layer);
+            own.push_back(handle.GetUniqueID());
         }
+    }
+    if (!std::is_sorted(own.begin(), own.end())) {
+        std::sort(own.begin(), own.end());
     }
     // Filled only when an entry below them has a folder to look up.
     std::unordered_set<std::string_view> folders;
@@ -85,24 +109,18 @@ bool DoomedLayerMoves::OnlyRearrangeThemselves(const Scene& scene, const std::ve
         // The folders have no '/', so a path lies inside one when its first part names it.
         return folders.count(path.substr(0, path.find('/'))) != 0;
     };
-    const size_t entries = scene.mObjects.size() + scene.mEmptyFolders.size();
-    std::vector<bool> taken(entries, false);
-    size_t above = 0;  // entries from lowestOwn up
     int32_t lowestTarget = std::numeric_limits<int32_t>::max();
     int32_t highestTarget = -1;
     int32_t highestOther = -1;
-    // Each entry once: with the layers 0 to n - 1 each its own, the own objects
-    // are the entries from lowestOwn up exactly when those are as many.
-    auto visit = [&](uint64_t objectID, std::string_view path, int32_t layer) {
-        if (layer < 0 || size_t(layer) >= entries || taken[size_t(layer)]) {
-            return false;  // the moves would renumber everything
+    auto visitOther = [&](uint64_t objectID, std::string_view path, int32_t layer) {
+        if (!take(layer)) {
+            return false;
         }
-        taken[size_t(layer)] = true;
         if (Scene::IsInTarget(objectID, path, target, targetID)) {
             lowestTarget = std::min(lowestTarget, layer);
             highestTarget = std::max(highestTarget, layer);
         } else if (layer >= lowestOwn) {
-            ++above;
+            return false;  // something else among them
         } else if (!path.empty() && insideMoved(path)) {
             return false;  // a move would take it along
         } else {
@@ -110,21 +128,33 @@ bool DoomedLayerMoves::OnlyRearrangeThemselves(const Scene& scene, const std::ve
         }
         return true;
     };
+    // Both in ascending unique id, so the own objects are passed without being read again.
+    size_t next = 0;
+    size_t found = 0;
     for (const Handle<GameObject>& object : scene.mObjects) {
+        const uint64_t id = object.GetUniqueID();
+        while (next < own.size() && own[next] < id) {
+            ++next;
+        }
+        if (next < own.size() && own[next] == id) {
+            ++next;
+            ++found;
+            continue;
+        }
         if (!object->GetSaved()) {
             continue;
         }
         if (Scene::GetEffectiveLayer(*object) != object->GetLayer() ||
-            !visit(object.GetUniqueID(), PathOf(object->GetLayerPath()), object->GetLayer())) {
+            !visitOther(id, PathOf(object->GetLayerPath()), object->GetLayer())) {
             return false;
         }
     }
     for (const Scene::EmptyFolderData& folder : scene.mEmptyFolders) {
-        if (!visit(0, PathOf(folder.path), folder.layer)) {
+        if (!visitOther(0, PathOf(folder.path), folder.layer)) {
             return false;
         }
     }
-    return above == own && highestTarget >= 0 && highestOther < lowestTarget && highestTarget < lowestOwn;
+    return found == own.size() && highestTarget >= 0 && highestOther < lowestTarget && highestTarget < lowestOwn;
 }
 
 bool DoomedLayerMoves::StillDoomed(const Scene& scene, const std::vector<Request>& requests)

@@ -63,7 +63,7 @@ void LayerMoveBatch::Apply(std::vector<Request>& requests)
     bool listed = requests.size() > 1 && BuildList();
     for (size_t i = 0; i < requests.size(); ++i) {
         Request& request = requests[i];
-        FetchAhead(requests, i);
+        FetchAhead(requests, i, false);
         if (listed) {
             if (!mRun.valid || !SameTargets(request)) {
                 FindRun(request);
@@ -89,10 +89,8 @@ void LayerMoveBatch::Apply(std::vector<Request>& requests)
     }
 }
 
-void LayerMoveBatch::FetchAhead(const std::vector<Request>& requests, size_t current)
+void LayerMoveBatch::FetchAhead(const std::vector<Request>& requests, size_t current, bool names)
 {
-    // The moves visit each request's objects and then their paths: those of
-    // the requests a few places on are fetched meanwhile.
     if (current + kRequestsAhead < requests.size()) {
         for (const Handle<GameObject>& object : requests[current + kRequestsAhead].stripObjects) {
             __builtin_prefetch(object.Get());
@@ -100,6 +98,9 @@ void LayerMoveBatch::FetchAhead(const std::vector<Request>& requests, size_t cur
     }
     if (current + kRequestsAhead / 2 < requests.size()) {
         for (const Handle<GameObject>& object : requests[current + kRequestsAhead / 2].stripObjects) {
+            if (names) {
+                __builtin_prefetch(object->GetName().Get());
+            }
             __builtin_prefetch(object->GetLayerPath().Get());
         }
     }

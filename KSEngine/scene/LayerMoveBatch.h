@@ -34,6 +34,10 @@ public:
     // Takes the folder out of each object's layer path: "folder/" where the
     // path is longer than that, else the folder's own name.
     static void StripFolder(const std::vector<Handle<GameObject>>& objects, const char* folder);
+    // Asks for the strip objects of the requests a few places after current,
+    // and for the paths (and, when asked, the names) of those half as far on:
+    // whatever walks the requests in order reads them there.
+    static void FetchAhead(const std::vector<Request>& requests, size_t current, bool names);
 
 private:
     // Plain pointers: the scene keeps its objects for the whole batch, and a
@@ -60,7 +64,6 @@ private:
         std::string targetFolder;    // the folder the moved entries join
     };
 
-    static void FetchAhead(const std::vector<Request>& requests, size_t current);
     static void LetGo(Request& request);
     // The list of the saved objects and empty folders by layer, without a
     // run yet; false when their layers are not 0 to n - 1 or an editor-only name sorts apart.

@@ -84,6 +84,7 @@ void UnarchiveGameObject(const Handle<Archive>& archive, std::vector<Handle<Game
         sceneManager->PushNewReferenceMonitor();
     }
     const size_t first = out.size();
+    out.reserve(first + records.size());
     for (int32_t record : records) {
         Handle<GameObject> object(ObjectTracker::GetInstance()->CreateObject<GameObject>(pool));
         // A damaged record still gives an object, with defaults where it

@@ -31,13 +31,19 @@ int32_t RaiseLayer(int32_t layer, int64_t base)
 }
 
 // The topmost ancestor, so a damaged file whose first record has a parent
-// among the copies still gives the whole copied tree.
-Handle<GameObject> TopOf(Handle<GameObject> object)
+// among the copies still gives the whole copied tree. Walked without
+// handles: thousands of spawns a frame each walk every copy up.
+GameObject* TopPointerOf(GameObject* object)
 {
     while (object->GetParent().Valid()) {
-        object = object->GetParent();
+        object = object->GetParent().Get();
     }
     return object;
+}
+
+Handle<GameObject> TopOf(const Handle<GameObject>& object)
+{
+    return Handle<GameObject>(TopPointerOf(object.Get()));
 }
 
 // A damaged file may hold several top-level records. Each extra tree would
@@ -46,10 +52,10 @@ Handle<GameObject> TopOf(Handle<GameObject> object)
 // entries, since record positions index the copies.
 void KeepFirstTree(std::vector<Handle<GameObject>>& copies, const Asset& snippet)
 {
-    const Handle<GameObject> top = TopOf(copies.front());
+    const GameObject* top = TopPointerOf(copies.front().Get());
     size_t dropped = 0;
     for (Handle<GameObject>& copy : copies) {
-        if (copy.Valid() && !TopOf(copy).Equal(top)) {
+        if (copy.Valid() && TopPointerOf(copy.Get()) != top) {
             copy->BreakFromHierarchy();
             copy = Handle<GameObject>();
             ++dropped;

@@ -331,6 +331,28 @@ std::vector<ObjectSpec> CratesAbove(const std::vector<ObjectSpec>& scene, const 
     return WithCrates(scene, lidPath, folders, 0);
 }
 
+// The same crates made before the scene's objects, so their unique ids come
+// first; the layers stay as they are.
+std::vector<ObjectSpec> CratesMadeFirst(const std::vector<ObjectSpec>& scene)
+{
+    std::vector<ObjectSpec> objects = CratesAbove(scene);
+    std::rotate(objects.begin(), objects.begin() + std::ptrdiff_t(scene.size()), objects.end());
+    return objects;
+}
+
+// The crates above the scene with one object changed.
+std::vector<ObjectSpec> CratesWith(const std::vector<ObjectSpec>& scene, const char* name,
+                                   const std::function<void(ObjectSpec&)>& change)
+{
+    std::vector<ObjectSpec> objects = CratesAbove(scene);
+    for (ObjectSpec& spec : objects) {
+        if (std::string(spec.name) == name) {
+            change(spec);
+        }
+    }
+    return objects;
+}
+
 // Placements whose crates the frame also destroys may be held back and
 // dropped (held: then the last crate keeps its instance folder): what
 // survives must end as if every move had been made.
@@ -379,6 +401,26 @@ TEST_F(LayerMoveBatchTest, CratesDestroyedInTheFrameOfTheirPlacementLeaveTheSurv
         {{"every crate, layers with gaps", WithCrates(kFoldersBelow), {}, PlaceCrates("", nullptr, false, true)},
          kAllCrates, false},
         {{"every crate, an editor guide", CratesAbove({{"Ground", 0, "", nullptr}, {"__Guide", 1, "", nullptr}}), {},
+          PlaceCrates("", nullptr, false, true)},
+         kAllCrates, false},
+        {{"every crate, made before the scene's objects", CratesMadeFirst(kFoldersBelow), {},
+          PlaceCrates("", nullptr, false, true)},
+         kAllCrates, true},
+        {{"the first and last crates, made before the scene's objects", CratesMadeFirst(kFoldersBelow), {},
+          PlaceCrates("", nullptr, false, true)},
+         {"c1", "c3"}, true},
+        {{"every crate, one placed twice",
+          CratesAbove(kFoldersBelow),
+          {},
+          {{"inst 1", "", nullptr, false, "c1"}, {"inst 1", "", nullptr, false, "c1"},
+           {"inst 2", "", nullptr, false, "c2"}, {"inst 3", "", nullptr, false, "c3"}}},
+         kAllCrates, false},
+        {{"every crate, a lid on a survivor's layer",
+          CratesWith(kFoldersBelow, "c2lid", [](ObjectSpec& lid) { lid.layer = 4; }), {},
+          PlaceCrates("", nullptr, false, true)},
+         kAllCrates, false},
+        {{"every crate, a lid an editor guide",
+          CratesWith(kFoldersBelow, "c2lid", [](ObjectSpec& lid) { lid.name = "__c2lid"; }), {},
           PlaceCrates("", nullptr, false, true)},
          kAllCrates, false},
     };
