@@ -58,22 +58,6 @@ namespace KS {
 // The draw order: ascending layer; within a layer clip captures, then clip
 // draws, then outlines, then everything else. Used with a stable sort, so
 // records of equal rank keep the order they were drawn in.
-// Inline: the draw list checks every record it takes against the one before.
-inline bool MeshSort(const Mesh& a, const Mesh& b)
-{
-    if (a.layer != b.layer) {
-        return a.layer < b.layer;
-    }
-    // Within a layer: clip captures, clip draws, outlines, then the rest.
-    auto tieRank = [](const Mesh& mesh) {
-        switch (mesh.vertexOffset) {
-        case CLIP_CAPTURE: return -3;
-        case CLIP_DRAW: return -2;
-        case OUTLINE: return -1;
-        default: return 0;
-        }
-    };
-    return tieRank(a) < tieRank(b);
-}
+bool MeshSort(const Mesh& a, const Mesh& b);
 
 } // namespace KS

@@ -33,9 +33,31 @@ void Notify(HostCallbacks::Context HostCallbacks::*event, int32_t pool)
     }
 }
 
+int32_t TieRank(const Mesh& mesh)
+{
+    switch (mesh.vertexOffset) {
+    case CLIP_CAPTURE:
+        return -3;
+    case CLIP_DRAW:
+        return -2;
+    case OUTLINE:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
 constexpr int32_t kVertexBytes = int32_t(sizeof(RenderContext::Vertex));
 
 } // namespace
+
+bool MeshSort(const Mesh& a, const Mesh& b)
+{
+    if (a.layer != b.layer) {
+        return a.layer < b.layer;
+    }
+    return TieRank(a) < TieRank(b);
+}
 
 void RenderContext::Init()
 {
@@ -90,6 +112,23 @@ void RenderContext::StartFrame()
     mDrawList.clear();
     mDrawListSorted = true;
     mDrawListFlagged = false;
+}
+
+void RenderContext::DrawMesh(const Mesh& mesh)
+{
+    if (mesh.vertexCount <= 0) {
+        return;
+    }
+    // Checked against the record before, which is still in cache: the submit
+    // then need not walk the whole list again to learn it is in order.
+    if (mDrawListSorted && !mDrawList.empty() && MeshSort(mesh, mDrawList.back())) {
+        mDrawListSorted = false;
+    }
+    mDrawList.push_back(mesh);
+    // Unchanged unless the submit finds a changed range under it; commands keep theirs.
+    if (mesh.vertexOffset >= 0) {
+        mDrawList.back().verticesChanged = false;
+    }
 }
 
 void RenderContext::SubmitFrame()

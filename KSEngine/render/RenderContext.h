@@ -51,24 +51,8 @@ public:
 
     // Empties the draw list.
     void StartFrame();
-    // Appends a record; one with no vertices is ignored. Inline: every drawn
-    // mesh comes through here.
-    void DrawMesh(const Mesh& mesh)
-    {
-        if (mesh.vertexCount <= 0) {
-            return;
-        }
-        // Checked against the record before, which is still in cache: the
-        // submit then need not walk the whole list again to learn it is in order.
-        if (mDrawListSorted && !mDrawList.empty() && MeshSort(mesh, mDrawList.back())) {
-            mDrawListSorted = false;
-        }
-        Mesh& added = mDrawList.emplace_back(mesh);
-        // Unchanged unless the submit finds a changed range under it; commands keep theirs.
-        if (mesh.vertexOffset >= 0) {
-            added.verticesChanged = false;
-        }
-    }
+    // Appends a record; one with no vertices is ignored.
+    void DrawMesh(const Mesh& mesh);
     // Sorts the draw list and hands it, with the changed span of the vertex
     // array, to the host; without a draw callback it only sorts.
     void SubmitFrame();
