@@ -11,10 +11,10 @@
 #include "components/NetworkComponent.h"
 #include "core/ByteOrder.h"
 #include "core/ObjectTracker.h"
-#include "network/LoopbackBus.h"
 #include "network/LoopbackTransport.h"
 #include "network/NetworkProcessor.h"
 #include "network/SessionManager.h"
+#include "network/SessionTestNetwork.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/SceneTestSupport.h"
@@ -51,11 +51,11 @@ public:
 };
 
 struct HostAndListener {
-    HostAndListener() : root(KS::AppRoot::kModePlayer)
+    HostAndListener() : root(KS::AppRoot::kModePlayer), client(network.AddSession())
     {
         KS::RegisterTypes();
         hostTransport = root.Make<KS::LoopbackTransport>();
-        hostTransport->SetBus(&bus);
+        hostTransport->SetBus(&network.bus);
         hostTransport->Initialize();
         root.Root().Set<KS::Transport>(hostTransport);
         host = root.Make<KS::SessionManager>();
@@ -63,26 +63,17 @@ struct HostAndListener {
         root.Root().Set<KS::SessionManager>(host);
         scene = root.MakeCurrentScene();
 
-        KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
-        clientTransport = Handle<KS::LoopbackTransport>(tracker->CreateObject<KS::LoopbackTransport>(0));
-        clientTransport->SetBus(&bus);
-        clientTransport->Initialize();
-        client = Handle<KS::SessionManager>(tracker->CreateObject<KS::SessionManager>(0));
-        client->SetTransport(clientTransport.Get());
-        client->RegisterSystemChannel(KS::NetworkProcessor::kChannel, &log);
-        EXPECT_TRUE(host->Host(5000));
-        EXPECT_TRUE(client->Join("5000"));
+        client.RegisterSystemChannel(KS::NetworkProcessor::kChannel, &log);
+        EXPECT_TRUE(host->Host(SessionTestNetwork::kPort));
+        EXPECT_TRUE(client.Join("5000"));
         Frames(4);
     }
     ~HostAndListener()
     {
-        client->UnregisterSystemChannel(KS::NetworkProcessor::kChannel);
-        for (const Handle<KS::SessionManager>& session : {host, client}) {
-            session->Shutdown();
-            session->SetTransport(nullptr);
-        }
+        client.UnregisterSystemChannel(KS::NetworkProcessor::kChannel);
+        host->Shutdown();
+        host->SetTransport(nullptr);
         hostTransport->Shutdown();
-        clientTransport->Shutdown();
     }
 
     Handle<GameObject> AddOwned(uint64_t identifier)
@@ -92,28 +83,25 @@ struct HostAndListener {
         object->AddComponent<KS::NetworkComponent>()->SetOwnerSlot(0);
         return object;
     }
-    // The host's frame, then the client's session: a batch arrives a frame after it was sent.
+    // The host's frame, then the bus clock and the client's session: a batch
+    // arrives a frame after it was sent.
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i) {
-            timeMs += 16;
-            bus.SetCurrentTimeMs(timeMs);
             KS::PushCurrentPool(root.Pool());
             KS::FrameDriver::RunFrameForCurrentRoot(false, false);
             KS::PopCurrentPool();
-            client->Update();
+            network.Frame();
         }
     }
 
-    KS::LoopbackBus bus;  // outlives the transports
+    SessionTestNetwork network;  // its bus outlives the host's transport
     SceneTest::SceneTestRoot root;
     Handle<KS::LoopbackTransport> hostTransport;
     Handle<KS::SessionManager> host;
     Handle<KS::Scene> scene;
-    Handle<KS::LoopbackTransport> clientTransport;
-    Handle<KS::SessionManager> client;
+    KS::SessionManager& client;
     PayloadLog log;
-    uint64_t timeMs = 0;
 };
 
 struct Placement {
