@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/ObjectTracker.h"
 #include "scene/GameObject.h"
 
 namespace KS {
@@ -29,8 +30,10 @@ void LayerMoveQueue::Add(std::string_view source, const std::optional<std::strin
         for (size_t i = move.firstObject; i < mObjects.size(); ++i) {
             const GameObject& object = *mObjects[i];
             for (const Handle<GameObject>& child : object.GetChildren()) {
-                if (child.Valid()) {
-                    mObjects.push_back(child);
+                // A copy of an invalid handle is null: one validity test a child.
+                Handle<GameObject> copy(child);
+                if (copy.Get() != nullptr) {
+                    mObjects.push_back(std::move(copy));
                 }
             }
         }
@@ -46,6 +49,15 @@ std::optional<std::string_view> LayerMoveQueue::TargetPath(size_t index) const
         return std::nullopt;
     }
     return std::string_view(mTexts).substr(move.target, move.targetLength);
+}
+
+void LayerMoveQueue::FetchChildren(const GameObject& stripRoot)
+{
+    const ObjectTracker& tracker = *ObjectTracker::GetInstance();
+    for (const Handle<GameObject>& child : stripRoot.GetChildren()) {
+        __builtin_prefetch(child.Get(), 1);  // its reference count
+        tracker.PrefetchSlot(child.GetUniqueID());
+    }
 }
 
 LayerMoveQueue::View LayerMoveQueue::Get(size_t index) const
