@@ -18,7 +18,6 @@
 #include "data/GameObjectReference.h"
 #include "scene/GameObject.h"
 #include "scene/LayerMoveBatch.h"
-#include "scene/LayerMoveQueue.h"
 #include "scene/ObjectFamily.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -189,10 +188,6 @@ void SpawnSnippetAction::Spawn()
 
 void SpawnSnippetAction::PlaceSpawnedRoot()
 {
-    if (!mSpawnInLayerFolder) {
-        // The queued move copies the root's subtree: its children are fetched meanwhile.
-        LayerMoveQueue::FetchChildren(*mSpawnedRoot);
-    }
     const Handle<Scene> scene = mSpawnedRoot->GetScene();
     if (!scene.Valid()) {
         return;  // its addition waits for the end of the frame

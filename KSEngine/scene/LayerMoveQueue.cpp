@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/ObjectTracker.h"
 #include "scene/GameObject.h"
 
 namespace KS {
@@ -49,15 +48,6 @@ std::optional<std::string_view> LayerMoveQueue::TargetPath(size_t index) const
         return std::nullopt;
     }
     return std::string_view(mTexts).substr(move.target, move.targetLength);
-}
-
-void LayerMoveQueue::FetchChildren(const GameObject& stripRoot)
-{
-    const ObjectTracker& tracker = *ObjectTracker::GetInstance();
-    for (const Handle<GameObject>& child : stripRoot.GetChildren()) {
-        __builtin_prefetch(child.Get(), 1);  // its reference count
-        tracker.PrefetchSlot(child.GetUniqueID());
-    }
 }
 
 LayerMoveQueue::View LayerMoveQueue::Get(size_t index) const

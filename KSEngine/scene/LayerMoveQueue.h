@@ -65,11 +65,6 @@ public:
                                                                      mMoves[index].objectCount);
     }
 
-    // Asks for what Add reads and writes of the strip root's children, their
-    // objects and tracker slots, so that work done before Add overlaps the
-    // wait for them.
-    static void FetchChildren(const GameObject& stripRoot);
-
     // Lets go of the move's strip objects.
     void LetGo(size_t index);
     // Drops the first count moves and their objects; the rest keep their texts and objects.
