@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 
@@ -30,21 +31,23 @@ bool DoomedLayerMoves::IsDoomed(const Scene& scene, const Handle<GameObject>& ob
     return false;
 }
 
-size_t DoomedLayerMoves::FindDoomedTail(const Scene& scene, const std::vector<Request>& requests)
+size_t DoomedLayerMoves::FindDoomedTail(const Scene& scene, const LayerMoveQueue& requests)
 {
-    if (scene.mPendingRemovals.empty() || requests.empty()) {
-        return requests.size();
+    if (scene.mPendingRemovals.empty() || requests.Empty()) {
+        return requests.Size();
     }
-    const Request& last = requests.back();
-    size_t start = requests.size();
+    const size_t last = requests.Size() - 1;
+    const std::optional<std::string_view> lastTarget = requests.TargetPath(last);
+    size_t start = requests.Size();
     while (start > 0) {
-        const Request& request = requests[start - 1];
+        const size_t index = start - 1;
+        const std::span<const Handle<GameObject>> objects = requests.StripObjects(index);
+        const std::string_view source = requests.SourcePath(index);
         // A folder with a parent would leave that parent behind as an empty folder.
-        const bool placesInstance = !request.stripObjects.empty() && request.stripObjects.front().Valid() &&
-                                    !request.sourcePath.empty() &&
-                                    request.sourcePath.find('/') == std::string::npos && !request.below;
-        if (!placesInstance || request.targetID != last.targetID || request.targetPath != last.targetPath ||
-            !IsDoomed(scene, request.stripObjects.front())) {
+        const bool placesInstance = !objects.empty() && objects.front().Valid() && !source.empty() &&
+                                    source.find('/') == std::string_view::npos && !requests[index].below;
+        if (!placesInstance || requests[index].targetID != requests[last].targetID ||
+            requests.TargetPath(index) != lastTarget || !IsDoomed(scene, objects.front())) {
             break;
         }
         --start;
@@ -52,12 +55,10 @@ size_t DoomedLayerMoves::FindDoomedTail(const Scene& scene, const std::vector<Re
     return start;
 }
 
-bool DoomedLayerMoves::OnlyRearrangeThemselves(const Scene& scene, const std::vector<Request>& requests)
+bool DoomedLayerMoves::OnlyRearrangeThemselves(const Scene& scene, const LayerMoveQueue& requests, size_t first)
 {
-    const std::optional<std::string_view> target =
-        requests.front().targetPath.has_value() ? std::optional<std::string_view>(*requests.front().targetPath)
-                                                : std::nullopt;
-    const uint64_t targetID = requests.front().targetID;
+    const std::optional<std::string_view> target = requests.TargetPath(first);
+    const uint64_t targetID = requests[first].targetID;
     const size_t entries = scene.mObjects.size() + scene.mEmptyFolders.size();
     std::vector<bool> taken(entries, false);
     // Each layer once: with the layers 0 to n - 1 each its own, the own
@@ -75,10 +76,10 @@ bool DoomedLayerMoves::OnlyRearrangeThemselves(const Scene& scene, const std::ve
     // the requests a few places on are fetched meanwhile.
     std::vector<uint64_t> own;
     int32_t lowestOwn = std::numeric_limits<int32_t>::max();
-    for (size_t i = 0; i < requests.size(); ++i) {
-        LayerMoveBatch::FetchAhead(requests, i, true);
-        const Request& request = requests[i];
-        for (const Handle<GameObject>& handle : request.stripObjects) {
+    for (size_t i = first; i < requests.Size(); ++i) {
+        LayerMoveBatch::FetchAhead(requests, i, requests.Size(), true);
+        const std::string_view source = requests.SourcePath(i);
+        for (const Handle<GameObject>& handle : requests.StripObjects(i)) {
             const GameObject& object = *handle;
             if (!object.GetSaved()) {
                 continue;  // not in the layer order
@@ -86,7 +87,7 @@ bool DoomedLayerMoves::OnlyRearrangeThemselves(const Scene& scene, const std::ve
             const std::string_view path = PathOf(object.GetLayerPath());
             const int32_t layer = object.GetLayer();
             if (object.GetSceneIdentifier() != scene.GetUniqueID() ||
-                !Scene::IsPathInsideFolder(path, request.sourcePath) ||
+                !Scene::IsPathInsideFolder(path, source) ||
                 Scene::IsInTarget(handle.GetUniqueID(), path, target, targetID) ||
                 Scene::GetEffectiveLayer(object) != layer || !take(layer)) {
                 return false;
@@ -102,8 +103,8 @@ bool DoomedLayerMoves::OnlyRearrangeThemselves(const Scene& scene, const std::ve
     std::unordered_set<std::string_view> folders;
     auto insideMoved = [&](std::string_view path) {
         if (folders.empty()) {
-            for (const Request& request : requests) {
-                folders.insert(request.sourcePath);
+            for (size_t i = first; i < requests.Size(); ++i) {
+                folders.insert(requests.SourcePath(i));
             }
         }
         // The folders have no '/', so a path lies inside one when its first part names it.
@@ -157,20 +158,21 @@ bool DoomedLayerMoves::OnlyRearrangeThemselves(const Scene& scene, const std::ve
     return found == own.size() && highestTarget >= 0 && highestOther < lowestTarget && highestTarget < lowestOwn;
 }
 
-bool DoomedLayerMoves::StillDoomed(const Scene& scene, const std::vector<Request>& requests)
+bool DoomedLayerMoves::StillDoomed(const Scene& scene, const LayerMoveQueue& requests, size_t count)
 {
-    for (const Request& request : requests) {
-        const Handle<GameObject>& root = request.stripObjects.front();
+    for (size_t index = 0; index < count; ++index) {
+        const std::span<const Handle<GameObject>> objects = requests.StripObjects(index);
+        const Handle<GameObject>& root = objects.front();
         if (!IsDoomed(scene, root)) {
             return false;
         }
         // The rest leave with the root while it is still above them.
-        for (size_t i = 1; i < request.stripObjects.size(); ++i) {
-            const GameObject* up = request.stripObjects[i].Get();
+        for (size_t i = 1; i < objects.size(); ++i) {
+            const GameObject* up = objects[i].Get();
             while (up != nullptr && up != root.Get()) {
                 up = up->GetParent().Get();
             }
-            if (up == nullptr && !IsDoomed(scene, request.stripObjects[i])) {
+            if (up == nullptr && !IsDoomed(scene, objects[i])) {
                 return false;
             }
         }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "scene/LayerMoveQueue.h"
 #include "scene/Scene.h"
 
 namespace KS {
@@ -15,18 +16,16 @@ namespace KS {
 // leaves the rest of the scene exactly as the moves would have.
 class DoomedLayerMoves {
 public:
-    using Request = Scene::QueuedLayerMove;
-
     // The index from which every request places an instance the frame
     // destroys, each without a parent folder, in front of the same targets;
-    // requests.size() when the last one does not.
-    static size_t FindDoomedTail(const Scene& scene, const std::vector<Request>& requests);
-    // Whether the requests, from FindDoomedTail, only rearrange their own
-    // objects: those lie above every target, the targets above everything
-    // else, the layers are 0 to n - 1, and nothing else lies in their folders.
-    static bool OnlyRearrangeThemselves(const Scene& scene, const std::vector<Request>& requests);
-    // Whether every object the requests would strip still leaves with the frame.
-    static bool StillDoomed(const Scene& scene, const std::vector<Request>& requests);
+    // requests.Size() when the last one does not.
+    static size_t FindDoomedTail(const Scene& scene, const LayerMoveQueue& requests);
+    // Whether the requests from first on, from FindDoomedTail, only rearrange
+    // their own objects: those lie above every target, the targets above
+    // everything else, the layers are 0 to n - 1, and nothing else lies in their folders.
+    static bool OnlyRearrangeThemselves(const Scene& scene, const LayerMoveQueue& requests, size_t first);
+    // Whether every object the first count requests would strip still leaves with the frame.
+    static bool StillDoomed(const Scene& scene, const LayerMoveQueue& requests, size_t count);
 
 private:
     // The object, or one of its ancestors, is to be removed at the frame's end.

@@ -23,7 +23,7 @@ std::optional<std::string_view> ViewOf(const std::optional<std::string>& text)
 
 } // namespace
 
-void LayerMoveBatch::StripFolder(const std::vector<Handle<GameObject>>& objects, const char* folder)
+void LayerMoveBatch::StripFolder(std::span<const Handle<GameObject>> objects, const char* folder)
 {
     if (folder == nullptr) {
         return;
@@ -46,12 +46,12 @@ bool LayerMoveBatch::StripFolderFrom(const GameObject& object, const char* folde
     return path->Length() != length;
 }
 
-void LayerMoveBatch::Apply(std::vector<Request>& requests)
+void LayerMoveBatch::Apply(LayerMoveQueue& requests, size_t begin, size_t end)
 {
     // Room for every folder the moves may keep, so the nodes' folder pointers stay put.
-    mScene.mEmptyFolders.reserve(mScene.mEmptyFolders.size() + requests.size());
-    for (const Request& request : requests) {
-        const std::string_view folder(request.sourcePath);
+    mScene.mEmptyFolders.reserve(mScene.mEmptyFolders.size() + (end - begin));
+    for (size_t i = begin; i < end; ++i) {
+        const std::string_view folder = requests.SourcePath(i);
         mInside.try_emplace(folder);
         if (folder.size() >= mFolderLengths.size()) {
             mFolderLengths.resize(folder.size() + 1, false);
@@ -60,56 +60,51 @@ void LayerMoveBatch::Apply(std::vector<Request>& requests)
     }
     // The list pays off only for more than one move; with the layers
     // already 0 to n - 1 the first move takes it too.
-    bool listed = requests.size() > 1 && BuildList();
-    for (size_t i = 0; i < requests.size(); ++i) {
-        Request& request = requests[i];
-        FetchAhead(requests, i, false);
+    bool listed = end - begin > 1 && BuildList();
+    for (size_t i = begin; i < end; ++i) {
+        const Request request = requests.Get(i);
+        FetchAhead(requests, i, end, false);
         if (listed) {
             if (!mRun.valid || !SameTargets(request)) {
                 FindRun(request);
             }
             if (MoveInList(request, i + 1)) {
-                LetGo(request);
+                // While the stripped objects are at hand; the scene holds those in the list.
+                requests.LetGo(i);
                 continue;
             }
             WriteLayers();
         }
         const int32_t pool = mScene.GetPool();
-        const Handle<StringObject> target = request.targetPath.has_value()
-                                                ? StringObject::CreateFromCString(request.targetPath->c_str(), pool)
+        const Handle<StringObject> target = request.targetText != nullptr
+                                                ? StringObject::CreateFromCString(request.targetText, pool)
                                                 : Handle<StringObject>();
-        mScene.MoveLayerNow(StringObject::CreateFromCString(request.sourcePath.c_str(), pool), 0, target,
-                            request.targetID, request.below);
-        StripFolder(request.stripObjects, request.sourcePath.c_str());
-        LetGo(request);
-        listed = i + 1 < requests.size() && BuildList();
+        mScene.MoveLayerNow(StringObject::CreateFromCString(request.sourceText, pool), 0, target, request.targetID,
+                            request.below);
+        StripFolder(request.stripObjects, request.sourceText);
+        requests.LetGo(i);
+        listed = i + 1 < end && BuildList();
     }
     if (listed) {
         WriteLayers();
     }
 }
 
-void LayerMoveBatch::FetchAhead(const std::vector<Request>& requests, size_t current, bool names)
+void LayerMoveBatch::FetchAhead(const LayerMoveQueue& requests, size_t current, size_t end, bool names)
 {
-    if (current + kRequestsAhead < requests.size()) {
-        for (const Handle<GameObject>& object : requests[current + kRequestsAhead].stripObjects) {
+    if (current + kRequestsAhead < end) {
+        for (const Handle<GameObject>& object : requests.StripObjects(current + kRequestsAhead)) {
             __builtin_prefetch(object.Get());
         }
     }
-    if (current + kRequestsAhead / 2 < requests.size()) {
-        for (const Handle<GameObject>& object : requests[current + kRequestsAhead / 2].stripObjects) {
+    if (current + kRequestsAhead / 2 < end) {
+        for (const Handle<GameObject>& object : requests.StripObjects(current + kRequestsAhead / 2)) {
             if (names) {
                 __builtin_prefetch(object->GetName().Get());
             }
             __builtin_prefetch(object->GetLayerPath().Get());
         }
     }
-}
-
-void LayerMoveBatch::LetGo(Request& request)
-{
-    // While the stripped objects are at hand; the scene holds those in the list.
-    std::vector<Handle<GameObject>>().swap(request.stripObjects);
 }
 
 bool LayerMoveBatch::BuildList()
@@ -358,7 +353,7 @@ void LayerMoveBatch::ExtendRun(const std::vector<int32_t>& block, bool below)
 
 bool LayerMoveBatch::StripAndReindex(const Request& request, const std::vector<int32_t>& moved, size_t mark)
 {
-    const char* folder = request.sourcePath.c_str();
+    const char* folder = request.sourceText;
     // One buffer for the whole batch: a spawn's folder name is too long to stay off the heap.
     mInsideFolder.assign(request.sourcePath).push_back('/');
     bool othersUntouched = true;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "core/Handle.h"
 #include "core/OrderList.h"
 #include "core/StringObject.h"
+#include "scene/LayerMoveQueue.h"
 #include "scene/Scene.h"
 
 namespace KS {
@@ -25,19 +27,19 @@ namespace KS {
 // are found by the moved folders alone, not by every path in the scene.
 class LayerMoveBatch {
 public:
-    using Request = Scene::QueuedLayerMove;
+    using Request = LayerMoveQueue::View;
 
     explicit LayerMoveBatch(Scene& scene) : mScene(scene) {}
-    // Lets go of each request's strip objects once it is carried out.
-    void Apply(std::vector<Request>& requests);
+    // The requests from begin to end; lets go of each one's strip objects once it is carried out.
+    void Apply(LayerMoveQueue& requests, size_t begin, size_t end);
 
     // Takes the folder out of each object's layer path: "folder/" where the
     // path is longer than that, else the folder's own name.
-    static void StripFolder(const std::vector<Handle<GameObject>>& objects, const char* folder);
-    // Asks for the strip objects of the requests a few places after current,
-    // and for the paths (and, when asked, the names) of those half as far on:
-    // whatever walks the requests in order reads them there.
-    static void FetchAhead(const std::vector<Request>& requests, size_t current, bool names);
+    static void StripFolder(std::span<const Handle<GameObject>> objects, const char* folder);
+    // Asks for the strip objects of the requests a few places after current
+    // (before end), and for the paths (and, when asked, the names) of those
+    // half as far on: whatever walks the requests in order reads them there.
+    static void FetchAhead(const LayerMoveQueue& requests, size_t current, size_t end, bool names);
 
 private:
     // Plain pointers: the scene keeps its objects for the whole batch, and a
@@ -55,7 +57,7 @@ private:
     // A move may take the run's shortcut only when it moves every hole away.
     struct Run {
         bool valid = false;
-        std::optional<std::string> targetPath;
+        std::optional<std::string> targetPath;  // a copy: the run outlives its requests
         uint64_t targetID = 0;
         int32_t first = -1;  // lowest
         int32_t last = -1;   // highest
@@ -64,7 +66,6 @@ private:
         std::string targetFolder;    // the folder the moved entries join
     };
 
-    static void LetGo(Request& request);
     // The list of the saved objects and empty folders by layer, without a
     // run yet; false when their layers are not 0 to n - 1 or an editor-only name sorts apart.
     bool BuildList();

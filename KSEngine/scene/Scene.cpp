@@ -94,8 +94,8 @@ void Scene::Shutdown()
     for (const Handle<GameObject>& object : mPendingAdditions) {
         object->BreakFromHierarchy();
     }
-    mQueuedLayerMoves.clear();
-    mHeldLayerMoves.clear();
+    mLayerMoves.Clear();
+    mHeldLayerMoves = 0;
     mInFrame = false;
 }
 
@@ -823,28 +823,10 @@ void Scene::QueueLayerMove(const Handle<StringObject>& sourcePath, const Handle<
     if (!sourcePath.Valid()) {
         return;  // names no folder: the move would change nothing
     }
-    QueuedLayerMove move;
-    move.sourcePath = sourcePath->CString();
-    if (targetPath.Valid()) {
-        move.targetPath = targetPath->CString();
-    }
-    move.targetID = targetID;
-    move.below = below;
-    // Level by level into the request itself: the strip takes each object
-    // alone, so any order of the subtree serves, and the walk needs no stack.
-    if (stripRoot.Valid()) {
-        move.stripObjects.reserve(size_t(1 + stripRoot->GetChildCount()));  // a snippet's tree is mostly shallow
-        move.stripObjects.push_back(stripRoot);
-        for (size_t i = 0; i < move.stripObjects.size(); ++i) {
-            const GameObject& object = *move.stripObjects[i];
-            for (const Handle<GameObject>& child : object.GetChildren()) {
-                if (child.Valid()) {
-                    move.stripObjects.push_back(child);
-                }
-            }
-        }
-    }
-    mQueuedLayerMoves.push_back(std::move(move));
+    const std::optional<std::string_view> target =
+        targetPath.Valid() ? std::optional<std::string_view>(std::string_view(targetPath->CString()))
+                           : std::nullopt;
+    mLayerMoves.Add(sourcePath->CString(), target, targetID, below, stripRoot);
     if (!mInFrame) {
         FlushLayerMoves();
     }
@@ -857,54 +839,42 @@ void Scene::FlushLayerMoves()
 
 void Scene::CarryOutLayerMoves(bool holdDoomed)
 {
-    if (mQueuedLayerMoves.empty() && (holdDoomed || mHeldLayerMoves.empty())) {
+    if (mLayerMoves.Size() == mHeldLayerMoves && (holdDoomed || mHeldLayerMoves == 0)) {
         return;
     }
     // Taken out first: the layer operations the batch calls look at the queue again.
-    std::vector<QueuedLayerMove> moves;
-    moves.swap(mQueuedLayerMoves);
-    if (!mHeldLayerMoves.empty()) {
-        moves.insert(moves.begin(), std::make_move_iterator(mHeldLayerMoves.begin()),
-                     std::make_move_iterator(mHeldLayerMoves.end()));
-        mHeldLayerMoves.clear();
-    }
-    const size_t doomed = holdDoomed ? DoomedLayerMoves::FindDoomedTail(*this, moves) : moves.size();
-    std::vector<QueuedLayerMove> tail;
-    if (doomed == 0) {
-        tail.swap(moves);
-    } else if (doomed < moves.size()) {
-        tail.assign(std::make_move_iterator(moves.begin() + std::ptrdiff_t(doomed)),
-                    std::make_move_iterator(moves.end()));
-        moves.resize(doomed);
-    }
-    LayerMoveBatch(*this).Apply(moves);
-    // Judged after the moves before them, on the order those leave.
-    if (!tail.empty()) {
-        if (DoomedLayerMoves::OnlyRearrangeThemselves(*this, tail)) {
-            mHeldLayerMoves.swap(tail);
+    LayerMoveQueue moves;
+    moves.Swap(mLayerMoves);
+    mHeldLayerMoves = 0;
+    const size_t doomed = holdDoomed ? DoomedLayerMoves::FindDoomedTail(*this, moves) : moves.Size();
+    LayerMoveBatch(*this).Apply(moves, 0, doomed);
+    size_t held = 0;
+    // Judged after the moves before them, on the order those leave; held
+    // only while nothing was queued meanwhile, so the held ones stay first.
+    if (doomed < moves.Size()) {
+        if (mLayerMoves.Empty() && DoomedLayerMoves::OnlyRearrangeThemselves(*this, moves, doomed)) {
+            held = moves.Size() - doomed;
         } else {
-            LayerMoveBatch(*this).Apply(tail);
+            LayerMoveBatch(*this).Apply(moves, doomed, moves.Size());
         }
     }
     // The room comes back for the next frame: growing it again for thousands
     // of spawns a frame reallocates it many times over.
-    moves.clear();
-    if (mQueuedLayerMoves.empty()) {
-        mQueuedLayerMoves.swap(moves);
+    moves.DropFront(moves.Size() - held);
+    if (mLayerMoves.Empty()) {
+        mLayerMoves.Swap(moves);
+        mHeldLayerMoves = held;
     }
 }
 
 void Scene::SettleHeldLayerMoves()
 {
-    if (mHeldLayerMoves.empty()) {
+    if (mHeldLayerMoves == 0) {
         return;
     }
-    if (DoomedLayerMoves::StillDoomed(*this, mHeldLayerMoves)) {
-        // Their room serves the next frame's queue, as a carried-out queue's does.
-        mHeldLayerMoves.clear();
-        if (mQueuedLayerMoves.empty()) {
-            mQueuedLayerMoves.swap(mHeldLayerMoves);
-        }
+    if (DoomedLayerMoves::StillDoomed(*this, mLayerMoves, mHeldLayerMoves)) {
+        mLayerMoves.DropFront(mHeldLayerMoves);
+        mHeldLayerMoves = 0;
     } else {
         FlushLayerMoves();
     }
@@ -912,7 +882,7 @@ void Scene::SettleHeldLayerMoves()
 
 void Scene::BringLayersUpToDate() const
 {
-    if (!mQueuedLayerMoves.empty() || !mHeldLayerMoves.empty()) {
+    if (!mLayerMoves.Empty()) {
         const_cast<Scene*>(this)->FlushLayerMoves();
     }
 }

@@ -20,6 +20,7 @@
 #include "scene/GameObjectRecord.h"
 #include "data/GameObjectReference.h"
 #include "scene/GameObjectTransformCache.h"
+#include "scene/LayerMoveQueue.h"
 
 namespace KS {
 
@@ -326,14 +327,6 @@ public:
 private:
     friend class LayerMoveBatch;
     friend class DoomedLayerMoves;
-    // One queued QueueLayerMove; the texts are copies, since their owners may change them before the queue runs.
-    struct QueuedLayerMove {
-        std::string sourcePath;
-        std::optional<std::string> targetPath;  // none for a null path
-        uint64_t targetID = 0;
-        bool below = false;
-        std::vector<Handle<GameObject>> stripObjects;  // the strip root's subtree when queued
-    };
     // The queued moves, after the held ones; with holdDoomed those at the end
     // that DoomedLayerMoves lets go are held back instead.
     void CarryOutLayerMoves(bool holdDoomed);
@@ -403,9 +396,10 @@ private:
     std::array<Handle<GameObjectReference>, kChannelSlotCount> mChannels;  // null until first assigned
     bool mDebugToolsEnabled = false;
     std::vector<EmptyFolderData> mEmptyFolders;  // insertion order; LayerFolderData entries point into it
-    std::vector<QueuedLayerMove> mQueuedLayerMoves;  // in the order asked; empty outside frames
-    // Asked for before the queued ones; empty outside frames and whenever a layer operation has run since.
-    std::vector<QueuedLayerMove> mHeldLayerMoves;
+    // The held moves first, then those queued since; empty outside frames.
+    LayerMoveQueue mLayerMoves;
+    // How many of mLayerMoves are held; 0 whenever a layer operation has run since.
+    size_t mHeldLayerMoves = 0;
     std::vector<GameObjectRecord> mRecordBuffer;  // rebuilt by each record list call
     mutable GameObjectTransformCache mTransformCache;  // filled by the point query, which is const
     std::vector<Handle<Snapshot>> mSnapshots;  // in the editor's order

@@ -482,6 +482,86 @@ TEST_F(LayerMoveBatchTest, HeldPlacementsAreMadeWhenTheFrameStillNeedsThem)
     }
 }
 
+// Placements queued by a later processor of the frame, after those held
+// back by an earlier one, share the queue's storage with them: the held ones
+// are judged again with the new ones, carried out or dropped together.
+TEST_F(LayerMoveBatchTest, PlacementsQueuedAfterHeldOnesEndAsTheMovesWould)
+{
+    struct SplitCase {
+        const char* name;
+        std::vector<ObjectSpec> objects;
+        std::vector<MoveSpec> first;  // queued by the first processor
+        std::vector<MoveSpec> later;  // queued by the next one
+        std::vector<std::string> destroyed;
+    };
+    const std::vector<MoveSpec> all = PlaceCrates("", nullptr, false, true);
+    const std::vector<MoveSpec> firstTwo(all.begin(), all.begin() + 2);
+    const std::vector<MoveSpec> last(all.begin() + 2, all.end());
+    const SplitCase cases[] = {
+        {"every crate destroyed", CratesAbove(kFoldersBelow), firstTwo, last, kAllCrates},
+        {"the later crate survives", CratesAbove(kFoldersBelow), firstTwo, last, {"c1", "c2"}},
+        {"a held crate survives", CratesAbove(kFoldersBelow), firstTwo, last, {"c2", "c3"}},
+        {"the later one in front of a low object", CratesAbove(kFoldersBelow), firstTwo,
+         {{"inst 3", nullptr, "Ground", false, "c3"}}, kAllCrates},
+        {"the later one behind", CratesAbove(kFoldersBelow), firstTwo, {{"inst 3", "", nullptr, true, "c3"}},
+         kAllCrates},
+        {"a held crate placed again", CratesAbove(kFoldersBelow), firstTwo,
+         {{"inst 1", "", nullptr, false, "c1"}, {"inst 3", "", nullptr, false, "c3"}}, kAllCrates},
+        {"lids in their own folder", CratesAbove(kFoldersBelow, "Parts"), firstTwo, last, kAllCrates},
+    };
+    for (const SplitCase& split : cases) {
+        Case whole{split.name, split.objects, {}, split.first};
+        whole.moves.insert(whole.moves.end(), split.later.begin(), split.later.end());
+        const Layout expected = OneAtATime(whole, split.destroyed);
+        const Case firstOnly{split.name, split.objects, {}, split.first};
+        const Layout queued = Queued(firstOnly, split.destroyed, [&](const Built& built) {
+            for (const MoveSpec& move : split.later) {
+                built.scene->QueueLayerMove(Text(move.folder), Text(move.targetPath), TargetID(built, move),
+                                            move.below, StripRoot(built, move));
+            }
+        });
+        EXPECT_EQ(queued.first, expected.first) << split.name;
+        EXPECT_EQ(queued.second, expected.second) << split.name;
+    }
+}
+
+// The queue keeps copies of the texts: the folder and target strings their
+// owners change after queueing, and a subtree changed before the queue runs,
+// give the moves as asked.
+TEST_F(LayerMoveBatchTest, QueuedMovesKeepWhatWasAskedWhenQueued)
+{
+    const Case c{"", WithCrates(kSmallScene), {}, PlaceCrates("F", nullptr, false, true)};
+    // Made one at a time, then the lid taken from its crate, as the queued case does after queueing.
+    Built alone = Build(c);
+    for (const MoveSpec& move : c.moves) {
+        alone.scene->MoveLayer(Text(move.folder), 0, Text(move.targetPath), 0, move.below);
+        std::vector<Handle<GameObject>> subtree;
+        KS::CollectChildrenRecursive(StripRoot(alone, move), subtree);
+        KS::LayerMoveBatch::StripFolder(subtree, move.folder);
+    }
+    alone.byName.at("c2lid")->SetParent(Handle<GameObject>(), -1);
+    const Layout expected = LayoutOf(alone);
+
+    Built built = Build(c);
+    Handle<RecordingProcessor> host =
+        mRoot.AddRecorder(*built.scene, KS::ComponentProcessor::kPhaseLogic, 0, "Host", nullptr);
+    host->mStep = [&] {
+        for (const MoveSpec& move : c.moves) {
+            const Handle<StringObject> folder = Text(move.folder);
+            const Handle<StringObject> target = Text(move.targetPath);
+            built.scene->QueueLayerMove(folder, target, 0, move.below, StripRoot(built, move));
+            folder->Set("inst 1");
+            target->Set("Nowhere at all, a long text beyond any small buffer");
+        }
+        built.byName.at("c2lid")->SetParent(Handle<GameObject>(), -1);
+    };
+    built.scene->RunFrame();
+    host->mStep = nullptr;
+    const Layout queued = LayoutOf(built);
+    EXPECT_EQ(queued.first, expected.first);
+    EXPECT_EQ(queued.second, expected.second);
+}
+
 TEST_F(LayerMoveBatchTest, LayerReadsInTheSameFrameSeeTheQueuedMoves)
 {
     const Case c{"", WithCrates(kSmallScene), {}, PlaceCrates("F", nullptr, false, true)};
