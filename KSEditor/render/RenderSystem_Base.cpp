@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -589,6 +590,15 @@ inline TexturedMeshBatch::View CameraFor(const Mesh& mesh, const RenderSystem_Ba
                                        mesh.ignoreCameraPan ? 0.0f : camera.panY, camera.offsetX, camera.offsetY);
 }
 
+// The record's blend and filter modes, side by side in it, as one word.
+inline uint64_t ModesOf(const Mesh& mesh)
+{
+    static_assert(offsetof(Mesh, filterMode) == offsetof(Mesh, blendMode) + 4);
+    uint64_t modes;
+    std::memcpy(&modes, &mesh.blendMode, sizeof(modes));
+    return modes;
+}
+
 // The uniforms the mesh program would get for the record.
 inline TexturedMeshBatch::Entry PlacementOf(const Mesh& mesh, const RenderSystem_Base::CameraParams& camera)
 {
@@ -601,8 +611,7 @@ inline TexturedMeshBatch::Entry PlacementOf(const Mesh& mesh, const RenderSystem
 void RenderSystem_Base::RememberInRun(const Mesh& mesh, const CameraParams& camera)
 {
     mRun.textureId = mesh.textureId;
-    mRun.filterMode = mesh.filterMode;
-    mRun.blendMode = mesh.blendMode;
+    mRun.modes = ModesOf(mesh);
     std::memcpy(mRun.uv, mesh.uvOffsetScale, sizeof(mRun.uv));
     mRun.ignoreZoom = mesh.ignoreCameraZoom;
     mRun.ignorePan = mesh.ignoreCameraPan;
@@ -676,8 +685,7 @@ inline bool RenderSystem_Base::JoinRun(PlayerRenderState* state, const Mesh& mes
     // (masked, texture format, blend mode): all the same as its last
     // record's. Masked records never join a run, clip captures must see every
     // record, and a run of the overlay mode is one of a font's.
-    if (!mRun.joinable || mesh.textureId != mRun.textureId || mesh.blendMode != mRun.blendMode ||
-        mesh.filterMode != mRun.filterMode || mesh.masked) {
+    if (!mRun.joinable || mesh.textureId != mRun.textureId || ModesOf(mesh) != mRun.modes || mesh.masked) {
         return false;
     }
     if (!VertexRangeFits(mesh.vertexOffset, mesh.vertexCount, vertexCount)) {

@@ -218,7 +218,8 @@ private:
         // command changes the view or the captures, and it ends the run first.
         bool joinable = false;
         // Its last record's: the same make the same key, the same UVs the same sampler flags.
-        int32_t textureId = 0, filterMode = 0, blendMode = 0;
+        int32_t textureId = 0;
+        uint64_t modes = 0;  // blend and filter
         float uv[4] = {};
         // Its last record's ignore flags and the camera they give: a record of the same is placed with it.
         bool ignoreZoom = false, ignorePan = false;
