@@ -44,6 +44,21 @@ protected:
         return Record(0, mWhite, float(i * 37 % 64), float(i * 23 % 64), 6.0f + float(i % 4), tint);
     }
 
+    // A case of records: the scattered quads, each changed by change(i, record).
+    struct Case {
+        const char* name;
+        std::function<void(int i, Mesh& mesh)> change;
+    };
+    std::vector<Mesh> RecordsOf(const Case& c) const
+    {
+        std::vector<Mesh> meshes;
+        for (int i = 0; i < kRecords; ++i) {
+            meshes.push_back(Scattered(i));
+            c.change(i, meshes.back());
+        }
+        return meshes;
+    }
+
     // Records with a command after each that draws nothing: every run is of one record.
     static std::vector<Mesh> Alone(const std::vector<Mesh>& meshes)
     {
@@ -111,10 +126,6 @@ protected:
 
 TEST_F(MeshRunTest, ARunPlacedOnTheCpuDrawsItsRecordsAsEachDrawnAlone)
 {
-    struct Case {
-        const char* name;
-        std::function<void(int i, Mesh& mesh)> change;
-    };
     const int checker = mChecker;
     const Case cases[] = {
         {"one run of plain quads", [](int, Mesh&) {}},
@@ -145,11 +156,7 @@ TEST_F(MeshRunTest, ARunPlacedOnTheCpuDrawsItsRecordsAsEachDrawnAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Mesh> meshes;
-        for (int i = 0; i < kRecords; ++i) {
-            meshes.push_back(Scattered(i));
-            c.change(i, meshes.back());
-        }
+        const std::vector<Mesh> meshes = RecordsOf(c);
         const std::vector<uint8_t> alone = Draw(Alone(meshes));
         EXPECT_GT(Covered(alone), 0.3);
         EXPECT_LE(LargestDifference(Draw(meshes), alone), 2);
@@ -167,10 +174,6 @@ TEST_F(MeshRunTest, RecordsChangingMidRunUnderAMovedCameraDrawAsEachDrawnAlone)
     state->zoom = 1.25f;
     state->panX = 3.0f;
     state->panY = -2.0f;
-    struct Case {
-        const char* name;
-        std::function<void(int i, Mesh& mesh)> change;
-    };
     const int checker = mChecker;
     const Case cases[] = {
         {"ignoring the zoom, the pan or both, alone and in stretches",
@@ -209,11 +212,7 @@ TEST_F(MeshRunTest, RecordsChangingMidRunUnderAMovedCameraDrawAsEachDrawnAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Mesh> meshes;
-        for (int i = 0; i < kRecords; ++i) {
-            meshes.push_back(Scattered(i));
-            c.change(i, meshes.back());
-        }
+        const std::vector<Mesh> meshes = RecordsOf(c);
         const std::vector<uint8_t> alone = Draw(Alone(meshes));
         EXPECT_GT(Covered(alone), 0.2);
         EXPECT_LE(LargestDifference(Draw(meshes), alone), 2);
