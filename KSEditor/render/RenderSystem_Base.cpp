@@ -697,7 +697,7 @@ inline bool RenderSystem_Base::JoinRun(PlayerRenderState* state, const Mesh& mes
         }
         std::memcpy(mRun.uv, mesh.uvOffsetScale, sizeof(mRun.uv));
     }
-    // A run without its room has none left (room 0).
+    // A run yet without its room has room 0: AddToRun takes it.
     const uint32_t count = uint32_t(mesh.vertexCount);
     if (mesh.rotation != 0.0f || mesh.ignoreCameraZoom != mRun.ignoreZoom || mesh.ignoreCameraPan != mRun.ignorePan ||
         count > mRun.room - mRun.written) {
