@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -301,8 +302,14 @@ void RenderSystem_Base::ComputePlayerScissor(PlayerRenderState* state, bool isMa
 
 void RenderSystem_Base::SetupPlayerView(PlayerRenderState* state, bool isMain)
 {
-    float x, y, w, h;
-    ComputePlayerScissor(state, isMain, x, y, w, h);
+    float scissor[4];
+    ComputePlayerScissor(state, isMain, scissor[0], scissor[1], scissor[2], scissor[3]);
+    SetupPlayerView(state, isMain, scissor);
+}
+
+void RenderSystem_Base::SetupPlayerView(PlayerRenderState* state, bool isMain, const float (&scissor)[4])
+{
+    const float x = scissor[0], y = scissor[1], w = scissor[2], h = scissor[3];
     uint32_t colour = isMain && !mPlaying ? kGrey : kBlack;
     gfx::ViewId view = state->view;
     mDevice.SetViewFrameBuffer(view, state->frameBuffer);
@@ -556,7 +563,7 @@ void RenderSystem_Base::FlushBatch(PlayerRenderState* state)
     mRun = Run();
 }
 
-inline void RenderSystem_Base::AddToRun(PlayerRenderState* state, const TexturedMeshBatch::Entry& entry)
+void RenderSystem_Base::AddToRun(PlayerRenderState* state, const TexturedMeshBatch::Entry& entry)
 {
     ++mRun.records;
     // Once the run has its room, a record is placed as it comes.
@@ -575,18 +582,41 @@ inline void RenderSystem_Base::AddToRun(PlayerRenderState* state, const Textured
 
 namespace {
 
+// The camera as the record sees it, its ignore flags applied.
+inline TexturedMeshBatch::View CameraFor(const Mesh& mesh, const RenderSystem_Base::CameraParams& camera)
+{
+    return TexturedMeshBatch::MakeView(mesh.ignoreCameraZoom ? 1.0f : camera.zoom,
+                                       mesh.ignoreCameraPan ? 0.0f : camera.panX,
+                                       mesh.ignoreCameraPan ? 0.0f : camera.panY, camera.offsetX, camera.offsetY);
+}
+
+// The record's blend and filter modes, side by side in it, as one word.
+inline uint64_t ModesOf(const Mesh& mesh)
+{
+    static_assert(offsetof(Mesh, filterMode) == offsetof(Mesh, blendMode) + 4);
+    uint64_t modes;
+    std::memcpy(&modes, &mesh.blendMode, sizeof(modes));
+    return modes;
+}
+
 // The uniforms the mesh program would get for the record.
 inline TexturedMeshBatch::Entry PlacementOf(const Mesh& mesh, const RenderSystem_Base::CameraParams& camera)
 {
-    const float zoom = mesh.ignoreCameraZoom ? 1.0f : camera.zoom;
-    const float panX = mesh.ignoreCameraPan ? 0.0f : camera.panX;
-    const float panY = mesh.ignoreCameraPan ? 0.0f : camera.panY;
-    return {&mesh,
-            {camera.sizeX, camera.sizeY, mesh.scaleX * zoom, mesh.scaleY * zoom},
-            {(mesh.x + panX) * zoom + camera.offsetX, (mesh.y + panY) * zoom + camera.offsetY, mesh.rotation, 1.0f}};
+    const TexturedMeshBatch::Lanes placed = TexturedMeshBatch::OriginAndScale(mesh, CameraFor(mesh, camera));
+    return {&mesh, {camera.sizeX, camera.sizeY, placed[2], placed[3]}, {placed[0], placed[1], mesh.rotation, 1.0f}};
 }
 
 } // namespace
+
+void RenderSystem_Base::RememberInRun(const Mesh& mesh, const CameraParams& camera)
+{
+    mRun.textureId = mesh.textureId;
+    mRun.modes = ModesOf(mesh);
+    std::memcpy(mRun.uv, mesh.uvOffsetScale, sizeof(mRun.uv));
+    mRun.ignoreZoom = mesh.ignoreCameraZoom;
+    mRun.ignorePan = mesh.ignoreCameraPan;
+    mRun.camera = CameraFor(mesh, camera);
+}
 
 void RenderSystem_Base::DrawTexturedMesh(PlayerRenderState* state, const Mesh& mesh, size_t vertexCount,
                                          const CameraParams& camera, const Texture*& lastTexture, int& lastTextureId)
@@ -635,13 +665,12 @@ void RenderSystem_Base::DrawTexturedMesh(PlayerRenderState* state, const Mesh& m
     if (!mRun.open) {
         mBatch.Begin(key);
         mRun.open = true;
+        mRun.joinable = state->clipCaptures.empty();
         mRun.texture = texture;
         mRun.resolution[0] = camera.sizeX;
         mRun.resolution[1] = camera.sizeY;
     }
-    mRun.textureId = mesh.textureId;
-    mRun.filterMode = mesh.filterMode;
-    mRun.blendMode = mesh.blendMode;
+    RememberInRun(mesh, camera);
     AddToRun(state, entry);
     if (mesh.masked) {
         FlushBatch(state);
@@ -656,18 +685,30 @@ inline bool RenderSystem_Base::JoinRun(PlayerRenderState* state, const Mesh& mes
     // (masked, texture format, blend mode): all the same as its last
     // record's. Masked records never join a run, clip captures must see every
     // record, and a run of the overlay mode is one of a font's.
-    if (!mRun.open || mesh.textureId != mRun.textureId || mesh.filterMode != mRun.filterMode ||
-        mesh.blendMode != mRun.blendMode || mesh.masked || state->currentView != mBatch.GetKey().view ||
-        !state->clipCaptures.empty()) {
+    if (!mRun.joinable || mesh.textureId != mRun.textureId || ModesOf(mesh) != mRun.modes || mesh.masked) {
         return false;
     }
     if (!VertexRangeFits(mesh.vertexOffset, mesh.vertexCount, vertexCount)) {
         return true;
     }
-    if (PackSamplerFlags(mesh) != mBatch.GetKey().samplerFlags) {
-        return false;
+    if (std::memcmp(mesh.uvOffsetScale, mRun.uv, sizeof(mRun.uv)) != 0) {
+        if (PackSamplerFlags(mesh) != mBatch.GetKey().samplerFlags) {
+            return false;
+        }
+        std::memcpy(mRun.uv, mesh.uvOffsetScale, sizeof(mRun.uv));
     }
-    AddToRun(state, PlacementOf(mesh, camera));
+    // A run yet without its room has room 0: AddToRun takes it.
+    const uint32_t count = uint32_t(mesh.vertexCount);
+    if (mesh.rotation != 0.0f || mesh.ignoreCameraZoom != mRun.ignoreZoom || mesh.ignoreCameraPan != mRun.ignorePan ||
+        count > mRun.room - mRun.written) {
+        AddToRun(state, PlacementOf(mesh, camera));
+        return true;
+    }
+    // The usual record once the run has its room: placed as it comes, with the run's camera.
+    ++mRun.records;
+    TexturedMeshBatch::PlaceUnturned(mesh, mBatchVertices, TexturedMeshBatch::OriginAndScale(mesh, mRun.camera),
+                                     reinterpret_cast<float*>(mRun.placed.data) + size_t(mRun.written) * 8);
+    mRun.written += count;
     return true;
 }
 
@@ -699,8 +740,8 @@ void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, c
     if (mOutline != nullptr) {
         mOutline->Prepare(state, meshes, count, mCommandIndices, vertices, vertexCount, camera);
     }
-    SetupPlayerView(state, isMain);
     ComputePlayerScissor(state, isMain, mScissor[0], mScissor[1], mScissor[2], mScissor[3]);
+    SetupPlayerView(state, isMain, mScissor);
     if (count < 1) {
         return;
     }

@@ -147,6 +147,8 @@ public:
 
 private:
     CameraParams MakeCameraParams(const PlayerRenderState* state) const;
+    // SetupPlayerView with the scissor ComputePlayerScissor gave.
+    void SetupPlayerView(PlayerRenderState* state, bool isMain, const float (&scissor)[4]);
     uint64_t BlendState(const Mesh& mesh, const Texture* texture) const;
     void DrawTexturedMesh(PlayerRenderState* state, const Mesh& mesh, size_t vertexCount, const CameraParams& camera,
                           const Texture*& lastTexture, int& lastTextureId);
@@ -156,6 +158,8 @@ private:
     // record without making the key; false when the record may not have it.
     // A record naming vertices outside the array draws nothing.
     bool JoinRun(PlayerRenderState* state, const Mesh& mesh, size_t vertexCount, const CameraParams& camera);
+    // The run's record remembered for the join test of the next.
+    void RememberInRun(const Mesh& mesh, const CameraParams& camera);
     void AddToRun(PlayerRenderState* state, const TexturedMeshBatch::Entry& entry);
     // Places the run's waiting entries into its room, taken the first time.
     void WriteBlock(PlayerRenderState* state);
@@ -210,7 +214,16 @@ private:
     // Its first record waits in the batch: alone, it draws from the state's buffer.
     struct Run {
         bool open = false;
-        int32_t textureId = 0, filterMode = 0, blendMode = 0;  // its last record's: the same make the same key
+        // No clip capture sees its records: the next may join without its key made. Only a
+        // command changes the view or the captures, and it ends the run first.
+        bool joinable = false;
+        // Its last record's: the same make the same key, the same UVs the same sampler flags.
+        int32_t textureId = 0;
+        uint64_t modes = 0;  // blend and filter
+        float uv[4] = {};
+        // Its last record's ignore flags and the camera they give: a record of the same is placed with it.
+        bool ignoreZoom = false, ignorePan = false;
+        TexturedMeshBatch::View camera;
         const Texture* texture = nullptr;
         float resolution[2] = {};
         uint32_t records = 0;

@@ -44,6 +44,21 @@ protected:
         return Record(0, mWhite, float(i * 37 % 64), float(i * 23 % 64), 6.0f + float(i % 4), tint);
     }
 
+    // A case of records: the scattered quads, each changed by change(i, record).
+    struct Case {
+        const char* name;
+        std::function<void(int i, Mesh& mesh)> change;
+    };
+    std::vector<Mesh> RecordsOf(const Case& c) const
+    {
+        std::vector<Mesh> meshes;
+        for (int i = 0; i < kRecords; ++i) {
+            meshes.push_back(Scattered(i));
+            c.change(i, meshes.back());
+        }
+        return meshes;
+    }
+
     // Records with a command after each that draws nothing: every run is of one record.
     static std::vector<Mesh> Alone(const std::vector<Mesh>& meshes)
     {
@@ -111,10 +126,6 @@ protected:
 
 TEST_F(MeshRunTest, ARunPlacedOnTheCpuDrawsItsRecordsAsEachDrawnAlone)
 {
-    struct Case {
-        const char* name;
-        std::function<void(int i, Mesh& mesh)> change;
-    };
     const int checker = mChecker;
     const Case cases[] = {
         {"one run of plain quads", [](int, Mesh&) {}},
@@ -145,14 +156,68 @@ TEST_F(MeshRunTest, ARunPlacedOnTheCpuDrawsItsRecordsAsEachDrawnAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Mesh> meshes;
-        for (int i = 0; i < kRecords; ++i) {
-            meshes.push_back(Scattered(i));
-            c.change(i, meshes.back());
-        }
+        const std::vector<Mesh> meshes = RecordsOf(c);
         const std::vector<uint8_t> alone = Draw(Alone(meshes));
         EXPECT_GT(Covered(alone), 0.3);
         EXPECT_LE(LargestDifference(Draw(meshes), alone), 2);
+    }
+}
+
+// Under a zoomed and panned camera a run's records are placed with the
+// camera its last record saw; records that see another one, are turned, map
+// their UVs another way or bring another texture or mode must still draw as
+// each drawn alone, wherever in the run they come.
+TEST_F(MeshRunTest, RecordsChangingMidRunUnderAMovedCameraDrawAsEachDrawnAlone)
+{
+    KS::PlayerRenderState* state = mRender.GetPlayerRenderState(0);
+    ASSERT_NE(state, nullptr);
+    state->zoom = 1.25f;
+    state->panX = 3.0f;
+    state->panY = -2.0f;
+    const int checker = mChecker;
+    const Case cases[] = {
+        {"ignoring the zoom, the pan or both, alone and in stretches",
+         [](int i, Mesh& mesh) {
+             mesh.ignoreCameraZoom = i % 7 == 0 || (i >= 40 && i < 60);
+             mesh.ignoreCameraPan = i % 5 == 0 || (i >= 50 && i < 80);
+         }},
+        {"turned records among unturned ones",
+         [](int i, Mesh& mesh) { mesh.rotation = i % 4 == 1 || (i >= 90 && i < 95) ? float(i * 29 % 360) : 0.0f; }},
+        {"UVs changing every record, the sampler flags now and then",
+         [checker](int i, Mesh& mesh) {
+             mesh.textureId = checker;
+             const float shift = float(i % 8) / 32.0f;
+             const float clamped[4] = {shift, 0.5f - shift, 0.5f + shift, 1.0f - shift};  // adding up to 2
+             const float repeating[4] = {shift, 0.0f, 2.0f, 3.0f};
+             std::copy_n(i % 6 == 3 ? repeating : clamped, 4, mesh.uvOffsetScale);
+         }},
+        {"the texture changing for a record and back, and for stretches",
+         [checker](int i, Mesh& mesh) {
+             if (i % 9 == 4 || (i >= 120 && i < 140)) {
+                 mesh.textureId = checker;
+             }
+         }},
+        {"blend and filter modes changing mid-run",
+         [](int i, Mesh& mesh) {
+             mesh.blendMode = i % 13 == 0 ? i % 6 : (i / 30) % 2;
+             mesh.filterMode = i % 11 == 0 || (i >= 150 && i < 170) ? 1 : 0;
+         }},
+        {"records naming vertices outside the array amid the run",
+         [](int i, Mesh& mesh) {
+             if (i % 10 == 5) {
+                 mesh.vertexOffset = 1 << 20;
+             }
+             mesh.scaleY *= 1.0f + float(i % 5) / 4.0f;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Mesh> meshes = RecordsOf(c);
+        const std::vector<uint8_t> alone = Draw(Alone(meshes));
+        EXPECT_GT(Covered(alone), 0.2);
+        EXPECT_LE(LargestDifference(Draw(meshes), alone), 2);
+        // The run's room runs out part way.
+        EXPECT_LE(LargestDifference(Draw(meshes, 300), alone), 2);
     }
 }
 
