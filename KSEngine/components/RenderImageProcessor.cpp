@@ -1,6 +1,7 @@
 #include "components/RenderImageProcessor.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "assets/ImageAsset.h"
@@ -82,8 +83,9 @@ struct RenderImageProcessor::Frame {
     const Handle<RenderContext>& contextHandle;
     const Handle<ObjectSelection>& selection;
     bool editor;
-    bool player;
     bool dragging;
+    // The camera flags a record takes over: both in a player root, none elsewhere.
+    uint64_t ignoredFlags;
     // Images of one sheet follow each other: the texture is asked for, and
     // the image's handle checked, once per run of them.
     uint64_t lastImage = 0;
@@ -162,18 +164,18 @@ bool RenderImageProcessor::Prepare(Frame& frame, const Entry& entry, DrawnImage&
     drawn.filtering = image.GetFiltering();
     drawn.built = image.GetBuiltFrame();
     drawn.nineSlice = image.GetNinePatch();
-    drawn.imageChanged =
-        drawn.built < image.GetSizeChangedFrame() || drawn.built < image.GetNineSliceChangedFrame();
     image.GetUVOffsetScale(uvOffsetScale);
-    // A mapping that is not plain is read from the image every frame.
-    drawn.usable = plain;
+    // A mapping that is not plain is read from the image every frame, and a
+    // change of size or slices since the build is rebuilt from it.
+    drawn.usable =
+        plain && drawn.built >= image.GetSizeChangedFrame() && drawn.built >= image.GetNineSliceChangedFrame();
     return true;
 }
 
 inline bool RenderImageProcessor::CopyServes(const Frame& frame, const GameObject& object,
                                              const DrawnImage& drawn) const
 {
-    if (!drawn.usable || drawn.imageChanged || object.GetBoundsPointCount() == 0 ||
+    if (!drawn.usable || object.GetBoundsPointCount() == 0 ||
         frame.context.GetMeshEpoch() != mDrawnEpoch) {
         return false;
     }
@@ -187,39 +189,35 @@ inline void RenderImageProcessor::WriteRecord(Frame& frame, const Entry& entry, 
 {
     const GameObject::WorldTransform world = object.GetWorldTransform();
     const Vector2 pivot = world.position + object.GetPivotOffset().Scaled(world.scale).Rotated(world.rotation);
-    Mesh mesh;
-    mesh.vertexOffset = drawn.range.offset;
-    mesh.vertexCount = drawn.range.count;
     if (!frame.textureKnown) {
         // The sheet's first drawn image of the run: its handle is read once.
         frame.lastTexture = frame.context.GetTextureHandle(ImageOf(entry).GetImage());
         frame.textureKnown = true;
     }
-    mesh.textureId = frame.lastTexture;
-    mesh.x = pivot.x + drawn.frameOffset.x;
-    mesh.y = pivot.y + drawn.frameOffset.y;
-    const Vector2 scale = drawn.nineSlice ? Vector2::ONE : world.scale;
-    mesh.scaleX = scale.x;
-    mesh.scaleY = scale.y;
-    mesh.layer = object.GetLayer();
-    mesh.rotation = world.rotation;
     float alpha = drawn.tint[3];
     if (frame.dragging && frame.selection->IsSelected(entry.object)) {
         alpha *= 0.5f;
     }
-    mesh.tintColor[0] = drawn.tint[0];
-    mesh.tintColor[1] = drawn.tint[1];
-    mesh.tintColor[2] = drawn.tint[2];
-    mesh.tintColor[3] = alpha;
-    for (int32_t i = 0; i < 4; ++i) {
-        mesh.uvOffsetScale[i] = uvOffsetScale[i];
+    const uint64_t ignored = object.GetFlags() & frame.ignoredFlags;
+    // Written in place in the draw list; what it does not name keeps its default.
+    Mesh* mesh = frame.context.AppendRecord(drawn.range.offset, drawn.range.count, object.GetLayer());
+    if (mesh == nullptr) {
+        return;
     }
-    const uint64_t flags = object.GetFlags();
-    mesh.ignoreCameraZoom = frame.player && (flags & GameObject::kFlagIgnoreCameraZoom) != 0;
-    mesh.ignoreCameraPan = frame.player && (flags & GameObject::kFlagIgnoreCameraPan) != 0;
-    mesh.blendMode = drawn.blending;
-    mesh.filterMode = drawn.filtering;
-    frame.context.DrawMesh(mesh);
+    mesh->textureId = frame.lastTexture;
+    mesh->x = pivot.x + drawn.frameOffset.x;
+    mesh->y = pivot.y + drawn.frameOffset.y;
+    const Vector2 scale = drawn.nineSlice ? Vector2::ONE : world.scale;
+    mesh->scaleX = scale.x;
+    mesh->scaleY = scale.y;
+    mesh->rotation = world.rotation;
+    std::memcpy(mesh->tintColor, drawn.tint, sizeof(mesh->tintColor));
+    mesh->tintColor[3] = alpha;
+    std::memcpy(mesh->uvOffsetScale, uvOffsetScale, sizeof(mesh->uvOffsetScale));
+    mesh->ignoreCameraZoom = (ignored & GameObject::kFlagIgnoreCameraZoom) != 0;
+    mesh->ignoreCameraPan = (ignored & GameObject::kFlagIgnoreCameraPan) != 0;
+    mesh->blendMode = drawn.blending;
+    mesh->filterMode = drawn.filtering;
 }
 
 void RenderImageProcessor::Process()
@@ -233,7 +231,8 @@ void RenderImageProcessor::Process()
     RenderContext& context = *contextHandle;
     const Handle<ObjectSelection> selection = SelectionOf(GetPool());
     const bool dragging = selection.Valid() && selection->IsDraggingSelection();
-    Frame frame{context, contextHandle, selection, root.IsEditor(), root.IsPlayer(), dragging};
+    const uint64_t cameraFlags = GameObject::kFlagIgnoreCameraZoom | GameObject::kFlagIgnoreCameraPan;
+    Frame frame{context, contextHandle, selection, root.IsEditor(), dragging, root.IsPlayer() ? cameraFlags : 0};
 
     const std::vector<Entry>& entries = GetEntries();
     const uint64_t writes = RenderImageComponent::DrawnFieldWrites();

@@ -41,9 +41,10 @@ private:
         int32_t blending = 0;
         int32_t filtering = 0;
         int32_t built = -1;  // the image's built frame
-        bool usable = false;  // a valid image with a plain mapping was copied
+        // A valid image with a plain mapping was copied, and its size and
+        // nine-slice did not change since the build.
+        bool usable = false;
         bool nineSlice = false;
-        bool imageChanged = false;  // the size or nine-slice changed since the build
     };
 
     // The frame's shared state: the context, the root's kind, the run of

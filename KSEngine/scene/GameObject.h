@@ -255,6 +255,11 @@ public:
     WorldTransform GetWorldTransform() const
     {
         if (mParent.Get() == nullptr) {
+            if (mLocalCopied == kAllCopied) {  // one test for the five values
+                return {{mLocal[ObjectInfo::kX], mLocal[ObjectInfo::kY]},
+                        mLocal[ObjectInfo::kRotation],
+                        {mLocal[ObjectInfo::kScaleX], mLocal[ObjectInfo::kScaleY]}};
+            }
             return {GetLocalPosition(), GetLocalRotation(), GetLocalScale()};
         }
         return ChainWorldTransform();
@@ -390,6 +395,13 @@ private:
         if ((value - current).LengthSquared() > kChangeTolerance) {
             changeFrame = StampFrame(frame);
         }
+        const uint8_t bits = uint8_t((1u << xIndex) | (1u << yIndex));
+        if ((mLocalCopied & bits) == bits) {
+            mLocal[xIndex] = value.x;
+            mLocal[yIndex] = value.y;
+            mLocalBehind |= bits;
+            return;
+        }
         StoreLocal(xIndex, value.x);
         StoreLocal(yIndex, value.y);
     }
@@ -431,8 +443,13 @@ private:
         }
     }
     void ApplyWorldTransform(const WorldTransform& world, int32_t& frame);
+    // Both copied, as they mostly are: one test for the pair.
     Vector2 LocalPair(TransformIndex xIndex, TransformIndex yIndex) const
     {
+        const uint8_t bits = uint8_t((1u << xIndex) | (1u << yIndex));
+        if ((mLocalCopied & bits) == bits) {
+            return {mLocal[xIndex], mLocal[yIndex]};
+        }
         return {LocalValue(xIndex), LocalValue(yIndex)};
     }
     // A copied value from the object's second line; else through its reference.
