@@ -67,7 +67,9 @@ public:
         if (mDrawListSorted && !mDrawList.empty() && RanksBefore(vertexOffset, layer, mDrawList.back())) {
             mDrawListSorted = false;
         }
-        Mesh& mesh = mDrawList.emplace_back();
+        // From a temporary: emplace_back() clears the record with a slow string store.
+        mDrawList.push_back(Mesh{});
+        Mesh& mesh = mDrawList.back();
         mesh.vertexOffset = vertexOffset;
         mesh.vertexCount = vertexCount;
         mesh.layer = layer;

@@ -504,19 +504,20 @@ private:
     WorldTransform ChainWorldTransform() const;
 
     // The first cache line holds what every processor reads of every object
-    // (enabled flags, parent, clock, change stamps; the bytes go into the
-    // base's tail padding), the second what a drawing frame reads besides:
-    // copies of the constant transform values, the flags, the pivot and the
-    // bounds' point count. Blocks are line-aligned, so an object a frame
-    // moves or draws is two lines of memory; the value references follow.
+    // (enabled flags, parent, clock, layer; the bytes go into the base's tail
+    // padding), the second the transform: copies of the constant values, the
+    // stamps of their changes, and what a drawing frame reads besides (the
+    // flags, the pivot and the bounds' point count). Blocks are line-aligned,
+    // so a move is one line of memory and a drawn object two; the value
+    // references follow.
     uint8_t mEnabled = 0;
     uint8_t mInheritRotation = 0;
     uint8_t mSaved = 0;
     Handle<GameObject> mParent;
     uint64_t mClockIdentifier = 0;  // rewritten every frame by the time scale processor
-    int32_t mPositionChangeFrame = 0;
-    int32_t mRotationChangeFrame = 0;
-    int32_t mScaleChangeFrame = 0;
+    int32_t mLayerChangeFrame = 0;
+    uint32_t mTransformCacheSlot = 0;
+    int32_t mChildIndex = 0;  // -1 after Init
     int32_t mLayer = 0;  // negative: replaced when added to a scene
     // Bit i of mLocalCopied: mTransform[i] is a constant, and mLocal[i] its
     // value as the float every read gives, kept by the object's own writes;
@@ -529,12 +530,13 @@ private:
     uint64_t mFlags = 0;
     Vector2 mPivotOffset;
     int32_t mBoundsChangeFrame = 0;
-    int32_t mLayerChangeFrame = 0;
-    uint32_t mTransformCacheSlot = 0;
-    int32_t mChildIndex = 0;  // -1 after Init
-    uint64_t mBoundsRevision = 0;
+    int32_t mPositionChangeFrame = 0;
+    int32_t mRotationChangeFrame = 0;
+    int32_t mScaleChangeFrame = 0;
+    int32_t mStampPool = 0;  // GetPool(), for the stamps: a move reads no other line
     mutable ValueReference mTransform[ObjectInfo::kTransformCount];  // constants 0, 0, 0, 1, 1 after Init
     Region mBounds;
+    uint64_t mBoundsRevision = 0;
     Handle<StringObject> mName;
     Handle<StringObject> mLayerPath;  // '/'-separated layer folders
     uint64_t mIdentifier = 0;
