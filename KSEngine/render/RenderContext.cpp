@@ -121,14 +121,15 @@ bool RenderContext::TieRanksBefore(int32_t vertexOffset, int32_t otherOffset)
 
 void RenderContext::DrawMesh(const Mesh& mesh)
 {
-    Mesh* record = AppendRecord(mesh.vertexOffset, mesh.vertexCount, mesh.layer);
-    if (record == nullptr) {
+    if (mesh.vertexCount <= 0) {
         return;
     }
-    *record = mesh;
+    NoteOrder(mesh.vertexOffset, mesh.layer);
+    // Copied by push_back, which is right even for a record of the list itself.
+    mDrawList.push_back(mesh);
     // Unchanged unless the submit finds a changed range under it; commands keep theirs.
     if (mesh.vertexOffset >= 0) {
-        record->verticesChanged = false;
+        mDrawList.back().verticesChanged = false;
     }
 }
 

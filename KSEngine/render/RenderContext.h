@@ -62,11 +62,7 @@ public:
         if (vertexCount <= 0) {
             return nullptr;
         }
-        // Checked against the record before, which is still in cache: the
-        // submit then need not walk the whole list again to learn it is in order.
-        if (mDrawListSorted && !mDrawList.empty() && RanksBefore(vertexOffset, layer, mDrawList.back())) {
-            mDrawListSorted = false;
-        }
+        NoteOrder(vertexOffset, layer);
         // From a temporary: emplace_back() clears the record with a slow string store.
         mDrawList.push_back(Mesh{});
         Mesh& mesh = mDrawList.back();
@@ -139,6 +135,15 @@ public:
     const Handle<Object>& GetSoftDotImage() const { return mSoftDotImage; }
 
 private:
+    // Checks a record about to be appended against the one before, which is
+    // still in cache: the submit then need not walk the whole list again to
+    // learn it is in order.
+    void NoteOrder(int32_t vertexOffset, int32_t layer)
+    {
+        if (mDrawListSorted && !mDrawList.empty() && RanksBefore(vertexOffset, layer, mDrawList.back())) {
+            mDrawListSorted = false;
+        }
+    }
     // MeshSort of a record with this vertex offset and layer against other.
     static bool RanksBefore(int32_t vertexOffset, int32_t layer, const Mesh& other)
     {

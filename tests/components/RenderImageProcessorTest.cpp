@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "components/RenderBoundsComponent.h"
 #include "components/VisualSceneFixture.h"
@@ -514,34 +516,20 @@ TEST(RenderImageProcessorCopyTest, AChangeAfterSteadyFramesReachesTheNextRecord)
 
 namespace {
 
-// Every field of every record, in order.
+// Every field of a record, to compare exactly.
+auto FieldsOf(const Mesh& m)
+{
+    return std::make_tuple(m.vertexOffset, m.vertexCount, m.textureId, m.x, m.y, m.scaleX, m.scaleY, m.layer,
+                           m.rotation, std::vector<float>(m.tintColor, m.tintColor + 4),
+                           std::vector<float>(m.uvOffsetScale, m.uvOffsetScale + 4), m.objectId, m.masked,
+                           m.ignoreCameraZoom, m.ignoreCameraPan, m.verticesChanged, m.blendMode, m.filterMode);
+}
+
 void ExpectSameRecords(const std::vector<Mesh>& copied, const std::vector<Mesh>& plain)
 {
     ASSERT_EQ(copied.size(), plain.size());
     for (size_t i = 0; i < copied.size(); ++i) {
-        SCOPED_TRACE(i);
-        const Mesh& a = copied[i];
-        const Mesh& b = plain[i];
-        EXPECT_EQ(a.vertexOffset, b.vertexOffset);
-        EXPECT_EQ(a.vertexCount, b.vertexCount);
-        EXPECT_EQ(a.textureId, b.textureId);
-        EXPECT_EQ(a.x, b.x);
-        EXPECT_EQ(a.y, b.y);
-        EXPECT_EQ(a.scaleX, b.scaleX);
-        EXPECT_EQ(a.scaleY, b.scaleY);
-        EXPECT_EQ(a.layer, b.layer);
-        EXPECT_EQ(a.rotation, b.rotation);
-        for (int c = 0; c < 4; ++c) {
-            EXPECT_EQ(a.tintColor[c], b.tintColor[c]);
-            EXPECT_EQ(a.uvOffsetScale[c], b.uvOffsetScale[c]);
-        }
-        EXPECT_EQ(a.objectId, b.objectId);
-        EXPECT_EQ(a.masked, b.masked);
-        EXPECT_EQ(a.ignoreCameraZoom, b.ignoreCameraZoom);
-        EXPECT_EQ(a.ignoreCameraPan, b.ignoreCameraPan);
-        EXPECT_EQ(a.verticesChanged, b.verticesChanged);
-        EXPECT_EQ(a.blendMode, b.blendMode);
-        EXPECT_EQ(a.filterMode, b.filterMode);
+        EXPECT_EQ(FieldsOf(copied[i]), FieldsOf(plain[i])) << "record " << i;
     }
 }
 
