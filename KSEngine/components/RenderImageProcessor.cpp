@@ -1,6 +1,7 @@
 #include "components/RenderImageProcessor.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "assets/ImageAsset.h"
@@ -82,8 +83,9 @@ struct RenderImageProcessor::Frame {
     const Handle<RenderContext>& contextHandle;
     const Handle<ObjectSelection>& selection;
     bool editor;
-    bool player;
     bool dragging;
+    // The camera flags a record takes over: both in a player root, none elsewhere.
+    uint64_t ignoredFlags;
     // Images of one sheet follow each other: the texture is asked for, and
     // the image's handle checked, once per run of them.
     uint64_t lastImage = 0;
@@ -92,14 +94,13 @@ struct RenderImageProcessor::Frame {
     const Object* lastValidImage = nullptr;
 };
 
-inline bool RenderImageProcessor::EnterRun(Frame& frame, const Object* image, uint64_t imageId,
-                                           const RenderImageComponent& component)
+inline bool RenderImageProcessor::EnterRun(Frame& frame, const Object* image, uint64_t imageId, const Entry& entry)
 {
     // A cleared handle keeps its id but not its pointer, so both are compared.
     if (image == frame.lastValidImage && imageId == frame.lastImage) {
         return true;
     }
-    if (!component.GetImage().Valid()) {
+    if (!ImageOf(entry).GetImage().Valid()) {
         return false;
     }
     frame.lastValidImage = image;
@@ -119,15 +120,16 @@ inline bool RenderImageProcessor::ObjectDrawn(const Frame& frame, GameObject& ob
     return true;
 }
 
-bool RenderImageProcessor::Prepare(Frame& frame, const Entry& entry, DrawnImage& drawn, float (&uvOffsetScale)[4],
-                                   bool& plain)
+bool RenderImageProcessor::Prepare(Frame& frame, const Entry& entry, DrawnImage& drawn, DrawnLook& look,
+                                   float (&uvOffsetScale)[4], bool& plain)
 {
+    GameObject& object = *entry.object.Get();
+    drawn.object = &object;
     drawn.usable = false;
     auto& image = static_cast<RenderImageComponent&>(*entry.component.Get());
-    GameObject& object = *entry.object.Get();
     plain = image.HasPlainMapping();
     const Handle<ImageAsset>& imageHandle = image.GetImage();
-    if (!EnterRun(frame, imageHandle.Get(), imageHandle.GetUniqueID(), image)) {
+    if (!EnterRun(frame, imageHandle.Get(), imageHandle.GetUniqueID(), entry)) {
         return false;
     }
     image.UpdateCellMapping();
@@ -150,31 +152,33 @@ bool RenderImageProcessor::Prepare(Frame& frame, const Entry& entry, DrawnImage&
     }
 
     const Color& tint = image.GetTint();
-    drawn.image = imageHandle.Get();
-    drawn.imageId = imageHandle.GetUniqueID();
-    drawn.tint[0] = tint.r;
-    drawn.tint[1] = tint.g;
-    drawn.tint[2] = tint.b;
-    drawn.tint[3] = tint.a * image.GetOpacity();
-    drawn.frameOffset = image.GetFrameOffset();
+    look.image = imageHandle.Get();
+    look.imageId = imageHandle.GetUniqueID();
+    look.tint[0] = tint.r;
+    look.tint[1] = tint.g;
+    look.tint[2] = tint.b;
+    look.tint[3] = tint.a * image.GetOpacity();
+    look.frameOffset = image.GetFrameOffset();
+    look.blending = image.GetBlending();
+    look.filtering = image.GetFiltering();
     drawn.range = {offset, range.count};
-    drawn.blending = image.GetBlending();
-    drawn.filtering = image.GetFiltering();
     drawn.built = image.GetBuiltFrame();
     drawn.nineSlice = image.GetNinePatch();
-    drawn.imageChanged =
-        drawn.built < image.GetSizeChangedFrame() || drawn.built < image.GetNineSliceChangedFrame();
     image.GetUVOffsetScale(uvOffsetScale);
-    // A mapping that is not plain is read from the image every frame.
-    drawn.usable = plain;
+    // A mapping that is not plain is read from the image every frame, and a
+    // change of size or slices since the build is rebuilt from it.
+    drawn.usable =
+        plain && drawn.built >= image.GetSizeChangedFrame() && drawn.built >= image.GetNineSliceChangedFrame();
     return true;
 }
 
-inline bool RenderImageProcessor::CopyServes(const Frame& frame, const GameObject& object,
-                                             const DrawnImage& drawn) const
+inline bool RenderImageProcessor::CopyServes(const Frame& frame, const DrawnImage& drawn) const
 {
-    if (!drawn.usable || drawn.imageChanged || object.GetBoundsPointCount() == 0 ||
-        frame.context.GetMeshEpoch() != mDrawnEpoch) {
+    if (!drawn.usable) {
+        return false;
+    }
+    const GameObject& object = *drawn.object;
+    if (object.GetBoundsPointCount() == 0 || frame.context.GetMeshEpoch() != mDrawnEpoch) {
         return false;
     }
     // A rebuild is done from the image.
@@ -182,44 +186,73 @@ inline bool RenderImageProcessor::CopyServes(const Frame& frame, const GameObjec
     return !(drawn.nineSlice && built < object.GetScaleChangeFrame()) && built >= object.GetBoundsChangeFrame();
 }
 
+void RenderImageProcessor::KeepLook(DrawnImage& drawn, const DrawnLook& look)
+{
+    // Compared bit for bit, so a copy gives the record the very floats the
+    // image would; with no padding the bytes are the values alone.
+    static_assert(sizeof(DrawnLook) == 48);
+    auto same = [&look](const DrawnLook& kept) { return std::memcmp(&kept, &look, sizeof(DrawnLook)) == 0; };
+    if (!drawn.usable || (drawn.look < mLooks.size() && same(mLooks[drawn.look]))) {
+        return;
+    }
+    if (!mLooks.empty() && same(mLooks.back())) {
+        drawn.look = uint16_t(mLooks.size() - 1);
+        return;
+    }
+    if (mLooks.size() == kMaxLooks) {
+        drawn.usable = false;
+        return;
+    }
+    mLooks.push_back(look);
+    drawn.look = uint16_t(mLooks.size() - 1);
+}
+
+inline void RenderImageProcessor::PrefetchCopyAhead(size_t index, size_t count) const
+{
+    const size_t ahead = index + kPrefetchDistance;
+    if (ahead < count) {
+        const char* object = reinterpret_cast<const char*>(mDrawn[ahead].object);
+        for (size_t offset = 0; offset < GameObject::kTransformBytes; offset += kCacheLine) {
+            __builtin_prefetch(object + offset);
+        }
+    }
+}
+
 inline void RenderImageProcessor::WriteRecord(Frame& frame, const Entry& entry, GameObject& object,
-                                              const DrawnImage& drawn, const float (&uvOffsetScale)[4])
+                                              const DrawnImage& drawn, const DrawnLook& look,
+                                              const float (&uvOffsetScale)[4])
 {
     const GameObject::WorldTransform world = object.GetWorldTransform();
     const Vector2 pivot = world.position + object.GetPivotOffset().Scaled(world.scale).Rotated(world.rotation);
-    Mesh mesh;
-    mesh.vertexOffset = drawn.range.offset;
-    mesh.vertexCount = drawn.range.count;
     if (!frame.textureKnown) {
         // The sheet's first drawn image of the run: its handle is read once.
         frame.lastTexture = frame.context.GetTextureHandle(ImageOf(entry).GetImage());
         frame.textureKnown = true;
     }
-    mesh.textureId = frame.lastTexture;
-    mesh.x = pivot.x + drawn.frameOffset.x;
-    mesh.y = pivot.y + drawn.frameOffset.y;
-    const Vector2 scale = drawn.nineSlice ? Vector2::ONE : world.scale;
-    mesh.scaleX = scale.x;
-    mesh.scaleY = scale.y;
-    mesh.layer = object.GetLayer();
-    mesh.rotation = world.rotation;
-    float alpha = drawn.tint[3];
+    float alpha = look.tint[3];
     if (frame.dragging && frame.selection->IsSelected(entry.object)) {
         alpha *= 0.5f;
     }
-    mesh.tintColor[0] = drawn.tint[0];
-    mesh.tintColor[1] = drawn.tint[1];
-    mesh.tintColor[2] = drawn.tint[2];
-    mesh.tintColor[3] = alpha;
-    for (int32_t i = 0; i < 4; ++i) {
-        mesh.uvOffsetScale[i] = uvOffsetScale[i];
+    const uint64_t ignored = object.GetFlags() & frame.ignoredFlags;
+    // Written in place in the draw list; what it does not name keeps its default.
+    Mesh* mesh = frame.context.AppendRecord(drawn.range.offset, drawn.range.count, object.GetLayer());
+    if (mesh == nullptr) {
+        return;
     }
-    const uint64_t flags = object.GetFlags();
-    mesh.ignoreCameraZoom = frame.player && (flags & GameObject::kFlagIgnoreCameraZoom) != 0;
-    mesh.ignoreCameraPan = frame.player && (flags & GameObject::kFlagIgnoreCameraPan) != 0;
-    mesh.blendMode = drawn.blending;
-    mesh.filterMode = drawn.filtering;
-    frame.context.DrawMesh(mesh);
+    mesh->textureId = frame.lastTexture;
+    mesh->x = pivot.x + look.frameOffset.x;
+    mesh->y = pivot.y + look.frameOffset.y;
+    const Vector2 scale = drawn.nineSlice ? Vector2::ONE : world.scale;
+    mesh->scaleX = scale.x;
+    mesh->scaleY = scale.y;
+    mesh->rotation = world.rotation;
+    std::memcpy(mesh->tintColor, look.tint, sizeof(mesh->tintColor));
+    mesh->tintColor[3] = alpha;
+    std::memcpy(mesh->uvOffsetScale, uvOffsetScale, sizeof(mesh->uvOffsetScale));
+    mesh->ignoreCameraZoom = (ignored & GameObject::kFlagIgnoreCameraZoom) != 0;
+    mesh->ignoreCameraPan = (ignored & GameObject::kFlagIgnoreCameraPan) != 0;
+    mesh->blendMode = look.blending;
+    mesh->filterMode = look.filtering;
 }
 
 void RenderImageProcessor::Process()
@@ -233,7 +266,8 @@ void RenderImageProcessor::Process()
     RenderContext& context = *contextHandle;
     const Handle<ObjectSelection> selection = SelectionOf(GetPool());
     const bool dragging = selection.Valid() && selection->IsDraggingSelection();
-    Frame frame{context, contextHandle, selection, root.IsEditor(), root.IsPlayer(), dragging};
+    const uint64_t cameraFlags = GameObject::kFlagIgnoreCameraZoom | GameObject::kFlagIgnoreCameraPan;
+    Frame frame{context, contextHandle, selection, root.IsEditor(), dragging, root.IsPlayer() ? cameraFlags : 0};
 
     const std::vector<Entry>& entries = GetEntries();
     const uint64_t writes = RenderImageComponent::DrawnFieldWrites();
@@ -248,35 +282,50 @@ void RenderImageProcessor::Process()
     if (copying) {
         mDrawn.resize(entries.size());
     }
+    if (copying && !copiesGood) {
+        mLooks.clear();
+    }
 
     // Neighbouring images are mostly alike: one with a mapping is taken as a
     // sign that the image ahead has its mapping copies' line to read too.
-    // Drawn from the copies, a frame reads no image line at all.
-    size_t imageLines = copiesGood ? 0 : 2;
+    size_t imageLines = 2;
     DrawnImage scratch;
-    for (size_t index = 0; index < entries.size(); ++index) {
-        // An image reads its object's first two lines (flags, transform,
-        // pivot, the bounds' point count) and its own first two or three.
-        PrefetchAhead(index, GameObject::kTransformBytes, imageLines * kCacheLine);
+    DrawnLook prepared;
+    static constexpr float kPlainMapping[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    float uvOffsetScale[4] = {};
+    const size_t count = entries.size();
+    for (size_t index = 0; index < count; ++index) {
         const Entry& entry = entries[index];
-        GameObject& object = *entry.object.Get();
         DrawnImage& drawn = copying ? mDrawn[index] : scratch;
-        float uvOffsetScale[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // a copy's mapping is plain
-        if (copiesGood && CopyServes(frame, object, drawn)) {
-            if (!EnterRun(frame, drawn.image, drawn.imageId, ImageOf(entry)) || !ObjectDrawn(frame, object)) {
+        const DrawnLook* look = &prepared;
+        const float(*mapping)[4] = &kPlainMapping;
+        if (copiesGood) {
+            // Drawn from the copies, a frame reads no entry and no image
+            // line, only the copy and the object's first two lines.
+            PrefetchCopyAhead(index, count);
+        } else {
+            // An image reads its object's first two lines (flags, transform,
+            // pivot, the bounds' point count) and its own first two or three.
+            PrefetchAhead(index, GameObject::kTransformBytes, imageLines * kCacheLine);
+        }
+        if (copiesGood && CopyServes(frame, drawn)) {
+            look = &mLooks[drawn.look];
+            if (!EnterRun(frame, look->image, look->imageId, entry) || !ObjectDrawn(frame, *drawn.object)) {
                 continue;
             }
         } else {
             bool plain = true;
-            const bool draws = Prepare(frame, entry, drawn, uvOffsetScale, plain);
-            if (!copiesGood) {
-                imageLines = plain ? 2 : 3;
+            const bool draws = Prepare(frame, entry, drawn, prepared, uvOffsetScale, plain);
+            imageLines = plain ? 2 : 3;
+            if (copying) {
+                KeepLook(drawn, prepared);
             }
             if (!draws) {
                 continue;
             }
+            mapping = &uvOffsetScale;
         }
-        WriteRecord(frame, entry, object, drawn, uvOffsetScale);
+        WriteRecord(frame, entry, *drawn.object, drawn, *look, *mapping);
     }
 
     // A range made or moved during the frame may have left earlier copies stale.

@@ -31,20 +31,28 @@ public:
     const char* GetName() const override;
 
 private:
-    // What a frame draws of one image besides its object's values, one line each.
-    struct alignas(64) DrawnImage {
+    // What a frame draws of an image that its neighbours mostly share: the
+    // sheet, the tint and frame offset, the modes.
+    struct DrawnLook {
         const Object* image = nullptr;  // the image asset's pointer and id as the component's handle held them
         uint64_t imageId = 0;
         float tint[4] = {};  // alpha already times the opacity
         Vector2 frameOffset;
-        RenderContext::MeshRange range;
         int32_t blending = 0;
         int32_t filtering = 0;
-        int32_t built = -1;  // the image's built frame
-        bool usable = false;  // a valid image with a plain mapping was copied
-        bool nineSlice = false;
-        bool imageChanged = false;  // the size or nine-slice changed since the build
     };
+    // What a frame draws of one image besides its object's values and its look.
+    struct DrawnImage {
+        GameObject* object = nullptr;  // the entry's, while the entries are the same
+        RenderContext::MeshRange range;
+        int32_t built = -1;  // the image's built frame
+        uint16_t look = 0;   // in mLooks
+        // A valid image with a plain mapping was copied, and its size and
+        // nine-slice did not change since the build.
+        bool usable = false;
+        bool nineSlice = false;
+    };
+    static constexpr size_t kMaxLooks = 65536;
 
     // The frame's shared state: the context, the root's kind, the run of
     // images of one sheet.
@@ -52,25 +60,35 @@ private:
 
     // The image's sheet, checked once per run of one sheet; false when it is
     // not valid (the image draws nothing).
-    static bool EnterRun(Frame& frame, const Object* image, uint64_t imageId, const RenderImageComponent& component);
+    static bool EnterRun(Frame& frame, const Object* image, uint64_t imageId, const Entry& entry);
     // Checks the image's sheet and object, keeps its bounds and rebuilds its
-    // vertices when due, and copies what it draws into drawn and its mapping
-    // into uvOffsetScale; false when it draws nothing this frame. plain tells
-    // the prefetch whether the image ahead reads its mapping's line.
-    static bool Prepare(Frame& frame, const Entry& entry, DrawnImage& drawn, float (&uvOffsetScale)[4], bool& plain);
+    // vertices when due, and copies what it draws into drawn and look and its
+    // mapping into uvOffsetScale; false when it draws nothing this frame.
+    // plain tells the prefetch whether the image ahead reads its mapping's line.
+    static bool Prepare(Frame& frame, const Entry& entry, DrawnImage& drawn, DrawnLook& look,
+                        float (&uvOffsetScale)[4], bool& plain);
     // The copy may draw the image this frame: it holds a plain mapping, no
     // change since the build waits, and the object asks for no rebuild.
-    bool CopyServes(const Frame& frame, const GameObject& object, const DrawnImage& drawn) const;
+    bool CopyServes(const Frame& frame, const DrawnImage& drawn) const;
+    // Points a usable copy at its look in mLooks, the one before when they
+    // are the same; past kMaxLooks the copy is not usable.
+    void KeepLook(DrawnImage& drawn, const DrawnLook& look);
+    // Asks for the object lines of the copy kPrefetchDistance ahead of count.
+    void PrefetchCopyAhead(size_t index, size_t count) const;
     // The object-side checks both share; false when the object is not drawn.
     static bool ObjectDrawn(const Frame& frame, GameObject& object);
     static void WriteRecord(Frame& frame, const Entry& entry, GameObject& object, const DrawnImage& drawn,
-                            const float (&uvOffsetScale)[4]);
+                            const DrawnLook& look, const float (&uvOffsetScale)[4]);
 
     // Writes the image's vertices and registers them; returns the offset.
     static int32_t RebuildVertices(RenderContext& context, const Handle<RenderContext>& contextHandle,
                                    RenderImageComponent& image, const GameObject& object, int32_t offset);
 
-    std::vector<DrawnImage> mDrawn;  // one per entry, in entry order, while mDrawnGood
+    // One per entry, in entry order, while mDrawnGood: a frame drawn from
+    // them reads neither the entries nor the images, only these, the few
+    // looks they share and the objects.
+    std::vector<DrawnImage> mDrawn;
+    std::vector<DrawnLook> mLooks;  // made afresh with the copies
     bool mDrawnGood = false;
     uint64_t mDrawnWrites = 0;    // DrawnFieldWrites when the copies were made
     uint64_t mDrawnRevision = 0;  // the entry revision they were made for

@@ -33,9 +33,9 @@ void Notify(HostCallbacks::Context HostCallbacks::*event, int32_t pool)
     }
 }
 
-int32_t TieRank(const Mesh& mesh)
+int32_t TieRank(int32_t vertexOffset)
 {
-    switch (mesh.vertexOffset) {
+    switch (vertexOffset) {
     case CLIP_CAPTURE:
         return -3;
     case CLIP_DRAW:
@@ -56,7 +56,7 @@ bool MeshSort(const Mesh& a, const Mesh& b)
     if (a.layer != b.layer) {
         return a.layer < b.layer;
     }
-    return TieRank(a) < TieRank(b);
+    return TieRank(a.vertexOffset) < TieRank(b.vertexOffset);
 }
 
 void RenderContext::Init()
@@ -114,16 +114,18 @@ void RenderContext::StartFrame()
     mDrawListFlagged = false;
 }
 
+bool RenderContext::TieRanksBefore(int32_t vertexOffset, int32_t otherOffset)
+{
+    return TieRank(vertexOffset) < TieRank(otherOffset);
+}
+
 void RenderContext::DrawMesh(const Mesh& mesh)
 {
     if (mesh.vertexCount <= 0) {
         return;
     }
-    // Checked against the record before, which is still in cache: the submit
-    // then need not walk the whole list again to learn it is in order.
-    if (mDrawListSorted && !mDrawList.empty() && MeshSort(mesh, mDrawList.back())) {
-        mDrawListSorted = false;
-    }
+    NoteOrder(mesh.vertexOffset, mesh.layer);
+    // Copied by push_back, which is right even for a record of the list itself.
     mDrawList.push_back(mesh);
     // Unchanged unless the submit finds a changed range under it; commands keep theirs.
     if (mesh.vertexOffset >= 0) {

@@ -53,6 +53,24 @@ public:
     void StartFrame();
     // Appends a record; one with no vertices is ignored.
     void DrawMesh(const Mesh& mesh);
+    // DrawMesh of a record written in place: appends one with the vertices
+    // and layer given and every other field at its default, for the caller
+    // to fill in before it appends another. Null for no vertices (nothing is
+    // appended). Inline: a frame appends one per image.
+    Mesh* AppendRecord(int32_t vertexOffset, int32_t vertexCount, int32_t layer)
+    {
+        if (vertexCount <= 0) {
+            return nullptr;
+        }
+        NoteOrder(vertexOffset, layer);
+        // From a temporary: emplace_back() clears the record with a slow string store.
+        mDrawList.push_back(Mesh{});
+        Mesh& mesh = mDrawList.back();
+        mesh.vertexOffset = vertexOffset;
+        mesh.vertexCount = vertexCount;
+        mesh.layer = layer;
+        return &mesh;
+    }
     // Sorts the draw list and hands it, with the changed span of the vertex
     // array, to the host; without a draw callback it only sorts.
     void SubmitFrame();
@@ -117,6 +135,25 @@ public:
     const Handle<Object>& GetSoftDotImage() const { return mSoftDotImage; }
 
 private:
+    // Checks a record about to be appended against the one before, which is
+    // still in cache: the submit then need not walk the whole list again to
+    // learn it is in order.
+    void NoteOrder(int32_t vertexOffset, int32_t layer)
+    {
+        if (mDrawListSorted && !mDrawList.empty() && RanksBefore(vertexOffset, layer, mDrawList.back())) {
+            mDrawListSorted = false;
+        }
+    }
+    // MeshSort of a record with this vertex offset and layer against other.
+    static bool RanksBefore(int32_t vertexOffset, int32_t layer, const Mesh& other)
+    {
+        if (layer != other.layer) {
+            return layer < other.layer;
+        }
+        // A drawn record's tie rank is the highest: only a command can rank before the one ahead.
+        return vertexOffset < 0 && TieRanksBefore(vertexOffset, other.vertexOffset);
+    }
+    static bool TieRanksBefore(int32_t vertexOffset, int32_t otherOffset);
     void MarkClean();
     void StableSortDrawList();
     // Sets each drawn record's verticesChanged from the changed ranges.

@@ -38,6 +38,7 @@ Handle<SceneManager> SceneManagerOf(int32_t pool)
 void GameObject::Init()
 {
     const int32_t pool = GetPool();
+    mStampPool = pool;
     // No parent yet, so a local scale of (1, 1) is a world scale of (1, 1).
     mTransform[ObjectInfo::kScaleX].Set(1.0, pool);
     mTransform[ObjectInfo::kScaleY].Set(1.0, pool);
@@ -759,7 +760,7 @@ int32_t GameObject::GetChildIndex(const Handle<GameObject>& child) const
 
 int32_t GameObject::CurrentFrame() const
 {
-    return RootServices::FrameNumberOf(GetPool());
+    return RootServices::FrameNumberOf(mStampPool);
 }
 
 } // namespace KS

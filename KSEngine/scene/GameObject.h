@@ -255,6 +255,11 @@ public:
     WorldTransform GetWorldTransform() const
     {
         if (mParent.Get() == nullptr) {
+            if (mLocalCopied == kAllCopied) {  // one test for the five values
+                return {{mLocal[ObjectInfo::kX], mLocal[ObjectInfo::kY]},
+                        mLocal[ObjectInfo::kRotation],
+                        {mLocal[ObjectInfo::kScaleX], mLocal[ObjectInfo::kScaleY]}};
+            }
             return {GetLocalPosition(), GetLocalRotation(), GetLocalScale()};
         }
         return ChainWorldTransform();
@@ -390,6 +395,13 @@ private:
         if ((value - current).LengthSquared() > kChangeTolerance) {
             changeFrame = StampFrame(frame);
         }
+        const uint8_t bits = uint8_t((1u << xIndex) | (1u << yIndex));
+        if ((mLocalCopied & bits) == bits) {
+            mLocal[xIndex] = value.x;
+            mLocal[yIndex] = value.y;
+            mLocalBehind |= bits;
+            return;
+        }
         StoreLocal(xIndex, value.x);
         StoreLocal(yIndex, value.y);
     }
@@ -431,8 +443,13 @@ private:
         }
     }
     void ApplyWorldTransform(const WorldTransform& world, int32_t& frame);
+    // Both copied, as they mostly are: one test for the pair.
     Vector2 LocalPair(TransformIndex xIndex, TransformIndex yIndex) const
     {
+        const uint8_t bits = uint8_t((1u << xIndex) | (1u << yIndex));
+        if ((mLocalCopied & bits) == bits) {
+            return {mLocal[xIndex], mLocal[yIndex]};
+        }
         return {LocalValue(xIndex), LocalValue(yIndex)};
     }
     // A copied value from the object's second line; else through its reference.
@@ -487,19 +504,20 @@ private:
     WorldTransform ChainWorldTransform() const;
 
     // The first cache line holds what every processor reads of every object
-    // (enabled flags, parent, clock, change stamps; the bytes go into the
-    // base's tail padding), the second what a drawing frame reads besides:
-    // copies of the constant transform values, the flags, the pivot and the
-    // bounds' point count. Blocks are line-aligned, so an object a frame
-    // moves or draws is two lines of memory; the value references follow.
+    // (enabled flags, parent, clock, layer; the bytes go into the base's tail
+    // padding), the second the transform: copies of the constant values, the
+    // stamps of their changes, and what a drawing frame reads besides (the
+    // flags, the pivot and the bounds' point count). Blocks are line-aligned,
+    // so a move is one line of memory and a drawn object two; the value
+    // references follow.
     uint8_t mEnabled = 0;
     uint8_t mInheritRotation = 0;
     uint8_t mSaved = 0;
     Handle<GameObject> mParent;
     uint64_t mClockIdentifier = 0;  // rewritten every frame by the time scale processor
-    int32_t mPositionChangeFrame = 0;
-    int32_t mRotationChangeFrame = 0;
-    int32_t mScaleChangeFrame = 0;
+    int32_t mLayerChangeFrame = 0;
+    uint32_t mTransformCacheSlot = 0;
+    int32_t mChildIndex = 0;  // -1 after Init
     int32_t mLayer = 0;  // negative: replaced when added to a scene
     // Bit i of mLocalCopied: mTransform[i] is a constant, and mLocal[i] its
     // value as the float every read gives, kept by the object's own writes;
@@ -512,12 +530,13 @@ private:
     uint64_t mFlags = 0;
     Vector2 mPivotOffset;
     int32_t mBoundsChangeFrame = 0;
-    int32_t mLayerChangeFrame = 0;
-    uint32_t mTransformCacheSlot = 0;
-    int32_t mChildIndex = 0;  // -1 after Init
-    uint64_t mBoundsRevision = 0;
+    int32_t mPositionChangeFrame = 0;
+    int32_t mRotationChangeFrame = 0;
+    int32_t mScaleChangeFrame = 0;
+    int32_t mStampPool = 0;  // GetPool(), for the stamps: a move reads no other line
     mutable ValueReference mTransform[ObjectInfo::kTransformCount];  // constants 0, 0, 0, 1, 1 after Init
     Region mBounds;
+    uint64_t mBoundsRevision = 0;
     Handle<StringObject> mName;
     Handle<StringObject> mLayerPath;  // '/'-separated layer folders
     uint64_t mIdentifier = 0;

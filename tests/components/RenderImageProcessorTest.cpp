@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "components/RenderBoundsComponent.h"
 #include "components/VisualSceneFixture.h"
@@ -509,5 +511,135 @@ TEST(RenderImageProcessorCopyTest, AChangeAfterSteadyFramesReachesTheNextRecord)
             scene.visual.RunFrame();
             c.check(scene, image);
         }
+    }
+}
+
+namespace {
+
+// Every field of a record, to compare exactly.
+auto FieldsOf(const Mesh& m)
+{
+    return std::make_tuple(m.vertexOffset, m.vertexCount, m.textureId, m.x, m.y, m.scaleX, m.scaleY, m.layer,
+                           m.rotation, std::vector<float>(m.tintColor, m.tintColor + 4),
+                           std::vector<float>(m.uvOffsetScale, m.uvOffsetScale + 4), m.objectId, m.masked,
+                           m.ignoreCameraZoom, m.ignoreCameraPan, m.verticesChanged, m.blendMode, m.filterMode);
+}
+
+void ExpectSameRecords(const std::vector<Mesh>& copied, const std::vector<Mesh>& plain)
+{
+    ASSERT_EQ(copied.size(), plain.size());
+    for (size_t i = 0; i < copied.size(); ++i) {
+        EXPECT_EQ(FieldsOf(copied[i]), FieldsOf(plain[i])) << "record " << i;
+    }
+}
+
+} // namespace
+
+// Steady frames draw from the processor's copies, a frame after a change
+// anywhere from the images themselves; both give the same records, field for
+// field, whatever the objects and images hold.
+TEST(RenderImageProcessorCopyTest, CopiesDrawWhatTheImagesDraw)
+{
+    struct Case {
+        const char* name;
+        int32_t mode;
+        void (*build)(VisualScene& scene);
+    };
+    const Case cases[] = {
+        {"turned, scaled and pivoted", KS::AppRoot::kModeEditor,
+         [](VisualScene& scene) {
+             Handle<GameObject> object = scene.AddImageObject(scene.MakeImage(16, 8), {10.0f, -4.0f});
+             object->SetOffsetFromPivot({3.0f, -2.0f});
+             object->SetLocalRotation(30.0f);
+             object->SetLocalScale({2.0f, 0.5f});
+         }},
+        {"children of a turned, scaled parent", KS::AppRoot::kModeEditor,
+         [](VisualScene& scene) {
+             Handle<GameObject> parent = scene.AddImageObject(scene.MakeImage(8, 8), {100.0f, 50.0f});
+             parent->SetLocalRotation(90.0f);
+             parent->SetLocalScale({2.0f, 3.0f});
+             Handle<GameObject> child = scene.AddImageObject(scene.MakeImage(4, 4), {5.0f, 1.0f});
+             child->SetParent(parent, -1);
+             child->SetOffsetFromPivot({1.0f, 1.0f});
+             Handle<GameObject> upright = scene.AddImageObject(scene.MakeImage(4, 4), {-5.0f, 0.0f});
+             upright->SetInheritRotation(false);
+             upright->SetParent(child, -1);
+         }},
+        {"a disabled parent", KS::AppRoot::kModeEditor,
+         [](VisualScene& scene) {
+             Handle<GameObject> parent = scene.AddImageObject(scene.MakeImage(8, 8));
+             Handle<GameObject> child = scene.AddImageObject(scene.MakeImage(8, 8), {3.0f, 3.0f});
+             child->SetParent(parent, -1);
+             parent->SetEnabledFlag(false);
+             scene.AddImageObject(scene.MakeImage(8, 8), {9.0f, 9.0f});
+         }},
+        {"nine-slice, scaled", KS::AppRoot::kModeEditor,
+         [](VisualScene& scene) {
+             Handle<GameObject> object = scene.AddImageObject(scene.MakeImage(32, 32), {7.0f, 7.0f});
+             Handle<RenderImageComponent> image = VisualScene::ImageOf(object);
+             image->SetNinePatch(true);
+             image->SetNinePatchBorder(KS::ValueReference(8.0), KS::ValueReference(8.0), KS::ValueReference(8.0),
+                                       KS::ValueReference(8.0));
+             image->NinePatchUpdated();
+             object->SetLocalScale({3.0f, 2.0f});
+         }},
+        {"tints, opacities, modes and frame offsets of one sheet, alike and not", KS::AppRoot::kModeEditor,
+         [](VisualScene& scene) {
+             const Handle<KS::ImageAsset> sheet = scene.MakeImage(8, 8);
+             const KS::Color tints[] = {KS::Color::RED, KS::Color{0.0f, 0.5f, 1.0f, 0.5f}, KS::Color::RED,
+                                        KS::Color::RED, KS::Color{-0.0f, 0.0f, 0.0f, 1.0f}};
+             for (int i = 0; i < 5; ++i) {
+                 Handle<RenderImageComponent> image =
+                     VisualScene::ImageOf(scene.AddImageObject(sheet, {float(i) * 10.0f, 0.0f}));
+                 image->SetTint(tints[i]);
+                 image->SetOpacity(i == 3 ? 0.25f : 1.0f);
+                 image->SetBlending(i == 1 ? RenderImageComponent::kAdditive : RenderImageComponent::kAlpha);
+                 image->SetFiltering(i == 2 ? RenderImageComponent::kPixelated : RenderImageComponent::kSmooth);
+                 image->SetFrameOffset({0.0f, i == 4 ? 2.0f : 0.0f});
+             }
+         }},
+        {"sheets taking turns, layers out of order", KS::AppRoot::kModeEditor,
+         [](VisualScene& scene) {
+             const Handle<KS::ImageAsset> sheets[] = {scene.MakeImage(8, 8), scene.MakeImage(4, 16)};
+             const int32_t layers[] = {5, 1, 3, 3, 0};
+             for (int i = 0; i < 5; ++i) {
+                 scene.AddImageObject(sheets[i % 2], {float(i), float(-i)})->SetLayer(layers[i]);
+             }
+         }},
+        {"a dragged selection", KS::AppRoot::kModeEditor,
+         [](VisualScene& scene) {
+             const Handle<KS::ImageAsset> sheet = scene.MakeImage(8, 8);
+             Handle<GameObject> selected = scene.AddImageObject(sheet);
+             scene.AddImageObject(sheet, {20.0f, 0.0f});
+             scene.Selection().SetSelection(selected);
+             scene.Selection().SetDragging(true);
+         }},
+        {"camera flags in a player root", KS::AppRoot::kModePlayer,
+         [](VisualScene& scene) {
+             const Handle<KS::ImageAsset> sheet = scene.MakeImage(8, 8);
+             scene.AddImageObject(sheet)->SetFlags(GameObject::kFlagIgnoreCameraZoom);
+             scene.AddImageObject(sheet, {1.0f, 0.0f})->SetFlags(GameObject::kFlagIgnoreCameraPan | 1);
+             scene.AddImageObject(sheet, {2.0f, 0.0f});
+         }},
+        {"camera flags in an editor root", KS::AppRoot::kModeEditor,
+         [](VisualScene& scene) {
+             scene.AddImageObject(scene.MakeImage(8, 8))
+                 ->SetFlags(GameObject::kFlagIgnoreCameraZoom | GameObject::kFlagIgnoreCameraPan);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VisualScene scene(c.mode);
+        c.build(scene);
+        // An image outside the scene: writing its tint in a frame keeps that
+        // frame from drawing from the copies.
+        Handle<RenderImageComponent> elsewhere = scene.Make<RenderImageComponent>();
+        scene.RunFrames(2);
+        scene.RunFrameWith([&] { elsewhere->SetTint(KS::Color::BLUE); });
+        const std::vector<Mesh> plain = scene.DrawList();
+        ASSERT_FALSE(plain.empty());
+        // The next frame makes the copies, the ones after draw from them.
+        scene.RunFrames(3);
+        ExpectSameRecords(scene.DrawList(), plain);
     }
 }

@@ -302,6 +302,54 @@ TEST_F(RenderContextTest, AnOrderBrokenByTheLastRecordIsStillSorted)
     EXPECT_EQ(Tags(context.GetDrawList()), (std::vector<uint64_t>{8, 1, 2, 2, 9, 4}));
 }
 
+// A record written in place takes its vertices and layer from the append and
+// the rest from the caller; the lists, their order and change flags are the
+// ones DrawMesh makes of the same records.
+TEST_F(RenderContextTest, RecordsWrittenInPlaceAreTheRecordsDrawMeshCopies)
+{
+    KS::Handle<RenderContext> other;
+    NewContext(other);
+    const std::vector<std::vector<Mesh>> frames = {
+        // In order; ties of one layer with every command rank, a command last.
+        {Record(0, 6, 0, 1), Record(CLIP_CAPTURE, 1, 0, 2), Record(6, 6, 1, 3), Record(OUTLINE, 1, 1, 4),
+         Record(CLIP_DRAW, 6, 1, 5), Record(BLOOM, 1, 1, 6), Record(12, 6, 1, 7), Record(CLIP_CAPTURE, 1, 1, 8)},
+        // Out of order by a layer, by a command's rank alone, and records with no vertices.
+        {Record(0, 6, 3, 1), Record(6, 0, 2, 2), Record(6, 6, 2, 3), Record(OUTLINE, 1, 2, 4), Record(12, -1, 0, 5),
+         Record(CLIP_CAPTURE, 1, 2, 6), Record(PARTICLES, 3, 2, 7), Record(12, 6, -4, 8)},
+    };
+    for (size_t f = 0; f < frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        for (RenderContext* context : {mContext.Get(), other.Get()}) {
+            context->AllocateVerts(18);
+            context->StartFrame();
+        }
+        for (const Mesh& record : frames[f]) {
+            mContext->DrawMesh(record);
+            Mesh* written = other->AppendRecord(record.vertexOffset, record.vertexCount, record.layer);
+            ASSERT_EQ(written == nullptr, record.vertexCount <= 0);
+            if (written != nullptr) {
+                EXPECT_EQ(written->textureId, 0);
+                EXPECT_FALSE(written->verticesChanged);
+                written->objectId = record.objectId;
+                written->tintColor[2] = 0.5f;
+            }
+        }
+        for (RenderContext* context : {mContext.Get(), other.Get()}) {
+            context->SubmitFrame();
+        }
+        const std::vector<Mesh>& copied = mContext->GetDrawList();
+        const std::vector<Mesh>& written = other->GetDrawList();
+        EXPECT_EQ(Tags(written), Tags(copied));
+        ASSERT_EQ(written.size(), copied.size());
+        for (size_t i = 0; i < written.size(); ++i) {
+            EXPECT_EQ(written[i].vertexOffset, copied[i].vertexOffset);
+            EXPECT_EQ(written[i].vertexCount, copied[i].vertexCount);
+            EXPECT_EQ(written[i].layer, copied[i].layer);
+            EXPECT_EQ(written[i].verticesChanged, copied[i].verticesChanged);
+        }
+    }
+}
+
 TEST_F(RenderContextTest, AnEmptyFrameIsDrawnWithNullRecords)
 {
     RenderContext& context = *mContext;

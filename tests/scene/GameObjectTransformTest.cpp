@@ -412,6 +412,16 @@ const CopyCase kCopyCases[] = {
          object.SetWorldTransform({{5.0f, 6.0f}, 12.0f, {1.5f, 2.5f}}, frame);
          object.SetWorldTransform({{5.0f, 6.0f}, 13.0f, {1.5f, 2.5f}});
      }},
+    {"one value of each pair handed out",
+     [](GameObject& object, GameObject&, SceneRoot& root) {
+         object.GetTransformValue(ObjectInfo::kY);
+         object.GetTransformValue(ObjectInfo::kScaleX);
+         object.SetLocalPosition({2.5f, -1.5f});
+         object.SetLocalScale({0.5f, 4.0f});
+         root.AdvanceFrames(1);
+         object.SetLocalPosition({2.5f, 6.0f});
+         object.SetWorldTransform({{1.0f, 6.0f}, 8.0f, {0.5f, 2.0f}});
+     }},
     {"a value bound by UpdateInfo stops its copy",
      [](GameObject& object, GameObject&, SceneRoot&) {
          object.SetLocalPosition({1.0f, 2.0f});
