@@ -57,23 +57,26 @@ int32_t RenderImageProcessor::RebuildVertices(RenderContext& context, const Hand
                                               RenderImageComponent& image, const GameObject& object, int32_t offset)
 {
     const uint64_t id = image.GetUniqueID();
-    int32_t count = context.GetVertexCountForMesh(id);
-    if (image.GetNinePatch()) {
-        const Vector2 authored = image.GetAuthoredImageSize();
-        const Region region = object.GetBounds().ApplyScale(object.GetScale());
-        const RenderImageComponent::NineSliceUVs& uvs = image.GetNineSliceUVs();
-        MeshUtils::Create9PatchFromRegion(contextHandle, authored.x, authored.y, region, {uvs.uLeft, uvs.vBottom},
-                                          {uvs.uRight, uvs.vTop}, offset, count);
+    const Region& bounds = object.GetBounds();
+    if (!image.GetNinePatch() && bounds.points.size() == 4) {
+        // Images of one size share their quad: a frame then reads the same
+        // few vertices for all of them.
+        const int32_t subdivisions = IsUprightRectangle(bounds) ? 1 : kSkewedSubdivisions;
+        const std::vector<RenderContext::Vertex> quad = MeshUtils::QuadFromRegion(bounds, subdivisions);
+        offset = context.RegisterSharedMesh(id, quad.data(), int32_t(quad.size()));
     } else {
-        const Region& bounds = object.GetBounds();
-        if (bounds.points.size() == 4) {
-            const int32_t subdivisions = IsUprightRectangle(bounds) ? 1 : kSkewedSubdivisions;
-            MeshUtils::CreateQuadFromRegion(contextHandle, bounds, subdivisions, offset, count);
+        int32_t count = context.GetVertexCountForMesh(id);
+        if (image.GetNinePatch()) {
+            const Vector2 authored = image.GetAuthoredImageSize();
+            const Region region = bounds.ApplyScale(object.GetScale());
+            const RenderImageComponent::NineSliceUVs& uvs = image.GetNineSliceUVs();
+            MeshUtils::Create9PatchFromRegion(contextHandle, authored.x, authored.y, region,
+                                              {uvs.uLeft, uvs.vBottom}, {uvs.uRight, uvs.vTop}, offset, count);
         } else {
             MeshUtils::TesselatePolygon(contextHandle, image.GetAuthoredImageSize(), bounds, offset, count);
         }
+        context.RegisterMesh(id, offset, count);
     }
-    context.RegisterMesh(id, offset, count);
     image.SetBuiltFrame(RootServices::FrameNumberOf(image.GetPool()));
     return offset;
 }

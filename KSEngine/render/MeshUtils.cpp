@@ -22,7 +22,8 @@ Vertex MakeVertex(const Vector2& position, float u, float v)
 // new range was taken.
 bool TakeRange(RenderContext& context, int32_t needed, int32_t& offset, int32_t& count)
 {
-    const bool fresh = offset == -1 || count != needed;
+    // Meshes sharing a range must not see one of them rewrite it.
+    const bool fresh = offset == -1 || count != needed || context.IsSharedRange(offset);
     if (fresh) {
         offset = context.FindFreeVertexOffset(needed);
         if (offset == -1) {
@@ -163,9 +164,13 @@ int32_t MeshUtils::CreateQuad(Handle<RenderContext> context, float width, float 
 void MeshUtils::CreateQuadFromRegion(Handle<RenderContext> context, const Region& corners, int32_t subdivisions,
                                      int32_t& offset, int32_t& count)
 {
-    if (!context.Valid()) {
-        return;
+    if (context.Valid()) {
+        WriteMesh(*context, QuadFromRegion(corners, subdivisions), offset, count);
     }
+}
+
+std::vector<Vertex> MeshUtils::QuadFromRegion(const Region& corners, int32_t subdivisions)
+{
     // Fewer than one cell would step by infinity, or backwards forever.
     const float step = 1.0f / float(std::max(1, subdivisions));
     const Vector2 p0 = corners.GetPoint(0);
@@ -186,7 +191,7 @@ void MeshUtils::CreateQuadFromRegion(Handle<RenderContext> context, const Region
                                              point(s + step, t)});
         }
     }
-    WriteMesh(*context, vertices, offset, count);
+    return vertices;
 }
 
 void MeshUtils::TesselateTriangle(Handle<RenderContext> context, std::vector<Vertex>& out, Vertex& a, Vertex& b,

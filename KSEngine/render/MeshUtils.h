@@ -44,6 +44,8 @@ public:
     // subdivisions cells (at least 1).
     static void CreateQuadFromRegion(Handle<RenderContext> context, const Region& corners, int32_t subdivisions,
                                      int32_t& offset, int32_t& count);
+    // The vertices CreateQuadFromRegion writes.
+    static std::vector<RenderContext::Vertex> QuadFromRegion(const Region& corners, int32_t subdivisions);
     // The quad spanned by four corners, its two triangles split depth times
     // (0: the plain quad).
     static void CreateTesselatedQuadFromRegion(Handle<RenderContext> context, const Region& corners, int32_t depth,

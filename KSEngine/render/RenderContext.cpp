@@ -1,8 +1,10 @@
 #include "render/RenderContext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
+#include "core/EngineUtilities.h"
 #include "core/HostCallbacks.h"
 #include "core/SceneSwitchSubscribers.h"
 #include "render/BuiltInImages.h"
@@ -11,6 +13,9 @@
 namespace KS {
 
 namespace {
+
+// The seed of the shared ranges' content hash.
+constexpr uint64_t kVertexHashSeed = 14695981039346656037ull;
 
 struct SharedTexture {
     int32_t texture;
@@ -102,6 +107,8 @@ void RenderContext::Reset()
     mTextureIds.clear();
     mVertices.clear();
     mMeshRanges.clear();
+    mSharedRanges.clear();
+    mSharedByHash.clear();
     ++mMeshEpoch;
     mFreeList.clear();
     mWholeArrayChanged = true;
@@ -308,8 +315,9 @@ void RenderContext::DiscardMesh(uint64_t id)
     const int32_t first = found->second.offset;
     const int32_t count = found->second.count;
     const int32_t size = int32_t(mVertices.size());
-    // A registration without a range inside the array has nothing to give back.
-    if (first >= 0 && count > 0 && first + count <= size) {
+    // A registration without a range inside the array has nothing to give
+    // back, nor one whose range other meshes still share.
+    if (first >= 0 && count > 0 && first + count <= size && ReleaseShared(first)) {
         if (first + count == size) {
             mVertices.resize(size_t(first));
         } else {
@@ -318,6 +326,70 @@ void RenderContext::DiscardMesh(uint64_t id)
     }
     mMeshRanges.erase(found);
     ++mMeshEpoch;
+}
+
+int32_t RenderContext::RegisterSharedMesh(uint64_t id, const Vertex* vertices, int32_t count)
+{
+    if (vertices == nullptr || count <= 0) {
+        DiscardMesh(id);
+        return -1;
+    }
+    const uint64_t hash = AccumulateHash(kVertexHashSeed, vertices, size_t(count) * sizeof(Vertex));
+    const MeshRange current = GetMeshRange(id);
+    int32_t offset = FindSharedRange(hash, vertices, count);
+    if (offset != -1 && current.offset == offset && current.count == count) {
+        return offset;
+    }
+    // Let the old range go first: a last user's range may be the one reused.
+    DiscardMesh(id);
+    if (offset == -1) {
+        offset = FindFreeVertexOffset(count);
+        if (offset == -1) {
+            offset = AllocateVerts(count);
+        }
+        std::memcpy(mVertices.data() + offset, vertices, size_t(count) * sizeof(Vertex));
+        mSharedRanges[offset] = {hash, 0};
+        mSharedByHash.emplace(hash, offset);
+        MarkVertexRangeChanged(offset, count);
+    }
+    ++mSharedRanges[offset].users;
+    mMeshRanges[id] = {offset, count};
+    ++mMeshEpoch;
+    return offset;
+}
+
+int32_t RenderContext::FindSharedRange(uint64_t hash, const Vertex* vertices, int32_t count) const
+{
+    const size_t bytes = size_t(count) * sizeof(Vertex);
+    const auto [first, last] = mSharedByHash.equal_range(hash);
+    for (auto at = first; at != last; ++at) {
+        const int32_t offset = at->second;
+        if (int64_t(offset) + count <= int64_t(mVertices.size()) &&
+            std::memcmp(mVertices.data() + offset, vertices, bytes) == 0) {
+            return offset;
+        }
+    }
+    return -1;
+}
+
+bool RenderContext::ReleaseShared(int32_t offset)
+{
+    auto shared = mSharedRanges.find(offset);
+    if (shared == mSharedRanges.end()) {
+        return true;
+    }
+    if (--shared->second.users > 0) {
+        return false;
+    }
+    const auto [first, last] = mSharedByHash.equal_range(shared->second.hash);
+    for (auto at = first; at != last; ++at) {
+        if (at->second == offset) {
+            mSharedByHash.erase(at);
+            break;
+        }
+    }
+    mSharedRanges.erase(shared);
+    return true;
 }
 
 int32_t RenderContext::GetTextureHandle(const Handle<Object>& image)

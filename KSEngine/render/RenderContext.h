@@ -115,8 +115,17 @@ public:
     // 0 for an unknown id.
     int32_t GetVertexCountForMesh(uint64_t id) const;
     // Gives the mesh's range back: the array's tail shrinks it, any other
-    // range goes on the free list. An unknown id changes nothing.
+    // range goes on the free list. An unknown id changes nothing. A shared
+    // range goes back with the last mesh registered to it.
     void DiscardMesh(uint64_t id);
+    // Registers the mesh of id as these vertices, in the range of a mesh
+    // registered this way with the very same vertices when there is one: a
+    // scene of one sprite then draws every image from the same few vertices.
+    // Answers the range's offset; -1 for no vertices (the id keeps nothing).
+    int32_t RegisterSharedMesh(uint64_t id, const Vertex* vertices, int32_t count);
+    // Whether meshes may share the range at offset: its vertices are never
+    // rewritten in place, a builder takes a fresh range instead.
+    bool IsSharedRange(int32_t offset) const { return mSharedRanges.count(offset) != 0; }
 
     // The host's texture id for an image object implementing TextureImage,
     // uploading or re-sending its pixels when they changed. An image that is
@@ -164,10 +173,21 @@ private:
     void SendLevels(TextureImage& image, int32_t texture, int32_t firstLevel, int32_t levels, bool hasMips);
     int32_t FallbackTexture(const Handle<Object>& image);
 
+    // The shared range of the same vertices, if any; -1 when none.
+    int32_t FindSharedRange(uint64_t hash, const Vertex* vertices, int32_t count) const;
+    // Lets one mesh of a shared range go; true when the range has no mesh left.
+    bool ReleaseShared(int32_t offset);
+
     std::vector<Vertex> mVertices;
     // Grows whenever a registered range is made, moved or forgotten; caches of older epochs are stale.
     uint64_t mMeshEpoch = 1;
     std::unordered_map<uint64_t, MeshRange> mMeshRanges;
+    struct SharedRange {
+        uint64_t hash = 0;  // of the vertices' bytes
+        int32_t users = 0;  // meshes registered to the range
+    };
+    std::unordered_map<int32_t, SharedRange> mSharedRanges;    // by offset
+    std::unordered_multimap<uint64_t, int32_t> mSharedByHash;  // hash -> offset
     std::vector<Mesh> mDrawList;                // this frame's records
     bool mDrawListSorted = true;                // every record so far ranks at or after the one before
     bool mDrawListFlagged = false;              // a submit since StartFrame set verticesChanged

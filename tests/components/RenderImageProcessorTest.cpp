@@ -235,6 +235,35 @@ TEST_F(RenderImageProcessorTest, AnImageTakenAwayInARunOfOneSheetIsSkipped)
     EXPECT_NE(another->textureId, first->textureId);
 }
 
+// Images of one size draw from one quad's vertices; one whose size changes
+// takes vertices of its own and leaves the others' as they were.
+TEST_F(RenderImageProcessorTest, ImagesOfOneSizeShareTheirQuad)
+{
+    const Handle<KS::ImageAsset> small = mEditor.MakeImage(8, 8), large = mEditor.MakeImage(16, 16);
+    std::vector<Handle<RenderImageComponent>> images;
+    for (const Handle<KS::ImageAsset>& sheet : {small, small, large}) {
+        images.push_back(VisualScene::ImageOf(mEditor.AddImageObject(sheet)));
+    }
+    mEditor.RunFrame();
+    const Mesh* first = mEditor.RecordOf(images[0]);
+    const Mesh* second = mEditor.RecordOf(images[1]);
+    const Mesh* third = mEditor.RecordOf(images[2]);
+    ASSERT_TRUE(first != nullptr && second != nullptr && third != nullptr);
+    EXPECT_EQ(second->vertexOffset, first->vertexOffset);
+    EXPECT_NE(third->vertexOffset, first->vertexOffset);
+    EXPECT_EQ(mEditor.Context().GetVertexArray().size(), 12u);
+
+    mEditor.RunFrameWith([&] { images[1]->SetImage(large); });
+    first = mEditor.RecordOf(images[0]);
+    second = mEditor.RecordOf(images[1]);
+    third = mEditor.RecordOf(images[2]);
+    ASSERT_TRUE(first != nullptr && second != nullptr && third != nullptr);
+    EXPECT_EQ(second->vertexOffset, third->vertexOffset);
+    ExpectVertex(mEditor.VerticesOf(*first)[0], -4.0f, -4.0f, 0.0f, 1.0f);
+    ExpectVertex(mEditor.VerticesOf(*second)[0], -8.0f, -8.0f, 0.0f, 1.0f);
+    EXPECT_EQ(mEditor.Context().GetVertexArray().size(), 12u);
+}
+
 // A sprite-sheet cell chosen on the component maps the record's UVs onto that
 // cell and sizes the quad to it.
 TEST_F(RenderImageProcessorTest, SpriteSheetCellMapsTheRecord)

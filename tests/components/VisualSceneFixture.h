@@ -104,14 +104,30 @@ public:
     }
 
     const std::vector<Mesh>& DrawList() const { return Context().GetDrawList(); }
-    // The frame's record of the image component; fails the test when there is not exactly one.
+    // The scene's object holding the component; null when none does.
+    KS::Handle<KS::GameObject> ObjectOf(const KS::Handle<KS::GameComponent>& component) const
+    {
+        for (const KS::Handle<KS::GameObject>& object : mScene->GetObjects()) {
+            for (const KS::Handle<KS::GameComponent>& held : object->GetComponentList()) {
+                if (held.Get() == component.Get()) {
+                    return object;
+                }
+            }
+        }
+        return {};
+    }
+    // The frame's record of the image component, by its vertices and its
+    // object's layer (images of one size share vertices); fails the test
+    // when there is not exactly one.
     const Mesh* RecordOf(const KS::Handle<KS::RenderImageComponent>& image) const
     {
         const Mesh* found = nullptr;
         int matches = 0;
         const int32_t offset = Context().GetVertexOffsetForMesh(image.GetUniqueID());
+        const KS::Handle<KS::GameObject> object = ObjectOf(image);
+        const int32_t layer = object.Valid() ? object->GetLayer() : -1;
         for (const Mesh& mesh : DrawList()) {
-            if (offset >= 0 && mesh.vertexOffset == offset) {
+            if (offset >= 0 && mesh.vertexOffset == offset && mesh.layer == layer) {
                 found = &mesh;
                 ++matches;
             }

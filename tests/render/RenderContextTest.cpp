@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "render/MeshUtils.h"
 #include "support/LiveHeap.h"
 
 namespace {
@@ -137,6 +138,80 @@ TEST_F(RenderContextTest, AMeshRegisteredWithoutARangeDiscardsCleanly)
     EXPECT_TRUE(context.GetVertexArray().empty());
     EXPECT_TRUE(context.GetFreeList().empty());
     EXPECT_EQ(context.GetVertexOffsetForMesh(5), -1);
+}
+
+// Six vertices of a quad w wide, all alike but for their width.
+std::vector<RenderContext::Vertex> QuadOfWidth(float w)
+{
+    std::vector<RenderContext::Vertex> quad(6, RenderContext::Vertex{0, 0, 0, 0, 1, 1, 1, 1});
+    for (size_t i = 0; i < quad.size(); ++i) {
+        quad[i].x = (i % 2 == 0 ? -w : w) / 2;
+    }
+    return quad;
+}
+
+TEST_F(RenderContextTest, MeshesOfTheSameVerticesShareOneRangeUntilTheLastGoes)
+{
+    RenderContext& context = *mContext;
+    const std::vector<RenderContext::Vertex> narrow = QuadOfWidth(10), wide = QuadOfWidth(20);
+    context.RegisterMesh(9, context.AllocateVerts(6), 6);  // a private range ahead of them
+    const int32_t shared = context.RegisterSharedMesh(1, narrow.data(), 6);
+    EXPECT_EQ(context.RegisterSharedMesh(2, narrow.data(), 6), shared);
+    const int32_t other = context.RegisterSharedMesh(3, wide.data(), 6);
+    EXPECT_NE(other, shared);
+    EXPECT_EQ(context.GetVertexArray().size(), 18u);
+    EXPECT_TRUE(context.IsSharedRange(shared));
+    EXPECT_FALSE(context.IsSharedRange(0));
+
+    // The same vertices again keep the range and the epoch.
+    const uint64_t epoch = context.GetMeshEpoch();
+    EXPECT_EQ(context.RegisterSharedMesh(2, narrow.data(), 6), shared);
+    EXPECT_EQ(context.GetMeshEpoch(), epoch);
+
+    // One mesh going leaves the range to the other, untouched.
+    context.DiscardMesh(1);
+    EXPECT_TRUE(context.GetFreeList().empty());
+    EXPECT_EQ(context.GetVertexOffsetForMesh(2), shared);
+    EXPECT_EQ(context.GetVertexArray()[size_t(shared)].x, -5.0f);
+
+    // Mesh 2 taking the wide vertices joins mesh 3; its old range, now
+    // unused, is freed and no longer matched by its vertices.
+    EXPECT_EQ(context.RegisterSharedMesh(2, wide.data(), 6), other);
+    ASSERT_EQ(context.GetFreeList().size(), 1u);
+    EXPECT_EQ(context.GetFreeList()[0].offset, shared);
+    EXPECT_FALSE(context.IsSharedRange(shared));
+    const int32_t again = context.RegisterSharedMesh(4, narrow.data(), 6);
+    EXPECT_EQ(again, shared);  // the freed range, written afresh
+    EXPECT_TRUE(context.GetFreeList().empty());
+
+    // No vertices register nothing and let the old range go.
+    EXPECT_EQ(context.RegisterSharedMesh(4, nullptr, 0), -1);
+    EXPECT_EQ(context.GetVertexOffsetForMesh(4), -1);
+    EXPECT_FALSE(context.IsSharedRange(shared));
+
+    context.Reset();
+    EXPECT_FALSE(context.IsSharedRange(other));
+    EXPECT_NE(context.RegisterSharedMesh(5, wide.data(), 6), -1);
+}
+
+TEST_F(RenderContextTest, ABuilderNeverRewritesASharedRangeInPlace)
+{
+    RenderContext& context = *mContext;
+    const std::vector<RenderContext::Vertex> narrow = QuadOfWidth(10);
+    const int32_t shared = context.RegisterSharedMesh(1, narrow.data(), 6);
+    context.RegisterSharedMesh(2, narrow.data(), 6);
+    // Mesh 1 rebuilt by a builder that keeps the caller's range of the same size.
+    int32_t offset = shared, count = 6;
+    KS::MeshUtils::CreateQuadFromRegion(mContext, KS::Region{{{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}}, 1, offset,
+                                        count);
+    EXPECT_NE(offset, shared);
+    context.RegisterMesh(1, offset, count);
+    EXPECT_EQ(context.GetVertexOffsetForMesh(2), shared);
+    EXPECT_EQ(context.GetVertexArray()[size_t(shared)].x, -5.0f);
+    EXPECT_EQ(context.GetVertexArray()[size_t(offset)].x, -1.0f);
+    // Mesh 2 alone holds the shared range now; discarding it frees it.
+    context.DiscardMesh(2);
+    EXPECT_FALSE(context.IsSharedRange(shared));
 }
 
 TEST_F(RenderContextTest, DrawListSortsByLayerThenRankAndStaysStable)
