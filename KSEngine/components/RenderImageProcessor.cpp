@@ -17,6 +17,9 @@ namespace KS {
 
 namespace {
 
+// The UVs of a plain mapping: offset 0, 0, scale 1, 1.
+constexpr float kPlainMapping[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+
 // The centred rectangle of the size, corners in the order the mesh builders read.
 Region CentredBounds(const Vector2& size)
 {
@@ -210,11 +213,11 @@ void RenderImageProcessor::KeepLook(DrawnImage& drawn, const DrawnLook& look)
     drawn.look = uint16_t(mLooks.size() - 1);
 }
 
-inline void RenderImageProcessor::PrefetchCopyAhead(size_t index, size_t count) const
+inline void RenderImageProcessor::PrefetchCopyAhead(const DrawnImage* copies, size_t index, size_t count)
 {
     const size_t ahead = index + kPrefetchDistance;
     if (ahead < count) {
-        const char* object = reinterpret_cast<const char*>(mDrawn[ahead].object);
+        const char* object = reinterpret_cast<const char*>(copies[ahead].object);
         for (size_t offset = 0; offset < GameObject::kTransformBytes; offset += kCacheLine) {
             __builtin_prefetch(object + offset);
         }
@@ -258,6 +261,63 @@ inline void RenderImageProcessor::WriteRecord(Frame& frame, const Entry& entry, 
     mesh->filterMode = look.filtering;
 }
 
+void RenderImageProcessor::DrawFromCopies(Frame& frame, const std::vector<Entry>& entries)
+{
+    // Drawn from the copies, a frame reads no entry and no image line, only
+    // the copy and the object's first two lines; the loop keeps nothing else live.
+    // Held in locals: the records written in between could alias the vectors' own fields.
+    const size_t count = entries.size();
+    const Entry* entryAt = entries.data();
+    DrawnImage* copies = mDrawn.data();
+    const DrawnLook* looks = mLooks.data();
+    for (size_t index = 0; index < count; ++index) {
+        PrefetchCopyAhead(copies, index, count);
+        DrawnImage& drawn = copies[index];
+        const Entry& entry = entryAt[index];
+        if (!CopyServes(frame, drawn)) {
+            // Drawn from the image, the copy may take a new look.
+            DrawFromImage(frame, entry, drawn, true);
+            looks = mLooks.data();
+            continue;
+        }
+        const DrawnLook& look = looks[drawn.look];
+        if (EnterRun(frame, look.image, look.imageId, entry) && ObjectDrawn(frame, *drawn.object)) {
+            WriteRecord(frame, entry, *drawn.object, drawn, look, kPlainMapping);
+        }
+    }
+}
+
+void RenderImageProcessor::DrawFromImages(Frame& frame, const std::vector<Entry>& entries, bool copying)
+{
+    // Neighbouring images are mostly alike: one with a mapping is taken as a
+    // sign that the image ahead has its mapping copies' line to read too.
+    size_t imageLines = 2;
+    DrawnImage scratch;
+    const size_t count = entries.size();
+    for (size_t index = 0; index < count; ++index) {
+        // An image reads its object's first two lines (flags, transform,
+        // pivot, the bounds' point count) and its own first two or three.
+        PrefetchAhead(index, GameObject::kTransformBytes, imageLines * kCacheLine);
+        const bool plain = DrawFromImage(frame, entries[index], copying ? mDrawn[index] : scratch, copying);
+        imageLines = plain ? 2 : 3;
+    }
+}
+
+bool RenderImageProcessor::DrawFromImage(Frame& frame, const Entry& entry, DrawnImage& drawn, bool copying)
+{
+    DrawnLook look;
+    float uvOffsetScale[4] = {};
+    bool plain = true;
+    const bool draws = Prepare(frame, entry, drawn, look, uvOffsetScale, plain);
+    if (copying) {
+        KeepLook(drawn, look);
+    }
+    if (draws) {
+        WriteRecord(frame, entry, *drawn.object, drawn, look, uvOffsetScale);
+    }
+    return plain;
+}
+
 void RenderImageProcessor::Process()
 {
     const RootServices::Found root(GetPool());
@@ -285,50 +345,13 @@ void RenderImageProcessor::Process()
     if (copying) {
         mDrawn.resize(entries.size());
     }
-    if (copying && !copiesGood) {
-        mLooks.clear();
-    }
-
-    // Neighbouring images are mostly alike: one with a mapping is taken as a
-    // sign that the image ahead has its mapping copies' line to read too.
-    size_t imageLines = 2;
-    DrawnImage scratch;
-    DrawnLook prepared;
-    static constexpr float kPlainMapping[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    float uvOffsetScale[4] = {};
-    const size_t count = entries.size();
-    for (size_t index = 0; index < count; ++index) {
-        const Entry& entry = entries[index];
-        DrawnImage& drawn = copying ? mDrawn[index] : scratch;
-        const DrawnLook* look = &prepared;
-        const float(*mapping)[4] = &kPlainMapping;
-        if (copiesGood) {
-            // Drawn from the copies, a frame reads no entry and no image
-            // line, only the copy and the object's first two lines.
-            PrefetchCopyAhead(index, count);
-        } else {
-            // An image reads its object's first two lines (flags, transform,
-            // pivot, the bounds' point count) and its own first two or three.
-            PrefetchAhead(index, GameObject::kTransformBytes, imageLines * kCacheLine);
+    if (copiesGood) {
+        DrawFromCopies(frame, entries);
+    } else {
+        if (copying) {
+            mLooks.clear();
         }
-        if (copiesGood && CopyServes(frame, drawn)) {
-            look = &mLooks[drawn.look];
-            if (!EnterRun(frame, look->image, look->imageId, entry) || !ObjectDrawn(frame, *drawn.object)) {
-                continue;
-            }
-        } else {
-            bool plain = true;
-            const bool draws = Prepare(frame, entry, drawn, prepared, uvOffsetScale, plain);
-            imageLines = plain ? 2 : 3;
-            if (copying) {
-                KeepLook(drawn, prepared);
-            }
-            if (!draws) {
-                continue;
-            }
-            mapping = &uvOffsetScale;
-        }
-        WriteRecord(frame, entry, *drawn.object, drawn, *look, *mapping);
+        DrawFromImages(frame, entries, copying);
     }
 
     // A range made or moved during the frame may have left earlier copies stale.

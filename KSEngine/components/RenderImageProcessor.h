@@ -74,10 +74,18 @@ private:
     // are the same; past kMaxLooks the copy is not usable.
     void KeepLook(DrawnImage& drawn, const DrawnLook& look);
     // Asks for the object lines of the copy kPrefetchDistance ahead of count.
-    void PrefetchCopyAhead(size_t index, size_t count) const;
+    static void PrefetchCopyAhead(const DrawnImage* copies, size_t index, size_t count);
+    // A frame's images drawn from their copies, a copy that no longer serves
+    // from its image.
+    void DrawFromCopies(Frame& frame, const std::vector<Entry>& entries);
+    // A frame's images drawn from the images, copied as they go when copying.
+    void DrawFromImages(Frame& frame, const std::vector<Entry>& entries, bool copying);
+    // One image drawn from the image itself; answers whether its mapping is plain.
+    [[gnu::noinline]] bool DrawFromImage(Frame& frame, const Entry& entry, DrawnImage& drawn, bool copying);
     // The object-side checks both share; false when the object is not drawn.
     static bool ObjectDrawn(const Frame& frame, GameObject& object);
-    static void WriteRecord(Frame& frame, const Entry& entry, GameObject& object, const DrawnImage& drawn,
+    // Inline in both loops: outlined, a record costs some 30 instructions more.
+    [[gnu::always_inline]] static void WriteRecord(Frame& frame, const Entry& entry, GameObject& object, const DrawnImage& drawn,
                             const DrawnLook& look, const float (&uvOffsetScale)[4]);
 
     // Writes the image's vertices and registers them; returns the offset.

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <string_view>
 
-#include "core/EngineUtilities.h"
 #include "core/HostCallbacks.h"
 #include "core/SceneSwitchSubscribers.h"
 #include "render/BuiltInImages.h"
@@ -13,9 +14,6 @@
 namespace KS {
 
 namespace {
-
-// The seed of the shared ranges' content hash.
-constexpr uint64_t kVertexHashSeed = 14695981039346656037ull;
 
 struct SharedTexture {
     int32_t texture;
@@ -334,7 +332,8 @@ int32_t RenderContext::RegisterSharedMesh(uint64_t id, const Vertex* vertices, i
         DiscardMesh(id);
         return -1;
     }
-    const uint64_t hash = AccumulateHash(kVertexHashSeed, vertices, size_t(count) * sizeof(Vertex));
+    const uint64_t hash =
+        std::hash<std::string_view>()({reinterpret_cast<const char*>(vertices), size_t(count) * sizeof(Vertex)});
     const MeshRange current = GetMeshRange(id);
     int32_t offset = FindSharedRange(hash, vertices, count);
     if (offset != -1 && current.offset == offset && current.count == count) {
