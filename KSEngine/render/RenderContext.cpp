@@ -313,9 +313,10 @@ void RenderContext::DiscardMesh(uint64_t id)
     const int32_t first = found->second.offset;
     const int32_t count = found->second.count;
     const int32_t size = int32_t(mVertices.size());
-    // A registration without a range inside the array has nothing to give
-    // back, nor one whose range other meshes still share.
-    if (first >= 0 && count > 0 && first + count <= size && ReleaseShared(first)) {
+    // A range other meshes still share stays; a registration without a
+    // range inside the array has nothing to give back.
+    const bool lastUser = ReleaseShared(first);
+    if (lastUser && first >= 0 && count > 0 && first + count <= size) {
         if (first + count == size) {
             mVertices.resize(size_t(first));
         } else {
