@@ -264,8 +264,8 @@ inline void RenderImageProcessor::WriteRecord(Frame& frame, const Entry& entry, 
 void RenderImageProcessor::DrawFromCopies(Frame& frame, const std::vector<Entry>& entries)
 {
     // Drawn from the copies, a frame reads no entry and no image line, only
-    // the copy and the object's first two lines; the loop keeps nothing else live.
-    // Held in locals: the records written in between could alias the vectors' own fields.
+    // the copy and the object's first two lines. The arrays are held in
+    // locals: the records written in between could alias the vectors' fields.
     const size_t count = entries.size();
     const Entry* entryAt = entries.data();
     DrawnImage* copies = mDrawn.data();

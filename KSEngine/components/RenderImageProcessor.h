@@ -80,13 +80,15 @@ private:
     void DrawFromCopies(Frame& frame, const std::vector<Entry>& entries);
     // A frame's images drawn from the images, copied as they go when copying.
     void DrawFromImages(Frame& frame, const std::vector<Entry>& entries, bool copying);
-    // One image drawn from the image itself; answers whether its mapping is plain.
+    // One image drawn from the image itself; answers whether its mapping is
+    // plain. Out of line, so the loop over the copies keeps few values live.
     [[gnu::noinline]] bool DrawFromImage(Frame& frame, const Entry& entry, DrawnImage& drawn, bool copying);
     // The object-side checks both share; false when the object is not drawn.
     static bool ObjectDrawn(const Frame& frame, GameObject& object);
     // Inline in both loops: outlined, a record costs some 30 instructions more.
-    [[gnu::always_inline]] static void WriteRecord(Frame& frame, const Entry& entry, GameObject& object, const DrawnImage& drawn,
-                            const DrawnLook& look, const float (&uvOffsetScale)[4]);
+    [[gnu::always_inline]] static void WriteRecord(Frame& frame, const Entry& entry, GameObject& object,
+                                                   const DrawnImage& drawn, const DrawnLook& look,
+                                                   const float (&uvOffsetScale)[4]);
 
     // Writes the image's vertices and registers them; returns the offset.
     static int32_t RebuildVertices(RenderContext& context, const Handle<RenderContext>& contextHandle,
