@@ -217,10 +217,8 @@ inline void RenderImageProcessor::PrefetchCopyAhead(const DrawnImage* copies, si
 {
     const size_t ahead = index + kPrefetchDistance;
     if (ahead < count) {
-        const char* object = reinterpret_cast<const char*>(copies[ahead].object);
-        for (size_t offset = 0; offset < GameObject::kTransformBytes; offset += kCacheLine) {
-            __builtin_prefetch(object + offset);
-        }
+        // An enabled root, as most drawn objects are, is drawn from this line alone.
+        __builtin_prefetch(reinterpret_cast<const char*>(copies[ahead].object) + GameObject::kTransformLine);
     }
 }
 
@@ -264,7 +262,7 @@ inline void RenderImageProcessor::WriteRecord(Frame& frame, const Entry& entry, 
 void RenderImageProcessor::DrawFromCopies(Frame& frame, const std::vector<Entry>& entries)
 {
     // Drawn from the copies, a frame reads no entry and no image line, only
-    // the copy and the object's first two lines. The arrays are held in
+    // the copy and the object's transform line (both first lines of a child). The arrays are held in
     // locals: the records written in between could alias the vectors' fields.
     const size_t count = entries.size();
     const Entry* entryAt = entries.data();

@@ -73,7 +73,7 @@ private:
     // Points a usable copy at its look in mLooks, the one before when they
     // are the same; past kMaxLooks the copy is not usable.
     void KeepLook(DrawnImage& drawn, const DrawnLook& look);
-    // Asks for the object lines of the copy kPrefetchDistance ahead of count.
+    // Asks for the transform line of the copy's object kPrefetchDistance ahead of index.
     static void PrefetchCopyAhead(const DrawnImage* copies, size_t index, size_t count);
     // A frame's images drawn from their copies, a copy that no longer serves
     // from its image.

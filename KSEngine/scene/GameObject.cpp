@@ -49,6 +49,7 @@ void GameObject::Init()
     mName = StringObject::CreateFromCString(kDefaultName, pool);
     mLayerPath = StringObject::CreateFromCString("", pool);
     mEnabled = 1;
+    KeepEnabledRoot();
     mSaved = 1;
     mIdentifier = CreatePersistentIdentifier();
     mInheritRotation = 1;
@@ -78,7 +79,7 @@ void GameObject::Shutdown()
 {
     mComponents.clear();
     mChildren.clear();
-    mParent.Clear();
+    SetParentPointer(Handle<GameObject>());
     mName.Clear();
     mLayerPath.Clear();
     mVariables.Clear();
@@ -589,11 +590,11 @@ void GameObject::SetParent(const Handle<GameObject>& parent, int32_t position)
         mParent->DetachChild(self);
     }
     if (parent.Valid()) {
-        mParent = parent;
+        SetParentPointer(parent);
         mParentIdentifier = parent->mIdentifier;
         parent->AttachChild(self, position);
     } else {
-        mParent.Clear();
+        SetParentPointer(Handle<GameObject>());
         mParentIdentifier = 0;
     }
     // One walk of each chain and one frame lookup: a destroyed object's
@@ -680,13 +681,13 @@ void GameObject::RemoveChildren(const Handle<Scene>& scene)
 
 void GameObject::BreakFromHierarchy()
 {
-    mParent.Clear();
+    SetParentPointer(Handle<GameObject>());
     mChildren.clear();
 }
 
 void GameObject::ConnectParent(const GameObjectFinder& finder)
 {
-    mParent.Clear();
+    SetParentPointer(Handle<GameObject>());
     if (mParentIdentifier == 0) {
         return;
     }
@@ -702,7 +703,7 @@ void GameObject::ConnectParent(const GameObjectFinder& finder)
         RefuseCyclicParent();
         return;
     }
-    mParent = parent;
+    SetParentPointer(parent);
     parent->AttachChild(self, parent->LoadedChildPosition(mChildIndex));
 }
 

@@ -87,16 +87,21 @@ public:
     int32_t GetLayer() const { return mLayer; }
     void SetLayer(int32_t layer);
     // True only when this object and every ancestor are enabled. Inline for
-    // the usual root or disabled object: every processor asks it of every entry.
+    // the usual enabled root, which answers from the transform's line, and
+    // for a disabled object: every processor asks it of every entry.
     bool GetEnabled() const
     {
-        if (mEnabled == 0) {
-            return false;
+        if (mEnabledRoot != 0) {
+            return true;
         }
-        return mParent.Get() == nullptr || AncestorsEnabled();
+        return mEnabled != 0 && (mParent.Get() == nullptr || AncestorsEnabled());
     }
     bool GetEnabledFlag() const { return mEnabled != 0; }
-    void SetEnabledFlag(bool enabled) { mEnabled = enabled ? 1 : 0; }
+    void SetEnabledFlag(bool enabled)
+    {
+        mEnabled = enabled ? 1 : 0;
+        KeepEnabledRoot();
+    }
     // False for an editor-only object: never saved, never re-parented.
     bool GetSaved() const { return mSaved != 0; }
     void SetSaved(bool saved) { mSaved = saved ? 1 : 0; }
@@ -241,6 +246,9 @@ public:
     // The bytes from its start that reading or writing the transform of an
     // object touches while its values are plain numbers: for prefetching.
     static constexpr size_t kTransformBytes = 128;
+    // The offset of the transform's line, all that a frame drawing an enabled
+    // root reads of it: for prefetching.
+    static constexpr size_t kTransformLine = 64;
     const Vector2& GetPivotOffset() const { return mPivotOffset; }
 
     // World values.
@@ -254,7 +262,7 @@ public:
     // as most objects of a big scene are: its world values are its own.
     WorldTransform GetWorldTransform() const
     {
-        if (mParent.Get() == nullptr) {
+        if (mEnabledRoot != 0 || mParent.Get() == nullptr) {
             if (mLocalCopied == kAllCopied) {  // one test for the five values
                 return {{mLocal[ObjectInfo::kX], mLocal[ObjectInfo::kY]},
                         mLocal[ObjectInfo::kRotation],
@@ -502,14 +510,22 @@ private:
     bool AncestorsEnabled() const;
     // GetWorldTransform of an object with a parent pointer.
     WorldTransform ChainWorldTransform() const;
+    // Every write of mEnabled or mParent is followed by this, or goes through
+    // SetParentPointer.
+    void KeepEnabledRoot() { mEnabledRoot = mEnabled != 0 && mParent.Get() == nullptr ? 1 : 0; }
+    void SetParentPointer(const Handle<GameObject>& parent)
+    {
+        mParent = parent;
+        KeepEnabledRoot();
+    }
 
-    // The first cache line holds what every processor reads of every object
-    // (enabled flags, parent, clock, layer; the bytes go into the base's tail
+    // The first cache line holds the hierarchy and what a processor reads of
+    // a child (enabled flag, parent, clock; the bytes go into the base's tail
     // padding), the second the transform: copies of the constant values, the
-    // stamps of their changes, and what a drawing frame reads besides (the
-    // flags, the pivot and the bounds' point count). Blocks are line-aligned,
-    // so a move is one line of memory and a drawn object two; the value
-    // references follow.
+    // stamps of their changes, and all else a drawing frame reads of an
+    // enabled root (the layer, the flags, the pivot, the bounds' point count).
+    // Blocks are line-aligned, so a move, and the drawing of an enabled root,
+    // is one line of memory; the value references follow.
     uint8_t mEnabled = 0;
     uint8_t mInheritRotation = 0;
     uint8_t mSaved = 0;
@@ -518,14 +534,14 @@ private:
     int32_t mLayerChangeFrame = 0;
     uint32_t mTransformCacheSlot = 0;
     int32_t mChildIndex = 0;  // -1 after Init
-    int32_t mLayer = 0;  // negative: replaced when added to a scene
+    uint8_t mLocked = 0;
     // Bit i of mLocalCopied: mTransform[i] is a constant, and mLocal[i] its
     // value as the float every read gives, kept by the object's own writes;
     // in mLocalBehind also: the reference's number is older than the copy.
-    float mLocal[ObjectInfo::kTransformCount] = {};
+    alignas(64) float mLocal[ObjectInfo::kTransformCount] = {};
     mutable uint8_t mLocalCopied = 0;
     mutable uint8_t mLocalBehind = 0;
-    uint8_t mLocked = 0;
+    uint8_t mEnabledRoot = 0;  // mEnabled set and no parent pointer
     uint8_t mBoundsPointCount = 0;  // mBounds.points.size(), or kManyPoints from there on
     uint64_t mFlags = 0;
     Vector2 mPivotOffset;
@@ -534,6 +550,7 @@ private:
     int32_t mRotationChangeFrame = 0;
     int32_t mScaleChangeFrame = 0;
     int32_t mStampPool = 0;  // GetPool(), for the stamps: a move reads no other line
+    int32_t mLayer = 0;      // negative: replaced when added to a scene
     mutable ValueReference mTransform[ObjectInfo::kTransformCount];  // constants 0, 0, 0, 1, 1 after Init
     Region mBounds;
     uint64_t mBoundsRevision = 0;

@@ -315,6 +315,7 @@ int32_t GameObjectFileRecord::ReadInfo(GameObject& object, const Archive& archiv
     ReadInt32(fields, kInfoBoundsCount, boundsCount);
     ReadUInt64(fields, kInfoParent, object.mParentIdentifier);
     ReadByte(fields, kInfoEnabled, object.mEnabled);
+    object.KeepEnabledRoot();
     ReadByte(fields, kInfoInheritRotation, object.mInheritRotation);
     if (const uint8_t* bytes = fields.Payload(kInfoPivotOffset, kPointSize)) {
         object.mPivotOffset = LoadPoint(bytes);
@@ -337,6 +338,7 @@ int32_t GameObjectFileRecord::ReadLegacy(GameObject& object, const uint8_t* payl
     object.mIdentifier = LoadLittleEndian64(payload + kLegacyIdentifier);
     object.mParentIdentifier = LoadLittleEndian64(payload + kLegacyParent);
     object.mEnabled = payload[kLegacyEnabled] != 0 ? 1 : 0;
+    object.KeepEnabledRoot();
     if (length >= kLegacyLongSize) {
         object.mInheritRotation = payload[kLegacyInheritRotation] != 0 ? 1 : 0;
         object.mPivotOffset = LoadPoint(payload + kLegacyPivotOffset);

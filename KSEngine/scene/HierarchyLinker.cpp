@@ -53,7 +53,7 @@ void HierarchyLinker::Link(const std::vector<Handle<GameObject>>& objects, const
     std::vector<Handle<GameObject>> parents(count);
     for (size_t i = 0; i < count; ++i) {
         GameObject& object = *objects[i];
-        object.mParent.Clear();
+        object.SetParentPointer(Handle<GameObject>());
         if (object.mParentIdentifier == 0) {
             continue;
         }
@@ -119,7 +119,7 @@ void HierarchyLinker::Link(const std::vector<Handle<GameObject>>& objects, const
         parent.mChildren.reserve(parent.mChildren.size() + (last - first));
         for (size_t n = first; n < last; ++n) {
             const Handle<GameObject>& child = objects[linked[n]];
-            child->mParent = parents[linked[n]];
+            child->SetParentPointer(parents[linked[n]]);
             if (fresh) {
                 parent.mChildren.push_back(child);
             } else {

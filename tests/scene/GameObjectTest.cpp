@@ -192,6 +192,22 @@ TEST_F(GameObjectTest, EnabledNeedsEveryAncestorEnabled)
     mObject->SetEnabledFlag(false);
     EXPECT_FALSE(mObject->GetEnabled());
     EXPECT_TRUE(parent->GetEnabled());
+
+    // Taken out from under a disabled parent, an object answers by its own
+    // flag alone, and its world values are its own; back under it, by the chain.
+    mObject->SetEnabledFlag(true);
+    mObject->SetLocalPosition({5.0f, 0.0f});
+    parent->SetLocalPosition({100.0f, 0.0f});
+    parent->SetEnabledFlag(false);
+    EXPECT_FALSE(mObject->GetEnabled());
+    mObject->SetParent(Handle<GameObject>(), -1);
+    EXPECT_TRUE(mObject->GetEnabled());
+    EXPECT_EQ(mObject->GetWorldTransform().position, Vector2(105.0f, 0.0f));
+    mObject->SetParent(parent, -1);
+    EXPECT_FALSE(mObject->GetEnabled());
+    EXPECT_EQ(mObject->GetWorldTransform().position, Vector2(105.0f, 0.0f));
+    parent->SetEnabledFlag(true);
+    EXPECT_TRUE(mObject->GetEnabled());
 }
 
 TEST_F(GameObjectTest, LayerPathIgnoresNull)

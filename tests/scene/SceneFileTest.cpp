@@ -178,6 +178,9 @@ TEST_F(SceneFileTest, SaveThenLoadGivesEqualObjects)
     EXPECT_EQ(back->GetChildren()[0]->GetIdentifier(), second->GetIdentifier());
     EXPECT_EQ(back->GetChildren()[1]->GetIdentifier(), first->GetIdentifier());
     EXPECT_TRUE(Loaded(first->GetIdentifier())->GetParent().Equal(back));
+    // Linked under the disabled parent, the enabled children are not drawn.
+    EXPECT_TRUE(Loaded(first->GetIdentifier())->GetEnabledFlag());
+    EXPECT_FALSE(Loaded(first->GetIdentifier())->GetEnabled());
     EXPECT_EQ(GameObject::DeserializePersistentID(archive, archive->GetID('GOBJ', 1)), first->GetIdentifier());
     EXPECT_EQ(SceneFile::ReadVersion(*archive), SceneFile::kVersion);
     EXPECT_EQ(SceneFile::ReadOriginLocation(*archive), 1);
