@@ -476,12 +476,6 @@ bool GameObject::PointInBounds(const Vector2& point) const
     return LocalToWorldSpace(mBounds).PointInRegion(point);
 }
 
-void GameObject::SetLocalPosition(const Vector2& position)
-{
-    int32_t frame = kFrameUnknown;
-    SetLocalPosition(position, frame);
-}
-
 void GameObject::SetLocalScale(const Vector2& scale)
 {
     int32_t frame = kFrameUnknown;

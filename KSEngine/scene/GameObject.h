@@ -288,14 +288,19 @@ public:
     Region WorldToLocalSpace(const Region& region) const;
     bool PointInBounds(const Vector2& point) const;
 
-    // Each stamps its change frame when the value really changes.
-    void SetLocalPosition(const Vector2& position);
     // The frame number a caller moving many objects of one root carries from
     // one to the next: kFrameUnknown until the first change looks it up.
     static constexpr int32_t kFrameUnknown = INT32_MIN;
     void SetLocalPosition(const Vector2& position, int32_t& frame)
     {
         SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, position, mPositionChangeFrame, frame);
+    }
+    // Each stamps its change frame when the value really changes. Inline: a
+    // frame moves thousands of objects through it.
+    void SetLocalPosition(const Vector2& position)
+    {
+        int32_t frame = kFrameUnknown;
+        SetLocalPosition(position, frame);
     }
     void SetLocalRotation(float degrees);
     void SetLocalScale(const Vector2& scale);
@@ -400,18 +405,25 @@ private:
     void StoreLocalPair(TransformIndex xIndex, TransformIndex yIndex, const Vector2& value, const Vector2& current,
                         int32_t& changeFrame, int32_t& frame)
     {
-        if ((value - current).LengthSquared() > kChangeTolerance) {
-            changeFrame = StampFrame(frame);
-        }
+        const bool changed = (value - current).LengthSquared() > kChangeTolerance;
         const uint8_t bits = uint8_t((1u << xIndex) | (1u << yIndex));
-        if ((mLocalCopied & bits) == bits) {
-            mLocal[xIndex] = value.x;
-            mLocal[yIndex] = value.y;
-            mLocalBehind |= bits;
+        if ((mLocalCopied & bits) != bits) {
+            // A bound value's write may be seen at once: it is stamped first.
+            if (changed) {
+                changeFrame = StampFrame(frame);
+            }
+            StoreLocal(xIndex, value.x);
+            StoreLocal(yIndex, value.y);
             return;
         }
-        StoreLocal(xIndex, value.x);
-        StoreLocal(yIndex, value.y);
+        // Stamped after the copies are written, so the lookup's call makes
+        // nothing read the copy bits twice.
+        mLocal[xIndex] = value.x;
+        mLocal[yIndex] = value.y;
+        mLocalBehind |= bits;
+        if (changed) {
+            changeFrame = StampFrame(frame);
+        }
     }
     void SetLocalRotation(float degrees, int32_t& frame) { StoreLocalRotation(degrees, GetLocalRotation(), frame); }
     void StoreLocalRotation(float degrees, float current, int32_t& frame)
