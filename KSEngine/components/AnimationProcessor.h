@@ -9,6 +9,7 @@ namespace KS {
 // for removal once every tween has run.
 class AnimationProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseSimulation, 'ANIM'> {
 public:
+    AnimationProcessor() : FixedPhaseProcessor(kIdleWithoutEntries) {}
     void Process() override;
     const char* GetName() const override;
 };

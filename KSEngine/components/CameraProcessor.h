@@ -9,6 +9,7 @@ namespace KS {
 // once or at its speed limit, and sets the zoom.
 class CameraProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseFollow, 'CNIM'> {
 public:
+    CameraProcessor() : FixedPhaseProcessor(kIdleWithoutEntries) {}
     void Process() override;
     const char* GetName() const override;
 };

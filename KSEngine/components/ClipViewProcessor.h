@@ -16,6 +16,7 @@ class RenderContext;
 // through the mesh. The render system carries both out.
 class ClipViewProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseDraw, 'CLPV', 1000> {
 public:
+    ClipViewProcessor() : FixedPhaseProcessor(kIdleWithoutEntries) {}
     const char* GetName() const override;
     void Process() override;
 

@@ -14,6 +14,7 @@ namespace KS {
 // again. In the editor a flipbook plays only while its object is selected.
 class FlipbookProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseSimulation, 'FLIP'> {
 public:
+    FlipbookProcessor() : FixedPhaseProcessor(kIdleWithoutEntries) {}
     const char* GetName() const override;
     void Process() override;
 

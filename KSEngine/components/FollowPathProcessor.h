@@ -8,6 +8,7 @@ namespace KS {
 // object's clock and puts the object where it stands, every frame, paused too.
 class FollowPathProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseSimulation, 'FOPA'> {
 public:
+    FollowPathProcessor() : FixedPhaseProcessor(kIdleWithoutEntries) {}
     void Process() override;
     const char* GetName() const override;
 };

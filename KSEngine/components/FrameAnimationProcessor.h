@@ -14,6 +14,7 @@ class GameObject;
 // sequence once playback has stopped.
 class FrameAnimationProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseSimulation, 'FRAN'> {
 public:
+    FrameAnimationProcessor() : FixedPhaseProcessor(kIdleWithoutEntries) {}
     void Process() override;
     const char* GetName() const override;
 

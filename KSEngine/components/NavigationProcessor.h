@@ -8,6 +8,7 @@ namespace KS {
 // removes their navigation components once they arrived.
 class NavigationProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseSimulation, 'NVCH'> {
 public:
+    NavigationProcessor() : FixedPhaseProcessor(kIdleWithoutEntries) {}
     void Process() override;
     const char* GetName() const override;
 };

@@ -11,6 +11,7 @@ namespace KS {
 // record for each further layer of its outlined set.
 class OutlineProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseDraw, 'OUTL'> {
 public:
+    OutlineProcessor() : FixedPhaseProcessor(kIdleWithoutEntries) {}
     void Process() override;
     const char* GetName() const override;
 

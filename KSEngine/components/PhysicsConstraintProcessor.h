@@ -8,6 +8,7 @@ namespace KS {
 // exist; it runs after the physics processor, which makes the bodies.
 class PhysicsConstraintProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseSimulation, 'PSCN'> {
 public:
+    PhysicsConstraintProcessor() : FixedPhaseProcessor(kIdleWithoutEntries) {}
     void Process() override;
     const char* GetName() const override;
 };

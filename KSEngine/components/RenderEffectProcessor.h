@@ -8,6 +8,7 @@ namespace KS {
 // layer's object, carrying the effect's parameters.
 class RenderEffectProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseDraw, 'REFT'> {
 public:
+    RenderEffectProcessor() : FixedPhaseProcessor(kIdleWithoutEntries) {}
     void Init() override;
     void Process() override;
     const char* GetName() const override;

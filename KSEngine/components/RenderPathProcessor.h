@@ -16,6 +16,7 @@ class RenderContext;
 // hairlines depend on; otherwise a path costs one draw record a frame.
 class RenderPathProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseDraw, 'PTHC'> {
 public:
+    RenderPathProcessor() : FixedPhaseProcessor(kIdleWithoutEntries) {}
     // Samples along a path's line: t from 0 in steps of this while below 1.
     static constexpr float kSampleStep = 0.01f;
 

@@ -24,6 +24,7 @@ class TextComponent;
 // editor's root shows whole pages: nothing types, fades or sounds there.
 class TextProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseDraw, 'TEXT'> {
 public:
+    TextProcessor() : FixedPhaseProcessor(kIdleWithoutEntries) {}
     void Init() override;
     void Process() override;
     const char* GetName() const override;

@@ -30,6 +30,13 @@ public:
         Handle<GameObject> object;
     };
 
+    // What a scene's frame does with the processor while it has no entries.
+    enum EmptyFrames : uint8_t {
+        kRunsWithoutEntries,  // it runs: its frame has work of its own
+        kIdleWithoutEntries,  // it is skipped: its frame only walks its entries
+    };
+    explicit ComponentProcessor(EmptyFrames emptyFrames = kRunsWithoutEntries) : mEmptyFrames(emptyFrames) {}
+
     // One frame's work.
     virtual void Process() = 0;
     virtual ProcessPhase GetProcessPhase() const { return kPhaseSimulation; }
@@ -50,6 +57,9 @@ public:
     void RemoveEntries(const std::vector<Entry>& removed);
 
     int32_t GetCount() const { return int32_t(mComponents.size()); }
+    // Skipped by the scene's frame without a call: a scene holds dozens of
+    // processors, and most have nothing to walk.
+    bool IsIdle() const { return mEmptyFrames == kIdleWithoutEntries && mComponents.empty(); }
     // Changes with every entry added or removed, so a processor can keep what
     // it derives from its entries until they change.
     uint64_t GetEntryRevision() const { return mEntryRevision; }
@@ -95,6 +105,7 @@ private:
 
     std::vector<Entry> mComponents;
     uint64_t mEntryRevision = 0;
+    EmptyFrames mEmptyFrames;
 };
 
 } // namespace KS

@@ -18,6 +18,8 @@ public:
     static constexpr int32_t kTypeIdentifier = TypeIdentifier;
     static constexpr int32_t kPriority = Priority;
 
+    explicit FixedPhaseProcessor(EmptyFrames emptyFrames = kRunsWithoutEntries) : ComponentProcessor(emptyFrames) {}
+
     void Process() override {}
     ProcessPhase GetProcessPhase() const override { return Phase; }
     int32_t GetTypeIdentifier() const override { return TypeIdentifier; }

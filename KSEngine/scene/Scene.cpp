@@ -414,13 +414,16 @@ void Scene::WriteBuiltInVariables() const
 void Scene::RunPhase(int32_t phase, const Handle<DebugManager>& profiler)
 {
     const ProcessorList& list = mPhaseProcessors[size_t(phase - 1)];
+    const bool profiling = profiler.Valid();
     for (size_t i = 0; i < list.size(); ++i) {
-        // A copy: registering a processor may move the list's storage.
-        Handle<ComponentProcessor> processor = list[i];
-        if (!processor.Valid()) {
+        // Passed over before its handle is copied, an idle processor costs no
+        // call; a profiled frame still shows every processor.
+        if (!list[i].Valid() || (!profiling && list[i]->IsIdle())) {
             continue;
         }
-        if (profiler.Valid()) {
+        // A copy: registering a processor may move the list's storage.
+        Handle<ComponentProcessor> processor = list[i];
+        if (profiling) {
             ScopedProfileSample sample(processor->GetName(), profiler);
             processor->Process();
         } else {

@@ -15,6 +15,7 @@ class SnippetAsset;
 // are rebuilt.
 class SnippetProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseLogic, 'SNIP'> {
 public:
+    SnippetProcessor() : FixedPhaseProcessor(kIdleWithoutEntries) {}
     const char* GetName() const override;
     void Process() override;
 

@@ -172,6 +172,31 @@ TEST_F(SceneTest, AProcessorRegisteredDuringItsPhaseRunsInThatFrame)
     EXPECT_EQ(mLog, (Names{"first", "late"}));
 }
 
+TEST_F(SceneTest, AProcessorIdleWithoutEntriesIsPassedOverWhileItHasNone)
+{
+    mRoot.AddRecorder<IdleRecordingProcessor>(*mScene, ComponentProcessor::kPhaseSimulation, 100, "idle", &mLog,
+                                              kMarkerType);
+    mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseSimulation, 200, "busy", &mLog);
+    mScene->RunFrame();
+    EXPECT_EQ(mLog, (Names{"busy"}));
+
+    mLog.clear();
+    Handle<GameObject> marked = mRoot.AddObject(*mScene, true);
+    mScene->RunFrame();
+    EXPECT_EQ(mLog, (Names{"idle", "busy"}));
+
+    mLog.clear();
+    mScene->RemoveObject(marked);
+    mScene->RunFrame();
+    EXPECT_EQ(mLog, (Names{"busy"}));
+
+    // A profiled frame shows every processor.
+    mLog.clear();
+    mRoot.GiveDebugManager();
+    mScene->RunFrame();
+    EXPECT_EQ(mLog, (Names{"idle", "busy"}));
+}
+
 TEST_F(SceneTest, EveryProcessorIsProfiledUnderItsName)
 {
     mRoot.GiveDebugManager();

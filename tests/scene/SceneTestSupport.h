@@ -64,6 +64,7 @@ constexpr float kFixedDelta = 0.25f;
 // Notes its label in a shared log each frame and runs an optional step.
 class RecordingProcessor : public ComponentProcessor {
 public:
+    explicit RecordingProcessor(EmptyFrames emptyFrames = kRunsWithoutEntries) : ComponentProcessor(emptyFrames) {}
     void Process() override
     {
         if (mLog != nullptr) {
@@ -84,6 +85,12 @@ public:
     const char* mLabel = "RecordingProcessor";  // a literal: the profiler keeps the pointer
     std::vector<std::string>* mLog = nullptr;
     std::function<void()> mStep;
+};
+
+// The same, passed over by a frame while it has no entries.
+class IdleRecordingProcessor : public RecordingProcessor {
+public:
+    IdleRecordingProcessor() : RecordingProcessor(kIdleWithoutEntries) {}
 };
 
 // A root of the given mode in a pool of its own, with the managers a scene
@@ -127,11 +134,11 @@ public:
     }
 
     // A recording processor registered with the scene (whose phase lists are sorted again).
-    Handle<RecordingProcessor> AddRecorder(Scene& scene, ComponentProcessor::ProcessPhase phase, int32_t priority,
-                                           const char* label, std::vector<std::string>* log,
-                                           int32_t type = -1) const
+    template <typename Recorder = RecordingProcessor>
+    Handle<Recorder> AddRecorder(Scene& scene, ComponentProcessor::ProcessPhase phase, int32_t priority,
+                                 const char* label, std::vector<std::string>* log, int32_t type = -1) const
     {
-        Handle<RecordingProcessor> processor = Make<RecordingProcessor>();
+        Handle<Recorder> processor = Make<Recorder>();
         processor->mPhase = phase;
         processor->mPriority = priority;
         processor->mLabel = label;
