@@ -262,8 +262,9 @@ inline void RenderImageProcessor::WriteRecord(Frame& frame, const Entry& entry, 
 void RenderImageProcessor::DrawFromCopies(Frame& frame, const std::vector<Entry>& entries)
 {
     // Drawn from the copies, a frame reads no entry and no image line, only
-    // the copy and the object's transform line (both first lines of a child). The arrays are held in
-    // locals: the records written in between could alias the vectors' fields.
+    // the copy and the object's transform line (a child's first line too).
+    // The arrays are held in locals: the records written in between could
+    // alias the vectors' fields.
     const size_t count = entries.size();
     const Entry* entryAt = entries.data();
     DrawnImage* copies = mDrawn.data();
