@@ -94,7 +94,8 @@ public:
         if (mEnabledRoot != 0) {
             return true;
         }
-        return mEnabled != 0 && (mParent.Get() == nullptr || AncestorsEnabled());
+        // Not an enabled root: disabled, or the parent chain decides.
+        return mEnabled != 0 && AncestorsEnabled();
     }
     bool GetEnabledFlag() const { return mEnabled != 0; }
     void SetEnabledFlag(bool enabled)
