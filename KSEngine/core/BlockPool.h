@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "core/ObjectMutex.h"
 
@@ -22,6 +23,44 @@ public:
     static constexpr bool Pools(size_t size, size_t alignment)
     {
         return size <= kLargestBlock && alignment <= kLargestAlignment;
+    }
+
+    // Under the address sanitizer every block comes from the heap instead, so
+    // it still sees each use after free and each leak.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kPooling = false;
+#else
+    static constexpr bool kPooling = true;
+#endif
+
+    // The one pool of T's blocks, never destroyed (objects may outlive any owner).
+    template <typename T>
+    static BlockPool& For()
+    {
+        static BlockPool* sBlocks = new BlockPool(sizeof(T), alignof(T));
+        return *sBlocks;
+    }
+    // A T made in a block of For<T>() when T is pooled, else on the heap; Unmake ends it.
+    template <typename T>
+    static T* Make()
+    {
+        if constexpr (kPooling && Pools(sizeof(T), alignof(T))) {
+            return new (For<T>().Allocate()) T();
+        } else {
+            return new T();
+        }
+    }
+    template <typename T>
+    static void Unmake(T* object)
+    {
+        if constexpr (kPooling && Pools(sizeof(T), alignof(T))) {
+            if (object != nullptr) {
+                object->~T();
+                Free(object);
+            }
+        } else {
+            delete object;
+        }
     }
 
     // blockSize and alignment must pass Pools.

@@ -67,9 +67,8 @@ public:
     T* CreateObject(int32_t pool)
     {
         T* object = nullptr;
-        if constexpr (kPoolObjects && BlockPool::Pools(sizeof(T), alignof(T))) {
-            static BlockPool* sBlocks = new BlockPool(sizeof(T), alignof(T));  // never destroyed, as the tracker
-            object = new (sBlocks->Allocate()) T();
+        if constexpr (BlockPool::kPooling && BlockPool::Pools(sizeof(T), alignof(T))) {
+            object = new (BlockPool::For<T>().Allocate()) T();
             object->SetPooled();
         } else {
             object = new T();
@@ -88,13 +87,6 @@ public:
     static int32_t PoolOf(uint64_t uniqueID) { return int32_t(uint32_t(uniqueID >> 32)); }
 
 private:
-    // A sanitized build gives every object its own heap block, so the
-    // sanitizer still sees each object's use after free and each leak.
-#if defined(__SANITIZE_ADDRESS__)
-    static constexpr bool kPoolObjects = false;
-#else
-    static constexpr bool kPoolObjects = true;
-#endif
     using Pool = SlotTable<Object>;  // a null entry is a destroyed object
 
     ObjectTracker();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/BlockPool.h"
 #include "core/RootServices.h"
 #include "core/EngineUtilities.h"
 #include "core/Log.h"
@@ -35,56 +36,67 @@ Handle<SceneManager> SceneManagerOf(int32_t pool)
 
 } // namespace
 
+// Two lines an object, so a frame moving or drawing a scene's objects in
+// order reads memory in order.
+static_assert(sizeof(GameObject) == 2 * 64);
+
+GameObject::GameObject() : mDetails(BlockPool::Make<GameObjectDetails>()) {}
+
+GameObject::~GameObject()
+{
+    BlockPool::Unmake(mDetails);
+}
+
 void GameObject::Init()
 {
     const int32_t pool = GetPool();
     mStampPool = pool;
     // No parent yet, so a local scale of (1, 1) is a world scale of (1, 1).
-    mTransform[ObjectInfo::kScaleX].Set(1.0, pool);
-    mTransform[ObjectInfo::kScaleY].Set(1.0, pool);
+    mDetails->transform[ObjectInfo::kScaleX].Set(1.0, pool);
+    mDetails->transform[ObjectInfo::kScaleY].Set(1.0, pool);
     mLocalCopied = kAllCopied;
     RecopyLocalValues();
     mLayer = -1;
-    mSceneIdentifier = kNullObjectID;
-    mName = StringObject::CreateFromCString(kDefaultName, pool);
-    mLayerPath = StringObject::CreateFromCString("", pool);
+    mDetails->sceneIdentifier = kNullObjectID;
+    mDetails->name = StringObject::CreateFromCString(kDefaultName, pool);
+    mDetails->layerPath = StringObject::CreateFromCString("", pool);
     mEnabled = 1;
     KeepEnabledRoot();
     mSaved = 1;
-    mIdentifier = CreatePersistentIdentifier();
+    mDetails->identifier = CreatePersistentIdentifier();
     mInheritRotation = 1;
-    mLocked = 0;
+    mDetails->locked = 0;
     mPivotOffset = Vector2::ZERO;
-    mVariables = Handle<VariableDatabase>(ObjectTracker::GetInstance()->CreateObject<VariableDatabase>(pool));
-    mVariables->SetSourceTag(VariableSource::kGameObject);
-    mVariables->SetSharedNames(&GetGameObjectProxyVariableNames(pool));
-    mVariables->SetOwnerReference(GameObjectReference::CreateMonitoredReference(mIdentifier, pool));
+    mDetails->variables = Handle<VariableDatabase>(ObjectTracker::GetInstance()->CreateObject<VariableDatabase>(pool));
+    mDetails->variables->SetSourceTag(VariableSource::kGameObject);
+    mDetails->variables->SetSharedNames(&GetGameObjectProxyVariableNames(pool));
+    mDetails->variables->SetOwnerReference(GameObjectReference::CreateMonitoredReference(mDetails->identifier, pool));
     SetupProxyVariables();
     mClockIdentifier = 0;
     mFlags = 0;
-    mChildIndex = -1;
-    mParentIdentifier = 0;
+    mDetails->childIndex = -1;
+    mDetails->parentIdentifier = 0;
 }
 
 const Handle<ListDatabase>& GameObject::GetLists() const
 {
-    if (!mLists.Valid()) {
-        mLists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(GetPool()));
-        mLists->SetSourceTag(VariableSource::kGameObject);
+    if (!mDetails->lists.Valid()) {
+        mDetails->lists = Handle<ListDatabase>(ObjectTracker::GetInstance()->CreateObject<ListDatabase>(GetPool()));
+        mDetails->lists->SetSourceTag(VariableSource::kGameObject);
     }
-    return mLists;
+    return mDetails->lists;
 }
 
 void GameObject::Shutdown()
 {
-    mComponents.clear();
-    mChildren.clear();
+    mDetails->components.clear();
+    mDetails->children.clear();
     SetParentPointer(Handle<GameObject>());
-    mName.Clear();
-    mLayerPath.Clear();
-    mVariables.Clear();
-    mLists.Clear();
-    for (ValueReference& value : mTransform) {
+    mDetails->name.Clear();
+    mDetails->layerPath.Clear();
+    mDetails->variables.Clear();
+    mDetails->lists.Clear();
+    for (ValueReference& value : mDetails->transform) {
         value = ValueReference();
     }
     mLocalCopied = 0;
@@ -110,9 +122,9 @@ void GameObject::RecopyLocalValues()
 
 void GameObject::SetIdentifier(uint64_t identifier)
 {
-    mIdentifier = identifier;
+    mDetails->identifier = identifier;
     // Only a scene indexes identifiers; copies are renamed before they join one.
-    if (mSceneIdentifier != kNullObjectID) {
+    if (mDetails->sceneIdentifier != kNullObjectID) {
         sIdentifierChanges.fetch_add(1, std::memory_order_relaxed);
     }
 }
@@ -132,7 +144,7 @@ void GameObject::Individualize()
         GameObject* object = pending.back();
         pending.pop_back();
         object->TakeNewIdentifier(monitor);
-        for (auto child = object->mChildren.rbegin(); child != object->mChildren.rend(); ++child) {
+        for (auto child = object->mDetails->children.rbegin(); child != object->mDetails->children.rend(); ++child) {
             if (child->Valid()) {
                 pending.push_back(child->Get());
             }
@@ -143,27 +155,27 @@ void GameObject::Individualize()
 void GameObject::TakeNewIdentifier(const Handle<ReferenceMonitor>& monitor)
 {
     if (mParent.Valid()) {
-        mParentIdentifier = mParent->mIdentifier;
+        mDetails->parentIdentifier = mParent->mDetails->identifier;
     }
-    const uint64_t oldIdentifier = mIdentifier;
+    const uint64_t oldIdentifier = mDetails->identifier;
     SetIdentifier(CreatePersistentIdentifier());
     if (monitor.Valid()) {
-        monitor->IdentifierChanged(oldIdentifier, mIdentifier);
+        monitor->IdentifierChanged(oldIdentifier, mDetails->identifier);
     }
     // The object's own variables must keep naming it even when no monitor
     // runs, or its proxy variables would look for the old identifier.
-    if (mVariables.Valid()) {
-        const Handle<GameObjectReference>& owner = mVariables->GetOwnerReference();
+    if (mDetails->variables.Valid()) {
+        const Handle<GameObjectReference>& owner = mDetails->variables->GetOwnerReference();
         if (owner.Valid() && owner->GetValue() == oldIdentifier) {
-            owner->SetValue(mIdentifier);
+            owner->SetValue(mDetails->identifier);
         }
     }
 }
 
 void GameObject::SetLayerPath(const char* path)
 {
-    if (path != nullptr && mLayerPath.Valid()) {
-        mLayerPath->Set(path);
+    if (path != nullptr && mDetails->layerPath.Valid()) {
+        mDetails->layerPath->Set(path);
     }
 }
 
@@ -173,7 +185,7 @@ void GameObject::SetLayer(int32_t layer)
 {
     if (layer != mLayer) {
         mLayerChangeFrame = CurrentFrame();
-        if (mSceneIdentifier != kNullObjectID) {
+        if (mDetails->sceneIdentifier != kNullObjectID) {
             sSceneLayerWrites.fetch_add(1, std::memory_order_relaxed);
         }
     }
@@ -202,7 +214,7 @@ void GameObject::InsertComponent(const Handle<GameComponent>& component, int32_t
         KS_ERROR("GameObject: component position %d outside 0 to %d", position, GetComponentCount());
         return;
     }
-    mComponents.insert(mComponents.begin() + position, component);
+    mDetails->components.insert(mDetails->components.begin() + position, component);
     RegisterComponent(component, GetScene());
 }
 
@@ -211,8 +223,8 @@ void GameObject::DestroyComponent(int32_t index)
     if (index < 0 || index >= GetComponentCount()) {
         return;
     }
-    Handle<GameComponent> component = mComponents[size_t(index)];
-    mComponents.erase(mComponents.begin() + index);
+    Handle<GameComponent> component = mDetails->components[size_t(index)];
+    mDetails->components.erase(mDetails->components.begin() + index);
     UnregisterComponent(component, GetScene());
 }
 
@@ -234,17 +246,17 @@ void GameObject::AssignToScene(const Handle<Scene>& leave, const Handle<Scene>& 
 {
     // Copies: a processor told of a component may change the list.
     if (leave.Valid()) {
-        const std::vector<Handle<GameComponent>> components = mComponents;
+        const std::vector<Handle<GameComponent>> components = mDetails->components;
         for (const Handle<GameComponent>& component : components) {
             UnregisterComponent(component, leave);
         }
     }
     if (!join.Valid()) {
-        mSceneIdentifier = kNullObjectID;
+        mDetails->sceneIdentifier = kNullObjectID;
         return;
     }
-    mSceneIdentifier = join.GetUniqueID();
-    const std::vector<Handle<GameComponent>> components = mComponents;
+    mDetails->sceneIdentifier = join.GetUniqueID();
+    const std::vector<Handle<GameComponent>> components = mDetails->components;
     for (const Handle<GameComponent>& component : components) {
         RegisterComponent(component, join);
     }
@@ -252,11 +264,11 @@ void GameObject::AssignToScene(const Handle<Scene>& leave, const Handle<Scene>& 
 
 Handle<Scene> GameObject::GetScene() const
 {
-    if (mSceneIdentifier == kNullObjectID) {
+    if (mDetails->sceneIdentifier == kNullObjectID) {
         return Handle<Scene>();
     }
     const SceneManager* sceneManager = SceneManager::FindForPool(GetPool());
-    return sceneManager != nullptr ? sceneManager->GetSceneByID(mSceneIdentifier) : Handle<Scene>();
+    return sceneManager != nullptr ? sceneManager->GetSceneByID(mDetails->sceneIdentifier) : Handle<Scene>();
 }
 
 const StructDescription* GameObject::GetComponentDescription(int32_t index) const
@@ -264,7 +276,7 @@ const StructDescription* GameObject::GetComponentDescription(int32_t index) cons
     if (index < 0 || index >= GetComponentCount()) {
         return nullptr;
     }
-    return mComponents[size_t(index)]->Describe();
+    return mDetails->components[size_t(index)]->Describe();
 }
 
 FieldInstance* GameObject::GetComponentFields(int32_t index, bool copy) const
@@ -272,7 +284,7 @@ FieldInstance* GameObject::GetComponentFields(int32_t index, bool copy) const
     if (index < 0 || index >= GetComponentCount()) {
         return nullptr;
     }
-    return mComponents[size_t(index)]->GetInfo(copy);
+    return mDetails->components[size_t(index)]->GetInfo(copy);
 }
 
 void GameObject::UpdateComponentFields(FieldInstance* cells, int32_t index)
@@ -280,7 +292,7 @@ void GameObject::UpdateComponentFields(FieldInstance* cells, int32_t index)
     if (cells == nullptr || index < 0 || index >= GetComponentCount()) {
         return;
     }
-    const Handle<GameComponent>& component = mComponents[size_t(index)];
+    const Handle<GameComponent>& component = mDetails->components[size_t(index)];
     component->UpdateInfo(cells);
     const StructDescription* description = component->Describe();
     if (description != nullptr) {
@@ -291,16 +303,16 @@ void GameObject::UpdateComponentFields(FieldInstance* cells, int32_t index)
 ObjectInfo GameObject::GetInfo() const
 {
     ObjectInfo info;
-    info.name = mName.Valid() ? mName->CString() : nullptr;
-    info.layerPath = mLayerPath.Valid() ? mLayerPath->CString() : nullptr;
+    info.name = mDetails->name.Valid() ? mDetails->name->CString() : nullptr;
+    info.layerPath = mDetails->layerPath.Valid() ? mDetails->layerPath->CString() : nullptr;
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
         info.*kInfoValues[i] = LocalValue(TransformIndex(i));
-        info.variableIdentifiers[i] = mTransform[i].GetVariableIdentifier();
-        info.ownerIdentifiers[i] = mTransform[i].GetOwnerIdentifier();
+        info.variableIdentifiers[i] = mDetails->transform[i].GetVariableIdentifier();
+        info.ownerIdentifiers[i] = mDetails->transform[i].GetOwnerIdentifier();
     }
     info.layer = mLayer;
     info.inheritRotation = mInheritRotation;
-    info.locked = mLocked;
+    info.locked = mDetails->locked;
     info.componentCount = GetComponentCount();
     return info;
 }
@@ -308,8 +320,8 @@ ObjectInfo GameObject::GetInfo() const
 void GameObject::UpdateInfo(const ObjectInfo& info)
 {
     const int32_t pool = GetPool();
-    if (info.name != nullptr && mName.Valid()) {
-        mName->Set(info.name);
+    if (info.name != nullptr && mDetails->name.Valid()) {
+        mDetails->name->Set(info.name);
     }
     SetLayerPath(info.layerPath);
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
@@ -323,7 +335,7 @@ void GameObject::UpdateInfo(const ObjectInfo& info)
     mRotationChangeFrame = frame;
     mScaleChangeFrame = frame;
     mInheritRotation = info.inheritRotation;
-    mLocked = info.locked;
+    mDetails->locked = info.locked;
 }
 
 int32_t GameObject::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
@@ -343,24 +355,24 @@ uint64_t GameObject::DeserializePersistentID(const Handle<Archive>& archive, int
 
 void GameObject::SetupProxyVariables()
 {
-    if (!mVariables.Valid()) {
+    if (!mDetails->variables.Valid()) {
         return;
     }
     // Init gives the database the proxies as its shared set; one made elsewhere may have none.
-    if (mVariables->ProvideSharedVariables()) {
+    if (mDetails->variables->ProvideSharedVariables()) {
         return;
     }
     for (uint64_t id = kFirstProxyVariable; id <= kLastProxyVariable; ++id) {
-        if (!mVariables->Exists(id)) {
-            mVariables->CreateExplicit(id, GetGameObjectProxyVariableName(id), 0.0);
+        if (!mDetails->variables->Exists(id)) {
+            mDetails->variables->CreateExplicit(id, GetGameObjectProxyVariableName(id), 0.0);
         }
-        mVariables->SetCustomGetterSetter(id, GetGameObjectProxyVariable, SetGameObjectProxyVariable);
+        mDetails->variables->SetCustomGetterSetter(id, GetGameObjectProxyVariable, SetGameObjectProxyVariable);
     }
 }
 
 void GameObject::ValidateChildList()
 {
-    std::erase_if(mChildren, [](const Handle<GameObject>& child) { return !child.Valid(); });
+    std::erase_if(mDetails->children, [](const Handle<GameObject>& child) { return !child.Valid(); });
 }
 
 GameObject::WorldTransform GameObject::ChainWorldTransform() const
@@ -473,7 +485,7 @@ Region GameObject::WorldToLocalSpace(const Region& region) const
 
 bool GameObject::PointInBounds(const Vector2& point) const
 {
-    return LocalToWorldSpace(mBounds).PointInRegion(point);
+    return LocalToWorldSpace(mDetails->bounds).PointInRegion(point);
 }
 
 void GameObject::SetLocalScale(const Vector2& scale)
@@ -534,13 +546,13 @@ void GameObject::ApplyWorldTransform(const WorldTransform& world, int32_t& frame
 void GameObject::SetBounds(const Region& bounds)
 {
     mBoundsChangeFrame = CurrentFrame();
-    if (mBounds == bounds) {
+    if (mDetails->bounds == bounds) {
         return;
     }
     static uint64_t sBoundsRevisions = 0;  // main thread only
-    mBoundsRevision = ++sBoundsRevisions;
-    mBounds = bounds;
-    mBoundsPointCount = uint8_t(std::min<size_t>(mBounds.points.size(), kManyPoints));
+    mDetails->boundsRevision = ++sBoundsRevisions;
+    mDetails->bounds = bounds;
+    mBoundsPointCount = uint8_t(std::min<size_t>(mDetails->bounds.points.size(), kManyPoints));
 }
 
 void GameObject::SetOffsetFromPivot(const Vector2& offset)
@@ -548,7 +560,7 @@ void GameObject::SetOffsetFromPivot(const Vector2& offset)
     const Vector2 before = WorldPivotOffset(GetWorldTransform());
     mPivotOffset = offset;
     const Vector2 shift = WorldPivotOffset(GetWorldTransform()) - before;
-    for (const Handle<GameObject>& child : mChildren) {
+    for (const Handle<GameObject>& child : mDetails->children) {
         if (child.Valid()) {
             child->SetPosition(child->GetPosition() + shift);
         }
@@ -562,7 +574,7 @@ void GameObject::MovePivot(const Vector2& point)
     mPivotOffset = ((position + offset) - point).Rotated(-GetRotation()).DividedWhereNonZero(GetScale());
     SetPosition(point);
     const Vector2 back = position - point;
-    for (const Handle<GameObject>& child : mChildren) {
+    for (const Handle<GameObject>& child : mDetails->children) {
         if (child.Valid()) {
             child->SetPosition(child->GetPosition() + back);
         }
@@ -585,11 +597,11 @@ void GameObject::SetParent(const Handle<GameObject>& parent, int32_t position)
     }
     if (parent.Valid()) {
         SetParentPointer(parent);
-        mParentIdentifier = parent->mIdentifier;
+        mDetails->parentIdentifier = parent->mDetails->identifier;
         parent->AttachChild(self, position);
     } else {
         SetParentPointer(Handle<GameObject>());
-        mParentIdentifier = 0;
+        mDetails->parentIdentifier = 0;
     }
     // One walk of each chain and one frame lookup: a destroyed object's
     // children all come through here.
@@ -617,11 +629,11 @@ void GameObject::AttachChild(const Handle<GameObject>& child, int32_t position)
         return;
     }
     if (position < 0 || position >= GetChildCount()) {
-        mChildren.push_back(child);
-    } else if (mChildren[size_t(position)].Valid()) {
-        mChildren.insert(mChildren.begin() + position, child);
+        mDetails->children.push_back(child);
+    } else if (mDetails->children[size_t(position)].Valid()) {
+        mDetails->children.insert(mDetails->children.begin() + position, child);
     } else {
-        mChildren[size_t(position)] = child;  // a slot that loading left for this child
+        mDetails->children[size_t(position)] = child;  // a slot that loading left for this child
     }
 }
 
@@ -634,17 +646,17 @@ void GameObject::MoveChild(const Handle<GameObject>& child, int32_t position)
     if (position < 0 || position >= GetChildCount()) {
         position = GetChildCount();
     }
-    Handle<GameObject> moving = mChildren[size_t(index)];
-    mChildren.insert(mChildren.begin() + position, moving);
+    Handle<GameObject> moving = mDetails->children[size_t(index)];
+    mDetails->children.insert(mDetails->children.begin() + position, moving);
     // The insertion shifted the old entry when it went in before it.
-    mChildren.erase(mChildren.begin() + (position <= index ? index + 1 : index));
+    mDetails->children.erase(mDetails->children.begin() + (position <= index ? index + 1 : index));
 }
 
 void GameObject::DetachChild(const Handle<GameObject>& child)
 {
     const int32_t index = GetChildIndex(child);
     if (index >= 0) {
-        mChildren.erase(mChildren.begin() + index);
+        mDetails->children.erase(mDetails->children.begin() + index);
     }
 }
 
@@ -654,7 +666,7 @@ void GameObject::RemoveChildren(const Handle<Scene>& scene)
     // would shift the rest each time, quadratic for a wide parent. Each
     // child's own detach then finds nothing left to search.
     std::vector<Handle<GameObject>> children;
-    children.swap(mChildren);
+    children.swap(mDetails->children);
     for (const Handle<GameObject>& child : children) {
         if (!child.Valid()) {
             continue;
@@ -668,7 +680,7 @@ void GameObject::RemoveChildren(const Handle<Scene>& scene)
     // children, which never leave their parent.
     for (Handle<GameObject>& child : children) {
         if (!child.Valid() || child->mParent.Get() == this) {
-            mChildren.push_back(std::move(child));
+            mDetails->children.push_back(std::move(child));
         }
     }
 }
@@ -676,18 +688,18 @@ void GameObject::RemoveChildren(const Handle<Scene>& scene)
 void GameObject::BreakFromHierarchy()
 {
     SetParentPointer(Handle<GameObject>());
-    mChildren.clear();
+    mDetails->children.clear();
 }
 
 void GameObject::ConnectParent(const GameObjectFinder& finder)
 {
     SetParentPointer(Handle<GameObject>());
-    if (mParentIdentifier == 0) {
+    if (mDetails->parentIdentifier == 0) {
         return;
     }
-    Handle<GameObject> parent = finder.FindByIdentifier(mParentIdentifier);
+    Handle<GameObject> parent = finder.FindByIdentifier(mDetails->parentIdentifier);
     if (!parent.Valid()) {
-        mParentIdentifier = 0;
+        mDetails->parentIdentifier = 0;
         return;
     }
     Handle<GameObject> self(this);
@@ -698,14 +710,14 @@ void GameObject::ConnectParent(const GameObjectFinder& finder)
         return;
     }
     SetParentPointer(parent);
-    parent->AttachChild(self, parent->LoadedChildPosition(mChildIndex));
+    parent->AttachChild(self, parent->LoadedChildPosition(mDetails->childIndex));
 }
 
 void GameObject::RefuseCyclicParent()
 {
     KS_ERROR("GameObject: parent %llu of %llu would close a cycle; kept as a root",
-             (unsigned long long)mParentIdentifier, (unsigned long long)mIdentifier);
-    mParentIdentifier = 0;
+             (unsigned long long)mDetails->parentIdentifier, (unsigned long long)mDetails->identifier);
+    mDetails->parentIdentifier = 0;
 }
 
 int32_t GameObject::LoadedChildPosition(int32_t savedIndex) const
@@ -713,9 +725,9 @@ int32_t GameObject::LoadedChildPosition(int32_t savedIndex) const
     if (savedIndex < 0) {
         return -1;
     }
-    for (size_t i = 0; i < mChildren.size(); ++i) {
-        const Handle<GameObject>& child = mChildren[i];
-        if (child.Valid() && (child->mChildIndex < 0 || child->mChildIndex > savedIndex)) {
+    for (size_t i = 0; i < mDetails->children.size(); ++i) {
+        const Handle<GameObject>& child = mDetails->children[i];
+        if (child.Valid() && (child->mDetails->childIndex < 0 || child->mDetails->childIndex > savedIndex)) {
             return int32_t(i);
         }
     }
@@ -745,8 +757,8 @@ int32_t GameObject::GetChildIndex(const Handle<GameObject>& child) const
     if (!child.Valid()) {
         return -1;
     }
-    for (size_t i = 0; i < mChildren.size(); ++i) {
-        if (mChildren[i].Equal(child)) {
+    for (size_t i = 0; i < mDetails->children.size(); ++i) {
+        if (mDetails->children[i].Equal(child)) {
             return int32_t(i);
         }
     }

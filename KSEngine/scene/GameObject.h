@@ -17,6 +17,7 @@
 #include "core/StringObject.h"
 #include "data/ValueReference.h"
 #include "scene/GameComponent.h"
+#include "scene/GameObjectDetails.h"
 #include "scene/ObjectInfo.h"
 
 namespace KS {
@@ -57,6 +58,8 @@ public:
     static constexpr uint64_t kFirstProxyVariable = 1;
     static constexpr uint64_t kLastProxyVariable = 10;
 
+    GameObject();
+    ~GameObject() override;
     void Init() override;
     void Shutdown() override;
 
@@ -68,20 +71,20 @@ public:
     void Individualize();
 
     // Identity and plain fields.
-    uint64_t GetIdentifier() const { return mIdentifier; }
+    uint64_t GetIdentifier() const { return mDetails->identifier; }
     void SetIdentifier(uint64_t identifier);
     // Grows with every identifier change of an object that is in a scene, so
     // an index by identifier can tell when it may be stale. Inline: a
     // replicated batch asks it for every record.
     static uint64_t GetIdentifierChangeCount() { return sIdentifierChanges.load(std::memory_order_relaxed); }
-    uint64_t GetParentIdentifier() const { return mParentIdentifier; }
-    void SetParentIdentifier(uint64_t identifier) { mParentIdentifier = identifier; }
+    uint64_t GetParentIdentifier() const { return mDetails->parentIdentifier; }
+    void SetParentIdentifier(uint64_t identifier) { mDetails->parentIdentifier = identifier; }
     // The position the object had in its parent's child list when saved.
-    int32_t GetSavedChildIndex() const { return mChildIndex; }
-    void SetSavedChildIndex(int32_t index) { mChildIndex = index; }
+    int32_t GetSavedChildIndex() const { return mDetails->childIndex; }
+    void SetSavedChildIndex(int32_t index) { mDetails->childIndex = index; }
     // The editing object itself: changing its text renames the object.
-    const Handle<StringObject>& GetName() const { return mName; }
-    const Handle<StringObject>& GetLayerPath() const { return mLayerPath; }
+    const Handle<StringObject>& GetName() const { return mDetails->name; }
+    const Handle<StringObject>& GetLayerPath() const { return mDetails->layerPath; }
     // Null changes nothing.
     void SetLayerPath(const char* path);
     int32_t GetLayer() const { return mLayer; }
@@ -108,18 +111,18 @@ public:
     void SetSaved(bool saved) { mSaved = saved ? 1 : 0; }
     bool GetInheritRotation() const { return mInheritRotation != 0; }
     void SetInheritRotation(bool inherit) { mInheritRotation = inherit ? 1 : 0; }
-    bool GetLocked() const { return mLocked != 0; }
-    void SetLocked(bool locked) { mLocked = locked ? 1 : 0; }
+    bool GetLocked() const { return mDetails->locked != 0; }
+    void SetLocked(bool locked) { mDetails->locked = locked ? 1 : 0; }
     uint64_t GetClockIdentifier() const { return mClockIdentifier; }
     void SetClockIdentifier(uint64_t clock) { mClockIdentifier = clock; }
     uint64_t GetFlags() const { return mFlags; }
     void SetFlags(uint64_t flags) { mFlags = flags; }
-    const Handle<VariableDatabase>& GetVariables() const { return mVariables; }
+    const Handle<VariableDatabase>& GetVariables() const { return mDetails->variables; }
     // Made on the first ask: most objects never hold a list, and a load makes
     // one only for a record that lists some.
     const Handle<ListDatabase>& GetLists() const;
     // The unique id of the scene the object is assigned to; kNullObjectID for none.
-    uint64_t GetSceneIdentifier() const { return mSceneIdentifier; }
+    uint64_t GetSceneIdentifier() const { return mDetails->sceneIdentifier; }
 
     // Frame numbers of the last changes, for processors that rebuild only then.
     int32_t GetPositionChangeFrame() const { return mPositionChangeFrame; }
@@ -132,7 +135,7 @@ public:
     int32_t GetBoundsChangeFrame() const { return mBoundsChangeFrame; }
     // Taken from one counter for all objects whenever SetBounds really changes
     // the bounds, so two changes in one frame never share a stamp.
-    uint64_t GetBoundsRevision() const { return mBoundsRevision; }
+    uint64_t GetBoundsRevision() const { return mDetails->boundsRevision; }
     // Where a transform cache last kept this object's record: a hint the cache checks.
     uint32_t GetTransformCacheSlot() const { return mTransformCacheSlot; }
     void SetTransformCacheSlot(uint32_t slot) { mTransformCacheSlot = slot; }
@@ -152,7 +155,7 @@ public:
     template <typename T>
     Handle<T> GetComponent() const
     {
-        for (const Handle<GameComponent>& component : mComponents) {
+        for (const Handle<GameComponent>& component : mDetails->components) {
             if (component.Valid() && component->GetTypeIdentifier() == T::kTypeIdentifier) {
                 return Handle<T>(static_cast<T*>(component.Get()));
             }
@@ -164,7 +167,7 @@ public:
     void GetComponents(std::vector<Handle<T>>& out) const
     {
         out.clear();
-        for (const Handle<GameComponent>& component : mComponents) {
+        for (const Handle<GameComponent>& component : mDetails->components) {
             if (component.Valid() && component->GetTypeIdentifier() == T::kTypeIdentifier) {
                 out.push_back(Handle<T>(static_cast<T*>(component.Get())));
             }
@@ -176,12 +179,12 @@ public:
     template <typename T>
     void RecursiveGetComponentsInChildren(std::vector<std::pair<Handle<GameObject>, Handle<T>>>& out)
     {
-        for (const Handle<GameComponent>& component : mComponents) {
+        for (const Handle<GameComponent>& component : mDetails->components) {
             if (component.Valid() && component->GetTypeIdentifier() == T::kTypeIdentifier) {
                 out.emplace_back(Handle<GameObject>(this), Handle<T>(static_cast<T*>(component.Get())));
             }
         }
-        for (const Handle<GameObject>& child : mChildren) {
+        for (const Handle<GameObject>& child : mDetails->children) {
             if (child.Valid()) {
                 child->RecursiveGetComponentsInChildren(out);
             }
@@ -200,8 +203,8 @@ public:
     // manager; null otherwise, so components of objects of other scenes are
     // not registered as they come and go.
     Handle<Scene> GetScene() const;
-    int32_t GetComponentCount() const { return int32_t(mComponents.size()); }
-    const std::vector<Handle<GameComponent>>& GetComponentList() const { return mComponents; }
+    int32_t GetComponentCount() const { return int32_t(mDetails->components.size()); }
+    const std::vector<Handle<GameComponent>>& GetComponentList() const { return mDetails->components; }
     // Null outside 0 to count - 1.
     const StructDescription* GetComponentDescription(int32_t index) const;
     FieldInstance* GetComponentFields(int32_t index, bool copy) const;
@@ -237,12 +240,12 @@ public:
     Vector2 GetLocalPosition() const { return LocalPair(ObjectInfo::kX, ObjectInfo::kY); }
     float GetLocalRotation() const { return LocalValue(ObjectInfo::kRotation); }
     Vector2 GetLocalScale() const { return LocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY); }
-    const Region& GetBounds() const { return mBounds; }
+    const Region& GetBounds() const { return mDetails->bounds; }
     // GetBounds().points.size(), kept beside the pivot: a drawing frame asks
     // only this of the bounds and so leaves their line alone.
     uint32_t GetBoundsPointCount() const
     {
-        return mBoundsPointCount != kManyPoints ? mBoundsPointCount : uint32_t(mBounds.points.size());
+        return mBoundsPointCount != kManyPoints ? mBoundsPointCount : uint32_t(mDetails->bounds.points.size());
     }
     // The bytes from its start that reading or writing the transform of an
     // object touches while its values are plain numbers: for prefetching.
@@ -334,8 +337,8 @@ public:
     // Hierarchy.
     const Handle<GameObject>& GetParent() const { return mParent; }
     // May hold invalid entries between loading and ValidateChildList.
-    const std::vector<Handle<GameObject>>& GetChildren() const { return mChildren; }
-    int32_t GetChildCount() const { return int32_t(mChildren.size()); }
+    const std::vector<Handle<GameObject>>& GetChildren() const { return mDetails->children; }
+    int32_t GetChildCount() const { return int32_t(mDetails->children.size()); }
     // Re-parents keeping the world transform; the same parent only reorders.
     // Ignored for an editor-only object. Callers prevent cycles.
     void SetParent(const Handle<GameObject>& parent, int32_t position);
@@ -441,7 +444,7 @@ private:
             return true;
         }
         uint64_t bound = 0;
-        for (const ValueReference& value : mTransform) {
+        for (const ValueReference& value : mDetails->transform) {
             bound |= value.GetVariableIdentifier();
         }
         return bound == 0;
@@ -479,7 +482,7 @@ private:
         if ((mLocalCopied & (1u << index)) != 0) {
             return mLocal[index];
         }
-        return float(mTransform[index].Get(GetPool()));
+        return float(mDetails->transform[index].Get(GetPool()));
     }
     // A copied value is written to the copy alone and its reference marked
     // behind, until something reads the reference.
@@ -490,7 +493,7 @@ private:
             mLocal[index] = value;
             mLocalBehind |= bit;
         } else {
-            mTransform[index].Set(value, GetPool());
+            mDetails->transform[index].Set(value, GetPool());
         }
     }
     // The reference with the copy's value, the copy kept.
@@ -498,24 +501,24 @@ private:
     {
         const uint8_t bit = uint8_t(1u << index);
         if ((mLocalBehind & bit) != 0) {
-            mTransform[index].Set(mLocal[index], GetPool());
+            mDetails->transform[index].Set(mLocal[index], GetPool());
             mLocalBehind &= uint8_t(~bit);
         }
-        return mTransform[index];
+        return mDetails->transform[index];
     }
     // The reference brought up to date and handed out: its copy goes for good.
     ValueReference& HandOut(TransformIndex index) const
     {
         SyncedTransformValue(index);
         mLocalCopied &= uint8_t(~(1u << index));
-        return mTransform[index];
+        return mDetails->transform[index];
     }
     // The reference brought up to date for the object's own rewrite of it
     // (a load, UpdateInfo), which RecopyLocalValues then follows.
     ValueReference& RewrittenTransformValue(TransformIndex index)
     {
         SyncedTransformValue(index);
-        return mTransform[index];
+        return mDetails->transform[index];
     }
     // The copies still kept take their references' constants, or go for a bound value.
     void RecopyLocalValues();
@@ -532,13 +535,14 @@ private:
         KeepEnabledRoot();
     }
 
-    // The first cache line holds the hierarchy and what a processor reads of
-    // a child (enabled flag, parent, clock; the bytes go into the base's tail
-    // padding), the second the transform: copies of the constant values, the
-    // stamps of their changes, and all else a drawing frame reads of an
+    // The object is two cache lines, and objects of one type lie one after
+    // another: the first line holds the hierarchy and what a processor reads
+    // of a child (enabled flag, parent, clock; the bytes go into the base's
+    // tail padding), the second the transform: copies of the constant values,
+    // the stamps of their changes, and all else a drawing frame reads of an
     // enabled root (the layer, the flags, the pivot, the bounds' point count).
-    // Blocks are line-aligned, so a move, and the drawing of an enabled root,
-    // is one line of memory; the value references follow.
+    // A move, and the drawing of an enabled root, is one line of memory; all
+    // else lives in the details.
     uint8_t mEnabled = 0;
     uint8_t mInheritRotation = 0;
     uint8_t mSaved = 0;
@@ -546,16 +550,15 @@ private:
     uint64_t mClockIdentifier = 0;  // rewritten every frame by the time scale processor
     int32_t mLayerChangeFrame = 0;
     uint32_t mTransformCacheSlot = 0;
-    int32_t mChildIndex = 0;  // -1 after Init
-    uint8_t mLocked = 0;
-    // Bit i of mLocalCopied: mTransform[i] is a constant, and mLocal[i] its
+    GameObjectDetails* mDetails;  // owned, from the constructor to the destructor
+    // Bit i of mLocalCopied: mDetails->transform[i] is a constant, and mLocal[i] its
     // value as the float every read gives, kept by the object's own writes;
     // in mLocalBehind also: the reference's number is older than the copy.
     alignas(64) float mLocal[ObjectInfo::kTransformCount] = {};
     mutable uint8_t mLocalCopied = 0;
     mutable uint8_t mLocalBehind = 0;
     uint8_t mEnabledRoot = 0;  // mEnabled set and no parent pointer
-    uint8_t mBoundsPointCount = 0;  // mBounds.points.size(), or kManyPoints from there on
+    uint8_t mBoundsPointCount = 0;  // mDetails->bounds.points.size(), or kManyPoints from there on
     uint64_t mFlags = 0;
     Vector2 mPivotOffset;
     int32_t mBoundsChangeFrame = 0;
@@ -564,18 +567,6 @@ private:
     int32_t mScaleChangeFrame = 0;
     int32_t mStampPool = 0;  // GetPool(), for the stamps: a move reads no other line
     int32_t mLayer = 0;      // negative: replaced when added to a scene
-    mutable ValueReference mTransform[ObjectInfo::kTransformCount];  // constants 0, 0, 0, 1, 1 after Init
-    Region mBounds;
-    uint64_t mBoundsRevision = 0;
-    Handle<StringObject> mName;
-    Handle<StringObject> mLayerPath;  // '/'-separated layer folders
-    uint64_t mIdentifier = 0;
-    uint64_t mParentIdentifier = 0;  // 0 for a root
-    std::vector<Handle<GameObject>> mChildren;
-    std::vector<Handle<GameComponent>> mComponents;
-    uint64_t mSceneIdentifier = 0;  // kNullObjectID while in no scene
-    Handle<VariableDatabase> mVariables;
-    mutable Handle<ListDatabase> mLists;  // null until GetLists
 
     static std::atomic<uint64_t> sSceneLayerWrites;
     static std::atomic<uint64_t> sIdentifierChanges;

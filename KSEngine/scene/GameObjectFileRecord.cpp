@@ -201,7 +201,7 @@ int32_t GameObjectFileRecord::Write(const GameObject& object, const Handle<Archi
                                 bool exportFlag)
 {
     if (!archive.Valid()) {
-        KS_ERROR("Game object %llu not written: no archive", (unsigned long long)object.mIdentifier);
+        KS_ERROR("Game object %llu not written: no archive", (unsigned long long)object.mDetails->identifier);
         return -1;
     }
     // Editor-only objects (guides, handles) exist only while editing.
@@ -211,14 +211,14 @@ int32_t GameObjectFileRecord::Write(const GameObject& object, const Handle<Archi
     const int32_t record = archive->AddMarker(kObjectTag, parent);
     const int32_t info = record < 0 ? -1 : archive->AddMarker(kInfoTag, record);
     if (info < 0) {
-        KS_ERROR("Game object %llu not written: the archive refused its record", (unsigned long long)object.mIdentifier);
+        KS_ERROR("Game object %llu not written: the archive refused its record", (unsigned long long)object.mDetails->identifier);
         return -1;
     }
     WriteInfo(object, *archive, info);
-    for (const Handle<GameComponent>& component : object.mComponents) {
+    for (const Handle<GameComponent>& component : object.mDetails->components) {
         component->Serialize(archive, record, exportFlag);
     }
-    const std::vector<Vector2>& points = object.mBounds.points;
+    const std::vector<Vector2>& points = object.mDetails->bounds.points;
     if (!points.empty()) {
         std::vector<uint8_t> bytes(points.size() * kPointSize);
         for (size_t i = 0; i < points.size(); ++i) {
@@ -227,14 +227,14 @@ int32_t GameObjectFileRecord::Write(const GameObject& object, const Handle<Archi
         archive->Add(kBoundsTag, record, bytes.data(), bytes.size(), true);
     }
     // Empty texts write no entry: the reader keeps its default.
-    CopyStringToArchive(archive, kNameTag, object.mName.Valid() ? object.mName->CString() : nullptr, record);
-    CopyStringToArchive(archive, kLayerPathTag, object.mLayerPath.Valid() ? object.mLayerPath->CString() : nullptr,
+    CopyStringToArchive(archive, kNameTag, object.mDetails->name.Valid() ? object.mDetails->name->CString() : nullptr, record);
+    CopyStringToArchive(archive, kLayerPathTag, object.mDetails->layerPath.Valid() ? object.mDetails->layerPath->CString() : nullptr,
                         record);
-    if (object.mVariables.Valid()) {
-        object.mVariables->Serialize(archive, record, exportFlag);
+    if (object.mDetails->variables.Valid()) {
+        object.mDetails->variables->Serialize(archive, record, exportFlag);
     }
-    if (object.mLists.Valid()) {
-        object.mLists->Serialize(archive, record, exportFlag);
+    if (object.mDetails->lists.Valid()) {
+        object.mDetails->lists->Serialize(archive, record, exportFlag);
     } else {
         archive->AddMarker(ListDatabase::kListsTag, record);  // what an empty database writes
     }
@@ -250,15 +250,15 @@ void GameObjectFileRecord::WriteInfo(const GameObject& object, Archive& archive,
     }
     AddInt32(archive, kLayerTag, info, object.mLayer);
     AddInt32(archive, kComponentCountTag, info, object.GetComponentCount());
-    AddUInt64(archive, kIdentifierTag, info, object.mIdentifier);
-    AddInt32(archive, kBoundsCountTag, info, int32_t(object.mBounds.points.size()));
-    AddUInt64(archive, kParentTag, info, object.mParentIdentifier);
+    AddUInt64(archive, kIdentifierTag, info, object.mDetails->identifier);
+    AddInt32(archive, kBoundsCountTag, info, int32_t(object.mDetails->bounds.points.size()));
+    AddUInt64(archive, kParentTag, info, object.mDetails->parentIdentifier);
     AddByte(archive, kEnabledTag, info, object.mEnabled);
     AddByte(archive, kInheritRotationTag, info, object.mInheritRotation);
     uint8_t pivot[kPointSize];
     StorePoint(pivot, object.mPivotOffset);
     archive.Add(kPivotOffsetTag, info, pivot, sizeof(pivot), true);
-    AddByte(archive, kLockedTag, info, object.mLocked);
+    AddByte(archive, kLockedTag, info, object.mDetails->locked);
     AddUInt64(archive, kFlagsTag, info, object.mFlags);
     AddInt32(archive, kChildIndexTag, info, ChildIndexOf(object));
 }
@@ -287,11 +287,11 @@ bool GameObjectFileRecord::Read(GameObject& object, const Handle<Archive>& archi
         object.SetLayerPath(GetArchiveText(*archive, layerPath).c_str());
     }
     const int32_t name = archive->FindChildIDByType(kNameTag, entry);
-    if (name >= 0 && object.mName.Valid()) {
-        object.mName->Set(GetArchiveText(*archive, name).c_str());
+    if (name >= 0 && object.mDetails->name.Valid()) {
+        object.mDetails->name->Set(GetArchiveText(*archive, name).c_str());
     }
     ReadVariables(object, archive, entry);
-    if (object.mLists.Valid() || HoldsLists(*archive, entry)) {
+    if (object.mDetails->lists.Valid() || HoldsLists(*archive, entry)) {
         object.GetLists()->Deserialize(archive, entry, Handle<GameObject>(&object));
     }
     ReadComponents(object, archive, entry);
@@ -310,19 +310,19 @@ int32_t GameObjectFileRecord::ReadInfo(GameObject& object, const Archive& archiv
     }
     object.RecopyLocalValues();
     ReadInt32(fields, kInfoLayer, object.mLayer);
-    ReadUInt64(fields, kInfoIdentifier, object.mIdentifier);
+    ReadUInt64(fields, kInfoIdentifier, object.mDetails->identifier);
     int32_t boundsCount = 0;
     ReadInt32(fields, kInfoBoundsCount, boundsCount);
-    ReadUInt64(fields, kInfoParent, object.mParentIdentifier);
+    ReadUInt64(fields, kInfoParent, object.mDetails->parentIdentifier);
     ReadByte(fields, kInfoEnabled, object.mEnabled);
     object.KeepEnabledRoot();
     ReadByte(fields, kInfoInheritRotation, object.mInheritRotation);
     if (const uint8_t* bytes = fields.Payload(kInfoPivotOffset, kPointSize)) {
         object.mPivotOffset = LoadPoint(bytes);
     }
-    ReadByte(fields, kInfoLocked, object.mLocked);
+    ReadByte(fields, kInfoLocked, object.mDetails->locked);
     ReadUInt64(fields, kInfoFlags, object.mFlags);
-    ReadInt32(fields, kInfoChildIndex, object.mChildIndex);
+    ReadInt32(fields, kInfoChildIndex, object.mDetails->childIndex);
     return boundsCount;
 }
 
@@ -335,16 +335,16 @@ int32_t GameObjectFileRecord::ReadLegacy(GameObject& object, const uint8_t* payl
     }
     object.RecopyLocalValues();
     object.mLayer = int32_t(LoadLittleEndian32(payload + kLegacyLayer));
-    object.mIdentifier = LoadLittleEndian64(payload + kLegacyIdentifier);
-    object.mParentIdentifier = LoadLittleEndian64(payload + kLegacyParent);
+    object.mDetails->identifier = LoadLittleEndian64(payload + kLegacyIdentifier);
+    object.mDetails->parentIdentifier = LoadLittleEndian64(payload + kLegacyParent);
     object.mEnabled = payload[kLegacyEnabled] != 0 ? 1 : 0;
     object.KeepEnabledRoot();
     if (length >= kLegacyLongSize) {
         object.mInheritRotation = payload[kLegacyInheritRotation] != 0 ? 1 : 0;
         object.mPivotOffset = LoadPoint(payload + kLegacyPivotOffset);
     }
-    object.mLocked = 0;
-    object.mChildIndex = -1;
+    object.mDetails->locked = 0;
+    object.mDetails->childIndex = -1;
     return int32_t(LoadLittleEndian32(payload + kLegacyBoundsCount));
 }
 
@@ -370,19 +370,19 @@ void GameObjectFileRecord::ReadBounds(GameObject& object, const Archive& archive
 
 void GameObjectFileRecord::ReadVariables(GameObject& object, const Handle<Archive>& archive, int32_t entry)
 {
-    if (!object.mVariables.Valid()) {
+    if (!object.mDetails->variables.Valid()) {
         return;
     }
-    object.mVariables->Deserialize(archive, entry, false);
+    object.mDetails->variables->Deserialize(archive, entry, false);
     // The identifier may have come from the file: the owner must name it.
     // The one Init made is reused, so a load makes no second reference per
     // object; Init already handed it to the monitor, which must list it once.
-    const Handle<GameObjectReference>& owner = object.mVariables->GetOwnerReference();
+    const Handle<GameObjectReference>& owner = object.mDetails->variables->GetOwnerReference();
     if (owner.Valid()) {
-        owner->SetValue(object.mIdentifier);
+        owner->SetValue(object.mDetails->identifier);
     } else {
-        object.mVariables->SetOwnerReference(
-            GameObjectReference::CreateMonitoredReference(object.mIdentifier, object.GetPool()));
+        object.mDetails->variables->SetOwnerReference(
+            GameObjectReference::CreateMonitoredReference(object.mDetails->identifier, object.GetPool()));
     }
     object.SetupProxyVariables();
 }

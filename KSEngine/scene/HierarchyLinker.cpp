@@ -54,12 +54,12 @@ void HierarchyLinker::Link(const std::vector<Handle<GameObject>>& objects, const
     for (size_t i = 0; i < count; ++i) {
         GameObject& object = *objects[i];
         object.SetParentPointer(Handle<GameObject>());
-        if (object.mParentIdentifier == 0) {
+        if (object.mDetails->parentIdentifier == 0) {
             continue;
         }
-        parents[i] = finder.FindByIdentifier(object.mParentIdentifier);
+        parents[i] = finder.FindByIdentifier(object.mDetails->parentIdentifier);
         if (!parents[i].Valid()) {
-            object.mParentIdentifier = 0;
+            object.mDetails->parentIdentifier = 0;
         }
     }
     std::vector<size_t> up = PositionsInSet(objects, parents);
@@ -105,7 +105,7 @@ void HierarchyLinker::Link(const std::vector<Handle<GameObject>>& objects, const
         }
     }
     auto order = [&](size_t i) {
-        return std::make_tuple(parents[i].Get(), PlacementKey(objects[i]->mChildIndex), i);
+        return std::make_tuple(parents[i].Get(), PlacementKey(objects[i]->mDetails->childIndex), i);
     };
     std::sort(linked.begin(), linked.end(), [&](size_t a, size_t b) { return order(a) < order(b); });
     for (size_t first = 0; first < linked.size();) {
@@ -115,15 +115,15 @@ void HierarchyLinker::Link(const std::vector<Handle<GameObject>>& objects, const
             ++last;
         }
         // A parent with children already falls back to placing one at a time.
-        const bool fresh = parent.mChildren.empty();
-        parent.mChildren.reserve(parent.mChildren.size() + (last - first));
+        const bool fresh = parent.mDetails->children.empty();
+        parent.mDetails->children.reserve(parent.mDetails->children.size() + (last - first));
         for (size_t n = first; n < last; ++n) {
             const Handle<GameObject>& child = objects[linked[n]];
             child->SetParentPointer(parents[linked[n]]);
             if (fresh) {
-                parent.mChildren.push_back(child);
+                parent.mDetails->children.push_back(child);
             } else {
-                parent.AttachChild(child, parent.LoadedChildPosition(child->mChildIndex));
+                parent.AttachChild(child, parent.LoadedChildPosition(child->mDetails->childIndex));
             }
         }
         first = last;

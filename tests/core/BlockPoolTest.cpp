@@ -120,4 +120,31 @@ TEST(BlockPool, TrackedObjectOfTwoBasesIsDestroyedWhole)
     EXPECT_FALSE(tracker->IsValid(first));
 }
 
+// A plain struct made through the pool is constructed, then destroyed once,
+// whether the build pools it or gives it a heap block.
+struct Made {
+    static inline int sDestroyed = 0;
+    int32_t value = 7;
+    ~Made() { ++sDestroyed; }
+};
+
+TEST(BlockPool, MadeBlocksAreConstructedAndUnmadeOnce)
+{
+    Made::sDestroyed = 0;
+    const int64_t inUse = BlockPool::For<Made>().GetBlocksInUse();
+    std::vector<Made*> made;
+    for (int i = 0; i < 3; ++i) {
+        made.push_back(BlockPool::Make<Made>());
+        ASSERT_NE(made.back(), nullptr);
+        EXPECT_EQ(made.back()->value, 7);
+    }
+    EXPECT_EQ(BlockPool::For<Made>().GetBlocksInUse(), inUse + (BlockPool::kPooling ? 3 : 0));
+    for (Made* block : made) {
+        BlockPool::Unmake(block);
+    }
+    BlockPool::Unmake<Made>(nullptr);
+    EXPECT_EQ(Made::sDestroyed, 3);
+    EXPECT_EQ(BlockPool::For<Made>().GetBlocksInUse(), inUse);
+}
+
 } // namespace
