@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,9 +171,10 @@ private:
     gfx::UniformHandle mSampler, mResolution, mOrigin, mTint, mUV;
 };
 
-// While it lives, times the render system's draw callback on the thread's
-// CPU clock: the render system's share of a frame, from the draw list to the
-// device's records, untouched by other threads on a busy machine.
+// While it lives, times the render system's draw callback: its share of a
+// frame, from the draw list to the device's records. On the steady clock:
+// the thread's CPU clock is a system call of about a microsecond here, which
+// only the path's frame would pay.
 class DrawCallbackTimer {
 public:
     DrawCallbackTimer()
@@ -191,17 +191,11 @@ public:
     double MeanSeconds() const { return sCalls > 0 ? sSeconds / double(sCalls) : 0.0; }
 
 private:
-    static double ThreadSeconds()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-    }
     static void Timed(int context, const Mesh* meshes, int count, const float* vertices, int vertexBytes)
     {
-        const double start = ThreadSeconds();
+        const HeadlessStage::Clock::time_point start = HeadlessStage::Clock::now();
         KS::RenderSystem_Base::KS_Callback_DrawMeshes(context, meshes, count, vertices, vertexBytes);
-        sSeconds += ThreadSeconds() - start;
+        sSeconds += std::chrono::duration<double>(HeadlessStage::Clock::now() - start).count();
         ++sCalls;
     }
     static inline double sSeconds = 0.0;

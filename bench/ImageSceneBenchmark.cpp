@@ -310,7 +310,7 @@ void BM_MovingImageSceneBesideOneDrawCall(benchmark::State& state)
     KSBench::DrawCallbackTimer drawTimer;
     KSBench::MeasureBesideFloor(state, *stage, runPath, runFloor);
     state.SetItemsProcessed(state.iterations() * count);
-    // The render system's share of the path's CPU part, on the thread's clock.
+    // The render system's share of the path's CPU part.
     state.counters["render_ns_per_image"] = drawTimer.MeanSeconds() * 1e9 / count;
     state.counters["picture_difference"] = double(difference);
     state.counters["picture_lit"] = lit;
@@ -322,12 +322,15 @@ void BM_MovingImageSceneBesideOneDrawCall(benchmark::State& state)
     state.counters["record_ratio"] = floorRecord > 0.0 ? state.counters["path_record_ms"] / floorRecord : 0.0;
     KS::PopCurrentPool();
 }
+// Two seconds at least: on one core a pair of 50,000-image frames takes more
+// than one, and a figure of a single pair moves by a tenth from run to run.
 BENCHMARK(BM_MovingImageSceneBesideOneDrawCall)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(50000)
     ->ArgName("images")
     ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
     ->UseManualTime();
 
 } // namespace
