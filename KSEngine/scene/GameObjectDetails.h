@@ -20,8 +20,8 @@ class VariableDatabase;
 // moves: identity, names, the value references behind the transform, the
 // bounds, the child and component lists, variables and lists. The object
 // owns one, made with it and never moved, so references into it stay good;
-// the object itself keeps only the lines a frame reads, and objects of a
-// scene lie two lines apart.
+// the object itself keeps only the two lines a frame reads, so objects
+// made one after another lie 128 bytes apart.
 struct GameObjectDetails {
     // Constants 0, 0, 0, 1, 1 after Init; the object copies constant values
     // into its transform line and reads them here only when bound or handed out.
