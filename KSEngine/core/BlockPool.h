@@ -40,11 +40,14 @@ public:
         static BlockPool* sBlocks = new BlockPool(sizeof(T), alignof(T));
         return *sBlocks;
     }
+    // T's blocks come from For<T>(): pooling is on and T passes Pools.
+    template <typename T>
+    static constexpr bool kPooled = kPooling && Pools(sizeof(T), alignof(T));
     // A T made in a block of For<T>() when T is pooled, else on the heap; Unmake ends it.
     template <typename T>
     static T* Make()
     {
-        if constexpr (kPooling && Pools(sizeof(T), alignof(T))) {
+        if constexpr (kPooled<T>) {
             return new (For<T>().Allocate()) T();
         } else {
             return new T();
@@ -53,7 +56,7 @@ public:
     template <typename T>
     static void Unmake(T* object)
     {
-        if constexpr (kPooling && Pools(sizeof(T), alignof(T))) {
+        if constexpr (kPooled<T>) {
             if (object != nullptr) {
                 object->~T();
                 Free(object);

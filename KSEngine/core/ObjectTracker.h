@@ -66,12 +66,9 @@ public:
     template <typename T>
     T* CreateObject(int32_t pool)
     {
-        T* object = nullptr;
-        if constexpr (BlockPool::kPooling && BlockPool::Pools(sizeof(T), alignof(T))) {
-            object = new (BlockPool::For<T>().Allocate()) T();
+        T* object = BlockPool::Make<T>();
+        if constexpr (BlockPool::kPooled<T>) {
             object->SetPooled();
-        } else {
-            object = new T();
         }
         AddObject(object, pool);
         object->Init();
