@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "core/TestRoot.h"
 #include "platform/EGLHeadlessContext.h"

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "KSBuildPaths.h"
 #include "app/AppRoot.h"
 #include "core/Archive.h"
 #include "core/AtomicFile.h"
@@ -106,7 +107,7 @@ void BM_RunPeakResident(benchmark::State& state)
     }
     const std::filesystem::path folder(pattern);
     std::error_code error;
-    std::filesystem::copy_file(KS_SAMPLE_PROJECT, folder / "Resident.ksp", error);
+    std::filesystem::copy_file(KS_SAMPLE_PROJECT "/Sample.ksp", folder / "Resident.ksp", error);
     if (error || !WriteSceneApart(folder / "Empty.sne", 0) || !WriteSceneApart(folder / "Many.sne", kObjectCount)) {
         std::filesystem::remove_all(folder, error);
         state.SkipWithError("the project could not be written");

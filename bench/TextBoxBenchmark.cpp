@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "HeadlessStage.h"
 
 #include "app/AppRoot.h"
@@ -72,7 +73,7 @@ public:
         project.SetViewportSize({kStageWidth, kStageHeight});
         project.SyncViewportToDevice();
         mBuilder.AddStorage();
-        KS::Handle<KS::AssetDatabase> assets = mBuilder.AddAssetDatabase(KS_SAMPLE_FOLDER);
+        KS::Handle<KS::AssetDatabase> assets = mBuilder.AddAssetDatabase(KS_SAMPLE_SOURCE_FOLDER);
         // As in a player's root: the atlases are built for the text database's characters too.
         mBuilder.Add<KS::TextDatabaseManager>();
         mBuilder.Add<KS::RenderContext>();

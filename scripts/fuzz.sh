@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of tests/fuzz with clang-16 and the address and
-# undefined-behaviour sanitizers in build/fuzz, and runs them.
+# Builds the libFuzzer targets of tests/fuzz in the sanitized tree build/test
+# (scripts/build-test-tree.sh), and runs them.
 #
 #   scripts/fuzz.sh run SECONDS [TARGET...]  fuzz each target (all by default) for SECONDS,
 #                                           JOBS (default 1) of them at a time
@@ -17,7 +17,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-BUILD_DIR=build/fuzz
+TARGETS_DIR=build/test/tests/fuzz
+OUT_DIR=build/fuzz
 CORPUS=tests/fuzz/corpus
 
 usage() {
@@ -26,12 +27,8 @@ usage() {
 }
 
 build() {
-  scripts/install-deps.sh
-  mkdir -p "$BUILD_DIR"
-  cmake -S . -B "$BUILD_DIR" -DKS_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 > "$BUILD_DIR/configure.log" 2>&1 ||
-    { cat "$BUILD_DIR/configure.log"; exit 1; }
-  cmake --build "$BUILD_DIR" -j"${BUILD_JOBS:-$(nproc)}"
+  mkdir -p "$OUT_DIR"
+  scripts/build-test-tree.sh > "$OUT_DIR/build.log" 2>&1 || { tail -50 "$OUT_DIR/build.log"; exit 1; }
 }
 
 targets() {
@@ -53,17 +50,17 @@ REPLAY_LIMITS=(-timeout=10 -rss_limit_mb=1024)
 # Fuzzes one target for $2 seconds, starting from its seeds and regression inputs.
 fuzz_target() {
   local target=$1 seconds=$2
-  local binary="$BUILD_DIR/tests/fuzz/fuzz-$target"
-  mkdir -p "$BUILD_DIR/corpus/$target" "$BUILD_DIR/findings/$target" "$BUILD_DIR/logs"
-  local inputs=("$BUILD_DIR/corpus/$target" "$CORPUS/$target/seeds")
+  local binary="$TARGETS_DIR/fuzz-$target"
+  mkdir -p "$OUT_DIR/corpus/$target" "$OUT_DIR/findings/$target" "$OUT_DIR/logs"
+  local inputs=("$OUT_DIR/corpus/$target" "$CORPUS/$target/seeds")
   [ -d "$CORPUS/$target/regressions" ] && inputs+=("$CORPUS/$target/regressions")
   if "$binary" "${LIMITS[@]}" -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="$BUILD_DIR/findings/$target/" "${inputs[@]}" > "$BUILD_DIR/logs/$target.log" 2>&1; then
-    echo "$target: $(grep -E '^stat::number_of_executed_units' "$BUILD_DIR/logs/$target.log" | awk '{print $2}') runs," \
-      "$(find "$BUILD_DIR/corpus/$target" -type f | wc -l) new corpus files"
+      -artifact_prefix="$OUT_DIR/findings/$target/" "${inputs[@]}" > "$OUT_DIR/logs/$target.log" 2>&1; then
+    echo "$target: $(grep -E '^stat::number_of_executed_units' "$OUT_DIR/logs/$target.log" | awk '{print $2}') runs," \
+      "$(find "$OUT_DIR/corpus/$target" -type f | wc -l) new corpus files"
   else
-    echo "$target: FAILED, see $BUILD_DIR/logs/$target.log and $BUILD_DIR/findings/$target/"
-    grep -E 'ERROR: |runtime error|SUMMARY' "$BUILD_DIR/logs/$target.log" | head -5
+    echo "$target: FAILED, see $OUT_DIR/logs/$target.log and $OUT_DIR/findings/$target/"
+    grep -E 'ERROR: |runtime error|SUMMARY' "$OUT_DIR/logs/$target.log" | head -5
     return 1
   fi
 }
@@ -73,12 +70,12 @@ replay_target() {
   local target=$1
   local files=()
   mapfile -t files < <(find "$CORPUS/$target" -type f \( -path '*/seeds/*' -o -path '*/regressions/*' \) | sort)
-  mkdir -p "$BUILD_DIR/logs"
-  if "$BUILD_DIR/tests/fuzz/fuzz-$target" "${REPLAY_LIMITS[@]}" "${files[@]}" > "$BUILD_DIR/logs/$target.replay.log" 2>&1; then
+  mkdir -p "$OUT_DIR/logs"
+  if "$TARGETS_DIR/fuzz-$target" "${REPLAY_LIMITS[@]}" "${files[@]}" > "$OUT_DIR/logs/$target.replay.log" 2>&1; then
     echo "$target: ${#files[@]} seeds and regression inputs pass"
   else
-    echo "$target: FAILED over its seeds and regression inputs, see $BUILD_DIR/logs/$target.replay.log"
-    grep -E 'Running: |ERROR: |runtime error|SUMMARY' "$BUILD_DIR/logs/$target.replay.log" | tail -5
+    echo "$target: FAILED over its seeds and regression inputs, see $OUT_DIR/logs/$target.replay.log"
+    grep -E 'Running: |ERROR: |runtime error|SUMMARY' "$OUT_DIR/logs/$target.replay.log" | tail -5
     return 1
   fi
 }
@@ -131,7 +128,7 @@ case "$mode" in
     ;;
   seeds)
     build
-    "$BUILD_DIR/tests/fuzz/write-fuzz-seeds" "$CORPUS" .
+    "$TARGETS_DIR/write-fuzz-seeds" "$CORPUS" .
     ;;
   list)
     targets

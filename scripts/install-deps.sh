@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential
   cmake
+  ninja-build
+  ccache
   pkg-config
   libgtest-dev
   libgmock-dev
@@ -46,11 +48,13 @@ PACKAGES=(
   libcurl4-openssl-dev
   rapidjson-dev
   libcpp-httplib-dev
-  # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer
-  # runtimes, and llvm's symbolizer for their reports.
+  # The sanitized tree of the tests and fuzz targets (scripts/build-test-tree.sh):
+  # clang with libFuzzer and the sanitizer runtimes, llvm's symbolizer for
+  # their reports, and its linker.
   clang-16
   libclang-rt-16-dev
   llvm-16
+  lld-16
 )
 
 missing=()

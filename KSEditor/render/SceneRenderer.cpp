@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "platform/EGLHeadlessContext.h"
 #include "platform/FileSystem_Base.h"

@@ -160,16 +160,19 @@ TEST_F(AppRootTest, EachSetUpFillsItsManagerSlots)
     KS::Handle<KS::AppRoot> editor = KS::GetEditorRoot(true);
     ASSERT_TRUE(editor.Valid());
     ExpectSlots(*editor, *editor, &SlotCase::editorRoot);
-    EXPECT_EQ(typeid(*editor->GetStorage().Get()), typeid(KS::GenericStorage));
+    const KS::StorageInterface& editorStorage = *editor->GetStorage().Get();
+    EXPECT_EQ(typeid(editorStorage), typeid(KS::GenericStorage));
     EXPECT_TRUE(editor->GetSaveGameStorage().Equal(editor->GetStorage()));
 
     KS::Handle<KS::AppRoot> standalone = KS::GetPlayerRoot(true, 1);
     ASSERT_TRUE(standalone.Valid());
     EXPECT_EQ(standalone->GetMode(), KS::AppRoot::kModePlayer);
     ExpectSlots(*standalone, *editor, &SlotCase::standalone);
-    EXPECT_EQ(typeid(*standalone->GetStorage().Get()), typeid(KS::PackageStorage));
+    const KS::StorageInterface& standaloneStorage = *standalone->GetStorage().Get();
+    EXPECT_EQ(typeid(standaloneStorage), typeid(KS::PackageStorage));
     ASSERT_TRUE(standalone->GetSaveGameStorage().Valid());
-    EXPECT_EQ(typeid(*standalone->GetSaveGameStorage().Get()), typeid(KS::GenericStorage));
+    const KS::StorageInterface& saveGameStorage = *standalone->GetSaveGameStorage().Get();
+    EXPECT_EQ(typeid(saveGameStorage), typeid(KS::GenericStorage));
     EXPECT_EQ(standalone->GetSaveGameStorage()->GetPool(), standalone->GetPool());
     EXPECT_TRUE(standalone->Get<KS::NetworkSync>()->GetSessionManager().Equal(standalone->Get<KS::SessionManager>()));
     EXPECT_TRUE(standalone->Get<KS::ActionRPCManager>()->GetSessionManager().Equal(standalone->Get<KS::SessionManager>()));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "assets/AsepriteAsset.h"
 #include "assets/AsepriteCompositor.h"
 #include "assets/AsepriteFileReader.h"

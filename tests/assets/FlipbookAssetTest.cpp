@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include "KSBuildPaths.h"
 #include "assets/AssetTestSupport.h"
 #include "assets/FlipbookAsset.h"
 #include "assets/RLECodec.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "AssetTestSupport.h"
 #include "assets/FontAsset.h"
 #include "assets/ImageAsset.h"

@@ -7,6 +7,7 @@
 #include <stb_image_write.h>
 #include <webp/decode.h>
 
+#include "KSBuildPaths.h"
 #include "assets/AssetTestSupport.h"
 #include "core/ScratchRoot.h"
 #include "assets/ImageAsset.h"

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "components/RenderImageComponent.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"

@@ -31,7 +31,8 @@ TEST(ByteBuffer, MovesHandTheArrayToExactlyOneOwner)
     third = std::move(second);  // frees the two bytes it held
     EXPECT_EQ(third.Data(), array);
     EXPECT_EQ(second.Data(), nullptr);
-    third = std::move(third);
+    ByteBuffer& same = third;
+    third = std::move(same);
     EXPECT_EQ(third.Data(), array);
 }
 

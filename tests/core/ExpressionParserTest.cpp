@@ -364,7 +364,7 @@ TEST_F(ExpressionParserTest, NestingIsBoundedAndFlatChainsAreNot)
     EXPECT_EQ(Evaluate(Repeat("(", limit) + "1" + Repeat(")", limit)), 1.0);
     EXPECT_EQ(ErrorPosition(Repeat("(", limit + 1) + "1" + Repeat(")", limit + 1)), limit + 1);
     EXPECT_EQ(ErrorPosition(Repeat("(", 100000)), limit + 1);
-    EXPECT_DOUBLE_EQ(Evaluate(Repeat("cos ", limit) + "1"), [limit] {
+    EXPECT_DOUBLE_EQ(Evaluate(Repeat("cos ", limit) + "1"), [] {
         double value = 1.0;
         for (int32_t i = 0; i < limit; ++i) {
             value = std::cos(value);

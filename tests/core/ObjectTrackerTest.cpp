@@ -74,7 +74,8 @@ TEST_F(ObjectTrackerTest, LastReleaseShutsDownOnceThenDeletes)
         KS::Handle<Probe> first = MakeProbe();
         KS::Handle<Probe> second = first;
         EXPECT_EQ(first->GetReferenceCount(), 2);
-        second = second;  // self-assignment keeps the count
+        const KS::Handle<Probe>& same = second;
+        second = same;  // self-assignment keeps the count
         EXPECT_EQ(first->GetReferenceCount(), 2);
         second.Clear();
         EXPECT_EQ(Probe::sShutdowns, 0);

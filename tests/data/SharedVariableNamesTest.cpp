@@ -110,7 +110,7 @@ std::string View(const Handle<VariableDatabase>& database)
     for (const KS::ExpressionVariable& entry : entries) {
         const double value = entry.kind == KS::ExpressionVariable::kVariable
                                  ? *static_cast<const double*>(entry.address)
-                                 : reinterpret_cast<double (*)(void*)>(entry.address)(entry.context);
+                                 : reinterpret_cast<double (*)(void*)>(const_cast<void*>(entry.address))(entry.context);
         view += std::string(entry.name) + "=" + std::to_string(value) + " ";
     }
     Handle<VariableDatabase> copy = database->Duplicate(0);

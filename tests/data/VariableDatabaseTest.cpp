@@ -480,7 +480,7 @@ TEST_F(VariableDatabaseTest, CustomAccessorsServeReadsWritesAndExpressions)
     database->AppendExpressionMap(entries);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].kind, KS::ExpressionVariable::kClosure0);
-    auto closure = reinterpret_cast<double (*)(void*)>(entries[0].address);
+    auto closure = reinterpret_cast<double (*)(void*)>(const_cast<void*>(entries[0].address));
     EXPECT_EQ(closure(entries[0].context), database->Get(3));
     EXPECT_EQ(VariableDatabase::CustomGetterCallback(nullptr), 0.0);
     VariableDatabase::Closure none;

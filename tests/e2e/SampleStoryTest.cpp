@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "core/TempFolder.h"
 #include "app/AppRoot.h"

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "online/ExternalDeploymentManager.h"
 #include "online/PackageBuilder.h"

@@ -28,7 +28,7 @@ protected:
         mWorld = PhysicsWorld::Create(def);
         ASSERT_TRUE(PhysicsWorld::IsValid(mWorld));
         mFloor = AddBody(PhysicsBodyType::kStatic, {0.0f, -0.5f});
-        PhysicsShape::CreateBox(mFloor, PhysicsShapeDef{}, PhysicsBox{{50.0f, 0.5f}});
+        PhysicsShape::CreateBox(mFloor, PhysicsShapeDef{}, PhysicsBox{.halfSize = {50.0f, 0.5f}});
     }
     void TearDown() override { PhysicsWorld::Destroy(mWorld); }
 
@@ -44,7 +44,7 @@ protected:
         PhysicsBodyId body = AddBody(PhysicsBodyType::kDynamic, position);
         PhysicsShapeDef def;
         def.filter = filter;
-        PhysicsShape::CreateBox(body, def, PhysicsBox{{0.5f, 0.5f}});
+        PhysicsShape::CreateBox(body, def, PhysicsBox{.halfSize = {0.5f, 0.5f}});
         return body;
     }
     void Steps(int count) const
@@ -185,7 +185,7 @@ TEST_F(PhysicsWorldTest, ADensityOfZeroOrBelowOrNotANumberWeighsNothing)
         PhysicsBodyId body = AddBody(PhysicsBodyType::kStatic, {10.0f, 10.0f});
         PhysicsShapeDef def;
         def.density = density;
-        PhysicsShapeId shape = PhysicsShape::CreateBox(body, def, PhysicsBox{{1.0f, 1.0f}});
+        PhysicsShapeId shape = PhysicsShape::CreateBox(body, def, PhysicsBox{.halfSize = {1.0f, 1.0f}});
         EXPECT_EQ(PhysicsShape::GetDensity(shape), 0.0f) << density;
         PhysicsBody::Destroy(body);
     }
@@ -282,7 +282,7 @@ TEST_F(PhysicsWorldTest, FiltersDecideWhetherTwoBodiesMeetOrPassThrough)
 TEST_F(PhysicsWorldTest, ARayFindsTheNearestShapeItMaySeeAndMissesOtherwise)
 {
     PhysicsBodyId near = AddBody(PhysicsBodyType::kStatic, {0.0f, 5.0f});
-    PhysicsShapeId nearShape = PhysicsShape::CreateBox(near, PhysicsShapeDef{}, PhysicsBox{{0.5f, 0.5f}});
+    PhysicsShapeId nearShape = PhysicsShape::CreateBox(near, PhysicsShapeDef{}, PhysicsBox{.halfSize = {0.5f, 0.5f}});
     PhysicsBodyId far = AddBody(PhysicsBodyType::kStatic, {0.0f, 10.0f});
     PhysicsShapeId farShape = PhysicsShape::CreateCircle(far, PhysicsShapeDef{}, PhysicsCircle{{}, 1.0f});
 
@@ -374,7 +374,7 @@ TEST_F(HangingBallTest, AHingeLimitsTheAngleBetweenItsLimitsGivenInEitherOrder)
     // A bar on a hinge at the anchor, pointing right; gravity pulls it down
     // to the lower limit of -0.5 radians and no further.
     PhysicsBodyId bar = AddBody(PhysicsBodyType::kDynamic, {0.0f, 10.0f});
-    PhysicsShape::CreateBox(bar, PhysicsShapeDef{}, PhysicsBox{{1.0f, 0.1f}, {1.0f, 0.0f}});
+    PhysicsShape::CreateBox(bar, PhysicsShapeDef{}, PhysicsBox{.halfSize = {1.0f, 0.1f}, .center = {1.0f, 0.0f}});
     PhysicsRevoluteJointDef hinge;
     hinge.bodyA = mAnchor;
     hinge.bodyB = bar;

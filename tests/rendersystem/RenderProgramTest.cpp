@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "KSBuildPaths.h"
 #include "core/TempFolder.h"
 #include "platform/FileSystem_Base.h"
 #include "render/RenderProgram.h"

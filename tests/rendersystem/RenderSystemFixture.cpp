@@ -1,5 +1,6 @@
 #include "rendersystem/RenderSystemFixture.h"
 
+#include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "platform/FileSystem_Base.h"
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "KSBuildPaths.h"
 #include "project/Project.h"
 #include "render/PerfStats.h"
 #include "render/RenderProgram.h"

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "app/AppRoot.h"
 #include "assets/AssetDatabase.h"

@@ -1,5 +1,7 @@
 #include "sample/SampleProject.h"
 
+#include "KSBuildPaths.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>

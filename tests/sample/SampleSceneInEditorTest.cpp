@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "assets/Asset.h"
 #include "assets/AssetDatabase.h"
@@ -20,7 +21,7 @@ namespace {
 
 // Five seconds of game time: past the start delays and the first cycles of
 // whatever the sample's scenes play.
-constexpr float kDelta = 1.0f / 30.0f;
+constexpr float kFrameDelta = 1.0f / 30.0f;
 constexpr int kFrames = 150;
 // The scene's images load in the background, on the machine's own time.
 constexpr uint64_t kLoadingLimitNanoseconds = 60ull * 1000 * 1000 * 1000;
@@ -101,17 +102,17 @@ TEST_P(SampleSceneInEditorTest, NothingPlaysByItselfAndTheSceneDraws)
     // one ends with nothing loading.
     const uint64_t start = GetTimeInNanoseconds();
     do {
-        RunFrames(1, kDelta);
+        RunFrames(1, kFrameDelta);
     } while (assets->LoadingInProgress() && GetTimeInNanoseconds() - start < kLoadingLimitNanoseconds);
     ASSERT_FALSE(assets->LoadingInProgress()) << "the scene's assets are still loading";
     // The first frame with everything loaded is the state to keep: on it the
     // editor pauses emitters on their warmed-up particles.
-    RunFrames(1, kDelta);
+    RunFrames(1, kFrameDelta);
     const std::vector<std::string> shown = PlayState::Capture();
     const std::vector<uint8_t> first = Image();
     ASSERT_FALSE(first.empty());
 
-    RunFrames(kFrames, kDelta);
+    RunFrames(kFrames, kFrameDelta);
     const std::vector<uint8_t> last = Image();
     const std::vector<std::string> played = PlayState::Capture();
     EXPECT_TRUE(played == shown) << PlayState::Difference(shown, played);

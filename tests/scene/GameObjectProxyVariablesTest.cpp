@@ -195,7 +195,7 @@ TEST_F(GameObjectProxyVariablesInSceneTest, LoadedObjectsProxiesReadWriteListAnd
         if (std::string(entry.name) == "this_localxposition") {
             found = true;
             ASSERT_EQ(entry.kind, KS::ExpressionVariable::kClosure0);
-            EXPECT_EQ(reinterpret_cast<double (*)(void*)>(entry.address)(entry.context), 9.0);
+            EXPECT_EQ(reinterpret_cast<double (*)(void*)>(const_cast<void*>(entry.address))(entry.context), 9.0);
         }
     }
     EXPECT_TRUE(found);

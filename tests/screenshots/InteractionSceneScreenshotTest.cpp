@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "actions/BlockClicksAction.h"
 #include "components/ButtonComponent.h"
 #include "components/InteractionScene.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "components/FollowPathComponent.h"
 #include "components/NavigationComponent.h"
 #include "components/PathComponent.h"

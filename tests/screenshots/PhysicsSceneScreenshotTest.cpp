@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "components/PhysicsComponent.h"
 #include "core/RootServices.h"
 #include "scene/GameObject.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "assets/AssetDatabase.h"
 #include "assets/AssetTestSupport.h"

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "KSBuildPaths.h"
 #include "components/InteractionScene.h"
 #include "actions/DialogFlowComponent.h"
 #include "components/TextComponent.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "audio/SoundManager.h"
 #include "components/InteractionScene.h"
 #include "sound/MixerTap.h"

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "app/AppRoot.h"
 #include "assets/AssetDatabase.h"

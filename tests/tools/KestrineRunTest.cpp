@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "../core/TempFolder.h"
 #include "actions/ActionSequence.h"
 #include "actions/EventComponent.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "KSBuildPaths.h"
 #include "platform/FontLocator.h"
 #include "support/GoldenImage.h"
 

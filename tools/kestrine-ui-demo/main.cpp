@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "graphics/GraphicsDevice.h"
 #include "platform/FileSystem_Base.h"
 #include "platform/FontLocator.h"

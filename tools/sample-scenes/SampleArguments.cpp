@@ -1,5 +1,7 @@
 #include "SampleArguments.h"
 
+#include "KSBuildPaths.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -12,10 +14,10 @@ SampleArguments::SampleArguments(int argc, char** argv, const char* program, con
                      "Usage: %s [PROJECT_FOLDER]\n\n"
                      "Writes %s into PROJECT_FOLDER,\n"
                      "by default the repository's sample project:\n  %s\n",
-                     program, writes, KS_SAMPLE_FOLDER);
+                     program, writes, KS_SAMPLE_SOURCE_FOLDER);
         mStatus = help ? 0 : 2;
         return;
     }
-    mFolder = std::filesystem::absolute(argc == 2 ? argv[1] : KS_SAMPLE_FOLDER);
+    mFolder = std::filesystem::absolute(argc == 2 ? argv[1] : KS_SAMPLE_SOURCE_FOLDER);
     mProceed = true;
 }

@@ -1,0 +1,1 @@
+// Empty: the test programs' shared precompiled header is made for this file.
