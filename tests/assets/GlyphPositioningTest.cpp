@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,22 +65,27 @@ std::vector<uint8_t> HandMadeTable()
     return t.Bytes();
 }
 
+struct PairCase {
+    uint32_t first, second;
+    int32_t advance;
+};
+
+void ExpectAdvances(const std::vector<uint8_t>& table, std::initializer_list<PairCase> cases)
+{
+    const GlyphPositioning positioning(table);
+    ASSERT_FALSE(positioning.Empty());
+    for (const PairCase& c : cases) {
+        EXPECT_EQ(positioning.PairAdvance(c.first, c.second), c.advance) << c.first << " " << c.second;
+    }
+}
+
 TEST(GlyphPositioningTest, PairsAndClassesKern)
 {
-    const GlyphPositioning positioning(HandMadeTable());
-    ASSERT_FALSE(positioning.Empty());
-    struct Case {
-        uint32_t first, second;
-        int32_t advance;
-    };
-    const Case cases[] = {
+    ExpectAdvances(HandMadeTable(), {
         {10, 20, -50}, {10, 21, -7}, {10, 22, 9}, {10, 23, 0},  // pairs, the extension's last
         {31, 40, -120}, {31, 41, 0}, {33, 40, 0},            // classes; 33 is not covered
         {20, 10, 0},                                        // pairs are ordered
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(positioning.PairAdvance(c.first, c.second), c.advance) << c.first << " " << c.second;
-    }
+    });
     EXPECT_TRUE(GlyphPositioning({}).Empty());
 }
 
@@ -105,20 +111,11 @@ std::vector<uint8_t> RangesTable()
 
 TEST(GlyphPositioningTest, GlyphsAreFoundInTheirRangeAndNotBetweenRanges)
 {
-    const GlyphPositioning positioning(RangesTable());
-    ASSERT_FALSE(positioning.Empty());
-    struct Case {
-        uint32_t first, second;
-        int32_t advance;
-    };
-    const Case cases[] = {
+    ExpectAdvances(RangesTable(), {
         {5, 40, -10}, {7, 40, -10}, {20, 40, -20}, {100, 40, -30}, {150, 40, -30}, {199, 40, -30},  // in a range
         {4, 40, 0}, {8, 40, 0}, {19, 40, 0}, {21, 40, 0}, {200, 40, 0}, {0, 40, 0}, {65535, 40, 0},  // outside
         {6, 41, 0},                                                                                  // not class 1
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(positioning.PairAdvance(c.first, c.second), c.advance) << c.first << " " << c.second;
-    }
+    });
 }
 
 // Every offset is checked against the table: cut short or damaged anywhere,
