@@ -18,15 +18,22 @@ export CCACHE_DEPEND=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=${KS_CCACHE_SIZE:-10G}
 
+# CMake names the precompiled header's source by its absolute path behind
+# -Xclang, where ccache does not look for paths: made relative to the build
+# folder, it hashes alike in every clone.
+arguments=()
 output="" depfile="" pch=0 previous=""
 for argument in "$@"; do
   case "$previous" in
     -o) output=$argument ;;
     -MF) depfile=$argument ;;
+    -Xclang) [[ "$argument" == "$PWD"/* ]] && argument=${argument#"$PWD"/} ;;
   esac
   [ "$argument" = "-emit-pch" ] && pch=1
+  arguments+=("$argument")
   previous=$argument
 done
+set -- "${arguments[@]}"
 
 if [ "$pch" = 0 ] || ! command -v ccache > /dev/null; then
   command -v ccache > /dev/null && exec ccache "$@"
