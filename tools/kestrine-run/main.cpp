@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "api/HostInterface.h"
+#include "platform/HostInputQueue.h"
 #include "platform/HostPlatform.h"
 #include "platform/PngImageWriter.h"
 #include "platform/SDLInputTranslator.h"
@@ -616,13 +617,14 @@ int main(int argc, char** argv)
     Progress progress(frames);
     // The window's mouse and keys reach the game as a host's input does.
     KS::SDLInputTranslator input(width, height);
-    const auto forward = [&input, window](const SDL_Event& event) {
+    KS::HostInputQueue queue;
+    const auto forward = [&input, &queue, window](const SDL_Event& event) {
         int windowWidth = 0;
         int windowHeight = 0;
         window->GetWindowSize(windowWidth, windowHeight);
         KS::HostInputEvent translated;
         if (input.Translate(event, windowWidth, windowHeight, translated)) {
-            KS::SDLInputTranslator::Send(translated);
+            queue.Push(translated);
         }
     };
     long long ran = 0;
@@ -630,6 +632,7 @@ int main(int argc, char** argv)
         if (window != nullptr && !window->PumpEvents(forward)) {
             break;
         }
+        queue.SendFrame();
         if (renderer != nullptr) {
             renderer->RunFrame();
         } else {
