@@ -143,3 +143,28 @@ TEST(SDLInputTranslatorTest, TypedTextAndTheWheelPassThrough)
     wheel.wheel.y = 0;
     EXPECT_FALSE(translator.Translate(wheel, 1024, 768, event)) << "a sideways scroll";
 }
+
+// Text input never holds Return or Backspace: their key downs type them, as
+// a carriage return and a delete, and their repeats type them again.
+TEST(SDLInputTranslatorTest, ReturnAndBackspaceTypeTheirBytes)
+{
+    const struct {
+        SDL_Keycode key;
+        const char* typed;
+    } cases[] = {{SDLK_RETURN, "\r"}, {SDLK_KP_ENTER, "\r"}, {SDLK_BACKSPACE, "\x7f"}, {SDLK_a, ""}};
+    SDLInputTranslator translator(1024, 768);
+    HostInputEvent event;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.key);
+        ASSERT_TRUE(translator.Translate(Key(SDL_KEYDOWN, test.key), 1024, 768, event));
+        EXPECT_EQ(event.kind, HostInputEvent::kKeyDown);
+        EXPECT_EQ(event.text, test.typed);
+        EXPECT_EQ(translator.Translate(Key(SDL_KEYDOWN, test.key, 1), 1024, 768, event), test.typed[0] != '\0');
+        if (test.typed[0] != '\0') {
+            EXPECT_EQ(event.kind, HostInputEvent::kTyped);
+            EXPECT_EQ(event.text, test.typed);
+        }
+        ASSERT_TRUE(translator.Translate(Key(SDL_KEYUP, test.key), 1024, 768, event));
+        EXPECT_EQ(event.text, "") << "a release types nothing";
+    }
+}
