@@ -138,6 +138,38 @@ TEST_F(KestrineRunTest, TheExitStatusSaysWhatBecameOfTheRun)
     }
 }
 
+// A bad input fails the run with a line that says what is wrong: an empty
+// project file, a debug log that cannot be written (before anything runs),
+// and a picture of the source folder, whose images and font are not built.
+TEST_F(KestrineRunTest, BadInputsFailWithALineSayingWhy)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* says;
+    } cases[] = {
+        {"an empty project file", {Write("Empty.ksp", "")}, "Empty.ksp is empty"},
+        {"a debug log in no folder",
+         {"--debug-log", mFolder / "missing/log", kSample},
+         "the designer debug log cannot be written"},
+        {"a debug log in a folder that is a file",
+         {"--debug-log", Write("file", "") + "/log", kSample},
+         "the designer debug log cannot be written"},
+        {"assets that are not there",
+         {"--screenshot", mFolder / "source.png", KS_SAMPLE_SOURCE_FOLDER},
+         "of the project did not load"},
+    };
+    for (const auto& test : cases) {
+        std::vector<std::string> arguments = {"--frames", "2"};
+        arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+        ProgramRun run = Run(arguments);
+        EXPECT_EQ(run.status, 1) << test.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(test.says), std::string::npos) << test.name << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Designer debug log: " + mFolder / "missing/log"), std::string::npos)
+            << test.name << ": no log named as written\n" << run.output;
+    }
+}
+
 // The designer debug log lands where the user looks for it, fresh for each
 // run, and the temporary folder is left as it was.
 TEST_F(KestrineRunTest, TheDebugLogGoesToTheStateFolderOrBesideItsNameAndNothingToTheTemporaryFolder)

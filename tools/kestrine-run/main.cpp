@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -311,15 +312,23 @@ std::string SaveFolder(const std::filesystem::path& projectFile)
     return MakePrivateFolder(folder) ? folder.string() : std::string();
 }
 
-// Each run starts a new log, as starting play in the editor clears it.
-void ClearDebugLog(const std::string& base)
+// Each run starts a new log, as starting play in the editor clears it: both
+// files are made empty now, so a log that cannot be written is found out
+// before the run, not named at its end as written. False, with the reason
+// printed, when one cannot be.
+bool StartDebugLog(const std::string& base)
 {
     for (const char* suffix : {".log", ".idx"}) {
-        std::string path = base + suffix;
-        if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
-            std::fprintf(stderr, "kestrine-run: cannot replace %s: %s\n", path.c_str(), std::strerror(errno));
+        const std::string path = base + suffix;
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (file < 0) {
+            std::fprintf(stderr, "kestrine-run: the designer debug log cannot be written: %s: %s\n", path.c_str(),
+                         std::strerror(errno));
+            return false;
         }
+        ::close(file);
     }
+    return true;
 }
 
 void PrintLogLine(const char* line)
@@ -581,6 +590,9 @@ int main(int argc, char** argv)
         }
     }
     std::string debugLog = options.debugLog.empty() ? DefaultDebugLog(projectFile) : options.debugLog;
+    if (!debugLog.empty() && !StartDebugLog(debugLog)) {
+        return kFailed;
+    }
 
     SetLoggerCallbacks(PrintLogLine, PrintErrorLine);
     // Without a sound card a game stays silent after one log line; the run goes on.
@@ -592,7 +604,6 @@ int main(int argc, char** argv)
         return Shutdown(kFailed, false);
     }
     if (!debugLog.empty()) {
-        ClearDebugLog(debugLog);
         SetDebugLogFile(debugLog.c_str());
     }
     const std::string saves = SaveFolder(projectFile);
@@ -693,6 +704,14 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr, "kestrine-run: the screenshot %s was not written: %s\n", options.screenshot.c_str(),
                          error.c_str());
+            status = kFailed;
+        }
+        // A picture of a scene with holes in it is no picture of the scene. A
+        // window keeps playing whatever is missing; the log says what.
+        const int failed = GetFailedAssetLoadCount();
+        if (failed > 0) {
+            std::fprintf(stderr, "kestrine-run: %d asset%s of the project did not load (see the lines above)\n",
+                         failed, failed == 1 ? "" : "s");
             status = kFailed;
         }
     }
