@@ -455,3 +455,22 @@ TEST_F(KestrineRunTest, ADisplayWithNoServerEndsTheRunWithOneLine)
 }
 
 } // namespace
+
+namespace {
+
+// Without a sound card (or with one) the terminal shows at most the one line
+// of our audio output, never the sound library's own complaints.
+TEST_F(KestrineRunTest, TheSoundLibrarysOwnComplaintsStayOffTheTerminal)
+{
+    ProgramRun run = Run({"--frames", "5", kSample}, {{"SDL_AUDIODRIVER", ""}});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("ALSA lib "), std::string::npos) << run.output;
+    size_t lines = 0;
+    for (size_t at = run.output.find("Audio output not opened"); at != std::string::npos;
+         at = run.output.find("Audio output not opened", at + 1)) {
+        ++lines;
+    }
+    EXPECT_LE(lines, 1u) << run.output;
+}
+
+} // namespace
