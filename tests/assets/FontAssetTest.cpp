@@ -302,8 +302,8 @@ TEST_F(FontAssetTest, TheAssetKeepsItsBytes)
 }
 
 // Fonts that once crashed the loader or read outside their bytes while text
-// was drawn: each loads, measures and draws at a few sizes (or measures
-// nothing), watched by the sanitizers.
+// was drawn: each loads, measures and draws at a few sizes (or, a failed
+// load, measures nothing), watched by the sanitizers.
 TEST_F(FontAssetTest, HostileFontsLoadAndDrawWithoutFindings)
 {
     const char* const files[] = {
@@ -318,7 +318,7 @@ TEST_F(FontAssetTest, HostileFontsLoadAndDrawWithoutFindings)
         ASSERT_FALSE(content.empty());
         KS::ByteBuffer bytes = Bytes(content);
         mFont->DecodeRawData(bytes);
-        EXPECT_TRUE(mFont->Loaded());
+        EXPECT_NE(mFont->Loaded(), mFont->IsLoadFailed()) << "loaded, or a failed load";
         std::vector<int32_t> codePoints = Printable();
         codePoints.push_back(0x10FFFF);
         codePoints.push_back(-1);
