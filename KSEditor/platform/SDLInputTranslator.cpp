@@ -66,13 +66,14 @@ int32_t EngineKey(SDL_Keycode key)
 
 // The byte a key types that SDL's text input never holds: Return as a carriage
 // return and Backspace as a delete, as the engine's text boxes read them.
-const char* TypedByKey(SDL_Keycode key)
+// 0 for the keys that type nothing here.
+char TypedByKey(SDL_Keycode key)
 {
     switch (key) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return "\r";
-    case SDLK_BACKSPACE: return "\x7f";
-    default: return "";
+    case SDLK_KP_ENTER: return '\r';
+    case SDLK_BACKSPACE: return '\x7f';
+    default: return 0;
     }
 }
 
@@ -135,8 +136,8 @@ bool SDLInputTranslator::Translate(const SDL_Event& event, int windowWidth, int 
     case SDL_KEYUP: {
         const int32_t key = EngineKey(event.key.keysym.sym);
         const bool down = event.type == SDL_KEYDOWN;
-        if (down) {
-            out.text = TypedByKey(event.key.keysym.sym);
+        if (const char typed = down ? TypedByKey(event.key.keysym.sym) : 0; typed != 0) {
+            out.text.assign(1, typed);
         }
         if (event.key.repeat != 0) {
             // A held key types again, as held letters do through text input.

@@ -593,7 +593,12 @@ private:
                          [](const DialogScript::Problem& a, const DialogScript::Problem& b) { return a.line < b.line; });
     }
 
-    void Note(uint32_t line, std::string what) { mScript.problems.push_back({line, std::move(what)}); }
+    void Note(uint32_t line, std::string_view what)
+    {
+        DialogScript::Problem& problem = mScript.problems.emplace_back();
+        problem.line = line;
+        problem.what.assign(what.data(), what.size());
+    }
 
     bool Link(std::string_view condition, std::string_view target)
     {
