@@ -2,6 +2,7 @@
 
 #include "api/HostInterface.h"
 #include "audio/SoundDevice_Default.h"
+#include "platform/ALSAMessages.h"
 #include "platform/DesktopURLOpener.h"
 #include "platform/SDLAudioOutput.h"
 
@@ -9,6 +10,7 @@ namespace KS {
 
 void HostPlatform::Install()
 {
+    ALSAMessages::SendToLog();
     SDLAudioOutput::Install();
     SetOpenURLCallback(&DesktopURLOpener::Open);
 }

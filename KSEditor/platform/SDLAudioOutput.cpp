@@ -1,5 +1,6 @@
 #include "platform/SDLAudioOutput.h"
 
+#include <atomic>
 #include <cstring>
 
 #include <SDL.h>
@@ -16,10 +17,23 @@ namespace {
 constexpr Uint16 kPeriodFrames = 1024;
 constexpr int kMaximumChannels = 8;
 
+// A machine without a sound card fails every open the same way: the first
+// failure is logged, later ones are not, however many roots start sound,
+// until an open succeeds or the output is installed again.
+std::atomic<bool> sFailureLogged{false};
+
+void LogFailure(const char* reason)
+{
+    if (!sFailureLogged.exchange(true)) {
+        KS_ERROR("Audio output not opened: %s (the game plays silent)", reason);
+    }
+}
+
 } // namespace
 
 void SDLAudioOutput::Install()
 {
+    sFailureLogged.store(false);
     SoundDevice_Default::SetOutputFactory(&Create);
 }
 
@@ -41,7 +55,7 @@ bool SDLAudioOutput::Open(int channels, int sampleRate, RenderCallback callback,
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        KS_ERROR("Audio output not opened: %s", SDL_GetError());
+        LogFailure(SDL_GetError());
         return false;
     }
     mSubsystemHeld = true;
@@ -60,11 +74,12 @@ bool SDLAudioOutput::Open(int channels, int sampleRate, RenderCallback callback,
     // No changes allowed: SDL converts to the hardware's format behind the callback.
     mDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (mDevice == 0) {
-        KS_ERROR("Audio output not opened: %s", SDL_GetError());
+        LogFailure(SDL_GetError());
         Close();
         return false;
     }
     SDL_PauseAudioDevice(mDevice, 0);
+    sFailureLogged.store(false);
     return true;
 }
 

@@ -64,6 +64,19 @@ int32_t EngineKey(SDL_Keycode key)
     }
 }
 
+// The byte a key types that SDL's text input never holds: Return as a carriage
+// return and Backspace as a delete, as the engine's text boxes read them.
+// 0 for the keys that type nothing here.
+char TypedByKey(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return '\r';
+    case SDLK_BACKSPACE: return '\x7f';
+    default: return 0;
+    }
+}
+
 } // namespace
 
 SDLInputTranslator::SDLInputTranslator(int stageWidth, int stageHeight)
@@ -122,10 +135,19 @@ bool SDLInputTranslator::Translate(const SDL_Event& event, int windowWidth, int 
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const int32_t key = EngineKey(event.key.keysym.sym);
-        if (key < 0 || event.key.repeat != 0) {
+        const bool down = event.type == SDL_KEYDOWN;
+        if (const char typed = down ? TypedByKey(event.key.keysym.sym) : 0; typed != 0) {
+            out.text.assign(1, typed);
+        }
+        if (event.key.repeat != 0) {
+            // A held key types again, as held letters do through text input.
+            out.kind = HostInputEvent::kTyped;
+            return !out.text.empty();
+        }
+        if (key < 0) {
             return false;
         }
-        out.kind = event.type == SDL_KEYDOWN ? HostInputEvent::kKeyDown : HostInputEvent::kKeyUp;
+        out.kind = down ? HostInputEvent::kKeyDown : HostInputEvent::kKeyUp;
         out.keys = uint64_t(1) << key;
         return true;
     }
@@ -145,7 +167,12 @@ void SDLInputTranslator::Send(const HostInputEvent& event)
     case HostInputEvent::kDown: MouseDownEvent(event.x, event.y, event.button); break;
     case HostInputEvent::kUp: MouseUpEvent(event.x, event.y, event.doubleClick, event.button); break;
     case HostInputEvent::kScroll: MouseScrolledEvent(event.amount); break;
-    case HostInputEvent::kKeyDown: KeyDown(event.keys); break;
+    case HostInputEvent::kKeyDown:
+        KeyDown(event.keys);
+        if (!event.text.empty()) {
+            TypedKeys(event.text.c_str());
+        }
+        break;
     case HostInputEvent::kKeyUp: KeyUp(event.keys); break;
     case HostInputEvent::kTyped: TypedKeys(event.text.c_str()); break;
     }

@@ -19,7 +19,7 @@ struct HostInputEvent {
     bool doubleClick = false;
     float amount = 0.0f;  // scroll
     uint64_t keys = 0;    // key mask
-    std::string text;     // typed
+    std::string text;     // typed; on a key down, what the key types besides (Return: 13, Backspace: 127)
 };
 
 // Turns SDL's window events into the host interface's input calls for a
@@ -29,7 +29,8 @@ class SDLInputTranslator {
 public:
     SDLInputTranslator(int stageWidth, int stageHeight);
 
-    // False for events the game has no use for (and repeated key downs).
+    // False for events the game has no use for (and repeated key downs, but
+    // for the keys that type: those repeat as typed text).
     bool Translate(const SDL_Event& event, int windowWidth, int windowHeight, HostInputEvent& out);
     // Sends one to the host interface.
     static void Send(const HostInputEvent& event);

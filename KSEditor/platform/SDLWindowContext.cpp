@@ -2,17 +2,64 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "core/Log.h"
 
 namespace KS {
 
+namespace {
+
+// Why SDL found no display of the user's: the display the environment names.
+std::string NoDisplayReason()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* display = std::getenv(variable);
+        if (display != nullptr && display[0] != '\0') {
+            return std::string("no display at ") + display;
+        }
+    }
+    return "no display";
+}
+
+// The driver of the display the environment names: X when DISPLAY is set,
+// Wayland when only WAYLAND_DISPLAY is; null when neither is.
+const char* DriverOfDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (x11 != nullptr && x11[0] != '\0') {
+        return "x11";
+    }
+    return wayland != nullptr && wayland[0] != '\0' ? "wayland" : nullptr;
+}
+
+// SDL falls back to these when no display answers: a window no one sees.
+bool IsInvisibleDriver(const char* driver)
+{
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+} // namespace
+
 std::unique_ptr<SDLWindowContext> SDLWindowContext::Create(const char* title, int width, int height, std::string& error)
 {
+    // Only the display the environment names is tried: no other driver's
+    // probing chatter, and no invisible stand-in when it does not answer.
+    const char* driver = DriverOfDisplay();
+    if (driver != nullptr) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
+        error = NoDisplayReason();
         return nullptr;
     }
     std::unique_ptr<SDLWindowContext> context(new SDLWindowContext());
+    if (IsInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+        error = NoDisplayReason();
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

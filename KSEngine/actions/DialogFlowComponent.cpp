@@ -157,6 +157,12 @@ void DialogFlowComponent::ProcessText()
         AddUsedCharacters(mBlocks.CString(option.text), GetPool());
     }
     mInformation = std::to_string(mBlocks.blocks.size()) + " blocks";
+    // Once a parse: a script that is read again is told about again.
+    mUnshownReported.assign(mBlocks.blocks.size(), false);
+    for (const DialogScript::Problem& problem : mBlocks.problems) {
+        DebugManager::ReportDesignerError(GetPool(), "** Dialog script %s: %s", WhereInScript(problem.line).c_str(),
+                                          problem.what.c_str());
+    }
     if (mPendingJump.has_value()) {
         const std::string label = *mPendingJump;
         mPendingJump.reset();
@@ -293,6 +299,26 @@ void DialogFlowComponent::SelectBranchOption(int32_t index)
     // A copy: the jump may parse again and replace the blocks.
     const std::string target(mBlocks.View(mBlocks.OptionsOf(*block)[size_t(index)].target));
     JumpToLabel(target.c_str());
+}
+
+std::string DialogFlowComponent::WhereInScript(uint32_t line) const
+{
+    const char* path = mScript.Valid() ? mScript->GetPath() : nullptr;
+    return std::string(path != nullptr ? path : "") + ", line " + std::to_string(line);
+}
+
+void DialogFlowComponent::ReportUnshownChoices()
+{
+    const DialogBlock* block = GetCurrentBlock();
+    if (block == nullptr || block->options.count <= mSlots.size() || size_t(mCurrent) >= mUnshownReported.size() ||
+        mUnshownReported[size_t(mCurrent)]) {
+        return;
+    }
+    mUnshownReported[size_t(mCurrent)] = true;
+    const uint32_t first = block->options.first;
+    const uint32_t line = first < mBlocks.optionLines.size() ? mBlocks.optionLines[first] : 0;
+    DebugManager::ReportDesignerError(GetPool(), "** Dialog script %s: %u choices, but the dialog flow has %zu choice slots",
+                                      WhereInScript(line).c_str(), block->options.count, mSlots.size());
 }
 
 const DialogFlowComponent::DialogBlock* DialogFlowComponent::GetCurrentBlock() const

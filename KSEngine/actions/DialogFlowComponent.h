@@ -101,6 +101,9 @@ public:
     const std::vector<BranchOptionObject>& GetChoiceSlots() const { return mSlots; }
     // A slot of the two references' values, 0 giving none; false once there are kMaxListElements.
     bool AddChoiceSlot(uint64_t textValue, uint64_t objectValue);
+    // Tells the designer, once a parse, that the current block offers more
+    // choices than the flow has slots to show them in.
+    void ReportUnshownChoices();
 
 protected:
     void FillFields(FieldInstance* cells) override;
@@ -108,6 +111,8 @@ protected:
 
 private:
     void ListenToScript();
+    // "the script's path, line N", for the designer's lines.
+    std::string WhereInScript(uint32_t line) const;
     void ApplySlotCells(const FieldInstance& texts, const FieldInstance& objects);
     void ApplyLibraryCells(const FieldInstance& libraries);
     bool ValidIndex(int32_t index) const { return index >= 0 && index < int32_t(mBlocks.blocks.size()); }
@@ -126,6 +131,7 @@ private:
     Handle<TextChangedEventReceiver> mReceiver;
     std::string mInformation;
     std::string mPathCell;  // the script's path while the cells borrow it
+    std::vector<bool> mUnshownReported;  // by block, since the last parse
 };
 
 } // namespace KS

@@ -163,6 +163,7 @@ bool DialogFlowProcessor::RunBranchOptions(const Handle<GameObject>& owner, Dial
     const DialogScript& script = flow.GetScriptData();
     const std::span<const DialogScript::BranchOption> shownOptions = script.OptionsOf(*block);
     const size_t shown = std::min(shownOptions.size(), slots.size());
+    flow.ReportUnshownChoices();
     std::vector<std::string> texts;
     texts.reserve(shown);
     for (size_t i = 0; i < shown; ++i) {

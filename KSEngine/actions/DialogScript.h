@@ -107,6 +107,13 @@ struct DialogScript {
     std::vector<BranchOption> options;
     std::vector<AutoLink> links;
     int32_t expressionSlots = 0;  // slots handed out to conditions and assignments
+    // What the designer is told about the script: a line (from 1) and what is wrong there.
+    struct Problem {
+        uint32_t line = 0;
+        std::string what;
+    };
+    std::vector<uint32_t> optionLines;  // the line of each option, from 1
+    std::vector<Problem> problems;      // in line order
 };
 
 } // namespace KS

@@ -267,14 +267,16 @@ public:
         // A passage has a few of each, often a choice of two: a first guess that saves growing from nothing.
         mScript.assignments.reserve(headers);
         mScript.options.reserve(headers * 2);
+        mScript.optionLines.reserve(headers * 2);
         mScript.links.reserve(headers);
         // Its own NUL ends a piece at the end of the script, whatever is added after.
         mScript.bytes.reserve(text.size() + 1);
     }
 
-    // A line without its line feed, at [start, end) of the source.
-    void Line(size_t start, size_t end)
+    // A line without its line feed, at [start, end) of the source; number counts from 1.
+    void Line(size_t start, size_t end, uint32_t number)
     {
+        mLine = number;
         CopyThrough(end);
         const std::string_view line = mSource.substr(start, end - start);
         if (const size_t header = NextHeaderFrom(start); header < end) {
@@ -283,6 +285,7 @@ public:
         } else if (Directive(line, start)) {
             TakeTextUpTo(start);
         } else {
+            NoteMalformed(line);
             return;
         }
         mRunStart = end;  // the line feed after a directive is text
@@ -298,6 +301,7 @@ public:
             Drop();
         }
         SetPendingLabel();
+        NoteMissingLabels();
         const uint32_t joinedAt = uint32_t(mScript.bytes.size());
         for (const uint32_t block : mJoinedBlocks) {
             mScript.blocks[block].text.at += joinedAt;
@@ -511,6 +515,7 @@ private:
             if (afterSecond < line.size() && PieceEnd(line, afterSecond) < line.size()) {
                 return Choice(line.substr(afterFirst, afterSecond - afterFirst));
             }
+            Note(mLine, "a choice \"[[\" that is not closed by \"]]\"");
         }
         const std::string_view inner = Trim(line.substr(first + 1, afterFirst - first - 1));
         if (const size_t arrow = FindArrow(inner); arrow != kNone) {
@@ -550,6 +555,49 @@ private:
         DialogScript::BranchOption& option = mScript.options.emplace_back();
         option.target = Piece(target);
         option.text = Piece(text);
+        mScript.optionLines.push_back(mLine);
+    }
+
+    // A line that starts as a choice or an assignment but is none is shown
+    // as text; the designer is told where.
+    void NoteMalformed(std::string_view line)
+    {
+        const std::string_view trimmed = Trim(line);
+        if (trimmed.size() < 2 || trimmed[0] != '[') {
+            return;
+        }
+        if (trimmed[1] == '[') {
+            Note(mLine, "a choice that is not written [[text|label]], shown as text");
+        } else if (trimmed.find('=') != kNone && FindArrow(trimmed) == kNone) {
+            Note(mLine, "an assignment that is not written [variable = value], shown as text");
+        }
+    }
+
+    // Choices and links whose label no block has; their lines are kept apart
+    // from the links themselves, which a frame reads.
+    void NoteMissingLabels()
+    {
+        for (size_t i = 0; i < mScript.options.size(); ++i) {
+            const std::string_view target = mScript.View(mScript.options[i].target);
+            if (mScript.FindLabel(target) < 0) {
+                Note(mScript.optionLines[i], "a choice leads to \"" + std::string(target) + "\", which no block is labelled");
+            }
+        }
+        for (size_t i = 0; i < mScript.links.size(); ++i) {
+            const std::string_view target = mScript.View(mScript.links[i].target);
+            if (mScript.FindLabel(target) < 0) {
+                Note(mLinkLines[i], "a link leads to \"" + std::string(target) + "\", which no block is labelled");
+            }
+        }
+        std::stable_sort(mScript.problems.begin(), mScript.problems.end(),
+                         [](const DialogScript::Problem& a, const DialogScript::Problem& b) { return a.line < b.line; });
+    }
+
+    void Note(uint32_t line, std::string_view what)
+    {
+        DialogScript::Problem& problem = mScript.problems.emplace_back();
+        problem.line = line;
+        problem.what.assign(what.data(), what.size());
     }
 
     bool Link(std::string_view condition, std::string_view target)
@@ -560,6 +608,7 @@ private:
         }
         DialogScript::AutoLink& link = mScript.links.emplace_back();
         link.target = Piece(target);
+        mLinkLines.push_back(mLine);
         if (!condition.empty()) {
             mParts.Split(condition, FindComparison, condition.size());
             if (mParts.Count() >= 3) {
@@ -642,7 +691,9 @@ private:
     {
         mScript.assignments.resize(mAssignmentStart);
         mScript.options.resize(mOptionStart);
+        mScript.optionLines.resize(mOptionStart);
         mScript.links.resize(mLinkStart);
+        mLinkLines.resize(mLinkStart);
         Open();
     }
 
@@ -670,6 +721,8 @@ private:
         int32_t block = -1;  // -1: none
     };
     PendingLabel mPendingLabel;
+    uint32_t mLine = 0;                 // of the line being read, from 1
+    std::vector<uint32_t> mLinkLines;   // the line of each link, from 1
     size_t mAssignmentStart = 0;
     size_t mOptionStart = 0;
     size_t mLinkStart = 0;
@@ -686,11 +739,13 @@ DialogScript DialogScriptParser::Parse(std::string_view text, size_t maxBytes)
         text = std::string_view();
     }
     Reader reader(text);
+    uint32_t number = 0;
     for (size_t start = 0; start < text.size();) {
         const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);
         const size_t end = feed != nullptr ? size_t(static_cast<const char*>(feed) - text.data()) : text.size();
+        ++number;
         if (end > start) {
-            reader.Line(start, end);
+            reader.Line(start, end, number);
         }
         start = end + 1;
     }

@@ -261,6 +261,12 @@ void WaitForAssetLoads(void)
     }
 }
 
+int GetFailedAssetLoadCount(void)
+{
+    KS::Handle<KS::AssetDatabase> database = CurrentManager<KS::AssetDatabase>();
+    return database.Valid() ? int(database->GetFailedReadCount()) : 0;
+}
+
 int GetRenderContextID(void)
 {
     KS::Handle<KS::RenderContext> context = CurrentManager<KS::RenderContext>();

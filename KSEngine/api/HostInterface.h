@@ -92,6 +92,9 @@ const char* GetCurrentSceneFilePath(void);
  * a scene's load asked for instead of what had arrived by then. Loads that
  * frame starts are not waited for. */
 void WaitForAssetLoads(void);
+/* The current root's asset loads that found no file, could not read it or
+ * were refused a path outside the project; 0 without a root. */
+int GetFailedAssetLoadCount(void);
 /* The id the current root's render context gives the host's render
  * callbacks (its pool); -1 when there is no current root or it draws nothing. */
 int GetRenderContextID(void);

@@ -469,6 +469,7 @@ void AssetDatabase::BlockingLoad(const Handle<Asset>& asset)
     std::string path = asset->GetPathCopy();
     std::string absolute = ConvertToAbsolutePath(GetRemappedPath(path.c_str()).c_str());
     if (!PermitPath(absolute, path.c_str())) {
+        CountFailedRead();
         DecodeAsset(asset, ByteBuffer(), Handle<AssetImportSettings>());
         return;
     }
@@ -486,6 +487,7 @@ void AssetDatabase::BlockingLoad(const Handle<Asset>& asset)
         KS_ERROR("%s is too large to decode (%zu bytes)", absolute.c_str(), bytes.Size());
     }
     KS_LOG("Loading of asset failed: %s", path.c_str());
+    CountFailedRead();
     DecodeAsset(asset, ByteBuffer(), Handle<AssetImportSettings>());
 }
 

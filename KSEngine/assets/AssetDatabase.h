@@ -162,6 +162,9 @@ public:
     Handle<Asset> GetNextPendingLoad();
     // Queues an AssetChangedEvent with the root's event manager.
     void NotifyAssetChanged(const Handle<Asset>& asset);
+    // Loads that found no file, could not read it or were refused its path,
+    // since the database was made: what a host reports as assets that did not load.
+    int32_t GetFailedReadCount() const { return mFailedReads.load(std::memory_order_acquire); }
     // A decode is queued or running, or a loader is active.
     bool LoadingInProgress() const;
     // 0..1 over the loads queued since nothing was last outstanding; 1 when idle.
@@ -183,6 +186,7 @@ public:
     // Decodes count from the moment a loader queues them, so progress never
     // reads complete while a read's bytes still wait for a decoder.
     void CountQueuedDecode() { mDecodesInProgress.fetch_add(1, std::memory_order_acq_rel); }
+    void CountFailedRead() { mFailedReads.fetch_add(1, std::memory_order_acq_rel); }
     void CountFinishedDecode() { mDecodesInProgress.fetch_sub(1, std::memory_order_acq_rel); }
     Handle<JobManager> GetJobManager() const;
     // Applies the settings and decodes under the asset's decode mutex; frees
@@ -229,6 +233,7 @@ private:
     int32_t mTotalQueued = 0;                          // since last idle; guarded by mMutex
     mutable ObjectMutex mMutex;
     std::atomic<int32_t> mDecodesInProgress{0};
+    std::atomic<int32_t> mFailedReads{0};  // see GetFailedReadCount
     std::atomic<bool> mSynchronous{false};
 };
 

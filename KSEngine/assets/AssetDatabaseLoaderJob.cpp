@@ -121,6 +121,7 @@ void AssetDatabase::LoaderJob::StepCurrentRead()
 void AssetDatabase::LoaderJob::FailCurrent()
 {
     KS_LOG("Loading of asset failed: %s", mCurrentAsset->GetPathCopy().c_str());
+    mDatabase->CountFailedRead();
     AssetDatabase::DecodeAsset(mCurrentAsset, ByteBuffer(), Handle<AssetImportSettings>());
     mCurrentAsset->SetLoadPending(false);
     DropCurrent();

@@ -17,6 +17,7 @@
 #include "assets/AssetDatabase.h"
 #include "assets/GlyphPositioning.h"
 #include "assets/ShelfPacker.h"
+#include "core/Log.h"
 #include "core/RootServices.h"
 
 namespace KS {
@@ -142,6 +143,8 @@ void FontAsset::DecodeRawData(ByteBuffer& bytes)
     }
     SetLoadFailed(false);
     if (bytes.Empty()) {
+        // Its texts draw nothing; the designer is told which font, once a load.
+        KS_ERROR("Font %s did not load: the file is empty or missing", GetPathCopy().c_str());
         SetLoadFailed(true);
         return;
     }
@@ -160,6 +163,12 @@ void FontAsset::DecodeRawData(ByteBuffer& bytes)
     }
     if (TablesFit(mBytes.Data(), mBytes.Size())) {
         mInfo = FontInfo::Open(mBytes.Data(), mBytes.Size());
+    }
+    if (mInfo == nullptr) {
+        KS_ERROR("Font %s did not load: the file is damaged or is no font", GetPathCopy().c_str());
+        mBytes.Reset();
+        SetLoadFailed(true);
+        return;
     }
     mLoaded.store(true, std::memory_order_release);
 }

@@ -100,6 +100,10 @@ int32_t SoundManager::AllocateChannel(const Handle<SoundAsset>& sound, SampleTyp
     }
     Sample& sample = mChannels[channel];
     if (!sample.decoder.Open(sound->GetEncodedData(), sound->GetPath())) {
+        // Bytes that do not decode are a failed load: said once, not tried
+        // again every frame, and whatever waits on the sound goes on.
+        sound->SetLoadFailed(true);
+        sound->Discard();
         return -1;
     }
     sample.stop.store(false);

@@ -365,8 +365,12 @@ bool ProjectFile::Load(Project& project, const char* path, const Handle<StorageI
         return false;
     }
     ByteBuffer bytes;
-    if (!storage->Load(path, bytes) || bytes.Empty()) {
+    if (!storage->Load(path, bytes)) {
         KS_ERROR("Project not loaded: cannot read %s", path);
+        return false;
+    }
+    if (bytes.Empty()) {
+        KS_ERROR("Project not loaded: %s is empty", path);
         return false;
     }
     Handle<Archive> archive(ObjectTracker::GetInstance()->CreateObject<Archive>(project.GetPool()));

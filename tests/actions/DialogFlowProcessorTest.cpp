@@ -302,3 +302,28 @@ TEST_F(DialogFlowProcessorTest, AJumpBeforeTheScriptLoadsIsMadeAfterTheParse)
 }
 
 } // namespace
+
+namespace {
+
+// Each line that goes wrong in a script is one designer line naming the
+// script and line, however long the game runs: here a malformed assignment,
+// and three choices where the flow has two slots to show them in.
+TEST_F(DialogFlowProcessorTest, WhatGoesWrongInAScriptIsToldOnceByLine)
+{
+    mScene.Root().GiveDebugManager();
+    mScene.Flow().AddChoiceSlot(0, 0);
+    mScene.Flow().AddChoiceSlot(0, 0);
+    mScene.Load(":: Start\n[choice = = 1]\nPick one.\n[[One|End]]\n[[Two|End]]\n[[Three|End]]\n:: End\nDone.\n");
+    Start();
+    mScene.Click();
+    mScene.Frames(300);
+    // Shown again, the block is not told about again.
+    mScene.Run(mScene.Control(DialogAction::kJumpToLabel, 0.0, "Start"));
+    mScene.Frame();
+    mScene.Click();
+    mScene.Frames(10);
+    EXPECT_EQ(Logged(", line 2: an assignment that is not written"), 1);
+    EXPECT_EQ(Logged(", line 4: 3 choices, but the dialog flow has 2 choice slots"), 1);
+}
+
+} // namespace

@@ -347,3 +347,36 @@ TEST(DialogScriptParserTest, AScriptOverTheBoundReadsAsNoBlocks)
 }
 
 } // namespace
+
+namespace {
+
+// What goes wrong in a script is kept by line for the designer: a malformed
+// assignment and an unclosed choice (both shown as text), and choices and
+// links to labels no block has.
+TEST(DialogScriptParserTest, LinesThatGoWrongAreKeptForTheDesigner)
+{
+    const DialogScript script = DialogScriptParser::Parse(":: Start\n"
+                                                          "Hello\n"
+                                                          "[choice = = 1]\n"
+                                                          "[[Take it|Lantern\n"
+                                                          "[[Go|Nowhere]]\n"
+                                                          "[[Stay|Lantern]]\n"
+                                                          "[-> Missing]\n"
+                                                          "\n"
+                                                          ":: Lantern\n"
+                                                          "[x = 1]\n"
+                                                          "[[Back|Start]]\n");
+    std::vector<std::string> problems;
+    for (const DialogScript::Problem& problem : script.problems) {
+        problems.push_back(std::to_string(problem.line) + ": " + problem.what);
+    }
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "3: an assignment that is not written [variable = value], shown as text",
+                            "4: a choice \"[[\" that is not closed by \"]]\"",
+                            "5: a choice leads to \"Nowhere\", which no block is labelled",
+                            "7: a link leads to \"Missing\", which no block is labelled",
+                        }));
+    EXPECT_TRUE(DialogScriptParser::Parse(":: A\n[[Go|B]]\n:: B\n[-> A]\n").problems.empty());
+}
+
+} // namespace

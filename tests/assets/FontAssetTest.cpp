@@ -242,26 +242,32 @@ TEST_F(FontAssetTest, DiscardedFontsMeasureNothing)
     EXPECT_TRUE(atlas->Loaded());
 }
 
-TEST_F(FontAssetTest, DamagedFilesLoadButMeasureNothing)
+// A damaged or empty file is a failed load that names the font in one line;
+// the font measures and draws nothing.
+TEST_F(FontAssetTest, DamagedFilesAreFailedLoadsThatSaySo)
 {
     std::string pastTheEnd = mBytes.substr(0, 4096);  // the directory fits, its tables do not
     std::string directory = mBytes.substr(0, 12);     // no room for the table records
     std::string noise(5000, '\x7f');
-    for (const std::string* damaged : {&pastTheEnd, &directory, &noise}) {
+    std::string none;
+    for (const std::string* damaged : {&pastTheEnd, &directory, &noise, &none}) {
+        AssetTest::LogCapture log;
         KS::ByteBuffer bytes = Bytes(*damaged);
         mFont->DecodeRawData(bytes);
-        EXPECT_TRUE(mFont->Loaded());
+        EXPECT_FALSE(mFont->Loaded());
+        EXPECT_TRUE(mFont->IsLoadFailed());
         EXPECT_EQ(mFont->GetLineGap(24), 0.0f);
         EXPECT_EQ(mFont->GetAdvanceForCharacter(24, 'A', 'V'), 0.0f);
         std::vector<int32_t> codePoints = Printable();
         mFont->RenderCharacters(24, codePoints);
         EXPECT_FALSE(mFont->HasTextureForSize(24));
+        EXPECT_EQ(log.Count("Font Fonts/DejaVuSans.ttf did not load"), 1) << damaged->size() << " bytes";
     }
-    // No bytes: not loaded, and the load failed.
-    KS::ByteBuffer none;
-    mFont->DecodeRawData(none);
-    EXPECT_FALSE(mFont->Loaded());
-    EXPECT_TRUE(mFont->IsLoadFailed());
+    // Good bytes again load again.
+    KS::ByteBuffer bytes = Bytes(mBytes);
+    mFont->DecodeRawData(bytes);
+    EXPECT_TRUE(mFont->Loaded());
+    EXPECT_FALSE(mFont->IsLoadFailed());
 }
 
 TEST_F(FontAssetTest, BadRequestsDrawNothing)
@@ -296,8 +302,8 @@ TEST_F(FontAssetTest, TheAssetKeepsItsBytes)
 }
 
 // Fonts that once crashed the loader or read outside their bytes while text
-// was drawn: each loads, measures and draws at a few sizes (or measures
-// nothing), watched by the sanitizers.
+// was drawn: each loads, measures and draws at a few sizes (or, a failed
+// load, measures nothing), watched by the sanitizers.
 TEST_F(FontAssetTest, HostileFontsLoadAndDrawWithoutFindings)
 {
     const char* const files[] = {
@@ -312,7 +318,7 @@ TEST_F(FontAssetTest, HostileFontsLoadAndDrawWithoutFindings)
         ASSERT_FALSE(content.empty());
         KS::ByteBuffer bytes = Bytes(content);
         mFont->DecodeRawData(bytes);
-        EXPECT_TRUE(mFont->Loaded());
+        EXPECT_NE(mFont->Loaded(), mFont->IsLoadFailed()) << "loaded, or a failed load";
         std::vector<int32_t> codePoints = Printable();
         codePoints.push_back(0x10FFFF);
         codePoints.push_back(-1);

@@ -6,6 +6,7 @@
 #include "components/ButtonComponent.h"
 #include "components/ButtonProcessor.h"
 #include "components/InteractionScene.h"
+#include "components/TestButton.h"
 
 namespace {
 
@@ -13,40 +14,6 @@ using KS::ButtonComponent;
 using KS::GameObject;
 using KS::Handle;
 using KS::Vector2;
-
-// A button object at a centre with its three looks, all of one size, built
-// as a designer leaves them: only the idle look shows.
-struct TestButton {
-    Handle<GameObject> object;
-    Handle<ButtonComponent> button;
-    Handle<GameObject> looks[ButtonComponent::kLookCount];
-
-    TestButton(InteractionScene& scene, const Vector2& centre, float half)
-    {
-        object = scene.AddBoxWith<ButtonComponent>(centre, 1.0f, 0, &button);
-        for (int32_t look = 0; look < ButtonComponent::kLookCount; ++look) {
-            looks[look] = scene.AddBox(centre, half);
-            looks[look]->SetEnabledFlag(look == ButtonComponent::kIdle);
-            button->GetLook(ButtonComponent::Look(look))->SetValue(looks[look]->GetIdentifier());
-        }
-    }
-    // "idle", "hover", "down", or the flags when not exactly one look shows.
-    std::string Showing() const
-    {
-        std::string flags;
-        int shown = -1;
-        int count = 0;
-        for (int32_t look = 0; look < ButtonComponent::kLookCount; ++look) {
-            flags += looks[look]->GetEnabledFlag() ? '1' : '0';
-            if (looks[look]->GetEnabledFlag()) {
-                shown = look;
-                ++count;
-            }
-        }
-        const char* names[] = {"idle", "hover", "down"};
-        return count == 1 ? names[shown] : flags;
-    }
-};
 
 class ButtonProcessorTest : public ::testing::Test {
 protected:

@@ -197,13 +197,13 @@ public:
         log.swap(mLog);
         return log;
     }
-
-private:
+    // A stage point in the window coordinates a host reports.
     KS::Vector2 ToWindow(const KS::Vector2& stage) const
     {
         return mRoot.Get<KS::CameraManager>().StageSpaceToWindowSpace(stage);
     }
 
+private:
     VisualSceneRoot mRoot;
     KS::Handle<KS::Scene> mScene;
     KS::Vector2 mWindow;

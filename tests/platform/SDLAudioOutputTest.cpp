@@ -82,11 +82,18 @@ TEST_F(SDLAudioOutputTest, CallsBackWithSilentFloatStereoBlocksUntilClosed)
 TEST_F(SDLAudioOutputTest, RefusesAnUnknownDriverOrChannelCount)
 {
     SoundTest::LogCapture log;
+    KS::SDLAudioOutput::Install();  // a new start: a failure is told again
     Blocks blocks;
     KS::SDLAudioOutput output;
     EXPECT_FALSE(output.Open(0, 48000, &Blocks::Callback, &blocks));
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     EXPECT_FALSE(output.Open(2, 48000, &Blocks::Callback, &blocks));
+    EXPECT_EQ(SoundTest::LogCapture::Count("Audio output not opened"), 2);
+    // Every later start fails alike, in silence: one line, not one per start.
+    for (int start = 0; start < 3; ++start) {
+        KS::SDLAudioOutput again;
+        EXPECT_FALSE(again.Open(2, 48000, &Blocks::Callback, &blocks));
+    }
     EXPECT_EQ(SoundTest::LogCapture::Count("Audio output not opened"), 2);
     output.Pause();
     output.Close();

@@ -5,7 +5,10 @@
 
 #include <cstring>
 
+#include "api/HostInterface.h"
+#include "components/TextBoxRoot.h"
 #include "input/InputCodes.h"
+#include "platform/HostInputQueue.h"
 
 using KS::HostInputEvent;
 using KS::SDLInputTranslator;
@@ -38,6 +41,14 @@ SDL_Event Key(uint32_t type, SDL_Keycode key, uint8_t repeat = 0)
     event.type = type;
     event.key.keysym.sym = key;
     event.key.repeat = repeat;
+    return event;
+}
+
+SDL_Event Typed(const char* text)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, text, sizeof(event.text.text) - 1);
     return event;
 }
 
@@ -142,4 +153,63 @@ TEST(SDLInputTranslatorTest, TypedTextAndTheWheelPassThrough)
     EXPECT_FLOAT_EQ(event.amount, -60.0f);
     wheel.wheel.y = 0;
     EXPECT_FALSE(translator.Translate(wheel, 1024, 768, event)) << "a sideways scroll";
+}
+
+// Text input never holds Return or Backspace: their key downs type them, as
+// a carriage return and a delete, and their repeats type them again.
+TEST(SDLInputTranslatorTest, ReturnAndBackspaceTypeTheirBytes)
+{
+    const struct {
+        SDL_Keycode key;
+        const char* typed;
+    } cases[] = {{SDLK_RETURN, "\r"}, {SDLK_KP_ENTER, "\r"}, {SDLK_BACKSPACE, "\x7f"}, {SDLK_a, ""}};
+    SDLInputTranslator translator(1024, 768);
+    HostInputEvent event;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.key);
+        ASSERT_TRUE(translator.Translate(Key(SDL_KEYDOWN, test.key), 1024, 768, event));
+        EXPECT_EQ(event.kind, HostInputEvent::kKeyDown);
+        EXPECT_EQ(event.text, test.typed);
+        EXPECT_EQ(translator.Translate(Key(SDL_KEYDOWN, test.key, 1), 1024, 768, event), test.typed[0] != '\0');
+        if (test.typed[0] != '\0') {
+            EXPECT_EQ(event.kind, HostInputEvent::kTyped);
+            EXPECT_EQ(event.text, test.typed);
+        }
+        ASSERT_TRUE(translator.Translate(Key(SDL_KEYUP, test.key), 1024, 768, event));
+        EXPECT_EQ(event.text, "") << "a release types nothing";
+    }
+}
+
+// Keys typed in a window reach a text box that takes text input as the
+// window delivers them: Return breaks the line, Backspace (held, repeating)
+// takes bytes back.
+TEST(WindowTypingTest, ReturnAndBackspaceChangeATextBoxsText)
+{
+    TextBoxRoot root;
+    KS::PushCurrentPool(root.Pool());
+    KS::Handle<KS::TextComponent> box = root.AddTextBox(root.LatinFont(), 24, {400.0f, 300.0f});
+    box->SetAllowTextInput(true);
+    KS::SDLInputTranslator translator(1024, 768);
+    KS::HostInputQueue queue;
+    const SDL_Event events[] = {Typed("ab"),
+                                Key(SDL_KEYDOWN, SDLK_RETURN),
+                                Key(SDL_KEYUP, SDLK_RETURN),
+                                Typed("cde"),
+                                Key(SDL_KEYDOWN, SDLK_BACKSPACE),
+                                Key(SDL_KEYDOWN, SDLK_BACKSPACE, 1),
+                                Key(SDL_KEYUP, SDLK_BACKSPACE)};
+    for (const SDL_Event& event : events) {
+        KS::HostInputEvent translated;
+        if (translator.Translate(event, 1024, 768, translated)) {
+            queue.Push(translated);
+        }
+    }
+    for (int frame = 0; frame < 3 && !queue.Empty(); ++frame) {
+        queue.SendFrame();
+        root.Scene().RunFrame();
+        root.Root().Get<KS::InputManager>()->EndFrame();
+    }
+    EXPECT_TRUE(queue.Empty());
+    EXPECT_EQ(box->GetText(), "ab\nc");
+    KS::PopCurrentPool();
 }

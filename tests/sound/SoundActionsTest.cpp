@@ -313,6 +313,27 @@ TEST(PlaySoundActionTest, AWaitingActionHoldsItsSequenceUntilItsSoundEnds)
     }
 }
 
+// Bytes that are no sound are a failed load: said in one line, not once a
+// frame, and a Play Sound waiting on them lets its sequence go on.
+TEST(PlaySoundActionTest, UndecodableBytesAreAFailedLoadSaidOnce)
+{
+    SoundRoom room;
+    ASSERT_TRUE(room.Hearing());
+    std::ofstream(room.Folder() / "noise.wav", std::ios::binary) << "RIFF, but not a sound at all";
+    ASSERT_TRUE(room.Root().Get<KS::AssetDatabase>()->LoadAsset<KS::SoundAsset>("noise.wav", true)->Loaded())
+        << "bytes are read, not yet decoded";
+    SoundTest::LogCapture log;
+    Handle<KS::ActionSequence> sequence = room.NewSequence();
+    AppendPlay(sequence, "noise.wav", SoundManager::kSoundEffect)->SetWait(true);
+    AppendAfter(room, sequence);
+    room.Start(sequence);
+    for (int frame = 0; frame < 300; ++frame) {
+        room.RunFrame();
+    }
+    EXPECT_EQ(room.Globals().Get("after"), 1.0);
+    EXPECT_EQ(SoundTest::LogCapture::Count("Sound noise.wav not decoded"), 1);
+}
+
 // "text:" and a key: the text database's entry names the file each run plays.
 TEST(PlaySoundActionTest, ATextKeyNamesTheFileToPlay)
 {

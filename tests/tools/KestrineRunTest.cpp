@@ -2,8 +2,10 @@
 
 #include <stb/stb_image.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -14,8 +16,10 @@
 #include "../core/TempFolder.h"
 #include "actions/ActionSequence.h"
 #include "actions/EventComponent.h"
+#include "actions/FadeScreenAction.h"
 #include "actions/QuitAction.h"
 #include "actions/SaveGameAction.h"
+#include "actions/WaitAction.h"
 #include "app/RegisterTypes.h"
 #include "core/Archive.h"
 #include "core/ByteBuffer.h"
@@ -24,6 +28,7 @@
 #include "scene/Scene.h"
 #include "support/TestRootBuilder.h"
 #include "tools/ProgramRun.h"
+#include "tools/VirtualDisplay.h"
 
 namespace {
 
@@ -133,6 +138,38 @@ TEST_F(KestrineRunTest, TheExitStatusSaysWhatBecameOfTheRun)
     }
 }
 
+// A bad input fails the run with a line that says what is wrong: an empty
+// project file, a debug log that cannot be written (before anything runs),
+// and a picture of the source folder, whose images and font are not built.
+TEST_F(KestrineRunTest, BadInputsFailWithALineSayingWhy)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* says;
+    } cases[] = {
+        {"an empty project file", {Write("Empty.ksp", "")}, "Empty.ksp is empty"},
+        {"a debug log in no folder",
+         {"--debug-log", mFolder / "missing/log", kSample},
+         "the designer debug log cannot be written"},
+        {"a debug log in a folder that is a file",
+         {"--debug-log", Write("file", "") + "/log", kSample},
+         "the designer debug log cannot be written"},
+        {"assets that are not there",
+         {"--screenshot", mFolder / "source.png", KS_SAMPLE_SOURCE_FOLDER},
+         "of the project did not load"},
+    };
+    for (const auto& test : cases) {
+        std::vector<std::string> arguments = {"--frames", "2"};
+        arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+        ProgramRun run = Run(arguments);
+        EXPECT_EQ(run.status, 1) << test.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(test.says), std::string::npos) << test.name << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Designer debug log: " + mFolder / "missing/log"), std::string::npos)
+            << test.name << ": no log named as written\n" << run.output;
+    }
+}
+
 // The designer debug log lands where the user looks for it, fresh for each
 // run, and the temporary folder is left as it was.
 TEST_F(KestrineRunTest, TheDebugLogGoesToTheStateFolderOrBesideItsNameAndNothingToTheTemporaryFolder)
@@ -195,8 +232,9 @@ TEST_F(KestrineRunTest, SaveGamesGoToTheUsersDataFolder)
     }
 }
 
-// A scene whose one object, as the scene starts, saves slot 1 and quits; false when it cannot be written.
-bool WriteSaveAndQuitScene(const std::string& path)
+// A scene whose one object, as the scene starts, runs the sequence fill
+// makes; false when it cannot be made or written.
+bool WriteStartScene(const std::string& path, const std::function<bool(KS::ActionSequence&)>& fill)
 {
     KS::RegisterTypes();
     TestRootBuilder builder(KS::AppRoot::kModePlayer);
@@ -204,12 +242,9 @@ bool WriteSaveAndQuitScene(const std::string& path)
     KS::Handle<KS::Scene> scene = builder.Make<KS::Scene>();
     KS::Handle<KS::GameObject> object = builder.Make<KS::GameObject>();
     scene->AddObject(object);
-    KS::Handle<KS::ActionSequence> start = object->AddComponent<KS::EventComponent>()->GetSequence();
-    KS::Handle<KS::SaveGameAction> save = KS::HandleCast<KS::SaveGameAction>(start->AddAction('SAVE'));
-    if (!save.Valid() || !start->AddAction('QUIT').Valid()) {
+    if (!fill(*object->AddComponent<KS::EventComponent>()->GetSequence())) {
         return false;
     }
-    save->SetSlot(KS::ValueReference(1.0));
     KS::ByteBuffer bytes;
     if (!scene->Serialize(false)->EncodeBuffer(bytes)) {
         return false;
@@ -217,6 +252,19 @@ bool WriteSaveAndQuitScene(const std::string& path)
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.Data()), std::streamsize(bytes.Size()));
     return fs::file_size(path) == bytes.Size();
+}
+
+// Saves slot 1 and quits.
+bool WriteSaveAndQuitScene(const std::string& path)
+{
+    return WriteStartScene(path, [](KS::ActionSequence& start) {
+        KS::Handle<KS::SaveGameAction> save = KS::HandleCast<KS::SaveGameAction>(start.AddAction('SAVE'));
+        if (!save.Valid() || !start.AddAction('QUIT').Valid()) {
+            return false;
+        }
+        save->SetSlot(KS::ValueReference(1.0));
+        return true;
+    });
 }
 
 // The game's quit action ends the run after the frame that ran it; what it
@@ -312,6 +360,117 @@ TEST_F(KestrineRunTest, ALongRunOnATerminalReportsItsProgress)
     ProgramRun piped = Run({"--seconds", "40", kSample});
     ASSERT_EQ(piped.status, 0) << piped.output;
     EXPECT_EQ(piped.output.find("Frame "), std::string::npos) << piped.output;
+}
+
+} // namespace
+
+namespace {
+
+// The real time, in seconds, of the designer debug log's first line holding
+// text; below 0 when there is none. Lines begin "[frame (seconds)] ".
+double LoggedSecondsOf(const std::string& log, const std::string& text)
+{
+    const size_t found = log.find(text);
+    if (found == std::string::npos) {
+        return -1.0;
+    }
+    const size_t line = log.rfind('\n', found);
+    const size_t open = log.find('(', line == std::string::npos ? 0 : line);
+    return open < found ? std::strtod(log.c_str() + open + 1, nullptr) : -1.0;
+}
+
+// In a window the game runs in real time whatever the frame rate: four fades
+// of half a second each take two seconds on the wall (a fixed delta at an
+// unheld frame rate ran them several times too fast), capped or not.
+TEST_F(KestrineRunTest, InAWindowGameTimeFollowsTheWallClock)
+{
+    VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb (package xvfb) did not start";
+    fs::create_directory(mFolder / "Fades");
+    fs::copy_file(kSample + "/Sample.ksp", mFolder / "Fades/Fades.ksp");
+    ASSERT_TRUE(WriteStartScene(mFolder / "Fades/Fades.sne", [](KS::ActionSequence& start) {
+        // The wait lets the first frames, which load and compile, go by.
+        KS::Handle<KS::WaitAction> wait = KS::HandleCast<KS::WaitAction>(start.AddAction('ATWT'));
+        if (!wait.Valid()) {
+            return false;
+        }
+        wait->SetSeconds(KS::ValueReference(0.3));
+        for (int32_t type : {KS::FadeScreenAction::kFadeOut, KS::FadeScreenAction::kFadeIn,
+                             KS::FadeScreenAction::kFadeOut, KS::FadeScreenAction::kFadeIn}) {
+            KS::Handle<KS::FadeScreenAction> fade = KS::HandleCast<KS::FadeScreenAction>(start.AddAction('FDSC'));
+            if (!fade.Valid()) {
+                return false;
+            }
+            fade->SetFadeType(type);
+            fade->SetDuration(KS::ValueReference(0.5));
+            fade->SetWait(true);
+        }
+        return start.AddAction('QUIT').Valid();
+    }));
+    for (const char* cap : {"0", "60"}) {
+        SCOPED_TRACE(std::string("--max-fps ") + cap);
+        const std::string log = mFolder / "fades";
+        ProgramRun run = Run({"--max-fps", cap, "--seconds", "30", "--debug-log", log, "--scene", "Fades.sne",
+                              mFolder / "Fades"},
+                             {{"DISPLAY", display.Name()}});
+        ASSERT_EQ(run.status, 0) << run.output;
+        ASSERT_NE(run.output.find("The game quit"), std::string::npos) << run.output;
+        const std::string lines = Read(log + ".log");
+        const double fading = LoggedSecondsOf(lines, "Fade Out in");
+        const double quitting = LoggedSecondsOf(lines, "Quit the game");
+        ASSERT_GE(fading, 0.0) << lines;
+        ASSERT_GT(quitting, fading) << lines;
+        EXPECT_NEAR(quitting - fading, 2.0, 0.2) << lines;
+    }
+}
+
+// Frames are held by sleeping: while the title idles the run takes well
+// under a core. The difference of a short and a longer run leaves out the
+// start-up, which loads and compiles.
+TEST_F(KestrineRunTest, InAWindowTheIdleTitleSleepsBetweenFrames)
+{
+    VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb (package xvfb) did not start";
+    ProgramRun runs[2];
+    const char* seconds[2] = {"1", "4"};
+    for (int i = 0; i < 2; ++i) {
+        // A modest cap: a sanitized build draws a frame slowly.
+        runs[i] = Run({"--max-fps", "10", "--seconds", seconds[i], kSample}, {{"DISPLAY", display.Name()}});
+        ASSERT_EQ(runs[i].status, 0) << runs[i].output;
+    }
+    const double wall = runs[1].wallSeconds - runs[0].wallSeconds;
+    ASSERT_GT(wall, 2.0) << "--seconds is time on the wall in a window";
+    EXPECT_LT((runs[1].cpuSeconds - runs[0].cpuSeconds) / wall, 1.0);
+}
+
+// A display that does not answer ends the run at once with one line saying
+// so, the line run-sample.sh reads to write pictures instead.
+TEST_F(KestrineRunTest, ADisplayWithNoServerEndsTheRunWithOneLine)
+{
+    ProgramRun run = Run({"--seconds", "600", kSample}, {{"DISPLAY", ":4242"}});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("\nNo window: no display at :4242\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Ran "), std::string::npos) << "no frames ran:\n" << run.output;
+    EXPECT_LT(run.wallSeconds, 60.0) << "no ten minutes of invisible frames";
+}
+
+} // namespace
+
+namespace {
+
+// Without a sound card (or with one) the terminal shows at most the one line
+// of our audio output, never the sound library's own complaints.
+TEST_F(KestrineRunTest, TheSoundLibrarysOwnComplaintsStayOffTheTerminal)
+{
+    ProgramRun run = Run({"--frames", "5", kSample}, {{"SDL_AUDIODRIVER", ""}});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("ALSA lib "), std::string::npos) << run.output;
+    size_t lines = 0;
+    for (size_t at = run.output.find("Audio output not opened"); at != std::string::npos;
+         at = run.output.find("Audio output not opened", at + 1)) {
+        ++lines;
+    }
+    EXPECT_LE(lines, 1u) << run.output;
 }
 
 } // namespace

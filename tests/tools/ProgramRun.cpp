@@ -9,6 +9,7 @@
 #include <iterator>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,7 @@ ProgramRun ProgramRun::Run(const std::vector<std::string>& arguments, const Envi
                            const std::string& outputFile)
 {
     ProgramRun run;
+    const auto started = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
         int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -65,7 +67,14 @@ ProgramRun ProgramRun::Run(const std::vector<std::string>& arguments, const Envi
     if (child < 0) {
         return run;
     }
-    run.status = StatusOf(child);
+    int status = 0;
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     std::ifstream in(outputFile, std::ios::binary);
     run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return run;

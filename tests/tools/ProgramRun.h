@@ -13,6 +13,8 @@ struct ProgramRun {
 
     int status = -1;  // the exit status; -1 when it did not exit by itself
     std::string output;
+    double cpuSeconds = 0.0;  // user and system time of the program, by Run
+    double wallSeconds = 0.0; // from start to exit, by Run
 
     static ProgramRun Run(const std::vector<std::string>& arguments, const Environment& changes,
                           const std::string& outputFile);

@@ -1,7 +1,10 @@
-// kestrine-new-project: writes the project file of a new project, and on
-// request an empty start scene beside it, with the engine's own writers, so
-// sample and test projects are never written by hand.
+// kestrine-new-project: writes the project file of a new project, its empty
+// text database and on request an empty start scene beside it, with the
+// engine's own writers, so sample and test projects are never written by
+// hand. It never overwrites a scene or a text database, and a project file it
+// replaces keeps every setting it was not asked to change.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +13,7 @@
 
 #include "project/Project.h"
 #include "core/Archive.h"
+#include "core/AtomicFile.h"
 #include "core/GenericStorage.h"
 #include "core/ObjectTracker.h"
 #include "core/StringObject.h"
@@ -23,9 +27,12 @@ void PrintUsage(FILE* out)
                  "Usage: kestrine-new-project [--title TEXT] [--start-scene SCENE] [--force] PROJECT_FILE\n"
                  "\n"
                  "Writes PROJECT_FILE (a .ksp) holding the settings of a new project, with\n"
-                 "the given game title. With --start-scene, also writes an empty scene file\n"
-                 "SCENE (a .sne path relative to the project's folder) and makes it the start\n"
-                 "scene. Existing files are kept unless --force is given.\n");
+                 "the given game title, and an empty \"Text Database.txt\" beside it. With\n"
+                 "--start-scene, SCENE (a .sne path relative to the project's folder) becomes\n"
+                 "the start scene, written empty when it does not exist; an existing scene or\n"
+                 "text database is never overwritten. An existing project file is kept unless\n"
+                 "--force is given; then it is read and only the title and start scene asked\n"
+                 "for change (a project file that cannot be read is not replaced).\n");
 }
 
 // A path inside the project folder: relative, without "..".
@@ -34,6 +41,9 @@ bool IsInsideProject(const std::string& path)
     std::filesystem::path relative = std::filesystem::path(path).lexically_normal();
     return !relative.empty() && !relative.is_absolute() && *relative.begin() != "..";
 }
+
+// The engine's own file name of a project's first text database.
+constexpr char kTextDatabaseName[] = "Text Database.txt";
 
 bool WriteEmptyScene(const std::string& path, int32_t pool, const KS::Handle<KS::StorageInterface>& storage)
 {
@@ -89,25 +99,45 @@ int main(int argc, char** argv)
         scenePath = (std::filesystem::path(path).parent_path() / startScene).string();
     }
     std::error_code error;
-    for (const std::string& existing : {path, scenePath}) {
-        if (!force && !existing.empty() && std::filesystem::exists(existing, error)) {
-            std::fprintf(stderr, "kestrine-new-project: %s exists; --force replaces it\n", existing.c_str());
-            return 1;
-        }
+    const bool replacing = std::filesystem::exists(path, error);
+    if (replacing && !force) {
+        std::fprintf(stderr, "kestrine-new-project: %s exists; --force replaces it\n", path.c_str());
+        return 1;
     }
 
     KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
     int32_t pool = tracker->CreatePool();
     KS::Handle<KS::Project> project(tracker->CreateObject<KS::Project>(pool));
-    project->mTitle->Set(title.c_str());
     KS::Handle<KS::StorageInterface> storage(tracker->CreateObject<KS::GenericStorage>(pool));
+    // What is replaced keeps its variables, lists, scenes and every other setting.
+    if (replacing && !project->Load(path.c_str(), storage)) {
+        std::fprintf(stderr, "kestrine-new-project: %s cannot be read as a project file; it is not replaced\n",
+                     path.c_str());
+        return 1;
+    }
+    if (!replacing || !title.empty()) {
+        project->mTitle->Set(title.c_str());
+    }
     if (!scenePath.empty()) {
-        if (!WriteEmptyScene(scenePath, pool, storage)) {
+        if (std::filesystem::exists(scenePath, error)) {
+            std::printf("Kept %s\n", scenePath.c_str());
+        } else if (WriteEmptyScene(scenePath, pool, storage)) {
+            std::printf("Wrote %s\n", scenePath.c_str());
+        } else {
             std::fprintf(stderr, "kestrine-new-project: %s was not written\n", scenePath.c_str());
             return 1;
         }
         project->mStartScenePath->Set(startScene.c_str());
-        std::printf("Wrote %s\n", scenePath.c_str());
+    }
+    const std::string texts = (std::filesystem::path(path).parent_path() / kTextDatabaseName).string();
+    if (!std::filesystem::exists(texts, error)) {
+        // Empty: the project has no texts yet. The storage refuses to save no bytes.
+        if (!KS::AtomicFile::Replace(texts.c_str(), nullptr, 0)) {
+            std::fprintf(stderr, "kestrine-new-project: %s was not written: %s\n", texts.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        std::printf("Wrote %s\n", texts.c_str());
     }
     if (!project->Save(path.c_str(), storage, 0)) {
         std::fprintf(stderr, "kestrine-new-project: %s was not written\n", path.c_str());

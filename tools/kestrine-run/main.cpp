@@ -1,8 +1,9 @@
 // kestrine-run: drives the engine through its C host interface. It loads a
 // project folder and a scene, plays it in a player root (or, with --editor,
-// shows it in the editor root) for frames of a fixed delta, shows them in a
-// window whose mouse and keys reach the game when there is a display, or writes the last one as a
-// PNG file, prints the engine's log, and names the designer debug log the run
+// shows it in the editor root) and shows the frames in a window whose mouse
+// and keys reach the game when there is a display, in real time; or runs
+// them undrawn, or headless to write the last one as a PNG file, at a fixed
+// delta. It prints the engine's log and names the designer debug log the run
 // wrote to.
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -20,6 +22,8 @@
 #include <vector>
 
 #include "api/HostInterface.h"
+#include "platform/FramePacer.h"
+#include "platform/HostInputQueue.h"
 #include "platform/HostPlatform.h"
 #include "platform/PngImageWriter.h"
 #include "platform/SDLInputTranslator.h"
@@ -30,6 +34,8 @@ namespace {
 
 constexpr long long kDefaultFrames = 60;
 constexpr double kDefaultDelta = 1.0 / 60.0;
+// A window's frames a second where the display's swap does not hold them.
+constexpr double kDefaultFrameCap = 60.0;
 // A run this long is a typing mistake, not a test.
 constexpr long long kMaxFrames = 100000000;
 // The play-mode instance the game runs in.
@@ -41,7 +47,8 @@ struct Options {
     std::string folder;
     long long frames = kDefaultFrames;
     double seconds = -1.0;  // below 0: run the frame count instead
-    double delta = kDefaultDelta;
+    double delta = kDefaultDelta;  // without a window
+    double frameCap = kDefaultFrameCap;  // in a window; 0: none of ours
     std::string debugLog;   // base name of the .log and .idx files; empty: under the user's state folder
     std::string scene;      // project-relative; empty: the project's start scene
     std::string screenshot; // PNG written after the frames, drawn headless; empty: none
@@ -56,11 +63,15 @@ void PrintUsage(FILE* out)
                  "\n"
                  "Loads the project file (.ksp) of PROJECT_FOLDER through the engine's C host\n"
                  "interface and plays its start scene, when it names one, as a game: in a player\n"
-                 "root, where animations, cameras, shakes and actions run. Frames run with a\n"
-                 "fixed delta. With a display (DISPLAY or WAYLAND_DISPLAY) the frames are shown\n"
-                 "in a window whose mouse and keys go to the game, closed early by the user;\n"
-                 "without one they run undrawn, with no input. With --screenshot they are drawn headless (EGL, no display needed) and\n"
-                 "the last frame is written as a PNG file. The engine's log goes to standard\n"
+                 "root, where animations, cameras, shakes and actions run. With a display\n"
+                 "(DISPLAY or WAYLAND_DISPLAY) the frames are shown in a window whose mouse and\n"
+                 "keys go to the game, closed early by the user; game time there follows the\n"
+                 "clock on the wall, and frames are held to the display's refresh or to\n"
+                 "--max-fps. A display where no window opens ends the run with a line starting\n"
+                 "\"No window\". Without a display the frames run undrawn, with no input, at a\n"
+                 "fixed delta. With --screenshot they are drawn headless (EGL, no display\n"
+                 "needed) at the fixed delta and the last frame is written as a PNG file; the\n"
+                 "run fails when an asset of the scene did not load. The engine's log goes to standard\n"
                  "output, its errors to standard error; on a terminal a long run reports its\n"
                  "progress once a second. Ctrl-C (SIGINT) or SIGTERM ends the frames early, as\n"
                  "closing the window does, and so does the game's own quit action; its window\n"
@@ -73,9 +84,13 @@ void PrintUsage(FILE* out)
                  "\n"
                  "Options:\n"
                  "  --frames N      run N frames (default %lld)\n"
-                 "  --seconds S     run S seconds of game time instead: S / delta frames, rounded up\n"
-                 "                  (of --frames and --seconds the last one given counts)\n"
-                 "  --delta D       fixed frame delta in seconds, above 0 (default 1/60)\n"
+                 "  --seconds S     run S seconds instead: in a window S seconds of the clock on\n"
+                 "                  the wall, else S / delta frames, rounded up (of --frames and\n"
+                 "                  --seconds the last one given counts)\n"
+                 "  --delta D       fixed frame delta in seconds, above 0, of a run without a\n"
+                 "                  window (default 1/60)\n"
+                 "  --max-fps N     in a window, at most N frames a second (default 60; 0: as\n"
+                 "                  many as the display takes)\n"
                  "  --debug-log B   write the designer debug log to B.log and B.idx, replacing\n"
                  "                  them (default: <project name>-debug.log and .idx in\n"
                  "                  $XDG_STATE_HOME/Kestrine, ~/.local/state/Kestrine without it)\n"
@@ -89,8 +104,9 @@ void PrintUsage(FILE* out)
                  "  --help          print this text\n"
                  "\n"
                  "Exit status: 0 when the project loaded and the frames ran, 1 when the project\n"
-                 "file or its scene did not load (a damaged file included) or the screenshot\n"
-                 "cannot be or was not written, 2 for bad arguments.\n",
+                 "file or its scene did not load (a damaged file included), no window opened\n"
+                 "on the display, or the screenshot cannot be or was not written, 2 for bad\n"
+                 "arguments.\n",
                  kDefaultFrames);
 }
 
@@ -132,6 +148,7 @@ bool ParseArguments(int argc, char** argv, Options& options)
             continue;
         }
         bool takesValue = argument == "--frames" || argument == "--seconds" || argument == "--delta" ||
+                          argument == "--max-fps" ||
                           argument == "--debug-log" || argument == "--scene" || argument == "--screenshot";
         if (takesValue) {
             if (index + 1 >= argc) {
@@ -148,6 +165,8 @@ bool ParseArguments(int argc, char** argv, Options& options)
                 valid = ParseSeconds(value, options.seconds);
             } else if (argument == "--delta") {
                 valid = ParseSeconds(value, options.delta) && options.delta > 0.0;
+            } else if (argument == "--max-fps") {
+                valid = ParseSeconds(value, options.frameCap);
             } else {
                 std::string& text = argument == "--debug-log" ? options.debugLog
                                     : argument == "--scene"   ? options.scene
@@ -293,15 +312,23 @@ std::string SaveFolder(const std::filesystem::path& projectFile)
     return MakePrivateFolder(folder) ? folder.string() : std::string();
 }
 
-// Each run starts a new log, as starting play in the editor clears it.
-void ClearDebugLog(const std::string& base)
+// Each run starts a new log, as starting play in the editor clears it: both
+// files are made empty now, so a log that cannot be written is found out
+// before the run, not named at its end as written. False, with the reason
+// printed, when one cannot be.
+bool StartDebugLog(const std::string& base)
 {
     for (const char* suffix : {".log", ".idx"}) {
-        std::string path = base + suffix;
-        if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
-            std::fprintf(stderr, "kestrine-run: cannot replace %s: %s\n", path.c_str(), std::strerror(errno));
+        const std::string path = base + suffix;
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (file < 0) {
+            std::fprintf(stderr, "kestrine-run: the designer debug log cannot be written: %s: %s\n", path.c_str(),
+                         std::strerror(errno));
+            return false;
         }
+        ::close(file);
     }
+    return true;
 }
 
 void PrintLogLine(const char* line)
@@ -351,8 +378,8 @@ bool HasDisplay()
 }
 
 // The renderer the run draws with: headless for a screenshot, else a window
-// when there is a display; null when the run goes undrawn (or, for a
-// screenshot, cannot draw, which is printed).
+// when there is a display; null when the run goes undrawn (or cannot draw,
+// headless or in a window, which is printed).
 std::unique_ptr<KS::SceneRenderer> StartDrawing(const Options& options, const char* title, int width, int height,
                                                 KS::SDLWindowContext*& window)
 {
@@ -374,7 +401,8 @@ std::unique_ptr<KS::SceneRenderer> StartDrawing(const Options& options, const ch
     std::unique_ptr<KS::SceneRenderer> renderer =
         context != nullptr ? KS::SceneRenderer::Create(std::move(context), width, height, error) : nullptr;
     if (renderer == nullptr) {
-        std::printf("No window (%s): the frames run undrawn (--screenshot draws headless)\n", error.c_str());
+        // run-sample.sh reads this line to write pictures instead.
+        std::printf("No window: %s\n", error.c_str());
         return nullptr;
     }
     window = created;
@@ -451,17 +479,22 @@ private:
 // gets no stream of counts.
 class Progress {
 public:
+    // frames: the run's count; below 0 when the run is timed instead.
     explicit Progress(long long frames) : mFrames(frames), mShown(isatty(STDOUT_FILENO) == 1), mLast(Now()) {}
 
     void After(long long ran)
     {
-        if (!mShown || ran >= mFrames) {
+        if (!mShown || ran == mFrames) {
             return;
         }
         uint64_t now = Now();
         if (now - mLast >= kSecond) {
             mLast = now;
-            std::printf("Frame %lld of %lld\n", ran, mFrames);
+            if (mFrames < 0) {
+                std::printf("Frame %lld\n", ran);
+            } else {
+                std::printf("Frame %lld of %lld\n", ran, mFrames);
+            }
             std::fflush(stdout);
         }
     }
@@ -557,6 +590,9 @@ int main(int argc, char** argv)
         }
     }
     std::string debugLog = options.debugLog.empty() ? DefaultDebugLog(projectFile) : options.debugLog;
+    if (!debugLog.empty() && !StartDebugLog(debugLog)) {
+        return kFailed;
+    }
 
     SetLoggerCallbacks(PrintLogLine, PrintErrorLine);
     // Without a sound card a game stays silent after one log line; the run goes on.
@@ -568,7 +604,6 @@ int main(int argc, char** argv)
         return Shutdown(kFailed, false);
     }
     if (!debugLog.empty()) {
-        ClearDebugLog(debugLog);
         SetDebugLogFile(debugLog.c_str());
     }
     const std::string saves = SaveFolder(projectFile);
@@ -589,7 +624,7 @@ int main(int argc, char** argv)
     KS::SDLWindowContext* window = nullptr;
     // Before the scene loads, so whatever it uploads reaches the renderer.
     std::unique_ptr<KS::SceneRenderer> renderer = StartDrawing(options, title, width, height, window);
-    if (renderer == nullptr && !options.screenshot.empty()) {
+    if (renderer == nullptr && (!options.screenshot.empty() || HasDisplay())) {
         return Finish(kFailed, false);
     }
     HostRequests::Install(window);
@@ -607,40 +642,60 @@ int main(int argc, char** argv)
         std::printf("The project names no start scene\n");
     }
 
-    SetFixedDelta(float(options.delta));
+    // A window shows the game in real time (the engine measures each frame);
+    // undrawn and headless runs keep the fixed delta, so they repeat exactly.
+    SetFixedDelta(window != nullptr ? 0.0f : float(options.delta));
     if (renderer != nullptr) {
         // The game's own render context while it plays.
         renderer->SetImageSize(GetRenderContextID(), width, height);
         renderer->SetShownContext(GetRenderContextID());
     }
-    Progress progress(frames);
+    // In a window --seconds is time on the wall, not a count of frames.
+    const bool timed = window != nullptr && options.seconds >= 0.0;
+    const uint64_t start = GetTimeInNanoseconds();
+    const auto elapsed = [start] { return double(GetTimeInNanoseconds() - start) / 1e9; };
+    if (timed) {
+        frames = kMaxFrames;
+    }
+    Progress progress(timed ? -1 : frames);
+    KS::FramePacer pacer(window != nullptr ? options.frameCap : 0.0);
     // The window's mouse and keys reach the game as a host's input does.
     KS::SDLInputTranslator input(width, height);
-    const auto forward = [&input, window](const SDL_Event& event) {
+    KS::HostInputQueue queue;
+    const auto forward = [&input, &queue, window](const SDL_Event& event) {
         int windowWidth = 0;
         int windowHeight = 0;
         window->GetWindowSize(windowWidth, windowHeight);
         KS::HostInputEvent translated;
         if (input.Translate(event, windowWidth, windowHeight, translated)) {
-            KS::SDLInputTranslator::Send(translated);
+            queue.Push(translated);
         }
     };
     long long ran = 0;
     for (; ran < frames && sStopRequested == 0 && !HostRequests::QuitRequested(); ++ran) {
+        if (timed && elapsed() >= options.seconds) {
+            break;
+        }
         if (window != nullptr && !window->PumpEvents(forward)) {
             break;
         }
+        queue.SendFrame();
         if (renderer != nullptr) {
             renderer->RunFrame();
         } else {
             RunFrame();
         }
         progress.After(ran + 1);
+        pacer.EndFrame();
     }
     if (HostRequests::QuitRequested()) {
         std::printf("The game quit\n");
     }
-    std::printf("Ran %lld frames of %g s\n", ran, options.delta);
+    if (window != nullptr) {
+        std::printf("Ran %lld frames in %.3f s\n", ran, elapsed());
+    } else {
+        std::printf("Ran %lld frames of %g s\n", ran, options.delta);
+    }
     int status = kSucceeded;
     if (!options.screenshot.empty()) {
         std::string error;
@@ -649,6 +704,14 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr, "kestrine-run: the screenshot %s was not written: %s\n", options.screenshot.c_str(),
                          error.c_str());
+            status = kFailed;
+        }
+        // A picture of a scene with holes in it is no picture of the scene. A
+        // window keeps playing whatever is missing; the log says what.
+        const int failed = GetFailedAssetLoadCount();
+        if (failed > 0) {
+            std::fprintf(stderr, "kestrine-run: %d asset%s of the project did not load (see the lines above)\n",
+                         failed, failed == 1 ? "" : "s");
             status = kFailed;
         }
     }

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-// The command line every scene writer takes: [PROJECT_FOLDER], the
-// repository's own sample project (examples/Sample) when none is given, so a
-// writer run from any folder updates the sample.
+// The command line every scene writer takes: PROJECT_FOLDER, the folder it
+// writes into. There is no default: a writer run by hand never writes into
+// the source tree.
 class SampleArguments {
 public:
     // program and writes name the writer and what it writes, for --help.

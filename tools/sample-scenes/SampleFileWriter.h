@@ -13,6 +13,9 @@ public:
     // Writes the bytes as the project-relative path, making its folder;
     // false after an error line.
     bool WriteFile(const std::string& path, const uint8_t* bytes, size_t size) const;
+    // The same for any file, by program: every write of a writer says what it
+    // wrote or, on one error line, why it did not.
+    static bool Write(const char* program, const std::filesystem::path& file, const uint8_t* bytes, size_t size);
 
 protected:
     SampleFileWriter(const char* program, int32_t pool, std::filesystem::path projectFolder);

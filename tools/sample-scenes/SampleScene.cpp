@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "SampleArguments.h"
+#include "SampleFileWriter.h"
 #include "app/RegisterTypes.h"
 #include "core/Archive.h"
-#include "core/AtomicFile.h"
 #include "core/ByteBuffer.h"
 #include "components/RenderImageComponent.h"
 #include "components/TextComponent.h"
@@ -62,13 +62,11 @@ bool SampleScene::Save(const char* sceneFile) const
 {
     KS::ByteBuffer bytes;
     const std::filesystem::path path = mProjectFolder / sceneFile;
-    if (!mScene->Serialize(false)->EncodeBuffer(bytes) ||
-        !KS::AtomicFile::Replace(path.c_str(), bytes.Data(), bytes.Size())) {
-        std::fprintf(stderr, "%s: %s was not written\n", mProgram, path.c_str());
+    if (!mScene->Serialize(false)->EncodeBuffer(bytes)) {
+        std::fprintf(stderr, "%s: %s was not written: the scene did not encode\n", mProgram, path.c_str());
         return false;
     }
-    std::printf("Wrote %s\n", path.c_str());
-    return true;
+    return SampleFileWriter::Write(mProgram, path, bytes.Data(), bytes.Size());
 }
 
 int SampleScene::RunWriter(int argc, char** argv, const char* program, const char* writes, const char* sceneFile,

@@ -29,6 +29,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "SampleArguments.h"
+#include "SampleFileWriter.h"
 
 namespace {
 
@@ -84,30 +85,25 @@ std::vector<uint8_t> SparkPixels(int32_t side)
     return pixels;
 }
 
-bool SaveBytes(KS::StorageInterface& storage, const std::string& path, const KS::ByteBuffer& bytes)
+bool SaveBytes(const std::string& path, const KS::ByteBuffer& bytes)
 {
-    if (bytes.Empty() || !storage.Save(path.c_str(), bytes.Data(), bytes.Size())) {
-        std::fprintf(stderr, "write-flipbook-scene: cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("Wrote %s\n", path.c_str());
-    return true;
+    return SampleFileWriter::Write("write-flipbook-scene", path, bytes.Data(), bytes.Size());
 }
 
-bool WriteSpark(KS::AssetDatabase& database, KS::StorageInterface& storage)
+bool WriteSpark(KS::AssetDatabase& database)
 {
     KS::Handle<KS::ImageAsset> spark = database.GetOrCreateAsset<KS::ImageAsset>(kSparkPath);
     std::vector<uint8_t> pixels = SparkPixels(32);
     auto* buffer = new uint8_t[pixels.size()];
     std::memcpy(buffer, pixels.data(), pixels.size());
     spark->SetRawData(buffer, 32, 32, 4);
-    return SaveBytes(storage, database.ConvertToAbsolutePath(kSparkPath), spark->CompressPNG());
+    return SaveBytes(database.ConvertToAbsolutePath(kSparkPath), spark->CompressPNG());
 }
 
 // The flipbook file, each frame encoded against the one before. The rate and
 // loop flag travel in the file, which the reader takes when the project keeps
 // no import settings for it.
-bool WriteFlipbook(KS::AssetDatabase& database, KS::StorageInterface& storage, int32_t pool)
+bool WriteFlipbook(KS::AssetDatabase& database, int32_t pool)
 {
     std::vector<KS::ByteBuffer> frames;
     std::vector<uint8_t> previous;
@@ -130,7 +126,7 @@ bool WriteFlipbook(KS::AssetDatabase& database, KS::StorageInterface& storage, i
     archive->Add('FPS!', -1, &kFramesPerSecond, sizeof(kFramesPerSecond), true);
     const uint8_t loop = 1;
     archive->Add('LOOP', -1, &loop, sizeof(loop), true);
-    return SaveBytes(storage, database.ConvertToAbsolutePath(kFlipbookPath), archive->Encode());
+    return SaveBytes(database.ConvertToAbsolutePath(kFlipbookPath), archive->Encode());
 }
 
 KS::Region Box(float halfWidth, float halfHeight)
@@ -212,7 +208,8 @@ int main(int argc, char** argv)
     std::error_code error;
     std::filesystem::create_directories(folder / "Flipbooks", error);
     if (error) {
-        std::fprintf(stderr, "write-flipbook-scene: cannot make %s\n", (folder / "Flipbooks").c_str());
+        std::fprintf(stderr, "write-flipbook-scene: cannot make %s: %s\n", (folder / "Flipbooks").c_str(),
+                     error.message().c_str());
         return 1;
     }
 
@@ -230,14 +227,14 @@ int main(int argc, char** argv)
     root->Set<KS::AssetDatabase>(database);
 
     int status = 0;
-    if (!WriteSpark(*database, *storage) || !WriteFlipbook(*database, *storage, pool)) {
+    if (!WriteSpark(*database) || !WriteFlipbook(*database, pool)) {
         status = 1;
     } else {
         KS::Handle<KS::Scene> scene(tracker->CreateObject<KS::Scene>(pool));
         BuildScene(*scene, *database);
         KS::ByteBuffer bytes;
         if (!scene->Serialize(false)->EncodeBuffer(bytes) ||
-            !SaveBytes(*storage, (folder / kSceneName).string(), bytes)) {
+            !SaveBytes((folder / kSceneName).string(), bytes)) {
             status = 1;
         }
         scene->Shutdown();

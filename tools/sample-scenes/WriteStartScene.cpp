@@ -24,12 +24,12 @@
 #include "components/ScreenShakeComponent.h"
 #include "components/TweenCurve.h"
 #include "core/Archive.h"
-#include "core/AtomicFile.h"
 #include "core/ObjectTracker.h"
 #include "data/ValueReference.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "SampleArguments.h"
+#include "SampleFileWriter.h"
 #include "SampleImageWriter.h"
 
 namespace {
@@ -303,11 +303,9 @@ int main(int argc, char** argv)
     }
     KS::ByteBuffer bytes;
     const std::filesystem::path path = writer.projectFolder / "Start.sne";
-    if (!writer.scene->Serialize(false)->EncodeBuffer(bytes) ||
-        !KS::AtomicFile::Replace(path.c_str(), bytes.Data(), bytes.Size())) {
-        std::fprintf(stderr, "write-start-scene: %s was not written\n", path.c_str());
+    if (!writer.scene->Serialize(false)->EncodeBuffer(bytes)) {
+        std::fprintf(stderr, "write-start-scene: %s was not written: the scene did not encode\n", path.c_str());
         return 1;
     }
-    std::printf("Wrote %s\n", path.c_str());
-    return 0;
+    return SampleFileWriter::Write("write-start-scene", path, bytes.Data(), bytes.Size()) ? 0 : 1;
 }

@@ -21,6 +21,21 @@ namespace {
 
 using KS::Handle;
 
+// A folder holds one project: the sample's file is never added beside
+// another's, and nothing of the sample is written into its folder.
+bool HoldsNoOtherProject(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".ksp" && entry.path().filename() != "Sample.ksp") {
+            std::fprintf(stderr, "write-title-scene: nothing was written: %s holds the project %s\n", folder.c_str(),
+                         entry.path().filename().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 // The project file: the title "Sample", the title scene first, and the story's variables at 0.
 bool WriteProject(const std::filesystem::path& folder)
 {
@@ -34,6 +49,7 @@ bool WriteProject(const std::filesystem::path& folder)
     project->mVariables->CreateExplicit(StoryVariables::kWalkY, StoryVariables::kWalkYName, 0.0);
     Handle<KS::StorageInterface> storage(tracker->CreateObject<KS::GenericStorage>(pool));
     const std::filesystem::path path = folder / "Sample.ksp";
+
     if (!project->Save(path.c_str(), storage, 0)) {
         std::fprintf(stderr, "write-title-scene: %s was not written\n", path.c_str());
         return false;
@@ -75,6 +91,7 @@ int main(int argc, char** argv)
                                   "Title.sne, its sky (under Images/) and the project file Sample.ksp", "Title.sne",
                                   [](const SampleScene& scene) {
                                       // After the images: writing them makes the folder.
-                                      return Write(scene) && WriteProject(scene.ProjectFolder());
+                                      return HoldsNoOtherProject(scene.ProjectFolder()) && Write(scene) &&
+                                             WriteProject(scene.ProjectFolder());
                                   });
 }
