@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 
 BUILD_DIR=build/test
 # A tree of an earlier layout (another generator or compiler) is configured anew.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Kestrine needs. Only missing packages reach
-# apt-get, so a prepared machine never touches the network.
+# Installs the Debian packages Kestrine needs to build and play
+# (scripts/install-deps.sh), or to build and run the tests as well
+# (scripts/install-deps.sh --tests). Only missing packages reach apt-get, so a
+# prepared machine never touches the network.
 set -euo pipefail
 
 PACKAGES=(
@@ -48,14 +50,19 @@ PACKAGES=(
   libcurl4-openssl-dev
   rapidjson-dev
   libcpp-httplib-dev
-  # The sanitized tree of the tests and fuzz targets (scripts/build-test-tree.sh):
-  # clang with libFuzzer and the sanitizer runtimes, llvm's symbolizer for
-  # their reports, and its linker.
+)
+# The sanitized tree of the tests and fuzz targets (scripts/build-test-tree.sh):
+# clang with libFuzzer and the sanitizer runtimes, llvm's symbolizer for
+# their reports, and its linker.
+TEST_PACKAGES=(
   clang-16
   libclang-rt-16-dev
   llvm-16
   lld-16
 )
+if [ "${1:-}" = "--tests" ]; then
+  PACKAGES+=("${TEST_PACKAGES[@]}")
+fi
 
 missing=()
 for package in "${PACKAGES[@]}"; do
