@@ -13,7 +13,8 @@ root=$1
 shift
 
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1 CCACHE_PCH_EXTSUM=1
-# The compiler's own dependency list, not a second run of the preprocessor on a miss.
+# On a miss the compiler's own dependency list, not a second run of the
+# preprocessor (ccache still preprocesses files that use a precompiled header).
 export CCACHE_DEPEND=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=${KS_CCACHE_SIZE:-10G}
