@@ -81,17 +81,29 @@ void GlyphPositioning::ListLookups()
 bool GlyphPositioning::FindRange(size_t ranges, uint16_t count, uint32_t glyph, uint16_t& start,
                                  uint16_t& value) const
 {
-    for (size_t i = 0; i < count; ++i) {
-        const size_t range = ranges + i * 6;
-        uint16_t end = 0;
-        if (!U16(range, start) || !U16(range + 2, end) || !U16(range + 4, value)) {
+    // Records are sorted by their first glyph: the last one starting at or
+    // before the glyph is the only one that can hold it. Every pair of a
+    // laid-out text asks, so a font's hundreds of ranges are not walked.
+    size_t low = 0;
+    size_t high = count;
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        uint16_t first = 0;
+        if (!U16(ranges + middle * 6, first)) {
             return false;
         }
-        if (glyph >= start && glyph <= end) {
-            return true;
+        if (first <= glyph) {
+            low = middle + 1;
+        } else {
+            high = middle;
         }
     }
-    return false;
+    uint16_t end = 0;
+    if (low == 0 || !U16(ranges + (low - 1) * 6, start) || !U16(ranges + (low - 1) * 6 + 2, end) ||
+        !U16(ranges + (low - 1) * 6 + 4, value)) {
+        return false;
+    }
+    return glyph <= end;
 }
 
 int32_t GlyphPositioning::CoverageIndex(size_t coverage, uint32_t glyph) const

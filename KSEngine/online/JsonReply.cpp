@@ -1,11 +1,11 @@
 #include "online/JsonReply.h"
 
-#include <rapidjson/document.h>
+#include "online/JsonStackAllocator.h"
 
 namespace KS {
 
 struct JsonReply::Document {
-    rapidjson::Document value;
+    JsonDocument value;
 };
 
 JsonReply::JsonReply() : mDocument(std::make_unique<Document>()) {}
@@ -18,7 +18,7 @@ bool JsonReply::Parse(const uint8_t* data, size_t size)
     if (data == nullptr || size == 0) {
         return false;
     }
-    rapidjson::Document& document = mDocument->value;
+    JsonDocument& document = mDocument->value;
     document.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(data), size);
     mIsObject = !document.HasParseError() && document.IsObject();
     return mIsObject;

@@ -1,17 +1,16 @@
 #include "online/JsonText.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include <cstring>
+
+#include "online/JsonStackAllocator.h"
 
 namespace KS {
 
 std::string JsonText::Quoted(const char* text)
 {
     const char* source = text != nullptr ? text : "";
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    JsonStringBuffer buffer;
+    JsonWriter writer(buffer);
     if (!writer.String(source, rapidjson::SizeType(std::strlen(source)))) {
         return "\"\"";
     }

@@ -1,7 +1,5 @@
 #include "online/KestrineHubLoader.h"
 
-#include <rapidjson/document.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -10,6 +8,7 @@
 #include "editor/Editor.h"
 #include "input/Device.h"
 #include "online/AccountManager.h"
+#include "online/JsonStackAllocator.h"
 #include "online/NetworkManager.h"
 #include "online/OnlineServiceSettings.h"
 
@@ -54,7 +53,7 @@ const char* TextOf(const char* const (&texts)[N], int32_t index)
 }
 
 // The body as a JSON object; false for anything else.
-bool ParseObject(const std::string& body, rapidjson::Document& document)
+bool ParseObject(const std::string& body, JsonDocument& document)
 {
     document.Parse(body.c_str(), body.size());
     return !document.HasParseError() && document.IsObject();
@@ -62,7 +61,7 @@ bool ParseObject(const std::string& body, rapidjson::Document& document)
 
 bool ReadOffset(const std::string& body, uint64_t& offset)
 {
-    rapidjson::Document document;
+    JsonDocument document;
     if (!ParseObject(body, document)) {
         return false;
     }
@@ -301,7 +300,7 @@ void KestrineHubLoader::HandleReply(int64_t status, const std::string& body)
         Fail(kUnreachable);
         return;
     }
-    rapidjson::Document document;
+    JsonDocument document;
     switch (mState) {
     case kAskingOffset:
         HandleOffsetReply(body);
@@ -481,7 +480,7 @@ void KestrineHubLoader::ReceiveAddressReply(int32_t id)
     const Reply reply = ReadReply(id);
     const std::string body = BodyOf(reply);
     mAddressRequest = -1;
-    rapidjson::Document document;
+    JsonDocument document;
     if (reply.status == 0 || body.empty() || !ParseObject(body, document) || !document.HasMember("available") ||
         !document["available"].IsBool()) {
         mAddressResult = kCheckFailed;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,23 +65,57 @@ std::vector<uint8_t> HandMadeTable()
     return t.Bytes();
 }
 
+struct PairCase {
+    uint32_t first, second;
+    int32_t advance;
+};
+
+void ExpectAdvances(const std::vector<uint8_t>& table, std::initializer_list<PairCase> cases)
+{
+    const GlyphPositioning positioning(table);
+    ASSERT_FALSE(positioning.Empty());
+    for (const PairCase& c : cases) {
+        EXPECT_EQ(positioning.PairAdvance(c.first, c.second), c.advance) << c.first << " " << c.second;
+    }
+}
+
 TEST(GlyphPositioningTest, PairsAndClassesKern)
 {
-    const GlyphPositioning positioning(HandMadeTable());
-    ASSERT_FALSE(positioning.Empty());
-    struct Case {
-        uint32_t first, second;
-        int32_t advance;
-    };
-    const Case cases[] = {
+    ExpectAdvances(HandMadeTable(), {
         {10, 20, -50}, {10, 21, -7}, {10, 22, 9}, {10, 23, 0},  // pairs, the extension's last
         {31, 40, -120}, {31, 41, 0}, {33, 40, 0},            // classes; 33 is not covered
         {20, 10, 0},                                        // pairs are ordered
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(positioning.PairAdvance(c.first, c.second), c.advance) << c.first << " " << c.second;
-    }
+    });
     EXPECT_TRUE(GlyphPositioning({}).Empty());
+}
+
+// One class-kerning subtable whose coverage and first classes are ranges:
+// glyphs 5 to 7 are class 1, 20 class 2 and 100 to 199 class 3, each kerned
+// before glyph 40 by -10 times its class.
+std::vector<uint8_t> RangesTable()
+{
+    Table t;
+    t.U16(1).U16(0).U16(0).U16(0).U16(10);  // header: the lookup list at 10
+    t.U16(1).U16(4);                        // lookup list: one lookup at 14
+    t.U16(2).U16(0).U16(1).U16(8);          // lookup: type 2, its subtable at 22
+    // Format 2: coverage at +62, value formats 4 and 0, class definitions at +32 and +54, 4 x 2 classes.
+    t.U16(2).U16(62).U16(4).U16(0).U16(32).U16(54).U16(4).U16(2);
+    for (uint32_t first = 0; first < 4; ++first) {
+        t.U16(0).U16(uint16_t(-10 * int32_t(first)));
+    }
+    t.U16(2).U16(3).U16(5).U16(7).U16(1).U16(20).U16(20).U16(2).U16(100).U16(199).U16(3);  // first classes
+    t.U16(1).U16(40).U16(1).U16(1);                                                         // second: 40 is class 1
+    t.U16(2).U16(3).U16(5).U16(7).U16(0).U16(20).U16(20).U16(3).U16(100).U16(199).U16(4);  // coverage
+    return t.Bytes();
+}
+
+TEST(GlyphPositioningTest, GlyphsAreFoundInTheirRangeAndNotBetweenRanges)
+{
+    ExpectAdvances(RangesTable(), {
+        {5, 40, -10}, {7, 40, -10}, {20, 40, -20}, {100, 40, -30}, {150, 40, -30}, {199, 40, -30},  // in a range
+        {4, 40, 0}, {8, 40, 0}, {19, 40, 0}, {21, 40, 0}, {200, 40, 0}, {0, 40, 0}, {65535, 40, 0},  // outside
+        {6, 41, 0},                                                                                  // not class 1
+    });
 }
 
 // Every offset is checked against the table: cut short or damaged anywhere,

@@ -1,7 +1,6 @@
 #include "online/AnalyticsManager.h"
 
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
 
 #include <algorithm>
 #include <map>
@@ -11,6 +10,7 @@
 #include "LocalHttpServer.h"
 #include "OnlineTestRoot.h"
 #include "core/EventManager.h"
+#include "online/JsonStackAllocator.h"
 #include "core/RootServices.h"
 #include "online/AnalyticsLoader.h"
 #include "online/NetworkRequestCompletedEvent.h"
@@ -57,7 +57,7 @@ protected:
         KS::AnalyticsManager::SetRandomSourceForTests(&NextDraw);
         // The reply names the event it captured.
         mServer.Route("POST", "/i/v0/e/", [this](const httplib::Request& request, httplib::Response& response) {
-            rapidjson::Document body;
+            KS::JsonDocument body;
             body.Parse(request.body.c_str());
             bool named = body.IsObject() && body.HasMember("event") && body["event"].IsString();
             response.status = mStatus;
@@ -166,7 +166,7 @@ TEST_F(AnalyticsManagerTest, InsertedTextsCannotChangeTheDocument)
     const char* name = "Scene_\"save\",\"api_key\":\"other\\";
     mAnalytics->LogEvent(name, true);
     ASSERT_TRUE(Settle());
-    rapidjson::Document body;
+    KS::JsonDocument body;
     body.Parse(mServer.Requests().back().body.c_str());
     ASSERT_TRUE(body.IsObject());
     EXPECT_STREQ(body["event"].GetString(), name);
@@ -226,7 +226,7 @@ TEST_F(AnalyticsManagerTest, TheSessionSurvivesANewEditorRoot)
     KS::Handle<KS::AnalyticsManager> next = mRoot.Builder().Make<KS::AnalyticsManager>();
     next->LogEvent("Project_load", true);
     ASSERT_TRUE(mRoot.PumpUntil([&] { return next->GetLoader()->GetPendingRequests().empty(); }));
-    rapidjson::Document body;
+    KS::JsonDocument body;
     body.Parse(mServer.Requests().back().body.c_str());
     ASSERT_TRUE(body.IsObject());
     EXPECT_EQ(body["properties"]["$session_id"].GetString(), session);

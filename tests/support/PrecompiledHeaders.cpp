@@ -1,1 +1,0 @@
-// Empty: the test programs' shared precompiled header is made for this file.
