@@ -26,6 +26,7 @@
 #include "core/StringObject.h"
 #include "data/TextDatabaseFile.h"
 #include "network/SessionManager.h"
+#include "online/JsonText.h"
 #include "project/Project.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
@@ -406,6 +407,25 @@ void WriteSessionPackets()
     Write("session", "every-message", input.Data(), input.Size());
 }
 
+// Reply bodies of every state of the account sign-in and the hub, their
+// texts quoted as the engine quotes the texts of its requests.
+void WriteReplies()
+{
+    using KS::JsonText;
+    Write("reply", "device-code", "{\"device_code\":" + JsonText::Quoted("d-41") + ",\"user_code\":" +
+                                       JsonText::Quoted("WDJB-MJHT") + ",\"verification_uri_complete\":" +
+                                       JsonText::Quoted("https://kestrine.example/device?code=WDJB") +
+                                       ",\"interval\":5}");
+    Write("reply", "token", "{\"token\":" + JsonText::Quoted("t\"0\\1") + ",\"email\":" +
+                                 JsonText::Quoted("maker@kestrine.example") + "}");
+    Write("reply", "error", "{\"error\":" + JsonText::Quoted("authorization_pending") + "}");
+    Write("reply", "offset", std::string("{\"offset\":1048576}"));
+    Write("reply", "version", "{\"version\":" + JsonText::Quoted("12") + "}");
+    Write("reply", "serving", std::string("{\"serving\":false}"));
+    Write("reply", "address-reserved", "{\"available\":false,\"reason\":" + JsonText::Quoted("name reserved") + "}");
+    Write("reply", "nested", std::string("{\"a\":[1,[2,{\"b\":[]}]],\"offset\":0}"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -430,5 +450,6 @@ int main(int argc, char** argv)
     WriteFont();
     CopyPrograms(argv[2]);
     WriteSessionPackets();
+    WriteReplies();
     return sFailed ? 1 : 0;
 }
