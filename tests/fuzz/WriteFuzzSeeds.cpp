@@ -3,6 +3,7 @@
 // write: corpus/<target>/seeds/ under the folder given.
 //   write-fuzz-seeds CORPUS_DIR SOURCE_DIR
 // SOURCE_DIR is the repository, whose shipped program files seed the program target.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include "assets/FlipbookAsset.h"
 #include "assets/ImageAsset.h"
 #include "assets/RLECodec.h"
+#include "assets/SoundAsset.h"
+#include "audio/MP3Encoder.h"
 #include "components/ParticleComponent.h"
 #include "components/RenderImageComponent.h"
 #include "core/Archive.h"
@@ -407,6 +410,52 @@ void WriteSessionPackets()
     Write("session", "every-message", input.Data(), input.Size());
 }
 
+// A short tone as 16-bit PCM in a wave file, little-endian as the format is.
+std::vector<uint8_t> Wave(uint16_t channels, uint32_t rate, uint32_t frames)
+{
+    std::vector<uint8_t> bytes;
+    const auto u16 = [&bytes](uint32_t v) {
+        bytes.push_back(uint8_t(v));
+        bytes.push_back(uint8_t(v >> 8));
+    };
+    const auto u32 = [&u16](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const uint32_t dataBytes = frames * channels * 2;
+    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    u32(36 + dataBytes);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16);
+    u16(1);  // PCM
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * 2);
+    u16(channels * 2);
+    u16(16);
+    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    u32(dataBytes);
+    for (uint32_t i = 0; i < frames * channels; ++i) {
+        u16(uint32_t(int32_t((i % 64) * 1000 - 32000)) & 0xFFFF);
+    }
+    return bytes;
+}
+
+// Wave files of the rates and channel counts the decoder converts, and the
+// same tone as the engine's export encoder writes it.
+void WriteSounds()
+{
+    const std::vector<uint8_t> mono = Wave(1, 22050, 2205);
+    Write("sound", "mono-22050.wav", mono);
+    Write("sound", "stereo-48000.wav", Wave(2, 48000, 960));
+    Write("sound", "four-channels-44100.wav", Wave(4, 44100, 441));
+    KS::SoundAsset::EncodedData encoded;
+    encoded.bytes.reset(new uint8_t[mono.size()]);
+    std::copy(mono.begin(), mono.end(), encoded.bytes.get());
+    encoded.size = mono.size();
+    Write("sound", "mono.mp3", KS::MP3Encoder::Encode(encoded, "mono.wav"));
+}
+
 // Reply bodies of every state of the account sign-in and the hub, their
 // texts quoted as the engine quotes the texts of its requests.
 void WriteReplies()
@@ -451,5 +500,6 @@ int main(int argc, char** argv)
     CopyPrograms(argv[2]);
     WriteSessionPackets();
     WriteReplies();
+    WriteSounds();
     return sFailed ? 1 : 0;
 }
