@@ -30,7 +30,10 @@
 #include "data/TextDatabaseFile.h"
 #include "network/SessionManager.h"
 #include "online/JsonText.h"
+#include "core/RootServices.h"
+#include "data/VariableDatabase.h"
 #include "project/Project.h"
+#include "project/SaveGameManager.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/SnippetAsset.h"
@@ -456,6 +459,32 @@ void WriteSounds()
     Write("sound", "mono.mp3", KS::MP3Encoder::Encode(encoded, "mono.wav"));
 }
 
+// A slot file as the save game action writes it, of the root's own project
+// holding a few global variables.
+void WriteSave(int32_t pool, const fs::path& scratch)
+{
+    const KS::Handle<KS::Project> project = KS::RootServices::Of<KS::Project>(pool);
+    KS::Handle<KS::SaveGameManager> saves = Make<KS::SaveGameManager>(pool);
+    saves->SetStorage(Make<KS::GenericStorage>(pool));
+    fs::create_directories(scratch / "Saves");
+    saves->SetSaveGamePath((scratch / "Saves").c_str());
+    if (!project.Valid() || !project->mVariables.Valid()) {
+        sFailed = true;
+        return;
+    }
+    project->mVariables->Create("gold", 12.0);
+    project->mVariables->Create("Chapter/scene", 3.0);
+    saves->Save(2, KS::SaveGameManager::kSaveVariables, pool);
+    KS::ByteBuffer bytes;
+    KS::Handle<KS::GenericStorage> reader = Make<KS::GenericStorage>(pool);
+    if (!reader->Load(saves->GetSlotFilePath(2, pool).c_str(), bytes)) {
+        sFailed = true;
+        return;
+    }
+    Write("save", "two-variables.save", bytes);
+    project->mVariables->RemoveAll();
+}
+
 // Reply bodies of every state of the account sign-in and the hub, their
 // texts quoted as the engine quotes the texts of its requests.
 void WriteReplies()
@@ -501,5 +530,6 @@ int main(int argc, char** argv)
     WriteSessionPackets();
     WriteReplies();
     WriteSounds();
+    WriteSave(pool, project.Folder());
     return sFailed ? 1 : 0;
 }
