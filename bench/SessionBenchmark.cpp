@@ -198,7 +198,9 @@ void BM_SystemBatchesUdp(benchmark::State& state)
 {
     SessionStar<KS::SocketTransport> star;
     const uint16_t port = uint16_t(43000 + getpid() % 2000);
-    RunFrames(state, star, star.Start(port, "127.0.0.1:" + std::to_string(port), [](KS::SocketTransport&) {}));
+    RunFrames(state, star, star.Start(port, "127.0.0.1:" + std::to_string(port), [](KS::SocketTransport& transport) {
+                  transport.SetBindAddress("127.0.0.1");  // nothing beyond this machine reaches the benchmark
+              }));
 }
 BENCHMARK(BM_SystemBatchesUdp)->Unit(benchmark::kMicrosecond);
 

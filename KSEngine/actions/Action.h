@@ -34,6 +34,9 @@ public:
     // The sequence must not go past this action while it is incomplete.
     virtual bool Blocking() const { return false; }
     virtual bool Complete() const { return true; }
+    // Its sequence's run was reset while it was pending: a flow action resets
+    // the branches it started, so none runs on as an orphan.
+    virtual void Stop() {}
     // For an action whose completion hangs only on its invocation's clock
     // reaching a time, and whose Update does nothing until then: that time, in
     // seconds of the clock, so its sequence can sleep meanwhile instead of

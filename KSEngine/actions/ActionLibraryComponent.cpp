@@ -9,6 +9,7 @@
 #include "actions/ActionSequence.h"
 #include "core/Archive.h"
 #include "core/FieldInstance.h"
+#include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "core/StringObject.h"
 #include "scene/GameObject.h"
@@ -22,9 +23,9 @@ constexpr int32_t kSequenceField = 1;
 
 const FieldInfo kFields[] = {
     {.id = 'NAME', .label = "Commands", .type = FieldType::kString,
-     .maxElementCount = ActionLibraryComponent::kMaxCommands},
+     .maxElementCount = ActionLibraryComponent::kMaxShownCommands},
     {.id = 'ACTN', .label = "Actions", .type = FieldType::kActionObject,
-     .maxElementCount = ActionLibraryComponent::kMaxCommands},
+     .maxElementCount = ActionLibraryComponent::kMaxShownCommands},
 };
 
 const StructDescription kDescription{'ACTL', "Action Library", nullptr, 2, kFields};
@@ -253,10 +254,14 @@ void ActionLibraryComponent::Deserialize(const Handle<Archive>& archive, int32_t
         return;
     }
     const int32_t count = archive->GetChildCount(entry);
-    for (int32_t n = 0; n < count && GetActionCount() < kMaxCommands; ++n) {
+    for (int32_t n = 0; n < count; ++n) {
         const int32_t row = archive->GetChildID(entry, n);
         if (archive->GetChildType(entry, n) != kRowTag || archive->GetLength(row) == 0) {
             continue;
+        }
+        if (GetActionCount() >= kMaxCommands) {
+            KS_ERROR("ActionLibraryComponent: rows past %d are not read", kMaxCommands);
+            break;
         }
         const int32_t content = archive->GetChildID(row, 0);
         if (content < 0) {
@@ -300,9 +305,18 @@ void ActionLibraryComponent::ApplyFields(const FieldInstance* cells)
         const uint64_t id = i < sequenceCount ? sequences.value.elements[i].value.id : 0;
         newSequences.push_back(id == 0 ? MakeSequence() : SequenceOfID(id));
     }
+    // The rows past what the cells show were not in them to edit.
+    const size_t shown = std::min(mRows.size(), size_t(names.elementCapacity));
+    std::vector<Row> unshown(mRows.begin() + std::ptrdiff_t(shown), mRows.end());
     ClearRows();
     for (size_t i = 0; i < newNames.size(); ++i) {
         AppendRow(newNames[i].c_str(), newSequences[i]);
+    }
+    for (Row& row : unshown) {
+        if (GetActionCount() < kMaxCommands) {
+            mRows.push_back(std::move(row));
+            IndexRow(GetActionCount() - 1);
+        }
     }
 }
 

@@ -20,8 +20,10 @@ class StringObject;
 class ActionLibraryComponent : public TypedComponent<'ACTL'> {
 public:
     static constexpr int32_t kRowTag = 'ALNI';
-    // Rows the editor's cells hold; files and edits never make more.
-    static constexpr int32_t kMaxCommands = 256;
+    // Rows the editor's cells show; the rows past them stay as they are.
+    static constexpr int32_t kMaxShownCommands = 256;
+    // Rows a library holds, far beyond what a designer writes.
+    static constexpr int32_t kMaxCommands = 0xFFFE;
     static_assert(kMaxCommands < 0xFFFF, "a row + 1 fits the index's 16 bits");
 
     static Object* Factory(int32_t pool);
@@ -61,12 +63,14 @@ public:
     // 'ACTL' (one zero byte), an 'ALNI' per row holding its name, and the
     // row's 'ATSQ' under it.
     int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) override;
-    // Rows of 'ALNI' entries with a payload and a first child; at most kMaxCommands.
+    // Rows of 'ALNI' entries with a payload and a first child; at most
+    // kMaxCommands, with a log line for the rest.
     void Deserialize(const Handle<Archive>& archive, int32_t entry) override;
 
 protected:
     void FillFields(FieldInstance* cells) override;
-    // Rebuilds the rows when a list cell was edited, keeping the sequences the cells name.
+    // Rebuilds the rows the cells show when a list cell was edited, keeping
+    // the sequences the cells name and the rows past the cells.
     void ApplyFields(const FieldInstance* cells) override;
 
 private:

@@ -5,8 +5,10 @@
 #include <string>
 #include <unordered_set>
 
+#include "actions/ActionLibraryComponent.h"
 #include "actions/ActionMonitorClockCache.h"
 #include "actions/ActionSequence.h"
+#include "actions/EventComponent.h"
 #include "core/DebugManager.h"
 #include "core/Log.h"
 #include "core/RootServices.h"
@@ -189,12 +191,37 @@ void ActionMonitor::Start(ActionSequence& sequence, const char* name, ActionCont
     mContexts.push_back(&context);
     sequence.Run(name);
     mContexts.pop_back();
-    // Reset and started again inside its own run, it keeps the entry it has.
-    if (!sequence.IsIdle() && !sequence.IsHeldByMonitor()) {
-        sequence.SetHeldByMonitor(true);
-        // The caller's handle holds it, checked valid: the entry takes its
-        // reference without asking the tracker again.
-        mPendingAdd.emplace_back(Handle<ActionSequence>(&sequence), std::move(context));
+    if (sequence.IsIdle()) {
+        return;
+    }
+    // Reset and started again while it still had an entry, it keeps the
+    // entry; the new run's context replaces the old one's.
+    if (sequence.IsHeldByMonitor()) {
+        ReplaceContext(sequence, std::move(context));
+        return;
+    }
+    sequence.SetHeldByMonitor(true);
+    // The caller's handle holds it, checked valid: the entry takes its
+    // reference without asking the tracker again.
+    mPendingAdd.emplace_back(Handle<ActionSequence>(&sequence), std::move(context));
+}
+
+void ActionMonitor::ReplaceContext(const ActionSequence& sequence, ActionContext&& context)
+{
+    for (ActionWithContext& entry : mPendingAdd) {
+        if (entry.sequence.Get() == &sequence) {
+            entry.context = std::move(context);
+            return;
+        }
+    }
+    // Entries moved down during an update have left an empty sequence behind.
+    for (size_t i = 0; i < mRunning.size(); ++i) {
+        if (mRunning[i].Get() == &sequence) {
+            CountRunning(mRunningContexts[i].invocationID, -1);
+            CountRunning(context.invocationID, 1);
+            mRunningContexts[i] = std::move(context);
+            return;
+        }
     }
 }
 
@@ -456,6 +483,32 @@ void ActionMonitor::WriteProxy(uint64_t id, double value)
     if (context != nullptr) {
         ValueReference link = context->returnValue;
         link.Set(value, GetPool());
+    }
+}
+
+// Frame events -------------------------------------------------------------------
+
+void ActionMonitor::RunTriggers(const Handle<GameObject>& target)
+{
+    if (!target.Valid()) {
+        return;
+    }
+    std::vector<Handle<EventComponent>> receivers;
+    target->GetComponents(receivers);
+    for (const Handle<EventComponent>& receiver : receivers) {
+        if (receiver->GetEventType() == EventComponent::kTrigger && receiver->GetSequence().Valid()) {
+            RunAction(receiver->GetSequence(), "Animation Trigger", target, kDebugTagAnimation);
+        }
+    }
+}
+
+void ActionMonitor::RunLibraryAction(const Handle<GameObject>& target, const char* name)
+{
+    const Handle<ActionLibraryComponent> library =
+        target.Valid() ? target->GetComponent<ActionLibraryComponent>() : Handle<ActionLibraryComponent>();
+    const Handle<ActionSequence> command = library.Valid() ? library->GetAction(name) : Handle<ActionSequence>();
+    if (command.Valid()) {
+        RunAction(command, name, target, kDebugTagAnimation);
     }
 }
 

@@ -121,6 +121,11 @@ public:
     // The time manager's frame number at the break; 0 without a time manager.
     int32_t GetPauseFrame() const { return mPauseFrame; }
 
+    // A sprite animation's frame events: "Animation Trigger" for the
+    // receivers, the command's name for the library's, tagged Animation.
+    void RunTriggers(const Handle<GameObject>& target) override;
+    void RunLibraryAction(const Handle<GameObject>& target, const char* name) override;
+
     // The proxy accessors' view of the stack, see GetActionProxyVariable.
     double ReadProxy(uint64_t id);
     void WriteProxy(uint64_t id, double value);
@@ -146,6 +151,8 @@ private:
     bool IsStartable(const Handle<ActionSequence>& sequence, const char* name) const;
     // Pushes the context, runs the sequence, and keeps it when it did not finish.
     void Start(ActionSequence& sequence, const char* name, ActionContext& context);
+    // Gives the sequence's entry, queued or running, the context of its new run.
+    void ReplaceContext(const ActionSequence& sequence, ActionContext&& context);
     // The context whose return value "Return Value" reaches: the top one, or,
     // while a context's return value links "Return Value" itself (its
     // caller's), the first one below that does not.

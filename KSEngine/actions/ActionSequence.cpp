@@ -77,6 +77,7 @@ void ActionSequence::LetGo(std::vector<ActionRecord>&& records)
 
 void ActionSequence::ResetRun()
 {
+    StopPending();
     mAsleep = false;
     mCurrent = -1;
     mBody->pending.clear();
@@ -84,6 +85,18 @@ void ActionSequence::ResetRun()
     mBody->inRun = false;
     mBody->updatePass = false;
     ++mBody->runStamp;
+}
+
+void ActionSequence::StopPending()
+{
+    std::vector<int32_t> pending;
+    pending.swap(mBody->pending);
+    for (const int32_t index : pending) {
+        if (IsRecordIndex(index)) {
+            const Handle<Action> action = mBody->records[size_t(index)].action;
+            CallAction(*action, [](Action& stopped) { stopped.Stop(); });
+        }
+    }
 }
 
 void ActionSequence::Reset()
@@ -214,7 +227,8 @@ void ActionSequence::Update()
         }
     }
     if (mBody->waiting) {
-        if (IsPending(mCurrent)) {
+        // Asked again each frame: an action may stop blocking while it still runs.
+        if (IsPending(mCurrent) && mBody->records[size_t(mCurrent)].action->Blocking()) {
             SleepIfOnlyWaiting();
             return;
         }
@@ -338,6 +352,8 @@ int32_t ActionSequence::MoveAction(int32_t from, int32_t to)
         KS_ERROR("ActionSequence: cannot move action %d to %d of %d", from, to, count);
         return -1;
     }
+    // Before the move, while the pending indices still name their actions.
+    ResetRun();
     int32_t position = to;
     if ((to == from + 1 || to == from - 1) && to < count) {
         std::swap(mBody->records[size_t(from)], mBody->records[size_t(to)]);
@@ -347,7 +363,6 @@ int32_t ActionSequence::MoveAction(int32_t from, int32_t to)
         position = to == count ? to - 1 : to;
         mBody->records.insert(mBody->records.begin() + position, std::move(record));
     }
-    ResetRun();
     return position;
 }
 
@@ -403,9 +418,9 @@ void ActionSequence::InitFromInfo(const ActionList* list)
         return;
     }
     // The list may be this sequence's own, whose cells belong to the old actions.
+    ResetRun();
     std::vector<ActionRecord> previous;
     previous.swap(mBody->records);
-    ResetRun();
     for (int32_t i = 0; i < list->count; ++i) {
         const ActionInfo* info = list->infos[i];
         if (info == nullptr || info->description == nullptr) {
@@ -451,10 +466,10 @@ int32_t ActionSequence::Serialize(const Handle<Archive>& archive, int32_t parent
 
 void ActionSequence::Deserialize(const Handle<Archive>& archive, int32_t entry)
 {
+    ResetRun();
     std::vector<ActionRecord> previous;
     previous.swap(mBody->records);
     LetGo(std::move(previous));
-    ResetRun();
     if (!archive.Valid()) {
         return;
     }

@@ -136,8 +136,11 @@ private:
     // gives a clock deadline. Only in Update, so the top context is the
     // monitor entry's own, whose clock the action reads.
     void SleepIfOnlyWaiting();
-    // Idle, and any run in progress is left behind.
+    // Idle, and any run in progress is left behind with the branches its
+    // pending actions started.
     void ResetRun();
+    // Empties the pending list, stopping each action in it.
+    void StopPending();
     bool IsRecordIndex(int32_t index) const { return index >= 0 && index < GetActionCount(); }
     bool IsPending(int32_t index) const;
     // Erases the pending entry at position, keeping an update pass's cursor on the same entry.

@@ -41,6 +41,12 @@ void BranchPair::ReadChildren(const Handle<Archive>& archive, int32_t parent) co
     failed->Deserialize(archive, count > 1 ? archive->GetChildID(parent, 1) : -1);
 }
 
+void BranchPair::Stop() const
+{
+    NestedSequence::Stop(passed);
+    NestedSequence::Stop(failed);
+}
+
 bool BranchPair::BothIdle() const
 {
     return NestedSequence::IsIdle(passed) && NestedSequence::IsIdle(failed);

@@ -26,6 +26,8 @@ struct BranchPair {
     void Read(const Handle<Archive>& archive, int32_t entry) const;
     // Also reads the two from the entry's own first and second children.
     void ReadChildren(const Handle<Archive>& archive, int32_t parent) const;
+    // Resets both runs.
+    void Stop() const;
     // Neither sequence has a run in progress.
     bool BothIdle() const;
 };

@@ -68,6 +68,11 @@ bool CaseStatementAction::Complete() const
     return mRan && NestedSequence::IsIdle(mChosen);
 }
 
+void CaseStatementAction::Stop()
+{
+    NestedSequence::Stop(mChosen);
+}
+
 int32_t CaseStatementAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
     const int32_t entry = Action::Serialize(archive, parent, exportFlag);

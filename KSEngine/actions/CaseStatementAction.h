@@ -30,6 +30,7 @@ public:
     bool Blocking() const override { return true; }
     // False before the first run; then whether the chosen branch is idle.
     bool Complete() const override;
+    void Stop() override;
 
     // Children 'CSTV', 'CSOW' (the otherwise branch) and 'CASE', which holds
     // one 'CAVR' per case: its value record, and its branch as its child.

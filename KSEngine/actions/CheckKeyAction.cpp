@@ -5,6 +5,7 @@
 #include "actions/ActionArchive.h"
 #include "actions/ActionMonitor.h"
 #include "actions/ActionSequence.h"
+#include "actions/NestedSequence.h"
 #include "components/ComponentArchive.h"
 #include "core/Archive.h"
 #include "core/ObjectTracker.h"
@@ -108,6 +109,11 @@ void CheckKeyAction::Run()
 bool CheckKeyAction::Complete() const
 {
     return !mActions.Valid() || mActions->IsIdle();
+}
+
+void CheckKeyAction::Stop()
+{
+    NestedSequence::Stop(mActions);
 }
 
 int32_t CheckKeyAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const

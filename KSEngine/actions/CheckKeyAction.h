@@ -28,6 +28,7 @@ public:
     bool Blocking() const override { return true; }
     // Once the nested sequence is idle.
     bool Complete() const override;
+    void Stop() override;
 
     // The entry with the settings as children and the nested sequence after them.
     int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const override;

@@ -147,6 +147,14 @@ bool CheckObjectIntersectionAction::Complete() const
     return mBranches.BothIdle();
 }
 
+void CheckObjectIntersectionAction::Stop()
+{
+    mBranches.Stop();
+    for (const ObjectTest& test : mTests) {
+        NestedSequence::Stop(test.sequence);
+    }
+}
+
 int32_t CheckObjectIntersectionAction::Serialize(const Handle<Archive>& archive, int32_t parent,
                                                  bool exportFlag) const
 {

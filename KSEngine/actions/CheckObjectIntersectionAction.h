@@ -37,6 +37,7 @@ public:
     bool Blocking() const override { return true; }
     // Once both of the action's own sequences are idle.
     bool Complete() const override;
+    void Stop() override;
 
     // Children 'WAIT', 'OBJ1', 'OBJ2', 'CHAN', 'COUL', 'COTY', 'CTAG' (with a
     // tag), 'ACTN' (both sequences), 'COMO' (a 'CAVR' per test).

@@ -86,6 +86,11 @@ bool CheckTagUnderObjectAction::Complete() const
     return mBranches.BothIdle();
 }
 
+void CheckTagUnderObjectAction::Stop()
+{
+    mBranches.Stop();
+}
+
 int32_t CheckTagUnderObjectAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
     const int32_t entry = Action::Serialize(archive, parent, exportFlag);

@@ -25,6 +25,7 @@ public:
     void Run() override;
     bool Blocking() const override { return true; }
     bool Complete() const override;
+    void Stop() override;
 
     // Children 'WAIT', 'OBJ1', 'CHAN', 'MODE', 'CTAG' (with a tag), 'ACTN'.
     int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const override;

@@ -51,6 +51,12 @@ bool CheckVariableAction::Complete() const
     return NestedSequence::IsIdle(mMatch) && NestedSequence::IsIdle(mNoMatch);
 }
 
+void CheckVariableAction::Stop()
+{
+    NestedSequence::Stop(mMatch);
+    NestedSequence::Stop(mNoMatch);
+}
+
 int32_t CheckVariableAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
     if (!archive.Valid()) {

@@ -20,6 +20,7 @@ public:
     void Run() override;
     bool Blocking() const override { return true; }
     bool Complete() const override;
+    void Stop() override;
 
     // The 48-byte record as the payload; then the match branch's 'ATSQ' and
     // an 'ELSE' child holding the no-match branch's.

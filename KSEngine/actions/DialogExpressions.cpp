@@ -73,7 +73,8 @@ void DialogExpressions::Bind(const Handle<GameObject>& owner, int32_t pool)
 {
     const uint64_t ownerID = owner.Valid() ? owner->GetUniqueID() : 0;
     const uint64_t clock = owner.Valid() ? ObjectClock::FindIdentifier(*owner) : 0;
-    if (mBound && ownerID == mOwner && clock == mClock && mGeneration == ExpressionBindings::GetGeneration()) {
+    if (mBound && ownerID == mOwner && clock == mClock && mGeneration == ExpressionBindings::GetGeneration() &&
+        SameAncestors(owner)) {
         return;
     }
     // Variables may have come or gone: what was found, or not found, is looked for again.
@@ -83,7 +84,25 @@ void DialogExpressions::Bind(const Handle<GameObject>& owner, int32_t pool)
     mGeneration = ExpressionBindings::GetGeneration();
     mOwner = ownerID;
     mClock = clock;
+    mAncestors.clear();
+    for (Handle<GameObject> parent = owner.Valid() ? owner->GetParent() : Handle<GameObject>(); parent.Valid();
+         parent = parent->GetParent()) {
+        mAncestors.push_back(parent->GetUniqueID());
+    }
     mBound = true;
+}
+
+bool DialogExpressions::SameAncestors(const Handle<GameObject>& owner) const
+{
+    size_t depth = 0;
+    for (Handle<GameObject> parent = owner.Valid() ? owner->GetParent() : Handle<GameObject>(); parent.Valid();
+         parent = parent->GetParent()) {
+        if (depth == mAncestors.size() || mAncestors[depth] != parent->GetUniqueID()) {
+            return false;
+        }
+        ++depth;
+    }
+    return depth == mAncestors.size();
 }
 
 const Expression* DialogExpressions::Compiled(int32_t slot, std::string_view text, const char* kind,

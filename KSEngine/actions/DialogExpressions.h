@@ -19,8 +19,8 @@ class GameObject;
 
 // Evaluates a dialog script's conditions and assignments for the flow's
 // object. Each expression is compiled the first time it is needed and kept
-// in its slot; all are compiled again when the object, its clock or the
-// variable storage they point at changes. One that fails to compile is kept
+// in its slot; all are compiled again when the object, its parents, its
+// clock or the variable storage they point at changes. One that fails to compile is kept
 // as nothing and tried (and reported) again at its next use, as a fresh
 // compile would be.
 class DialogExpressions {
@@ -46,6 +46,8 @@ private:
                                const Handle<GameObject>& owner, int32_t pool);
     // Forgets the compiled expressions and the variables found.
     void Forget();
+    // Whether owner's parents, nearest first, are those the names were bound under.
+    bool SameAncestors(const Handle<GameObject>& owner) const;
 
     // The variable an assignment stores into, as found from the owner.
     struct Target {
@@ -59,6 +61,7 @@ private:
     std::vector<ExpressionVariable> mNames;              // those the compiled expressions point into
     bool mBound = false;
     uint64_t mOwner = 0;       // unique id of the object the names were bound for
+    std::vector<uint64_t> mAncestors;  // unique ids of its parents then, nearest first: a re-parented owner sees other variables
     uint64_t mClock = 0;       // its clock id then
     uint64_t mGeneration = 0;  // the expression bindings' generation then
 };

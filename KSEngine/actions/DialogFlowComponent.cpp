@@ -1,7 +1,9 @@
 #include "actions/DialogFlowComponent.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "actions/DialogFlowTextChangedEventReceiver.h"
 #include "actions/DialogScriptParser.h"
@@ -12,6 +14,7 @@
 #include "core/DebugManager.h"
 #include "core/EventManager.h"
 #include "core/FieldInstance.h"
+#include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "core/RootServices.h"
 #include "core/StringObject.h"
@@ -25,7 +28,17 @@ namespace {
 
 enum Cell : int32_t { kCellScript, kCellTextBox, kCellLibraries, kCellContinue, kCellInfo, kCellTexts, kCellObjects };
 
-constexpr int32_t kMax = DialogFlowComponent::kMaxListElements;
+constexpr int32_t kMax = DialogFlowComponent::kMaxShownElements;
+
+// Takes the elements past those the cells show out of the list.
+template <typename T>
+std::vector<T> TakeUnshown(std::vector<T>& list, int32_t capacity)
+{
+    const size_t shown = std::min(list.size(), size_t(std::max(capacity, 0)));
+    std::vector<T> unshown(list.begin() + std::ptrdiff_t(shown), list.end());
+    list.resize(shown);
+    return unshown;
+}
 
 const FieldInfo kFields[] = {
     {.id = 'DTXT', .label = "Dialog text", .type = FieldType::kAssetReference},
@@ -413,6 +426,9 @@ void DialogFlowComponent::Deserialize(const Handle<Archive>& archive, int32_t en
             mSlots.push_back({ReadOptionalReference(in, 'OPTX', element, GetPool()),
                               ReadOptionalReference(in, 'OPMR', element, GetPool())});
         }
+        if (count > kMaxListElements) {
+            KS_ERROR("DialogFlowComponent: choice slots past %d are not read", kMaxListElements);
+        }
     }
     mLibraries.clear();
     if (const int32_t libraries = in.FindChildIDByType('DLBL', entry); libraries >= 0) {
@@ -424,6 +440,9 @@ void DialogFlowComponent::Deserialize(const Handle<Archive>& archive, int32_t en
                 std::memcpy(&value, payload, sizeof(value));
             }
             AddActionLibrary(value);
+        }
+        if (count > kMaxListElements) {
+            KS_ERROR("DialogFlowComponent: action libraries past %d are not read", kMaxListElements);
         }
     } else {
         uint64_t value = 0;
@@ -484,8 +503,10 @@ void DialogFlowComponent::ApplyFields(const FieldInstance* cells)
 
 void DialogFlowComponent::ApplySlotCells(const FieldInstance& texts, const FieldInstance& objects)
 {
-    const int32_t textCount = std::min(GetUsedElementCount(texts), kMaxListElements);
-    const int32_t objectCount = std::min(GetUsedElementCount(objects), kMaxListElements);
+    const int32_t textCount = std::min(GetUsedElementCount(texts), kMaxShownElements);
+    const int32_t objectCount = std::min(GetUsedElementCount(objects), kMaxShownElements);
+    // The slots past what the cells show were not in them to edit.
+    std::vector<BranchOptionObject> unshown = TakeUnshown(mSlots, texts.elementCapacity);
     for (int32_t i = 0; i < textCount; ++i) {
         if (i >= int32_t(mSlots.size())) {
             mSlots.push_back({MakeReference(0, GetPool()), Handle<GameObjectReference>()});
@@ -496,11 +517,13 @@ void DialogFlowComponent::ApplySlotCells(const FieldInstance& texts, const Field
         SetFromElement(mSlots[size_t(i)].object, objects.value.elements[i], GetPool());
     }
     mSlots.resize(size_t(textCount));
+    mSlots.insert(mSlots.end(), unshown.begin(), unshown.end());
 }
 
 void DialogFlowComponent::ApplyLibraryCells(const FieldInstance& libraries)
 {
-    const int32_t count = std::min(GetUsedElementCount(libraries), kMaxListElements);
+    const int32_t count = std::min(GetUsedElementCount(libraries), kMaxShownElements);
+    std::vector<Handle<GameObjectReference>> unshown = TakeUnshown(mLibraries, libraries.elementCapacity);
     for (int32_t i = 0; i < count; ++i) {
         if (i >= int32_t(mLibraries.size())) {
             mLibraries.push_back(MakeReference(0, GetPool()));
@@ -508,6 +531,7 @@ void DialogFlowComponent::ApplyLibraryCells(const FieldInstance& libraries)
         SetFromElement(mLibraries[size_t(i)], libraries.value.elements[i], GetPool());
     }
     mLibraries.resize(size_t(count));
+    mLibraries.insert(mLibraries.end(), unshown.begin(), unshown.end());
 }
 
 } // namespace KS

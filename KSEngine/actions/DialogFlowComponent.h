@@ -34,8 +34,11 @@ public:
         Handle<GameObjectReference> object;
     };
 
-    // Choice slots and action libraries the editor's lists hold; files and edits never make more.
-    static constexpr int32_t kMaxListElements = 256;
+    // Choice slots and action libraries the editor's lists show; those past
+    // them stay as they are.
+    static constexpr int32_t kMaxShownElements = 256;
+    // Of each a flow holds, far beyond what a designer writes.
+    static constexpr int32_t kMaxListElements = 0xFFFF;
 
     static Object* Factory(int32_t pool);
 

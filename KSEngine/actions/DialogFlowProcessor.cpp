@@ -102,9 +102,10 @@ void DialogFlowProcessor::RunNextBlock(DialogFlowComponent& flow, const Handle<G
         const LibraryAction command = FindActionFromLibraries(mLibraries, name);
         if (command.sequence.Valid() && command.sequence->IsIdle()) {
             monitor.RunAction(command.sequence, name, command.object, kDebugTagDialog);
-            if (!command.sequence->IsIdle()) {
-                mBlockActions[flow.GetUniqueID()] = command.sequence;
-            }
+        }
+        // Started now or already running: the flow waits for it either way.
+        if (command.sequence.Valid() && !command.sequence->IsIdle()) {
+            mBlockActions[flow.GetUniqueID()] = command.sequence;
         }
     }
     // The command may have moved the flow or changed its blocks: read the block again.

@@ -53,7 +53,7 @@ const int32_t kColumnOps[] = {Op::kRemoveCell, Op::kCopyCellToVariable, Op::kCop
                               Op::kSearchForText};
 const int32_t kSortOps[] = {Op::kSortRows, Op::kSortColumnsInRow};
 const int32_t kInsertOps[] = {Op::kAddRow, Op::kCopyValueToCell};
-const int32_t kDestinationOps[] = {Op::kRemoveRow, Op::kCopyCellToVariable, Op::kCopyValueToCell, Op::kCountRows,
+const int32_t kDestinationOps[] = {Op::kRemoveRow, Op::kRemoveCell, Op::kCopyCellToVariable, Op::kCountRows,
                                    Op::kCountColumnsInRow, Op::kSearchForValue, Op::kSearchForText};
 const int32_t kCopyToOps[] = {Op::kDuplicateList, Op::kCopyRowToList, Op::kCopyListIntoList, Op::kMoveRowToList};
 const int32_t kRowCopyOps[] = {Op::kCopyRowToList, Op::kMoveRowToList};

@@ -35,6 +35,13 @@ ActionContext NestedSequence::CopyCurrentContext(int32_t pool)
     return top != nullptr ? *top : ActionContext::MakeDefault();
 }
 
+void NestedSequence::Stop(const Handle<ActionSequence>& sequence)
+{
+    if (sequence.Valid() && !sequence->IsIdle()) {
+        sequence->Reset();
+    }
+}
+
 bool NestedSequence::IsIdle(const Handle<ActionSequence>& sequence)
 {
     return !sequence.Valid() || sequence->IsIdle();

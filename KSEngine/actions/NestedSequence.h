@@ -25,6 +25,8 @@ public:
     // A copy of the top context of pool's monitor; a default one when none runs.
     static ActionContext CopyCurrentContext(int32_t pool);
 
+    // Resets a run in progress; the monitor then drops it at its next update.
+    static void Stop(const Handle<ActionSequence>& sequence);
     // No run in progress; a null sequence counts as idle.
     static bool IsIdle(const Handle<ActionSequence>& sequence);
     // The live sequence with that object unique id (an editor cell's value); null otherwise.

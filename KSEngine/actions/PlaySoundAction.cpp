@@ -90,6 +90,8 @@ void PlaySoundAction::ResolveAddressablePath()
     const Handle<GameObject> owner =
         scene.Valid() ? scene->FindObjectByIdentifier(GetOwnerObjectID()) : Handle<GameObject>();
     const Handle<StringObject> resolved = ResolveAddressableString(path.c_str(), owner, GetPool(), nullptr);
+    // An earlier run's file is not this run's: resolving to nothing plays nothing.
+    mSource.Clear();
     if (resolved.Valid() && resolved->Length() > 0) {
         mSource.Load(resolved->CString(), true, true, GetPool());
     }
@@ -209,7 +211,7 @@ void PlaySoundAction::Deserialize(const Handle<Archive>& archive, int32_t entry)
         if (!ReadChildValue(in, kTypeTag, entry, mSampleType)) {
             uint8_t music = 0;
             ReadChildValue(in, kOldMusicTag, entry, music);
-            mSampleType = music;
+            mSampleType = music != 0 ? SoundManager::kMusic : SoundManager::kSoundEffect;
         }
         mCrossFadeSeconds = 0.0f;
         ReadChildValue(in, kCrossFadeTag, entry, mCrossFadeSeconds);

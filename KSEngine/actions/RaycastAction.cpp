@@ -108,6 +108,11 @@ bool RaycastAction::Complete() const
     return mBranches.BothIdle();
 }
 
+void RaycastAction::Stop()
+{
+    mBranches.Stop();
+}
+
 int32_t RaycastAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
     const int32_t entry = Action::Serialize(archive, parent, exportFlag);

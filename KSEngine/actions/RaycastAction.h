@@ -28,6 +28,7 @@ public:
     void Run() override;
     bool Blocking() const override { return true; }
     bool Complete() const override;
+    void Stop() override;
 
     // Children 'OBJ1', 'OBJ2', 'CHAN', 'MODE', 'HITX', 'HITY', 'CTAG' and
     // 'ITAG' (each with its tag), 'ACTN'.

@@ -62,6 +62,11 @@ bool RepeatAction::Complete() const
     return NestedSequence::IsIdle(mSequence) && mCount.Get(GetPool()) <= double(mRunsStarted);
 }
 
+void RepeatAction::Stop()
+{
+    NestedSequence::Stop(mSequence);
+}
+
 int32_t RepeatAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
     const int32_t entry = Action::Serialize(archive, parent, exportFlag);

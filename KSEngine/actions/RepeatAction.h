@@ -28,6 +28,7 @@ public:
     bool Blocking() const override { return true; }
     // The sequence is idle and the count is at most the runs started.
     bool Complete() const override;
+    void Stop() override;
 
     // Children 'WAIT', 'RCNT' and 'ACTN' (holding the sequence).
     int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const override;

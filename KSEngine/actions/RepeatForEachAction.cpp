@@ -125,6 +125,11 @@ bool RepeatForEachAction::Complete() const
     return NestedSequence::IsIdle(mSequence) && mPosition == -1;
 }
 
+void RepeatForEachAction::Stop()
+{
+    NestedSequence::Stop(mSequence);
+}
+
 int32_t RepeatForEachAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
     const int32_t entry = Action::Serialize(archive, parent, exportFlag);

@@ -35,6 +35,7 @@ public:
     void Update() override;
     bool Blocking() const override { return true; }
     bool Complete() const override;
+    void Stop() override;
 
     // Children 'WAIT', 'RPVA', 'RPLT', 'MODE', 'RPOB' and 'ACTN' (holding the sequence).
     int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const override;

@@ -1,6 +1,7 @@
 #include "actions/SaveGameAction.h"
 
 #include "actions/ActionArchive.h"
+#include "actions/DesignerNumber.h"
 #include "core/Archive.h"
 #include "core/RootServices.h"
 #include "project/SaveGameManager.h"
@@ -34,7 +35,7 @@ void SaveGameAction::Run()
 {
     mComplete = false;
     Handle<SaveGameManager> saves = RootServices::Of<SaveGameManager>(GetPool());
-    const auto slot = int32_t(mSlot.Get(GetPool()));
+    const int32_t slot = TruncateToInt32(mSlot.Get(GetPool()));
     const int32_t pool = GetPool();
     switch (mOperation) {
     case kSave:
@@ -97,7 +98,7 @@ void SaveGameAction::Deserialize(const Handle<Archive>& archive, int32_t entry)
 
 Handle<StringObject> SaveGameAction::GetSummary()
 {
-    const int slot = int(int32_t(mSlot.Get(GetPool())));
+    const int slot = int(TruncateToInt32(mSlot.Get(GetPool())));
     switch (mOperation) {
     case kSave:
         return FormatSummary("Save game in slot %d", slot);

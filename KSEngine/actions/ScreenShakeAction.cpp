@@ -44,8 +44,8 @@ void ScreenShakeAction::Init()
 
 void ScreenShakeAction::Shutdown()
 {
-    mObject.Clear();
-    mShake.Clear();
+    // Destroyed mid-shake (its sequence's holder went): the effect goes with it.
+    Release();
     Action::Shutdown();
 }
 
@@ -85,7 +85,12 @@ void ScreenShakeAction::Update()
 
 void ScreenShakeAction::Release()
 {
-    const Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    // Its own scene, which may no longer be the current one; the current one
+    // while its addition still waits for the frame's end.
+    Handle<Scene> scene = mObject.Valid() ? mObject->GetScene() : Handle<Scene>();
+    if (mObject.Valid() && !scene.Valid()) {
+        scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    }
     if (mObject.Valid() && scene.Valid()) {
         scene->RemoveObject(mObject);
     }

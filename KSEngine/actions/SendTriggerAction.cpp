@@ -203,8 +203,7 @@ void SendTriggerAction::Run()
     mResolvedName.Clear();
     mWaitList.clear();
 
-    // Quietly: a target that is gone gets the one line below.
-    const Handle<GameObject> target = ResolveGameObjectReferenceQuietly(mTarget);
+    const Handle<GameObject> target = ResolveGameObjectReference(mTarget);
     if (target.Valid()) {
         SendToTarget(target);
     }
@@ -362,7 +361,7 @@ void SendTriggerAction::RunActionThrough(ActionMonitor* monitor, const Handle<Ac
     StartSequence(monitor, sequence, receiver, runName);
     --sTriggerDepth;
     if (mWait && !sequence->IsIdle()) {
-        mWaitList.push_back(sequence);
+        mWaitList.push_back(sequence.GetUniqueID());
     }
 }
 
@@ -401,8 +400,9 @@ void SendTriggerAction::StartSequence(ActionMonitor* monitor, const Handle<Actio
 
 void SendTriggerAction::Update()
 {
-    std::erase_if(mWaitList, [](const Handle<ActionSequence>& sequence) {
-        return !sequence.Valid() || sequence->GetCurrentIndex() < 0;
+    std::erase_if(mWaitList, [](uint64_t id) {
+        const Handle<ActionSequence> sequence = HandleCast<ActionSequence>(ResolveUniqueID(id));
+        return !sequence.Valid() || sequence->IsIdle();
     });
 }
 

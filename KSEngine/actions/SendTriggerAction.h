@@ -86,8 +86,8 @@ public:
     bool GetSendContext() const { return mSendContext; }
     bool GetSendValues() const { return mSendValues; }
     bool GetLogErrors() const { return mLogErrors; }
-    // The sequences of the last run still waited for.
-    const std::vector<Handle<ActionSequence>>& GetWaitList() const { return mWaitList; }
+    // Unique ids of the sequences of the last run still waited for.
+    const std::vector<uint64_t>& GetWaitList() const { return mWaitList; }
 
 protected:
     void FillFields(FieldInstance* cells) override;
@@ -117,7 +117,9 @@ private:
 
     Handle<GameObjectReference> mTarget;
     bool mWait = false;
-    std::vector<Handle<ActionSequence>> mWaitList;  // started by the last run and still running
+    // Started by the last run and still running. Ids, not handles: a receiver
+    // destroyed meanwhile lets its sequence go, and the monitor drops it.
+    std::vector<uint64_t> mWaitList;
     // The last scope walk's list, emptied, kept for the next: a walk of many
     // receivers would otherwise grow a fresh list, and touch fresh pages, each run.
     std::vector<Handle<GameObject>> mSpareReceivers;

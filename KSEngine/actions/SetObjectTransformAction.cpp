@@ -3,6 +3,7 @@
 #include "actions/ActionArchive.h"
 #include "actions/ActionFields.h"
 #include "components/ComponentArchive.h"
+#include "components/PhysicsComponent.h"
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/Region.h"
@@ -136,6 +137,11 @@ void SetObjectTransformAction::Run()
         Save(*target);
     } else {
         Place(*target);
+        // The body jumps to the new placement; else the next step puts the object back.
+        const Handle<PhysicsComponent> physics = target->GetComponent<PhysicsComponent>();
+        if ((mSetPosition || mSetRotation) && physics.Valid()) {
+            physics->SyncToGameObject(target);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "actions/ActionArchive.h"
+#include "actions/DesignerNumber.h"
 #include "components/TextComponent.h"
 #include "core/Archive.h"
 #include "core/RootServices.h"
@@ -58,7 +59,7 @@ void SetupSaveGameUIAction::Run()
 {
     SaveGameManager::MetaData meta;
     if (Handle<SaveGameManager> saves = RootServices::Of<SaveGameManager>(GetPool()); saves.Valid()) {
-        meta = saves->GetMetaData(int32_t(mSlot.Get(GetPool())));
+        meta = saves->GetMetaData(TruncateToInt32(mSlot.Get(GetPool())));
     }
     const bool filled = meta.time != 0 && meta.type != -1;
     // The empty object last, so one object named for both ends up showing the empty slot.
@@ -95,6 +96,12 @@ void SetupSaveGameUIAction::Deserialize(const Handle<Archive>& archive, int32_t 
     }
     mSlot = ValueReference(0.0);
     ActionArchive::ReadNumber(*archive, 'SLOT', entry, GetPool(), mSlot);
+    // A reference the entry lacks names no object.
+    for (Handle<GameObjectReference>* reference : {&mFilled, &mEmpty, &mDate}) {
+        if (reference->Valid()) {
+            (*reference)->SetValue(GameObjectReference::kNone);
+        }
+    }
     ActionArchive::ReadObject(*archive, 'FILL', entry, GetPool(), mFilled);
     ActionArchive::ReadObject(*archive, 'EMPY', entry, GetPool(), mEmpty);
     ActionArchive::ReadObject(*archive, 'DATE', entry, GetPool(), mDate);
@@ -102,7 +109,7 @@ void SetupSaveGameUIAction::Deserialize(const Handle<Archive>& archive, int32_t 
 
 Handle<StringObject> SetupSaveGameUIAction::GetSummary()
 {
-    return FormatSummary("Setup UI for slot %d (enable %s, disable %s) ", int(int32_t(mSlot.Get(GetPool()))),
+    return FormatSummary("Setup UI for slot %d (enable %s, disable %s) ", int(TruncateToInt32(mSlot.Get(GetPool()))),
                          GetGameObjectReferenceName(mFilled), GetGameObjectReferenceName(mEmpty));
 }
 

@@ -117,6 +117,12 @@ bool ShowAdAction::Complete() const
     return NestedSequence::IsIdle(mReward) && NestedSequence::IsIdle(mElse);
 }
 
+void ShowAdAction::Stop()
+{
+    NestedSequence::Stop(mReward);
+    NestedSequence::Stop(mElse);
+}
+
 int32_t ShowAdAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
     const int32_t entry = ActionArchive::AddEntry(archive, kTypeIdentifier, parent);

@@ -24,6 +24,7 @@ public:
     void Update() override;
     bool Blocking() const override;
     bool Complete() const override;
+    void Stop() override;
     int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const override;
     void Deserialize(const Handle<Archive>& archive, int32_t entry) override;
     Handle<StringObject> GetSummary() override;

@@ -190,7 +190,15 @@ void SpawnSnippetAction::PlaceSpawnedRoot()
 {
     const Handle<Scene> scene = mSpawnedRoot->GetScene();
     if (!scene.Valid()) {
-        return;  // its addition waits for the end of the frame
+        // Its addition waits for the end of the frame, unless something
+        // removed it first: then there is nothing left to place.
+        const Handle<Scene> current = SceneManager::GetCurrentSceneOfPool(GetPool());
+        if (!current.Valid() || !current->FindObjectByIdentifier(mSpawnedRoot->GetIdentifier()).Valid()) {
+            ReportWarning("** Spawn Snippet's copy of '%s' was removed before it was placed.", mSnippet->GetPath());
+            mComplete = true;
+            mSpawnedRoot.Clear();
+        }
+        return;
     }
     if (mLayerReference.reference.Valid() &&
         mLayerReference.reference->GetValue() == GameObjectReference::kThisLayerFolder) {

@@ -275,7 +275,12 @@ void AppRoot::SetupForPlayerInEditor(const Handle<AppRoot>& editorRoot)
     Set<AchievementManager>(Create<AchievementManager>());
     Get<AchievementManager>()->Duplicate(editorRoot->Get<AchievementManager>());
     Set<SelectionManager>(Create<SelectionManager>());
-    Set<SaveGameManager>(editorRoot->Get<SaveGameManager>());
+    // A play session's own: the slots it read or wrote are forgotten when it ends.
+    Set<SaveGameManager>(Create<SaveGameManager>());
+    Get<SaveGameManager>()->SetStorage(GetSaveGameStorage());
+    if (editorRoot->Get<SaveGameManager>().Valid()) {
+        Get<SaveGameManager>()->SetSaveGamePath(editorRoot->Get<SaveGameManager>()->GetSaveGamePath().c_str());
+    }
     Set<FocusManager>(Create<FocusManager>());
     Set<DebugManager>(Create<DebugManager>());
     Get<DebugManager>()->Duplicate(editorRoot->Get<DebugManager>());

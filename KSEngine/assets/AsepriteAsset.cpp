@@ -64,7 +64,8 @@ void AsepriteAsset::DecodeRawData(ByteBuffer& bytes)
     const int32_t columns = AsepriteCompositor::ComputeAtlasColumns(int32_t(cells), file.width, file.height);
     const int64_t width = int64_t(columns) * file.width;
     const int64_t height = (cells + columns - 1) / columns * file.height;
-    if (uint64_t(file.width) * uint64_t(file.height) > kMaxCanvasPixels || uint64_t(width) * uint64_t(height) > kMaxPixels) {
+    const uint64_t fillable = std::min<uint64_t>(kMaxPixels, kFreeAtlasPixels + bytes.Size() * kAtlasPixelsPerFileByte);
+    if (uint64_t(file.width) * uint64_t(file.height) > kMaxCanvasPixels || uint64_t(width) * uint64_t(height) > fillable) {
         KS_ERROR("Aseprite file %s needs a %lldx%lld atlas, too large to make.", GetPathCopy().c_str(),
                  static_cast<long long>(width), static_cast<long long>(height));
         FailToPlaceholder();

@@ -26,6 +26,13 @@ public:
     static constexpr int32_t kLargeAtlasSide = 4096;  // beyond this a texture may not fit; said, then made anyway
     // Beyond these nothing is made: a sprite file's header must not decide how much is allocated.
     static constexpr uint64_t kMaxCanvasPixels = 1ull << 24;
+    // An atlas is held to what its file can fill: every file may have one
+    // of this many pixels (a 4096 x 4096 cell, 64 MB), and a pixel more for
+    // each fraction of a byte that zlib's greatest ratio (about 1032 to 1)
+    // lets a file's cels inflate to, four bytes a pixel. Empty frames of a
+    // huge canvas, which a few hundred bytes can declare, make no more.
+    static constexpr uint64_t kFreeAtlasPixels = 1ull << 24;
+    static constexpr uint64_t kAtlasPixelsPerFileByte = 1032 / 4;
 
     void Init() override;
     void Discard() override;

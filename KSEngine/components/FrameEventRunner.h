@@ -9,16 +9,15 @@ class GameObject;
 
 // Runs what a sprite animation's frame events ask for, tagged "Animation" in
 // the designer debug log. The root's action monitor, on a floor above the
-// components, answers it; until event receivers and action libraries run
-// sequences there, an event reaches it and runs nothing.
+// components, answers it.
 class FrameEventRunner : public Object {
 public:
     ~FrameEventRunner() override;
 
-    // Every Trigger event receiver of the target, in component order.
-    virtual void RunTriggers(const Handle<GameObject>& target);
-    // The target's action library action of that name, when it has one.
-    virtual void RunLibraryAction(const Handle<GameObject>& target, const char* name);
+    // Starts every idle Trigger event receiver of the target, in component order.
+    virtual void RunTriggers(const Handle<GameObject>& target) = 0;
+    // Starts the command of that name of the target's action library, when it has one and it is idle.
+    virtual void RunLibraryAction(const Handle<GameObject>& target, const char* name) = 0;
 };
 
 } // namespace KS

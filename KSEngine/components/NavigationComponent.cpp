@@ -82,13 +82,11 @@ void NavigationComponent::CreatePath(const Handle<GameObject>& character)
     path->SetPoints(pathObject, points);
     mPathEnd = points.back();
     mSpaceVersion = space->GetVersion();
-    // A follower that finished an earlier walk (or never had one) is stopped: a new walk starts it again.
-    if (const Handle<FollowPathComponent> follower = character->GetComponent<FollowPathComponent>(); follower.Valid()) {
-        if (follower->Playing()) {
-            follower->Rewind();
-        } else {
-            follower->Play();
-        }
+    // A walking follower starts the new path from its beginning; a stopped
+    // one stays stopped: a designer or a Follow Path action starts it.
+    if (const Handle<FollowPathComponent> follower = character->GetComponent<FollowPathComponent>();
+        follower.Valid() && follower->Playing()) {
+        follower->Rewind();
     }
 }
 

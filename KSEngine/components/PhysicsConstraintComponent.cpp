@@ -223,8 +223,10 @@ void PhysicsConstraintComponent::CreateJoint(const Handle<GameObject>& object, c
         def.bodyA = bodyA->GetBody();
         def.bodyB = bodyB->GetBody();
         def.localAnchorA = pinA * scale;
-        // Both anchors at A's pin; B's is a world offset, not turned into B's frame.
-        def.localAnchorB = (anchorA - objectB->LocalToWorldSpace(Vector2::ZERO)) * scale;
+        // Both anchors at A's pin: B's is that point in B's own frame, the
+        // world offset turned back by B's rotation (physics turns the other way).
+        def.localAnchorB = PhysicsRotation::FromAngle(objectB->GetRotation() * kDegreesToRadians)
+                               .Apply((anchorA - objectB->LocalToWorldSpace(Vector2::ZERO)) * scale);
         def.enableLimit = mLimitAngle;
         def.lowerAngle = Read(kMinAngle) * kDegreesToRadians;
         def.upperAngle = Read(kMaxAngle) * kDegreesToRadians;

@@ -180,9 +180,14 @@ void PhysicsShapeComponent::CreateShape(const PhysicsBodyId& body, const Handle<
     const float sx = FullSize(Read(kSizeX) * scale);
     const float sy = FullSize(Read(kSizeY) * scale);
     const float r = PhysicsValues::Extent(Read(kRadius) * scale);
-    const Vector2 offset = (shapeObject->GetPosition() - bodyObject->GetPosition()) * scale;
+    // In the body's own frame: the world offset turned back by the body's
+    // rotation, and rotations in the physics sense, the opposite of the
+    // engine's (as the body's own rotation is).
+    const float bodyRotation = bodyObject->GetRotation();
+    const Vector2 offset = PhysicsRotation::FromAngle(bodyRotation * kDegreesToRadians)
+                               .Apply((shapeObject->GetPosition() - bodyObject->GetPosition()) * scale);
     const PhysicsRotation turn =
-        PhysicsRotation::FromAngle((shapeObject->GetRotation() - bodyObject->GetRotation()) * kDegreesToRadians);
+        PhysicsRotation::FromAngle((bodyRotation - shapeObject->GetRotation()) * kDegreesToRadians);
     const float weight = Read(kWeight) > 0.0f ? Read(kWeight) : 0.0f;
 
     PhysicsShapeId made;
@@ -204,7 +209,7 @@ void PhysicsShapeComponent::CreateShape(const PhysicsBodyId& body, const Handle<
         const bool wide = hx > hy;
         const float radius = wide ? hy : hx;
         const float halfLength = wide ? hx : hy;
-        const Vector2 along = wide ? Vector2{hx - hy, 0.0f} : Vector2{0.0f, hy - hx};
+        const Vector2 along = turn.Apply(wide ? Vector2{hx - hy, 0.0f} : Vector2{0.0f, hy - hx});
         def.density = weight / ((radius * 4.0f / 3.0f + 2.0f * halfLength) * kPi * radius * radius);
         made = PhysicsShape::CreateCapsule(body, def, PhysicsCapsule{offset - along, offset + along, radius});
         break;

@@ -1,5 +1,7 @@
 #include "network/ListPayloadCodec.h"
 
+#include <cstring>
+
 #include "network/NetworkBuffer.h"
 
 namespace KS {
@@ -68,7 +70,16 @@ void ListPayloadCodec::WriteList(NetworkBuffer& buffer, ListDatabase& lists, uin
     }
 }
 
-bool ListPayloadCodec::ReadItem(NetworkBuffer& buffer, int32_t pool, ListDatabase::ListItem& item)
+bool ListPayloadCodec::Spend(uint64_t& budget, uint64_t cost)
+{
+    if (cost > budget) {
+        return false;
+    }
+    budget -= cost;
+    return true;
+}
+
+bool ListPayloadCodec::ReadItem(NetworkBuffer& buffer, int32_t pool, ListDatabase::ListItem& item, uint64_t& budget)
 {
     uint8_t kind = 0;
     if (!buffer.ReadU8(kind)) {
@@ -87,7 +98,7 @@ bool ListPayloadCodec::ReadItem(NetworkBuffer& buffer, int32_t pool, ListDatabas
         return false;
     }
     const char* text = buffer.ReadString();
-    if (text == nullptr) {
+    if (text == nullptr || !Spend(budget, kTextCellBytes + std::strlen(text))) {
         return false;
     }
     item = ListDatabase::ListItem::Text(text, pool);
@@ -96,13 +107,20 @@ bool ListPayloadCodec::ReadItem(NetworkBuffer& buffer, int32_t pool, ListDatabas
 
 bool ListPayloadCodec::ReadRow(NetworkBuffer& buffer, int32_t pool, ListDatabase::Row& row)
 {
+    uint64_t budget = kMaxDecodedBytes;
+    return ReadRow(buffer, pool, row, budget);
+}
+
+bool ListPayloadCodec::ReadRow(NetworkBuffer& buffer, int32_t pool, ListDatabase::Row& row, uint64_t& budget)
+{
     uint16_t count = 0;
-    if (!buffer.ReadU16(count) || count > buffer.BytesRemaining() / kMinItemBytes) {
+    if (!buffer.ReadU16(count) || count > buffer.BytesRemaining() / kMinItemBytes ||
+        !Spend(budget, uint64_t(count) * sizeof(ListDatabase::ListItem))) {
         return false;
     }
     row.assign(count, ListDatabase::ListItem());
     for (ListDatabase::ListItem& item : row) {
-        if (!ReadItem(buffer, pool, item)) {
+        if (!ReadItem(buffer, pool, item, budget)) {
             return false;
         }
     }
@@ -113,12 +131,14 @@ bool ListPayloadCodec::ReadList(NetworkBuffer& buffer, int32_t pool, std::vector
                                 std::vector<const char*>& names)
 {
     uint32_t rowCount = 0;
-    if (!buffer.ReadU32(rowCount) || rowCount > buffer.BytesRemaining() / kMinRowBytes) {
+    uint64_t budget = kMaxDecodedBytes;
+    if (!buffer.ReadU32(rowCount) || rowCount > buffer.BytesRemaining() / kMinRowBytes ||
+        !Spend(budget, uint64_t(rowCount) * sizeof(ListDatabase::Row))) {
         return false;
     }
     rows.resize(rowCount);
     for (ListDatabase::Row& row : rows) {
-        if (!ReadRow(buffer, pool, row)) {
+        if (!ReadRow(buffer, pool, row, budget)) {
             return false;
         }
     }

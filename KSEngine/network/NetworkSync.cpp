@@ -114,20 +114,23 @@ void NetworkSync::Update()
         }
         mWasInSession = true;
         slot = mLink.GetSessionManager()->GetLocalSlot();
-        for (uint32_t peer : mSnapshotAsked) {
-            SendSnapshotTo(peer);
-        }
     } else {
         mWasInSession = false;
+        mSnapshotAsked.clear();
     }
-    mSnapshotAsked.clear();
     if (slot != mLastSlot) {
         WritePlayerSlot(slot);
         mLastSlot = slot;
     }
+    // The changes made before the snapshots go first: a snapshot holds them
+    // already, and a client that joined would apply them again after it.
     if (mBatch.Size() != 0) {
         Dispatch();
     }
+    for (uint32_t peer : mSnapshotAsked) {
+        SendSnapshotTo(peer);
+    }
+    mSnapshotAsked.clear();
 }
 
 void NetworkSync::WritePlayerSlot(int32_t slot)
@@ -328,7 +331,7 @@ NetworkSync::Outcome NetworkSync::ApplyOp(uint8_t op, NetworkBuffer& reader, uin
 {
     switch (op) {
     case kVariableCreated:
-        return ApplyVariableValue(reader, true, reason);
+        return IsFromHost(from) ? ApplyVariableCreated(reader) : ApplyVariableValue(reader, true, reason);
     case kVariableValueChanged:
         return ApplyVariableValue(reader, false, reason);
     case kRowChanged:
@@ -357,18 +360,87 @@ NetworkSync::Outcome NetworkSync::ApplyOp(uint8_t op, NetworkBuffer& reader, uin
     default:
         break;
     }
-    // The game declares its shared variables and lists; a peer may not add, rename or remove them.
     if (op >= kVariableRenamed && op <= kAllListsRemoved) {
-        reason = "a peer may not create, rename or remove shared variables or lists";
-        uint64_t id = 0;
-        const bool hasID = op != kAllVariablesRemoved && op != kAllListsRemoved;
-        const bool hasName = op == kVariableRenamed || op == kListCreated || op == kListRenamed;
-        if ((hasID && !reader.ReadU64(id)) || (hasName && reader.ReadString() == nullptr)) {
-            return Outcome::kMalformed;
-        }
-        return Outcome::kDropped;
+        return ApplyStructure(op, reader, from, reason);
     }
     return Outcome::kMalformed;
+}
+
+bool NetworkSync::IsFromHost(uint32_t from) const
+{
+    return mLink.GetSessionManager()->GetRole() == SessionManager::Role::kClient && from == SessionManager::kHostPeerID;
+}
+
+NetworkSync::Outcome NetworkSync::ApplyVariableCreated(NetworkBuffer& reader)
+{
+    uint64_t id = 0;
+    double value = 0.0;
+    const char* name = nullptr;
+    if (!reader.ReadU64(id) || (name = reader.ReadString()) == nullptr || !reader.ReadF64(value)) {
+        return Outcome::kMalformed;
+    }
+    if (!mVariables.Valid()) {
+        return Outcome::kApplied;
+    }
+    if (mVariables->Exists(id)) {
+        mVariables->UpdateValue(id, value);
+        mVariables->UpdateName(id, name);
+    } else {
+        mVariables->CreateExplicit(id, name, value);
+    }
+    return Outcome::kApplied;
+}
+
+NetworkSync::Outcome NetworkSync::ApplyStructure(uint8_t op, NetworkBuffer& reader, uint32_t from, const char*& reason)
+{
+    uint64_t id = 0;
+    const char* name = nullptr;
+    const bool hasID = op != kAllVariablesRemoved && op != kAllListsRemoved;
+    const bool hasName = op == kVariableRenamed || op == kListCreated || op == kListRenamed;
+    if ((hasID && !reader.ReadU64(id)) || (hasName && (name = reader.ReadString()) == nullptr)) {
+        return Outcome::kMalformed;
+    }
+    // The session's host decides which variables and lists it shares; a
+    // client may change their contents, never the set.
+    if (!IsFromHost(from)) {
+        reason = "only the host may create, rename or remove shared variables or lists";
+        return Outcome::kDropped;
+    }
+    const bool variable = op <= kAllVariablesRemoved;
+    if ((variable && !mVariables.Valid()) || (!variable && !mLists.Valid())) {
+        return Outcome::kApplied;
+    }
+    switch (op) {
+    case kVariableRenamed:
+        if (mVariables->Exists(id)) {
+            mVariables->UpdateName(id, name);
+        }
+        break;
+    case kVariableRemoved:
+        if (mVariables->Exists(id)) {
+            mVariables->Remove(id);
+        }
+        break;
+    case kAllVariablesRemoved:
+        mVariables->RemoveAll();
+        break;
+    case kListCreated:
+        if (mLists->GetList(id) == nullptr) {
+            mLists->CreateListWithID(id);
+        }
+        mLists->SetListName(id, name);
+        break;
+    case kListRenamed:
+        mLists->SetListName(id, name);
+        break;
+    case kListRemoved:
+        mLists->DeleteList(id);
+        break;
+    default:
+        mLists->RemoveAll();
+        break;
+    }
+    return Outcome::kApplied;
 }
 
 NetworkSync::Outcome NetworkSync::ApplyVariableValue(NetworkBuffer& reader, bool named, const char*& reason)
@@ -422,10 +494,8 @@ NetworkSync::Outcome NetworkSync::ApplyRowOp(uint8_t op, NetworkBuffer& reader, 
 
 bool NetworkSync::ReadListInto(NetworkBuffer& reader, uint64_t id, bool& known)
 {
-    if (!ListPayloadCodec::ReadList(reader, GetPool(), mRowsRead, mNamesRead)) {
-        return false;
-    }
-    known = mLists.Valid() && mLists->GetList(id) != nullptr;
+    const bool read = ListPayloadCodec::ReadList(reader, GetPool(), mRowsRead, mNamesRead);
+    known = read && mLists.Valid() && mLists->GetList(id) != nullptr;
     if (known) {
         mLists->SetRows(id, mRowsRead);
         if (!mNamesRead.empty()) {
@@ -434,7 +504,7 @@ bool NetworkSync::ReadListInto(NetworkBuffer& reader, uint64_t id, bool& known)
     }
     mRowsRead.clear();
     mNamesRead.clear();
-    return true;
+    return read;
 }
 
 NetworkSync::Outcome NetworkSync::ApplyListPayload(NetworkBuffer& reader, const char*& reason)
@@ -459,8 +529,16 @@ NetworkSync::Outcome NetworkSync::ApplyColumnName(NetworkBuffer& reader, const c
     if (!reader.ReadU64(id) || !reader.ReadU16(column) || (name = reader.ReadString()) == nullptr) {
         return Outcome::kMalformed;
     }
-    if (!mLists.Valid() || mLists->GetList(id) == nullptr) {
+    const ListDatabase::List* list = mLists.Valid() ? mLists->GetList(id) : nullptr;
+    if (list == nullptr) {
         reason = "no shared list has that id";
+        return Outcome::kDropped;
+    }
+    // The list's columns are its names or, without them, its first row's
+    // cells; naming one past them would grow the names without bound.
+    const size_t columns = std::max(list->columnNames.size(), list->rows.empty() ? size_t(0) : list->rows[0].size());
+    if (column >= columns) {
+        reason = "the column is not in the list";
         return Outcome::kDropped;
     }
     mLists->SetColumnName(id, column, name);
@@ -474,29 +552,44 @@ NetworkSync::Outcome NetworkSync::ApplySnapshot(NetworkBuffer& reader, uint32_t 
         reader.Skip(reader.BytesRemaining());  // the rest is the snapshot, not ops
         return Outcome::kDropped;
     }
-    // The same project declares the same variables and lists on every peer:
-    // the snapshot brings their values, and what this peer does not know is skipped.
+    // The host's set replaces this peer's: what it does not share goes, what
+    // it shares is made with its ids, names and contents.
     uint32_t count = 0;
     if (!reader.ReadU32(count) || count > reader.BytesRemaining() / kMinSnapshotVariableBytes) {
         return Outcome::kMalformed;
     }
+    if (mVariables.Valid()) {
+        mVariables->RemoveAll();
+    }
     for (uint32_t i = 0; i < count; ++i) {
         uint64_t id = 0;
         double value = 0.0;
-        if (!reader.ReadU64(id) || reader.ReadString() == nullptr || !reader.ReadF64(value)) {
+        const char* name = nullptr;
+        if (!reader.ReadU64(id) || (name = reader.ReadString()) == nullptr || !reader.ReadF64(value)) {
             return Outcome::kMalformed;
         }
-        if (mVariables.Valid() && mVariables->Exists(id)) {
-            mVariables->UpdateValue(id, value);
+        if (mVariables.Valid()) {
+            mVariables->CreateExplicit(id, name, value);
         }
     }
     if (!reader.ReadU32(count) || count > reader.BytesRemaining() / kMinSnapshotListBytes) {
         return Outcome::kMalformed;
     }
+    if (mLists.Valid()) {
+        mLists->RemoveAll();
+    }
     for (uint32_t i = 0; i < count; ++i) {
         uint64_t id = 0;
         bool known = false;
-        if (!reader.ReadU64(id) || reader.ReadString() == nullptr || !ReadListInto(reader, id, known)) {
+        const char* name = nullptr;
+        if (!reader.ReadU64(id) || (name = reader.ReadString()) == nullptr) {
+            return Outcome::kMalformed;
+        }
+        if (mLists.Valid()) {
+            mLists->CreateListWithID(id);
+            mLists->SetListName(id, name);
+        }
+        if (!ReadListInto(reader, id, known)) {
             return Outcome::kMalformed;
         }
     }

@@ -128,6 +128,12 @@ private:
     Outcome ApplyRowOp(uint8_t op, NetworkBuffer& reader, const char*& reason);
     Outcome ApplyListPayload(NetworkBuffer& reader, const char*& reason);
     Outcome ApplyColumnName(NetworkBuffer& reader, const char*& reason);
+    // A client hearing its session's host.
+    bool IsFromHost(uint32_t from) const;
+    // Op 1 from the host: creates the variable, or names and sets the one of that id.
+    Outcome ApplyVariableCreated(NetworkBuffer& reader);
+    // Ops 3 to 9: applied from the host, dropped from anyone else.
+    Outcome ApplyStructure(uint8_t op, NetworkBuffer& reader, uint32_t from, const char*& reason);
     Outcome ApplySnapshot(NetworkBuffer& reader, uint32_t from, const char*& reason);
     // Rows and names read whole are put into a list that exists; false when the payload cannot be read.
     bool ReadListInto(NetworkBuffer& reader, uint64_t id, bool& known);

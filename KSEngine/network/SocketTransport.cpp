@@ -82,6 +82,10 @@ bool SocketTransport::CreateHost(bool bound, uint16_t port)
     ENetAddress address;
     address.host = ENET_HOST_ANY;
     address.port = port;
+    if (bound && !mBindAddress.empty() && enet_address_set_host(&address, mBindAddress.c_str()) != 0) {
+        KS_LOG("Socket transport: cannot bind %s, not a local address", mBindAddress.c_str());
+        return false;
+    }
     mHost = enet_host_create(bound ? &address : nullptr, kMaxPeers, kChannelCount, 0, 0);
     if (mHost == nullptr) {
         KS_LOG("Socket transport: no UDP socket%s%u", bound ? " on port " : "", bound ? unsigned(port) : 0u);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "network/Transport.h"
@@ -34,7 +35,12 @@ public:
     void Shutdown() override;
     bool Initialize() override;
     // True and unchanged while listening already, even on another port.
+    // Bound to the bind address, every interface without one.
     bool StartListening(uint16_t port) override;
+    // The local address (a host name or IPv4 address) the next StartListening
+    // binds; null or "" for every interface, the default. A host that plays
+    // only on this machine, or a test, binds "127.0.0.1".
+    void SetBindAddress(const char* address) { mBindAddress = address != nullptr ? address : ""; }
     // Only the flag: the socket keeps its port and its connections.
     void StopListening() override;
     uint64_t Connect(const char* endpoint) override;
@@ -67,6 +73,7 @@ private:
     std::deque<Event> mEvents;                 // taken from the socket, not yet polled
     bool mInitialized = false;
     bool mListening = false;                   // the host was bound to a port by StartListening
+    std::string mBindAddress;                  // "" for every interface
 };
 
 } // namespace KS

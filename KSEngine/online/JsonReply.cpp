@@ -1,6 +1,6 @@
 #include "online/JsonReply.h"
 
-#include "online/JsonStackAllocator.h"
+#include "online/JsonObjectReader.h"
 
 namespace KS {
 
@@ -14,13 +14,7 @@ JsonReply::~JsonReply() = default;
 
 bool JsonReply::Parse(const uint8_t* data, size_t size)
 {
-    mIsObject = false;
-    if (data == nullptr || size == 0) {
-        return false;
-    }
-    JsonDocument& document = mDocument->value;
-    document.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(data), size);
-    mIsObject = !document.HasParseError() && document.IsObject();
+    mIsObject = JsonObjectReader::Read(reinterpret_cast<const char*>(data), size, mDocument->value);
     return mIsObject;
 }
 

@@ -7,9 +7,8 @@
 
 namespace KS {
 
-// A service's reply body read as one JSON object. The body comes from
-// outside: it is parsed without recursion (nesting cannot exhaust the stack)
-// and every member is type-checked before it is read.
+// A service's reply body read as one JSON object (JsonObjectReader), every
+// member type-checked before it is read.
 class JsonReply {
 public:
     JsonReply();

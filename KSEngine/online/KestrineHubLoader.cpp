@@ -8,6 +8,7 @@
 #include "editor/Editor.h"
 #include "input/Device.h"
 #include "online/AccountManager.h"
+#include "online/JsonObjectReader.h"
 #include "online/JsonStackAllocator.h"
 #include "online/NetworkManager.h"
 #include "online/OnlineServiceSettings.h"
@@ -55,8 +56,7 @@ const char* TextOf(const char* const (&texts)[N], int32_t index)
 // The body as a JSON object; false for anything else.
 bool ParseObject(const std::string& body, JsonDocument& document)
 {
-    document.Parse(body.c_str(), body.size());
-    return !document.HasParseError() && document.IsObject();
+    return JsonObjectReader::Read(body.data(), body.size(), document);
 }
 
 bool ReadOffset(const std::string& body, uint64_t& offset)

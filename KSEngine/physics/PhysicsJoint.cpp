@@ -31,10 +31,9 @@ bool Connect(const PhysicsBodyId& a, const PhysicsBodyId& b, const Vector2& anch
     return true;
 }
 
-PhysicsJointId Register(b2JointDef& def, uint16_t world0)
+PhysicsJointId Register(b2JointDef& def, uint16_t world0, Registry::Joint record = Registry::Joint{})
 {
     Registry::World* world = Registry::FindWorld0(world0);
-    Registry::Joint record;
     record.joint = world->world->CreateJoint(&def);
     record.world0 = world0;
     uint16_t generation = 0;
@@ -69,9 +68,13 @@ PhysicsJointId PhysicsJoint::CreateDistance(const PhysicsDistanceJointDef& def)
     // leaves the length free between them and a spring pulls toward it.
     joint.minLength = joint.length;
     joint.maxLength = joint.length;
+    Registry::Joint record;
     if (def.enableSpring) {
-        b2LinearStiffness(joint.stiffness, joint.damping, PhysicsValues::NonNegative(def.hertz),
-                          PhysicsValues::NonNegative(def.dampingRatio), joint.bodyA, joint.bodyB);
+        record.spring = true;
+        record.springHertz = PhysicsValues::NonNegative(def.hertz);
+        record.springDampingRatio = PhysicsValues::NonNegative(def.dampingRatio);
+        b2LinearStiffness(joint.stiffness, joint.damping, record.springHertz, record.springDampingRatio, joint.bodyA,
+                          joint.bodyB);
         joint.minLength = PhysicsValues::kMinExtent;
         joint.maxLength = PhysicsValues::kLimit;
         if (def.enableLimit) {
@@ -81,7 +84,7 @@ PhysicsJointId PhysicsJoint::CreateDistance(const PhysicsDistanceJointDef& def)
             joint.maxLength = std::max(a, b);
         }
     }
-    return Register(joint, def.bodyA.world0);
+    return Register(joint, def.bodyA.world0, record);
 }
 
 PhysicsJointId PhysicsJoint::CreateRevolute(const PhysicsRevoluteJointDef& def)
@@ -91,6 +94,8 @@ PhysicsJointId PhysicsJoint::CreateRevolute(const PhysicsRevoluteJointDef& def)
                  joint.localAnchorA, joint.localAnchorB)) {
         return PhysicsJointId{};
     }
+    // Angles, and so the limits, count from how the bodies stand when joined.
+    joint.referenceAngle = joint.bodyB->GetAngle() - joint.bodyA->GetAngle();
     joint.enableLimit = def.enableLimit;
     joint.lowerAngle = std::min(Number(def.lowerAngle), Number(def.upperAngle));
     joint.upperAngle = std::max(Number(def.lowerAngle), Number(def.upperAngle));

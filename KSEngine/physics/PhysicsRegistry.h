@@ -43,6 +43,11 @@ public:
     struct Joint {
         b2Joint* joint = nullptr;
         uint16_t world0 = 0;
+        // A distance joint's spring, kept as its frequency and damping ratio:
+        // the stiffness they give follows the bodies' masses.
+        bool spring = false;
+        float springHertz = 0.0f;
+        float springDampingRatio = 0.0f;
     };
 
     static PhysicsSlots<World>& Worlds();

@@ -69,6 +69,26 @@ void HoldLockedAxes(Registry::World& world, bool afterStep)
     }
 }
 
+// A spring's stiffness is made from its frequency and its bodies' masses,
+// which a shape's weight or a body's type change at any time: made again
+// before each step, the spring keeps the frequency it was given.
+void KeepSpringFrequencies(Registry::World& world)
+{
+    for (b2Joint* joint = world.world->GetJointList(); joint != nullptr; joint = joint->GetNext()) {
+        const Registry::Joint* record = Registry::Joints().FindAny(Registry::SlotOf(joint));
+        if (record == nullptr || !record->spring || joint->GetType() != e_distanceJoint) {
+            continue;
+        }
+        float stiffness = 0.0f;
+        float damping = 0.0f;
+        b2LinearStiffness(stiffness, damping, record->springHertz, record->springDampingRatio, joint->GetBodyA(),
+                          joint->GetBodyB());
+        auto* spring = static_cast<b2DistanceJoint*>(joint);
+        spring->SetStiffness(stiffness);
+        spring->SetDamping(damping);
+    }
+}
+
 // The nearest piece a query filter lets through.
 class ClosestRay : public b2RayCastCallback {
 public:
@@ -144,6 +164,7 @@ void PhysicsWorld::Step(const PhysicsWorldId& id, float timeStep, int32_t subSte
     }
     const int32_t velocityIterations = std::clamp(subSteps, 1, kMaxSubSteps) * kVelocityIterationsPerSubStep;
     HoldLockedAxes(*record, false);
+    KeepSpringFrequencies(*record);
     record->world->Step(timeStep, velocityIterations, kPositionIterations);
     HoldLockedAxes(*record, true);
 }

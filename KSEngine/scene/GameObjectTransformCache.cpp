@@ -14,9 +14,13 @@ GameObjectTransformCache::CachedTransformRecord& GameObjectTransformCache::FindR
         added = false;
         return mRecords[hint];
     }
-    const auto [entry, inserted] = mSlots.try_emplace(owner, uint32_t(mRecords.size()));
-    if (inserted) {
+    const uint32_t free = mFreeSlots.empty() ? uint32_t(mRecords.size()) : mFreeSlots.back();
+    const auto [entry, inserted] = mSlots.try_emplace(owner, free);
+    if (inserted && free == mRecords.size()) {
         mRecords.emplace_back().owner = owner;
+    } else if (inserted) {
+        mFreeSlots.pop_back();
+        mRecords[free].owner = owner;
     }
     added = inserted;
     object.SetTransformCacheSlot(entry->second);
@@ -55,6 +59,17 @@ const GameObjectTransformCache::CachedTransformRecord* GameObjectTransformCache:
         record.boxMax = {std::max(record.boxMax.x, point.x), std::max(record.boxMax.y, point.y)};
     }
     return &record;
+}
+
+void GameObjectTransformCache::Forget(const GameObject& object)
+{
+    const auto found = mSlots.find(object.GetUniqueID());
+    if (found == mSlots.end()) {
+        return;
+    }
+    mRecords[found->second] = CachedTransformRecord{};
+    mFreeSlots.push_back(found->second);
+    mSlots.erase(found);
 }
 
 bool GameObjectTransformCache::CachedTransformRecord::Contains(const Vector2& point) const

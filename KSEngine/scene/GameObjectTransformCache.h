@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
+#include <vector>
 
 #include "core/Handle.h"
 #include "core/Region.h"
@@ -14,7 +15,8 @@ class GameObject;
 
 // World transforms and world bounds of a scene's objects, so picking tests
 // many objects a frame without turning every bounds polygon again. One per
-// scene; records stay until the scene goes. Main thread only.
+// scene; an object's record goes when it leaves the scene, and its slot
+// serves the next object. Main thread only.
 class GameObjectTransformCache {
 public:
     struct alignas(64) CachedTransformRecord {
@@ -45,6 +47,10 @@ public:
     // from; null for an invalid handle. The record lives as long as the
     // cache; the next call for the same object may remake it.
     const CachedTransformRecord* GetCachedTransform(const Handle<GameObject>& object);
+    // Drops the object's record: it left the scene.
+    void Forget(const GameObject& object);
+    // Objects with a record now.
+    size_t GetRecordCount() const { return mSlots.size(); }
     // How many records were made or made again, for tests and profiling.
     uint64_t GetBuildCount() const { return mBuildCount; }
 
@@ -55,6 +61,7 @@ private:
 
     std::deque<CachedTransformRecord> mRecords;  // elements stay put as it grows
     std::unordered_map<uint64_t, uint32_t> mSlots;  // by unique id, for hints another cache set
+    std::vector<uint32_t> mFreeSlots;  // records of objects that left; owner 0, so no hint matches
     uint64_t mBuildCount = 0;
 };
 

@@ -43,6 +43,13 @@ bool LayerMoveBatch::StripFolderFrom(const GameObject& object, const char* folde
     // Only taking something out shortens the path.
     const size_t length = path->Length();
     path->Replace(length > inside.size() ? inside.c_str() : folder, "");
+    // The folder as the last part of a longer path: the block's root, moved
+    // into the folder that holds the reference ("Folder/<instance>").
+    const size_t folderLength = inside.size() - 1;
+    const size_t left = path->Length();
+    if (left > folderLength && path->CString()[left - folderLength - 1] == '/' && path->EndsWith(folder)) {
+        path->Remove(left - folderLength - 1, left);
+    }
     return path->Length() != length;
 }
 

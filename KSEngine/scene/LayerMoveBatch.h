@@ -34,7 +34,8 @@ public:
     void Apply(LayerMoveQueue& requests, size_t begin, size_t end);
 
     // Takes the folder out of each object's layer path: "folder/" where the
-    // path is longer than that, else the folder's own name.
+    // path is longer than that, else the folder's own name; and a trailing
+    // "/folder" with its separator.
     static void StripFolder(std::span<const Handle<GameObject>> objects, const char* folder);
     // Asks for the strip objects of the requests a few places after current
     // (before end), and for the paths (and, when asked, the names) of those

@@ -195,6 +195,7 @@ void Scene::RemoveObject(const Handle<GameObject>& object)
         mIdentifierIndex.Remove(object);
         entry = mObjects.extract(found);
     }
+    mTransformCache.Forget(*object);
     object->AssignToScene(self, Handle<Scene>());
 }
 

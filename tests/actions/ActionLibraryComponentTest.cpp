@@ -57,7 +57,7 @@ TEST(ActionLibraryComponentTest, NamesWithTheSameKeyStayApart)
 
 // A full library, grown row by row: every name, short or long, is found at
 // its first row in any case, through every growth of the lookup, and absent names are not.
-TEST(ActionLibraryComponentTest, EveryRowOfAFullLibraryIsFoundByName)
+TEST(ActionLibraryComponentTest, EveryRowOfALargeLibraryIsFoundByName)
 {
     ActionScene scene;
     Handle<ActionLibraryComponent> library = scene.Make<ActionLibraryComponent>();
@@ -74,7 +74,7 @@ TEST(ActionLibraryComponentTest, EveryRowOfAFullLibraryIsFoundByName)
         }
         return name;
     };
-    for (int32_t row = 0; row < ActionLibraryComponent::kMaxCommands; ++row) {
+    for (int32_t row = 0; row < ActionLibraryComponent::kMaxShownCommands + 44; ++row) {
         ASSERT_TRUE(library->AddAction(nameOf(row).c_str()));
         for (int32_t earlier = 0; earlier <= row; ++earlier) {
             const int32_t first = earlier % 7 == 6 ? earlier - 3 : earlier;
@@ -153,9 +153,9 @@ TEST(ActionLibraryComponentTest, RowsAndTheirSequencesSurviveSavingAndLoading)
     EXPECT_EQ(loaded->GetActionCount(), 0);
 }
 
-// Rows without a payload or without a first child are dropped; a file never
-// makes more rows than the cells can show.
-TEST(ActionLibraryComponentTest, DamagedAndExcessRowsAreNotRead)
+// Rows without a payload or without a first child are dropped; rows past
+// what the cells can show are read, kept through an edit of the cells and saved.
+TEST(ActionLibraryComponentTest, DamagedRowsAreDroppedAndRowsPastTheCellsKept)
 {
     ActionScene scene;
     Handle<Archive> archive = scene.Make<Archive>();
@@ -176,8 +176,27 @@ TEST(ActionLibraryComponentTest, DamagedAndExcessRowsAreNotRead)
         scene.MakeSequence()->Serialize(big, row, false);
     }
     library->Deserialize(big, bigEntry);
-    EXPECT_EQ(library->GetActionCount(), ActionLibraryComponent::kMaxCommands);
-    EXPECT_FALSE(library->AddAction("One more"));
+    ASSERT_EQ(library->GetActionCount(), 300);
+    EXPECT_TRUE(library->AddAction("One more"));
+    const uint64_t last = library->GetActionByIndex(300)->GetUniqueID();
+
+    KS::FieldInstance* cells = library->GetInfo(true);
+    ASSERT_EQ(cells[0].elementCount, ActionLibraryComponent::kMaxShownCommands);
+    cells[0].value.elements[0].value.text = "First";
+    cells[0].modified = 1;
+    library->UpdateInfo(cells);
+    KS::DestroyFields(cells, library->Describe());
+    ASSERT_EQ(library->GetActionCount(), 301);
+    EXPECT_STREQ(library->GetActionName(0), "First");
+    EXPECT_EQ(library->GetActionIndexByName("One more"), 300);
+    EXPECT_EQ(library->GetActionByIndex(300)->GetUniqueID(), last);
+
+    Handle<Archive> saved = scene.Make<Archive>();
+    const int32_t savedEntry = library->Serialize(saved, -1, false);
+    Handle<ActionLibraryComponent> loaded = MakeLibrary(scene, {});
+    loaded->Deserialize(saved, savedEntry);
+    EXPECT_EQ(loaded->GetActionCount(), 301);
+    EXPECT_STREQ(loaded->GetActionName(300), "One more");
 }
 
 // Renaming a row rebuilds the rows around the same sequence objects; a new

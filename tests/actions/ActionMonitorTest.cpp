@@ -124,6 +124,36 @@ TEST(ActionMonitorTest, TheCurrentObjectReachesTheRunningEntriesOfItsInvocation)
     }
 }
 
+// Reset by an edit and started again before the next update, a sequence
+// runs on in its new run's context, queued or running.
+TEST(ActionMonitorTest, ARestartAfterAResetTakesTheNewContext)
+{
+    for (int32_t framesBefore : {0, 1}) {
+        SCOPED_TRACE(framesBefore);
+        ActionScene scene;
+        Handle<ActionSequence> sequence = scene.MakeSequence();
+        scene.AddCounting(sequence, "W", 2, true, nullptr);
+        Handle<CountingAction> look = scene.AddCounting(sequence, "Look", 0, false, nullptr);
+        double seen = 0.0;
+        look->mOnRun = [&] { seen = scene.Monitor().GetParameter(0); };
+
+        ActionContext first = ActionContext::MakeDefault();
+        first.parameters[0] = 1.0;
+        scene.Monitor().RunActionWithCustomContext(sequence, "", first);
+        scene.RunFrames(framesBefore);
+        sequence->MoveAction(1, 0);
+        sequence->MoveAction(0, 1);  // back in place, the run reset
+        ASSERT_TRUE(sequence->IsIdle());
+        ActionContext second = ActionContext::MakeDefault();
+        second.parameters[0] = 2.0;
+        scene.Monitor().RunActionWithCustomContext(sequence, "", second);
+        scene.RunFrames(3);
+        EXPECT_EQ(seen, 2.0);
+        EXPECT_EQ(scene.Monitor().GetRunningActions().size(), 0u);
+        look->mOnRun = nullptr;
+    }
+}
+
 // Queued by hand, an entry for a sequence the monitor already runs is dropped.
 TEST(ActionMonitorTest, AddActionKeepsOneEntryPerSequence)
 {

@@ -89,7 +89,7 @@ TEST_F(DialogFlowComponentTest, OlderAndDamagedEntriesReadSafely)
         EXPECT_EQ(flow->GetTextBox()->GetValue(), 0u);
     }
 
-    // Lists longer than the editor holds are cut; short payloads read as no object.
+    // Lists longer than the editor shows are read whole; short payloads read as no object.
     Handle<Archive> archive = MakeArchive();
     const int32_t entry = archive->Add('DGFL', -1, "", 1, true);
     const int32_t slots = archive->Add('DTBO', entry, "\x01\x00\x00\x00", 4, true);
@@ -103,11 +103,28 @@ TEST_F(DialogFlowComponentTest, OlderAndDamagedEntriesReadSafely)
     archive->Add('DLIB', libraries, "xyz", 3, true);
     Handle<DialogFlowComponent> flow = MakeFlow();
     flow->Deserialize(archive, entry);
-    ASSERT_EQ(flow->GetChoiceSlots().size(), size_t(DialogFlowComponent::kMaxListElements));
-    EXPECT_EQ(flow->GetChoiceSlots()[255].text->GetValue(), 256u);
+    ASSERT_EQ(flow->GetChoiceSlots().size(), 1000u);
+    EXPECT_EQ(flow->GetChoiceSlots()[999].text->GetValue(), 1000u);
     EXPECT_FALSE(flow->GetChoiceSlots()[0].object.Valid());
-    EXPECT_EQ(flow->GetActionLibraries().size(), size_t(DialogFlowComponent::kMaxListElements));
-    EXPECT_FALSE(flow->AddChoiceSlot(1, 1));
+    EXPECT_EQ(flow->GetActionLibraries().size(), 1001u);
+    EXPECT_TRUE(flow->AddChoiceSlot(1, 1));
+
+    // Only the cells are capped: an edit of what they show keeps the rest.
+    KS::FieldInstance* cells = flow->GetInfo(true);
+    ASSERT_NE(cells, nullptr);
+    for (int32_t i = 0; i < flow->Describe()->fieldCount; ++i) {
+        if (flow->Describe()->fields[i].id == 'OPTX' || flow->Describe()->fields[i].id == 'DLIB') {
+            ASSERT_EQ(cells[i].elementCount, DialogFlowComponent::kMaxShownElements);
+            cells[i].value.elements[0].value.objectID = 0;
+            cells[i].modified = 1;
+        }
+    }
+    flow->UpdateInfo(cells);
+    KS::DestroyFields(cells, flow->Describe());
+    ASSERT_EQ(flow->GetChoiceSlots().size(), 1001u);
+    EXPECT_EQ(flow->GetChoiceSlots()[999].text->GetValue(), 1000u);
+    EXPECT_EQ(flow->GetActionLibraries().size(), 1001u);
+    EXPECT_EQ(flow->GetActionLibraries()[999]->GetValue(), 1000u);
 }
 
 TEST_F(DialogFlowComponentTest, EditedCellsSetSlotsAndLibraries)

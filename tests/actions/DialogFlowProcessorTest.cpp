@@ -6,6 +6,7 @@
 #include "actions/DialogFlowScene.h"
 #include "actions/EventComponent.h"
 #include "core/DebugManager.h"
+#include "data/VariableDatabase.h"
 
 namespace {
 
@@ -76,6 +77,30 @@ TEST_F(DialogFlowProcessorTest, LinksAreTakenByTheirConditions)
         scene.Frame();
         EXPECT_EQ(scene.Shown(), c.shown);
     }
+}
+
+// Conditions read the variables of the flow's parents as they are now: a
+// flow moved under another parent reads that parent's.
+TEST_F(DialogFlowProcessorTest, AReparentedFlowReadsItsNewParentsVariables)
+{
+    Handle<KS::GameObject> camp = mScene.AddObject("Camp");
+    Handle<KS::GameObject> town = mScene.AddObject("Town");
+    camp->GetVariables()->Create("mood", 1.0);
+    town->GetVariables()->Create("mood", 2.0);
+    mScene.Teller().SetParent(camp, -1);
+    mScene.Load(":: Start\nHello.\n[mood == 2 -> town]\n[-> camp]\n:: camp\nCamp.\n[-> Start]\n:: town\nTown.\n");
+    Start();
+    ASSERT_EQ(mScene.Shown(), "Hello.");
+    mScene.Click();
+    mScene.Frame();
+    ASSERT_EQ(mScene.Shown(), "Camp.");
+    mScene.Click();
+    mScene.Frame();
+    ASSERT_EQ(mScene.Shown(), "Hello.");
+    mScene.Teller().SetParent(town, -1);
+    mScene.Click();
+    mScene.Frame();
+    EXPECT_EQ(mScene.Shown(), "Town.");
 }
 
 TEST_F(DialogFlowProcessorTest, ALinkToAnUnknownLabelIsReportedAndSkipped)
@@ -205,6 +230,25 @@ TEST_F(DialogFlowProcessorTest, ABlockCommandRunsAndTheFlowWaitsForIt)
     mScene.Frames(2);
     EXPECT_EQ(mScene.Shown(), "Done waving.");
     EXPECT_EQ(wave->mRuns, 1);
+}
+
+// A block whose command already runs (started elsewhere) does not start it
+// again, but the flow still waits for it to end.
+TEST_F(DialogFlowProcessorTest, TheFlowWaitsForABlockCommandThatWasAlreadyRunning)
+{
+    Handle<ActionTest::CountingAction> wave = mScene.AddCommand("Wave", 4);
+    mScene.Load("[wave]\n[-> after]\n:: after\nDone waving.\n");
+    mScene.Root().Monitor().RunAction(mScene.Library().GetAction("Wave"), "Wave", KS::Handle<KS::GameObject>(),
+                                      KS::kDebugTagTrigger);
+    ASSERT_EQ(wave->mRuns, 1);
+    Start();
+    EXPECT_EQ(wave->mRuns, 1) << "not started twice";
+    EXPECT_EQ(mScene.Flow().GetCurrentBlockIndex(), 0);
+    mScene.Frames(1);
+    EXPECT_EQ(mScene.Flow().GetCurrentBlockIndex(), 0) << "the command still runs";
+    EXPECT_EQ(mScene.Shown(), "");
+    mScene.Frames(3);
+    EXPECT_EQ(mScene.Shown(), "Done waving.");
 }
 
 TEST_F(DialogFlowProcessorTest, AFlowWithoutAnActionLibraryNeverAdvances)

@@ -59,6 +59,7 @@ public:
         mFlow->SetScript(mScript);
     }
 
+    KS::ActionLibraryComponent& Library() const { return *mLibrary; }
     // A library command whose counting action finishes after that many updates.
     KS::Handle<ActionTest::CountingAction> AddCommand(const char* name, int32_t finishAfter)
     {

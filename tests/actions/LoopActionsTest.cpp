@@ -85,6 +85,38 @@ TEST_F(LoopActionsTest, RepeatWaitsForEachRunBeforeTheNext)
     EXPECT_TRUE(script->IsIdle());
 }
 
+// A script stopped or edited while its repeat runs takes the repeat's run
+// with it: the branch stops too instead of running on alone.
+TEST_F(LoopActionsTest, ResettingTheScriptStopsTheRunningBranch)
+{
+    for (bool byEdit : {false, true}) {
+        SCOPED_TRACE(byEdit);
+        Handle<ActionSequence> script = mGame.NewSequence();
+        Handle<RepeatAction> repeat = LogicActionScene::Append<RepeatAction>(script);
+        repeat->SetCount(ValueReference(1.0));
+        LogicActionScene::Append<KS::WaitAction>(repeat->GetSequence())->SetSeconds(ValueReference(1.0));
+        mGame.AppendSet(repeat->GetSequence(), "Branch", "1");
+        mGame.AppendSet(script, "After", "1");
+        mGame.Global("Branch", 0.0);
+        mGame.Start(script);
+        mGame.RunFrame();
+        ASSERT_FALSE(repeat->GetSequence()->IsIdle());
+        if (byEdit) {
+            script->MoveAction(1, 0);
+        } else {
+            for (const KS::ActionMonitor::ActionWithContext& entry : mGame.Monitor().GetRunningActions()) {
+                if (entry.sequence.Equal(script)) {
+                    mGame.Monitor().RemoveAction(entry);
+                }
+            }
+        }
+        mGame.RunFrames(6);
+        EXPECT_TRUE(repeat->GetSequence()->IsIdle());
+        EXPECT_EQ(mGame.ValueOf("Branch"), 0.0);
+        EXPECT_TRUE(mGame.Monitor().GetRunningActions().empty());
+    }
+}
+
 // A count far beyond what one frame should run goes on over the next frames.
 TEST_F(LoopActionsTest, RepeatOfAHugeCountOfInstantRunsSpreadsOverFrames)
 {

@@ -316,6 +316,38 @@ TEST_F(ManipulateListTest, AMissingListIsReportedAndSkipped)
     EXPECT_TRUE(found);
 }
 
+// The inspector shows the value as "Value to insert" for the inserting
+// operations and as "Destination variable" for those that write one.
+TEST_F(ManipulateListTest, TheValueIsShownUnderTheLabelOfTheOperation)
+{
+    Handle<ManipulateListAction> action = LogicActionScene::Append<ManipulateListAction>(mGame.NewSequence());
+    struct Case {
+        int32_t operation;
+        bool insert;
+        bool destination;
+    };
+    const Case cases[] = {{Op::kAddRow, true, false},        {Op::kRemoveRow, false, true},
+                          {Op::kRemoveCell, false, true},    {Op::kCopyCellToVariable, false, true},
+                          {Op::kCopyValueToCell, true, false}, {Op::kClearList, false, false}};
+    for (const Case& c : cases) {
+        action->SetOperation(c.operation);
+        KS::FieldInstance* cells = action->GetInfo(false);
+        const KS::StructDescription* description = action->Describe();
+        bool insertShown = false;
+        bool destinationShown = false;
+        for (int32_t i = 0; i < description->fieldCount; ++i) {
+            const KS::FieldInfo& field = description->fields[i];
+            if (field.id == 'MLVL') {
+                insertShown = !KS::IsFieldHidden(field, cells[i]);
+            } else if (field.id == 'MLVR') {
+                destinationShown = !KS::IsFieldHidden(field, cells[i]);
+            }
+        }
+        EXPECT_EQ(insertShown, c.insert) << "operation " << c.operation;
+        EXPECT_EQ(destinationShown, c.destination) << "operation " << c.operation;
+    }
+}
+
 TEST_F(ManipulateListTest, ArchiveKeepsEverySettingAndDefaultsWhatIsMissing)
 {
     const ListReference list = MakeList("Deck", {{"1"}});

@@ -7,6 +7,7 @@
 #include "actions/NetworkPeers.h"
 #include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
+#include "network/ListPayloadCodec.h"
 #include "network/NetworkBuffer.h"
 #include "network/NetworkSync.h"
 #include "project/Project.h"
@@ -144,8 +145,10 @@ TEST(NetworkVariableSyncTest, AClientThatJoinsLateTakesTheHostsValuesAndItsPlaye
     host.sync->GetLists()->Push(kInventory, ListDatabase::ListItem::Text("rope", host.scene.Pool()));
     const char* names[] = {"What"};
     host.sync->GetLists()->SetColumnNameList(kInventory, names, 1);
-    // Only the host knows this one: the snapshot's other entries still apply.
+    // The host's own set is the session's: a variable only it has reaches the
+    // client, and one only the client has goes.
     host.sync->GetVariables()->CreateExplicit(99, "HostOnly", 5.0);
+    client.sync->GetVariables()->CreateExplicit(98, "ClientOnly", 1.0);
     peers.RunFrames(2);
 
     ASSERT_TRUE(client.session->Join("5000"));
@@ -153,7 +156,9 @@ TEST(NetworkVariableSyncTest, AClientThatJoinsLateTakesTheHostsValuesAndItsPlaye
     EXPECT_EQ(Score(client), 12.0);
     EXPECT_EQ(Cells(client), std::vector<std::string>{"rope"});
     EXPECT_STREQ(client.sync->GetLists()->GetColumnNameList(kInventory, nullptr)[0], "What");
-    EXPECT_FALSE(client.sync->GetVariables()->Exists(99));
+    EXPECT_EQ(client.sync->GetVariables()->Get(99), 5.0);
+    EXPECT_STREQ(client.sync->GetVariables()->GetName(99), "HostOnly");
+    EXPECT_FALSE(client.sync->GetVariables()->Exists(98));
 
     auto slot = [](const Peer& peer) {
         const KS::VariableDatabase& system = *peer.scene.Root().Get<KS::Project>()->mSystemVariables;
@@ -164,6 +169,39 @@ TEST(NetworkVariableSyncTest, AClientThatJoinsLateTakesTheHostsValuesAndItsPlaye
     client.session->Leave();
     peers.RunFrames(2);
     EXPECT_EQ(slot(client), -1.0);
+}
+
+// During a session the host's new, renamed and removed variables and lists
+// reach every client; the same ops from a client are refused by the host.
+TEST(NetworkVariableSyncTest, OnlyTheHostChangesTheSharedSet)
+{
+    Session session(2);
+    KS::VariableDatabase& hostVariables = *session.Host().sync->GetVariables();
+    ListDatabase& hostLists = *session.Host().sync->GetLists();
+    hostVariables.CreateExplicit(60, "Fresh", 4.0);
+    hostLists.CreateListWithID(61);
+    hostLists.SetListName(61, "Deck");
+    hostVariables.UpdateName(kRound, "Turn");
+    hostLists.DeleteList(kInventory);
+    session.peers.RunFrames(3);
+    for (int i : {1, 2}) {
+        const Peer& client = session.Client(i);
+        EXPECT_EQ(client.sync->GetVariables()->Get(60), 4.0) << "client " << i;
+        EXPECT_STREQ(client.sync->GetVariables()->GetName(kRound), "Turn") << "client " << i;
+        EXPECT_STREQ(client.sync->GetLists()->GetListName(61), "Deck") << "client " << i;
+        EXPECT_EQ(client.sync->GetLists()->GetList(kInventory), nullptr) << "client " << i;
+    }
+
+    session.Client(1).sync->GetVariables()->CreateExplicit(70, "Mine", 1.0);
+    session.Client(1).sync->GetVariables()->Remove(60);
+    session.Client(1).sync->GetLists()->SetListName(61, "Hand");
+    session.peers.RunFrames(3);
+    for (int i : {0, 2}) {
+        const Peer& peer = session.peers.At(i);
+        EXPECT_FALSE(peer.sync->GetVariables()->Exists(70)) << "root " << i;
+        EXPECT_TRUE(peer.sync->GetVariables()->Exists(60)) << "root " << i;
+        EXPECT_STREQ(peer.sync->GetLists()->GetListName(61), "Deck") << "root " << i;
+    }
 }
 
 // A peer's own bytes on channel 1, as a forged or broken peer would send them.
@@ -222,6 +260,8 @@ TEST(NetworkVariableSyncTest, AForgedMessageChangesNothingTheGameDidNotShare)
         {"a row past the end", Op(10, kInventory, {5, 0, 0, 0, 0, 0}), true},
         {"a negative row", Op(12, kInventory, {0xFF, 0xFF, 0xFF, 0xFF}), true},
         {"a column name of an unknown list", Op(16, 31, {0, 0, 1, 0, 'x', 0}), true},
+        // The list has one cell in its first row and no names: only column 0 is one of its columns.
+        {"a column far past the list's columns", Op(16, kInventory, {0xFF, 0xFF, 1, 0, 'x', 0}), true},
         {"a snapshot from a client", {18, 1, 0, 0, 0}, false},
         {"an item of a kind that does not exist", Op(11, kInventory, {0, 0, 0, 0, 1, 0, 7}), false},
         {"a row count larger than the packet", Op(14, kInventory, {0xFF, 0xFF, 0xFF, 0x7F}), false},
@@ -245,7 +285,34 @@ TEST(NetworkVariableSyncTest, AForgedMessageChangesNothingTheGameDidNotShare)
             EXPECT_FALSE(peer.sync->GetVariables()->Exists(56)) << "root " << i;
             EXPECT_EQ(Cells(peer), std::vector<std::string>{"1.000000"}) << "root " << i;
             EXPECT_EQ(peer.sync->GetLists()->GetHeaderColumnCount(kInventory), 0) << "root " << i;
+            EXPECT_TRUE(peer.sync->GetLists()->GetList(kInventory)->columnNames.empty()) << "root " << i;
         }
+    }
+}
+
+// 8 MiB of empty rows would decode into a hundred times their size: such a
+// list is refused from its counts, before its rows are made; one of the same
+// shape within the budget reads.
+TEST(NetworkVariableSyncTest, AListDecodingPastItsBudgetIsRefusedBeforeItsRowsAreMade)
+{
+    Peers peers;
+    Peer& peer = peers.Add();
+    struct Case {
+        uint32_t rows;
+        bool reads;
+    };
+    const uint32_t fitting = uint32_t(KS::ListPayloadCodec::kMaxDecodedBytes / sizeof(ListDatabase::Row)) / 2;
+    for (const Case& c : {Case{4u << 20, false}, Case{fitting, true}}) {
+        std::vector<uint8_t> bytes(4 + size_t(c.rows) * 2 + 2, 0);  // the count, empty rows, no names
+        for (int i = 0; i < 4; ++i) {
+            bytes[size_t(i)] = uint8_t(c.rows >> (8 * i));
+        }
+        KS::NetworkBuffer buffer;
+        buffer.AdoptReadOnly(bytes.data(), bytes.size());
+        std::vector<ListDatabase::Row> rows;
+        std::vector<const char*> names;
+        EXPECT_EQ(KS::ListPayloadCodec::ReadList(buffer, peer.scene.Pool(), rows, names), c.reads) << c.rows;
+        EXPECT_EQ(rows.size(), c.reads ? size_t(c.rows) : 0u) << c.rows;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "actions/PhysicsAction.h"
 #include "actions/SensingActionScene.h"
+#include "actions/SetObjectTransformAction.h"
 #include "components/PhysicsScene.h"
 #include "core/Archive.h"
 #include "data/GameObjectReference.h"
@@ -103,6 +104,33 @@ TEST_F(PhysicsActionTest, EachBodyCommandActsAsTheSameCallOnTheBody)
         EXPECT_NEAR(moved.y, twinMoved.y, 1e-3f);
         EXPECT_NEAR(scripted->GetRotation(), twin->GetRotation(), 1e-3f);
         EXPECT_GT(std::fabs(moved.x) + std::fabs(moved.y) + std::fabs(scripted->GetRotation()), 0.1f);
+    }
+}
+
+// An object with a body placed by Position, Rotation, Scale stays where it
+// was put: its body jumps there with it, static or dynamic.
+TEST_F(PhysicsActionTest, APlacedObjectTakesItsBodyAlong)
+{
+    for (const int32_t type : {PhysicsComponent::kStatic, PhysicsComponent::kDynamic}) {
+        SCOPED_TRACE(type);
+        const float x = 300.0f + 100.0f * float(type);  // apart from the box of the case before
+        Handle<GameObject> box = AddBox("Box", {x - 300.0f, 0});
+        // The box's own gravity setting reaches its body only in its second frame.
+        KS::RootServices(mGame.Pool()).Get<KS::PhysicsManager>()->SetGravity(0.0f, 0.0f);
+        box->GetComponent<PhysicsComponent>()->SetBodyType(type);
+        mGame.Frames(2);
+        mScript = mGame.NewSequence();
+        Handle<KS::SetObjectTransformAction> place = PlayedActionScene::Append<KS::SetObjectTransformAction>(mScript);
+        place->GetTarget()->SetValue(box->GetIdentifier());
+        place->SetParts(true, true, false);
+        place->Number('POSX') = ValueReference(double(x));
+        place->Number('POSY') = ValueReference(-40.0);
+        place->Number('ROTA') = ValueReference(30.0);
+        Play();
+        mGame.Frames(3);
+        EXPECT_NEAR(box->GetPosition().x, x, 0.01f);
+        EXPECT_NEAR(box->GetPosition().y, -40.0f, 0.01f);
+        EXPECT_NEAR(std::remainder(box->GetRotation(), 360.0f), 30.0f, 0.01f);
     }
 }
 

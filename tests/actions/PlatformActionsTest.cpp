@@ -10,6 +10,7 @@
 #include "actions/OpenURLAction.h"
 #include "actions/QuitAction.h"
 #include "actions/ShowAdAction.h"
+#include "actions/WaitAction.h"
 #include "core/HostCallbacks.h"
 #include "core/JobManager.h"
 #include "core/Platform.h"
@@ -198,6 +199,21 @@ TEST_F(PlatformActionsTest, RunningAgainWhileTheAdIsShownAsksNoSecondTime)
     game.platform->AnswerFromAnotherThread(false);
     game.scene.RunFrames(2);
     EXPECT_EQ(game.scene.ValueOf("other"), 1.0);
+    EXPECT_EQ(game.scene.ValueOf("after"), 1.0);
+}
+
+// Without wait, the answer lets the sequence go on while the branch it started still runs.
+TEST_F(PlatformActionsTest, WithoutWaitTheSequenceGoesOnOnceTheAdIsAnswered)
+{
+    AdScene game(false);
+    LogicActionScene::Append<KS::WaitAction>(game.ad->GetElseSequence())->SetSeconds(KS::ValueReference(10.0));
+    game.ad->GetElseSequence()->MoveAction(1, 0);
+    game.scene.Start(game.sequence);
+    game.scene.RunFrame();
+    EXPECT_EQ(game.scene.ValueOf("after"), 0.0) << "the ad on screen holds the sequence";
+    game.platform->AnswerFromAnotherThread(false);
+    game.scene.RunFrames(2);
+    EXPECT_EQ(game.scene.ValueOf("other"), 0.0) << "the else branch still waits";
     EXPECT_EQ(game.scene.ValueOf("after"), 1.0);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -117,6 +118,33 @@ TEST(SaveGameActionTest, ASlotSavedInThisRunHasMetaDataAndCanBeDeleted)
     EXPECT_EQ(scene.Saves().GetMetaData(4).type, -1);
 }
 
+// A slot number no int32 holds is brought inside it: NaN is slot 0, a huge one the largest slot.
+TEST(SaveGameActionTest, AWildSlotNumberIsHeldInsideTheSlotRange)
+{
+    struct Case {
+        double slot;
+        const char* summary;
+        int file;
+    };
+    const Case cases[] = {
+        {std::nan(""), "Save game in slot 0", 0},
+        {1e10, "Save game in slot 2147483647", 2147483647},
+        {-1e10, "Save game in slot -2147483648", -2147483647 - 1},
+    };
+    for (const Case& c : cases) {
+        SaveScene scene;
+        scene.Operate(SaveGameAction::kSave, scene.Global("slot", c.slot));
+        EXPECT_GT(SizeOf(scene.SlotFile(c.file)), 0u) << c.summary;
+        Handle<SaveGameAction> action = LogicActionScene::Append<SaveGameAction>(scene.NewSequence());
+        action->SetSlot(scene.Bound("slot"));
+        EXPECT_STREQ(action->GetSummary()->CString(), c.summary);
+        Handle<KS::SetupSaveGameUIAction> ui = LogicActionScene::Append<KS::SetupSaveGameUIAction>(scene.NewSequence());
+        ui->SetSlot(scene.Bound("slot"));
+        EXPECT_EQ(ui->GetSummary()->CString(), std::string(c.summary).replace(0, 17, "Setup UI for slot") +
+                                                   " (enable ????, disable ????) ");
+    }
+}
+
 TEST(SaveGameActionTest, AnUnknownOperationNeverCompletes)
 {
     SaveScene scene;
@@ -230,6 +258,23 @@ TEST(SetupSaveGameUIActionTest, ASaveMenuFollowsTheSlotsData)
     show();
     EXPECT_FALSE(empty->GetEnabledFlag());
     EXPECT_STREQ(scene.RoundTrip(ui)->GetSummary()->CString(), "Setup UI for slot 2 (enable Empty, disable Empty) ");
+}
+
+// A reference missing from the stored entry names no object, whatever the action held before.
+TEST(SetupSaveGameUIActionTest, AReferenceTheEntryLacksNamesNoObject)
+{
+    SaveScene scene;
+    Handle<KS::SetupSaveGameUIAction> ui = LogicActionScene::Append<KS::SetupSaveGameUIAction>(scene.NewSequence());
+    ui->GetFilledObject()->SetValue(11);
+    ui->GetEmptyObject()->SetValue(12);
+    ui->GetDateObject()->SetValue(13);
+    Handle<KS::Archive> archive = scene.Make<KS::Archive>();
+    const uint8_t zero = 0;
+    const int32_t entry = archive->Add('SVUI', -1, &zero, 1, true);
+    ui->Deserialize(archive, entry);
+    EXPECT_EQ(ui->GetFilledObject()->GetValue(), 0u);
+    EXPECT_EQ(ui->GetEmptyObject()->GetValue(), 0u);
+    EXPECT_EQ(ui->GetDateObject()->GetValue(), 0u);
 }
 
 } // namespace

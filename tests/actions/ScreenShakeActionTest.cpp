@@ -206,4 +206,18 @@ TEST_F(ScreenShakeActionTest, RunningAgainTakesTheEarlierShakeAway)
     EXPECT_TRUE(sequence->IsIdle());
 }
 
+// A shake whose action is destroyed mid-shake (its sequence's holder went)
+// takes its effect object away with it.
+TEST_F(ScreenShakeActionTest, ADestroyedShakeLeavesNoEffectBehind)
+{
+    Handle<KS::ActionSequence> sequence = NewSequence();
+    AddShake(sequence, 5.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0)->SetWait(true);
+    Start(sequence);
+    mScene.Frame();
+    ASSERT_EQ(ShakeObjects(), 1);
+    sequence.Clear();
+    mScene.Frames(2);
+    EXPECT_EQ(ShakeObjects(), 0);
+}
+
 } // namespace

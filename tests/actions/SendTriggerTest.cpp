@@ -290,7 +290,30 @@ TEST(SendTriggerTest, MissingTargetsAndCommandsAreReportedOnce)
     EXPECT_EQ(CountLinesWith(lines, "** Action 'Open' triggered on Target from Sender not found, skipped!"), 1u);
     EXPECT_EQ(CountLinesWith(lines, "** Action triggered on Target from Sender not found, skipped!"), 1u);
     EXPECT_EQ(CountLinesWith(lines, "** Action triggered from Sender doesn't have a valid target, skipped!"), 1u);
-    EXPECT_EQ(CountLinesWith(lines, "Error"), 4u);
+    // The gone target is also named by the reference's own line.
+    EXPECT_EQ(CountLinesWith(lines, "requires an object reference that has not been set"), 1u);
+    EXPECT_EQ(CountLinesWith(lines, "Error"), 5u);
+}
+
+// A receiver destroyed while the sender waits for it stops its sequence at
+// the next frame, and the sender goes on.
+TEST(SendTriggerTest, ADestroyedReceiverStopsAndTheWaitEnds)
+{
+    ActionScene scene;
+    Handle<GameObject> target = scene.AddObject("Target");
+    Handle<CountingAction> forever = scene.AddCounting(AddCommand(*target, "Open"), "Forever", -1, true, nullptr);
+    Sender sender = MakeSender(scene);
+    AddSend(*sender.sequence, *target, "Open")->SetWait(true);
+    Handle<CountingAction> after = scene.AddCounting(sender.sequence, "After", 0, false, nullptr);
+    Start(scene, sender);
+    scene.RunFrame();
+    ASSERT_EQ(forever->mTotalUpdates, 1);
+    scene.GetScene().RemoveObject(target);
+    target.Clear();
+    scene.RunFrames(2);
+    EXPECT_EQ(forever->mTotalUpdates, 1) << "the destroyed receiver's sequence runs no more";
+    EXPECT_EQ(after->mRuns, 1);
+    EXPECT_TRUE(scene.Monitor().GetRunningActions().empty());
 }
 
 // With wait on the action holds its sequence until the receivers it started

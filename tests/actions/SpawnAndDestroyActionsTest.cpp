@@ -193,6 +193,49 @@ TEST_F(SpawnAndDestroyActionsTest, SpawnsInLayerFoldersAndBehindAReference)
     }
 }
 
+// Placed beside a reference inside a layer folder, the copy moves into that
+// folder and keeps no trace of the temporary one.
+TEST_F(SpawnAndDestroyActionsTest, SpawnedBesideAReferenceInAFolderTheCopyHasACleanPath)
+{
+    Handle<GameObject> wall = mGame.Add("Wall");
+    wall->SetLayerPath("Scenery/Walls");
+    Handle<KS::ActionSequence> script = mGame.NewSequence();
+    Handle<SpawnSnippetAction> spawn = AppendSpawn(script, kCratePath);
+    spawn->GetLayerReference().reference->SetValue(wall->GetIdentifier());
+    ASSERT_GT(PlayUntilIdle(script), 0);
+    const Handle<GameObject> crate = Named("Crate").back();
+    EXPECT_STREQ(crate->GetLayerPath()->CString(), "Scenery/Walls");
+    EXPECT_STREQ(crate->GetChildren()[0]->GetLayerPath()->CString(), "Scenery/Walls/Parts");
+}
+
+// A copy removed in the frame it was spawned leaves nothing to place: the
+// action ends with a designer line instead of waiting for good.
+TEST_F(SpawnAndDestroyActionsTest, ACopyRemovedInItsSpawnFrameEndsTheSpawn)
+{
+    Handle<KS::ActionSequence> warmUp = mGame.NewSequence();
+    AppendSpawn(warmUp, kCratePath);
+    ASSERT_GT(PlayUntilIdle(warmUp), 0) << "the snippet is loaded";
+    const size_t before = Named("Crate").size();
+    // Two sequences of one invocation: the second sees the spawn's copy as its current object.
+    Handle<KS::ActionSequence> spawner = InFrameSequence();
+    AppendSpawn(spawner, kCratePath);
+    Handle<KS::ActionSequence> destroyer = InFrameSequence();
+    PlayedActionScene::Append<KS::DestroyObjectAction>(destroyer)->GetTarget()->SetValue(
+        GameObjectReference::kCurrentObject);
+    const KS::ActionContext context = KS::ActionContext::MakeDefault();
+    mGame.Monitor().RunActionWithCustomContext(spawner, "", context);
+    mGame.Monitor().RunActionWithCustomContext(destroyer, "", context);
+    mGame.TakeMessages();
+    for (int frame = 0; frame < kFrameLimit && !spawner->IsIdle(); ++frame) {
+        mGame.Frame();
+    }
+    EXPECT_TRUE(spawner->IsIdle());
+    EXPECT_EQ(Named("Crate").size(), before);
+    const std::vector<std::string> messages = mGame.TakeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("was removed before it was placed"), std::string::npos) << messages[0];
+}
+
 TEST_F(SpawnAndDestroyActionsTest, ManySpawnsInOneFrameAreEachPlacedAndCleaned)
 {
     constexpr int kCount = 50;

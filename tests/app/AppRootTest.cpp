@@ -86,7 +86,7 @@ const SlotCase kSlots[] = {
     {KS_SLOT(DebugManager), Slot::Own, Slot::Null, Slot::Own},
     {KS_SLOT(AchievementManager), Slot::Own, Slot::Own, Slot::Own},
     {KS_SLOT(Platform), Slot::Own, Slot::Own, Slot::Own},
-    {KS_SLOT(SaveGameManager), Slot::Own, Slot::Own, Slot::Editor},
+    {KS_SLOT(SaveGameManager), Slot::Own, Slot::Own, Slot::Own},  // a play session forgets its slots
     {KS_SLOT(PackageBuilder), Slot::Own, Slot::Null, Slot::Null},
     {KS_SLOT(FocusManager), Slot::Null, Slot::Own, Slot::Own},
     {KS_SLOT(PhysicsManager), Slot::Null, Slot::Own, Slot::Own},
@@ -217,6 +217,7 @@ TEST_F(AppRootTest, PlayModeRootWorksOnCopiesOfTheEditorProject)
     ASSERT_TRUE(folder.Valid());
     editor->Get<KS::DebugManager>()->SetDebugFileName((folder / "Designer").c_str());
     editor->Get<KS::AssetDatabase>()->mRootFolder = "/games/moth/";
+    editor->Get<KS::SaveGameManager>()->SetSaveGamePath("/saves/moth");
 
     KS::Handle<KS::AppRoot> play = KS::GetEditorPlayerRoot(true, 0);
     ASSERT_TRUE(play.Valid());
@@ -228,6 +229,8 @@ TEST_F(AppRootTest, PlayModeRootWorksOnCopiesOfTheEditorProject)
     EXPECT_EQ(play->Get<KS::Device>()->GetViewportSettings().width, 640);
     EXPECT_EQ(play->Get<KS::Device>()->GetViewportSettings().resizeBehaviour, KS::Project::kMatchWindow);
     EXPECT_EQ(play->Get<KS::AssetDatabase>()->mRootFolder, "/games/moth/");
+    // The session's own save-game manager keeps the editor's folder and storage.
+    EXPECT_EQ(play->Get<KS::SaveGameManager>()->GetSaveGamePath(), "/saves/moth/");
     KS::Handle<KS::Project> copy = play->Get<KS::Project>();
     EXPECT_FALSE(copy.Equal(source));
     EXPECT_EQ(copy->mStageWidth, 640);
@@ -244,6 +247,7 @@ TEST_F(AppRootTest, PlayModeRootWorksOnCopiesOfTheEditorProject)
     editor->Get<KS::InputManager>()->RemoveVirtualButton(jumpID);
     editor->Get<KS::DebugManager>()->SetDebugFileName(nullptr);
     editor->Get<KS::AssetDatabase>()->mRootFolder.clear();
+    editor->Get<KS::SaveGameManager>()->SetSaveGamePath(nullptr);
 }
 
 TEST_F(AppRootTest, OnlyInstanceZeroUsesSocketsAndOnlyWhenAsked)

@@ -301,19 +301,26 @@ TEST_F(AsepriteAssetTest, ChainsOfLinkedCels)
 }
 
 // Files that once took minutes and gigabytes: thousands of composite groups
-// and groups nested 16 deep over a 4096 x 4096 canvas with almost nothing to
-// draw; a pivot that overflowed an integer; sizes that are refused.
+// and groups nested 16 deep over four or five frames of a 4096 x 4096 canvas
+// with almost nothing to draw, an atlas of 256 MB and more that a few hundred
+// bytes or a few dozen kilobytes cannot fill, refused as too large; a pivot
+// that overflowed an integer; sizes that are refused.
 TEST_F(AsepriteAssetTest, HostileFilesDecodeWithinTheirBudgets)
 {
     struct Case {
         const char* file;
         bool loaded;
-        int32_t width;  // of the atlas
+        int32_t width;  // of the atlas; 8 for the placeholder
     };
     const Case cases[] = {
-        {"groups2000.aseprite", true, 8192},    {"groups100.aseprite", true, 8192},
-        {"nested16.aseprite", true, 8192},      {"aseprite-pivot-signed-overflow.raw", true, -1},
-        {"canvas65535.aseprite", false, 8},     {"cel65535.aseprite", true, 64},
+        {"groups2000.aseprite", false, 8},
+        {"groups100.aseprite", false, 8},
+        {"nested16.aseprite", false, 8},
+        {"canvas4096-frames-678-bytes.aseprite", false, 8},
+        {"canvas4096-5frames-694-bytes.aseprite", false, 8},
+        {"aseprite-pivot-signed-overflow.raw", true, -1},
+        {"canvas65535.aseprite", false, 8},
+        {"cel65535.aseprite", true, 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "actions/ActionLibraryComponent.h"
 #include "actions/ActionMonitor.h"
+#include "actions/ActionTestSupport.h"
+#include "actions/EventComponent.h"
 #include "components/FrameAnimationComponent.h"
 #include "components/FrameAnimationProcessor.h"
 #include "components/VisualSceneFixture.h"
@@ -107,6 +110,38 @@ TEST_F(FrameAnimationProcessorTest, FrameEventsFireOncePerLoop)
     const std::vector<std::vector<std::string>> expected = {
         {"trigger Hero"}, {}, {"Step Hero"}, {}, {"trigger Hero"}, {}, {"Step Hero"}, {},
     };
+    EXPECT_EQ(perFrame, expected);
+}
+
+// With the root's own action monitor, a Trigger event starts the target's
+// Trigger receivers and a library event the command of its name.
+TEST_F(FrameAnimationProcessorTest, FrameEventsStartTheirSequences)
+{
+    ActionTest::RegisterTestActions();
+    Handle<KS::ActionMonitor> monitor = mScene.Make<KS::ActionMonitor>();
+    mScene.Root().Set<KS::ActionMonitor>(monitor);
+    AnimatedObject hero(mScene, {0, 1}, KS::FrameAnimationTarget::kLoop);
+    hero.animation->AddEvent(0, FrameAnimationComponent::kTrigger, 0.25f, 1, "");
+    hero.animation->AddEvent(0, FrameAnimationComponent::kActionLibrary, 0.75f, 1, "Step");
+    std::vector<std::string> log;
+    Handle<KS::EventComponent> receiver = hero.object->AddComponent<KS::EventComponent>();
+    receiver->SetEventType(KS::EventComponent::kTrigger);
+    Handle<KS::ActionLibraryComponent> library = hero.object->AddComponent<KS::ActionLibraryComponent>();
+    ASSERT_TRUE(library->AddAction("Step"));
+    const auto add = [&log](const Handle<KS::ActionSequence>& sequence, const char* label) {
+        auto action = KS::HandleCast<ActionTest::CountingAction>(sequence->AddAction(ActionTest::CountingAction::kType));
+        action->mLabel = label;
+        action->mLog = &log;
+    };
+    add(receiver->GetSequence(), "Trigger");
+    add(library->GetAction("Step"), "Step");
+    std::vector<std::vector<std::string>> perFrame;
+    for (int i = 0; i < 4; ++i) {
+        log.clear();
+        mScene.RunFrame();
+        perFrame.push_back(log);
+    }
+    const std::vector<std::vector<std::string>> expected = {{"Run Trigger"}, {}, {"Run Step"}, {}};
     EXPECT_EQ(perFrame, expected);
 }
 

@@ -141,8 +141,9 @@ TEST_F(NavigationWalkTest, ACharacterWalksAroundTheBlockToAClickedPoint)
     EXPECT_NEAR(Position().y, 600.0f, 0.01f);
 }
 
-// Each request starts the follower, also after an earlier walk ended and stopped it.
-TEST_F(NavigationWalkTest, EveryRequestWalksTheStoppedFollowerAgain)
+// A request lays the way and leaves starting the walk to whoever asked: the
+// follower is started by hand here, as a Follow Path action starts its own.
+TEST_F(NavigationWalkTest, EachRequestWalksOnceTheFollowerIsStarted)
 {
     struct Walk {
         Vector2 target;
@@ -158,11 +159,29 @@ TEST_F(NavigationWalkTest, EveryRequestWalksTheStoppedFollowerAgain)
         }
         navigation->SetRequest(mSpaceObject, mPathObject, walk.target, kRadius, false);
         navigation->CreatePath(mCharacter);
+        EXPECT_FALSE(mFollower->Playing()) << "the request does not start a stopped follower";
+        mFollower->Play();
         mScene.Frames(walk.frames);
         EXPECT_FALSE(Walking());
         EXPECT_NEAR(Position().x, walk.target.x, 0.01f);
         EXPECT_NEAR(Position().y, walk.target.y, 0.01f);
     }
+}
+
+// A follower the designer stopped stays where it is when the navigation space changes.
+TEST_F(NavigationWalkTest, AStoppedFollowerStaysStillWhenItsSpaceChanges)
+{
+    Send({800, 600});
+    mScene.Frames(2);
+    ASSERT_TRUE(Walking());
+    mFollower->Reset();
+    const Vector2 stoppedAt = Position();
+    const int32_t version = mSpace->GetVersion();
+    mStrips[0]->SetLocalPosition({0, -10});
+    mScene.Frames(3);
+    EXPECT_EQ(mSpace->GetVersion(), version + 1) << "the path was laid again";
+    EXPECT_FALSE(mFollower->Playing());
+    EXPECT_EQ(Position(), stoppedAt);
 }
 
 TEST_F(NavigationWalkTest, ACharacterAtItsTargetArrivesInTheSameFrame)

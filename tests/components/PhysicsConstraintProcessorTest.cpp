@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "components/PhysicsComponent.h"
 #include "components/PhysicsConstraintComponent.h"
@@ -124,6 +125,63 @@ TEST(PhysicsConstraintProcessorTest, APinTurnsWithItsObject)
     scene.Frames(60);
     EXPECT_NEAR(ball->GetPosition().x, 0.0f, 0.05f);
     EXPECT_NEAR(ball->GetPosition().y, 490.0f, 1.0f);
+}
+
+// A bar turned a quarter, hinged at the peg 150 to its left (clear of the
+// peg's own shape), floats where it was put: the hinge's anchor on the bar is
+// that point in the bar's frame.
+TEST(PhysicsConstraintProcessorTest, AHingeHoldsARotatedBodyBStill)
+{
+    PhysicsScene scene;
+    scene.Manager()->CreateWorld();
+    scene.Manager()->SetGravity(0.0f, 0.0f);
+    Peg peg(scene);
+    peg.constraint->SetJointType(Constraint::kHinge);
+    Handle<GameObject> bar = scene.AddBody(PhysicsComponent::kDynamic, {150.0f, 600.0f},
+                                           PhysicsShapeComponent::kRectangle, {20.0f, 200.0f});
+    bar->SetLocalRotation(90.0f);
+    peg.Join(bar);
+    scene.Frames(60);
+    ASSERT_TRUE(peg.constraint->JointValid());
+    EXPECT_NEAR(bar->GetPosition().x, 150.0f, 0.05f);
+    EXPECT_NEAR(bar->GetPosition().y, 600.0f, 0.05f);
+    EXPECT_NEAR(std::remainder(bar->GetRotation(), 360.0f), 90.0f, 0.05f);
+}
+
+// A soft spring keeps the frequency it was given when its body gets lighter
+// after the joint was made: a 1 Hz spring crosses its rest length every half second.
+TEST(PhysicsConstraintProcessorTest, ASpringKeepsItsFrequencyWhenAMassChanges)
+{
+    PhysicsScene scene;
+    scene.Manager()->CreateWorld();
+    scene.Manager()->SetGravity(0.0f, 0.0f);
+    Peg peg(scene);
+    peg.constraint->SetSoftSpring(true);
+    peg.Set(Constraint::kSpringFrequency, 1.0f);
+    peg.Set(Constraint::kDamping, 0.0f);
+    Handle<GameObject> ball = peg.JoinBall(scene, {200.0f, 600.0f}, 20.0f);
+    Handle<GameObject> weight = scene.Make<GameObject>();
+    weight->SetParent(ball, -1);
+    weight->SetPosition({200.0f, 600.0f});
+    PhysicsScene::AddShape(weight, PhysicsShapeComponent::kSphere, {20.0f, 20.0f}, 3.0f);
+    scene.Frames(2);
+    ASSERT_TRUE(peg.constraint->JointValid());
+    weight->SetEnabledFlag(false);  // a quarter of the mass the spring was made for
+    PhysicsScene::Body(ball)->SetVelocity(100.0f, 0.0f);
+    std::vector<int> crossings;
+    float last = ball->GetPosition().x - 200.0f;
+    for (int frame = 1; frame <= 200 && crossings.size() < 4; ++frame) {
+        scene.Frame();
+        const float now = ball->GetPosition().x - 200.0f;
+        if ((last > 0.0f) != (now > 0.0f)) {
+            crossings.push_back(frame);
+        }
+        last = now;
+    }
+    ASSERT_GE(crossings.size(), 3u);
+    for (size_t i = 1; i < crossings.size(); ++i) {
+        EXPECT_NEAR(crossings[i] - crossings[i - 1], 30, 3) << i;
+    }
 }
 
 TEST(PhysicsConstraintProcessorTest, AJointGoesWithItsComponentOrWithABody)

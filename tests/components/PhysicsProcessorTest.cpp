@@ -414,6 +414,46 @@ TEST(PhysicsProcessorTest, ARayFindsTheObjectOfTheShapeItHitsAndAMissTouchesNoth
     EXPECT_FALSE(manager.GetGameObjectFromShape(KS::PhysicsShapeId{}).Valid());
 }
 
+// A body turned a quarter clockwise with a child part to its right: the
+// part collides where it is drawn, turned as it is drawn, a capsule too.
+TEST(PhysicsProcessorTest, ARotatedBodysChildShapeIsHitWhereItIsDrawn)
+{
+    const int32_t kCapsule = PhysicsShapeComponent::kCapsule;
+    struct Case {
+        int32_t kind;
+        float worldRotation;  // the part's; the body's is 90
+        float rayX;           // a vertical ray from above
+        float hitY;
+    };
+    const Case cases[] = {
+        // A 60 x 20 box turned 135 degrees clockwise about (100, 0): at x = 115
+        // the ray meets its upper long side (turned the other way, it would
+        // meet it just below the centre line).
+        {kRectangle, 135.0f, 115.0f, 27.4264f},
+        // A 60 x 20 capsule lying flat again (180 degrees): x = 125 meets the
+        // cap round (120, 0).
+        {kCapsule, 180.0f, 125.0f, 8.6603f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        PhysicsScene scene;
+        Handle<GameObject> body = scene.AddObject({0.0f, 0.0f});
+        body->AddComponent<PhysicsComponent>()->SetBodyType(kStatic);
+        body->SetLocalRotation(90.0f);
+        Handle<GameObject> part = scene.Make<GameObject>();
+        part->SetParent(body, -1);
+        part->SetPosition({100.0f, 0.0f});
+        part->SetRotation(c.worldRotation);
+        PhysicsScene::AddShape(part, c.kind, {60.0f, 20.0f});
+        scene.Frame();
+        Vector2 hit;
+        const KS::PhysicsShapeId shape = scene.Manager()->Raycast({c.rayX, 800.0f}, {c.rayX, -800.0f}, hit);
+        ASSERT_FALSE(KS::IsNullPhysicsId(shape));
+        EXPECT_NEAR(hit.x, c.rayX, 0.01f);
+        EXPECT_NEAR(hit.y, c.hitY, 0.05f);
+    }
+}
+
 TEST(PhysicsProcessorTest, BeforeTheFirstSceneThereIsNoWorldToChangeOrToCast)
 {
     TestRootBuilder root(KS::AppRoot::kModePlayer);

@@ -3,6 +3,7 @@
 // write: corpus/<target>/seeds/ under the folder given.
 //   write-fuzz-seeds CORPUS_DIR SOURCE_DIR
 // SOURCE_DIR is the repository, whose shipped program files seed the program target.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include "assets/FlipbookAsset.h"
 #include "assets/ImageAsset.h"
 #include "assets/RLECodec.h"
+#include "assets/SoundAsset.h"
+#include "audio/MP3Encoder.h"
 #include "components/ParticleComponent.h"
 #include "components/RenderImageComponent.h"
 #include "core/Archive.h"
@@ -26,7 +29,11 @@
 #include "core/StringObject.h"
 #include "data/TextDatabaseFile.h"
 #include "network/SessionManager.h"
+#include "online/JsonText.h"
+#include "core/RootServices.h"
+#include "data/VariableDatabase.h"
 #include "project/Project.h"
+#include "project/SaveGameManager.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/SnippetAsset.h"
@@ -406,6 +413,97 @@ void WriteSessionPackets()
     Write("session", "every-message", input.Data(), input.Size());
 }
 
+// A short tone as 16-bit PCM in a wave file, little-endian as the format is.
+std::vector<uint8_t> Wave(uint16_t channels, uint32_t rate, uint32_t frames)
+{
+    std::vector<uint8_t> bytes;
+    const auto u16 = [&bytes](uint32_t v) {
+        bytes.push_back(uint8_t(v));
+        bytes.push_back(uint8_t(v >> 8));
+    };
+    const auto u32 = [&u16](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const uint32_t dataBytes = frames * channels * 2;
+    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    u32(36 + dataBytes);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16);
+    u16(1);  // PCM
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * 2);
+    u16(channels * 2);
+    u16(16);
+    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    u32(dataBytes);
+    for (uint32_t i = 0; i < frames * channels; ++i) {
+        u16(uint32_t(int32_t((i % 64) * 1000 - 32000)) & 0xFFFF);
+    }
+    return bytes;
+}
+
+// Wave files of the rates and channel counts the decoder converts, and the
+// same tone as the engine's export encoder writes it.
+void WriteSounds()
+{
+    const std::vector<uint8_t> mono = Wave(1, 22050, 2205);
+    Write("sound", "mono-22050.wav", mono);
+    Write("sound", "stereo-48000.wav", Wave(2, 48000, 960));
+    Write("sound", "four-channels-44100.wav", Wave(4, 44100, 441));
+    KS::SoundAsset::EncodedData encoded;
+    encoded.bytes.reset(new uint8_t[mono.size()]);
+    std::copy(mono.begin(), mono.end(), encoded.bytes.get());
+    encoded.size = mono.size();
+    Write("sound", "mono.mp3", KS::MP3Encoder::Encode(encoded, "mono.wav"));
+}
+
+// A slot file as the save game action writes it, of the root's own project
+// holding a few global variables.
+void WriteSave(int32_t pool, const fs::path& scratch)
+{
+    const KS::Handle<KS::Project> project = KS::RootServices::Of<KS::Project>(pool);
+    KS::Handle<KS::SaveGameManager> saves = Make<KS::SaveGameManager>(pool);
+    saves->SetStorage(Make<KS::GenericStorage>(pool));
+    fs::create_directories(scratch / "Saves");
+    saves->SetSaveGamePath((scratch / "Saves").c_str());
+    if (!project.Valid() || !project->mVariables.Valid()) {
+        sFailed = true;
+        return;
+    }
+    project->mVariables->Create("gold", 12.0);
+    project->mVariables->Create("Chapter/scene", 3.0);
+    saves->Save(2, KS::SaveGameManager::kSaveVariables, pool);
+    KS::ByteBuffer bytes;
+    KS::Handle<KS::GenericStorage> reader = Make<KS::GenericStorage>(pool);
+    if (!reader->Load(saves->GetSlotFilePath(2, pool).c_str(), bytes)) {
+        sFailed = true;
+        return;
+    }
+    Write("save", "two-variables.save", bytes);
+    project->mVariables->RemoveAll();
+}
+
+// Reply bodies of every state of the account sign-in and the hub, their
+// texts quoted as the engine quotes the texts of its requests.
+void WriteReplies()
+{
+    using KS::JsonText;
+    Write("reply", "device-code", "{\"device_code\":" + JsonText::Quoted("d-41") + ",\"user_code\":" +
+                                       JsonText::Quoted("WDJB-MJHT") + ",\"verification_uri_complete\":" +
+                                       JsonText::Quoted("https://kestrine.example/device?code=WDJB") +
+                                       ",\"interval\":5}");
+    Write("reply", "token", "{\"token\":" + JsonText::Quoted("t\"0\\1") + ",\"email\":" +
+                                 JsonText::Quoted("maker@kestrine.example") + "}");
+    Write("reply", "error", "{\"error\":" + JsonText::Quoted("authorization_pending") + "}");
+    Write("reply", "offset", std::string("{\"offset\":1048576}"));
+    Write("reply", "version", "{\"version\":" + JsonText::Quoted("12") + "}");
+    Write("reply", "serving", std::string("{\"serving\":false}"));
+    Write("reply", "address-reserved", "{\"available\":false,\"reason\":" + JsonText::Quoted("name reserved") + "}");
+    Write("reply", "nested", std::string("{\"a\":[1,[2,{\"b\":[]}]],\"offset\":0}"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -430,5 +528,8 @@ int main(int argc, char** argv)
     WriteFont();
     CopyPrograms(argv[2]);
     WriteSessionPackets();
+    WriteReplies();
+    WriteSounds();
+    WriteSave(pool, project.Folder());
     return sFailed ? 1 : 0;
 }

@@ -20,10 +20,12 @@ using KS::SessionManager;
 using KS::SocketTransport;
 using Method = KS::Transport::DeliveryMethod;
 
+// Bound to this machine alone: nothing from the network reaches a test.
 KS::Handle<SocketTransport> MakeTransport()
 {
     KS::Handle<SocketTransport> transport(KS::ObjectTracker::GetInstance()->CreateObject<SocketTransport>(0));
     EXPECT_TRUE(transport->Initialize());
+    transport->SetBindAddress("127.0.0.1");
     return transport;
 }
 
@@ -113,6 +115,18 @@ TEST(SocketTransportTest, ListeningTwiceKeepsTheFirstPort)
     // Another transport cannot bind the same port.
     KS::Handle<SocketTransport> other = MakeTransport();
     EXPECT_FALSE(other->StartListening(port));
+}
+
+// A host binds the address it is given: one this machine does not have is
+// refused, the loopback address is taken.
+TEST(SocketTransportTest, AHostListensOnTheAddressItIsGiven)
+{
+    KS::Handle<SocketTransport> elsewhere = MakeTransport();
+    elsewhere->SetBindAddress("192.0.2.1");  // a documentation address, never this machine's
+    EXPECT_FALSE(elsewhere->StartListening(uint16_t(41000 + getpid() % 400 * 20 + 19)));
+    EXPECT_EQ(elsewhere->GetListeningPort(), 0);
+    KS::Handle<SocketTransport> local = MakeTransport();
+    EXPECT_NE(ListenOnFreePort(*local), 0);
 }
 
 // Polls both transports until one of them reports the event, at most about five seconds.

@@ -1,4 +1,5 @@
 #include "online/JsonReply.h"
+#include "online/JsonObjectReader.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,20 @@ TEST(JsonReply, ParsesRepliesOfEverySizeOneAfterAnother)
     EXPECT_TRUE(reply.GetInt32("count", &count));
     EXPECT_EQ(count, -3);
     EXPECT_FALSE(reply.GetString("count", &name));
+}
+
+// Nesting is bounded before the parse; brackets inside strings are text.
+TEST(JsonReply, NestingDeeperThanAnyReplyIsRefused)
+{
+    const int bound = KS::JsonObjectReader::kMaxNesting;
+    const auto nested = [](int depth) {
+        return "{\"a\":" + std::string(size_t(depth - 1), '[') + std::string(size_t(depth - 1), ']') + "}";
+    };
+    KS::JsonReply reply;
+    EXPECT_TRUE(Parse(reply, nested(bound)));
+    EXPECT_FALSE(Parse(reply, nested(bound + 1)));
+    EXPECT_TRUE(Parse(reply, "{\"text\":\"" + std::string(1000, '[') + "\\\"{\"}"));
+    EXPECT_FALSE(Parse(reply, std::string(80000, '[')));
 }
 
 } // namespace

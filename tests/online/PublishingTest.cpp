@@ -134,6 +134,12 @@ TEST_F(PublishingTest, EveryFailureEndsTheRunWithItsMessage)
     const Case cases[] = {
         {"offset reply unreadable", {{200, "not json"}}, {}, {}, {}, 7,
          "KestrineHub could not finish publishing. Try again."},
+        // Nested far past any reply of the service's: refused before it is parsed.
+        {"offset reply nested 200,000 deep", {{200, std::string(200000, '[')}}, {}, {}, {}, 7,
+         "KestrineHub could not finish publishing. Try again."},
+        {"offset beside deep nesting", {{200, "{\"offset\":0,\"a\":" + std::string(40, '[') + std::string(40, ']') + "}"}},
+         {}, {}, {}, 7,
+         "KestrineHub could not finish publishing. Try again."},
         {"signed out at the service", {{401, "{}"}}, {}, {}, {}, 7, "Sign in to Kestrine before publishing."},
         {"address of someone else", {{403, "{}"}}, {}, {}, {}, 7,
          "That address belongs to someone else. Choose another in Project Settings."},

@@ -195,3 +195,23 @@ TEST_F(GameObjectTransformCacheTest, ThePointQueryFollowsMovesAndBoundsChangesBe
 }
 
 } // namespace
+
+// A game that spawns and destroys while it senses keeps as many records as
+// it has objects: a removed object's record goes and its slot is used again.
+TEST_F(GameObjectTransformCacheTest, RemovedObjectsLeaveTheScenesCache)
+{
+    GameObjectTransformCache& cache = mScene->GetTransformCache();
+    for (int round = 0; round < 100; ++round) {
+        Handle<GameObject> parent = mRoot.AddObject(*mScene);
+        Handle<GameObject> child = mRoot.AddObject(*mScene);
+        ASSERT_TRUE(mScene->ChangeParent(child, parent, -1));
+        child->SetBounds(kUnitSquare);
+        child->SetLocalPosition({float(round), 0.0f});
+        const GameObjectTransformCache::CachedTransformRecord* record = cache.GetCachedTransform(child);
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(record->Contains({float(round), 0.5f})) << "a reused slot holds the new object's bounds";
+        cache.GetCachedTransform(parent);
+        mScene->RemoveObject(parent);
+    }
+    EXPECT_EQ(cache.GetRecordCount(), 0u) << "the removed parents took their children's records along";
+}

@@ -349,6 +349,13 @@ TEST(PlaySoundActionTest, ATextKeyNamesTheFileToPlay)
     EXPECT_GE(play->GetChannel(), 0);
     EXPECT_NEAR(room.Level(), 0.3f, SoundRoom::kTolerance);
     EXPECT_STREQ(play->GetSummary()->CString(), "Play text:Jingle as Sound Effect") << "the key stays the setting";
+
+    // A later run whose key names no file plays nothing, not the file of the run before.
+    room.Root().Get<KS::TextDatabaseManager>()->GetCurrentTextDatabase()->SetText("Jingle", "");
+    room.Sound().StopAll();
+    room.Start(sequence);
+    room.RunFrame();
+    EXPECT_LT(play->GetChannel(), 0);
 }
 
 // An action's sound stops with the action, as when the scene holding its sequence goes.
@@ -401,6 +408,19 @@ TEST(PlaySoundActionTest, SettingsSurviveTheArchiveAndOlderFormsRead)
     legacy->Deserialize(oldest, old);
     EXPECT_TRUE(legacy->Blocking());
     EXPECT_EQ(std::string(legacy->GetSummary()->CString()), "Play  as Sound Effect");
+
+    // An old 'MUSC' byte other than 0 still means music; a wild one is no type of its own.
+    for (const uint8_t music : {uint8_t(0), uint8_t(1), uint8_t(7)}) {
+        Handle<KS::Archive> older = room.Make<KS::Archive>();
+        const uint8_t zero = 0;
+        const int32_t item = older->Add('ATPS', -1, &zero, 1, true);
+        older->Add('SMPL', item, nullptr, 0, true);
+        older->Add('MUSC', item, &music, 1, true);
+        Handle<PlaySoundAction> read = SoundRoom::Append<PlaySoundAction>(room.NewSequence());
+        read->Deserialize(older, item);
+        EXPECT_EQ(std::string(read->GetSummary()->CString()), music != 0 ? "Play  as Music" : "Play  as Sound Effect")
+            << int(music);
+    }
 }
 
 } // namespace

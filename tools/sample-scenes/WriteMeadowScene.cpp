@@ -14,6 +14,7 @@
 #include "actions/CreateNavigationPathAction.h"
 #include "actions/EventComponent.h"
 #include "actions/FadeScreenAction.h"
+#include "actions/FollowPathAction.h"
 #include "actions/SetEnabledAction.h"
 #include "actions/SetVariableAction.h"
 #include "components/ClickableComponent.h"
@@ -73,7 +74,8 @@ KS::Region Box(const Vector2& half)
     return KS::Region{{{-half.x, -half.y}, {-half.x, half.y}, {half.x, half.y}, {half.x, -half.y}}};
 }
 
-// A click on the grass keeps where it was and walks the wanderer there.
+// A click on the grass keeps where it was, lays the way there and walks the
+// wanderer along it; a click during a walk waits for its end.
 bool AddWalk(const SampleScene& scene, const Handle<KS::GameObject>& ground, const Handle<KS::GameObject>& wanderer)
 {
     Handle<KS::NavigationSpaceComponent> navigation = ground->AddComponent<KS::NavigationSpaceComponent>();
@@ -88,10 +90,6 @@ bool AddWalk(const SampleScene& scene, const Handle<KS::GameObject>& ground, con
         points.push_back(point->GetIdentifier());
     }
     route->AddComponent<KS::PathComponent>()->UpdatePoints(points);
-    Handle<KS::FollowPathComponent> follower = wanderer->AddComponent<KS::FollowPathComponent>();
-    follower->SetPathReference(KS::GameObjectReference::CreateMonitoredReferenceTo(route));
-    follower->SetSpeed(KS::ValueReference(400.0));
-    follower->SetSpeedUnits(KS::FollowPathComponent::kWorldUnitsPerSecond);
 
     Handle<KS::ClickableComponent> click = ground->AddComponent<KS::ClickableComponent>();
     click->SetTrigger(KS::ClickableComponent::kClick);
@@ -116,6 +114,15 @@ bool AddWalk(const SampleScene& scene, const Handle<KS::GameObject>& ground, con
     send->GetPath()->SetValue(route->GetIdentifier());
     send->SetTarget(SampleActions::Global(StoryVariables::kWalkX), SampleActions::Global(StoryVariables::kWalkY));
     send->SetCharacterRadius(KS::ValueReference(24.0));
+    // The path only lays the way; the walk along it is the follow path's.
+    Handle<KS::FollowPathAction> walk = SampleActions::Add<KS::FollowPathAction>(sequence);
+    if (!walk.Valid()) {
+        return false;
+    }
+    walk->GetTarget()->SetValue(wanderer->GetIdentifier());
+    walk->GetPath()->SetValue(route->GetIdentifier());
+    walk->SetSpeed(KS::ValueReference(400.0));
+    walk->SetSpeedUnits(KS::FollowPathComponent::kWorldUnitsPerSecond);
     return true;
 }
 
