@@ -73,7 +73,7 @@ public:
         project.SetViewportSize({kStageWidth, kStageHeight});
         project.SyncViewportToDevice();
         mBuilder.AddStorage();
-        KS::Handle<KS::AssetDatabase> assets = mBuilder.AddAssetDatabase(KS_SAMPLE_SOURCE_FOLDER);
+        KS::Handle<KS::AssetDatabase> assets = mBuilder.AddAssetDatabase(KS_SAMPLE_PROJECT "/");
         // As in a player's root: the atlases are built for the text database's characters too.
         mBuilder.Add<KS::TextDatabaseManager>();
         mBuilder.Add<KS::RenderContext>();
