@@ -17,7 +17,9 @@ step=$SECONDS
 ctest --test-dir build/test --output-on-failure -j"$(nproc)"
 echo "test.sh: tests ran in $((SECONDS - step)) s"
 
-# The fuzz targets of the same tree; any sanitizer report fails.
+# The fuzz targets of the same tree; any sanitizer report fails. Every seed
+# and past finding is replayed; the short fuzzing after it is a smoke check
+# whose cost grows with each target (longer runs: scripts/fuzz.sh run).
 step=$SECONDS
-scripts/fuzz.sh check 20
+scripts/fuzz.sh check 10
 echo "test.sh: fuzz check ran in $((SECONDS - step)) s"
