@@ -30,6 +30,8 @@ public:
     // window; false, with a log line, when SDL refuses.
     bool SetFullScreen(bool fullScreen);
     bool IsFullScreen() const;
+    // For hosts that run their own event loop.
+    SDL_Window* GetWindow() const { return mWindow; }
 
 private:
     SDLWindowContext() = default;

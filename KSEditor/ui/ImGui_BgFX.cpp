@@ -487,6 +487,9 @@ void ImGui_BgFX::BeginFrame(int width, int height, unsigned short view)
     if (mDeltaTime <= 0.0) {
         mDeltaTime = kDefaultDeltaTime;
     }
+    if (mFixedDeltaTime > 0.0) {
+        mDeltaTime = mFixedDeltaTime;
+    }
     mView = view;
     mDevice->SetViewClear(view, gfx::kClearColor, 0x000000ff, 1.0f, 0);
     mDevice->SetViewRect(view, 0, 0, uint16_t(std::clamp(width, 0, 65535)), uint16_t(std::clamp(height, 0, 65535)));

@@ -44,6 +44,9 @@ public:
     void Shutdown();
 
     void BeginFrame(int width, int height, unsigned short view);
+    // Every frame's delta from now on, in seconds, for runs that must repeat
+    // exactly; 0 or less goes back to the clock.
+    void SetFixedDeltaTime(double seconds) { mFixedDeltaTime = seconds; }
     void EndFrame();
     void Render(ImDrawData* drawData);
     void UpdateTexture(UITextureData* texture);
@@ -113,6 +116,7 @@ private:
     UITextureData mFontTexture;
     uint64_t mLastTime = 0;  // steady clock, nanoseconds
     double mDeltaTime = 1.0 / 60.0;
+    double mFixedDeltaTime = 0.0;
     gfx::ViewId mView = 0;
 };
 

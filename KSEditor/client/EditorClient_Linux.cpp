@@ -1,0 +1,449 @@
+#include "client/EditorClient_Linux.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "KSBuildPaths.h"
+#include "api/HostInterface.h"
+#include "assets/ImageDecoder.h"
+#include "client/DesktopColorScheme.h"
+#include "client/EditorFonts.h"
+#include "core/AtomicFile.h"
+#include "graphics/GraphicsDevice.h"
+#include "platform/FileSystem_Base.h"
+#include "platform/HostPlatform.h"
+#include "platform/PngImageWriter.h"
+#include "platform/SDLWindowContext.h"
+#include "render/SceneRenderer.h"
+#include "shell/BoundedFile.h"
+#include "shell/Dock.h"
+#include "ui/ImGui_BgFX.h"
+
+namespace KS {
+
+namespace {
+
+constexpr const char* kProjectBookmark = "project bookmark";
+constexpr const char* kWindowFrame = "KestrineWindow";
+constexpr const char* kLayoutFileName = "layout.ini";
+
+// $variable/Kestrine/, or ~/fallback/Kestrine/ when the variable is unset or
+// relative, made private to the user when missing; empty when neither names a folder.
+std::string KestrineFolder(const char* variable, const char* fallback)
+{
+    const char* base = std::getenv(variable);
+    const char* home = std::getenv("HOME");
+    std::filesystem::path folder;
+    if (base != nullptr && base[0] == '/') {
+        folder = base;
+    } else if (home != nullptr && home[0] == '/') {
+        folder = std::filesystem::path(home) / fallback;
+    } else {
+        return {};
+    }
+    folder /= "Kestrine";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || ::chmod(folder.c_str(), 0700) != 0) {
+        std::fprintf(stderr, "kestrine-editor: cannot make %s: %s\n", folder.c_str(),
+                     error ? error.message().c_str() : std::strerror(errno));
+    }
+    return folder.string() + "/";
+}
+
+// The project file of a folder (<folder name>.ksp, else its only .ksp) or the file itself; empty when there is none.
+std::filesystem::path ProjectFileOf(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path given = fs::absolute(fs::path(path), error).lexically_normal();
+    if (error) {
+        return {};
+    }
+    if (fs::is_regular_file(given, error)) {
+        return given.extension() == ".ksp" ? given : fs::path();
+    }
+    if (!fs::is_directory(given, error)) {
+        return {};
+    }
+    if (!given.has_filename()) {
+        given = given.parent_path();
+    }
+    fs::path named = given / (given.filename().string() + ".ksp");
+    if (fs::is_regular_file(named, error)) {
+        return named;
+    }
+    fs::path only;
+    int count = 0;
+    for (fs::directory_iterator entry(given, error), end; !error && entry != end; entry.increment(error)) {
+        if (entry->path().extension() == ".ksp" && entry->is_regular_file(error)) {
+            only = entry->path();
+            ++count;
+        }
+    }
+    return count == 1 ? only : fs::path();
+}
+
+void LogLine(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void LogErrorLine(const char* line)
+{
+    std::fprintf(stderr, "error: %s\n", line);
+}
+
+EditorClient_Linux* sClient = nullptr;
+
+} // namespace
+
+EditorClient_Linux::EditorClient_Linux() = default;
+
+EditorClient_Linux::~EditorClient_Linux()
+{
+    Shutdown();
+}
+
+bool EditorClient_Linux::Initialize(const EditorClientOptions& options)
+{
+    mOptions = options;
+    sClient = this;
+    mSupportDirectory = KestrineFolder("XDG_CONFIG_HOME", ".config");
+    mDataDirectory = KestrineFolder("XDG_DATA_HOME", ".local/share");
+    mLayoutPath = mSupportDirectory + kLayoutFileName;
+    mDefaults = UserDefaults(mSupportDirectory + UserDefaults::kFileName);
+    mDefaults.Load();
+    SetLoggerCallbacks(LogLine, LogErrorLine);
+    HostPlatform::Install();
+    SetFixedDelta(mOptions.screenshot.empty() ? 0.0f : float(kFixedDelta));
+    SetWindowSize(kWindowWidth, kWindowHeight);
+    if (!StartDrawing()) {
+        return false;
+    }
+    StartUI();
+    ReopenProject();
+    return true;
+}
+
+bool EditorClient_Linux::StartDrawing()
+{
+    std::string error;
+    if (!mOptions.screenshot.empty()) {
+        if (!PngImageWriter::CanWrite(mOptions.screenshot, error)) {
+            std::fprintf(stderr, "kestrine-editor: the screenshot cannot be written: %s\n", error.c_str());
+            return false;
+        }
+        mRenderer = SceneRenderer::CreateHeadless(kWindowWidth, kWindowHeight, error);
+    } else {
+        std::unique_ptr<SDLWindowContext> window =
+            SDLWindowContext::Create("Kestrine", kWindowWidth, kWindowHeight, error);
+        mWindow = window.get();
+        if (window != nullptr) {
+            mRenderer = SceneRenderer::Create(std::move(window), kWindowWidth, kWindowHeight, error);
+        }
+    }
+    if (mRenderer == nullptr) {
+        mWindow = nullptr;
+        std::fprintf(stderr, "kestrine-editor: nothing to draw with: %s\n", error.c_str());
+        return false;
+    }
+    if (mWindow != nullptr) {
+        SDL_StartTextInput();
+        SDL_DisplayMode mode{};
+        if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(mWindow->GetWindow()), &mode) == 0 &&
+            mode.refresh_rate > 0) {
+            mPacer.SetRefresh(uint64_t(1000000000) / uint64_t(mode.refresh_rate));
+        }
+    }
+    return true;
+}
+
+void EditorClient_Linux::StartUI()
+{
+    ImGui_BgFX& ui = g_ImGUIContext;
+    if (!ui.Initialize(1.0f)) {
+        return;
+    }
+    mUIStarted = true;
+    if (!mOptions.screenshot.empty()) {
+        ui.SetFixedDeltaTime(kFixedDelta);
+    }
+    Dock::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    // Our own load and save: the file is read bounded and replaced whole.
+    io.IniFilename = nullptr;
+    std::string layout;
+    if (BoundedFile::Read(mLayoutPath, kMaxLayoutFileSize, layout)) {
+        ImGui::LoadIniSettingsFromMemory(layout.data(), layout.size());
+    }
+    mEditor.SetPreferencesDirectory(mSupportDirectory);
+    mEditor.Initialize();
+    EditorUIHooks& hooks = mEditor.Hooks();
+    hooks.openProject = [](const char* path, bool) {
+        if (path != nullptr) {
+            sClient->LoadProjectWithPath(path);
+        }
+    };
+    hooks.loadTexture = LoadResidentTexture;
+    EditorFonts::Load(ui);
+    mEditor.UpdateResidentTextures();
+    mEditor.InitializePreferences();
+    const bool dark = mOptions.theme >= 0 ? mOptions.theme == 1 : DesktopColorScheme::PrefersDark();
+    mEditor.ApplyTheme(dark);
+}
+
+TextureRecord EditorClient_Linux::LoadResidentTexture(const char* name, int, int)
+{
+    if (sClient == nullptr || sClient->mRenderer == nullptr) {
+        return TextureRecord();
+    }
+    const ByteBuffer bytes = BoundedFile::Read(std::string(KS_EDITOR_IMAGE_DIR) + "/" + name, kMaxImageFileSize);
+    // Ours are PNG files, whose pixels go back to the C heap.
+    const bool png = ImageDecoder::Sniff(bytes.Data(), bytes.Size()) == ImageDecoder::Format::kPNG;
+    ImageDecoder::Result image = png ? ImageDecoder::Decode(bytes.Data(), bytes.Size()) : ImageDecoder::Result();
+    if (image.pixels == nullptr || image.width > UINT16_MAX || image.height > UINT16_MAX) {
+        std::fprintf(stderr, "kestrine-editor: the image %s did not load\n", name);
+        return TextureRecord();
+    }
+    gfx::GraphicsDevice& device = sClient->mRenderer->GetRenderSystem().GetDevice();
+    const uint32_t size = uint32_t(image.width) * uint32_t(image.height) * 4;
+    const gfx::TextureHandle texture = device.CreateTexture2D(uint16_t(image.width), uint16_t(image.height), false, 1,
+                                                              gfx::TextureFormat::RGBA8, gfx::kSamplerClamp,
+                                                              image.pixels, size);
+    std::free(image.pixels);
+    return texture.Valid() ? TextureRecord{texture.idx, image.width, image.height} : TextureRecord();
+}
+
+void EditorClient_Linux::ReopenProject()
+{
+    if (!mOptions.projectFolder.empty()) {
+        LoadProjectWithPath(mOptions.projectFolder);
+        return;
+    }
+    // Alt held at start opens nothing.
+    SDL_PumpEvents();
+    if ((SDL_GetModState() & KMOD_ALT) != 0) {
+        return;
+    }
+    const std::string bookmark = mDefaults.Get(kProjectBookmark);
+    if (!bookmark.empty()) {
+        LoadProjectWithPath(bookmark);
+    }
+}
+
+bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
+{
+    const std::filesystem::path projectFile = ProjectFileOf(path);
+    if (projectFile.empty() || !LoadProject(projectFile.c_str())) {
+        std::printf("Unable to load previous project: %s\n", path.c_str());
+        // Nothing half-loaded stays behind.
+        DisposeEngine();
+        mProjectFile.clear();
+        mEditor.NotifyProjectClosed();
+        return false;
+    }
+    ProjectInfo info{};
+    GetProjectInfo(&info);
+    if (info.firstScene != nullptr && info.firstScene[0] != '\0') {
+        const std::filesystem::path scene = (projectFile.parent_path() / info.firstScene).lexically_normal();
+        const std::filesystem::path relative = scene.lexically_relative(projectFile.parent_path());
+        // A start scene named outside the project folder is not opened.
+        if (!relative.empty() && *relative.begin() != ".." && LoadScene(scene.c_str())) {
+            WaitForAssetLoads();
+        }
+    }
+    mProjectFile = projectFile.string();
+    mDefaults.Set(kProjectBookmark, projectFile.parent_path().string());
+    mDefaults.Save();
+    mEditor.NotifyProjectLoaded();
+    mEditor.SceneWasLoaded();
+    return true;
+}
+
+bool EditorClient_Linux::PumpEvents()
+{
+    SDL_Event event;
+    const bool draw = mWindow == nullptr ||
+                      LoopPacer::ShouldDraw((SDL_GetWindowFlags(mWindow->GetWindow()) & SDL_WINDOW_INPUT_FOCUS) != 0,
+                                            (SDL_GetWindowFlags(mWindow->GetWindow()) & SDL_WINDOW_HIDDEN) != 0,
+                                            (SDL_GetWindowFlags(mWindow->GetWindow()) & SDL_WINDOW_MINIMIZED) != 0,
+                                            false);
+    if (mWindow == nullptr) {
+        return true;
+    }
+    // Idle: no frame, but events are still waited for, at most a tenth of a second.
+    bool have = draw ? SDL_PollEvent(&event) != 0
+                     : SDL_WaitEventTimeout(&event, int(LoopPacer::kIdleWaitNanoseconds / 1000000)) != 0;
+    while (have) {
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            mQuit = RequestQuit();
+        } else {
+            const bool consumed = mUIStarted && mRouter.Route(event);
+            const bool release = event.type == SDL_KEYUP;
+            const bool key = event.type == SDL_KEYDOWN || release || event.type == SDL_TEXTINPUT;
+            if (key && (!consumed || release)) {
+                int width = 0, height = 0;
+                mWindow->GetWindowSize(width, height);
+                HostInputEvent translated;
+                if (mInput.Translate(event, width, height, translated)) {
+                    mQueue.Push(translated);
+                }
+            }
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                PauseSound();
+            } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                ResumeSound();
+            }
+        }
+        have = SDL_PollEvent(&event) != 0;
+    }
+    return draw;
+}
+
+void EditorClient_Linux::ApplyResizes(const EditorUIFrameParameters& parameters)
+{
+    if (!parameters.playerResized[0]) {
+        return;
+    }
+    mStageWidth = parameters.playerWidth[0];
+    mStageHeight = parameters.playerHeight[0];
+    const int context = GetRenderContextID();
+    if (context >= 0) {
+        mRenderer->SetImageSize(context, mStageWidth, mStageHeight);
+    }
+    SetWindowSize(mStageWidth, mStageHeight);
+}
+
+void EditorClient_Linux::RunOneFrame(bool capture)
+{
+    RenderSystem_Base& render = mRenderer->GetRenderSystem();
+    gfx::GraphicsDevice& device = render.GetDevice();
+    int width = kWindowWidth, height = kWindowHeight;
+    if (mWindow != nullptr) {
+        mWindow->GetDrawableSize(width, height);
+    }
+    render.BeginFrame(false);
+    g_ImGUIContext.BeginFrame(width, height, 0);
+    mQueue.SendFrame();
+    ::RunFrame();
+    device.SetViewFrameBuffer(0, gfx::FrameBufferHandle());
+    EditorUIFrameParameters parameters;
+    const PlayerRenderState* stage = render.GetPlayerRenderState(GetRenderContextID());
+    if (stage != nullptr && stage->frameBuffer.Valid()) {
+        parameters.playerTexture[0] = device.GetTexture(stage->frameBuffer).idx;
+    }
+    mEditor.BeginFrame(parameters);
+    mEditor.Update(parameters);
+    mEditor.EndFrame();
+    mRouter.DrawComposition();
+    // The UI goes into view 0 before the frame is submitted.
+    g_ImGUIContext.EndFrame();
+    gfx::FrameBufferHandle target;
+    if (capture) {
+        target = device.CreateFrameBuffer(uint16_t(width), uint16_t(height), gfx::TextureFormat::RGBA8,
+                                          gfx::kSamplerClamp);
+        device.SetViewFrameBuffer(0, target);
+        mCaptureTarget = target.idx;
+    }
+    render.EndFrame();
+    ApplyResizes(parameters);
+    SaveLayoutIfAsked(false);
+}
+
+bool EditorClient_Linux::WriteCapture()
+{
+    gfx::GraphicsDevice& device = mRenderer->GetRenderSystem().GetDevice();
+    const gfx::FrameBufferHandle target{uint16_t(mCaptureTarget)};
+    const int width = kWindowWidth, height = kWindowHeight;
+    std::vector<uint8_t> read(size_t(width) * height * 4);
+    const uint32_t ready = device.ReadTexture(device.GetTexture(target), read.data());
+    bool written = false;
+    if (ready != 0 && device.Frame() >= ready) {
+        std::vector<uint8_t> rows(read.size());
+        const size_t row = size_t(width) * 4;
+        for (int y = 0; y < height; ++y) {
+            const int from = device.GetCaps().originBottomLeft ? height - 1 - y : y;
+            std::memcpy(rows.data() + size_t(y) * row, read.data() + size_t(from) * row, row);
+        }
+        std::string error;
+        written = PngImageWriter::Write(mOptions.screenshot, rows.data(), width, height, error);
+        if (!written) {
+            std::fprintf(stderr, "kestrine-editor: %s\n", error.c_str());
+        }
+    }
+    device.Destroy(target);
+    mCaptureTarget = 0xFFFF;
+    return written;
+}
+
+bool EditorClient_Linux::Update()
+{
+    if (mRenderer == nullptr || !mUIStarted) {
+        return false;
+    }
+    const bool headless = !mOptions.screenshot.empty();
+    const int frames = headless && mOptions.frames <= 0 ? kScreenshotFrames : mOptions.frames;
+    for (int frame = 0; !mQuit && (frames <= 0 || frame < frames);) {
+        if (!PumpEvents()) {
+            continue;
+        }
+        ++frame;
+        RunOneFrame(headless && frame == frames);
+        if (mWindow != nullptr) {
+            const uint64_t sleep = mPacer.AfterSwap(GetTimeInNanoseconds());
+            if (sleep > 0) {
+                std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
+            }
+        }
+    }
+    return !headless || WriteCapture();
+}
+
+void EditorClient_Linux::SaveLayoutIfAsked(bool force)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    if (!force && !io.WantSaveIniSettings) {
+        return;
+    }
+    size_t size = 0;
+    const char* text = ImGui::SaveIniSettingsToMemory(&size);
+    if (text != nullptr && !AtomicFile::Replace(mLayoutPath.c_str(), reinterpret_cast<const uint8_t*>(text), size)) {
+        std::fprintf(stderr, "kestrine-editor: %s not saved: %s\n", mLayoutPath.c_str(), std::strerror(errno));
+    }
+    io.WantSaveIniSettings = false;
+}
+
+void EditorClient_Linux::Shutdown()
+{
+    if (mUIStarted) {
+        // Before the UI renderer's shutdown takes the ImGui context away.
+        SaveLayoutIfAsked(true);
+        mEditor.Shutdown();
+        g_ImGUIContext.Shutdown();
+        mUIStarted = false;
+    }
+    // The render system goes first: its callbacks then do nothing while the engine ends.
+    mRenderer.reset();
+    mWindow = nullptr;
+    if (sClient == this) {
+        DisposeEngine();
+        HostPlatform::Uninstall();
+        SetLoggerCallbacks(nullptr, nullptr);
+        sClient = nullptr;
+    }
+}
+
+} // namespace KS

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "client/ImGuiEventRouter.h"
+#include "client/LoopPacer.h"
+#include "client/UserDefaults.h"
+#include "platform/HostInputQueue.h"
+#include "platform/SDLInputTranslator.h"
+#include "shell/EditorUI.h"
+
+namespace KS {
+
+class SceneRenderer;
+class SDLWindowContext;
+
+struct EditorClientOptions {
+    std::string projectFolder;  // opened as if chosen in the open dialog; empty: the last project
+    std::string screenshot;     // PNG of the whole window after the frames, drawn headless; empty: a window
+    int frames = 0;             // 0: until quit (a screenshot run takes kScreenshotFrames)
+    int theme = -1;             // -1: the desktop's; 0 light, 1 dark
+};
+
+// The editor on Linux: an SDL2 window with an OpenGL 3.3 context (or a
+// headless EGL one for screenshots), the engine's host callbacks, the UI
+// renderer, the editor shell with its hooks, fonts, preferences and theme,
+// and the run loop. Settings live in $XDG_CONFIG_HOME/Kestrine/, local data
+// in $XDG_DATA_HOME/Kestrine/. Main thread only; one at a time.
+class EditorClient_Linux {
+public:
+    static constexpr int kWindowWidth = 1280;
+    static constexpr int kWindowHeight = 720;
+    static constexpr int kScreenshotFrames = 6;
+    static constexpr double kFixedDelta = 1.0 / 60.0;
+    static constexpr uint64_t kMaxLayoutFileSize = 4 << 20;
+    static constexpr uint64_t kMaxImageFileSize = 16 << 20;
+
+    EditorClient_Linux();
+    ~EditorClient_Linux();
+    EditorClient_Linux(const EditorClient_Linux&) = delete;
+    EditorClient_Linux& operator=(const EditorClient_Linux&) = delete;
+
+    // False, logged, when nothing can be drawn.
+    bool Initialize(const EditorClientOptions& options);
+    // The run loop: returns once the user quit or the frames ran. False when
+    // a screenshot was asked for and not written.
+    bool Update();
+    void Shutdown();
+
+    // Loads the project of a folder (or its .ksp) and its start scene in the
+    // editor root; false, with one log line, and no project open, when it does not load.
+    bool LoadProjectWithPath(const std::string& path);
+    // True when the editor may quit now; the save question comes with the menus.
+    bool RequestQuit() { return true; }
+
+    EditorUI& GetEditor() { return mEditor; }
+    const std::string& GetApplicationSupportDirectory() const { return mSupportDirectory; }
+    bool IsProjectOpen() const { return !mProjectFile.empty(); }
+    const std::string& GetProjectFile() const { return mProjectFile; }
+    // The client's own settings ("project bookmark").
+    const UserDefaults& GetUserDefaults() const { return mDefaults; }
+
+private:
+    bool StartDrawing();
+    void StartUI();
+    void ReopenProject();
+    void RunOneFrame(bool capture);
+    bool PumpEvents();
+    void SaveLayoutIfAsked(bool force);
+    bool WriteCapture();
+    void ApplyResizes(const EditorUIFrameParameters& parameters);
+
+    static TextureRecord LoadResidentTexture(const char* name, int width, int height);
+
+    EditorClientOptions mOptions;
+    EditorUI mEditor;
+    std::unique_ptr<SceneRenderer> mRenderer;
+    SDLWindowContext* mWindow = nullptr;  // owned by mRenderer; null headless
+    ImGuiEventRouter mRouter;
+    SDLInputTranslator mInput{kWindowWidth, kWindowHeight};
+    HostInputQueue mQueue;
+    LoopPacer mPacer;
+    UserDefaults mDefaults{""};
+    std::string mSupportDirectory;  // ends in "/"
+    std::string mDataDirectory;
+    std::string mLayoutPath;
+    std::string mProjectFile;  // empty while no project is open
+    bool mQuit = false;
+    bool mUIStarted = false;
+    int mStageWidth = 0;   // the stage image's size, framebuffer pixels
+    int mStageHeight = 0;
+    uint32_t mCaptureTarget = 0xFFFF;  // frame buffer of the screenshot frame
+};
+
+} // namespace KS

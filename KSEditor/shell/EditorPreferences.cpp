@@ -1,0 +1,130 @@
+#include "shell/EditorPreferences.h"
+
+#include <cstring>
+
+#include "api/AnalyticsInterface.h"
+#include "core/Archive.h"
+#include "core/AtomicFile.h"
+#include "core/ByteBuffer.h"
+#include "shell/BoundedFile.h"
+#include "shell/EditorUI.h"
+
+namespace KS {
+
+namespace {
+
+constexpr int32_t kColourTheme = 'COLR';
+constexpr int32_t kLastProject = 'LPRJ';
+constexpr int32_t kClientID = 'ACID';
+constexpr int32_t kPlayInFullScreen = 'PLFS';
+constexpr int32_t kShowFPS = 'SFPS';
+constexpr int kClientIDLength = 22;
+
+void UseNewClientID()
+{
+    char identifier[kClientIDLength] = {};
+    GenerateClientID(identifier, kClientIDLength);
+    SetClientID(identifier, kClientIDLength);
+}
+
+// The first byte of the first entry of type, or -1 when it is missing or empty.
+int ReadFlag(const Archive& archive, int32_t type)
+{
+    const uint8_t* payload = GetArchivePayload(archive, archive.GetID(type, 0), 1);
+    return payload != nullptr ? (payload[0] != 0 ? 1 : 0) : -1;
+}
+
+} // namespace
+
+std::string EditorPreferences::GetPath() const
+{
+    return mEditor.GetPreferencesDirectory() + kFileName;
+}
+
+bool EditorPreferences::Load()
+{
+    ByteBuffer bytes = BoundedFile::Read(GetPath(), kMaxFileSize);
+    Archive archive;
+    if (bytes.Size() == 0 || !archive.DecodeBuffer(std::move(bytes))) {
+        UseNewClientID();
+        return false;
+    }
+    if (mEditor.mHooks.loadPreferences != nullptr) {
+        mEditor.mHooks.loadPreferences(archive);
+    }
+    ReadSettings(archive);
+    return true;
+}
+
+void EditorPreferences::ReadSettings(const Archive& archive)
+{
+    for (const std::unique_ptr<Pane>& pane : mEditor.mStaticPanes) {
+        if (pane != nullptr && !pane->IsPopup()) {
+            pane->SetOpen(ReadFlag(archive, int32_t(pane->GetIdentifier())) == 1);
+        }
+    }
+    if (const uint8_t* theme = GetArchivePayload(archive, archive.GetID(kColourTheme, 0), sizeof(int32_t))) {
+        std::memcpy(&mEditor.mColourTheme, theme, sizeof(int32_t));
+    }
+    const int32_t lastProject = archive.GetID(kLastProject, 0);
+    if (lastProject >= 0) {
+        mEditor.mLastProjectPath = GetArchiveText(archive, lastProject);
+    }
+    const int fullScreen = ReadFlag(archive, kPlayInFullScreen);
+    if (fullScreen >= 0) {
+        mEditor.mPlayInFullScreen = fullScreen == 1;
+        if (mEditor.mHooks.playInFullScreenChanged != nullptr) {
+            mEditor.mHooks.playInFullScreenChanged();
+        }
+    }
+    const int showFPS = ReadFlag(archive, kShowFPS);
+    if (showFPS >= 0) {
+        mEditor.mShowFPS = showFPS == 1;
+        if (mEditor.mHooks.showFPSChanged != nullptr) {
+            mEditor.mHooks.showFPSChanged();
+        }
+    }
+    const uint8_t* client = GetArchivePayload(archive, archive.GetID(kClientID, 0), kClientIDLength);
+    if (client != nullptr) {
+        SetClientID(reinterpret_cast<const char*>(client), kClientIDLength);
+    } else {
+        UseNewClientID();
+    }
+}
+
+void EditorPreferences::AddSettings(Archive& archive) const
+{
+    for (const std::unique_ptr<Pane>& pane : mEditor.mStaticPanes) {
+        if (pane != nullptr && !pane->IsPopup()) {
+            const uint8_t open = pane->IsOpen() ? 1 : 0;
+            archive.Add(int32_t(pane->GetIdentifier()), -1, &open, 1, true);
+        }
+    }
+    archive.Add(kColourTheme, -1, &mEditor.mColourTheme, sizeof(int32_t), true);
+    const std::string& last = mEditor.mLastProjectPath;
+    archive.Add(kLastProject, -1, last.c_str(), last.size() + 1, true);
+    char client[kClientIDLength] = {};
+    std::strncpy(client, GetClientID(), kClientIDLength - 1);
+    archive.Add(kClientID, -1, client, kClientIDLength, true);
+    const uint8_t fullScreen = mEditor.mPlayInFullScreen ? 1 : 0;
+    archive.Add(kPlayInFullScreen, -1, &fullScreen, 1, true);
+    const uint8_t showFPS = mEditor.mShowFPS ? 1 : 0;
+    archive.Add(kShowFPS, -1, &showFPS, 1, true);
+}
+
+void EditorPreferences::Save()
+{
+    Archive archive;
+    if (mEditor.mHooks.savePreferences != nullptr) {
+        mEditor.mHooks.savePreferences(archive);
+    }
+    AddSettings(archive);
+    ByteBuffer bytes;
+    if (!archive.EncodeBuffer(bytes) || bytes.Size() == 0) {
+        return;
+    }
+    // A failed write leaves the old file whole; the values stay in memory.
+    AtomicFile::Replace(GetPath().c_str(), bytes.Data(), bytes.Size());
+}
+
+} // namespace KS

@@ -1,0 +1,305 @@
+#include "shell/EditorUI.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "shell/Dock.h"
+#include "shell/EditorPreferences.h"
+#include "shell/EditorTheme.h"
+#include "shell/PlaceholderPane.h"
+#include "shell/StagePane.h"
+#include "ui/ImGui_BgFX.h"
+
+namespace KS {
+
+namespace {
+
+constexpr uint32_t FourCC(const char (&code)[5])
+{
+    return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 | uint32_t(uint8_t(code[2])) << 8 |
+           uint32_t(uint8_t(code[3]));
+}
+
+struct StaticPaneRow {
+    const char* title;
+    uint32_t identifier;
+    bool open;
+    bool modal;
+};
+
+// Index order is StaticWindowPane's; the Stage is row 0.
+constexpr StaticPaneRow kStaticPanes[kStaticPaneCount] = {
+    {"Stage", FourCC("STAG"), true, false},
+    {"Inspector", FourCC("INSP"), true, false},
+    {"Project", FourCC("PROJ"), true, false},
+    {"Snapshots", FourCC("SNAP"), true, false},
+    {"Tools", FourCC("TOOL"), true, false},
+    {"Objects", FourCC("OBJS"), true, false},
+    {"Layers", FourCC("LAYR"), true, false},
+    {"Variables", FourCC("VARS"), true, false},
+    {"Project Settings", FourCC("PSET"), false, false},
+    {"Sign in to Kestrine", FourCC("LGIN"), false, true},
+    {"Progress", FourCC("PROG"), false, true},
+    {"Text Database Editor", FourCC("TXDB"), true, false},
+    {"Alert", FourCC("MODL"), false, true},
+    {"About Kestrine", FourCC("ABOT"), false, true},
+    {"Lists", FourCC("LIST"), true, false},
+    {"Debug Log", FourCC("DBUG"), true, false},
+    {"Channels", FourCC("CHAN"), true, false},
+    {"Action Palette", FourCC("APAL"), false, false},
+    {"Network", FourCC("NETW"), true, false},
+};
+
+constexpr const char* kResidentTextureNames[EditorUI::kResidentTextureCount] = {
+    "shadow.png", "mascot_a.png", "mascot_b.png", "controller.png"};
+
+constexpr float kOverlayButtonWidth = 200.0f;
+constexpr float kOverlayButtonHeight = 56.0f;
+
+} // namespace
+
+EditorUI::EditorUI() = default;
+
+EditorUI::~EditorUI()
+{
+    for (Pane* pane : mPopupPanes) {
+        delete pane;
+    }
+}
+
+void EditorUI::CreateStaticPanes()
+{
+    for (int index = 0; index < kStaticPaneCount; ++index) {
+        const StaticPaneRow& row = kStaticPanes[index];
+        if (index == kStagePane) {
+            mStaticPanes[index] = std::make_unique<StagePane>(row.title, row.identifier, 0);
+        } else {
+            mStaticPanes[index] = std::make_unique<PlaceholderPane>(row.title, row.identifier, row.open, row.modal);
+        }
+    }
+}
+
+void EditorUI::Initialize()
+{
+    CreateStaticPanes();
+    mHooks = EditorUIHooks();
+    mSelectLeftmostTabs = true;
+}
+
+Pane* EditorUI::GetStaticPane(int index) const
+{
+    return index >= 0 && index < kStaticPaneCount ? mStaticPanes[index].get() : nullptr;
+}
+
+void EditorUI::NewPopupPane(Pane* pane)
+{
+    if (pane != nullptr) {
+        mPopupPanes.push_back(pane);
+    }
+}
+
+void EditorUI::ClosePopupPane(Pane* pane)
+{
+    auto found = std::find(mPopupPanes.begin(), mPopupPanes.end(), pane);
+    if (found == mPopupPanes.end()) {
+        return;
+    }
+    mPopupPanes.erase(found);
+    // Deleted at the next BeginFrame: a pane may close itself mid-frame.
+    mAwaitingDeletion.emplace_back(pane);
+}
+
+void EditorUI::CloseAllDynamicPanes()
+{
+    while (!mPopupPanes.empty()) {
+        ClosePopupPane(mPopupPanes.back());
+    }
+}
+
+void EditorUI::OpenProject(const char* path, bool skipSavePrompt)
+{
+    if (mHooks.openProject != nullptr) {
+        mHooks.openProject(path, skipSavePrompt);
+    }
+}
+
+void EditorUI::SceneWasLoaded()
+{
+    for (const std::unique_ptr<Pane>& pane : mStaticPanes) {
+        if (pane != nullptr) {
+            pane->SceneLoaded();
+        }
+    }
+}
+
+void EditorUI::UpdateResidentTextures()
+{
+    if (mHooks.loadTexture == nullptr) {
+        return;
+    }
+    for (int index = 0; index < kResidentTextureCount; ++index) {
+        if (mResidentTextures[index].handle == kNoTexture) {
+            mResidentTextures[index] = mHooks.loadTexture(kResidentTextureNames[index], -1, -1);
+        }
+    }
+}
+
+const char* EditorUI::FormatTemporary(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    char* text = length > 0 ? mStringPool.AllocateString(length) : nullptr;
+    if (text != nullptr) {
+        std::vsnprintf(text, size_t(length) + 1, format, arguments);
+    }
+    va_end(arguments);
+    return text != nullptr ? text : "";
+}
+
+void EditorUI::BeginFrame(EditorUIFrameParameters&)
+{
+    mAwaitingDeletion.clear();
+    UpdateResidentTextures();
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    static bool hostOpen = true;
+    ImGui::Begin("Editor DockSpace", &hostOpen,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNavFocus);
+    ImGui::PopStyleVar(3);
+    mLayout.BeforeDockSpace(*this);
+    Dock::DockSpace(EditorLayout::DockSpaceId(), ImVec2(0, 0), Dock::DockNodeFlags_PassthruCentralNode);
+}
+
+void EditorUI::Update(EditorUIFrameParameters& parameters)
+{
+    mStringPool.ClearPool();
+    if (mHooks.updateSceneDirty != nullptr) {
+        mHooks.updateSceneDirty();
+    }
+    for (const std::unique_ptr<Pane>& pane : mStaticPanes) {
+        if (pane != nullptr && pane->IsOpen()) {
+            pane->BeginPane(parameters);
+            pane->UpdatePane(parameters);
+            pane->EndPane(parameters);
+        }
+    }
+    if (!mProjectLoaded) {
+        DrawNoProjectOverlay();
+    }
+    mOverlayShown = !mProjectLoaded;
+    // Panes opened during the pass are drawn in it; one that closes leaves after its EndPane.
+    for (size_t index = 0; index < mPopupPanes.size();) {
+        Pane* pane = mPopupPanes[index];
+        pane->BeginPane(parameters);
+        pane->UpdatePane(parameters);
+        pane->EndPane(parameters);
+        if (!pane->IsOpen()) {
+            ClosePopupPane(pane);
+        } else {
+            ++index;
+        }
+    }
+    mLayout.AfterPanes(*this);
+    if (mSelectLeftmostTabs) {
+        mLayout.SelectLeftmostTabs(Dock::DockBuilderGetNode(EditorLayout::DockSpaceId()));
+        ImGui::SetWindowFocus(nullptr);
+        mSelectLeftmostTabs = false;
+    }
+    ImGui::End();
+}
+
+void EditorUI::EndFrame()
+{
+    // Selection and synthetic keys come with the panes and menus that make them.
+}
+
+void EditorUI::DrawNoProjectOverlay()
+{
+    const Dock::DockNode* node = Dock::DockBuilderGetNode(EditorLayout::DockSpaceId());
+    if (node == nullptr) {
+        return;
+    }
+    ImGui::SetNextWindowPos(node->Pos);
+    ImGui::SetNextWindowSize(node->Size);
+    if (!mOverlayShown) {
+        ImGui::SetNextWindowFocus();
+    }
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
+    if (ImGui::Begin("No Project", nullptr, flags)) {
+        const ImVec2 origin = ImGui::GetWindowPos();
+        const ImVec2 size = ImGui::GetWindowSize();
+        ImGui::GetWindowDrawList()->AddRectFilled(origin, ImVec2(origin.x + size.x, origin.y + size.y),
+                                                  ImGui::GetColorU32(ImGuiCol_ModalWindowDimBg));
+        const float spacing = 4.0f * ImGui::GetStyle().ItemSpacing.x;
+        const TextureRecord& mascot = mResidentTextures[kMascotTexture];
+        const ImVec2 image(float(mascot.width), float(mascot.height));
+        ImGui::SetCursorPos(ImVec2((size.x - image.x) * 0.5f, (size.y - (image.y + spacing + kOverlayButtonHeight)) * 0.5f));
+        if (mascot.handle != kNoTexture) {
+            ImGui::Image(reinterpret_cast<ImTextureID>((uintptr_t(mascot.handle) | ImGui_BgFX::kAlphaBlendFlag)), image);
+        }
+        const float rowWidth = 2.0f * kOverlayButtonWidth + spacing;
+        const float top = (size.y - (image.y + spacing + kOverlayButtonHeight)) * 0.5f + image.y + spacing;
+        ImGui::SetCursorPos(ImVec2((size.x - rowWidth) * 0.5f, top));
+        g_ImGUIContext.PushFont(ImGui_BgFX::Font::Large);
+        if (ImGui::Button("New Project", ImVec2(kOverlayButtonWidth, kOverlayButtonHeight))) {
+            if (mHooks.newProject != nullptr) {
+                mHooks.newProject();
+            }
+            CloseAllDynamicPanes();
+        }
+        ImGui::SameLine(0.0f, spacing);
+        if (ImGui::Button("Open Project", ImVec2(kOverlayButtonWidth, kOverlayButtonHeight))) {
+            OpenProject(nullptr, false);
+        }
+        ImGui::PopFont();
+    }
+    ImGui::End();
+}
+
+void EditorUI::Shutdown()
+{
+    SavePreferences();
+    for (std::unique_ptr<Pane>& pane : mStaticPanes) {
+        pane.reset();
+    }
+}
+
+void EditorUI::InitializePreferences()
+{
+    EditorPreferences preferences(*this);
+    const bool loaded = preferences.Load();
+    mLayout.SetResetRequested(!loaded);
+    if (!loaded) {
+        preferences.Save();
+    }
+}
+
+bool EditorUI::LoadPreferences()
+{
+    return EditorPreferences(*this).Load();
+}
+
+void EditorUI::SavePreferences()
+{
+    EditorPreferences(*this).Save();
+}
+
+void EditorUI::ApplyTheme(bool dark)
+{
+    EditorTheme::Apply(dark);
+}
+
+} // namespace KS

@@ -1,0 +1,30 @@
+#include "shell/Pane.h"
+
+#include "shell/Dock.h"
+#include "shell/EditorLayout.h"
+
+namespace KS {
+
+void Pane::BeginDockedWindow(const ImVec2& firstUseSize, ImGuiWindowFlags flags)
+{
+    Dock::SetNextWindowDockID(EditorLayout::DockSpaceId(), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(firstUseSize, ImGuiCond_FirstUseEver);
+    mVisible = Dock::Begin(mTitle, mDocked ? nullptr : &mOpen, flags);
+    mDocked = Dock::IsWindowDocked();
+}
+
+void Pane::EndPane(const EditorUIFrameParameters&)
+{
+    mHovered = ImGui::IsWindowHovered();
+    mFocused = ImGui::IsWindowFocused(ImGuiFocusedFlags_ChildWindows);
+    const ImVec2 position = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+    mWindowRect[0] = position.x * scale.x;
+    mWindowRect[1] = position.y * scale.y;
+    mWindowRect[2] = size.x * scale.x;
+    mWindowRect[3] = size.y * scale.y;
+    Dock::End();
+}
+
+} // namespace KS

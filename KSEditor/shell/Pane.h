@@ -1,0 +1,62 @@
+#pragma once
+
+#include <imgui.h>
+
+#include <cstdint>
+
+#include "shell/EditorUIFrameParameters.h"
+
+namespace KS {
+
+// A window of the editor. The shell calls BeginPane, UpdatePane and EndPane
+// once a frame while the pane is open, and reads back what the base keeps
+// from the last EndPane. Every concrete pane begins its window in BeginPane;
+// the base begins none.
+class Pane {
+public:
+    Pane(const char* title, uint32_t identifier, bool open) : mOpen(open), mTitle(title), mIdentifier(identifier) {}
+    virtual ~Pane() = default;
+    Pane(const Pane&) = delete;
+    Pane& operator=(const Pane&) = delete;
+
+    virtual void SceneLoaded() {}
+    virtual void SelectionChanged() {}
+    virtual void Refresh() { mRefreshRequested = true; }
+    virtual void BeginPane(const EditorUIFrameParameters&) {}
+    virtual void UpdatePane(EditorUIFrameParameters&) {}
+    // Records hover, focus and the window's rectangle, then ends the window.
+    virtual void EndPane(const EditorUIFrameParameters&);
+    // Modal panes: never saved in preferences nor placed by layouts.
+    virtual bool IsPopup() const { return false; }
+
+    bool IsOpen() const { return mOpen; }
+    void SetOpen(bool open) { mOpen = open; }
+    bool IsHovered() const { return mHovered; }
+    bool IsFocused() const { return mFocused; }
+    bool IsVisible() const { return mVisible; }
+    bool IsDocked() const { return mDocked; }
+    // Framebuffer pixels: x, y, width, height.
+    const float* GetWindowRect() const { return mWindowRect; }
+    bool IsRefreshRequested() const { return mRefreshRequested; }
+    const char* GetTitle() const { return mTitle; }
+    uint32_t GetIdentifier() const { return mIdentifier; }
+
+protected:
+    // The docked panes' window: into the editor's dock space on first use,
+    // a close button only while floating.
+    void BeginDockedWindow(const ImVec2& firstUseSize, ImGuiWindowFlags flags);
+    void ClearRefreshRequest() { mRefreshRequested = false; }
+
+private:
+    bool mOpen;
+    bool mHovered = false;
+    bool mFocused = false;
+    bool mVisible = false;
+    float mWindowRect[4] = {};
+    bool mRefreshRequested = false;
+    bool mDocked = false;
+    const char* mTitle;  // the ImGui window name; outlives the pane
+    uint32_t mIdentifier;
+};
+
+} // namespace KS
