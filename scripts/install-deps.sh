@@ -50,6 +50,10 @@ PACKAGES=(
   libcurl4-openssl-dev
   rapidjson-dev
   libcpp-httplib-dev
+  # The editor: the desktop's colour scheme through GIO, the account's token
+  # in the Secret Service.
+  libglib2.0-dev
+  libsecret-1-dev
 )
 # The sanitized tree of the tests and fuzz targets (scripts/build-test-tree.sh):
 # clang with libFuzzer and the sanitizer runtimes, llvm's symbolizer for
@@ -59,6 +63,12 @@ TEST_PACKAGES=(
   libclang-rt-16-dev
   llvm-16
   lld-16
+  # The editor's tests: a keyring on a private session bus, and input and
+  # pictures of a virtual display.
+  gnome-keyring
+  dbus
+  xdotool
+  libx11-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   PACKAGES+=("${TEST_PACKAGES[@]}")

@@ -160,6 +160,7 @@ bool EditorClient_Linux::StartDrawing()
         return false;
     }
     if (mWindow != nullptr) {
+        RestoreWindowFrame();
         SDL_StartTextInput();
         SDL_DisplayMode mode{};
         if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(mWindow->GetWindow()), &mode) == 0 &&
@@ -168,6 +169,30 @@ bool EditorClient_Linux::StartDrawing()
         }
     }
     return true;
+}
+
+void EditorClient_Linux::RestoreWindowFrame()
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    char tail = 0;
+    const std::string frame = mDefaults.Get(kWindowFrame);
+    // A frame of another display or a hand-edited file is left alone when it makes no sense.
+    if (std::sscanf(frame.c_str(), "%d %d %d %d%c", &x, &y, &width, &height, &tail) != 4 || width < kMinWindowSide ||
+        height < kMinWindowSide || width > kMaxWindowSide || height > kMaxWindowSide) {
+        return;
+    }
+    SDL_SetWindowSize(mWindow->GetWindow(), width, height);
+    SDL_SetWindowPosition(mWindow->GetWindow(), x, y);
+}
+
+void EditorClient_Linux::StoreWindowFrame()
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(mWindow->GetWindow(), &x, &y);
+    SDL_GetWindowSize(mWindow->GetWindow(), &width, &height);
+    mDefaults.Set(kWindowFrame, std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+                                    std::to_string(height));
+    mDefaults.Save();
 }
 
 void EditorClient_Linux::StartUI()
@@ -197,6 +222,7 @@ void EditorClient_Linux::StartUI()
         }
     };
     hooks.loadTexture = LoadResidentTexture;
+    mEditor.SetCredentialStore(&mCredentials);
     EditorFonts::Load(ui);
     mEditor.UpdateResidentTextures();
     mEditor.InitializePreferences();
@@ -434,6 +460,9 @@ void EditorClient_Linux::Shutdown()
         mEditor.Shutdown();
         g_ImGUIContext.Shutdown();
         mUIStarted = false;
+    }
+    if (mWindow != nullptr) {
+        StoreWindowFrame();
     }
     // The render system goes first: its callbacks then do nothing while the engine ends.
     mRenderer.reset();

@@ -5,6 +5,7 @@
 
 #include "client/ImGuiEventRouter.h"
 #include "client/LoopPacer.h"
+#include "client/SecretServiceStore.h"
 #include "client/UserDefaults.h"
 #include "platform/HostInputQueue.h"
 #include "platform/SDLInputTranslator.h"
@@ -32,6 +33,8 @@ public:
     static constexpr int kWindowWidth = 1280;
     static constexpr int kWindowHeight = 720;
     static constexpr int kScreenshotFrames = 6;
+    static constexpr int kMinWindowSide = 320;
+    static constexpr int kMaxWindowSide = 16384;
     static constexpr double kFixedDelta = 1.0 / 60.0;
     static constexpr uint64_t kMaxLayoutFileSize = 4 << 20;
     static constexpr uint64_t kMaxImageFileSize = 16 << 20;
@@ -63,6 +66,9 @@ public:
 
 private:
     bool StartDrawing();
+    // The window's place and size as the last run left them ("KestrineWindow").
+    void RestoreWindowFrame();
+    void StoreWindowFrame();
     void StartUI();
     void ReopenProject();
     void RunOneFrame(bool capture);
@@ -74,6 +80,7 @@ private:
     static TextureRecord LoadResidentTexture(const char* name, int width, int height);
 
     EditorClientOptions mOptions;
+    SecretServiceStore mCredentials;
     EditorUI mEditor;
     std::unique_ptr<SceneRenderer> mRenderer;
     SDLWindowContext* mWindow = nullptr;  // owned by mRenderer; null headless

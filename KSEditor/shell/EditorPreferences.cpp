@@ -1,12 +1,15 @@
 #include "shell/EditorPreferences.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "api/AccountInterface.h"
 #include "api/AnalyticsInterface.h"
 #include "core/Archive.h"
 #include "core/AtomicFile.h"
 #include "core/ByteBuffer.h"
 #include "shell/BoundedFile.h"
+#include "shell/CredentialStore.h"
 #include "shell/EditorUI.h"
 
 namespace KS {
@@ -18,6 +21,9 @@ constexpr int32_t kLastProject = 'LPRJ';
 constexpr int32_t kClientID = 'ACID';
 constexpr int32_t kPlayInFullScreen = 'PLFS';
 constexpr int32_t kShowFPS = 'SFPS';
+constexpr int32_t kAccountState = 'ACCD';
+constexpr int32_t kAccountEmail = 'ACCU';
+constexpr int32_t kAccountToken = 'ACCK';  // files of earlier versions only
 constexpr int kClientIDLength = 22;
 
 void UseNewClientID()
@@ -90,6 +96,58 @@ void EditorPreferences::ReadSettings(const Archive& archive)
     } else {
         UseNewClientID();
     }
+    LoadAccount(archive);
+}
+
+void EditorPreferences::LoadAccount(const Archive& archive)
+{
+    const uint8_t* state = GetArchivePayload(archive, archive.GetID(kAccountState, 0), 1);
+    if (state == nullptr) {
+        return;
+    }
+    CredentialStore* store = mEditor.mCredentials;
+    std::string token;
+    bool haveToken = false;
+    const int32_t oldToken = archive.GetID(kAccountToken, 0);
+    if (oldToken >= 0) {
+        // Out of the file for good; a store that refuses keeps the account for this run only.
+        token = GetArchiveText(archive, oldToken);
+        haveToken = !token.empty();
+        mNeedsRewrite = true;
+        if (store == nullptr) {
+            std::fprintf(stderr, "No credential store: the account stays signed out\n");
+            haveToken = false;
+        } else if (store->Store(token) == CredentialStore::kUnavailable) {
+            haveToken = false;
+        }
+    } else if (store != nullptr) {
+        haveToken = store->Read(token, haveToken) == CredentialStore::kDone && haveToken && !token.empty();
+    }
+    const int32_t email = archive.GetID(kAccountEmail, 0);
+    if (haveToken && email >= 0) {
+        SetAccountInfo(state[0], token.c_str(), GetArchiveText(archive, email).c_str());
+    }
+}
+
+void EditorPreferences::SaveAccount(Archive& archive) const
+{
+    char state = 0;
+    const char* token = nullptr;
+    const char* email = nullptr;
+    GetAccountInfo(&state, &token, &email);
+    const uint8_t stateByte = uint8_t(state);
+    archive.Add(kAccountState, -1, &stateByte, 1, true);
+    if (state == 1 && email != nullptr) {
+        archive.Add(kAccountEmail, -1, email, std::strlen(email) + 1, true);
+    }
+    // The token goes to the store only, never into the file.
+    if (CredentialStore* store = mEditor.mCredentials) {
+        if (state == 1 && token != nullptr && token[0] != '\0') {
+            store->Store(token);
+        } else {
+            store->Remove();
+        }
+    }
 }
 
 void EditorPreferences::AddSettings(Archive& archive) const
@@ -110,6 +168,7 @@ void EditorPreferences::AddSettings(Archive& archive) const
     archive.Add(kPlayInFullScreen, -1, &fullScreen, 1, true);
     const uint8_t showFPS = mEditor.mShowFPS ? 1 : 0;
     archive.Add(kShowFPS, -1, &showFPS, 1, true);
+    SaveAccount(archive);
 }
 
 void EditorPreferences::Save()

@@ -23,6 +23,9 @@ public:
     // True when the file was read and decoded; otherwise nothing changes
     // but a new client identifier.
     bool Load();
+    // The file held a token of an earlier version ('ACCK'): it must be
+    // written again at once, without it.
+    bool NeedsRewrite() const { return mNeedsRewrite; }
     // Nothing is written, and nothing reported, when the file cannot be.
     void Save();
 
@@ -31,8 +34,11 @@ public:
 private:
     void ReadSettings(const Archive& archive);
     void AddSettings(Archive& archive) const;
+    void LoadAccount(const Archive& archive);
+    void SaveAccount(Archive& archive) const;
 
     EditorUI& mEditor;
+    bool mNeedsRewrite = false;
 };
 
 } // namespace KS

@@ -282,7 +282,8 @@ void EditorUI::InitializePreferences()
     EditorPreferences preferences(*this);
     const bool loaded = preferences.Load();
     mLayout.SetResetRequested(!loaded);
-    if (!loaded) {
+    // A first start writes its defaults; a moved token leaves the file at once.
+    if (!loaded || preferences.NeedsRewrite()) {
         preferences.Save();
     }
 }

@@ -15,6 +15,7 @@
 namespace KS {
 
 class Archive;
+class CredentialStore;
 
 // What the shell asks of the platform; any hook may be null, and the shell
 // then does nothing.
@@ -91,6 +92,10 @@ public:
 
     void ApplyTheme(bool dark);
 
+    // Where the account's token is kept; null: nowhere, the account lasts one run.
+    void SetCredentialStore(CredentialStore* store) { mCredentials = store; }
+    CredentialStore* GetCredentialStore() const { return mCredentials; }
+
     const std::string& GetLastProjectPath() const { return mLastProjectPath; }
     void SetLastProjectPath(const std::string& path) { mLastProjectPath = path; }
     int GetColourTheme() const { return mColourTheme; }
@@ -112,6 +117,7 @@ private:
     bool mSelectLeftmostTabs = false;
     bool mOverlayShown = false;  // the no-project overlay was drawn last frame
     EditorUIHooks mHooks;
+    CredentialStore* mCredentials = nullptr;
     EditorLayout mLayout;
     std::string mPreferencesDirectory;
     std::string mLastProjectPath;

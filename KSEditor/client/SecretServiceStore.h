@@ -1,0 +1,17 @@
+#pragma once
+
+#include "shell/CredentialStore.h"
+
+namespace KS {
+
+// The account token in the desktop's Secret Service (GNOME Keyring, KWallet)
+// through libsecret, under the schema "org.kestrine.Editor". The token is
+// never logged; failures are, by their kind only.
+class SecretServiceStore : public CredentialStore {
+public:
+    Result Store(const std::string& token) override;
+    Result Read(std::string& token, bool& found) override;
+    Result Remove() override;
+};
+
+} // namespace KS

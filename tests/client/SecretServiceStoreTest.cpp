@@ -1,0 +1,118 @@
+#include "client/SecretServiceStore.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "api/AccountInterface.h"
+#include "api/HostInterface.h"
+#include "core/Archive.h"
+#include "core/ByteBuffer.h"
+#include "shell/EditorPreferences.h"
+#include "shell/EditorUI.h"
+
+namespace KS {
+namespace {
+
+constexpr const char* kToken = "kr-41be77-secret";
+constexpr const char* kInsideSession = "KS_KEYRING_SESSION";
+
+std::string ThisProgram()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+// What a file of an earlier version held: signed in, the token in the clear.
+void WriteOldPreferences(const std::filesystem::path& folder)
+{
+    Archive archive;
+    const uint8_t signedIn = 1;
+    archive.Add('ACCD', -1, &signedIn, 1, true);
+    archive.Add('ACCU', -1, "maker@example.org", 18, true);
+    archive.Add('ACCK', -1, kToken, std::strlen(kToken) + 1, true);
+    ByteBuffer bytes;
+    ASSERT_TRUE(archive.EncodeBuffer(bytes));
+    std::ofstream(folder / EditorPreferences::kFileName, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.Data()), std::streamsize(bytes.Size()));
+}
+
+bool AnyFileHolds(const std::filesystem::path& folder, const char* text)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (bytes.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Runs inside a private session bus with a fresh, unlocked GNOME keyring;
+// from outside it starts that session and this test again in it.
+TEST(SecretServiceStoreTest, AnOldTokenMovesIntoGnomeKeyringAndOutOfEveryFile)
+{
+    if (std::getenv(kInsideSession) == nullptr) {
+        const std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                           ("kestrine-keyring-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+        const std::string command = "cd '" + home.string() + "' && env " + kInsideSession + "=1 HOME='" +
+                                    home.string() + "' XDG_DATA_HOME='" + home.string() + "/data' XDG_CONFIG_HOME='" +
+                                    home.string() + "/config' dbus-run-session -- sh -c 'printf kestrine-test | "
+                                    "gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec \"$0\" "
+                                    "--gtest_filter=SecretServiceStoreTest.*' '" +
+                                    ThisProgram() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        std::filesystem::remove_all(home);
+        EXPECT_EQ(status, 0) << command;
+        return;
+    }
+    const std::filesystem::path config = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Kestrine";
+    std::filesystem::create_directories(config);
+    WriteOldPreferences(config);
+    SecretServiceStore store;
+    {
+        EditorUI editor;
+        editor.SetPreferencesDirectory(config.string() + "/");
+        editor.Initialize();
+        editor.SetCredentialStore(&store);
+        editor.InitializePreferences();
+        char state = 0;
+        const char* token = nullptr;
+        const char* email = nullptr;
+        GetAccountInfo(&state, &token, &email);
+        EXPECT_EQ(state, 1);
+        ASSERT_NE(token, nullptr);
+        EXPECT_STREQ(token, kToken);
+        EXPECT_FALSE(AnyFileHolds(config, kToken));
+        editor.Shutdown();
+    }
+    EXPECT_FALSE(AnyFileHolds(config, kToken));
+    std::string kept;
+    bool found = false;
+    ASSERT_EQ(store.Read(kept, found), CredentialStore::kDone);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(kept, kToken);
+    // Signed out, the next save takes it out of the keyring too.
+    SetAccountInfo(0, nullptr, nullptr);
+    EditorUI signedOut;
+    signedOut.SetPreferencesDirectory(config.string() + "/");
+    signedOut.Initialize();
+    signedOut.SetCredentialStore(&store);
+    signedOut.SavePreferences();
+    ASSERT_EQ(store.Read(kept, found), CredentialStore::kDone);
+    EXPECT_FALSE(found);
+    DisposeEngine();
+}
+
+} // namespace
+} // namespace KS

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "api/AccountInterface.h"
+#include "api/HostInterface.h"
+#include "core/Archive.h"
+#include "core/ByteBuffer.h"
+#include "shell/CredentialStore.h"
+#include "shell/EditorPreferences.h"
+#include "shell/EditorUI.h"
+
+namespace KS {
+namespace {
+
+constexpr const char* kToken = "tok-7f3a9c-secret";
+
+// A credential store that answers as it is told and remembers what it holds.
+class FakeStore : public CredentialStore {
+public:
+    explicit FakeStore(Result answer) : mAnswer(answer) {}
+    Result Store(const std::string& token) override
+    {
+        if (mAnswer == kDone) {
+            mToken = token;
+            mHolds = true;
+        }
+        return mAnswer;
+    }
+    Result Read(std::string& token, bool& found) override
+    {
+        found = mAnswer == kDone && mHolds;
+        token = found ? mToken : "";
+        return mAnswer;
+    }
+    Result Remove() override
+    {
+        if (mAnswer == kDone) {
+            mHolds = false;
+        }
+        return mAnswer;
+    }
+    bool mHolds = false;
+    std::string mToken;
+
+private:
+    Result mAnswer;
+};
+
+class EditorAccountPrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mFolder = std::filesystem::temp_directory_path() /
+                  ("kestrine-account-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(mFolder);
+        std::filesystem::create_directories(mFolder);
+        SetAccountInfo(0, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        SetAccountInfo(0, nullptr, nullptr);
+        DisposeEngine();
+        std::filesystem::remove_all(mFolder);
+    }
+
+    std::string PathOfFile() const { return (mFolder / EditorPreferences::kFileName).string(); }
+
+    // A file of an earlier version: signed in, the token in the clear.
+    void WriteOldFile()
+    {
+        Archive archive;
+        const uint8_t signedIn = 1;
+        archive.Add('ACCD', -1, &signedIn, 1, true);
+        archive.Add('ACCU', -1, "maker@example.org", 18, true);
+        archive.Add('ACCK', -1, kToken, std::strlen(kToken) + 1, true);
+        ByteBuffer bytes;
+        ASSERT_TRUE(archive.EncodeBuffer(bytes));
+        std::ofstream(PathOfFile(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.Data()), std::streamsize(bytes.Size()));
+    }
+
+    std::string ReadFile() const
+    {
+        std::ifstream file(PathOfFile(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    // Starts an editor over the folder, as the client does.
+    void Start(EditorUI& editor, CredentialStore* store)
+    {
+        editor.SetPreferencesDirectory(mFolder.string() + "/");
+        editor.Initialize();
+        editor.SetCredentialStore(store);
+        editor.InitializePreferences();
+    }
+
+    static bool SignedIn()
+    {
+        char state = 0;
+        const char* token = nullptr;
+        const char* email = nullptr;
+        GetAccountInfo(&state, &token, &email);
+        return state == 1 && token != nullptr && std::strcmp(token, kToken) == 0 && email != nullptr &&
+               std::strcmp(email, "maker@example.org") == 0;
+    }
+
+    std::filesystem::path mFolder;
+};
+
+TEST_F(EditorAccountPrefsTest, AnOldTokenMovesToTheStoreAndLeavesTheFileAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool haveStore;
+        CredentialStore::Result answer;
+        bool signedIn;
+        bool storeHolds;
+    };
+    const Case cases[] = {
+        {"a store that takes it", true, CredentialStore::kDone, true, true},
+        {"a store that refuses: this run only", true, CredentialStore::kRefused, true, false},
+        {"no store: signed out", true, CredentialStore::kUnavailable, false, false},
+        {"no store installed: signed out", false, CredentialStore::kDone, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAccountInfo(0, nullptr, nullptr);
+        WriteOldFile();
+        FakeStore store(c.answer);
+        EditorUI editor;
+        Start(editor, c.haveStore ? &store : nullptr);
+        EXPECT_EQ(SignedIn(), c.signedIn);
+        EXPECT_EQ(store.mHolds, c.storeHolds);
+        // Rewritten before the first frame: no file under the folder holds the token.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(mFolder)) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(bytes.find(kToken), std::string::npos) << entry.path();
+        }
+    }
+}
+
+TEST_F(EditorAccountPrefsTest, TheNextRunReadsTheTokenFromTheStore)
+{
+    WriteOldFile();
+    FakeStore store(CredentialStore::kDone);
+    {
+        EditorUI editor;
+        Start(editor, &store);
+        editor.SavePreferences();
+    }
+    SetAccountInfo(0, nullptr, nullptr);
+    EditorUI next;
+    Start(next, &store);
+    EXPECT_TRUE(SignedIn());
+}
+
+TEST_F(EditorAccountPrefsTest, SavingSignedOutRemovesTheStoredTokenAndWritesNoAddress)
+{
+    FakeStore store(CredentialStore::kDone);
+    store.mHolds = true;
+    store.mToken = kToken;
+    EditorUI editor;
+    Start(editor, &store);
+    editor.SavePreferences();
+    EXPECT_FALSE(store.mHolds);
+    Archive archive;
+    const std::string bytes = ReadFile();
+    ASSERT_TRUE(archive.DecodeBuffer(ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+    const int32_t state = archive.GetID('ACCD', 0);
+    ASSERT_GE(state, 0);
+    EXPECT_EQ(*static_cast<const uint8_t*>(archive.Get(state)), 0);
+    EXPECT_EQ(archive.GetID('ACCU', 0), -1);
+    EXPECT_EQ(archive.GetID('ACCK', 0), -1);
+    SetAccountInfo(0, nullptr, nullptr);
+    EditorUI next;
+    Start(next, &store);
+    EXPECT_FALSE(SignedIn());
+}
+
+} // namespace
+} // namespace KS
