@@ -83,6 +83,7 @@ void FloatDraggedTab(DockContext& dock, ImGuiID windowId)
     const ImVec2 mouse = g.IO.MousePos;
     const ImVec2 pos(mouse.x - ImMin(window->SizeFull.x * 0.5f, 40.0f), mouse.y - ImGui::GetFrameHeight() * 0.5f);
     ImGui::ClearActiveID();
+    dock.HeldTabId = 0;
     window->Flags &= ~ImGuiWindowFlags_NoMove;
     window->HiddenFramesCanSkipItems = 0;
     ImGui::SetWindowPos(window, pos, ImGuiCond_Always);
@@ -176,6 +177,9 @@ ImGuiID DockSpace(ImGuiID id, const ImVec2& size, DockNodeFlags flags)
     }
 
     DockSplitter::Update(*dock, root, host);
+    if (!g.IO.MouseDown[0]) {
+        dock->HeldTabId = 0;
+    }
 
     std::vector<DockNode*> leaves;
     CollectLeaves(root, leaves);

@@ -89,6 +89,8 @@ public:
 
     // Where the separator being dragged was grabbed, from its leading edge, pixels.
     float SplitterGrabOffset = 0.0f;
+    // The tab pressed and not yet let go of; 0 for none.
+    ImGuiID HeldTabId = 0;
     // The floating window being dragged last frame; 0 for none.
     ImGuiID DragWindowId = 0;
 

@@ -47,6 +47,7 @@ void DockSplitter::UpdateOne(DockContext& dock, DockNode* node, ImGuiWindow* hos
         ImGui::SetActiveID(id, host);
         dock.SplitterGrabOffset = mouse[axis] - rect.Min[axis];
     } else if (active) {
+        ImGui::KeepAliveID(id);
         if (g.IO.MouseDown[0]) {
             const float room = ImMax(1.0f, node->Size[axis] - StyleExtras::GetDockingSeparatorSize());
             const float least = ImMin(2.0f * ImGui::GetFrameHeight(), room * 0.5f);

@@ -115,9 +115,17 @@ ImGuiID DockTabStrip::Update(DockContext& dock, DockNode* node, ImGuiWindow* hos
         bool held = false;
         if (ImGui::ButtonBehavior(rect, id, &hovered, &held, ImGuiButtonFlags_PressedOnClick)) {
             bar.SelectedTabId = node->SelectedTabId = tab.WindowId;
+            dock.HeldTabId = id;
             if (ImGuiWindow* window = ImGui::FindWindowByID(tab.WindowId)) {
                 ImGui::FocusWindow(window);
             }
+        }
+        // The tab stays held until the button goes up, whatever takes the focus meanwhile.
+        held = dock.HeldTabId == id && g.IO.MouseDown[0];
+        if (held && g.ActiveId != id) {
+            ImGui::SetActiveID(id, host);
+            g.ActiveIdSource = ImGuiInputSource_Mouse;
+            g.ActiveIdMouseButton = 0;
         }
         if (held) {
             ImRect keep = strip;
