@@ -1,0 +1,33 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "shell/EditorUI.h"
+#include "support/UITestDriver.h"
+
+namespace KS {
+
+// The editor shell driven as the client drives it, headless: the three frame
+// calls inside each of the driver's frames, preferences in a folder of the
+// test's own.
+class EditorShellFixture : public ::testing::Test {
+protected:
+    explicit EditorShellFixture(UITestDriver::Options options = UITestDriver::Options());
+    ~EditorShellFixture() override;
+
+    // The shell's frames start; firstStart: no preferences, so the default layout applies.
+    void StartEditor(bool firstStart);
+    Pane& PaneAt(int index) { return *mEditor.GetStaticPane(index); }
+    ImGuiWindow* WindowOf(int index) { return mDriver.FindWindow(PaneAt(index).GetTitle()); }
+
+    UITestDriver mDriver;
+    EditorUI mEditor;
+    EditorUIFrameParameters mParameters;
+    std::filesystem::path mFolder;
+};
+
+} // namespace KS
