@@ -11,7 +11,12 @@ namespace {
 
 void DestroyOnShutdown(ImGuiContext* context, ImGuiContextHook* hook)
 {
-    (void)context;
+    // ImGui has saved its settings by now; nothing reads the handler after this.
+    for (ImGuiSettingsHandler& handler : context->SettingsHandlers) {
+        if (handler.UserData == hook->UserData) {
+            handler.UserData = nullptr;
+        }
+    }
     delete static_cast<DockContext*>(hook->UserData);
     hook->UserData = nullptr;
 }
