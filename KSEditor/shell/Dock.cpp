@@ -275,8 +275,10 @@ bool Begin(const char* name, bool* open, ImGuiWindowFlags flags)
         existing->HiddenFramesCanSkipItems = 0;
     }
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    // A small node keeps its window inside it rather than at ImGui's least window size.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.0f, 1.0f));
     bool result = ImGui::Begin(name, open, imguiFlags | kDockedWindowFlags);
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(2);
     if (!shown) {
         ImGuiWindow* window = ImGui::GetCurrentWindow();
         window->Hidden = true;

@@ -36,4 +36,26 @@ TEST(DockBuilderTest, SplitKeepsTheCentralNodeOnTheSideThatStays)
     EXPECT_TRUE(shell.FindPane("Project")->Visible);
 }
 
+TEST(DockBuilderTest, AWindowInANodeSmallerThanImGuisLeastWindowStaysInsideIt)
+{
+    UITestDriver driver;
+    DockTestShell shell(driver);
+    shell.AddPane("Stage");
+    shell.AddPane("Strip");
+    driver.Frame();
+    const ImGuiID root = shell.DockSpaceId();
+    Dock::DockBuilderRemoveNode(root);
+    Dock::DockBuilderAddNode(root, Dock::DockNodeFlags_DockSpace);
+    Dock::DockBuilderSetNodeSize(root, ImVec2(1280, 720));
+    Dock::DockBuilderDockWindow("Stage", root);
+    ImGuiID strip = 0;
+    Dock::DockBuilderSplitNode(root, ImGuiDir_Left, 20.0f / 1279.0f, &strip, nullptr);
+    Dock::DockBuilderDockWindow("Strip", strip);
+    Dock::DockBuilderFinish(root);
+    driver.Frames(2);
+    const ImRect window = driver.WindowRect("Strip");
+    EXPECT_FLOAT_EQ(window.GetWidth(), 20.0f);
+    EXPECT_LE(window.Max.x, driver.WindowRect("Stage").Min.x);
+}
+
 } // namespace
