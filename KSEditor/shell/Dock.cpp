@@ -49,7 +49,7 @@ bool ShouldApply(ImGuiCond cond, const DockWindowState& state, const ImGuiWindow
 {
     switch (cond) {
     case ImGuiCond_FirstUseEver:
-        return existing == nullptr && !state.FromSettings && ImGui::FindWindowSettings(ImHashStr(state.Title.c_str())) == nullptr;
+        return existing == nullptr && !state.HasDockSettings && ImGui::FindWindowSettings(ImHashStr(state.Title.c_str())) == nullptr;
     case ImGuiCond_Once:
         return firstBegin;
     case ImGuiCond_Appearing:
@@ -446,7 +446,8 @@ void DockBuilderDockWindow(const char* windowName, ImGuiID nodeId)
         return;
     }
     const ImGuiID windowId = ImHashStr(windowName);
-    dock->GetOrAddWindow(windowId, windowName);
+    // As with a window the settings place, a first-use request no longer moves it.
+    dock->GetOrAddWindow(windowId, windowName).HasDockSettings = true;
     if (DockNode* node = dock->FindNode(nodeId)) {
         dock->DockWindow(windowId, node);
     } else {

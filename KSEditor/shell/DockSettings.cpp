@@ -284,7 +284,7 @@ void DockSettings::Apply(DockContext& dock)
     for (const WindowRecord& record : mWindows) {
         DockWindowState& state = dock.GetOrAddWindow(ImHashStr(record.Title.c_str()), record.Title.c_str());
         DockNode* node = dock.FindNode(record.Node);
-        state.FromSettings = true;
+        state.HasDockSettings = true;
         state.DockId = node != nullptr && node->IsLeafNode() ? node->ID : 0;
         state.DockOrder = state.DockId != 0 ? record.Order : -1;
     }

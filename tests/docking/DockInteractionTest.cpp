@@ -260,4 +260,35 @@ TEST_F(DockInteractionTest, APassthruCentralNodeWithoutWindowsDrawsNothing)
     EXPECT_EQ(mDriver.CountVertices(StyleExtras::GetColorU32(StyleExtras::DockingEmptyBg)), 0);
 }
 
+TEST_F(DockInteractionTest, DockedPanesKeepDrawingBehindAModalAndAReopenedOneJoinsThem)
+{
+    bool modal = true;
+    mShell.SetAfterPanes([&] {
+        if (modal) {
+            ImGui::OpenPopup("About");
+        }
+        if (ImGui::BeginPopupModal("About", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+            ImGui::Text("Kestrine");
+            if (!modal) {
+                ImGui::CloseCurrentPopup();
+            }
+            ImGui::EndPopup();
+        }
+    });
+    mDriver.Frames(3);
+    Pane("Project").Open = false;
+    mDriver.Frames(2);
+    Pane("Project").Open = true;
+    Dock::DockBuilderGetNode(mRight)->TabBar->NextSelectedTabId = ImHashStr("Objects");
+    mDriver.Frames(3);
+    EXPECT_TRUE(Pane("Project").Visible);
+    EXPECT_TRUE(Pane("Objects").Visible);
+    ImGuiWindow* about = mDriver.FindWindow("About");
+    ASSERT_NE(about, nullptr);
+    const ImVector<ImGuiWindow*>& order = GImGui->Windows;
+    EXPECT_LT(order.index_from_ptr(order.find(mDriver.FindWindow("Project"))), order.index_from_ptr(order.find(about)));
+    modal = false;
+    mDriver.Frames(2);
+}
+
 } // namespace
