@@ -49,7 +49,7 @@ bool ShouldApply(ImGuiCond cond, const DockWindowState& state, const ImGuiWindow
 {
     switch (cond) {
     case ImGuiCond_FirstUseEver:
-        return existing == nullptr && !state.FromSettings && ImGui::FindWindowSettings(ImHashStr(state.Title.c_str())) == nullptr;
+        return existing == nullptr && !state.HasDockSettings && ImGui::FindWindowSettings(ImHashStr(state.Title.c_str())) == nullptr;
     case ImGuiCond_Once:
         return firstBegin;
     case ImGuiCond_Appearing:
@@ -105,10 +105,10 @@ void DrawEmptyLeaf(const DockNode* leaf, ImGuiWindow* host)
 }
 
 // Docked windows stay behind floating ones, and the host behind them all.
-void KeepDockedWindowsBehind(DockContext& dock, const DockNode* node, ImGuiWindow* host)
+void KeepDockedWindowsBehind(DockNode* node, ImGuiWindow* host)
 {
     std::vector<DockNode*> leaves;
-    CollectLeaves(const_cast<DockNode*>(node), leaves);
+    CollectLeaves(node, leaves);
     for (const DockNode* leaf : leaves) {
         for (ImGuiID windowId : leaf->Windows) {
             if (ImGuiWindow* window = ImGui::FindWindowByID(windowId)) {
@@ -116,7 +116,6 @@ void KeepDockedWindowsBehind(DockContext& dock, const DockNode* node, ImGuiWindo
             }
         }
     }
-    (void)dock;
     ImGui::BringWindowToDisplayBack(host);
 }
 
@@ -184,7 +183,6 @@ ImGuiID DockSpace(ImGuiID id, const ImVec2& size, DockNodeFlags flags)
     std::vector<DockNode*> leaves;
     CollectLeaves(root, leaves);
     ImGuiID draggedOut = 0;
-    ImGui::PushOverrideID(id);
     for (DockNode* leaf : leaves) {
         DockTabStrip::Settle(*dock, leaf);
         if (!leaf->IsVisible) {
@@ -197,7 +195,6 @@ ImGuiID DockSpace(ImGuiID id, const ImVec2& size, DockNodeFlags flags)
             draggedOut = out != 0 ? out : draggedOut;
         }
     }
-    ImGui::PopID();
     if (draggedOut != 0) {
         FloatDraggedTab(*dock, draggedOut);
         if (dock->FindNode(id) == root) {
@@ -214,7 +211,7 @@ ImGuiID DockSpace(ImGuiID id, const ImVec2& size, DockNodeFlags flags)
         }
     }
 
-    KeepDockedWindowsBehind(*dock, root, host);
+    KeepDockedWindowsBehind(root, host);
     return id;
 }
 
@@ -257,10 +254,6 @@ bool Begin(const char* name, bool* open, ImGuiWindowFlags flags)
     state.LastBeginFrame = frame;
 
     DockNode* node = dock->FindNode(state.DockId);
-    if (node != nullptr && !node->IsLeafNode()) {
-        dock->DockWindow(id, node);
-        node = dock->FindNode(state.DockId);
-    }
     if (node == nullptr) {
         if (existing != nullptr && state.HiddenByDock) {
             existing->HiddenFramesCanSkipItems = 0;
@@ -282,8 +275,10 @@ bool Begin(const char* name, bool* open, ImGuiWindowFlags flags)
         existing->HiddenFramesCanSkipItems = 0;
     }
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    // A small node keeps its window inside it rather than at ImGui's least window size.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.0f, 1.0f));
     bool result = ImGui::Begin(name, open, imguiFlags | kDockedWindowFlags);
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(2);
     if (!shown) {
         ImGuiWindow* window = ImGui::GetCurrentWindow();
         window->Hidden = true;
@@ -451,7 +446,8 @@ void DockBuilderDockWindow(const char* windowName, ImGuiID nodeId)
         return;
     }
     const ImGuiID windowId = ImHashStr(windowName);
-    dock->GetOrAddWindow(windowId, windowName);
+    // As with a window the settings place, a first-use request no longer moves it.
+    dock->GetOrAddWindow(windowId, windowName).HasDockSettings = true;
     if (DockNode* node = dock->FindNode(nodeId)) {
         dock->DockWindow(windowId, node);
     } else {

@@ -11,7 +11,12 @@ namespace {
 
 void DestroyOnShutdown(ImGuiContext* context, ImGuiContextHook* hook)
 {
-    (void)context;
+    // ImGui has saved its settings by now; nothing reads the handler after this.
+    for (ImGuiSettingsHandler& handler : context->SettingsHandlers) {
+        if (handler.UserData == hook->UserData) {
+            handler.UserData = nullptr;
+        }
+    }
     delete static_cast<DockContext*>(hook->UserData);
     hook->UserData = nullptr;
 }
@@ -290,15 +295,18 @@ void DockContext::DockWindow(ImGuiID windowId, DockNode* node)
     if (node == nullptr || state == nullptr || state->NoDocking) {
         return;
     }
-    if (state->DockId == node->ID) {
+    DockNode* previous = FindNode(state->DockId);
+    if (previous == node) {
         BindWindow(*state, windowId, node);
         return;
     }
-    if (state->DockId != 0) {
-        UndockWindow(windowId, true);
+    if (previous != nullptr) {
+        UnbindWindow(windowId, previous);
     }
     state->DockId = node->ID;
     BindWindow(*state, windowId, node);
+    // Only now may the node left behind fold: folding can free the target, its sibling.
+    TryFoldNode(previous);
     ImGui::MarkIniSettingsDirty();
 }
 

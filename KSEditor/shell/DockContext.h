@@ -21,7 +21,7 @@ struct DockWindowState {
     int DockOrder = -1;      // tab position it was last given; -1 none
     int LastBeginFrame = -1;
     int BoundFrame = -1;     // frame it last joined its node's tab bar
-    bool FromSettings = false;
+    bool HasDockSettings = false;  // placed by the settings file or the builder: not a first use
     bool NoDocking = false;
     bool HiddenByDock = false;  // its ImGui window was hidden as an unselected tab
 };

@@ -93,7 +93,11 @@ bool ParseSize(const char* line, ImVec2* out)
 void* ReadOpen(ImGuiContext*, ImGuiSettingsHandler* handler, const char* name)
 {
     DockContext* dock = static_cast<DockContext*>(handler->UserData);
-    return std::strcmp(name, kEntryName) == 0 ? &dock->Settings : nullptr;
+    if (dock == nullptr || std::strcmp(name, kEntryName) != 0) {
+        return nullptr;
+    }
+    dock->Settings.MarkRead();
+    return &dock->Settings;
 }
 
 void ReadLine(ImGuiContext*, ImGuiSettingsHandler*, void* entry, const char* line)
@@ -103,19 +107,26 @@ void ReadLine(ImGuiContext*, ImGuiSettingsHandler*, void* entry, const char* lin
 
 void ReadInit(ImGuiContext*, ImGuiSettingsHandler* handler)
 {
-    static_cast<DockContext*>(handler->UserData)->Settings.Clear();
+    if (DockContext* dock = static_cast<DockContext*>(handler->UserData)) {
+        dock->Settings.Clear();
+    }
 }
 
 void ApplyAll(ImGuiContext*, ImGuiSettingsHandler* handler)
 {
     DockContext* dock = static_cast<DockContext*>(handler->UserData);
-    dock->Settings.Apply(*dock);
-    dock->Settings.Clear();
+    // Settings without a docking entry leave the trees as they are.
+    if (dock != nullptr && dock->Settings.WasRead()) {
+        dock->Settings.Apply(*dock);
+        dock->Settings.Clear();
+    }
 }
 
 void WriteAll(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out)
 {
-    DockSettings::Write(*static_cast<DockContext*>(handler->UserData), *out);
+    if (DockContext* dock = static_cast<DockContext*>(handler->UserData)) {
+        DockSettings::Write(*dock, *out);
+    }
 }
 
 } // namespace
@@ -139,6 +150,7 @@ void DockSettings::Clear()
 {
     mNodes.clear();
     mWindows.clear();
+    mRead = false;
 }
 
 bool DockSettings::ReadLine(const char* line)
@@ -272,7 +284,7 @@ void DockSettings::Apply(DockContext& dock)
     for (const WindowRecord& record : mWindows) {
         DockWindowState& state = dock.GetOrAddWindow(ImHashStr(record.Title.c_str()), record.Title.c_str());
         DockNode* node = dock.FindNode(record.Node);
-        state.FromSettings = true;
+        state.HasDockSettings = true;
         state.DockId = node != nullptr && node->IsLeafNode() ? node->ID : 0;
         state.DockOrder = state.DockId != 0 ? record.Order : -1;
     }

@@ -47,6 +47,8 @@ public:
     void Apply(DockContext& dock);
     static void Write(DockContext& dock, ImGuiTextBuffer& out);
     void Clear();
+    void MarkRead() { mRead = true; }
+    bool WasRead() const { return mRead; }
 
 private:
     bool ReadNode(const char* line);
@@ -56,6 +58,7 @@ private:
 
     std::vector<NodeRecord> mNodes;
     std::vector<WindowRecord> mWindows;
+    bool mRead = false;  // the file had a docking entry
 };
 
 } // namespace KS::Dock

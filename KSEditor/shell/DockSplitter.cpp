@@ -40,8 +40,8 @@ void DockSplitter::UpdateOne(DockContext& dock, DockNode* node, ImGuiWindow* hos
     const ImGuiID id = ImHashStr("#Separator", 0, node->ID);
     const ImVec2 mouse = g.IO.MousePos;
     const bool active = g.ActiveId == id;
-    const bool hovered =
-        !active && g.ActiveId == 0 && grab.Contains(mouse) && DockSpaceHover::IsOverDockSpace(dock, host);
+    const bool hovered = !active && g.ActiveId == 0 && grab.Contains(mouse) && ImGui::GetTopMostPopupModal() == nullptr &&
+                         DockSpaceHover::IsOverDockSpace(dock, host);
 
     if (hovered && g.IO.MouseClicked[0]) {
         ImGui::SetActiveID(id, host);

@@ -156,10 +156,8 @@ ImGuiID DockTabStrip::Update(DockContext& dock, DockNode* node, ImGuiWindow* hos
         const char* title = state != nullptr ? state->Title.c_str() : "";
         bool closed = false;
         bool clipped = false;
-        ImGui::PushID(int(index));
         ImGui::TabItemLabelAndCloseButton(drawList, rect, ImGuiTabItemFlags_NoCloseButton, g.Style.FramePadding, title, id, 0,
                                           true, &closed, &clipped);
-        ImGui::PopID();
     }
     if (reorderFrom >= 0) {
         std::swap(bar.Tabs[size_t(reorderFrom)], bar.Tabs[size_t(reorderTo)]);

@@ -75,6 +75,8 @@ TEST_F(DockInteractionTest, OnlyTheSelectedTabOfANodeDrawsAndAClickOnATabSwitche
     EXPECT_FLOAT_EQ(window.Min.x, right->Pos.x);
     EXPECT_FLOAT_EQ(window.Min.y, right->Pos.y + ImGui::GetFrameHeight());
     EXPECT_FLOAT_EQ(window.Max.x, right->Pos.x + right->Size.x);
+    // Docked, a window has no title bar and so no close button.
+    EXPECT_NE(mDriver.FindWindow("Inspector")->Flags & ImGuiWindowFlags_NoTitleBar, 0);
 
     mDriver.Click(TabPoint("Objects"));
     EXPECT_TRUE(Pane("Objects").Visible);
@@ -172,8 +174,27 @@ TEST_F(DockInteractionTest, DraggingTheSeparatorResizesBothSides)
     EXPECT_NEAR(root->SplitRatio, (leftBefore + 50.0f) / 1279.0f, 1e-4);
     EXPECT_FLOAT_EQ(mDriver.WindowRect("Project").Max.x, leftBefore + 50.0f);
     EXPECT_FLOAT_EQ(mDriver.WindowRect("Stage").Min.x, leftBefore + 51.0f);
-    // The panes under the drag took no click.
-    EXPECT_FALSE(Pane("Project").Open == false);
+
+    // Dragged past the edge, the column keeps room for its tab bar and a line.
+    const ImVec2 moved = DockSplitter::GetRect(root).GetCenter();
+    mDriver.Drag(moved, ImVec2(-40.0f, moved.y));
+    mDriver.Frame();
+    EXPECT_FLOAT_EQ(Node(mLeft)->Size.x, 2.0f * ImGui::GetFrameHeight());
+}
+
+TEST_F(DockInteractionTest, DockedWindowsStayBelowFloatingOnesMadeBeforeThem)
+{
+    // Project was made before Inspector; floating now, it must stay above it.
+    Dock::DockContextProcessUndockWindow(mDriver.FindWindow("Project"));
+    ImGui::SetWindowPos("Project", ImVec2(900.0f, 200.0f));
+    ImGui::SetWindowSize("Project", ImVec2(200.0f, 150.0f));
+    mDriver.Frames(2);
+    mDriver.Click(ImVec2(1200.0f, 300.0f));
+    EXPECT_EQ(GImGui->NavWindow, mDriver.FindWindow("Inspector"));
+    const ImVector<ImGuiWindow*>& order = GImGui->Windows;
+    auto position = [&](const char* name) { return order.index_from_ptr(order.find(mDriver.FindWindow(name))); };
+    EXPECT_LT(position("Editor DockSpace"), position("Inspector"));
+    EXPECT_LT(position("Inspector"), position("Project"));
 }
 
 TEST_F(DockInteractionTest, ATabDraggedAlongItsBarReordersAndRecordsTheOrder)
@@ -237,6 +258,37 @@ TEST_F(DockInteractionTest, APassthruCentralNodeWithoutWindowsDrawsNothing)
     EXPECT_TRUE(central->IsVisible);
     EXPECT_TRUE(central->Windows.empty());
     EXPECT_EQ(mDriver.CountVertices(StyleExtras::GetColorU32(StyleExtras::DockingEmptyBg)), 0);
+}
+
+TEST_F(DockInteractionTest, DockedPanesKeepDrawingBehindAModalAndAReopenedOneJoinsThem)
+{
+    bool modal = true;
+    mShell.SetAfterPanes([&] {
+        if (modal) {
+            ImGui::OpenPopup("About");
+        }
+        if (ImGui::BeginPopupModal("About", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+            ImGui::Text("Kestrine");
+            if (!modal) {
+                ImGui::CloseCurrentPopup();
+            }
+            ImGui::EndPopup();
+        }
+    });
+    mDriver.Frames(3);
+    Pane("Project").Open = false;
+    mDriver.Frames(2);
+    Pane("Project").Open = true;
+    Dock::DockBuilderGetNode(mRight)->TabBar->NextSelectedTabId = ImHashStr("Objects");
+    mDriver.Frames(3);
+    EXPECT_TRUE(Pane("Project").Visible);
+    EXPECT_TRUE(Pane("Objects").Visible);
+    ImGuiWindow* about = mDriver.FindWindow("About");
+    ASSERT_NE(about, nullptr);
+    const ImVector<ImGuiWindow*>& order = GImGui->Windows;
+    EXPECT_LT(order.index_from_ptr(order.find(mDriver.FindWindow("Project"))), order.index_from_ptr(order.find(about)));
+    modal = false;
+    mDriver.Frames(2);
 }
 
 } // namespace

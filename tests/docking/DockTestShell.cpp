@@ -60,5 +60,8 @@ void DockTestShell::Draw()
         }
         KS::Dock::End();
     }
+    if (mAfter) {
+        mAfter();
+    }
     ImGui::End();
 }

@@ -37,6 +37,7 @@
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/SnippetAsset.h"
+#include "shell/Dock.h"
 
 namespace {
 
@@ -506,6 +507,44 @@ void WriteReplies()
 
 } // namespace
 
+// The dock layer's "layout.ini" entries: a dock space split three ways with
+// tabs, and the same with one side split again.
+void WriteDockLayouts()
+{
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    KS::Dock::CreateContext();
+    const ImGuiID root = ImHashStr("DockSpace");
+    for (const char* name : {"three-columns.ini", "nested.ini"}) {
+        KS::Dock::DockBuilderRemoveNode(root);
+        KS::Dock::DockBuilderAddNode(root, KS::Dock::DockNodeFlags_DockSpace);
+        KS::Dock::DockBuilderSetNodeSize(root, ImVec2(1280, 720));
+        KS::Dock::DockBuilderDockWindow("Stage", root);
+        ImGuiID left = 0;
+        ImGuiID rest = 0;
+        ImGuiID right = 0;
+        ImGuiID centre = 0;
+        KS::Dock::DockBuilderSplitNode(root, ImGuiDir_Left, 0.2f, &left, &rest);
+        KS::Dock::DockBuilderSplitNode(rest, ImGuiDir_Right, 0.25f, &right, &centre);
+        KS::Dock::DockBuilderDockWindow("Project", left);
+        KS::Dock::DockBuilderDockWindow("Inspector", right);
+        KS::Dock::DockBuilderDockWindow("Objects", right);
+        KS::Dock::SetWindowDockOrder(ImHashStr("Objects"), 0);
+        if (std::strcmp(name, "nested.ini") == 0) {
+            ImGuiID top = 0;
+            ImGuiID bottom = 0;
+            KS::Dock::DockBuilderSplitNode(right, ImGuiDir_Up, 0.5f, &top, &bottom);
+            KS::Dock::DockBuilderDockWindow("Layers", bottom);
+        }
+        KS::Dock::DockBuilderFinish(root);
+        const std::string ini = ImGui::SaveIniSettingsToMemory();
+        // The target supplies the entry's header itself.
+        const size_t body = ini.find("[Docking][Data]\n");
+        Write("docklayout", name, body == std::string::npos ? std::string() : ini.substr(body + 16));
+    }
+    ImGui::DestroyContext(context);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -531,5 +570,6 @@ int main(int argc, char** argv)
     WriteReplies();
     WriteSounds();
     WriteSave(pool, project.Folder());
+    WriteDockLayouts();
     return sFailed ? 1 : 0;
 }
