@@ -21,6 +21,7 @@
 #include "core/AtomicFile.h"
 #include "graphics/GraphicsDevice.h"
 #include "platform/FileSystem_Base.h"
+#include "platform/FontLocator.h"
 #include "platform/HostPlatform.h"
 #include "platform/PngImageWriter.h"
 #include "platform/SDLWindowContext.h"
@@ -255,7 +256,9 @@ TextureRecord EditorClient_Linux::LoadResidentTexture(const char* name, int, int
 void EditorClient_Linux::ReopenProject()
 {
     if (!mOptions.projectFolder.empty()) {
-        LoadProjectWithPath(mOptions.projectFolder);
+        if (!LoadProjectWithPath(mOptions.projectFolder)) {
+            std::printf("Unable to load project: %s\n", mOptions.projectFolder.c_str());
+        }
         return;
     }
     // Alt held at start opens nothing.
@@ -264,8 +267,8 @@ void EditorClient_Linux::ReopenProject()
         return;
     }
     const std::string bookmark = mDefaults.Get(kProjectBookmark);
-    if (!bookmark.empty()) {
-        LoadProjectWithPath(bookmark);
+    if (!bookmark.empty() && !LoadProjectWithPath(bookmark)) {
+        std::printf("Unable to load previous project: %s\n", bookmark.c_str());
     }
 }
 
@@ -273,7 +276,6 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
 {
     const std::filesystem::path projectFile = ProjectFileOf(path);
     if (projectFile.empty() || !LoadProject(projectFile.c_str())) {
-        std::printf("Unable to load previous project: %s\n", path.c_str());
         // Nothing half-loaded stays behind.
         DisposeEngine();
         mProjectFile.clear();
@@ -295,6 +297,7 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
     mDefaults.Save();
     mEditor.NotifyProjectLoaded();
     mEditor.SceneWasLoaded();
+    std::printf("Opened project %s\n", mProjectFile.c_str());
     return true;
 }
 
@@ -471,6 +474,7 @@ void EditorClient_Linux::Shutdown()
         DisposeEngine();
         HostPlatform::Uninstall();
         SetLoggerCallbacks(nullptr, nullptr);
+        FontLocator::Release();
         sClient = nullptr;
     }
 }

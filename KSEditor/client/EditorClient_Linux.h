@@ -52,7 +52,8 @@ public:
     void Shutdown();
 
     // Loads the project of a folder (or its .ksp) and its start scene in the
-    // editor root; false, with one log line, and no project open, when it does not load.
+    // editor root; false, with no project open, when it does not load (the
+    // caller says why in one line).
     bool LoadProjectWithPath(const std::string& path);
     // True when the editor may quit now; the save question comes with the menus.
     bool RequestQuit() { return true; }

@@ -95,4 +95,9 @@ std::string FontLocator::FindCovering(const char* family, uint32_t codepoint)
     return file;
 }
 
+void FontLocator::Release()
+{
+    FcFini();
+}
+
 } // namespace KS

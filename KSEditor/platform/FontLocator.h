@@ -15,6 +15,9 @@ public:
     // The first file in fontconfig's fallback order for the family that has a
     // glyph for the code point; empty when none has.
     static std::string FindCovering(const char* family, uint32_t codepoint);
+    // Lets go of fontconfig's configuration and caches, at the end of a
+    // program that asked; the next question starts them again.
+    static void Release();
 };
 
 } // namespace KS
