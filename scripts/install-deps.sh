@@ -54,6 +54,7 @@ PACKAGES=(
   # in the Secret Service.
   libglib2.0-dev
   libsecret-1-dev
+  libx11-dev
 )
 # The sanitized tree of the tests and fuzz targets (scripts/build-test-tree.sh):
 # clang with libFuzzer and the sanitizer runtimes, llvm's symbolizer for
@@ -68,7 +69,6 @@ TEST_PACKAGES=(
   gnome-keyring
   dbus
   xdotool
-  libx11-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   PACKAGES+=("${TEST_PACKAGES[@]}")

@@ -18,6 +18,7 @@
 #include "assets/ImageDecoder.h"
 #include "client/DesktopColorScheme.h"
 #include "client/EditorFonts.h"
+#include "client/StartupKeys.h"
 #include "core/AtomicFile.h"
 #include "graphics/GraphicsDevice.h"
 #include "platform/FileSystem_Base.h"
@@ -262,8 +263,8 @@ void EditorClient_Linux::ReopenProject()
         return;
     }
     // Alt held at start opens nothing.
-    SDL_PumpEvents();
-    if ((SDL_GetModState() & KMOD_ALT) != 0) {
+    if (mWindow != nullptr && StartupKeys::AltHeld(mWindow->GetWindow())) {
+        std::printf("Alt held: no project opened\n");
         return;
     }
     const std::string bookmark = mDefaults.Get(kProjectBookmark);

@@ -1,0 +1,310 @@
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KSBuildPaths.h"
+#include "support/GoldenImage.h"
+#include "tools/VirtualDisplay.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// kestrine-editor on the test's own X display, with a settings folder of the test's own.
+class EditorProcess {
+public:
+    EditorProcess(const std::string& display, const std::filesystem::path& home, const std::vector<std::string>& arguments)
+        : mLog(home / ("run-" + std::to_string(sRuns++) + ".log"))
+    {
+        mPid = fork();
+        if (mPid == 0) {
+            const int log = open(mLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(log, STDOUT_FILENO);
+            dup2(log, STDERR_FILENO);
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+            std::vector<char*> argv{const_cast<char*>(KS_EDITOR_PROGRAM)};
+            for (const std::string& argument : arguments) {
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(KS_EDITOR_PROGRAM, argv.data());
+            _exit(127);
+        }
+    }
+    ~EditorProcess() { Stop(); }
+
+    pid_t Pid() const { return mPid; }
+    // SIGTERM, as a desktop's logout sends; the exit status, -1 when it had to be killed.
+    int Stop()
+    {
+        if (mPid <= 0) {
+            return mStatus;
+        }
+        kill(mPid, SIGTERM);
+        for (int tries = 0; tries < 200; ++tries) {
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return mStatus;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+        mPid = -1;
+        return mStatus = -1;
+    }
+    std::string Log() const
+    {
+        std::ifstream file(mLog);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    // Seconds of processor time the program has used so far.
+    double CpuSeconds() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(mPid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        unsigned long long user = 0, system = 0;
+        for (int index = 3; index <= 15 && fields >> field; ++index) {
+            if (index == 14) {
+                user = std::stoull(field);
+            } else if (index == 15) {
+                system = std::stoull(field);
+            }
+        }
+        return double(user + system) / double(sysconf(_SC_CLK_TCK));
+    }
+
+private:
+    static inline int sRuns = 0;
+    std::filesystem::path mLog;
+    pid_t mPid = -1;
+    int mStatus = -1;
+};
+
+class EditorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(mDisplay.Name().empty()) << "Xvfb did not start";
+        mHome = std::filesystem::temp_directory_path() /
+                ("kestrine-editor-x-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(mHome);
+        std::filesystem::create_directories(mHome);
+        mX = XOpenDisplay(mDisplay.Name().c_str());
+        ASSERT_NE(mX, nullptr);
+    }
+    void TearDown() override
+    {
+        if (mX != nullptr) {
+            XCloseDisplay(mX);
+        }
+        std::filesystem::remove_all(mHome);
+    }
+
+    std::string Xdotool(const std::string& arguments) const
+    {
+        const std::string command = "DISPLAY=" + mDisplay.Name() + " xdotool " + arguments + " 2>/dev/null";
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+                output += buffer;
+            }
+            pclose(pipe);
+        }
+        return output;
+    }
+
+    // The editor's window once it is mapped, focused and has drawn a while; 0 when none came.
+    Window WaitForEditorWindow()
+    {
+        for (int tries = 0; tries < 300; ++tries) {
+            const std::string found = Xdotool("search --onlyvisible --name '^Kestrine$'");
+            if (!found.empty()) {
+                const Window window = Window(std::stoul(found));
+                Xdotool("windowfocus --sync " + std::to_string(window));
+                std::this_thread::sleep_for(3s);
+                return window;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return 0;
+    }
+
+    // The window's pixels as the X server holds them, RGBA with the top row first.
+    std::vector<uint8_t> Capture(Window window, int& width, int& height)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(mX, window, &attributes);
+        width = attributes.width;
+        height = attributes.height;
+        XImage* image = XGetImage(mX, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        std::vector<uint8_t> rgba(size_t(width) * height * 4);
+        for (int y = 0; image != nullptr && y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                uint8_t* out = &rgba[(size_t(y) * width + x) * 4];
+                out[0] = uint8_t((pixel & image->red_mask) >> 16);
+                out[1] = uint8_t((pixel & image->green_mask) >> 8);
+                out[2] = uint8_t(pixel & image->blue_mask);
+                out[3] = 255;
+            }
+        }
+        if (image != nullptr) {
+            XDestroyImage(image);
+        }
+        return rgba;
+    }
+
+    // The window once two captures a second apart agree and show something
+    // other than black: it has drawn and stopped changing.
+    std::vector<uint8_t> CaptureSettled(Window window, int& width, int& height)
+    {
+        std::vector<uint8_t> last = Capture(window, width, height);
+        for (int tries = 0; tries < 20; ++tries) {
+            std::this_thread::sleep_for(1s);
+            std::vector<uint8_t> next = Capture(window, width, height);
+            const bool drawn = std::any_of(next.begin(), next.end(), [](uint8_t value) { return value != 0 && value != 255; });
+            if (drawn && next == last) {
+                return next;
+            }
+            last = std::move(next);
+        }
+        return last;
+    }
+
+    // Where layout.ini says each window is docked: title to node id.
+    std::map<std::string, std::string> DockedNodes() const
+    {
+        std::ifstream file(mHome / "config" / "Kestrine" / "layout.ini");
+        std::map<std::string, std::string> nodes;
+        std::string line;
+        while (std::getline(file, line)) {
+            const size_t node = line.find("Window Node=");
+            const size_t title = line.find(" Title=");
+            if (node == 0 && title != std::string::npos) {
+                nodes[line.substr(title + 7)] = line.substr(12, line.find(' ', 12) - 12);
+            }
+        }
+        return nodes;
+    }
+
+    // In the window's own coordinates.
+    void Drag(Window window, int fromX, int fromY, int toX, int toY)
+    {
+        const std::string move = "mousemove --window " + std::to_string(window) + " ";
+        // Slow enough for a loaded machine's frames to see every step.
+        Xdotool(move + std::to_string(fromX) + " " + std::to_string(fromY));
+        std::this_thread::sleep_for(500ms);
+        Xdotool("mousedown 1");
+        std::this_thread::sleep_for(300ms);
+        constexpr int kSteps = 20;
+        for (int step = 1; step <= kSteps; ++step) {
+            Xdotool(move + std::to_string(fromX + (toX - fromX) * step / kSteps) + " " +
+                    std::to_string(fromY + (toY - fromY) * step / kSteps));
+            std::this_thread::sleep_for(100ms);
+        }
+        std::this_thread::sleep_for(1s);
+        Xdotool("mouseup 1");
+        std::this_thread::sleep_for(1s);
+    }
+
+    VirtualDisplay mDisplay;
+    Display* mX = nullptr;
+    std::filesystem::path mHome;
+};
+
+TEST_F(EditorWindowTest, AFirstStartOnTheSampleLooksAsHeadless)
+{
+    EditorProcess editor(mDisplay.Name(), mHome, {"--light", KS_SAMPLE_PROJECT});
+    const Window window = WaitForEditorWindow();
+    ASSERT_NE(window, 0u) << editor.Log();
+    int width = 0, height = 0;
+    const std::vector<uint8_t> pixels = CaptureSettled(window, width, height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+    EXPECT_TRUE(GoldenImage::Matches(KS_TEST_SOURCE_DIR "/e2e/golden/editor_first_start.png", pixels, width, height));
+    EXPECT_EQ(editor.Stop(), 0) << editor.Log();
+}
+
+TEST_F(EditorWindowTest, ATabDraggedToTheRightColumnIsThereAfterARestart)
+{
+    {
+        EditorProcess editor(mDisplay.Name(), mHome, {"--light", KS_SAMPLE_PROJECT});
+        const Window window = WaitForEditorWindow();
+        ASSERT_NE(window, 0u) << editor.Log();
+        int width = 0, height = 0;
+        CaptureSettled(window, width, height);
+        // The Variables tab, bottom left, onto the middle of the Inspector's node, top right.
+        Drag(window, 40, 373, 1152, 180);
+        EXPECT_EQ(editor.Stop(), 0) << editor.Log();
+    }
+    std::map<std::string, std::string> nodes = DockedNodes();
+    ASSERT_TRUE(nodes.count("Variables") == 1 && nodes.count("Inspector") == 1);
+    EXPECT_EQ(nodes["Variables"], nodes["Inspector"]);
+    EditorProcess again(mDisplay.Name(), mHome, {"--light"});
+    ASSERT_NE(WaitForEditorWindow(), 0u) << again.Log();
+    EXPECT_EQ(again.Stop(), 0) << again.Log();
+    EXPECT_NE(again.Log().find("Opened project " KS_SAMPLE_PROJECT), std::string::npos) << again.Log();
+    nodes = DockedNodes();
+    EXPECT_EQ(nodes["Variables"], nodes["Inspector"]);
+}
+
+TEST_F(EditorWindowTest, BehindAnotherClientTheEditorRestsAndWithAltHeldItOpensNothing)
+{
+    {
+        EditorProcess editor(mDisplay.Name(), mHome, {"--light", KS_SAMPLE_PROJECT});
+        ASSERT_NE(WaitForEditorWindow(), 0u) << editor.Log();
+        // Another client takes the focus.
+        const Window other = XCreateSimpleWindow(mX, DefaultRootWindow(mX), 0, 0, 200, 200, 0, 0, 0);
+        XMapWindow(mX, other);
+        XSync(mX, False);
+        std::this_thread::sleep_for(500ms);
+        XSetInputFocus(mX, other, RevertToParent, CurrentTime);
+        XSync(mX, False);
+        std::this_thread::sleep_for(1s);
+        const double before = editor.CpuSeconds();
+        std::this_thread::sleep_for(3s);
+        const double used = editor.CpuSeconds() - before;
+        EXPECT_LT(used, 0.3) << "seconds of processor time in 3 s";
+        XDestroyWindow(mX, other);
+        XSync(mX, False);
+        EXPECT_EQ(editor.Stop(), 0) << editor.Log();
+    }
+    Xdotool("keydown Alt_L");
+    EditorProcess held(mDisplay.Name(), mHome, {"--light"});
+    const Window window = WaitForEditorWindow();
+    Xdotool("keyup Alt_L");
+    ASSERT_NE(window, 0u) << held.Log();
+    EXPECT_EQ(held.Stop(), 0) << held.Log();
+    EXPECT_NE(held.Log().find("Alt held: no project opened"), std::string::npos) << held.Log();
+    EXPECT_EQ(held.Log().find("Opened project"), std::string::npos) << held.Log();
+}
+
+} // namespace
