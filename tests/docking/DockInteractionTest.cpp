@@ -126,6 +126,37 @@ TEST_F(DockInteractionTest, AWindowDraggedOntoANodesSideSplitsItAndTheCentreStay
     EXPECT_TRUE(Pane("Stage").Visible);
 }
 
+// A tab dragged out of its bar and on, in one gesture, onto a zone of the left column.
+class DockTabDropTest : public DockInteractionTest, public ::testing::WithParamInterface<ImGuiDir> {};
+
+TEST_P(DockTabDropTest, ATabDraggedOntoAnotherNodeDocksByCentreOrSide)
+{
+    const ImGuiDir zone = GetParam();
+    mDriver.Drag(TabPoint("Objects"), DockDropTarget::GetZoneRect(Node(mLeft), zone).GetCenter(), 12);
+    mDriver.Frames(2);
+    const Dock::DockNode* node = Node(DockOf("Objects"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(Pane("Objects").Visible);
+    if (zone == ImGuiDir_None) {
+        EXPECT_EQ(node->ID, mLeft);
+        EXPECT_EQ(node->TabBar->SelectedTabId, ImHashStr("Objects"));
+        EXPECT_FALSE(Pane("Project").Visible);
+    } else {
+        // The leaf split: Objects on the side dropped on, Project on the other.
+        ASSERT_NE(node->ParentNode, nullptr);
+        EXPECT_EQ(node->ParentNode->ID, mLeft);
+        EXPECT_EQ(node->ParentNode->SplitAxis, zone == ImGuiDir_Left || zone == ImGuiDir_Right ? ImGuiAxis_X : ImGuiAxis_Y);
+        const int side = zone == ImGuiDir_Left || zone == ImGuiDir_Up ? 0 : 1;
+        EXPECT_EQ(node->ParentNode->ChildNodes[side], node);
+        EXPECT_EQ(node->ParentNode->ChildNodes[1 - side]->ID, DockOf("Project"));
+        EXPECT_TRUE(Pane("Project").Visible);
+    }
+    // The right column keeps the Inspector alone.
+    EXPECT_EQ(Node(mRight)->Windows, std::vector<ImGuiID>{ImHashStr("Inspector")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, DockTabDropTest, ::testing::Values(ImGuiDir_None, ImGuiDir_Left, ImGuiDir_Down));
+
 TEST_F(DockInteractionTest, ATabDraggedOutFloatsWithACloseButtonThatClosesThePane)
 {
     const ImVec2 away(640.0f, 420.0f);
