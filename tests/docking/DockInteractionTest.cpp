@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "docking/DockTestShell.h"
+#include "support/DockTestShell.h"
 #include "shell/DockDropTarget.h"
 #include "shell/DockSplitter.h"
 #include "ui/StyleExtras.h"
@@ -23,19 +23,11 @@ protected:
         mShell.AddPane("Palette");
         mShell.AddPane("Tooltip Pad", Dock::WindowFlags_NoDocking);
         mDriver.Frame();
-        const ImGuiID root = mShell.DockSpaceId();
         Dock::DockContextProcessUndockWindow(mDriver.FindWindow("Palette"));
-        Dock::DockBuilderRemoveNode(root);
-        Dock::DockBuilderAddNode(root, Dock::DockNodeFlags_DockSpace);
-        Dock::DockBuilderSetNodeSize(root, ImVec2(1280, 720));
-        Dock::DockBuilderDockWindow("Stage", root);
-        ImGuiID rest = 0;
-        Dock::DockBuilderSplitNode(root, ImGuiDir_Left, 0.2f, &mLeft, &rest);
-        Dock::DockBuilderSplitNode(rest, ImGuiDir_Right, 0.25f, &mRight, &mCentre);
-        Dock::DockBuilderDockWindow("Project", mLeft);
-        Dock::DockBuilderDockWindow("Inspector", mRight);
-        Dock::DockBuilderDockWindow("Objects", mRight);
-        Dock::DockBuilderFinish(root);
+        const DockTestShell::Columns columns = mShell.BuildColumns();
+        mLeft = columns.Left;
+        mCentre = columns.Centre;
+        mRight = columns.Right;
         // Undocked, the palette would keep the whole dock space's size.
         ImGui::SetWindowPos("Palette", ImVec2(100.0f, 400.0f));
         ImGui::SetWindowSize("Palette", ImVec2(300.0f, 200.0f));
