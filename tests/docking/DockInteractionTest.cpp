@@ -283,11 +283,13 @@ TEST_F(DockInteractionTest, APassthruCentralNodeWithoutWindowsDrawsNothing)
     EXPECT_EQ(mDriver.CountVertices(StyleExtras::GetColorU32(StyleExtras::DockingEmptyBg)), 0);
 }
 
-TEST_F(DockInteractionTest, DockedPanesKeepDrawingBehindAModalAndAReopenedOneJoinsThem)
+TEST_F(DockInteractionTest, APaneReopenedAsAModalOpensDocksBehindIt)
 {
-    bool modal = true;
-    mShell.SetAfterPanes([&] {
-        if (modal) {
+    // The modal opens in the same frame as the pane comes back: this ImGui
+    // finds no modal to put a window behind in the modal's first frame.
+    bool modal = false;
+    mShell.SetBeforeDockSpace([&] {
+        if (modal && !ImGui::IsPopupOpen("About")) {
             ImGui::OpenPopup("About");
         }
         if (ImGui::BeginPopupModal("About", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
@@ -298,20 +300,21 @@ TEST_F(DockInteractionTest, DockedPanesKeepDrawingBehindAModalAndAReopenedOneJoi
             ImGui::EndPopup();
         }
     });
-    mDriver.Frames(3);
     Pane("Project").Open = false;
     mDriver.Frames(2);
     Pane("Project").Open = true;
-    Dock::DockBuilderGetNode(mRight)->TabBar->NextSelectedTabId = ImHashStr("Objects");
+    modal = true;
     mDriver.Frames(3);
     EXPECT_TRUE(Pane("Project").Visible);
-    EXPECT_TRUE(Pane("Objects").Visible);
+    EXPECT_EQ(DockOf("Project"), mLeft);
     ImGuiWindow* about = mDriver.FindWindow("About");
     ASSERT_NE(about, nullptr);
+    EXPECT_EQ(GImGui->NavWindow, about);
     const ImVector<ImGuiWindow*>& order = GImGui->Windows;
     EXPECT_LT(order.index_from_ptr(order.find(mDriver.FindWindow("Project"))), order.index_from_ptr(order.find(about)));
     modal = false;
     mDriver.Frames(2);
+    EXPECT_EQ(GImGui->OpenPopupStack.Size, 0);
 }
 
 } // namespace

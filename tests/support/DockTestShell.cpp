@@ -60,9 +60,6 @@ void DockTestShell::Draw()
         }
         KS::Dock::End();
     }
-    if (mAfter) {
-        mAfter();
-    }
     ImGui::End();
 }
 

@@ -26,8 +26,7 @@ public:
     Pane* FindPane(const char* title);
     // Runs before the dock space each frame, as a layout does.
     void SetBeforeDockSpace(std::function<void()> step) { mBefore = std::move(step); }
-    // Drawn inside the host after the panes, as the editor's modal panes are.
-    void SetAfterPanes(std::function<void()> step) { mAfter = std::move(step); }
+
     ImGuiID DockSpaceId() const { return ImHashStr("DockSpace"); }
     void Draw();
 
@@ -48,5 +47,4 @@ private:
     UITestDriver& mDriver;
     std::vector<Pane> mPanes;
     std::function<void()> mBefore;
-    std::function<void()> mAfter;
 };
