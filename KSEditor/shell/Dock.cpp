@@ -119,6 +119,20 @@ void KeepDockedWindowsBehind(DockNode* node, ImGuiWindow* host)
     ImGui::BringWindowToDisplayBack(host);
 }
 
+// While a modal is up, a window appearing outside it does not take the focus:
+// this ImGui would look for the modal to put the window behind and, in the
+// modal's first frame, find none and stop. Docked windows go behind all the
+// floating ones anyway, and the modal keeps the focus.
+ImGuiWindowFlags AppearingUnderModalFlags()
+{
+    ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+    ImGuiWindow* current = GImGui->CurrentWindow;
+    if (modal == nullptr || (current != nullptr && (current == modal || ImGui::IsWindowWithinBeginStackOf(current, modal)))) {
+        return ImGuiWindowFlags_None;
+    }
+    return ImGuiWindowFlags_NoFocusOnAppearing;
+}
+
 DockWindowState* StateOf(const ImGuiWindow* window)
 {
     DockContext* dock = DockContext::Current();
@@ -226,7 +240,7 @@ void SetNextWindowDockID(ImGuiID id, ImGuiCond cond)
 
 bool Begin(const char* name, bool* open, ImGuiWindowFlags flags)
 {
-    const ImGuiWindowFlags imguiFlags = flags & ~WindowFlags_NoDocking;
+    const ImGuiWindowFlags imguiFlags = (flags & ~WindowFlags_NoDocking) | AppearingUnderModalFlags();
     DockContext* dock = DockContext::Current();
     if (dock == nullptr || name == nullptr) {
         return ImGui::Begin(name, open, imguiFlags);

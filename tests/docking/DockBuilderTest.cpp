@@ -1,28 +1,39 @@
 #include <gtest/gtest.h>
 
-#include "docking/DockTestShell.h"
+#include "support/DockTestShell.h"
 
 namespace {
 
 using namespace KS;
 
-TEST(DockBuilderTest, SplitKeepsTheCentralNodeOnTheSideThatStays)
-{
+// Stage and Project, laid out as a dock space with Project in a left column.
+class DockBuilderTest : public ::testing::Test {
+protected:
+    DockBuilderTest()
+    {
+        shell.AddPane("Stage");
+        shell.AddPane("Project");
+    }
+
+    ImGuiID SplitProjectLeft(float ratio, ImGuiID* rest)
+    {
+        shell.ResetDockSpace("Stage");
+        const ImGuiID left = DockTestShell::Split(shell.DockSpaceId(), ImGuiDir_Left, ratio, rest);
+        Dock::DockBuilderDockWindow("Project", left);
+        Dock::DockBuilderFinish(shell.DockSpaceId());
+        return left;
+    }
+
     UITestDriver driver;
-    DockTestShell shell(driver);
-    shell.AddPane("Stage");
-    shell.AddPane("Project");
+    DockTestShell shell{driver};
+};
+
+TEST_F(DockBuilderTest, SplitKeepsTheCentralNodeOnTheSideThatStays)
+{
     driver.Frame();
     const ImGuiID root = shell.DockSpaceId();
-    Dock::DockBuilderRemoveNode(root);
-    Dock::DockBuilderAddNode(root, Dock::DockNodeFlags_DockSpace);
-    Dock::DockBuilderSetNodeSize(root, ImVec2(1280, 720));
-    Dock::DockBuilderDockWindow("Stage", root);
-    ImGuiID left = 0;
     ImGuiID rest = 0;
-    Dock::DockBuilderSplitNode(root, ImGuiDir_Left, 0.2f, &left, &rest);
-    Dock::DockBuilderDockWindow("Project", left);
-    Dock::DockBuilderFinish(root);
+    const ImGuiID left = SplitProjectLeft(0.2f, &rest);
     driver.Frames(2);
 
     const Dock::DockNode* central = Dock::DockBuilderGetCentralNode(root);
@@ -36,50 +47,26 @@ TEST(DockBuilderTest, SplitKeepsTheCentralNodeOnTheSideThatStays)
     EXPECT_TRUE(shell.FindPane("Project")->Visible);
 }
 
-TEST(DockBuilderTest, AWindowInANodeSmallerThanImGuisLeastWindowStaysInsideIt)
+TEST_F(DockBuilderTest, AWindowInANodeSmallerThanImGuisLeastWindowStaysInsideIt)
 {
-    UITestDriver driver;
-    DockTestShell shell(driver);
-    shell.AddPane("Stage");
-    shell.AddPane("Strip");
     driver.Frame();
-    const ImGuiID root = shell.DockSpaceId();
-    Dock::DockBuilderRemoveNode(root);
-    Dock::DockBuilderAddNode(root, Dock::DockNodeFlags_DockSpace);
-    Dock::DockBuilderSetNodeSize(root, ImVec2(1280, 720));
-    Dock::DockBuilderDockWindow("Stage", root);
-    ImGuiID strip = 0;
-    Dock::DockBuilderSplitNode(root, ImGuiDir_Left, 20.0f / 1279.0f, &strip, nullptr);
-    Dock::DockBuilderDockWindow("Strip", strip);
-    Dock::DockBuilderFinish(root);
+    SplitProjectLeft(20.0f / 1279.0f, nullptr);
     driver.Frames(2);
-    const ImRect window = driver.WindowRect("Strip");
+    const ImRect window = driver.WindowRect("Project");
     EXPECT_FLOAT_EQ(window.GetWidth(), 20.0f);
     EXPECT_LE(window.Max.x, driver.WindowRect("Stage").Min.x);
 }
 
-TEST(DockBuilderTest, ALayoutBuiltBeforeThePanesFirstShowKeepsThemWhereItPutThem)
+TEST_F(DockBuilderTest, ALayoutBuiltBeforeThePanesFirstShowKeepsThemWhereItPutThem)
 {
-    UITestDriver driver;
-    DockTestShell shell(driver);
-    shell.AddPane("Stage");
-    shell.AddPane("Project");
     ImGuiID left = 0;
     ImGuiID rest = 0;
     bool built = false;
     shell.SetBeforeDockSpace([&] {
-        if (built) {
-            return;
+        if (!built) {
+            built = true;
+            left = SplitProjectLeft(0.2f, &rest);
         }
-        built = true;
-        const ImGuiID root = shell.DockSpaceId();
-        Dock::DockBuilderRemoveNode(root);
-        Dock::DockBuilderAddNode(root, Dock::DockNodeFlags_DockSpace);
-        Dock::DockBuilderSetNodeSize(root, ImVec2(1280, 720));
-        Dock::DockBuilderDockWindow("Stage", root);
-        Dock::DockBuilderSplitNode(root, ImGuiDir_Left, 0.2f, &left, &rest);
-        Dock::DockBuilderDockWindow("Project", left);
-        Dock::DockBuilderFinish(root);
     });
     // The panes ask to dock into the dock space on first use, as the editor's do.
     driver.Frames(3);
@@ -88,22 +75,12 @@ TEST(DockBuilderTest, ALayoutBuiltBeforeThePanesFirstShowKeepsThemWhereItPutThem
     EXPECT_TRUE(shell.FindPane("Project")->Visible);
 }
 
-TEST(DockBuilderTest, MovingALeafsOnlyWindowIntoItsSiblingFoldsTheLeafAway)
+TEST_F(DockBuilderTest, MovingALeafsOnlyWindowIntoItsSiblingFoldsTheLeafAway)
 {
-    UITestDriver driver;
-    DockTestShell shell(driver);
-    shell.AddPane("Stage");
-    shell.AddPane("Project");
     driver.Frame();
     const ImGuiID root = shell.DockSpaceId();
-    Dock::DockBuilderRemoveNode(root);
-    Dock::DockBuilderAddNode(root, Dock::DockNodeFlags_DockSpace);
-    Dock::DockBuilderSetNodeSize(root, ImVec2(1280, 720));
-    Dock::DockBuilderDockWindow("Stage", root);
-    ImGuiID left = 0;
     ImGuiID rest = 0;
-    Dock::DockBuilderSplitNode(root, ImGuiDir_Left, 0.2f, &left, &rest);
-    Dock::DockBuilderDockWindow("Project", left);
+    const ImGuiID left = SplitProjectLeft(0.2f, &rest);
     driver.Frames(2);
 
     // The sibling the window goes to is folded into the root as the leaf goes.

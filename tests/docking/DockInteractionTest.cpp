@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "docking/DockTestShell.h"
+#include "support/DockTestShell.h"
 #include "shell/DockDropTarget.h"
 #include "shell/DockSplitter.h"
 #include "ui/StyleExtras.h"
@@ -23,19 +23,11 @@ protected:
         mShell.AddPane("Palette");
         mShell.AddPane("Tooltip Pad", Dock::WindowFlags_NoDocking);
         mDriver.Frame();
-        const ImGuiID root = mShell.DockSpaceId();
         Dock::DockContextProcessUndockWindow(mDriver.FindWindow("Palette"));
-        Dock::DockBuilderRemoveNode(root);
-        Dock::DockBuilderAddNode(root, Dock::DockNodeFlags_DockSpace);
-        Dock::DockBuilderSetNodeSize(root, ImVec2(1280, 720));
-        Dock::DockBuilderDockWindow("Stage", root);
-        ImGuiID rest = 0;
-        Dock::DockBuilderSplitNode(root, ImGuiDir_Left, 0.2f, &mLeft, &rest);
-        Dock::DockBuilderSplitNode(rest, ImGuiDir_Right, 0.25f, &mRight, &mCentre);
-        Dock::DockBuilderDockWindow("Project", mLeft);
-        Dock::DockBuilderDockWindow("Inspector", mRight);
-        Dock::DockBuilderDockWindow("Objects", mRight);
-        Dock::DockBuilderFinish(root);
+        const DockTestShell::Columns columns = mShell.BuildColumns();
+        mLeft = columns.Left;
+        mCentre = columns.Centre;
+        mRight = columns.Right;
         // Undocked, the palette would keep the whole dock space's size.
         ImGui::SetWindowPos("Palette", ImVec2(100.0f, 400.0f));
         ImGui::SetWindowSize("Palette", ImVec2(300.0f, 200.0f));
@@ -125,6 +117,37 @@ TEST_F(DockInteractionTest, AWindowDraggedOntoANodesSideSplitsItAndTheCentreStay
     EXPECT_TRUE(Pane("Palette").Visible);
     EXPECT_TRUE(Pane("Stage").Visible);
 }
+
+// A tab dragged out of its bar and on, in one gesture, onto a zone of the left column.
+class DockTabDropTest : public DockInteractionTest, public ::testing::WithParamInterface<ImGuiDir> {};
+
+TEST_P(DockTabDropTest, ATabDraggedOntoAnotherNodeDocksByCentreOrSide)
+{
+    const ImGuiDir zone = GetParam();
+    mDriver.Drag(TabPoint("Objects"), DockDropTarget::GetZoneRect(Node(mLeft), zone).GetCenter(), 12);
+    mDriver.Frames(2);
+    const Dock::DockNode* node = Node(DockOf("Objects"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(Pane("Objects").Visible);
+    if (zone == ImGuiDir_None) {
+        EXPECT_EQ(node->ID, mLeft);
+        EXPECT_EQ(node->TabBar->SelectedTabId, ImHashStr("Objects"));
+        EXPECT_FALSE(Pane("Project").Visible);
+    } else {
+        // The leaf split: Objects on the side dropped on, Project on the other.
+        ASSERT_NE(node->ParentNode, nullptr);
+        EXPECT_EQ(node->ParentNode->ID, mLeft);
+        EXPECT_EQ(node->ParentNode->SplitAxis, zone == ImGuiDir_Left || zone == ImGuiDir_Right ? ImGuiAxis_X : ImGuiAxis_Y);
+        const int side = zone == ImGuiDir_Left || zone == ImGuiDir_Up ? 0 : 1;
+        EXPECT_EQ(node->ParentNode->ChildNodes[side], node);
+        EXPECT_EQ(node->ParentNode->ChildNodes[1 - side]->ID, DockOf("Project"));
+        EXPECT_TRUE(Pane("Project").Visible);
+    }
+    // The right column keeps the Inspector alone.
+    EXPECT_EQ(Node(mRight)->Windows, std::vector<ImGuiID>{ImHashStr("Inspector")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, DockTabDropTest, ::testing::Values(ImGuiDir_None, ImGuiDir_Left, ImGuiDir_Down));
 
 TEST_F(DockInteractionTest, ATabDraggedOutFloatsWithACloseButtonThatClosesThePane)
 {
@@ -260,11 +283,13 @@ TEST_F(DockInteractionTest, APassthruCentralNodeWithoutWindowsDrawsNothing)
     EXPECT_EQ(mDriver.CountVertices(StyleExtras::GetColorU32(StyleExtras::DockingEmptyBg)), 0);
 }
 
-TEST_F(DockInteractionTest, DockedPanesKeepDrawingBehindAModalAndAReopenedOneJoinsThem)
+TEST_F(DockInteractionTest, APaneReopenedAsAModalOpensDocksBehindIt)
 {
-    bool modal = true;
-    mShell.SetAfterPanes([&] {
-        if (modal) {
+    // The modal opens in the same frame as the pane comes back: this ImGui
+    // finds no modal to put a window behind in the modal's first frame.
+    bool modal = false;
+    mShell.SetBeforeDockSpace([&] {
+        if (modal && !ImGui::IsPopupOpen("About")) {
             ImGui::OpenPopup("About");
         }
         if (ImGui::BeginPopupModal("About", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
@@ -275,20 +300,21 @@ TEST_F(DockInteractionTest, DockedPanesKeepDrawingBehindAModalAndAReopenedOneJoi
             ImGui::EndPopup();
         }
     });
-    mDriver.Frames(3);
     Pane("Project").Open = false;
     mDriver.Frames(2);
     Pane("Project").Open = true;
-    Dock::DockBuilderGetNode(mRight)->TabBar->NextSelectedTabId = ImHashStr("Objects");
+    modal = true;
     mDriver.Frames(3);
     EXPECT_TRUE(Pane("Project").Visible);
-    EXPECT_TRUE(Pane("Objects").Visible);
+    EXPECT_EQ(DockOf("Project"), mLeft);
     ImGuiWindow* about = mDriver.FindWindow("About");
     ASSERT_NE(about, nullptr);
+    EXPECT_EQ(GImGui->NavWindow, about);
     const ImVector<ImGuiWindow*>& order = GImGui->Windows;
     EXPECT_LT(order.index_from_ptr(order.find(mDriver.FindWindow("Project"))), order.index_from_ptr(order.find(about)));
     modal = false;
     mDriver.Frames(2);
+    EXPECT_EQ(GImGui->OpenPopupStack.Size, 0);
 }
 
 } // namespace

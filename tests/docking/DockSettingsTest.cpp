@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "docking/DockTestShell.h"
+#include "support/DockTestShell.h"
 
 namespace {
 
@@ -57,19 +57,9 @@ TEST(DockSettingsTest, LayoutReadIntoAFreshContextGivesTheSameTree)
         AddPanes(shell);
         driver.Frame();
         const ImGuiID root = shell.DockSpaceId();
-        Dock::DockBuilderRemoveNode(root);
-        Dock::DockBuilderAddNode(root, Dock::DockNodeFlags_DockSpace);
-        Dock::DockBuilderSetNodeSize(root, ImVec2(1280, 720));
-        Dock::DockBuilderDockWindow("Stage", root);
-        ImGuiID rest = 0;
-        ImGuiID right = 0;
-        ImGuiID centre = 0;
-        Dock::DockBuilderSplitNode(root, ImGuiDir_Left, 0.2f, &left, &rest);
-        Dock::DockBuilderSplitNode(rest, ImGuiDir_Right, 0.25f, &right, &centre);
-        Dock::DockBuilderDockWindow("Project", left);
-        Dock::DockBuilderDockWindow("Inspector", right);
-        Dock::DockBuilderDockWindow("Objects", right);
-        Dock::DockBuilderFinish(root);
+        const DockTestShell::Columns columns = shell.BuildColumns();
+        left = columns.Left;
+        const ImGuiID right = columns.Right;
         driver.Frames(2);
         Dock::DockBuilderGetNode(right)->TabBar->NextSelectedTabId = ImHashStr("Objects");
         Dock::SetWindowDockOrder(ImHashStr("Objects"), 0);

@@ -34,10 +34,11 @@ UITestDriver::UITestDriver(const Options& options)
 
 UITestDriver::~UITestDriver()
 {
+    // A context of the caller's stays theirs, and current.
     if (mOwnsContext) {
         ImGui::DestroyContext(mContext);
+        ImGui::SetCurrentContext(mPrevious);
     }
-    ImGui::SetCurrentContext(mPrevious == mContext ? nullptr : mPrevious);
 }
 
 ImGuiIO& UITestDriver::IO()
@@ -133,21 +134,18 @@ void UITestDriver::Click(ImVec2 pos)
 
 void UITestDriver::Drag(ImVec2 from, ImVec2 to, int steps)
 {
-    MouseMove(from);
-    Frame();
-    MouseDown();
-    Frame();
-    steps = steps < 1 ? 1 : steps;
-    for (int step = 1; step <= steps; ++step) {
-        const float t = float(step) / float(steps);
-        MouseMove(ImVec2(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
-        Frame();
-    }
+    PressAndMove(from, to, steps);
     MouseUp();
     Frame();
 }
 
 void UITestDriver::DragAndHold(ImVec2 from, ImVec2 to, int steps)
+{
+    PressAndMove(from, to, steps);
+    Frame();
+}
+
+void UITestDriver::PressAndMove(ImVec2 from, ImVec2 to, int steps)
 {
     MouseMove(from);
     Frame();
@@ -159,7 +157,6 @@ void UITestDriver::DragAndHold(ImVec2 from, ImVec2 to, int steps)
         MouseMove(ImVec2(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
         Frame();
     }
-    Frame();
 }
 
 ImGuiWindow* UITestDriver::FindWindow(const char* name) const

@@ -79,6 +79,9 @@ public:
 private:
     static constexpr int kScanCodeBase = 400;
 
+    // Presses the left button over `from` and moves to `to` in `steps` frames, still held.
+    void PressAndMove(ImVec2 from, ImVec2 to, int steps);
+
     ImGuiContext* mContext = nullptr;
     ImGuiContext* mPrevious = nullptr;
     bool mOwnsContext = false;

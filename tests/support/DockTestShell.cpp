@@ -1,4 +1,4 @@
-#include "docking/DockTestShell.h"
+#include "support/DockTestShell.h"
 
 DockTestShell::DockTestShell(UITestDriver& driver) : mDriver(driver)
 {
@@ -60,8 +60,40 @@ void DockTestShell::Draw()
         }
         KS::Dock::End();
     }
-    if (mAfter) {
-        mAfter();
-    }
     ImGui::End();
+}
+
+void DockTestShell::ResetDockSpace(const char* central, ImVec2 size)
+{
+    mDriver.MakeCurrent();
+    const ImGuiID root = DockSpaceId();
+    KS::Dock::DockBuilderRemoveNode(root);
+    KS::Dock::DockBuilderAddNode(root, KS::Dock::DockNodeFlags_DockSpace);
+    KS::Dock::DockBuilderSetNodeSize(root, size);
+    KS::Dock::DockBuilderDockWindow(central, root);
+}
+
+ImGuiID DockTestShell::Split(ImGuiID node, ImGuiDir dir, float ratio, ImGuiID* rest)
+{
+    ImGuiID atDir = 0;
+    ImGuiID other = 0;
+    KS::Dock::DockBuilderSplitNode(node, dir, ratio, &atDir, &other);
+    if (rest != nullptr) {
+        *rest = other;
+    }
+    return atDir;
+}
+
+DockTestShell::Columns DockTestShell::BuildColumns()
+{
+    Columns columns;
+    ResetDockSpace("Stage");
+    ImGuiID rest = 0;
+    columns.Left = Split(DockSpaceId(), ImGuiDir_Left, 0.2f, &rest);
+    columns.Right = Split(rest, ImGuiDir_Right, 0.25f, &columns.Centre);
+    KS::Dock::DockBuilderDockWindow("Project", columns.Left);
+    KS::Dock::DockBuilderDockWindow("Inspector", columns.Right);
+    KS::Dock::DockBuilderDockWindow("Objects", columns.Right);
+    KS::Dock::DockBuilderFinish(DockSpaceId());
+    return columns;
 }
