@@ -26,6 +26,7 @@
 #include "platform/HostPlatform.h"
 #include "platform/PngImageWriter.h"
 #include "platform/SDLWindowContext.h"
+#include "platform/UserFolder.h"
 #include "render/SceneRenderer.h"
 #include "shell/BoundedFile.h"
 #include "shell/Dock.h"
@@ -43,17 +44,10 @@ constexpr const char* kLayoutFileName = "layout.ini";
 // relative, made private to the user when missing; empty when neither names a folder.
 std::string KestrineFolder(const char* variable, const char* fallback)
 {
-    const char* base = std::getenv(variable);
-    const char* home = std::getenv("HOME");
-    std::filesystem::path folder;
-    if (base != nullptr && base[0] == '/') {
-        folder = base;
-    } else if (home != nullptr && home[0] == '/') {
-        folder = std::filesystem::path(home) / fallback;
-    } else {
+    const std::filesystem::path folder = UserFolder::Kestrine(variable, fallback);
+    if (folder.empty()) {
         return {};
     }
-    folder /= "Kestrine";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error || ::chmod(folder.c_str(), 0700) != 0) {

@@ -4,15 +4,9 @@ namespace KS {
 
 namespace {
 
-// ImVec4 has no constexpr constructor here.
-struct Rgba {
-    float r, g, b, a;
-    ImVec4 ToVec4() const { return ImVec4(r, g, b, a); }
-};
-
 struct PaletteRow {
-    Rgba light;
-    Rgba dark;
+    ColourConstant light;
+    ColourConstant dark;
 };
 
 // Slot order; what each slot colours is listed beside it.

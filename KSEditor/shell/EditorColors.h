@@ -6,6 +6,12 @@
 
 namespace KS {
 
+// A colour in a constant table: ImVec4 has no constexpr constructor here.
+struct ColourConstant {
+    float r, g, b, a;
+    ImVec4 ToVec4() const { return ImVec4(r, g, b, a); }
+};
+
 // The editor's own numbered colours, in a light and a dark palette, that
 // every widget and pane draws with. One shared table, made on first use in
 // the light palette. Main thread only.

@@ -10,16 +10,10 @@ namespace KS {
 
 namespace {
 
-// ImVec4 has no constexpr constructor here.
-struct Rgba {
-    float r, g, b, a;
-    ImVec4 ToVec4() const { return ImVec4(r, g, b, a); }
-};
-
 struct ThemeRow {
     const char* name;
-    Rgba light;
-    Rgba dark;
+    ColourConstant light;
+    ColourConstant dark;
 };
 
 constexpr ThemeRow kThemeColours[EditorTheme::kThemeColourCount] = {

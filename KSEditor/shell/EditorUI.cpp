@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <imgui_internal.h>
+
 #include "shell/Dock.h"
 #include "shell/EditorPreferences.h"
 #include "shell/EditorTheme.h"
@@ -231,13 +233,18 @@ void EditorUI::DrawNoProjectOverlay()
     }
     ImGui::SetNextWindowPos(node->Pos);
     ImGui::SetNextWindowSize(node->Size);
-    if (!mOverlayShown) {
+    // Under an open modal a window brought to the front on appearing trips ImGui.
+    const bool modalOpen = ImGui::GetTopMostPopupModal() != nullptr;
+    if (!mOverlayShown && !modalOpen) {
         ImGui::SetNextWindowFocus();
     }
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
                                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
                                    ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
+    if (modalOpen) {
+        flags |= ImGuiWindowFlags_NoFocusOnAppearing;
+    }
     if (ImGui::Begin("No Project", nullptr, flags)) {
         const ImVec2 origin = ImGui::GetWindowPos();
         const ImVec2 size = ImGui::GetWindowSize();

@@ -16,6 +16,7 @@
 #include "core/ByteBuffer.h"
 #include "shell/EditorPreferences.h"
 #include "shell/EditorUI.h"
+#include "shell/OldPreferencesFile.h"
 
 namespace KS {
 namespace {
@@ -26,20 +27,6 @@ constexpr const char* kInsideSession = "KS_KEYRING_SESSION";
 std::string ThisProgram()
 {
     return std::filesystem::read_symlink("/proc/self/exe").string();
-}
-
-// What a file of an earlier version held: signed in, the token in the clear.
-void WriteOldPreferences(const std::filesystem::path& folder)
-{
-    Archive archive;
-    const uint8_t signedIn = 1;
-    archive.Add('ACCD', -1, &signedIn, 1, true);
-    archive.Add('ACCU', -1, "maker@example.org", 18, true);
-    archive.Add('ACCK', -1, kToken, std::strlen(kToken) + 1, true);
-    ByteBuffer bytes;
-    ASSERT_TRUE(archive.EncodeBuffer(bytes));
-    std::ofstream(folder / EditorPreferences::kFileName, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.Data()), std::streamsize(bytes.Size()));
 }
 
 bool AnyFileHolds(const std::filesystem::path& folder, const char* text)
@@ -78,7 +65,7 @@ TEST(SecretServiceStoreTest, AnOldTokenMovesIntoGnomeKeyringAndOutOfEveryFile)
     }
     const std::filesystem::path config = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Kestrine";
     std::filesystem::create_directories(config);
-    WriteOldPreferences(config);
+    WriteOldPreferences(config, kToken);
     SecretServiceStore store;
     {
         EditorUI editor;

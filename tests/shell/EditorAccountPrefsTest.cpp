@@ -14,6 +14,7 @@
 #include "shell/CredentialStore.h"
 #include "shell/EditorPreferences.h"
 #include "shell/EditorUI.h"
+#include "shell/OldPreferencesFile.h"
 
 namespace KS {
 namespace {
@@ -72,20 +73,6 @@ protected:
 
     std::string PathOfFile() const { return (mFolder / EditorPreferences::kFileName).string(); }
 
-    // A file of an earlier version: signed in, the token in the clear.
-    void WriteOldFile()
-    {
-        Archive archive;
-        const uint8_t signedIn = 1;
-        archive.Add('ACCD', -1, &signedIn, 1, true);
-        archive.Add('ACCU', -1, "maker@example.org", 18, true);
-        archive.Add('ACCK', -1, kToken, std::strlen(kToken) + 1, true);
-        ByteBuffer bytes;
-        ASSERT_TRUE(archive.EncodeBuffer(bytes));
-        std::ofstream(PathOfFile(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.Data()), std::streamsize(bytes.Size()));
-    }
-
     std::string ReadFile() const
     {
         std::ifstream file(PathOfFile(), std::ios::binary);
@@ -132,7 +119,7 @@ TEST_F(EditorAccountPrefsTest, AnOldTokenMovesToTheStoreAndLeavesTheFileAtOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetAccountInfo(0, nullptr, nullptr);
-        WriteOldFile();
+        WriteOldPreferences(mFolder, kToken);
         FakeStore store(c.answer);
         EditorUI editor;
         Start(editor, c.haveStore ? &store : nullptr);
@@ -149,7 +136,7 @@ TEST_F(EditorAccountPrefsTest, AnOldTokenMovesToTheStoreAndLeavesTheFileAtOnce)
 
 TEST_F(EditorAccountPrefsTest, TheNextRunReadsTheTokenFromTheStore)
 {
-    WriteOldFile();
+    WriteOldPreferences(mFolder, kToken);
     FakeStore store(CredentialStore::kDone);
     {
         EditorUI editor;

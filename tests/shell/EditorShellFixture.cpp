@@ -35,4 +35,12 @@ void EditorShellFixture::StartEditor(bool firstStart)
     mEditor.InitializePreferences();
 }
 
+ImVec2 EditorShellFixture::CloseButtonOf(const char* title)
+{
+    const ImRect rect = mDriver.WindowRect(title);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float size = ImGui::GetFontSize();
+    return ImVec2(rect.Max.x - style.FramePadding.x - size * 0.5f, rect.Min.y + style.FramePadding.y + size * 0.5f);
+}
+
 } // namespace KS

@@ -23,6 +23,8 @@ protected:
     void StartEditor(bool firstStart);
     Pane& PaneAt(int index) { return *mEditor.GetStaticPane(index); }
     ImGuiWindow* WindowOf(int index) { return mDriver.FindWindow(PaneAt(index).GetTitle()); }
+    // The middle of a floating window's close button, at the right end of its title bar.
+    ImVec2 CloseButtonOf(const char* title);
 
     UITestDriver mDriver;
     EditorUI mEditor;

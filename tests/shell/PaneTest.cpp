@@ -34,6 +34,21 @@ TEST_F(PaneTest, EveryStaticPaneBeginsItsOwnWindow)
     mDriver.Frame();
 }
 
+TEST_F(PaneTest, AModalPaneOpensAsAModalPopupAndItsCloseButtonClosesIt)
+{
+    StartEditor(false);
+    Pane& about = PaneAt(kAboutPane);
+    about.SetOpen(true);
+    mDriver.Frames(3);
+    const ImGuiWindow* window = mDriver.FindWindow("About Kestrine");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Active);
+    EXPECT_NE(window->Flags & ImGuiWindowFlags_Modal, 0);
+    mDriver.Click(CloseButtonOf("About Kestrine"));
+    mDriver.Frames(2);
+    EXPECT_FALSE(about.IsOpen());
+}
+
 TEST_F(PaneTest, ADockedPaneHasNoCloseButtonAndAFloatingOneClosesWithoutGoing)
 {
     StartEditor(false);
@@ -49,11 +64,7 @@ TEST_F(PaneTest, ADockedPaneHasNoCloseButtonAndAFloatingOneClosesWithoutGoing)
     ImGui::FocusWindow(WindowOf(kLayersPane));
     mDriver.Frame();
     EXPECT_TRUE(WindowOf(kLayersPane)->HasCloseButton);
-    // The close button sits at the right end of the title bar.
-    const ImRect rect = mDriver.WindowRect("Layers");
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float size = ImGui::GetFontSize();
-    mDriver.Click(ImVec2(rect.Max.x - style.FramePadding.x - size * 0.5f, rect.Min.y + style.FramePadding.y + size * 0.5f));
+    mDriver.Click(CloseButtonOf("Layers"));
     mDriver.Frames(2);
     EXPECT_FALSE(layers.IsOpen());
     // Only the open flag: the same pane is there to be opened again.

@@ -28,6 +28,7 @@
 #include "platform/PngImageWriter.h"
 #include "platform/SDLInputTranslator.h"
 #include "platform/SDLWindowContext.h"
+#include "platform/UserFolder.h"
 #include "render/SceneRenderer.h"
 
 namespace {
@@ -276,18 +277,11 @@ bool MakePrivateFolder(const std::filesystem::path& folder)
 // missing; empty, with the reason printed, when there is no such folder.
 std::filesystem::path UserFolder(const char* variable, const char* fallback, const char* purpose)
 {
-    const char* base = std::getenv(variable);
-    const char* home = std::getenv("HOME");
-    std::filesystem::path folder;
-    if (base != nullptr && base[0] == '/') {
-        folder = base;
-    } else if (home != nullptr && home[0] == '/') {
-        folder = std::filesystem::path(home) / fallback;
-    } else {
+    const std::filesystem::path folder = KS::UserFolder::Kestrine(variable, fallback);
+    if (folder.empty()) {
         std::fprintf(stderr, "kestrine-run: neither %s nor HOME names a folder: %s\n", variable, purpose);
         return {};
     }
-    folder /= "Kestrine";
     return MakePrivateFolder(folder) ? folder : std::filesystem::path();
 }
 

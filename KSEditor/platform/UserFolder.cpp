@@ -1,0 +1,20 @@
+#include "platform/UserFolder.h"
+
+#include <cstdlib>
+
+namespace KS {
+
+std::filesystem::path UserFolder::Kestrine(const char* variable, const char* fallback)
+{
+    const char* base = std::getenv(variable);
+    const char* home = std::getenv("HOME");
+    if (base != nullptr && base[0] == '/') {
+        return std::filesystem::path(base) / "Kestrine";
+    }
+    if (home != nullptr && home[0] == '/') {
+        return std::filesystem::path(home) / fallback / "Kestrine";
+    }
+    return {};
+}
+
+} // namespace KS
