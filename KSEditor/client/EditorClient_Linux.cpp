@@ -157,6 +157,7 @@ bool EditorClient_Linux::StartDrawing()
     }
     if (mWindow != nullptr) {
         RestoreWindowFrame();
+        mCursors = std::make_unique<CursorShapes>();
         SDL_StartTextInput();
         SDL_DisplayMode mode{};
         if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(mWindow->GetWindow()), &mode) == 0 &&
@@ -205,6 +206,9 @@ void EditorClient_Linux::StartUI()
     ImGuiIO& io = ImGui::GetIO();
     // Our own load and save: the file is read bounded and replaced whole.
     io.IniFilename = nullptr;
+    if (mWindow != nullptr) {
+        io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
+    }
     std::string layout;
     if (BoundedFile::Read(mLayoutPath, kMaxLayoutFileSize, layout)) {
         ImGui::LoadIniSettingsFromMemory(layout.data(), layout.size());
@@ -373,6 +377,9 @@ void EditorClient_Linux::RunOneFrame(bool capture)
     mEditor.Update(parameters);
     mEditor.EndFrame();
     mRouter.DrawComposition();
+    if (mCursors != nullptr) {
+        mCursors->Apply(ImGui::GetMouseCursor());
+    }
     // The UI goes into view 0 before the frame is submitted.
     g_ImGUIContext.EndFrame();
     gfx::FrameBufferHandle target;
@@ -462,6 +469,7 @@ void EditorClient_Linux::Shutdown()
     if (mWindow != nullptr) {
         StoreWindowFrame();
     }
+    mCursors.reset();
     // The render system goes first: its callbacks then do nothing while the engine ends.
     mRenderer.reset();
     mWindow = nullptr;

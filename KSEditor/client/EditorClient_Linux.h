@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "client/CursorShapes.h"
 #include "client/ImGuiEventRouter.h"
 #include "client/LoopPacer.h"
 #include "client/SecretServiceStore.h"
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<SceneRenderer> mRenderer;
     SDLWindowContext* mWindow = nullptr;  // owned by mRenderer; null headless
     ImGuiEventRouter mRouter;
+    std::unique_ptr<CursorShapes> mCursors;  // with a window only
     SDLInputTranslator mInput{kWindowWidth, kWindowHeight};
     HostInputQueue mQueue;
     LoopPacer mPacer;
