@@ -10,6 +10,7 @@
 
 #include "KSBuildPaths.h"
 #include "assets/ImageDecoder.h"
+#include "core/TempFolder.h"
 #include "support/GoldenImage.h"
 
 namespace {
@@ -18,16 +19,6 @@ namespace {
 // without a display, with a settings folder of the test's own.
 class EditorScreenshotTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("kestrine-editor-shot-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(mFolder);
-        std::filesystem::create_directories(mFolder);
-    }
-    void TearDown() override { std::filesystem::remove_all(mFolder); }
-
     // The run's exit status; its output goes to a log file beside the picture.
     int Run(const std::string& arguments)
     {
@@ -58,7 +49,8 @@ protected:
                                     image.height);
     }
 
-    std::filesystem::path mFolder;
+    TempFolder mTemp;
+    std::filesystem::path mFolder{mTemp.Path()};
 };
 
 TEST_F(EditorScreenshotTest, TheSampleOpensInTheDefaultLayoutLightAndDark)

@@ -14,6 +14,7 @@
 #include "api/HostInterface.h"
 #include "core/Archive.h"
 #include "core/ByteBuffer.h"
+#include "core/TempFolder.h"
 #include "shell/EditorPreferences.h"
 #include "shell/EditorUI.h"
 #include "shell/OldPreferencesFile.h"
@@ -48,10 +49,8 @@ bool AnyFileHolds(const std::filesystem::path& folder, const char* text)
 TEST(SecretServiceStoreTest, AnOldTokenMovesIntoGnomeKeyringAndOutOfEveryFile)
 {
     if (std::getenv(kInsideSession) == nullptr) {
-        const std::filesystem::path home = std::filesystem::temp_directory_path() /
-                                           ("kestrine-keyring-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(home);
-        std::filesystem::create_directories(home);
+        const TempFolder temp;
+        const std::filesystem::path home = temp.Path();
         const std::string command = "cd '" + home.string() + "' && env " + kInsideSession + "=1 HOME='" +
                                     home.string() + "' XDG_DATA_HOME='" + home.string() + "/data' XDG_CONFIG_HOME='" +
                                     home.string() + "/config' dbus-run-session -- sh -c 'printf kestrine-test | "
@@ -59,7 +58,6 @@ TEST(SecretServiceStoreTest, AnOldTokenMovesIntoGnomeKeyringAndOutOfEveryFile)
                                     "--gtest_filter=SecretServiceStoreTest.*' '" +
                                     ThisProgram() + "' 2>&1";
         const int status = std::system(command.c_str());
-        std::filesystem::remove_all(home);
         EXPECT_EQ(status, 0) << command;
         return;
     }

@@ -1,4 +1,5 @@
 #include "client/UserDefaults.h"
+#include "core/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,19 +13,9 @@ namespace {
 
 class UserDefaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("kestrine-defaults-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(mFolder);
-        std::filesystem::create_directories(mFolder);
-        mPath = (mFolder / UserDefaults::kFileName).string();
-    }
-    void TearDown() override { std::filesystem::remove_all(mFolder); }
-
-    std::filesystem::path mFolder;
-    std::string mPath;
+    TempFolder mTemp;
+    std::filesystem::path mFolder{mTemp.Path()};
+    std::string mPath{(mFolder / UserDefaults::kFileName).string()};
 };
 
 TEST_F(UserDefaultsTest, KeepsValuesBetweenRuns)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "KSBuildPaths.h"
+#include "core/TempFolder.h"
 #include "support/GoldenImage.h"
 #include "tools/VirtualDisplay.h"
 
@@ -111,11 +112,6 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(mDisplay.Name().empty()) << "Xvfb did not start";
-        mHome = std::filesystem::temp_directory_path() /
-                ("kestrine-editor-x-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(mHome);
-        std::filesystem::create_directories(mHome);
         mX = XOpenDisplay(mDisplay.Name().c_str());
         ASSERT_NE(mX, nullptr);
     }
@@ -124,7 +120,6 @@ protected:
         if (mX != nullptr) {
             XCloseDisplay(mX);
         }
-        std::filesystem::remove_all(mHome);
     }
 
     std::string Xdotool(const std::string& arguments) const
@@ -237,7 +232,8 @@ protected:
 
     VirtualDisplay mDisplay;
     Display* mX = nullptr;
-    std::filesystem::path mHome;
+    TempFolder mTemp;
+    std::filesystem::path mHome{mTemp.Path()};
 };
 
 TEST_F(EditorWindowTest, AFirstStartOnTheSampleLooksAsHeadless)
@@ -280,7 +276,10 @@ TEST_F(EditorWindowTest, BehindAnotherClientTheEditorRestsAndWithAltHeldItOpensN
 {
     {
         EditorProcess editor(mDisplay.Name(), mHome, {"--light", KS_SAMPLE_PROJECT});
-        ASSERT_NE(WaitForEditorWindow(), 0u) << editor.Log();
+        const Window window = WaitForEditorWindow();
+        ASSERT_NE(window, 0u) << editor.Log();
+        int width = 0, height = 0;
+        CaptureSettled(window, width, height);
         // Another client takes the focus.
         const Window other = XCreateSimpleWindow(mX, DefaultRootWindow(mX), 0, 0, 200, 200, 0, 0, 0);
         XMapWindow(mX, other);
@@ -288,7 +287,12 @@ TEST_F(EditorWindowTest, BehindAnotherClientTheEditorRestsAndWithAltHeldItOpensN
         std::this_thread::sleep_for(500ms);
         XSetInputFocus(mX, other, RevertToParent, CurrentTime);
         XSync(mX, False);
-        std::this_thread::sleep_for(1s);
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(mX, &focused, &revert);
+        ASSERT_EQ(focused, other);
+        // The frames already under way finish first.
+        std::this_thread::sleep_for(2s);
         const double before = editor.CpuSeconds();
         std::this_thread::sleep_for(3s);
         const double used = editor.CpuSeconds() - before;

@@ -11,6 +11,7 @@
 #include "api/HostInterface.h"
 #include "core/Archive.h"
 #include "core/ByteBuffer.h"
+#include "core/TempFolder.h"
 #include "shell/CredentialStore.h"
 #include "shell/EditorPreferences.h"
 #include "shell/EditorUI.h"
@@ -55,20 +56,11 @@ private:
 
 class EditorAccountPrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("kestrine-account-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(mFolder);
-        std::filesystem::create_directories(mFolder);
-        SetAccountInfo(0, nullptr, nullptr);
-    }
+    void SetUp() override { SetAccountInfo(0, nullptr, nullptr); }
     void TearDown() override
     {
         SetAccountInfo(0, nullptr, nullptr);
         DisposeEngine();
-        std::filesystem::remove_all(mFolder);
     }
 
     std::string PathOfFile() const { return (mFolder / EditorPreferences::kFileName).string(); }
@@ -98,7 +90,8 @@ protected:
                std::strcmp(email, "maker@example.org") == 0;
     }
 
-    std::filesystem::path mFolder;
+    TempFolder mTemp;
+    std::filesystem::path mFolder{mTemp.Path()};
 };
 
 TEST_F(EditorAccountPrefsTest, AnOldTokenMovesToTheStoreAndLeavesTheFileAtOnce)

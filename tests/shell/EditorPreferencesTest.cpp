@@ -17,6 +17,7 @@
 #include "api/AnalyticsInterface.h"
 #include "core/Archive.h"
 #include "core/ByteBuffer.h"
+#include "core/TempFolder.h"
 #include "shell/EditorUI.h"
 
 namespace KS {
@@ -83,16 +84,10 @@ class EditorPreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("kestrine-prefs-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(mFolder);
-        std::filesystem::create_directories(mFolder);
         mEditor.SetPreferencesDirectory(mFolder.string() + "/");
         mEditor.Initialize();
         SetClientID("", 1);
     }
-    void TearDown() override { std::filesystem::remove_all(mFolder); }
 
     std::string PathOfFile() const { return (mFolder / EditorPreferences::kFileName).string(); }
 
@@ -132,7 +127,8 @@ protected:
         return std::strlen(id) == 21 && id[10] == '.' && std::sscanf(id, "%10u.%10u%c", &first, &second, &tail) == 2;
     }
 
-    std::filesystem::path mFolder;
+    TempFolder mTemp;
+    std::filesystem::path mFolder{mTemp.Path()};
     EditorUI mEditor;
 };
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/TempFolder.h"
 #include "shell/EditorUI.h"
 #include "support/UITestDriver.h"
 
@@ -17,7 +18,6 @@ namespace KS {
 class EditorShellFixture : public ::testing::Test {
 protected:
     explicit EditorShellFixture(UITestDriver::Options options = UITestDriver::Options());
-    ~EditorShellFixture() override;
 
     // The shell's frames start; firstStart: no preferences, so the default layout applies.
     void StartEditor(bool firstStart);
@@ -26,10 +26,11 @@ protected:
     // The middle of a floating window's close button, at the right end of its title bar.
     ImVec2 CloseButtonOf(const char* title);
 
+    TempFolder mTemp;
+    std::filesystem::path mFolder{mTemp.Path()};
     UITestDriver mDriver;
     EditorUI mEditor;
     EditorUIFrameParameters mParameters;
-    std::filesystem::path mFolder;
 };
 
 } // namespace KS
