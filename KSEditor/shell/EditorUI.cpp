@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <imgui_internal.h>
 
@@ -148,17 +149,21 @@ void EditorUI::UpdateResidentTextures()
 
 const char* EditorUI::FormatTemporary(const char* format, ...)
 {
+    // Labels are short: one formatting into the stack, then a copy into the pool.
+    char buffer[kFormatBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    va_list copy;
-    va_copy(copy, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    char* text = length > 0 ? mStringPool.AllocateString(length) : nullptr;
-    if (text != nullptr) {
-        std::vsnprintf(text, size_t(length) + 1, format, arguments);
-    }
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
+    char* text = length > 0 ? mStringPool.AllocateString(length) : nullptr;
+    if (text != nullptr && size_t(length) < sizeof buffer) {
+        std::memcpy(text, buffer, size_t(length) + 1);
+    } else if (text != nullptr) {
+        std::vsnprintf(text, size_t(length) + 1, format, again);
+    }
+    va_end(again);
     return text != nullptr ? text : "";
 }
 

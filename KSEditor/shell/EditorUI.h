@@ -41,6 +41,7 @@ public:
     static constexpr int kResidentTextureCount = 4;
     static constexpr int kMascotTexture = 2;  // "mascot_b.png"
     static constexpr int kDefaultColourTheme = 2;
+    static constexpr size_t kFormatBufferSize = 256;
 
     EditorUI();
     ~EditorUI();

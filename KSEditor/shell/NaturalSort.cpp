@@ -1,6 +1,5 @@
 #include "shell/NaturalSort.h"
 
-#include <cctype>
 #include <cstdint>
 
 namespace KS {
@@ -33,7 +32,8 @@ int NaturalSort::CompareNums(const char* lhs, int lhsLength, const char* rhs, in
 
 char NaturalSort::MakeUppercase(char c)
 {
-    return char(std::toupper(static_cast<unsigned char>(c)));
+    // What toupper does with no locale set, without its call per character.
+    return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
 }
 
 bool NaturalSort::CompareLessThan(const char* lhs, const char* rhs)
@@ -41,6 +41,12 @@ bool NaturalSort::CompareLessThan(const char* lhs, const char* rhs)
     // Bytes compare signed: UTF-8 sequences order before ASCII and before the end.
     while (*lhs != '\0' && *rhs != '\0') {
         if (!IsDigit(*lhs) || !IsDigit(*rhs)) {
+            // Most names share long stems: equal bytes need no case folding.
+            if (*lhs == *rhs) {
+                ++lhs;
+                ++rhs;
+                continue;
+            }
             const int8_t left = int8_t(MakeUppercase(*lhs));
             const int8_t right = int8_t(MakeUppercase(*rhs));
             if (left != right) {
