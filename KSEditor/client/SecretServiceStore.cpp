@@ -20,25 +20,26 @@ const SecretSchema* Schema()
 
 constexpr const char* kEntry = "account token";
 
+} // namespace
+
 // No session bus, or nothing on it answering for the Secret Service: no store
-// here at all. Anything else is the store refusing.
-CredentialStore::Result Classify(GError* error, const char* action)
+// here at all, said once a run. Anything else is the store refusing.
+CredentialStore::Result SecretServiceStore::Classify(GError* error, const char* action)
 {
     if (error == nullptr) {
         return CredentialStore::kDone;
     }
     const bool missing = error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR ||
                          g_error_matches(error, SECRET_ERROR, SECRET_ERROR_PROTOCOL);
-    if (missing) {
+    if (missing && !mReportedMissing) {
         std::fprintf(stderr, "No Secret Service on this session: the account is not kept between runs\n");
-    } else {
+        mReportedMissing = true;
+    } else if (!missing) {
         std::fprintf(stderr, "The Secret Service refused to %s the account token\n", action);
     }
     g_error_free(error);
     return missing ? CredentialStore::kUnavailable : CredentialStore::kRefused;
 }
-
-} // namespace
 
 CredentialStore::Result SecretServiceStore::Store(const std::string& token)
 {

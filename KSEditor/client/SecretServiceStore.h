@@ -2,6 +2,8 @@
 
 #include "shell/CredentialStore.h"
 
+typedef struct _GError GError;
+
 namespace KS {
 
 // The account token in the desktop's Secret Service (GNOME Keyring, KWallet)
@@ -12,6 +14,11 @@ public:
     Result Store(const std::string& token) override;
     Result Read(std::string& token, bool& found) override;
     Result Remove() override;
+
+private:
+    Result Classify(GError* error, const char* action);
+
+    bool mReportedMissing = false;
 };
 
 } // namespace KS
