@@ -146,11 +146,6 @@ void CreateContext()
     DockContext::Create();
 }
 
-bool HasContext()
-{
-    return DockContext::Current() != nullptr;
-}
-
 ImGuiID DockSpace(ImGuiID id, const ImVec2& size, DockNodeFlags flags)
 {
     DockContext* dock = DockContext::Current();
@@ -419,13 +414,6 @@ ImGuiID DockBuilderAddNode(ImGuiID nodeId, DockNodeFlags flags)
 {
     DockContext* dock = DockContext::Current();
     return dock == nullptr ? 0 : dock->AddNode(nodeId, flags)->ID;
-}
-
-void DockBuilderSetNodePos(ImGuiID nodeId, ImVec2 pos)
-{
-    if (DockNode* node = DockBuilderGetNode(nodeId)) {
-        DockContext::Current()->LayoutNode(node, pos, node->Size);
-    }
 }
 
 void DockBuilderSetNodeSize(ImGuiID nodeId, ImVec2 size)

@@ -20,7 +20,6 @@ constexpr ImGuiWindowFlags WindowFlags_NoDocking = 1 << 21;
 // Once per ImGui context, right after ImGui::CreateContext and before any
 // settings are loaded. The dock state goes with the ImGui context.
 void CreateContext();
-bool HasContext();
 
 // Lays out the dock space at the cursor of the current window, creating its
 // root node (with `flags`) on first use; size 0 on an axis fills what is left.
@@ -60,7 +59,6 @@ DockNode* DockBuilderGetCentralNode(ImGuiID nodeId);
 void DockBuilderRemoveNode(ImGuiID nodeId);
 // Replaces any node of that id with an empty leaf; id 0 makes a new id.
 ImGuiID DockBuilderAddNode(ImGuiID nodeId = 0, DockNodeFlags flags = DockNodeFlags_None);
-void DockBuilderSetNodePos(ImGuiID nodeId, ImVec2 pos);
 void DockBuilderSetNodeSize(ImGuiID nodeId, ImVec2 size);
 // Splits a leaf in two: the new node at `dir` takes `ratio` of the room,
 // the other keeps the leaf's windows (and the central role). Returns the

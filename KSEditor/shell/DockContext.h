@@ -73,7 +73,6 @@ public:
     void LayoutSplit(DockNode* node);
 
     ImGuiID GenerateNodeId();
-    size_t NodeCount() const { return mNodes.size(); }
     std::vector<DockNode*> RootNodes() const;
 
     // The records of a settings file being read.

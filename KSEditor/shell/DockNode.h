@@ -48,7 +48,6 @@ struct DockNode {
     bool IsDockSpace() const { return (LocalFlags & DockNodeFlags_DockSpace) != 0; }
     bool IsCentralNode() const { return (LocalFlags & DockNodeFlags_CentralNode) != 0; }
     bool IsHiddenTabBar() const { return (LocalFlags & DockNodeFlags_HiddenTabBar) != 0; }
-    void SetLocalFlags(DockNodeFlags flags) { LocalFlags = flags; }
     DockNode* GetRootNode();
     const DockNode* GetRootNodeConst() const;
     // The central node at or below this node; null when there is none.

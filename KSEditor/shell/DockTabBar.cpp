@@ -14,12 +14,6 @@ int DockTabBar::FindTabIndex(ImGuiID windowId) const
     return -1;
 }
 
-DockTab* DockTabBar::FindTab(ImGuiID windowId)
-{
-    const int index = FindTabIndex(windowId);
-    return index < 0 ? nullptr : &Tabs[size_t(index)];
-}
-
 bool DockTabBar::RemoveTab(ImGuiID windowId)
 {
     const int index = FindTabIndex(windowId);

@@ -30,7 +30,6 @@ public:
 
     // -1 when the window has no tab here.
     int FindTabIndex(ImGuiID windowId) const;
-    DockTab* FindTab(ImGuiID windowId);
     // False when the window had no tab.
     bool RemoveTab(ImGuiID windowId);
     // index is clamped to 0..size; a tab the window already has is moved there.

@@ -155,6 +155,14 @@ const std::string kManyNodes = [] {
     return lines;
 }();
 
+const std::string kManyWindows = [] {
+    std::string lines = "Node ID=0x20 Parent=0x%R Index=0\nNode ID=0x21 Parent=0x%R Index=1 Flags=2048\n";
+    for (int index = 0; index < 10000; ++index) {
+        lines += "Window Node=0x21 Order=1 Title=Pane " + std::to_string(index) + "\n";
+    }
+    return lines + "Window Node=0x20 Order=0 Title=Project\n";
+}();
+
 const DamagedCase kDamaged[] = {
     {"sound", "Node ID=0x20 Parent=0x%R Index=0\nNode ID=0x21 Parent=0x%R Index=1 Flags=2048\nWindow Node=0x20 Order=0 Title=Project\n", 1, true},
     {"unknown parent", "Node ID=0x20 Parent=0x77 Index=0\nNode ID=0x21 Parent=0x%R Index=1 Flags=2048\nWindow Node=0x20 Order=0 Title=Project\n", 0, false},
@@ -167,6 +175,8 @@ const DamagedCase kDamaged[] = {
     {"window on a split node", "Node ID=0x20 Parent=0x%R Index=0\nNode ID=0x21 Parent=0x%R Index=1 Flags=2048\nWindow Node=0x%R Order=0 Title=Project\n", 1, false},
     {"garbage", "Node\nNode ID=\nNode ID=zz Parent=-1\n\x01\x02\xff\nWindow Title=\nWindow Node=0x20\n=====\n", 0, false},
     {"huge counts", kManyNodes.c_str(), 0, false},
+    // Past the bound, window lines are ignored: the tree still loads, Project's line is left out.
+    {"huge window counts", kManyWindows.c_str(), 1, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedLayoutTest, ::testing::ValuesIn(kDamaged),

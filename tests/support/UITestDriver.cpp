@@ -194,9 +194,11 @@ bool UITestDriver::FindItemRect(const char* window, const char* label, ImRect* r
     if (!g.NavIdIsAlive || found == nullptr || g.NavId != ItemId(window, label)) {
         return false;
     }
+    // Kept relative to where the window's contents start.
     const ImRect relative = found->NavRectRel[ImGuiNavLayer_Main];
-    rect->Min = ImVec2(relative.Min.x + found->Pos.x, relative.Min.y + found->Pos.y);
-    rect->Max = ImVec2(relative.Max.x + found->Pos.x, relative.Max.y + found->Pos.y);
+    const ImVec2 origin = found->DC.CursorStartPos;
+    rect->Min = ImVec2(relative.Min.x + origin.x, relative.Min.y + origin.y);
+    rect->Max = ImVec2(relative.Max.x + origin.x, relative.Max.y + origin.y);
     return true;
 }
 
