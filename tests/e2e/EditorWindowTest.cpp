@@ -136,7 +136,7 @@ protected:
         return output;
     }
 
-    // The editor's window once it is mapped, focused and has drawn a while; 0 when none came.
+    // The editor's window once it is mapped, focused and drawn; 0 when none came.
     Window WaitForEditorWindow()
     {
         for (int tries = 0; tries < 300; ++tries) {
@@ -144,7 +144,8 @@ protected:
             if (!found.empty()) {
                 const Window window = Window(std::stoul(found));
                 Xdotool("windowfocus --sync " + std::to_string(window));
-                std::this_thread::sleep_for(3s);
+                int width = 0, height = 0;
+                CaptureSettled(window, width, height);
                 return window;
             }
             std::this_thread::sleep_for(100ms);
@@ -255,8 +256,6 @@ TEST_F(EditorWindowTest, ATabDraggedToTheRightColumnIsThereAfterARestart)
         EditorProcess editor(mDisplay.Name(), mHome, {"--light", KS_SAMPLE_PROJECT});
         const Window window = WaitForEditorWindow();
         ASSERT_NE(window, 0u) << editor.Log();
-        int width = 0, height = 0;
-        CaptureSettled(window, width, height);
         // The Variables tab, bottom left, onto the middle of the Inspector's node, top right.
         Drag(window, 40, 373, 1152, 180);
         EXPECT_EQ(editor.Stop(), 0) << editor.Log();
@@ -276,10 +275,7 @@ TEST_F(EditorWindowTest, BehindAnotherClientTheEditorRestsAndWithAltHeldItOpensN
 {
     {
         EditorProcess editor(mDisplay.Name(), mHome, {"--light", KS_SAMPLE_PROJECT});
-        const Window window = WaitForEditorWindow();
-        ASSERT_NE(window, 0u) << editor.Log();
-        int width = 0, height = 0;
-        CaptureSettled(window, width, height);
+        ASSERT_NE(WaitForEditorWindow(), 0u) << editor.Log();
         // Another client takes the focus.
         const Window other = XCreateSimpleWindow(mX, DefaultRootWindow(mX), 0, 0, 200, 200, 0, 0, 0);
         XMapWindow(mX, other);
