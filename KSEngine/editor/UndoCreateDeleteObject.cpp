@@ -59,7 +59,9 @@ void UndoCreateDeleteObject::RecursiveDelete(const Handle<GameObject>& object, i
     // From the last child down: each removal detaches one, leaving the lower indices in place.
     for (int32_t i = object->GetChildCount() - 1; i >= 0; --i) {
         if (i < object->GetChildCount()) {
-            RecursiveDelete(object->GetChildren()[size_t(i)], i);
+            // A copy: the removal takes the entry out of the child list.
+            const Handle<GameObject> child = object->GetChildren()[size_t(i)];
+            RecursiveDelete(child, i);
         }
     }
     mDeleted.emplace_back(object, object->GetParent(), childIndex);

@@ -597,6 +597,10 @@ void GameObject::SetBounds(const Region& bounds)
 
 void GameObject::SetOffsetFromPivot(const Vector2& offset)
 {
+    // The children's world positions would go through rounding for no shift.
+    if (offset == mPivotOffset) {
+        return;
+    }
     const Vector2 before = WorldPivotOffset(GetWorldTransform());
     mPivotOffset = offset;
     const Vector2 shift = WorldPivotOffset(GetWorldTransform()) - before;

@@ -1,5 +1,8 @@
 #include "support/EditorTestRoot.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "api/HostInterface.h"
 #include "assets/AssetDatabase.h"
 #include "core/Archive.h"
@@ -44,7 +47,13 @@ bool EditorTestRoot::LoadProject(const std::string& projectFile) const
 
 bool EditorTestRoot::LoadScene(const std::string& sceneFile) const
 {
-    return ::LoadScene(sceneFile.c_str());
+    if (!::LoadScene(sceneFile.c_str())) {
+        return false;
+    }
+    // Images that arrive later change their components by themselves.
+    WaitForAssetLoads();
+    RunFrames(2);
+    return true;
 }
 
 bool EditorTestRoot::SelectEmptyScene() const
@@ -79,6 +88,30 @@ std::string EditorTestRoot::SerializedScene() const
     }
     KS::ByteBuffer bytes = scene->Serialize(false)->Encode();
     return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
+}
+
+std::string EditorTestRoot::Difference(const std::string& expected, const std::string& actual)
+{
+    if (expected == actual) {
+        return std::string();
+    }
+    size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
+        ++at;
+    }
+    auto around = [at](const std::string& bytes) {
+        std::string hex;
+        const size_t from = at >= 8 ? at - 8 : 0;
+        for (size_t i = from; i < std::min(bytes.size(), at + 16); ++i) {
+            char text[4];
+            std::snprintf(text, sizeof text, "%02x", unsigned(uint8_t(bytes[i])));
+            hex += std::string(i == at ? "[" : "") + text + (i == at ? "] " : " ");
+        }
+        return hex;
+    };
+    return "sizes " + std::to_string(expected.size()) + " and " + std::to_string(actual.size()) +
+           ", first difference at byte " + std::to_string(at) + ":\n  expected " + around(expected) +
+           "\n  actual   " + around(actual);
 }
 
 KS::Handle<KS::GameObject> EditorTestRoot::AddObject(const char* name, float x, float y) const

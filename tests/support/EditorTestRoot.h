@@ -33,7 +33,8 @@ public:
 
     // Loads the project's settings; relative asset paths resolve against its folder.
     bool LoadProject(const std::string& projectFile) const;
-    // Through the host's LoadScene, as the editor opens a scene.
+    // Through the host's LoadScene, as the editor opens a scene, then until
+    // its assets have arrived: later frames change nothing by themselves.
     bool LoadScene(const std::string& sceneFile) const;
     // A scene holding nothing, made current.
     bool SelectEmptyScene() const;
@@ -41,6 +42,9 @@ public:
     void RunFrames(int count) const;
     // The current scene's file bytes, as a save writes them; empty without a scene.
     std::string SerializedScene() const;
+    // Empty when the two files are equal, else where they first differ: for
+    // a failure's message, which the whole files would drown.
+    static std::string Difference(const std::string& expected, const std::string& actual);
 
     // A new object in the current scene, a root, at the local position.
     KS::Handle<KS::GameObject> AddObject(const char* name, float x, float y) const;

@@ -135,7 +135,9 @@ void Create(RandomEditRun& run)
 void Drag(RandomEditRun& run)
 {
     std::vector<Handle<GameObject>> objects = {run.PickSceneObject(), run.PickSceneObject()};
-    objects.resize(size_t(1 + run.Pick(2)));
+    // A selection names each object once.
+    const bool two = run.Pick(2) == 0 && !objects[0].Equal(objects[1]);
+    objects.resize(two ? 2 : 1);
     Handle<KS::UndoChangeTransform> step =
         KS::UndoManager::CreateCheckpoint<KS::UndoChangeTransform>("Drag", run.Root().Pool());
     for (const Handle<GameObject>& object : objects) {
