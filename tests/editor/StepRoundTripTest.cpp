@@ -54,11 +54,16 @@ struct Step {
 };
 
 const Step kSteps[] = {
-    {"rename", "Change Name", [](const EditorTestRoot&, const Stage& s) { EditChild(s, [](ObjectInfo& i) { i.name = "Renamed"; }); }},
-    {"position", "Change Position", [](const EditorTestRoot&, const Stage& s) { EditChild(s, [](ObjectInfo& i) { i.x += 3.0f; }); }},
-    {"scale", "Change Scale", [](const EditorTestRoot&, const Stage& s) { EditChild(s, [](ObjectInfo& i) { i.scaleY = 4.0f; }); }},
-    {"rotation", "Change Rotation", [](const EditorTestRoot&, const Stage& s) { EditChild(s, [](ObjectInfo& i) { i.rotation = -45.0f; }); }},
-    {"inherit rotation", "Change Rotation", [](const EditorTestRoot&, const Stage& s) { EditChild(s, [](ObjectInfo& i) { i.inheritRotation = 0; }); }},
+    {"rename", "Change Name",
+     [](const EditorTestRoot&, const Stage& s) { EditChild(s, [](ObjectInfo& i) { i.name = "Renamed"; }); }},
+    {"position", "Change Position",
+     [](const EditorTestRoot&, const Stage& s) { EditChild(s, [](ObjectInfo& i) { i.x += 3.0f; }); }},
+    {"scale", "Change Scale",
+     [](const EditorTestRoot&, const Stage& s) { EditChild(s, [](ObjectInfo& i) { i.scaleY = 4.0f; }); }},
+    {"rotation", "Change Rotation",
+     [](const EditorTestRoot&, const Stage& s) { EditChild(s, [](ObjectInfo& i) { i.rotation = -45.0f; }); }},
+    {"inherit rotation", "Change Rotation",
+     [](const EditorTestRoot&, const Stage& s) { EditChild(s, [](ObjectInfo& i) { i.inheritRotation = 0; }); }},
     {"binding", "Change Position", [](const EditorTestRoot&, const Stage& s) {
          EditChild(s, [&s](ObjectInfo& i) { i.yVariable = s.variable; });
      }},
