@@ -164,6 +164,21 @@ TEST_F(ObjectCommandsTest, TheRoundTripOfARecordChangesOnlyTheEditedValue)
     EXPECT_EQ(mObject->GetTransformValue(KS::ObjectInfo::kScaleX).Get(mRoot.Pool()), 1.1);
 }
 
+// Any non-zero byte is true: the frame's transform code tests for 1.
+TEST_F(ObjectCommandsTest, AnyNonZeroFlagByteIsTrue)
+{
+    mParent->SetLocalRotation(20.0f);
+    Edit([](ObjectInfo& info) {
+        info.inheritRotation = 0;
+        info.locked = 2;
+    });
+    Edit([](ObjectInfo& info) { info.inheritRotation = 2; });
+    EXPECT_TRUE(mObject->GetLocked());
+    EXPECT_EQ(Describe().inheritRotation, 1);
+    EXPECT_EQ(Describe().locked, 1);
+    EXPECT_FLOAT_EQ(mObject->GetRotation(), 30.0f) << "the parent's rotation was not inherited";
+}
+
 TEST_F(ObjectCommandsTest, StaleIdsAndIdsOfAnotherKindGetTheNeutralAnswers)
 {
     Handle<GameObject> doomed = mRoot.AddObject("Doomed", 0, 0);
