@@ -40,6 +40,12 @@ void UndoCreateDeleteObject::DeleteObjects()
     }
     mVisited.clear();
     mDeleted.clear();
+    mListed.clear();
+    for (const Handle<GameObject>& object : mObjects) {
+        if (object.Valid()) {
+            mListed.insert(object->GetIdentifier());
+        }
+    }
     mLayers.Capture(*mScene);
     for (const Handle<GameObject>& object : mObjects) {
         if (!object.Valid()) {
@@ -53,7 +59,11 @@ void UndoCreateDeleteObject::DeleteObjects()
 
 void UndoCreateDeleteObject::RecursiveDelete(const Handle<GameObject>& object, int32_t childIndex)
 {
-    if (!object.Valid() || !mVisited.insert(object->GetIdentifier()).second) {
+    if (!object.Valid()) {
+        return;
+    }
+    const uint64_t identifier = object->GetIdentifier();
+    if (mListed.count(identifier) != 0 && !mVisited.insert(identifier).second) {
         return;
     }
     // From the last child down: each removal detaches one, leaving the lower indices in place.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Handle.h"
@@ -65,7 +65,11 @@ private:
 
     std::vector<Handle<GameObject>> mObjects;
     std::vector<DeletedObjectData> mDeleted;
-    std::set<uint64_t> mVisited;  // persistent identifiers taken out by the current deletion
+    // Only a listed object can be reached twice (also as a descendant of
+    // another listed one): the others lie in trees. So only listed objects'
+    // persistent identifiers are looked up, in a set as small as the list.
+    std::unordered_set<uint64_t> mListed;
+    std::unordered_set<uint64_t> mVisited;  // the listed ones the current deletion took out
     int32_t mOperation = kCreated;
     // A frame that removed objects renumbers the layers: a restored object
     // could then tie with a neighbour. The deletion keeps every layer.
