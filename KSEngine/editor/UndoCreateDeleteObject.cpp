@@ -59,25 +59,32 @@ void UndoCreateDeleteObject::DeleteObjects()
 
 void UndoCreateDeleteObject::RecursiveDelete(const Handle<GameObject>& object, int32_t childIndex)
 {
-    if (!object.Valid()) {
+    if (!RecordSubtree(object, childIndex)) {
         return;
     }
-    const uint64_t identifier = object->GetIdentifier();
-    if (mListed.count(identifier) != 0 && !mVisited.insert(identifier).second) {
-        return;
-    }
-    // From the last child down: each removal detaches one, leaving the lower indices in place.
-    for (int32_t i = object->GetChildCount() - 1; i >= 0; --i) {
-        if (i < object->GetChildCount()) {
-            // A copy: the removal takes the entry out of the child list.
-            const Handle<GameObject> child = object->GetChildren()[size_t(i)];
-            RecursiveDelete(child, i);
-        }
-    }
-    mDeleted.emplace_back(object, object->GetParent(), childIndex);
+    // One removal takes the subtree out, each descendant detached from its
+    // parent, as removing them one by one would, without searching every
+    // parent's child list once per child.
     if (mScene.Valid()) {
         mScene->RemoveObject(object);
     }
+}
+
+bool UndoCreateDeleteObject::RecordSubtree(const Handle<GameObject>& object, int32_t childIndex)
+{
+    if (!object.Valid()) {
+        return false;
+    }
+    const uint64_t identifier = object->GetIdentifier();
+    if (mListed.count(identifier) != 0 && !mVisited.insert(identifier).second) {
+        return false;
+    }
+    // From the last child down, as their removals would go.
+    for (int32_t i = object->GetChildCount() - 1; i >= 0; --i) {
+        RecordSubtree(object->GetChildren()[size_t(i)], i);
+    }
+    mDeleted.emplace_back(object, object->GetParent(), childIndex);
+    return true;
 }
 
 void UndoCreateDeleteObject::RecursiveRestore()

@@ -62,6 +62,9 @@ public:
 private:
     // The objects and their descendants out of the current scene, recorded.
     void DeleteObjects();
+    // The records of the object's subtree, children first; false, recording
+    // nothing, for an object this deletion took out already.
+    bool RecordSubtree(const Handle<GameObject>& object, int32_t childIndex);
 
     std::vector<Handle<GameObject>> mObjects;
     std::vector<DeletedObjectData> mDeleted;
