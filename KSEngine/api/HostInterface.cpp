@@ -187,7 +187,7 @@ ProjectInfo* GetProjectInfo(ProjectInfo* info)
     info->rulerUnits = project->mRulerUnits;
     info->gridUnits = project->mGridUnits;
     info->antiAliasing = project->mAntiAliasing;
-    info->analyticsEnabled = project->mAnalyticsEnabled;
+    info->analyticsEnabled = project->mAnalyticsEnabled != 0;
     return info;
 }
 

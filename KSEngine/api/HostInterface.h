@@ -17,6 +17,11 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+/* The editor's command families. */
+#include "api/CommandConventions.h"
+#include "api/ObjectCommands.h"
+#include "api/UndoCommands.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -57,6 +57,7 @@
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
 #include "data/TextAsset.h"
+#include "editor/Editor.h"
 #include "editor/SelectionManager.h"
 #include "render/BuiltInImages.h"
 #include "scene/SceneAsset.h"
@@ -171,6 +172,12 @@ void RegisterTypes()
         return;
     }
     HostCallbacks::Set(&HostCallbacks::pauseActions, PauseActionsOfPool);
+    // The debug log sits below the editor it refreshes after a clear.
+    HostCallbacks::Set(&HostCallbacks::refreshEditor, [](const Handle<Editor>& editor) {
+        if (editor.Valid()) {
+            editor->RefreshUI();
+        }
+    });
     RegisterFactories(kImportSettingsTypes);
     RegisterFactories(kComponentTypes);
     ActionCatalogue::Register();

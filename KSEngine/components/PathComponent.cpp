@@ -5,6 +5,7 @@
 
 #include "components/ComponentArchiveFields.h"
 #include "components/DiscardComponentMesh.h"
+#include "components/EditHistory.h"
 #include "core/Archive.h"
 #include "core/ObjectTracker.h"
 #include "core/RootServices.h"
@@ -196,6 +197,14 @@ void PathComponent::InsertPoint(const Handle<GameObject>& pathObject, int32_t in
     Handle<SplinePoint> point = CreatePoint(pathObject, index, position);
     if (!point.Valid()) {
         return;
+    }
+    // In the editor the new anchor object is one undo step.
+    if (Handle<EditHistory> history = EditHistoryOf(GetPool()); history.Valid()) {
+        Handle<GameObject> object = CurrentScene(GetPool())->FindObjectByReference(point->GetAnchor());
+        if (object.Valid()) {
+            history->RecordCreatedObjects("Create Path Point Object", {object});
+        }
+        history->RefreshEditor();
     }
     // Children that are no points can put the child index past the list.
     mPoints.insert(mPoints.begin() + std::min(index, GetPointCount()), point);

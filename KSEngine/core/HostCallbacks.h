@@ -45,6 +45,12 @@ struct HostCallbacks {
     // Told the path of a scene load when it starts, and the current scene's
     // path (null for none) when a selection is done.
     using SceneLoad = void (*)(const char* path);
+    // Told the name of every undo step the editor records.
+    using RegisterUndo = void (*)(const char* name);
+    // The editor's scene, object list or current tool changed.
+    using EditorNotice = void (*)();
+    // Whether a host text field has the keyboard, so editing keys are its.
+    using IsTextInputActive = bool (*)();
 
     Log log = nullptr;    // null: lines go to stderr
     Log error = nullptr;  // null: lines go to stderr
@@ -69,6 +75,11 @@ struct HostCallbacks {
     RefreshEditor refreshEditor = nullptr;
     SceneLoad sceneLoadStart = nullptr;
     SceneLoad sceneLoadEnd = nullptr;
+    RegisterUndo registerUndo = nullptr;
+    EditorNotice sceneChanged = nullptr;
+    EditorNotice objectListChanged = nullptr;
+    EditorNotice selectedToolChanged = nullptr;
+    IsTextInputActive isTextInputActive = nullptr;
 
     // The block in force; never null. Safe from any thread.
     static std::shared_ptr<const HostCallbacks> Current();

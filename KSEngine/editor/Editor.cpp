@@ -1,5 +1,6 @@
 #include "editor/Editor.h"
 
+#include "core/HostCallbacks.h"
 #include "core/RootServices.h"
 #include "core/SceneSwitchSubscribers.h"
 #include "data/VariableDatabase.h"
@@ -69,6 +70,13 @@ void Editor::MouseMoveEvent(float x, float y, float dx, float dy)
 void Editor::MouseScrollEvent(float zoomFactor)
 {
     (void)zoomFactor;
+}
+
+void Editor::RefreshUI()
+{
+    if (HostCallbacks::EditorNotice sceneChanged = HostCallbacks::Current()->sceneChanged; sceneChanged != nullptr) {
+        sceneChanged();
+    }
 }
 
 bool Editor::ConsumeAdvance()

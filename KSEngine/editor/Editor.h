@@ -42,8 +42,8 @@ public:
     void HideProgressBar() { mProgressBar.Hide(); }
     void FlushProgressBarStatus() { mProgressBar.Flush(); }
 
-    // Tells the editor's panes that the scene changed. No pane listens yet.
-    void RefreshUI() {}
+    // Tells the host's panes that the scene changed (its scene-changed callback).
+    void RefreshUI();
 
     // Brackets a paste of objects copied from the scene whose variables are
     // given, so their scene variable bindings can follow the names into the

@@ -1,21 +1,124 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "components/EditHistory.h"
+#include "core/Handle.h"
 #include "core/Object.h"
-#include "core/SceneSwitchSubscribers.h"
+#include "core/ObjectTracker.h"
+#include "core/StringObject.h"
 
 namespace KS {
 
-// Undo and redo checkpoints of the editor root.
-class UndoManager : public Object {
+// The one undo stack of an editor root: every change to a scene, a project
+// or an asset is a named step on it. Steps after the current one are the
+// redo tail, dropped by the next push. Small edits of one property merge into
+// the open step. Each push stamps a dirty identifier from a counter that only
+// grows between flushes, so a host that remembers the identifier it saved at
+// sees an unsaved change exactly when the current one differs. Main thread only.
+class UndoManager : public EditHistory {
 public:
-    void Init() override
+    // One undoable step. A kind keeps what it needs to put its change back
+    // (Undo) and to apply it again (Redo).
+    class Checkpoint : public Object {
+    public:
+        void Init() override;
+        virtual void Undo() = 0;
+        virtual void Redo() = 0;
+        // The kind's four-character code ('U...').
+        virtual int32_t GetTypeIdentifier() const = 0;
+        // Whether the step may stay open for merged edits of this kind.
+        virtual bool IsAccumulable(int32_t kind) const
+        {
+            (void)kind;
+            return true;
+        }
+
+        // The step's readable name; empty text when it has none.
+        const char* GetName() const { return mName.Valid() ? mName->CString() : ""; }
+        void SetName(const Handle<StringObject>& name) { mName = name; }
+        int32_t GetDirtyIdentifier() const { return mDirtyIdentifier; }
+        bool IsOpen() const { return mOpen; }
+
+    private:
+        friend class UndoManager;
+        Handle<StringObject> mName;
+        int32_t mDirtyIdentifier = 0;     // the counter when pushed
+        uint64_t mAccumulationKey = 0;    // meaningful only while open
+        int32_t mAccumulationKind = 0;
+        bool mOpen = false;               // still takes merged edits
+    };
+
+    using UndoCallback = void (*)(const char* name);
+
+    ~UndoManager() override;
+    void Init() override;
+
+    // A new step of kind T in pool, named name, not yet on the stack.
+    template <typename T>
+    static Handle<T> CreateCheckpoint(const char* name, int32_t pool)
     {
-        SceneSwitchSubscribers::Instance().SubscribeRootManager<UndoManager, &UndoManager::FlushCheckpoints, true>(
-            SceneSwitchSubscribers::kUndo);
+        return CreateCheckpoint<T>(StringObject::CreateFromCString(name, pool), pool);
     }
-    // Closes the open checkpoint when the scene changes. No checkpoints are
-    // recorded yet, so there is none to close.
-    void FlushCheckpoints() {}
+    // The same, taking an existing string as the name.
+    template <typename T>
+    static Handle<T> CreateCheckpoint(const Handle<StringObject>& name, int32_t pool)
+    {
+        Handle<T> checkpoint(ObjectTracker::GetInstance()->CreateObject<T>(pool));
+        if (checkpoint.Valid()) {
+            checkpoint->SetName(name);
+        }
+        return checkpoint;
+    }
+    // The current step when it is an open T with this key and kind; else null.
+    template <typename T>
+    Handle<T> GetOpenCheckpoint(uint64_t key, int32_t kind) const
+    {
+        return HandleCast<T>(FindOpenCheckpoint(T::kTypeIdentifier, key, kind));
+    }
+
+    // Drops the redo tail, appends, stamps and tells the host; an invalid
+    // handle changes nothing.
+    void SetUndoCheckpoint(const Handle<Checkpoint>& checkpoint);
+    // The same, then opens the step for merged edits of key and kind when its
+    // kind allows it.
+    void SetAccumulatingCheckpoint(const Handle<Checkpoint>& checkpoint, uint64_t key, int32_t kind);
+    Handle<Checkpoint> FindOpenCheckpoint(int32_t typeIdentifier, uint64_t key, int32_t kind) const;
+    void CloseOpenCheckpoint();
+
+    // Null when there is no step to undo, or to redo.
+    const char* GetLastCheckpointName() const;
+    const char* GetNextCheckpointName() const;
+    // 0 when nothing can be undone.
+    int32_t GetLastCheckpointDirtyIdentifier() const;
+
+    // Only while the root has a current scene asset; both refresh the editor.
+    void UndoLastCheckpoint();
+    void RedoLastCheckpoint();
+    // Empties the stack and restarts the counter: the scene changed.
+    void FlushCheckpoints();
+
+    // Process-wide: the host's slot in the host-callback block.
+    static void SetUndoCallback(UndoCallback callback);
+
+    int32_t GetCheckpointCount() const { return int32_t(mCheckpoints.size()); }
+    int32_t GetCurrentIndex() const { return mCurrent; }
+    // Null outside 0 to count - 1.
+    Handle<Checkpoint> GetCheckpoint(int32_t index) const;
+
+    void RecordCreatedObjects(const char* name, const std::vector<Handle<GameObject>>& objects) override;
+    void RefreshEditor() override;
+
+private:
+    // Newest first, so the objects the steps hold go in the order they came.
+    void DropAfter(int32_t index);
+    // Undo and redo need the root's current scene asset.
+    bool HasCurrentScene() const;
+
+    std::vector<Handle<Checkpoint>> mCheckpoints;  // oldest first; owns the steps
+    int32_t mCurrent = -1;                         // the step Undo reverts; -1 for none
+    int32_t mCounter = 0;                          // source of dirty identifiers
 };
 
 } // namespace KS

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "core/ObjectTracker.h"
 #include "core/RootServices.h"
@@ -23,6 +24,14 @@ int Draw()
         value = sRandomSource != nullptr ? sRandomSource() : std::rand();
     } while (value > kLargestDraw || value < 0);
     return value;
+}
+
+// snprintf into the caller's buffer; a null one or a size of 0 or less takes nothing.
+template <typename... Values>
+int32_t Format(char* buffer, int32_t size, const char* format, Values... values)
+{
+    const bool writable = buffer != nullptr && size > 0;
+    return std::snprintf(writable ? buffer : nullptr, writable ? size_t(size) : 0, format, values...);
 }
 
 } // namespace
@@ -89,10 +98,26 @@ void AnalyticsManager::FormatSessionID(uint32_t a, uint32_t b, uint32_t c, char*
 
 void AnalyticsManager::DrawSessionID()
 {
+    GenerateSessionID(sSessionID, int32_t(kSessionIDCapacity));
+}
+
+uint32_t AnalyticsManager::DrawMix()
+{
     uint32_t a = uint32_t(Draw());
     uint32_t b = uint32_t(Draw());
     uint32_t c = uint32_t(Draw());
-    FormatSessionID(a, b, c, sSessionID);
+    return a ^ (b << 16) ^ (c << 24);
+}
+
+int32_t AnalyticsManager::GenerateClientID(char* buffer, int32_t size)
+{
+    const uint32_t seconds = uint32_t(std::time(nullptr));
+    return Format(buffer, size, "%010u.%010u", DrawMix(), seconds);
+}
+
+int32_t AnalyticsManager::GenerateSessionID(char* buffer, int32_t size)
+{
+    return Format(buffer, size, "%010u", DrawMix());
 }
 
 void AnalyticsManager::SetClientParams(const char* clientID)
@@ -139,14 +164,22 @@ void AnalyticsManager::FlushDeferredEvents()
     mDeferredEvents.clear();
 }
 
-void LogEventEditorOnly(const char* name)
+Handle<AnalyticsManager> UsageEventGate()
 {
     RootServices root = RootServices::Current();
-    if (!root.Valid() || !root.Get<AnalyticsManager>().Valid() || !root.Get<Project>().Valid()) {
-        return;
+    Handle<AnalyticsManager> analytics = root.Get<AnalyticsManager>();
+    Handle<Project> project = root.Get<Project>();
+    // Only the exact value 1 allows them: the stored byte may hold anything.
+    if (!analytics.Valid() || !project.Valid() || project->mAnalyticsEnabled != 1) {
+        return Handle<AnalyticsManager>();
     }
-    if (root.Get<Project>()->mAnalyticsEnabled) {
-        root.Get<AnalyticsManager>()->LogEvent(name, true);
+    return analytics;
+}
+
+void LogEventEditorOnly(const char* name)
+{
+    if (Handle<AnalyticsManager> analytics = UsageEventGate(); analytics.Valid()) {
+        analytics->LogEvent(name, true);
     }
 }
 

@@ -60,9 +60,17 @@ public:
     static void SetRandomSourceForTests(RandomSource source);
     // Ten zero-padded digits of a ^ (b << 16) ^ (c << 24), as unsigned 32 bits.
     static void FormatSessionID(uint32_t a, uint32_t b, uint32_t c, char* outText);
+    // A new client id, "%010u.%010u" (a random mix, then the time in seconds),
+    // written as snprintf writes: nothing for a null buffer or a size of 0 or
+    // less, else cut to size - 1 characters; the full length (21) comes back.
+    static int32_t GenerateClientID(char* buffer, int32_t size);
+    // Ten digits of a random mix, as a session id is made, written the same way.
+    static int32_t GenerateSessionID(char* buffer, int32_t size);
 
 private:
     static void DrawSessionID();
+    // a ^ (b << 16) ^ (c << 24) of three draws, as unsigned 32 bits.
+    static uint32_t DrawMix();
 
     static char sClientID[kClientIDCapacity];
     static char sSessionID[kSessionIDCapacity];
@@ -72,8 +80,11 @@ private:
     std::set<const char*, DeferredEventLess> mDeferredEvents;
 };
 
-// Logs a usage event through the current root's analytics manager when the root
-// has one and its project allows usage events; a running game has none.
+// The one gate of usage events: the current root's analytics manager when the
+// root has one (a running game has none) and its project's analytics byte is
+// exactly 1; null otherwise.
+Handle<AnalyticsManager> UsageEventGate();
+// Logs a usage event through the gate.
 void LogEventEditorOnly(const char* name);
 
 } // namespace KS

@@ -148,7 +148,7 @@ void Project::Reset()
     mGridUnits = kDefaultGridUnits;
     mRulerUnits = kDefaultRulerUnits;
     mAntiAliasing = false;
-    mAnalyticsEnabled = true;
+    mAnalyticsEnabled = 1;
     mMcpEnabled = false;
     mMcpPort = kDefaultMcpPort;
     if (mVariables.Valid()) {

@@ -155,7 +155,8 @@ public:
     int32_t mGridUnits = 0;   // stage units between grid lines
     int32_t mRulerUnits = 0;  // stage units between ruler marks
     bool mAntiAliasing = false;
-    bool mAnalyticsEnabled = false;
+    // The stored byte, kept as read: usage events are sent only while it is exactly 1.
+    uint8_t mAnalyticsEnabled = 0;
     bool mMcpEnabled = false;
     int32_t mMcpPort = 0;
     std::vector<ClockRecord> mClocks;      // the default clock first, always present after Init

@@ -243,7 +243,7 @@ void ProjectFile::WriteSettings(const Project& project, const Handle<Archive>& a
     }
     AddWords(*archive, kGridTag, -1, {uint32_t(project.mRulerUnits), uint32_t(project.mGridUnits)});
     AddBool(*archive, kAntiAliasingTag, -1, project.mAntiAliasing);
-    AddBool(*archive, kAnalyticsTag, -1, project.mAnalyticsEnabled);
+    archive->Add(kAnalyticsTag, -1, &project.mAnalyticsEnabled, 1, true);
     AddBool(*archive, kMcpEnabledTag, -1, project.mMcpEnabled);
     AddWords(*archive, kMcpPortTag, -1, {uint32_t(project.mMcpPort)});
 }
@@ -439,11 +439,13 @@ void ProjectFile::ReadSettings(Project& project, const Archive& archive)
         project.mGridUnits = int32_t(LoadLittleEndian32(grid + 4));
     }
     for (const auto& [tag, field] : {std::pair{kAntiAliasingTag, &Project::mAntiAliasing},
-                                     std::pair{kAnalyticsTag, &Project::mAnalyticsEnabled},
                                      std::pair{kMcpEnabledTag, &Project::mMcpEnabled}}) {
         if (const uint8_t* flag = FirstPayload(archive, tag, 1)) {
             project.*field = *flag != 0;
         }
+    }
+    if (const uint8_t* flag = FirstPayload(archive, kAnalyticsTag, 1)) {
+        project.mAnalyticsEnabled = *flag;
     }
     if (const uint8_t* port = FirstPayload(archive, kMcpPortTag, 4)) {
         project.mMcpPort = int32_t(LoadLittleEndian32(port));

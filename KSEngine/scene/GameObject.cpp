@@ -325,17 +325,57 @@ void GameObject::UpdateInfo(const ObjectInfo& info)
     }
     SetLayerPath(info.layerPath);
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+        const ValueReference& present = SyncedTransformValue(TransformIndex(i));
+        const float value = info.*kInfoValues[i];
+        // The record carries f32: writing back an untouched value would round it.
+        if (present.GetVariableIdentifier() == info.variableIdentifiers[i] &&
+            present.GetOwnerIdentifier() == info.ownerIdentifiers[i] &&
+            (present.GetVariableIdentifier() != 0 || float(present.Get(pool)) == value)) {
+            continue;
+        }
         RewrittenTransformValue(TransformIndex(i))
-            .UpdateIdentifierAndValue(info.variableIdentifiers[i], info.ownerIdentifiers[i], info.*kInfoValues[i],
-                                      pool);
+            .UpdateIdentifierAndValue(info.variableIdentifiers[i], info.ownerIdentifiers[i], value, pool);
     }
     RecopyLocalValues();
+    StampTransformFrames();
+    // Any non-zero byte is true; the frame code tests for 1.
+    mInheritRotation = info.inheritRotation != 0 ? 1 : 0;
+    mDetails->locked = info.locked != 0 ? 1 : 0;
+}
+
+GameObject::LocalValues GameObject::GetLocalValues() const
+{
+    LocalValues local;
+    for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+        const ValueReference& value = SyncedTransformValue(TransformIndex(i));
+        local.values[i] = value.Get(GetPool());
+        local.variableIdentifiers[i] = value.GetVariableIdentifier();
+        local.ownerIdentifiers[i] = value.GetOwnerIdentifier();
+    }
+    return local;
+}
+
+void GameObject::SetLocalValues(const LocalValues& local)
+{
+    for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+        ValueReference& value = RewrittenTransformValue(TransformIndex(i));
+        value.UpdateIdentifierAndValue(local.variableIdentifiers[i], local.ownerIdentifiers[i], local.values[i],
+                                       GetPool());
+        // A move of a bound value went to its variable: the value goes back there too.
+        if (!value.IsConstant()) {
+            value.Set(local.values[i], GetPool());
+        }
+    }
+    RecopyLocalValues();
+    StampTransformFrames();
+}
+
+void GameObject::StampTransformFrames()
+{
     const int32_t frame = CurrentFrame();
     mPositionChangeFrame = frame;
     mRotationChangeFrame = frame;
     mScaleChangeFrame = frame;
-    mInheritRotation = info.inheritRotation;
-    mDetails->locked = info.locked;
 }
 
 int32_t GameObject::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
@@ -557,6 +597,10 @@ void GameObject::SetBounds(const Region& bounds)
 
 void GameObject::SetOffsetFromPivot(const Vector2& offset)
 {
+    // The children's world positions would go through rounding for no shift.
+    if (offset == mPivotOffset) {
+        return;
+    }
     const Vector2 before = WorldPivotOffset(GetWorldTransform());
     mPivotOffset = offset;
     const Vector2 shift = WorldPivotOffset(GetWorldTransform()) - before;

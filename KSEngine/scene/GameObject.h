@@ -216,7 +216,22 @@ public:
     // Applies texts (when not null), the five bindable values, inherit
     // rotation and locked; stamps the position, rotation and scale frames
     // even when nothing changed. Layer and component count are not applied.
+    // A value whose binding is unchanged and whose number equals the present
+    // one read as f32 keeps its full precision: a record read, edited in one
+    // field and written back changes that field alone.
     void UpdateInfo(const ObjectInfo& info);
+
+    // The five local values as held, constants at full precision, with their
+    // bindings, in TransformIndex order: what an undo step puts back exactly.
+    struct LocalValues {
+        double values[ObjectInfo::kTransformCount] = {};  // the constants, or the bound variables' values
+        uint64_t variableIdentifiers[ObjectInfo::kTransformCount] = {};  // 0: a constant
+        uint64_t ownerIdentifiers[ObjectInfo::kTransformCount] = {};     // 0: none, or not bound
+    };
+    LocalValues GetLocalValues() const;
+    // Writes a bound value to its variable as well. Stamps the position,
+    // rotation and scale frames, as UpdateInfo does.
+    void SetLocalValues(const LocalValues& values);
 
     // The archived record (GameObjectFileRecord): written under parent, -1 at
     // the root; the 'GOBJ' index or -1. Deserialize fills an object Init
@@ -375,6 +390,8 @@ private:
     void TakeNewIdentifier(const Handle<ReferenceMonitor>& monitor);
     // The time manager's frame number of the object's root; 0 without one.
     int32_t CurrentFrame() const;
+    // The position, rotation and scale change frames all become the current one.
+    void StampTransformFrames();
     // A damaged file named a descendant, or the object itself, as parent: it stays a root.
     void RefuseCyclicParent();
     // Where a loaded child with this saved index goes among the listed

@@ -915,6 +915,14 @@ int32_t Scene::GetEmptyFolderLayer(int32_t index) const
     return mEmptyFolders[size_t(index)].layer;
 }
 
+void Scene::SetEmptyFolderLayer(int32_t index, int32_t layer)
+{
+    BringLayersUpToDate();
+    if (index >= 0 && index < GetEmptyFolderCount()) {
+        mEmptyFolders[size_t(index)].layer = layer;
+    }
+}
+
 void Scene::GetGameObjectRecordList(const GameObjectRecord*& outRecords, int32_t& outCount)
 {
     FlushLayerMoves();

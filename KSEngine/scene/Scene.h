@@ -273,6 +273,8 @@ public:
     const char* GetEmptyFolderPath(int32_t index) const;
     // -1 outside 0 to count - 1.
     int32_t GetEmptyFolderLayer(int32_t index) const;
+    // Nothing outside 0 to count - 1.
+    void SetEmptyFolderLayer(int32_t index, int32_t layer);
 
     // One record per saved object, in set order, in the scene's buffer (see
     // GameObjectRecord for how long it stays valid). outRecords is set only

@@ -1,0 +1,41 @@
+#include "api/CommandContext.h"
+
+#include "core/RootServices.h"
+#include "editor/UndoManager.h"
+#include "online/AnalyticsManager.h"
+
+namespace KS::Command {
+
+Handle<UndoManager> UndoStack()
+{
+    RootServices root = RootServices::Current();
+    return root.IsEditor() ? root.Get<UndoManager>() : Handle<UndoManager>();
+}
+
+void Event(const char* name)
+{
+    LogEventEditorOnly(name);
+}
+
+void EventInt(const char* name, int32_t value)
+{
+    if (Handle<AnalyticsManager> analytics = UsageEventGate(); analytics.Valid()) {
+        analytics->LogEventInt(name, value, true);
+    }
+}
+
+void DeferredEvent(const char* name)
+{
+    if (Handle<AnalyticsManager> analytics = UsageEventGate(); analytics.Valid()) {
+        analytics->LogEventDeferred(name);
+    }
+}
+
+void FlushDeferredEvents()
+{
+    if (Handle<AnalyticsManager> analytics = RootServices::Current().Get<AnalyticsManager>(); analytics.Valid()) {
+        analytics->FlushDeferredEvents();
+    }
+}
+
+} // namespace KS::Command

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Handle.h"
+#include "core/ObjectTracker.h"
+
+namespace KS {
+
+class UndoManager;
+
+// The conventions every editor command follows, one call each: the object
+// an id names, the undo stack a change records on, and usage events.
+namespace Command {
+
+// The live object the id names when it is a T; null for a stale id and for a
+// live object of another kind, so the command gives its neutral answer. The
+// tracker's mutex is held for the lookup alone.
+template <typename T>
+Handle<T> Resolve(uint64_t objectID)
+{
+    Object* object = ObjectTracker::GetInstance()->AcquireObject(objectID);
+    if (object == nullptr) {
+        return Handle<T>();
+    }
+    T* typed = dynamic_cast<T*>(object);
+    Handle<T> handle = typed != nullptr ? Handle<T>(typed) : Handle<T>();
+    object->ReleaseReference();
+    return handle;
+}
+
+// The undo stack of the current root when it is an editor root; null while
+// a game runs, so nothing is recorded there.
+Handle<UndoManager> UndoStack();
+
+// Usage events, through the one gate of the analytics manager.
+void Event(const char* name);
+void EventInt(const char* name, int32_t value);
+// Noted once per name until the next save flushes them.
+void DeferredEvent(const char* name);
+void FlushDeferredEvents();
+
+} // namespace Command
+
+} // namespace KS

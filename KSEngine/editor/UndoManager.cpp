@@ -1,0 +1,182 @@
+#include "editor/UndoManager.h"
+
+#include <algorithm>
+
+#include "core/HostCallbacks.h"
+#include "core/RootServices.h"
+#include "core/SceneSwitchSubscribers.h"
+#include "editor/Editor.h"
+#include "editor/UndoCreateDeleteObject.h"
+#include "scene/SceneManager.h"
+
+namespace KS {
+
+void UndoManager::Checkpoint::Init()
+{
+    mDirtyIdentifier = 0;
+    mAccumulationKey = 0;
+    mAccumulationKind = 0;
+    mOpen = false;
+}
+
+UndoManager::~UndoManager()
+{
+    DropAfter(-1);
+}
+
+void UndoManager::Init()
+{
+    SceneSwitchSubscribers::Instance().SubscribeRootManager<UndoManager, &UndoManager::FlushCheckpoints, true>(
+        SceneSwitchSubscribers::kUndo);
+    DropAfter(-1);
+    mCurrent = -1;
+    mCounter = 0;
+}
+
+void UndoManager::SetUndoCheckpoint(const Handle<Checkpoint>& checkpoint)
+{
+    if (!checkpoint.Valid()) {
+        return;
+    }
+    CloseOpenCheckpoint();
+    DropAfter(mCurrent);
+    mCheckpoints.push_back(checkpoint);
+    mCurrent = int32_t(mCheckpoints.size()) - 1;
+    checkpoint->mDirtyIdentifier = ++mCounter;
+    if (HostCallbacks::RegisterUndo callback = HostCallbacks::Current()->registerUndo; callback != nullptr) {
+        callback(checkpoint->GetName());
+    }
+}
+
+void UndoManager::SetAccumulatingCheckpoint(const Handle<Checkpoint>& checkpoint, uint64_t key, int32_t kind)
+{
+    SetUndoCheckpoint(checkpoint);
+    if (checkpoint.Valid() && checkpoint->IsAccumulable(kind)) {
+        checkpoint->mAccumulationKey = key;
+        checkpoint->mAccumulationKind = kind;
+        checkpoint->mOpen = true;
+    }
+}
+
+Handle<UndoManager::Checkpoint> UndoManager::FindOpenCheckpoint(int32_t typeIdentifier, uint64_t key,
+                                                                int32_t kind) const
+{
+    // Only the current step: one left open and then undone is never found.
+    Handle<Checkpoint> current = GetCheckpoint(mCurrent);
+    if (current.Valid() && current->GetTypeIdentifier() == typeIdentifier && current->mOpen &&
+        current->mAccumulationKey == key && current->mAccumulationKind == kind) {
+        return current;
+    }
+    return Handle<Checkpoint>();
+}
+
+void UndoManager::CloseOpenCheckpoint()
+{
+    Handle<Checkpoint> current = GetCheckpoint(mCurrent);
+    if (current.Valid()) {
+        current->mOpen = false;
+    }
+}
+
+const char* UndoManager::GetLastCheckpointName() const
+{
+    Handle<Checkpoint> current = GetCheckpoint(mCurrent);
+    return current.Valid() ? current->GetName() : nullptr;
+}
+
+const char* UndoManager::GetNextCheckpointName() const
+{
+    Handle<Checkpoint> next = GetCheckpoint(mCurrent + 1);
+    return next.Valid() ? next->GetName() : nullptr;
+}
+
+int32_t UndoManager::GetLastCheckpointDirtyIdentifier() const
+{
+    Handle<Checkpoint> current = GetCheckpoint(mCurrent);
+    return current.Valid() ? current->mDirtyIdentifier : 0;
+}
+
+void UndoManager::UndoLastCheckpoint()
+{
+    if (!HasCurrentScene() || mCurrent < 0 || mCurrent >= int32_t(mCheckpoints.size())) {
+        return;
+    }
+    Handle<Checkpoint> entry = mCheckpoints[size_t(mCurrent)];
+    --mCurrent;
+    if (entry.Valid()) {
+        entry->mOpen = false;
+        entry->Undo();
+    }
+    RefreshEditor();
+}
+
+void UndoManager::RedoLastCheckpoint()
+{
+    if (!HasCurrentScene() || mCurrent + 1 >= int32_t(mCheckpoints.size())) {
+        return;
+    }
+    ++mCurrent;
+    Handle<Checkpoint> entry = mCheckpoints[size_t(mCurrent)];
+    if (entry.Valid()) {
+        entry->mOpen = false;
+        entry->Redo();
+    }
+    RefreshEditor();
+}
+
+void UndoManager::FlushCheckpoints()
+{
+    mCurrent = -1;
+    DropAfter(-1);
+    mCounter = 0;
+}
+
+void UndoManager::SetUndoCallback(UndoCallback callback)
+{
+    HostCallbacks::Set(&HostCallbacks::registerUndo, callback);
+}
+
+Handle<UndoManager::Checkpoint> UndoManager::GetCheckpoint(int32_t index) const
+{
+    if (index < 0 || index >= int32_t(mCheckpoints.size())) {
+        return Handle<Checkpoint>();
+    }
+    return mCheckpoints[size_t(index)];
+}
+
+void UndoManager::RecordCreatedObjects(const char* name, const std::vector<Handle<GameObject>>& objects)
+{
+    Handle<UndoCreateDeleteObject> step = CreateCheckpoint<UndoCreateDeleteObject>(name, GetPool());
+    if (!step.Valid()) {
+        return;
+    }
+    step->SetOperation(UndoCreateDeleteObject::kCreated);
+    for (const Handle<GameObject>& object : objects) {
+        step->AddObject(object);
+    }
+    SetUndoCheckpoint(step);
+}
+
+void UndoManager::RefreshEditor()
+{
+    Handle<Editor> editor = RootServices(GetPool()).Get<Editor>();
+    if (editor.Valid()) {
+        editor->RefreshUI();
+    }
+}
+
+void UndoManager::DropAfter(int32_t index)
+{
+    const size_t keep = size_t(std::max(index + 1, 0));
+    while (mCheckpoints.size() > keep) {
+        mCheckpoints.pop_back();
+    }
+}
+
+bool UndoManager::HasCurrentScene() const
+{
+    Handle<SceneManager> scenes = RootServices(GetPool()).Get<SceneManager>();
+    return scenes.Valid() && scenes->GetCurrentSceneAsset().Valid();
+}
+
+} // namespace KS

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "KSBuildPaths.h"
+#include "api/HostInterface.h"
+#include "support/EditorTestRoot.h"
+#include "support/RandomEditRun.h"
+
+namespace {
+
+constexpr int kEditsPerRun = 300;
+
+// The seeds a run takes: KS_RANDOM_EDIT_SEED replays one.
+std::vector<uint32_t> Seeds()
+{
+    if (const char* seed = std::getenv("KS_RANDOM_EDIT_SEED"); seed != nullptr) {
+        return {uint32_t(std::strtoul(seed, nullptr, 10))};
+    }
+    return {1, 20261217, 4242};
+}
+
+// Random commands over a sample scene; undone all the way they give the
+// opening scene byte for byte, redone all the way the final one.
+TEST(RandomEditTest, UndoAllTheWayGivesTheOpeningSceneAndRedoTheFinalOne)
+{
+    const std::string project = KS_SAMPLE_PROJECT;
+    for (uint32_t seed : Seeds()) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with KS_RANDOM_EDIT_SEED=" + std::to_string(seed) +
+                     ")");
+        EditorTestRoot root;
+        ASSERT_TRUE(root.LoadProject(project + "/Sample.ksp"));
+        ASSERT_TRUE(root.LoadScene(project + "/Start.sne"));
+        RandomEditRun run(root, seed);
+        const std::string opening = root.SerializedScene();
+        ASSERT_FALSE(opening.empty());
+
+        run.Run(kEditsPerRun);
+        const std::string final = root.SerializedScene();
+        int undone = 0;
+        while (GetLastUndoOperation() != nullptr) {
+            Undo();
+            ++undone;
+        }
+        EXPECT_GT(undone, kEditsPerRun / 10) << "too few steps recorded for the run to mean much";
+        EXPECT_EQ(EditorTestRoot::Difference(opening, root.SerializedScene()), "") << "undone back; the run:\n"
+                                                                               << run.Describe();
+        root.RunFrames(1);
+        while (GetLastRedoOperation() != nullptr) {
+            Redo();
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(final, root.SerializedScene()), "") << "redone again; the run:\n"
+                                                                             << run.Describe();
+        if (HasFailure()) {
+            std::printf("RandomEditTest failed with seed %u\n", seed);
+            return;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+#include "support/RandomEditRun.h"
+
+#include <cstdio>
+
+#include "api/HostInterface.h"
+#include "data/VariableDatabase.h"
+#include "editor/UndoChangeTransform.h"
+#include "editor/UndoCreateDeleteObject.h"
+#include "editor/UndoManager.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "support/EditorTestRoot.h"
+
+namespace {
+
+using KS::GameObject;
+using KS::Handle;
+
+// One field of the object's record changed and written back, as the inspector does.
+template <typename Change>
+void EditInfo(RandomEditRun& run, Change change)
+{
+    const uint64_t id = run.PickAnyID();
+    ObjectInfo info = {};
+    DescribeObject(&info, id);
+    change(run, info);
+    UpdateObjectInfo(id, info);
+}
+
+void Rename(RandomEditRun& run)
+{
+    // Few names, so some renames name the present one.
+    static const char* const kNames[] = {"Alpha", "Beta", "Gamma", "", "Spline Point"};
+    EditInfo(run, [](RandomEditRun& r, ObjectInfo& info) { info.name = kNames[r.Pick(5)]; });
+}
+
+void Move(RandomEditRun& run)
+{
+    EditInfo(run, [](RandomEditRun& r, ObjectInfo& info) {
+        (r.Pick(2) == 0 ? info.x : info.y) = r.PickValue(-500.0f, 500.0f);
+    });
+}
+
+void Scale(RandomEditRun& run)
+{
+    EditInfo(run, [](RandomEditRun& r, ObjectInfo& info) {
+        // Zero included: a parent of scale 0 is an edge of the transform steps.
+        (r.Pick(2) == 0 ? info.scaleX : info.scaleY) = r.Pick(8) == 0 ? 0.0f : r.PickValue(-3.0f, 3.0f);
+    });
+}
+
+void Rotate(RandomEditRun& run)
+{
+    EditInfo(run, [](RandomEditRun& r, ObjectInfo& info) {
+        if (r.Pick(4) == 0) {
+            info.inheritRotation = info.inheritRotation != 0 ? 0 : 1;
+        } else {
+            info.rotation = r.PickValue(-360.0f, 360.0f);
+        }
+    });
+}
+
+void Bind(RandomEditRun& run)
+{
+    EditInfo(run, [](RandomEditRun& r, ObjectInfo& info) {
+        uint64_t* bindings[] = {&info.xVariable, &info.yVariable, &info.rotationVariable};
+        uint64_t& binding = *bindings[r.Pick(3)];
+        binding = binding != 0 ? 0 : r.ScratchVariable();
+    });
+}
+
+void CloseStep(RandomEditRun& run)
+{
+    (void)run;
+    CloseUndoCheckpoint();
+}
+
+void UndoStep(RandomEditRun& run)
+{
+    (void)run;
+    Undo();
+}
+
+void RedoStep(RandomEditRun& run)
+{
+    (void)run;
+    Redo();
+}
+
+// The neutral answers leave the scene alone.
+void ReadAny(RandomEditRun& run)
+{
+    ObjectInfo info = {};
+    DescribeObject(&info, run.PickAnyID());
+    GetObjectName(run.PickAnyID());
+    float x = 0.0f;
+    GetObjectWorldTransform(run.PickAnyID(), &x, nullptr, nullptr, nullptr, nullptr);
+}
+
+// As the editor's delete key: the selection, and perhaps a descendant of it, in one step.
+void Delete(RandomEditRun& run)
+{
+    Handle<GameObject> first = run.PickSceneObject();
+    if (!first.Valid()) {
+        return;
+    }
+    const int32_t pool = run.Root().Pool();
+    Handle<KS::UndoCreateDeleteObject> step =
+        KS::UndoManager::CreateCheckpoint<KS::UndoCreateDeleteObject>("Delete Object", pool);
+    step->SetOperation(KS::UndoCreateDeleteObject::kDeleted);
+    step->AddObject(first);
+    if (run.Pick(2) == 0 && first->GetChildCount() > 0) {
+        step->AddObject(first->GetChildren()[size_t(run.Pick(first->GetChildCount()))]);
+    }
+    step->Redo();
+    run.Root().Undo().SetUndoCheckpoint(step);
+}
+
+// As a paste: a new object, a root or the last child of a scene object.
+void Create(RandomEditRun& run)
+{
+    Handle<GameObject> parent = run.Pick(2) == 0 ? run.PickSceneObject() : Handle<GameObject>();
+    Handle<GameObject> object = parent.Valid()
+                                    ? run.Root().AddChild(parent, "Created", run.PickValue(-50, 50), 0.0f)
+                                    : run.Root().AddObject("Created", run.PickValue(-300, 300), 10.0f);
+    run.Remember(object);
+    Handle<KS::UndoCreateDeleteObject> step =
+        KS::UndoManager::CreateCheckpoint<KS::UndoCreateDeleteObject>("Create Object", run.Root().Pool());
+    step->SetOperation(KS::UndoCreateDeleteObject::kCreated);
+    step->AddObject(object);
+    run.Root().Undo().SetUndoCheckpoint(step);
+}
+
+// As a drag: world placements of one or two objects, captured around the move.
+void Drag(RandomEditRun& run)
+{
+    std::vector<Handle<GameObject>> objects = {run.PickSceneObject(), run.PickSceneObject()};
+    // A selection names each object once.
+    const bool two = run.Pick(2) == 0 && !objects[0].Equal(objects[1]);
+    objects.resize(two ? 2 : 1);
+    Handle<KS::UndoChangeTransform> step =
+        KS::UndoManager::CreateCheckpoint<KS::UndoChangeTransform>("Drag", run.Root().Pool());
+    for (const Handle<GameObject>& object : objects) {
+        if (!object.Valid()) {
+            return;
+        }
+        KS::UndoChangeTransform::Transform before;
+        before.InitWithObject(object);
+        float x = 0.0f;
+        float y = 0.0f;
+        float rotation = 0.0f;
+        float scaleX = 0.0f;
+        float scaleY = 0.0f;
+        GetObjectWorldTransform(object->GetUniqueID(), &x, &y, &rotation, &scaleX, &scaleY);
+        SetObjectWorldTransform(object->GetUniqueID(), x + run.PickValue(-40, 40), y + run.PickValue(-40, 40),
+                                rotation + run.PickValue(-10, 10), scaleX, scaleY);
+        KS::UndoChangeTransform::Transform after;
+        after.InitWithObject(object);
+        step->Add(before, after, object);
+    }
+    run.Root().Undo().SetUndoCheckpoint(step);
+}
+
+void Frame(RandomEditRun& run)
+{
+    run.Root().RunFrames(1 + run.Pick(2));
+}
+
+} // namespace
+
+// Weighted by repetition: edits come more often than undo and redo.
+const RandomEditRun::Edit RandomEditRun::kEdits[] = {
+    {"rename", Rename}, {"rename", Rename},   {"move", Move},     {"move", Move},       {"scale", Scale},
+    {"rotate", Rotate}, {"bind", Bind},       {"close", CloseStep}, {"undo", UndoStep}, {"redo", RedoStep},
+    {"read", ReadAny},  {"delete", Delete},   {"create", Create}, {"drag", Drag},       {"drag", Drag},
+    {"frame", Frame},
+};
+
+RandomEditRun::RandomEditRun(const EditorTestRoot& root, uint32_t seed) : mRoot(root), mRandom(seed)
+{
+    Handle<KS::Scene> scene = root.Scene();
+    if (!scene.Valid()) {
+        return;
+    }
+    for (const Handle<GameObject>& object : scene->GetObjects()) {
+        Remember(object);
+    }
+    // Ids that name no object of the kind: never valid, and a live string.
+    mIDs.push_back(0);
+    mIDs.push_back(~uint64_t(0));
+    mIDs.push_back((uint64_t(uint32_t(root.Pool())) << 32) | 0xfffffffu);
+    mIDs.push_back(scene->GetSceneVariables()->GetUniqueID());
+    mScratchVariable = scene->GetSceneVariables()->Create("Random Edit Scratch", 12.5);
+}
+
+void RandomEditRun::Run(int count)
+{
+    constexpr int32_t kEditCount = int32_t(sizeof(kEdits) / sizeof(kEdits[0]));
+    for (int i = 0; i < count; ++i) {
+        const Edit& edit = kEdits[Pick(kEditCount)];
+        Note(edit.name);
+        edit.run(*this);
+    }
+    while (GetLastRedoOperation() != nullptr) {
+        Redo();
+    }
+}
+
+std::string RandomEditRun::Describe() const
+{
+    std::string text;
+    for (const std::string& line : mLog) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+int32_t RandomEditRun::Pick(int32_t bound)
+{
+    return bound > 0 ? int32_t(mRandom() % uint32_t(bound)) : 0;
+}
+
+float RandomEditRun::PickValue(float low, float high)
+{
+    return std::uniform_real_distribution<float>(low, high)(mRandom);
+}
+
+uint64_t RandomEditRun::PickAnyID()
+{
+    return mIDs.empty() ? 0 : mIDs[size_t(Pick(int32_t(mIDs.size())))];
+}
+
+Handle<GameObject> RandomEditRun::PickSceneObject()
+{
+    Handle<KS::Scene> scene = mRoot.Scene();
+    if (!scene.Valid() || scene->GetObjectCount() == 0) {
+        return Handle<GameObject>();
+    }
+    return scene->GetObject(Pick(scene->GetObjectCount()));
+}
+
+void RandomEditRun::Remember(const Handle<GameObject>& object)
+{
+    if (object.Valid()) {
+        mIDs.push_back(object->GetUniqueID());
+    }
+}
