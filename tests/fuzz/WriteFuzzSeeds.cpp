@@ -13,6 +13,9 @@
 
 #include "FuzzProject.h"
 #include "FuzzSessionPackets.h"
+#include "actions/ActionCatalogue.h"
+#include "actions/ActionSequence.h"
+#include "actions/EventComponent.h"
 #include "assets/AsepriteTestSupport.h"
 #include "assets/AudioSetAsset.h"
 #include "assets/FlipbookAsset.h"
@@ -136,6 +139,30 @@ void WriteArchivesAndScenes(int32_t pool)
     KS::Handle<KS::Scene> scene = Make<KS::Scene>(pool);
     FillScene(*scene);
     Write("scene", "objects.sne", scene->Serialize(false)->Encode());
+}
+
+// One scene per built catalogue action: an object whose start sequence
+// holds the action as its type makes it, beside the objects it may target.
+void WriteSequences(int32_t pool)
+{
+    for (const KS::ActionCatalogueEntry& entry : KS::ActionCatalogue::Entries()) {
+        if (entry.factory == nullptr) {
+            continue;
+        }
+        KS::Handle<KS::Scene> scene = Make<KS::Scene>(pool);
+        FillScene(*scene);
+        KS::Handle<KS::EventComponent> start =
+            AddObject(*scene, "Actor", 3)->AddComponent<KS::EventComponent>();
+        start->SetEventType(KS::EventComponent::kStart);
+        if (!start->GetSequence()->AddAction(entry.typeID).Valid()) {
+            std::fprintf(stderr, "write-fuzz-seeds: no action of type %s\n", entry.inspectorName);
+            sFailed = true;
+            continue;
+        }
+        const char tag[5] = {char(entry.typeID >> 24), char(entry.typeID >> 16), char(entry.typeID >> 8),
+                             char(entry.typeID), '\0'};
+        Write("sequence", (std::string(tag) + ".sne").c_str(), scene->Serialize(false)->Encode());
+    }
 }
 
 void WriteSnippet(int32_t pool)
@@ -518,6 +545,7 @@ int main(int argc, char** argv)
     const int32_t pool = project.Pool();
     WriteArchivesAndScenes(pool);
     WriteSnippet(pool);
+    WriteSequences(pool);
     WriteProject(pool, project.Folder());
     WriteTexts(pool);
     WritePackage(project.Folder());
