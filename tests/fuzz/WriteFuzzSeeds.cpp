@@ -11,16 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "FuzzAssets.h"
 #include "FuzzProject.h"
 #include "FuzzSessionPackets.h"
 #include "actions/ActionCatalogue.h"
 #include "actions/ActionSequence.h"
 #include "actions/EventComponent.h"
-#include "assets/AsepriteTestSupport.h"
-#include "assets/AudioSetAsset.h"
-#include "assets/FlipbookAsset.h"
 #include "assets/ImageAsset.h"
-#include "assets/RLECodec.h"
 #include "assets/SoundAsset.h"
 #include "audio/MP3Encoder.h"
 #include "components/ParticleComponent.h"
@@ -36,6 +33,8 @@
 #include "core/RootServices.h"
 #include "data/VariableDatabase.h"
 #include "project/Project.h"
+#include "assets/AssetImportSettings.h"
+#include "core/TypeMap.h"
 #include "project/SaveGameManager.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
@@ -76,26 +75,6 @@ template <typename T>
 KS::Handle<T> Make(int32_t pool)
 {
     return KS::Handle<T>(KS::ObjectTracker::GetInstance()->CreateObject<T>(pool));
-}
-
-// A small picture with every channel varying, so no encoder takes a shortcut.
-std::vector<uint8_t> Pixels(int32_t width, int32_t height, uint8_t phase)
-{
-    std::vector<uint8_t> pixels(size_t(width * height * 4));
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        pixels[i] = uint8_t(i * 37 + phase * 11 + (i % 4 == 3 ? 128 : 0));
-    }
-    return pixels;
-}
-
-KS::Handle<KS::ImageAsset> Image(int32_t pool, int32_t width, int32_t height)
-{
-    KS::Handle<KS::ImageAsset> image = Make<KS::ImageAsset>(pool);
-    std::vector<uint8_t> pixels = Pixels(width, height, 0);
-    auto* buffer = new uint8_t[pixels.size()];
-    std::memcpy(buffer, pixels.data(), pixels.size());
-    image->SetRawData(buffer, width, height, 4);
-    return image;
 }
 
 KS::Handle<KS::GameObject> AddObject(KS::Scene& scene, const char* name, int32_t layer)
@@ -163,6 +142,43 @@ void WriteSequences(int32_t pool)
                              char(entry.typeID), '\0'};
         Write("sequence", (std::string(tag) + ".sne").c_str(), scene->Serialize(false)->Encode());
     }
+}
+
+// Project files whose import settings name the settings target's files:
+// each kind on the file of its kind, and each on a file of another kind.
+void WriteImportSettings(int32_t pool, const fs::path& scratch)
+{
+    const struct {
+        int32_t type;
+        const char* path;
+        const char* seed;
+    } kinds[] = {{'IAIS', FuzzAssets::kImagePath, "image.ksp"},
+                 {'FAIS', FuzzAssets::kFlipbookPath, "flipbook.ksp"},
+                 {'ASIS', FuzzAssets::kAudioSetPath, "audioset.ksp"},
+                 {'AAIS', FuzzAssets::kAsepritePath, "aseprite.ksp"}};
+    auto settingsOf = [pool](int32_t type) {
+        return KS::Handle<KS::AssetImportSettings>(
+            dynamic_cast<KS::AssetImportSettings*>(KS::TypeMap::CreateByType(type, pool)));
+    };
+    KS::Handle<KS::StorageInterface> storage = Make<KS::GenericStorage>(pool);
+    auto save = [&](const KS::Handle<KS::Project>& project, const char* seed) {
+        const std::string path = (scratch / seed).string();
+        KS::ByteBuffer bytes;
+        if (!project->Save(path.c_str(), storage, 0) || !storage->Load(path.c_str(), bytes)) {
+            std::fprintf(stderr, "write-fuzz-seeds: settings/%s was not saved\n", seed);
+            sFailed = true;
+            return;
+        }
+        Write("settings", seed, bytes);
+    };
+    KS::Handle<KS::Project> crossed = Make<KS::Project>(pool);
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+        KS::Handle<KS::Project> project = Make<KS::Project>(pool);
+        project->SetImportSettingsForFile(kinds[k].path, settingsOf(kinds[k].type));
+        crossed->SetImportSettingsForFile(kinds[(k + 1) % std::size(kinds)].path, settingsOf(kinds[k].type));
+        save(project, kinds[k].seed);
+    }
+    save(crossed, "crossed.ksp");
 }
 
 void WriteSnippet(int32_t pool)
@@ -238,7 +254,7 @@ void WritePackage(const fs::path& scratch)
 
 void WriteImages(int32_t pool)
 {
-    KS::Handle<KS::ImageAsset> image = Image(pool, 5, 3);
+    KS::Handle<KS::ImageAsset> image = FuzzAssets::Image(pool, 5, 3);
     Write("image", "five-by-three.png", image->CompressPNG());
     Write("image", "five-by-three.jpg", image->CompressJPEG(80));
     Write("image", "five-by-three.webp", image->CompressWEBP(90));
@@ -246,47 +262,24 @@ void WriteImages(int32_t pool)
 
 void WriteFlipbooks(int32_t pool)
 {
-    constexpr int32_t kSide = 6;
-    std::vector<KS::ByteBuffer> frames;
-    std::vector<uint8_t> previous;
-    uint64_t total = 0;
-    for (uint8_t k = 0; k < 3; ++k) {
-        std::vector<uint8_t> pixels = Pixels(kSide, kSide, k / 2);
-        frames.push_back(KS::EncodeRLE(pixels.data(), kSide, kSide, 0.0f, previous.empty() ? nullptr : previous.data()));
+    std::vector<KS::ByteBuffer> frames = FuzzAssets::FlipbookFrames();
+    for (size_t k = 0; k < frames.size(); ++k) {
         // The codec target reads the frame size from two bytes before the stream.
-        std::vector<uint8_t> codec = {uint8_t(kSide - 1), uint8_t(kSide - 1)};
-        codec.insert(codec.end(), frames.back().Data(), frames.back().Data() + frames.back().Size());
+        std::vector<uint8_t> codec = {uint8_t(FuzzAssets::kFlipbookSide - 1), uint8_t(FuzzAssets::kFlipbookSide - 1)};
+        codec.insert(codec.end(), frames[k].Data(), frames[k].Data() + frames[k].Size());
         Write("framecodec", ("frame" + std::to_string(k)).c_str(), codec);
-        total += frames.back().Size();
-        previous = std::move(pixels);
     }
-    KS::Handle<KS::FlipbookAsset> flipbook = Make<KS::FlipbookAsset>(pool);
-    flipbook->ManualSetup(std::move(frames), {"Frames/a.png"}, 0.0f, false, total, 0.5f, kSide, kSide, 4);
-    Write("flipbook", "three-frames.flip", flipbook->GetRawData(false));
+    Write("flipbook", "three-frames.flip", FuzzAssets::Flipbook(pool, std::move(frames)));
 }
 
 void WriteAseprite()
 {
-    using namespace AsepriteTest;
-    FileSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.frames = {{Layer("Back"), Layer("Group", 1, 1), Layer("Top", 1, 0, 1, 1, 200), Palette(2, 0, {0xFF0000FFu, 0x8000FF00u}),
-                    Cel(0, 0, 0, 2, 2, Fill(4, 0xFF336699u)), Cel(2, 1, 0, 2, 1, Fill(2, 0x80FFFFFFu), true),
-                    Tags({{"walk", 0, 1, 0, 0}}), Slice(1, 0, 1, 1)},
-                   {LinkedCel(0, 0), Cel(2, 2, 1, 1, 1, Fill(1, 0xFF00FF00u))}};
-    Write("aseprite", "layers.aseprite", Build(spec));
+    Write("aseprite", "layers.aseprite", FuzzAssets::Aseprite());
 }
 
 void WriteAudioSet(int32_t pool)
 {
-    KS::Handle<KS::AudioSetAsset> set = Make<KS::AudioSetAsset>(pool);
-    set->ResizeSoundPaths(2);
-    set->SetSoundPath(0, "Sounds/step1.wav");
-    set->SetSoundPath(1, "Sounds/step2.ogg");
-    set->SetPlaySpeedRange(0.9f, 1.1f);
-    set->SetVolumeRange(0.5f, 1.0f);
-    Write("audioset", "steps.aset", set->GetRawData(false));
+    Write("audioset", "steps.aset", FuzzAssets::AudioSet(pool));
 }
 
 // Big-endian words for the font tables.
@@ -546,6 +539,7 @@ int main(int argc, char** argv)
     WriteArchivesAndScenes(pool);
     WriteSnippet(pool);
     WriteSequences(pool);
+    WriteImportSettings(pool, project.Folder());
     WriteProject(pool, project.Folder());
     WriteTexts(pool);
     WritePackage(project.Folder());
