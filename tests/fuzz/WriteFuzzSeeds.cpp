@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FuzzAssets.h"
+#include "FuzzPeerScene.h"
 #include "FuzzProject.h"
 #include "FuzzSessionPackets.h"
 #include "actions/ActionCatalogue.h"
@@ -28,7 +29,14 @@
 #include "core/PackageWriter.h"
 #include "core/StringObject.h"
 #include "data/TextDatabaseFile.h"
+#include "network/ActionRPCManager.h"
+#include "network/LoopbackTransport.h"
+#include "api/HostInterface.h"
+#include "app/AppRoot.h"
+#include "scene/SceneManager.h"
+#include "network/NetworkSync.h"
 #include "network/SessionManager.h"
+#include "data/ListDatabase.h"
 #include "online/JsonText.h"
 #include "core/RootServices.h"
 #include "data/VariableDatabase.h"
@@ -395,6 +403,82 @@ void CopyPrograms(const fs::path& source)
 }
 
 // One packet of each session message, from the peers that may send it.
+// What a play root hosting the peer scene sends a client that joins it: the
+// welcome and the snapshots of channels 1 and 3, then the batches its
+// NetworkSync and ActionRPCManager write for a changed variable and list and
+// a trigger of every command on every object, and its NetworkProcessor's
+// transforms of moved objects. Each goes in as the hostile host's packet to
+// the client; system data goes in again as the joined client's to the host,
+// its receiver and sender turned round.
+void WritePeerPackets(const FuzzProject& project)
+{
+    using KS::SessionManager;
+    if (!FuzzPeerScene::Write(project)) {
+        sFailed = true;
+        return;
+    }
+    const std::string scene = project.Folder() + FuzzPeerScene::kScenePath;
+    StartPlayerInstance(0, scene.c_str());
+    KS::Handle<KS::AppRoot> root = KS::GetEditorPlayerRoot(false, 0);
+    KS::Handle<KS::LoopbackTransport> client = Make<KS::LoopbackTransport>(0);
+    client->Initialize();
+    KS::NetworkBuffer input;
+    const auto frame = [&] {
+        RunFrame();
+        for (KS::Transport::Event event = client->Poll(); event.type != KS::Transport::Event::kNone;
+             event = client->Poll()) {
+            if (event.type != KS::Transport::Event::kData) {
+                continue;
+            }
+            KS::NetworkBuffer packet;
+            packet.WriteBytes(event.data.data(), event.data.size());
+            FuzzSession::AppendPacket(input, FuzzSession::kHostToClient, packet);
+            if (event.data.size() > 9 && event.data[0] == SessionManager::kMessageSystemData) {
+                KS::NetworkBuffer turned;
+                turned.WriteU8(SessionManager::kMessageSystemData);
+                turned.WriteU32(1);  // to the host
+                turned.WriteU32(2);  // from the first client to join
+                turned.WriteBytes(event.data.data() + 9, event.data.size() - 9);
+                FuzzSession::AppendPacket(input, FuzzSession::kJoinedClientToHost, turned);
+            }
+        }
+    };
+    if (!root.Valid() || !root->Get<SessionManager>()->Host(5000)) {
+        std::fprintf(stderr, "write-fuzz-seeds: the peer scene's play root did not host\n");
+        sFailed = true;
+        DisposePlayerInstance(0);
+        return;
+    }
+    const uint64_t connection = client->Connect("5000");
+    frame();
+    const uint8_t hello[] = {SessionManager::kMessageHello, SessionManager::kProtocolVersion, 0, 0, 0};
+    client->Send(connection, hello, sizeof(hello), KS::Transport::DeliveryMethod::kReliable);
+    frame();
+    frame();
+
+    KS::Handle<KS::NetworkSync> sync = root->Get<KS::NetworkSync>();
+    const uint64_t score = sync->GetVariables()->Create("score", 3.0);
+    sync->GetVariables()->UpdateValue(score, 4.0);
+    const uint64_t list = sync->GetLists()->CreateList();
+    sync->GetLists()->InsertRow(list, KS::ListDatabase::ListItem(), 0);
+    const double values[] = {1.0, -2.5};
+    for (int32_t i = 0; i < FuzzPeerScene::kObjectCount; ++i) {
+        for (const char* command : FuzzPeerScene::kCommands) {
+            root->Get<KS::ActionRPCManager>()->QueueTriggerForNextUpdate(
+                FuzzPeerScene::Identifier(i), command, values, 2, KS::TriggerScope::kParentsAndChildren);
+        }
+    }
+    for (const KS::Handle<KS::GameObject>& object :
+         root->Get<KS::SceneManager>()->GetCurrentScene()->GetObjects()) {
+        object->SetLocalPosition(object->GetPosition() + KS::Vector2{7.0f, -3.0f});
+    }
+    frame();
+    frame();
+    DisposePlayerInstance(0);
+    client->Shutdown();
+    Write("peer", "host-and-client", input.Data(), input.Size());
+}
+
 void WriteSessionPackets()
 {
     using FuzzSession::AppendPacket;
@@ -431,6 +515,7 @@ void WriteSessionPackets()
     message(SessionManager::kMessageReject).WriteU8(SessionManager::kRejectWrongVersion);
     AppendPacket(input, FuzzSession::kHostToClient, packet);
     Write("session", "every-message", input.Data(), input.Size());
+    Write("peer", "every-message", input.Data(), input.Size());
 }
 
 // A short tone as 16-bit PCM in a wave file, little-endian as the format is.
@@ -550,6 +635,7 @@ int main(int argc, char** argv)
     WriteFont();
     CopyPrograms(argv[2]);
     WriteSessionPackets();
+    WritePeerPackets(project);
     WriteReplies();
     WriteSounds();
     WriteSave(pool, project.Folder());
