@@ -23,7 +23,6 @@
 #include "components/ButtonComponent.h"
 #include "components/SoundComponent.h"
 #include "components/TextComponent.h"
-#include "core/Region.h"
 #include "data/TextAsset.h"
 
 namespace {
