@@ -52,9 +52,9 @@ Handle<GameObject> FindPlayed(const char* name)
 
 struct Branch {
     const char* name;
-    Vector2 choiceLine;  // where the choice is clicked
+    Vector2 choiceLine;     // where the choice is clicked
     const char* choiceBar;  // the button under it
-    double choice;       // what it leaves in the global "choice"
+    double choice;          // what it leaves in the global "choice"
     const char* taleKey;
     bool shakes;  // the road shakes the screen for the one who walks it
 };
@@ -271,8 +271,10 @@ TEST_F(SampleSceneTest, TheLockButtonIsLabelled)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBranches, SampleStoryTest,
-                         testing::Values(Branch{"road", {512.0f, 600.0f}, "Choice 1 Button", 1.0, "StoryRoadTale", true},
-                                         Branch{"fire", {512.0f, 530.0f}, "Choice 2 Button", 2.0, "StoryFireTale", false}),
+                         testing::Values(Branch{"road", {512.0f, 600.0f}, "Choice 1 Button", 1.0, "StoryRoadTale",
+                                                true},
+                                         Branch{"fire", {512.0f, 530.0f}, "Choice 2 Button", 2.0, "StoryFireTale",
+                                                false}),
                          [](const testing::TestParamInfo<Branch>& info) { return std::string(info.param.name); });
 
 } // namespace
