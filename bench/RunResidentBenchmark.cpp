@@ -127,8 +127,8 @@ void BM_RunPeakResident(benchmark::State& state)
     state.counters["empty_peak_kb"] = double(empty);
     state.counters["scene_peak_kb"] = double(many);
     state.counters["bytes_per_object"] = double(many - empty) * 1024.0 / kObjectCount;
-    // The file's size, for scale: a run maps it and gives back its pages as
-    // the objects are made, so little of it is resident at the peak.
+    // The file's size, for scale: a run reads it whole, so all of it is
+    // resident at the start of the load, and gives it back as the objects are made.
     state.counters["file_bytes_per_object"] = fileBytes / kObjectCount;
 }
 BENCHMARK(BM_RunPeakResident)->Iterations(1)->Unit(benchmark::kMillisecond);

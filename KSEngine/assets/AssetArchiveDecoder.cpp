@@ -13,7 +13,10 @@ Handle<Archive> AssetArchiveDecoder::Decode(Asset& asset, ByteBuffer& bytes, con
 {
     asset.SetLoadFailed(false);
     Handle<Archive> archive;
-    if (!bytes.Empty()) {
+    if (bytes.Data() != nullptr && bytes.Empty()) {
+        // A failed read has said why already; an empty file (one cut short to nothing, say) says so here.
+        KS_ERROR("%s file %s is empty and was not loaded", kind, asset.GetPathCopy().c_str());
+    } else if (!bytes.Empty()) {
         archive = ObjectTracker::GetInstance()->CreateObject<Archive>(asset.GetPool());
         // The archive adopts the bytes whatever the outcome.
         if (!archive->DecodeBuffer(std::move(bytes))) {

@@ -8,7 +8,6 @@
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "core/PosixFile.h"
-#include "core/PosixPages.h"
 #include "core/PosixPath.h"
 
 namespace KS {
@@ -55,16 +54,6 @@ bool GenericStorage::Save(const char* path, const uint8_t* bytes, uint64_t lengt
 
 bool GenericStorage::Load(const char* path, ByteBuffer& outBytes)
 {
-    return ReadFile(path, false, outBytes);
-}
-
-bool GenericStorage::LoadForOneReading(const char* path, ByteBuffer& outBytes)
-{
-    return ReadFile(path, true, outBytes);
-}
-
-bool GenericStorage::ReadFile(const char* path, bool mapped, ByteBuffer& outBytes)
-{
     outBytes.Reset();
     if (path == nullptr) {
         KS_ERROR("Load refused: no path");
@@ -82,19 +71,15 @@ bool GenericStorage::ReadFile(const char* path, bool mapped, ByteBuffer& outByte
         PosixFile::Close(file);
         return false;
     }
-    // An empty file or a refused mapping is read as Load reads it.
-    uint8_t* mapping = mapped ? PosixPages::MapFile(file, size_t(length)) : nullptr;
-    if (mapping != nullptr) {
-        PosixFile::Close(file);
-        outBytes = ByteBuffer::AdoptMapping(mapping, size_t(length));
-        return true;
-    }
     ByteBuffer bytes = ByteBuffer::Allocate(size_t(length));
     if (bytes.Data() == nullptr) {
         KS_ERROR("Cannot load %s: out of memory for %llu bytes", filePath, (unsigned long long)length);
         PosixFile::Close(file);
         return false;
     }
+    // Read, never mapped: a file another program cuts short in place while
+    // it loads then gives a short read here, where a mapping would stop the
+    // process at its first touch of a page past the new end.
     bool read = PosixFile::ReadAll(file, bytes.Data(), length);
     PosixFile::Close(file);
     if (!read) {

@@ -28,9 +28,6 @@ public:
     bool Save(const char* path, const uint8_t* bytes, uint64_t length) override;
     // Refuses anything but a regular file, and files over kMaxLoadSize.
     bool Load(const char* path, ByteBuffer& outBytes) override;
-    // A mapping of the file (read as Load does when it cannot be mapped),
-    // under the same refusals.
-    bool LoadForOneReading(const char* path, ByteBuffer& outBytes) override;
     // Looks at the path as given: a "file://" form is not sanitised.
     bool Exists(const char* path) override;
 
@@ -41,9 +38,6 @@ public:
     ByteBuffer CompleteLoad(const char* path) override;
 
 private:
-    // Load's work; mapped asks for a mapping of the file.
-    static bool ReadFile(const char* path, bool mapped, ByteBuffer& outBytes);
-
     std::map<std::string, ResultData> mResults;  // loads started and not yet completed
     ObjectMutex mResultsLock;                    // guards mResults only, never the file reads
 };

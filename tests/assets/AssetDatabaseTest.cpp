@@ -248,9 +248,9 @@ public:
     bool mMapped = false;
 };
 
-// A kind that reads its bytes once is handed a mapping of its (remapped)
-// file; other kinds read it whole, as does a kind that is handed an empty file.
-TEST_F(AssetDatabaseTest, BlockingLoadMapsTheFileOfAKindThatReadsItOnce)
+// A kind that reads its bytes once is handed its (remapped) file read whole,
+// never a mapping another program could cut short under it, as other kinds are.
+TEST_F(AssetDatabaseTest, BlockingLoadReadsTheFileOfAKindThatReadsItOnce)
 {
     ASSERT_TRUE(Write("a.sne", "own"));
     ASSERT_TRUE(Write("b.sne", "replacement"));
@@ -259,13 +259,13 @@ TEST_F(AssetDatabaseTest, BlockingLoadMapsTheFileOfAKindThatReadsItOnce)
     mDatabase->RemapFilePath("a.sne", "b.sne");
     KS::Handle<ReadOnceAsset> once = mDatabase->LoadAsset<ReadOnceAsset>("a.sne", true);
     EXPECT_EQ(once->Content(), "replacement");
-    EXPECT_TRUE(once->mMapped);
+    EXPECT_FALSE(once->mMapped);
     KS::Handle<ReadOnceAsset> empty = mDatabase->LoadAsset<ReadOnceAsset>("d.sne", true);
     EXPECT_FALSE(empty->mMapped);
     EXPECT_TRUE(empty->IsLoadFailed());
     EXPECT_EQ(mDatabase->LoadAsset<TextFileAsset>("c.txt", true)->Content(), "text");
-    // Only the whole reads pass through Load.
-    EXPECT_EQ(mRoot.Storage()->Touched(), std::vector<std::string>{Folder() + "c.txt"});
+    EXPECT_EQ(mRoot.Storage()->Touched(),
+              (std::vector<std::string>{Folder() + "b.sne", Folder() + "d.sne", Folder() + "c.txt"}));
 }
 
 TEST_F(AssetDatabaseTest, BlockingLoadReadsTheRemappedFileAndSendsNoEvent)

@@ -18,7 +18,6 @@
 #include "core/GenericStorage.h"
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
-#include "core/PosixPages.h"
 #include "TempFolder.h"
 
 namespace {
@@ -184,10 +183,10 @@ TEST_F(GenericStorageTest, LoadRefusesAFileLargerThanTheLimitFromItsSize)
     EXPECT_TRUE(loaded.empty());
 }
 
-// A load for one reading maps the file: its bytes are the file's, pages let
-// go come back from it, and writes stay in the process. An empty file is read
-// as Load reads it, and what Load refuses this refuses too.
-TEST_F(GenericStorageTest, ALoadForOneReadingMapsTheFileUnderLoadsRefusals)
+// A load for one reading reads the file, never maps it, so another program
+// cutting the file short cannot stop the process: its bytes are the file's
+// and writes stay in the process. What Load refuses this refuses too.
+TEST_F(GenericStorageTest, ALoadForOneReadingReadsTheFileUnderLoadsRefusals)
 {
     Bytes content(3 * 65536 + 100);
     for (size_t i = 0; i < content.size(); ++i) {
@@ -197,11 +196,10 @@ TEST_F(GenericStorageTest, ALoadForOneReadingMapsTheFileUnderLoadsRefusals)
     ASSERT_TRUE(SaveBytes(path, content));
     KS::ByteBuffer bytes;
     ASSERT_TRUE(mStorage->LoadForOneReading(path.c_str(), bytes));
-    EXPECT_TRUE(bytes.Mapped());
+    EXPECT_FALSE(bytes.Mapped());
+    EXPECT_TRUE(bytes.Owned());
     ASSERT_EQ(bytes.Size(), content.size());
     EXPECT_TRUE(std::equal(content.begin(), content.end(), bytes.Data()));
-    KS::PosixPages::LetGo(bytes.Data() + 1000, 2 * 65536);
-    EXPECT_TRUE(std::equal(content.begin(), content.end(), bytes.Data())) << "pages let go read as the file";
     bytes.Data()[5] ^= 0xFF;
     Bytes onDisk;
     ASSERT_TRUE(LoadBytes(path, &onDisk));
@@ -224,7 +222,7 @@ TEST_F(GenericStorageTest, ALoadForOneReadingMapsTheFileUnderLoadsRefusals)
     for (const std::string& refused : {mFolder / "missing.sne", mFolder / "", huge, pipe}) {
         ASSERT_TRUE(mStorage->LoadForOneReading(path.c_str(), bytes));
         EXPECT_FALSE(mStorage->LoadForOneReading(refused.c_str(), bytes)) << refused;
-        EXPECT_EQ(bytes.Data(), nullptr) << refused << ": the mapping held before is let go";
+        EXPECT_EQ(bytes.Data(), nullptr) << refused << ": the bytes held before are let go";
     }
     EXPECT_FALSE(mStorage->LoadForOneReading(nullptr, bytes));
 }

@@ -10,6 +10,7 @@
 #include "core/TempFolder.h"
 #include "app/AppRoot.h"
 #include "scene/SceneAsset.h"
+#include "components/ButtonComponent.h"
 #include "components/TextComponent.h"
 #include "data/VariableDatabase.h"
 #include "input/InputCodes.h"
@@ -37,10 +38,23 @@ void CountQuit()
     ++sQuitRequests;
 }
 
+// The object of that name in the scene the game plays; null when there is none.
+Handle<GameObject> FindPlayed(const char* name)
+{
+    const Handle<KS::Scene> scene = KS::GetEditorPlayerRoot(false, 0)->Get<KS::SceneManager>()->GetCurrentScene();
+    for (const Handle<GameObject>& object : scene->GetObjects()) {
+        if (object->GetName().Valid() && std::string(object->GetName()->CString()) == name) {
+            return object;
+        }
+    }
+    return Handle<GameObject>();
+}
+
 struct Branch {
     const char* name;
-    Vector2 choiceLine;  // where the choice is clicked
-    double choice;       // what it leaves in the global "choice"
+    Vector2 choiceLine;     // where the choice is clicked
+    const char* choiceBar;  // the button under it
+    double choice;          // what it leaves in the global "choice"
     const char* taleKey;
     bool shakes;  // the road shakes the screen for the one who walks it
 };
@@ -50,6 +64,8 @@ struct Branch {
 // pointer goes in through the host interface in window points, each frame is
 // the host's RunFrame with the fixed delta, and each step is checked as the
 // scene, the global variables and the picture.
+using SampleSceneTest = SceneScreenshotFixture;
+
 class SampleStoryTest : public SceneScreenshotFixture, public testing::WithParamInterface<Branch> {
 protected:
     void SetUp() override
@@ -75,16 +91,7 @@ protected:
         const Handle<KS::SceneAsset>& asset = Game()->Get<KS::SceneManager>()->GetCurrentSceneAsset();
         return asset.Valid() && asset->GetPath() != nullptr ? asset->GetPath() : "";
     }
-    Handle<GameObject> Find(const char* name) const
-    {
-        const Handle<KS::Scene> scene = Game()->Get<KS::SceneManager>()->GetCurrentScene();
-        for (const Handle<GameObject>& object : scene->GetObjects()) {
-            if (object->GetName().Valid() && std::string(object->GetName()->CString()) == name) {
-                return object;
-            }
-        }
-        return Handle<GameObject>();
-    }
+    Handle<GameObject> Find(const char* name) const { return FindPlayed(name); }
     KS::VariableDatabase& Globals() const { return *Game()->Get<KS::Project>()->mVariables; }
     double Global(const char* name) const
     {
@@ -201,8 +208,17 @@ TEST_P(SampleStoryTest, PlaysFromTheTitleToTheQuitButton)
     })) << "no choices offered";
     RunFrames(2);
     EXPECT_TRUE(Looks("talk_choices.png"));
-    Click(branch.choiceLine);
+    // Each choice sits on a button bar that lights up under the pointer.
+    Handle<GameObject> bar = Find(branch.choiceBar);
+    ASSERT_TRUE(bar.Valid());
+    const Handle<KS::ButtonComponent> button = bar->GetComponent<KS::ButtonComponent>();
+    MoveTo(branch.choiceLine);
+    EXPECT_TRUE(button->ResolveLook(KS::ButtonComponent::kHover)->GetEnabledFlag()) << "the choice shows its hover";
+    Press();
+    Release();
+    RunFrames(1);
     EXPECT_EQ(Global("choice"), branch.choice);
+    EXPECT_FALSE(bar->GetEnabled()) << "a picked choice hides its bar";
     RunFrames(30);
     EXPECT_TRUE(Looks(std::string("talk_") + branch.name + ".png"));
     // Clicked through the answer, the talk's last block changes to the road.
@@ -242,9 +258,23 @@ TEST_P(SampleStoryTest, PlaysFromTheTitleToTheQuitButton)
     EXPECT_EQ(sQuitRequests, 1) << "the quit button asks the host once";
 }
 
+// The lock button of the sample's interaction scene, played in the project
+// whose text database holds its label.
+TEST_F(SampleSceneTest, TheLockButtonIsLabelled)
+{
+    ASSERT_TRUE(PlayScene(std::string(KS_SAMPLE_PROJECT) + "/Sample.ksp", "Interaction.sne"));
+    RunFrames(2);
+    const Handle<GameObject> label = FindPlayed("Lock Button Label");
+    ASSERT_TRUE(label.Valid());
+    EXPECT_EQ(label->GetComponent<KS::TextComponent>()->GetText(), "Lock");
+    EXPECT_TRUE(MatchesGolden(GoldenPath("e2e", "interaction.png")));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBranches, SampleStoryTest,
-                         testing::Values(Branch{"road", {512.0f, 560.0f}, 1.0, "StoryRoadTale", true},
-                                         Branch{"fire", {512.0f, 490.0f}, 2.0, "StoryFireTale", false}),
+                         testing::Values(Branch{"road", {512.0f, 600.0f}, "Choice 1 Button", 1.0, "StoryRoadTale",
+                                                true},
+                                         Branch{"fire", {512.0f, 530.0f}, "Choice 2 Button", 2.0, "StoryFireTale",
+                                                false}),
                          [](const testing::TestParamInfo<Branch>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -76,24 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    KS::NetworkBuffer input;
-    input.AdoptReadOnly(data, size);
-    uint8_t route = 0;
-    uint16_t length = 0;
-    while (input.ReadU8(route) && input.ReadU16(length)) {
-        const uint8_t* packet = input.PeekBytes(length);
-        if (packet == nullptr || !input.Skip(length)) {
-            break;
-        }
-        const auto method = (route & 0x80) != 0 ? KS::Transport::DeliveryMethod::kUnreliable
-                                                : KS::Transport::DeliveryMethod::kReliable;
-        switch (route & 0x7F) {
-        case FuzzSession::kJoinedClientToHost: joined->Send(joinedConnection, packet, length, method); break;
-        case FuzzSession::kStrangerToHost: stranger->Send(strangerConnection, packet, length, method); break;
-        default: rawHost->Send(rawHostConnection, packet, length, method); break;
-        }
-        frame();
-    }
+    const FuzzSession::RawPeer peers[FuzzSession::kRouteCount] = {
+        {joined.Get(), joinedConnection}, {stranger.Get(), strangerConnection}, {rawHost.Get(), rawHostConnection}};
+    FuzzSession::Deliver(data, size, peers, frame);
     frame();
     for (KS::Handle<KS::SessionManager>* session : {&host, &client}) {
         (*session)->Shutdown();

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "FuzzAssets.h"
+#include "FuzzPeerScene.h"
 #include "FuzzProject.h"
 #include "FuzzSessionPackets.h"
-#include "assets/AsepriteTestSupport.h"
-#include "assets/AudioSetAsset.h"
-#include "assets/FlipbookAsset.h"
+#include "actions/ActionCatalogue.h"
+#include "actions/ActionSequence.h"
+#include "actions/EventComponent.h"
 #include "assets/ImageAsset.h"
-#include "assets/RLECodec.h"
 #include "assets/SoundAsset.h"
 #include "audio/MP3Encoder.h"
 #include "components/ParticleComponent.h"
@@ -28,11 +29,20 @@
 #include "core/PackageWriter.h"
 #include "core/StringObject.h"
 #include "data/TextDatabaseFile.h"
+#include "network/ActionRPCManager.h"
+#include "network/LoopbackTransport.h"
+#include "api/HostInterface.h"
+#include "app/AppRoot.h"
+#include "scene/SceneManager.h"
+#include "network/NetworkSync.h"
 #include "network/SessionManager.h"
+#include "data/ListDatabase.h"
 #include "online/JsonText.h"
 #include "core/RootServices.h"
 #include "data/VariableDatabase.h"
 #include "project/Project.h"
+#include "assets/AssetImportSettings.h"
+#include "core/TypeMap.h"
 #include "project/SaveGameManager.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
@@ -76,26 +86,6 @@ KS::Handle<T> Make(int32_t pool)
     return KS::Handle<T>(KS::ObjectTracker::GetInstance()->CreateObject<T>(pool));
 }
 
-// A small picture with every channel varying, so no encoder takes a shortcut.
-std::vector<uint8_t> Pixels(int32_t width, int32_t height, uint8_t phase)
-{
-    std::vector<uint8_t> pixels(size_t(width * height * 4));
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        pixels[i] = uint8_t(i * 37 + phase * 11 + (i % 4 == 3 ? 128 : 0));
-    }
-    return pixels;
-}
-
-KS::Handle<KS::ImageAsset> Image(int32_t pool, int32_t width, int32_t height)
-{
-    KS::Handle<KS::ImageAsset> image = Make<KS::ImageAsset>(pool);
-    std::vector<uint8_t> pixels = Pixels(width, height, 0);
-    auto* buffer = new uint8_t[pixels.size()];
-    std::memcpy(buffer, pixels.data(), pixels.size());
-    image->SetRawData(buffer, width, height, 4);
-    return image;
-}
-
 KS::Handle<KS::GameObject> AddObject(KS::Scene& scene, const char* name, int32_t layer)
 {
     KS::Handle<KS::GameObject> object = Make<KS::GameObject>(scene.GetPool());
@@ -137,6 +127,67 @@ void WriteArchivesAndScenes(int32_t pool)
     KS::Handle<KS::Scene> scene = Make<KS::Scene>(pool);
     FillScene(*scene);
     Write("scene", "objects.sne", scene->Serialize(false)->Encode());
+}
+
+// One scene per built catalogue action: an object whose start sequence
+// holds the action as its type makes it, beside the objects it may target.
+void WriteSequences(int32_t pool)
+{
+    for (const KS::ActionCatalogueEntry& entry : KS::ActionCatalogue::Entries()) {
+        if (entry.factory == nullptr) {
+            continue;
+        }
+        KS::Handle<KS::Scene> scene = Make<KS::Scene>(pool);
+        FillScene(*scene);
+        KS::Handle<KS::EventComponent> start =
+            AddObject(*scene, "Actor", 3)->AddComponent<KS::EventComponent>();
+        start->SetEventType(KS::EventComponent::kStart);
+        if (!start->GetSequence()->AddAction(entry.typeID).Valid()) {
+            std::fprintf(stderr, "write-fuzz-seeds: no action of type %s\n", entry.inspectorName);
+            sFailed = true;
+            continue;
+        }
+        const char tag[5] = {char(entry.typeID >> 24), char(entry.typeID >> 16), char(entry.typeID >> 8),
+                             char(entry.typeID), '\0'};
+        Write("sequence", (std::string(tag) + ".sne").c_str(), scene->Serialize(false)->Encode());
+    }
+}
+
+// Project files whose import settings name the settings target's files:
+// each kind on the file of its kind, and each on a file of another kind.
+void WriteImportSettings(int32_t pool, const fs::path& scratch)
+{
+    const struct {
+        int32_t type;
+        const char* path;
+        const char* seed;
+    } kinds[] = {{'IAIS', FuzzAssets::kImagePath, "image.ksp"},
+                 {'FAIS', FuzzAssets::kFlipbookPath, "flipbook.ksp"},
+                 {'ASIS', FuzzAssets::kAudioSetPath, "audioset.ksp"},
+                 {'AAIS', FuzzAssets::kAsepritePath, "aseprite.ksp"}};
+    auto settingsOf = [pool](int32_t type) {
+        return KS::Handle<KS::AssetImportSettings>(
+            dynamic_cast<KS::AssetImportSettings*>(KS::TypeMap::CreateByType(type, pool)));
+    };
+    KS::Handle<KS::StorageInterface> storage = Make<KS::GenericStorage>(pool);
+    auto save = [&](const KS::Handle<KS::Project>& project, const char* seed) {
+        const std::string path = (scratch / seed).string();
+        KS::ByteBuffer bytes;
+        if (!project->Save(path.c_str(), storage, 0) || !storage->Load(path.c_str(), bytes)) {
+            std::fprintf(stderr, "write-fuzz-seeds: settings/%s was not saved\n", seed);
+            sFailed = true;
+            return;
+        }
+        Write("settings", seed, bytes);
+    };
+    KS::Handle<KS::Project> crossed = Make<KS::Project>(pool);
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+        KS::Handle<KS::Project> project = Make<KS::Project>(pool);
+        project->SetImportSettingsForFile(kinds[k].path, settingsOf(kinds[k].type));
+        crossed->SetImportSettingsForFile(kinds[(k + 1) % std::size(kinds)].path, settingsOf(kinds[k].type));
+        save(project, kinds[k].seed);
+    }
+    save(crossed, "crossed.ksp");
 }
 
 void WriteSnippet(int32_t pool)
@@ -212,7 +263,7 @@ void WritePackage(const fs::path& scratch)
 
 void WriteImages(int32_t pool)
 {
-    KS::Handle<KS::ImageAsset> image = Image(pool, 5, 3);
+    KS::Handle<KS::ImageAsset> image = FuzzAssets::Image(pool, 5, 3);
     Write("image", "five-by-three.png", image->CompressPNG());
     Write("image", "five-by-three.jpg", image->CompressJPEG(80));
     Write("image", "five-by-three.webp", image->CompressWEBP(90));
@@ -220,47 +271,24 @@ void WriteImages(int32_t pool)
 
 void WriteFlipbooks(int32_t pool)
 {
-    constexpr int32_t kSide = 6;
-    std::vector<KS::ByteBuffer> frames;
-    std::vector<uint8_t> previous;
-    uint64_t total = 0;
-    for (uint8_t k = 0; k < 3; ++k) {
-        std::vector<uint8_t> pixels = Pixels(kSide, kSide, k / 2);
-        frames.push_back(KS::EncodeRLE(pixels.data(), kSide, kSide, 0.0f, previous.empty() ? nullptr : previous.data()));
+    std::vector<KS::ByteBuffer> frames = FuzzAssets::FlipbookFrames();
+    for (size_t k = 0; k < frames.size(); ++k) {
         // The codec target reads the frame size from two bytes before the stream.
-        std::vector<uint8_t> codec = {uint8_t(kSide - 1), uint8_t(kSide - 1)};
-        codec.insert(codec.end(), frames.back().Data(), frames.back().Data() + frames.back().Size());
+        std::vector<uint8_t> codec = {uint8_t(FuzzAssets::kFlipbookSide - 1), uint8_t(FuzzAssets::kFlipbookSide - 1)};
+        codec.insert(codec.end(), frames[k].Data(), frames[k].Data() + frames[k].Size());
         Write("framecodec", ("frame" + std::to_string(k)).c_str(), codec);
-        total += frames.back().Size();
-        previous = std::move(pixels);
     }
-    KS::Handle<KS::FlipbookAsset> flipbook = Make<KS::FlipbookAsset>(pool);
-    flipbook->ManualSetup(std::move(frames), {"Frames/a.png"}, 0.0f, false, total, 0.5f, kSide, kSide, 4);
-    Write("flipbook", "three-frames.flip", flipbook->GetRawData(false));
+    Write("flipbook", "three-frames.flip", FuzzAssets::Flipbook(pool, std::move(frames)));
 }
 
 void WriteAseprite()
 {
-    using namespace AsepriteTest;
-    FileSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.frames = {{Layer("Back"), Layer("Group", 1, 1), Layer("Top", 1, 0, 1, 1, 200), Palette(2, 0, {0xFF0000FFu, 0x8000FF00u}),
-                    Cel(0, 0, 0, 2, 2, Fill(4, 0xFF336699u)), Cel(2, 1, 0, 2, 1, Fill(2, 0x80FFFFFFu), true),
-                    Tags({{"walk", 0, 1, 0, 0}}), Slice(1, 0, 1, 1)},
-                   {LinkedCel(0, 0), Cel(2, 2, 1, 1, 1, Fill(1, 0xFF00FF00u))}};
-    Write("aseprite", "layers.aseprite", Build(spec));
+    Write("aseprite", "layers.aseprite", FuzzAssets::Aseprite());
 }
 
 void WriteAudioSet(int32_t pool)
 {
-    KS::Handle<KS::AudioSetAsset> set = Make<KS::AudioSetAsset>(pool);
-    set->ResizeSoundPaths(2);
-    set->SetSoundPath(0, "Sounds/step1.wav");
-    set->SetSoundPath(1, "Sounds/step2.ogg");
-    set->SetPlaySpeedRange(0.9f, 1.1f);
-    set->SetVolumeRange(0.5f, 1.0f);
-    Write("audioset", "steps.aset", set->GetRawData(false));
+    Write("audioset", "steps.aset", FuzzAssets::AudioSet(pool));
 }
 
 // Big-endian words for the font tables.
@@ -376,6 +404,82 @@ void CopyPrograms(const fs::path& source)
 }
 
 // One packet of each session message, from the peers that may send it.
+// What a play root hosting the peer scene sends a client that joins it: the
+// welcome and the snapshots of channels 1 and 3, then the batches its
+// NetworkSync and ActionRPCManager write for a changed variable and list and
+// a trigger of every command on every object, and its NetworkProcessor's
+// transforms of moved objects. Each goes in as the hostile host's packet to
+// the client; system data goes in again as the joined client's to the host,
+// its receiver and sender turned round.
+void WritePeerPackets(const FuzzProject& project)
+{
+    using KS::SessionManager;
+    if (!FuzzPeerScene::Write(project)) {
+        sFailed = true;
+        return;
+    }
+    const std::string scene = project.Folder() + FuzzPeerScene::kScenePath;
+    StartPlayerInstance(0, scene.c_str());
+    KS::Handle<KS::AppRoot> root = KS::GetEditorPlayerRoot(false, 0);
+    KS::Handle<KS::LoopbackTransport> client = Make<KS::LoopbackTransport>(0);
+    client->Initialize();
+    KS::NetworkBuffer input;
+    const auto frame = [&] {
+        RunFrame();
+        for (KS::Transport::Event event = client->Poll(); event.type != KS::Transport::Event::kNone;
+             event = client->Poll()) {
+            if (event.type != KS::Transport::Event::kData) {
+                continue;
+            }
+            KS::NetworkBuffer packet;
+            packet.WriteBytes(event.data.data(), event.data.size());
+            FuzzSession::AppendPacket(input, FuzzSession::kHostToClient, packet);
+            if (event.data.size() > 9 && event.data[0] == SessionManager::kMessageSystemData) {
+                KS::NetworkBuffer turned;
+                turned.WriteU8(SessionManager::kMessageSystemData);
+                turned.WriteU32(1);  // to the host
+                turned.WriteU32(2);  // from the first client to join
+                turned.WriteBytes(event.data.data() + 9, event.data.size() - 9);
+                FuzzSession::AppendPacket(input, FuzzSession::kJoinedClientToHost, turned);
+            }
+        }
+    };
+    if (!root.Valid() || !root->Get<SessionManager>()->Host(5000)) {
+        std::fprintf(stderr, "write-fuzz-seeds: the peer scene's play root did not host\n");
+        sFailed = true;
+        DisposePlayerInstance(0);
+        return;
+    }
+    const uint64_t connection = client->Connect("5000");
+    frame();
+    const uint8_t hello[] = {SessionManager::kMessageHello, SessionManager::kProtocolVersion, 0, 0, 0};
+    client->Send(connection, hello, sizeof(hello), KS::Transport::DeliveryMethod::kReliable);
+    frame();
+    frame();
+
+    KS::Handle<KS::NetworkSync> sync = root->Get<KS::NetworkSync>();
+    const uint64_t score = sync->GetVariables()->Create("score", 3.0);
+    sync->GetVariables()->UpdateValue(score, 4.0);
+    const uint64_t list = sync->GetLists()->CreateList();
+    sync->GetLists()->InsertRow(list, KS::ListDatabase::ListItem(), 0);
+    const double values[] = {1.0, -2.5};
+    for (int32_t i = 0; i < FuzzPeerScene::kObjectCount; ++i) {
+        for (const char* command : FuzzPeerScene::kCommands) {
+            root->Get<KS::ActionRPCManager>()->QueueTriggerForNextUpdate(
+                FuzzPeerScene::Identifier(i), command, values, 2, KS::TriggerScope::kParentsAndChildren);
+        }
+    }
+    for (const KS::Handle<KS::GameObject>& object :
+         root->Get<KS::SceneManager>()->GetCurrentScene()->GetObjects()) {
+        object->SetLocalPosition(object->GetPosition() + KS::Vector2{7.0f, -3.0f});
+    }
+    frame();
+    frame();
+    DisposePlayerInstance(0);
+    client->Shutdown();
+    Write("peer", "host-and-client", input.Data(), input.Size());
+}
+
 void WriteSessionPackets()
 {
     using FuzzSession::AppendPacket;
@@ -412,6 +516,7 @@ void WriteSessionPackets()
     message(SessionManager::kMessageReject).WriteU8(SessionManager::kRejectWrongVersion);
     AppendPacket(input, FuzzSession::kHostToClient, packet);
     Write("session", "every-message", input.Data(), input.Size());
+    Write("peer", "every-message", input.Data(), input.Size());
 }
 
 // A short tone as 16-bit PCM in a wave file, little-endian as the format is.
@@ -557,6 +662,8 @@ int main(int argc, char** argv)
     const int32_t pool = project.Pool();
     WriteArchivesAndScenes(pool);
     WriteSnippet(pool);
+    WriteSequences(pool);
+    WriteImportSettings(pool, project.Folder());
     WriteProject(pool, project.Folder());
     WriteTexts(pool);
     WritePackage(project.Folder());
@@ -567,6 +674,7 @@ int main(int argc, char** argv)
     WriteFont();
     CopyPrograms(argv[2]);
     WriteSessionPackets();
+    WritePeerPackets(project);
     WriteReplies();
     WriteSounds();
     WriteSave(pool, project.Folder());

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 #include "core/Archive.h"
 #include "core/ArchiveTestSupport.h"
 #include "core/ByteOrder.h"
+#include "core/GenericStorage.h"
 #include "core/TempFolder.h"
 #include "data/VariableDatabase.h"
 #include "core/StringObject.h"
@@ -119,6 +125,7 @@ TEST_F(SceneAssetTest, EmptyMissingAndDamagedFilesGiveNoScene)
         EXPECT_FALSE(asset->GetArchive().Valid()) << name;
     }
     EXPECT_EQ(mLog.Count("is damaged and was not loaded"), 2);
+    EXPECT_EQ(mLog.Count("Scene file empty.sne is empty and was not loaded"), 1);
 }
 
 TEST_F(SceneAssetTest, DecodingKeepsOnlyBytesItsArchiveAdopted)
@@ -192,6 +199,74 @@ TEST_F(SceneAssetTest, ASceneBuiltFromItsFileIsTheOneItsBytesHold)
     EXPECT_NE(built.find("Inner Folder"), std::string::npos);
     EXPECT_NE(built.find("Outer Folder"), std::string::npos);
     EXPECT_TRUE(built == EncodeArchiveToString(expected->Serialize(false)));
+}
+
+// A file storage that cuts the file it has just loaded to nothing, in
+// place, as another program writing it without a rename would while the
+// scene's objects are made.
+class CuttingStorage : public KS::GenericStorage {
+public:
+    bool LoadForOneReading(const char* path, KS::ByteBuffer& outBytes) override
+    {
+        const bool loaded = KS::GenericStorage::LoadForOneReading(path, outBytes);
+        EXPECT_EQ(::truncate(path, 0), 0);
+        return loaded;
+    }
+};
+
+// Enough objects that the file spans many pages.
+constexpr int32_t kCutSceneObjects = 2000;
+
+TEST_F(SceneAssetTest, AFileCutShortAfterItsReadStillBuildsTheSceneItHeld)
+{
+    ASSERT_TRUE(AssetTest::WriteFile(mFolder / "Cut.sne", EncodedScene(kCutSceneObjects)));
+    Database().SetStorage(mRoot.Make<CuttingStorage>());
+    Handle<SceneAsset> asset = Built("Cut.sne");
+    ASSERT_TRUE(asset->Constructed());
+    EXPECT_EQ(asset->GetScene()->GetObjectCount(), kCutSceneObjects);
+    EXPECT_EQ(std::filesystem::file_size(mFolder / "Cut.sne"), 0u);
+}
+
+// Another thread cuts the file and writes it again, in place, over and over
+// while it is loaded: each load builds the whole scene or fails saying why,
+// and none stops the process.
+TEST_F(SceneAssetTest, AFileRewrittenInPlaceDuringItsLoadsGivesWholeScenesOrFailedLoads)
+{
+    const std::string content = EncodedScene(kCutSceneObjects);
+    const std::filesystem::path path = mFolder / "Rewritten.sne";
+    ASSERT_TRUE(AssetTest::WriteFile(path, content));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done.load()) {
+            std::ofstream file(path, std::ios::binary | std::ios::trunc);
+            file.write(content.data(), std::streamsize(content.size() / 2));
+            file.flush();
+            file.write(content.data() + content.size() / 2, std::streamsize(content.size() - content.size() / 2));
+            file.close();
+            // Whole for a moment, so some loads read it whole.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    int32_t whole = 0, failed = 0;
+    Handle<SceneAsset> asset = Database().GetOrCreateAsset<SceneAsset>("Rewritten.sne");
+    for (int32_t load = 0; load < 40; ++load) {
+        Database().ReleaseAsset(asset);
+        Database().LoadAssetData(asset, true);
+        asset->ConstructScene();
+        if (asset->Constructed()) {
+            EXPECT_EQ(asset->GetScene()->GetObjectCount(), kCutSceneObjects);
+            ++whole;
+        } else {
+            EXPECT_TRUE(asset->IsLoadFailed());
+            ++failed;
+        }
+    }
+    done = true;
+    writer.join();
+    EXPECT_EQ(whole + failed, 40);
+    // The reason, and for a read cut short the database's line that the load failed.
+    EXPECT_GE(mLog.Count("Rewritten.sne"), failed);
+    EXPECT_LE(mLog.Count("Rewritten.sne"), 2 * failed);
 }
 
 TEST_F(SceneAssetTest, OnlyABuiltSceneHasBytesToWrite)

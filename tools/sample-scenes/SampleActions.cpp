@@ -3,6 +3,7 @@
 #include "actions/ChangeSceneAction.h"
 #include "actions/DialogAction.h"
 #include "actions/FadeScreenAction.h"
+#include "actions/SetEnabledAction.h"
 #include "actions/SetTextAction.h"
 
 KS::ValueReference SampleActions::Global(uint64_t variable)
@@ -44,6 +45,18 @@ bool SampleActions::ControlDialog(const KS::Handle<KS::ActionSequence>& sequence
     control->GetTarget()->SetValue(flow->GetIdentifier());
     control->SetOperation(operation);
     control->GetChoice() = KS::ValueReference(double(choice));
+    return true;
+}
+
+bool SampleActions::SetEnabled(const KS::Handle<KS::ActionSequence>& sequence,
+                               const KS::Handle<KS::GameObject>& object, int32_t command)
+{
+    KS::Handle<KS::SetEnabledAction> enable = Add<KS::SetEnabledAction>(sequence);
+    if (!enable.Valid()) {
+        return false;
+    }
+    enable->GetTarget()->SetValue(object->GetIdentifier());
+    enable->SetCommand(command);
     return true;
 }
 

@@ -27,6 +27,9 @@ public:
     // A dialog control of that operation (DialogAction's) on the object's dialog flow.
     static bool ControlDialog(const KS::Handle<KS::ActionSequence>& sequence, const KS::Handle<KS::GameObject>& flow,
                               int32_t operation, int32_t choice);
+    // Enables, disables or toggles the object (SetEnabledAction's command).
+    static bool SetEnabled(const KS::Handle<KS::ActionSequence>& sequence, const KS::Handle<KS::GameObject>& object,
+                           int32_t command);
     // Shows the text database's entry of that key in the object's text box.
     static bool ShowText(const KS::Handle<KS::ActionSequence>& sequence, const KS::Handle<KS::GameObject>& box,
                          const char* key);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "components/TextComponent.h"
+
 namespace {
 
 // A rounded bar in one colour, darker at its rim.
@@ -37,8 +39,8 @@ bool SampleButton::Valid() const
     return true;
 }
 
-KS::Handle<KS::ButtonComponent> SampleButton::Add(const char* name, const KS::Vector2& position, int32_t layer,
-                                                  const char* labelKey) const
+KS::Handle<KS::GameObject> SampleButton::AddObject(const char* name, const KS::Vector2& position, int32_t layer,
+                                                   const char* labelKey, const KS::Vector2& scale) const
 {
     KS::Handle<KS::GameObject> button = mScene.AddObject(name, position, layer);
     KS::Handle<KS::ButtonComponent> component = button->AddComponent<KS::ButtonComponent>();
@@ -46,6 +48,7 @@ KS::Handle<KS::ButtonComponent> SampleButton::Add(const char* name, const KS::Ve
     for (int32_t look = 0; look < KS::ButtonComponent::kLookCount; ++look) {
         const std::string lookName = std::string(name) + suffixes[look];
         KS::Handle<KS::GameObject> shown = mScene.AddImage(lookName.c_str(), position, layer, mLooks[look], kPixel);
+        shown->SetLocalScale(scale);
         shown->SetParent(button, -1);
         shown->SetEnabledFlag(look == KS::ButtonComponent::kIdle);
         component->GetLook(KS::ButtonComponent::Look(look))->SetValue(shown->GetIdentifier());
@@ -54,7 +57,8 @@ KS::Handle<KS::ButtonComponent> SampleButton::Add(const char* name, const KS::Ve
         const std::string labelName = std::string(name) + " Label";
         KS::Handle<KS::GameObject> label =
             mScene.AddText(labelName.c_str(), position, layer + 1, labelKey, 28, {180.0f, 36.0f});
+        label->GetComponent<KS::TextComponent>()->SetVerticalAlignment(KS::TextComponent::kMiddle);
         label->SetParent(button, -1);
     }
-    return component;
+    return button;
 }

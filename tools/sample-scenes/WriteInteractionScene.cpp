@@ -1,7 +1,7 @@
 // write-interaction-scene: writes the sample project's Interaction scene and
 // the small images and sounds it uses, made here by code: a gem the player
-// drags into a box, held on the stage by a tray region, a "Lock" button with
-// idle, hover and down looks whose action clicks and blocks further clicks,
+// drags into a box, held on the stage by a tray region, a button labelled
+// "Lock" with idle, hover and down looks whose action clicks and blocks further clicks,
 // and a music loop playing while the scene runs. Positions are for the
 // sample's 1024 x 768 stage with its origin at the bottom left.
 #include <cmath>
@@ -75,10 +75,10 @@ bool Write(const SampleScene& scene)
 {
     const Handle<KS::ImageAsset> box = scene.Images().Write("Box.png", 40, 40, BoxPixel);
     const Handle<KS::ImageAsset> gem = scene.Images().Write("Gem.png", 16, 16, GemPixel);
-    const SampleButton looks(scene);
+    const SampleButton buttons(scene);
     const Handle<KS::SoundAsset> music = WriteMusic(scene);
     const Handle<KS::SoundAsset> click = WriteClick(scene);
-    if (!box.Valid() || !gem.Valid() || !looks.Valid() || !music.Valid() || !click.Valid()) {
+    if (!box.Valid() || !gem.Valid() || !buttons.Valid() || !music.Valid() || !click.Valid()) {
         return false;
     }
     Handle<KS::SoundComponent> loop = scene.AddObject("Music", {512.0f, 384.0f}, 0)->AddComponent<KS::SoundComponent>();
@@ -91,17 +91,7 @@ bool Write(const SampleScene& scene)
     Handle<KS::GameObject> item = scene.AddImage("Gem", {260.0f, 440.0f}, 3, gem, kPixel);
     item->AddComponent<KS::DraggableComponent>()->GetKeepWithinRegion()->SetValue(tray->GetIdentifier());
 
-    // The lock button: its looks are its children, only the idle one showing.
-    Handle<KS::GameObject> button = scene.AddObject("Lock Button", {512.0f, 140.0f}, 2);
-    Handle<KS::ButtonComponent> lock = button->AddComponent<KS::ButtonComponent>();
-    const char* names[KS::ButtonComponent::kLookCount] = {"Lock Idle", "Lock Hover", "Lock Down"};
-    for (int32_t look = 0; look < KS::ButtonComponent::kLookCount; ++look) {
-        const Handle<KS::ImageAsset>& image = looks.Look(KS::ButtonComponent::Look(look));
-        Handle<KS::GameObject> shown = scene.AddImage(names[look], {512.0f, 140.0f}, 2, image, kPixel);
-        shown->SetParent(button, -1);
-        shown->SetEnabledFlag(look == KS::ButtonComponent::kIdle);
-        lock->GetLook(KS::ButtonComponent::Look(look))->SetValue(shown->GetIdentifier());
-    }
+    const Handle<KS::ButtonComponent> lock = buttons.Add("Lock Button", {512.0f, 140.0f}, 2, "InteractionLock");
     Handle<KS::PlaySoundAction> sound =
         KS::HandleCast<KS::PlaySoundAction>(lock->GetAction()->AddAction(KS::PlaySoundAction::kTypeIdentifier));
     if (!sound.Valid()) {

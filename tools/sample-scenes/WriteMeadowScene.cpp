@@ -140,13 +140,8 @@ bool AddPacking(const SampleScene& scene, const Handle<KS::GameObject>& lantern,
     }
     dropped->GetFirst()->SetValue(lantern->GetIdentifier());
     dropped->GetSecond()->SetValue(bag->GetIdentifier());
-    Handle<KS::SetEnabledAction> pack = SampleActions::Add<KS::SetEnabledAction>(dropped->GetOverlapActions());
-    if (!pack.Valid()) {
-        return false;
-    }
-    pack->GetTarget()->SetValue(lantern->GetIdentifier());
-    pack->SetCommand(KS::SetEnabledAction::kDisable);
-    return SampleActions::ChangeScene(dropped->GetOverlapActions(), "Talk.sne");
+    return SampleActions::SetEnabled(dropped->GetOverlapActions(), lantern, KS::SetEnabledAction::kDisable) &&
+           SampleActions::ChangeScene(dropped->GetOverlapActions(), "Talk.sne");
 }
 
 bool Write(const SampleScene& scene)

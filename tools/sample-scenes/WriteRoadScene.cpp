@@ -117,7 +117,7 @@ bool AddTelling(const SampleScene& scene)
     return true;
 }
 
-// Save and Load keep the global variables in slot 1; On goes to the end.
+// Save and Load keep the global variables in slot 1; Go on goes to the end.
 bool AddButtons(const SampleButton& buttons)
 {
     const Handle<KS::ButtonComponent> save = buttons.Add("Save Button", {200.0f, 480.0f}, 4, "StorySave");

@@ -11,17 +11,18 @@
 #include <string>
 
 #include "SampleActions.h"
+#include "SampleButton.h"
 #include "SampleScene.h"
 #include "actions/ActionLibraryComponent.h"
 #include "actions/DialogAction.h"
 #include "actions/DialogFlowComponent.h"
 #include "actions/EventComponent.h"
+#include "actions/SetEnabledAction.h"
 #include "actions/SetTextAction.h"
 #include "audio/SoundManager.h"
-#include "components/ClickableComponent.h"
+#include "components/ButtonComponent.h"
 #include "components/SoundComponent.h"
 #include "components/TextComponent.h"
-#include "core/Region.h"
 #include "data/TextAsset.h"
 
 namespace {
@@ -45,7 +46,9 @@ constexpr const char* kScript =
     "She smiles and pours you some tea. The night is long.\n"
     "[leave]\n";
 constexpr uint32_t kRate = 22050;
-constexpr float kChoiceY[] = {560.0f, 490.0f};
+constexpr float kChoiceY[] = {600.0f, 530.0f};
+// A choice's bar: the button look stretched to 384 x 56 stage units, clear of the fire below.
+constexpr KS::Vector2 kChoiceBarScale{8.0f, 3.5f};
 
 // A 10 ms click of a 1200 Hz tone dying away: one typed character.
 Handle<KS::SoundAsset> WriteTick(const SampleScene& scene)
@@ -93,25 +96,41 @@ uint32_t GoOnPixel(int32_t x, int32_t y)
     return std::abs(2 * x - 5) + std::abs(2 * y - 5) <= 5 ? Rgba(240, 200, 110) : Rgba(0, 0, 0, 0);
 }
 
-// The two choice lines: filled by the flow, a click picks one and empties both.
+// The two choices: each a line the flow fills over a bar button of the
+// sample's looks, the bar hidden until the flow offers the choices (the
+// line's Trigger receiver shows it); a click on a bar picks its choice and
+// empties and hides both.
 bool AddChoices(const SampleScene& scene, const Handle<KS::GameObject>& talk, KS::DialogFlowComponent& flow)
 {
+    const SampleButton buttons(scene);
+    if (!buttons.Valid()) {
+        return false;
+    }
     Handle<KS::GameObject> lines[2];
+    Handle<KS::GameObject> bars[2];
     for (int32_t i = 0; i < 2; ++i) {
         const std::string name = "Choice " + std::to_string(i + 1);
         lines[i] = scene.AddText(name.c_str(), {512.0f, kChoiceY[i]}, 3, "", 28, {640.0f, 50.0f});
-        lines[i]->SetBounds(KS::Region{{{-320.0f, -25.0f}, {-320.0f, 25.0f}, {320.0f, 25.0f}, {320.0f, -25.0f}}});
-        lines[i]->GetComponent<KS::TextComponent>()->SetDefaultColor(KS::Color{1.0f, 0.8f, 0.4f, 1.0f});
+        Handle<KS::TextComponent> line = lines[i]->GetComponent<KS::TextComponent>();
+        line->SetDefaultColor(KS::Color{1.0f, 0.8f, 0.4f, 1.0f});
+        line->SetVerticalAlignment(KS::TextComponent::kMiddle);
         flow.AddChoiceSlot(lines[i]->GetIdentifier(), lines[i]->GetIdentifier());
-    }
-    for (int32_t i = 0; i < 2; ++i) {
-        Handle<KS::ClickableComponent> click = lines[i]->AddComponent<KS::ClickableComponent>();
-        click->SetTrigger(KS::ClickableComponent::kClick);
-        if (!SampleActions::ControlDialog(click->GetActions(), talk, KS::DialogAction::kSelectChoice, i)) {
+        bars[i] = buttons.AddObject((name + " Button").c_str(), {512.0f, kChoiceY[i]}, 2, "", kChoiceBarScale);
+        bars[i]->SetEnabledFlag(false);
+        Handle<KS::EventComponent> offered = lines[i]->AddComponent<KS::EventComponent>();
+        offered->SetEventType(KS::EventComponent::kTrigger);
+        if (!SampleActions::SetEnabled(offered->GetSequence(), bars[i], KS::SetEnabledAction::kEnable)) {
             return false;
         }
-        for (const Handle<KS::GameObject>& line : lines) {
-            if (!SampleActions::ShowText(click->GetActions(), line, "")) {
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+        const Handle<KS::ActionSequence>& picked = bars[i]->GetComponent<KS::ButtonComponent>()->GetAction();
+        if (!SampleActions::ControlDialog(picked, talk, KS::DialogAction::kSelectChoice, i)) {
+            return false;
+        }
+        for (int32_t j = 0; j < 2; ++j) {
+            if (!SampleActions::ShowText(picked, lines[j], "") ||
+                !SampleActions::SetEnabled(picked, bars[j], KS::SetEnabledAction::kDisable)) {
                 return false;
             }
         }
