@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "api/AccountInterface.h"
-#include "api/AnalyticsInterface.h"
+#include "api/CommandConventions.h"
 #include "core/Archive.h"
 #include "core/AtomicFile.h"
 #include "core/ByteBuffer.h"
@@ -30,7 +30,7 @@ void UseNewClientID()
 {
     char identifier[kClientIDLength] = {};
     GenerateClientID(identifier, kClientIDLength);
-    SetClientID(identifier, kClientIDLength);
+    SetClientID(identifier);
 }
 
 // The first byte of the first entry of type, or -1 when it is missing or empty.
@@ -92,7 +92,10 @@ void EditorPreferences::ReadSettings(const Archive& archive)
     }
     const uint8_t* client = GetArchivePayload(archive, archive.GetID(kClientID, 0), kClientIDLength);
     if (client != nullptr) {
-        SetClientID(reinterpret_cast<const char*>(client), kClientIDLength);
+        // The entry's bytes need not end with a NUL.
+        char identifier[kClientIDLength + 1] = {};
+        std::memcpy(identifier, client, kClientIDLength);
+        SetClientID(identifier);
     } else {
         UseNewClientID();
     }

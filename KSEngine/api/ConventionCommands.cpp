@@ -87,6 +87,9 @@ void SetClientID(const char* clientID)
     KS::Handle<KS::AnalyticsManager> analytics = KS::RootServices::Current().Get<KS::AnalyticsManager>();
     if (analytics.Valid()) {
         analytics->SetClientParams(clientID);
+    } else {
+        // The id is process-wide: a host that sets it before any root keeps it.
+        KS::AnalyticsManager::SetClientID(clientID);
     }
 }
 

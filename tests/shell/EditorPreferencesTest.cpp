@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "api/AnalyticsInterface.h"
+#include "api/CommandConventions.h"
 #include "core/Archive.h"
 #include "core/ByteBuffer.h"
 #include "core/TempFolder.h"
@@ -86,7 +86,7 @@ protected:
     {
         mEditor.SetPreferencesDirectory(mFolder.string() + "/");
         mEditor.Initialize();
-        SetClientID("", 1);
+        SetClientID("");
     }
 
     std::string PathOfFile() const { return (mFolder / EditorPreferences::kFileName).string(); }
@@ -177,7 +177,7 @@ TEST_F(EditorPreferencesTest, FilesOfEveryShapeLoadWhatIsSound)
         EditorUI editor;
         editor.SetPreferencesDirectory(mFolder.string() + "/");
         editor.Initialize();
-        SetClientID("", 1);
+        SetClientID("");
         WriteFile(c.file);
         EXPECT_EQ(editor.LoadPreferences(), c.loads);
         EXPECT_EQ(editor.GetStaticPane(kVariablesPane)->IsOpen(), c.variablesOpen);
@@ -211,7 +211,7 @@ TEST_F(EditorPreferencesTest, WhatIsNoPreferencesFileIsAFirstStart)
         std::filesystem::remove_all(PathOfFile());
         c.make(PathOfFile());
         mEditor.GetStaticPane(kVariablesPane)->SetOpen(true);
-        SetClientID("", 1);
+        SetClientID("");
         EXPECT_FALSE(mEditor.LoadPreferences());
         EXPECT_EQ(OpenPanes(), kConstructionDefaults);
         EXPECT_TRUE(IsFreshClientID(GetClientID()));
