@@ -61,7 +61,8 @@ void WriteLine(const char* text)
 
 void WriteFormatted(const char* format, va_list arguments)
 {
-    char message[kMessageBytes];
+    // A few bytes past the line's limit show where the character it cuts begins.
+    char message[kMessageBytes + 4];
     if (std::vsnprintf(message, sizeof(message), format, arguments) < 0) {
         return;
     }
