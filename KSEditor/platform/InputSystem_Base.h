@@ -44,9 +44,7 @@ public:
     void ClearKeys();
     void SetController(const Controller& controller) { mController = controller; }
 
-    // At the start of every loop iteration.
-    void BeginFrame() {}
-    // Immediately before each engine frame.
+    // Immediately before each engine frame: sends what changed since the last.
     void Update();
 
     bool ButtonDownSent() const { return mButtonDownSent; }

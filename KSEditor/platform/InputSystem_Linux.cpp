@@ -10,8 +10,6 @@ namespace KS {
 
 namespace {
 
-InputSystem_Linux gInputSystem_Linux;
-
 // Engine keys by SDL scancode; every other key (Super, Caps Lock, function keys) is none.
 int ScancodeToKeycode(int scancode)
 {
@@ -79,9 +77,10 @@ constexpr SDL_GameControllerButton kButtons[kControllerButtonCount] = {
 
 } // namespace
 
+InputSystem_Linux gInputSystem_Linux;
 InputSystem_Base* gInputSystem = &gInputSystem_Linux;
 
-InputSystem_Linux::~InputSystem_Linux()
+void InputSystem_Linux::Shutdown()
 {
     while (!mDevices.empty()) {
         Disconnect(mDevices.back().instance);

@@ -18,7 +18,6 @@ namespace KS {
 class InputSystem_Linux : public InputSystem_Base {
 public:
     InputSystem_Linux() = default;
-    ~InputSystem_Linux() override;
     InputSystem_Linux(const InputSystem_Linux&) = delete;
     InputSystem_Linux& operator=(const InputSystem_Linux&) = delete;
 
@@ -29,6 +28,8 @@ public:
     void HandleEvent(const SDL_Event& event, float pixelScale, float drawableHeight);
     // Once per loop iteration, after the events are drained.
     void ReadJoystickState();
+    // Closes every controller; before SDL_Quit, which frees them itself.
+    void Shutdown();
 
 private:
     struct Device {
@@ -43,7 +44,8 @@ private:
     std::vector<Device> mDevices;  // in the order they connected
 };
 
-// The client's one input system.
+// The client's one input system, and the same as the base the rest reaches.
+extern InputSystem_Linux gInputSystem_Linux;
 extern InputSystem_Base* gInputSystem;
 
 } // namespace KS

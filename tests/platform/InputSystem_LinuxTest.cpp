@@ -66,7 +66,6 @@ protected:
     }
     void Frame()
     {
-        mInput.BeginFrame();
         mInput.Update();
         mScene.Frame();
     }
@@ -178,6 +177,7 @@ protected:
             SDL_JoystickDetachVirtual(mDevice);
         }
         Drain();
+        mInput.Shutdown();
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
     void Drain()
