@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/NaturalSort.h"
 #include "shell/EditorUI.h"
-#include "shell/NaturalSort.h"
 #include "support/UITestDriver.h"
 
 namespace {

@@ -42,7 +42,7 @@ public:
         mRoot = std::make_unique<TestRoot>(1);
         KS::PushCurrentPool(mRoot->Pool());
         SetWindowSize(kWidth, kHeight);
-        KS::FileSystem_Base::SetSearchDirectories(KS_EDITOR_RESOURCE_DIR, "");
+        KS::gFileSystem->SetSearchDirectory(KS_EDITOR_RESOURCE_DIR);
         KS::gRenderSystem = &mRender;
         if (!mRender.Initialize(mContext.get(), kWidth, kHeight)) {
             return false;

@@ -1,26 +1,17 @@
 #include "platform/File.h"
 
-#include <sys/stat.h>
-
 namespace KS {
 
-File::~File()
+size_t File::ReadOffset(int64_t offset, void* buffer, size_t count)
 {
-    std::fclose(mStream);
+    Seek(offset, kFileOriginBeginning);
+    return Read(buffer, count);
 }
 
-unsigned long File::Length() const
+size_t File::WriteOffset(int64_t offset, const void* data, size_t count)
 {
-    struct stat status {};
-    if (fstat(fileno(mStream), &status) != 0 || status.st_size < 0) {
-        return 0;
-    }
-    return (unsigned long)status.st_size;
-}
-
-unsigned long File::Read(void* buffer, unsigned long bytes)
-{
-    return (unsigned long)std::fread(buffer, 1, bytes, mStream);
+    Seek(offset, kFileOriginBeginning);
+    return Write(data, count);
 }
 
 } // namespace KS

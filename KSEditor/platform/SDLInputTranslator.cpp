@@ -64,10 +64,10 @@ int32_t EngineKey(SDL_Keycode key)
     }
 }
 
-// The byte a key types that SDL's text input never holds: Return as a carriage
-// return and Backspace as a delete, as the engine's text boxes read them.
-// 0 for the keys that type nothing here.
-char TypedByKey(SDL_Keycode key)
+} // namespace
+
+// As the engine's text boxes read them.
+char SDLInputTranslator::TypedByKey(int32_t key)
 {
     switch (key) {
     case SDLK_RETURN:
@@ -76,8 +76,6 @@ char TypedByKey(SDL_Keycode key)
     default: return 0;
     }
 }
-
-} // namespace
 
 SDLInputTranslator::SDLInputTranslator(int stageWidth, int stageHeight)
     : mStageWidth(float(std::max(stageWidth, 1))), mStageHeight(float(std::max(stageHeight, 1)))

@@ -34,6 +34,9 @@ public:
     bool Translate(const SDL_Event& event, int windowWidth, int windowHeight, HostInputEvent& out);
     // Sends one to the host interface.
     static void Send(const HostInputEvent& event);
+    // The byte a key types that SDL's text input never holds: Return (and
+    // keypad Enter) a carriage return, Backspace a delete; 0 for other keys.
+    static char TypedByKey(int32_t key);
 
 private:
     void ToWindowSpace(int x, int y, int windowWidth, int windowHeight, float& outX, float& outY) const;

@@ -31,7 +31,7 @@ RenderProgram::~RenderProgram()
 void RenderProgram::LoadResource()
 {
     std::vector<char> text;
-    if (!FileSystem_Base::ReadWhole(GetName().c_str(), kMaxProgramFileBytes, text)) {
+    if (!gFileSystem->ReadWhole(GetName().c_str(), kMaxProgramFileBytes, text)) {
         return;
     }
     Parse(text.data(), text.size() - 1);
@@ -74,7 +74,7 @@ void RenderProgram::LoadShader(const char* file, gfx::ShaderStage stage, shaderI
     info.handle = gfx::ShaderHandle();
     std::string path = std::string(sShaderSearchDirectory != nullptr ? sShaderSearchDirectory : "") + file;
     std::vector<char> source;
-    if (sDevice == nullptr || !FileSystem_Base::ReadWhole(path.c_str(), kMaxShaderFileBytes, source)) {
+    if (sDevice == nullptr || !gFileSystem->ReadWhole(path.c_str(), kMaxShaderFileBytes, source)) {
         return;
     }
     info.handle = sDevice->CreateShader(stage, source.data(), uint32_t(source.size()));

@@ -38,7 +38,7 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::unique_ptr<gfx::GLCont
     std::unique_ptr<SceneRenderer> renderer(new SceneRenderer());
     renderer->mContext = std::move(context);
     // The shaders and program files of the build tree.
-    FileSystem_Base::SetSearchDirectories(KS_EDITOR_RESOURCE_DIR, "");
+    gFileSystem->SetSearchDirectory(KS_EDITOR_RESOURCE_DIR);
     renderer->mPrevious = gRenderSystem;
     gRenderSystem = &renderer->mRender;
     RenderSystem_Base::InstallHostCallbacks();

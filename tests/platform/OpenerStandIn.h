@@ -77,6 +77,9 @@ public:
         return lines;
     }
 
+    // True while a run's record waits to be taken.
+    bool HasArguments() const { return std::filesystem::exists(Record()); }
+
 private:
     std::string Record() const { return mFolder / "arguments"; }
 

@@ -62,7 +62,8 @@ TEST_F(RenderProgramTest, ProgramFilesThatAreBrokenGiveInvalidPrograms)
     };
     TempFolder folder;
     ASSERT_TRUE(folder.Valid());
-    KS::FileSystem_Base::SetSearchDirectories(KS_EDITOR_RESOURCE_DIR, folder.Path());
+    KS::gFileSystem->SetSearchDirectory(KS_EDITOR_RESOURCE_DIR);
+    KS::gFileSystem->SetProjectDirectory(folder.Path());
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

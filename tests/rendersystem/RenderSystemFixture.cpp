@@ -14,7 +14,7 @@ void RenderSystemFixture::SetUp()
     mRoot = std::make_unique<TestRoot>(1);
     KS::PushCurrentPool(mRoot->Pool());
     SetWindowSize(kSize, kSize);
-    KS::FileSystem_Base::SetSearchDirectories(KS_EDITOR_RESOURCE_DIR, "");
+    KS::gFileSystem->SetSearchDirectory(KS_EDITOR_RESOURCE_DIR);
     KS::gRenderSystem = &mRender;
     ASSERT_TRUE(mRender.Initialize(mContext.get(), kSize, kSize));
 }

@@ -2,6 +2,7 @@
 
 #include <stb/stb_image.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "KSBuildPaths.h"
@@ -441,6 +443,36 @@ TEST_F(KestrineRunTest, InAWindowTheIdleTitleSleepsBetweenFrames)
     const double wall = runs[1].wallSeconds - runs[0].wallSeconds;
     ASSERT_GT(wall, 2.0) << "--seconds is time on the wall in a window";
     EXPECT_LT((runs[1].cpuSeconds - runs[0].cpuSeconds) / wall, 1.0);
+}
+
+// A click whose press and release come with no delay between them, as a
+// touchpad's tap does, presses the title's start button: the story goes on
+// to the meadow. The click is given again until it counts, since the title
+// takes a while to load under the sanitizers.
+TEST_F(KestrineRunTest, InAWindowAClickWithNoDelayStartsTheStory)
+{
+    VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb (package xvfb) did not start";
+    const std::string log = mFolder / "click";
+    ProgramRun run;
+    std::thread player([&] {
+        run = Run({"--seconds", "30", "--debug-log", log, kSample}, {{"DISPLAY", display.Name()}});
+    });
+    const std::string xdotool = "DISPLAY=" + display.Name() + " timeout 60 xdotool ";
+    const std::string window = "$(" + xdotool + "search --sync --onlyvisible --name Sample | head -n 1)";
+    // The start button's centre: stage (512, 240), y up, in a window of the stage's 1024 x 768.
+    const std::string click = xdotool + "mousemove --window " + window + " 512 528 click 1 >/dev/null 2>&1";
+    const std::string wanted = "Change scene to Meadow.sne";
+    bool started = false;
+    for (int attempt = 0; attempt < 11 && !started; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_EQ(std::system(click.c_str()), 0) << click;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        started = Read(log + ".log").find(wanted) != std::string::npos;
+    }
+    player.join();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(started) << Read(log + ".log");
 }
 
 // A display that does not answer ends the run at once with one line saying

@@ -161,7 +161,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kestrine-ui-demo: %s\n", error.c_str());
         return 1;
     }
-    KS::FileSystem_Base::SetSearchDirectories(KS_EDITOR_RESOURCE_DIR, "");
+    KS::gFileSystem->SetSearchDirectory(KS_EDITOR_RESOURCE_DIR);
     KS::RenderSystem_Base render;
     KS::gRenderSystem = &render;
     if (!render.Initialize(window.get(), options.width, options.height)) {

@@ -1,4 +1,4 @@
-#include "shell/NaturalSort.h"
+#include "platform/NaturalSort.h"
 
 #include <gtest/gtest.h>
 
