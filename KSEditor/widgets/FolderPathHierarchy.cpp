@@ -397,6 +397,24 @@ void FolderPathHierarchy::PruneEmptyNodes(Node* node)
     }
 }
 
+Node* FolderPathHierarchy::DestinationOutside(Node* node, const char* path)
+{
+    Node* target = FindNode(path);
+    if (target == node)
+        return nullptr;
+    bool created = target == nullptr;
+    if (created)
+        target = CreateNodeChain(path);
+    if (target == nullptr || !target->isFolder)
+        return nullptr;
+    if (IsInside(target, node)) {
+        if (created)
+            PruneEmptyNodes(target);
+        return nullptr;
+    }
+    return target;
+}
+
 void FolderPathHierarchy::MoveFolder(const char* from, const char* to, int position)
 {
     const char* fromPath = from != nullptr ? from : "";
@@ -406,18 +424,10 @@ void FolderPathHierarchy::MoveFolder(const char* from, const char* to, int posit
     Node* node = FindFolder(fromPath);
     if (node == nullptr || node == mRoot)
         return;
-    Node* target = FindNode(toPath);
-    bool created = target == nullptr;
-    if (created)
-        target = CreateNodeChain(toPath);
-    if (target == nullptr || !target->isFolder)
-        return;
     // "A/" names A as well, so the text test alone misses a move into itself.
-    if (IsInside(target, node)) {
-        if (created)
-            PruneEmptyNodes(target);
+    Node* target = DestinationOutside(node, toPath);
+    if (target == nullptr)
         return;
-    }
     Node* oldParent = node->parent;
     RemoveChild(oldParent, node);
     InsertChild(target, node, position);
@@ -430,20 +440,10 @@ void FolderPathHierarchy::Rename(const char* oldPath, const char* newPath)
     Node* node = FindFolder(oldPath);
     if (node == nullptr)
         return;
-    Node* target = FindNode(newPath);
-    if (target == node)
-        return;
-    bool created = target == nullptr;
-    if (created)
-        target = CreateNodeChain(newPath);
-    if (target == nullptr || !target->isFolder)
-        return;
     // Moving a folder's entries into its own sub-folder would cut them off the tree.
-    if (IsInside(target, node)) {
-        if (created)
-            PruneEmptyNodes(target);
+    Node* target = DestinationOutside(node, newPath);
+    if (target == nullptr)
         return;
-    }
     std::vector<Node*> entries;
     entries.reserve(node->liveChildren);
     for (Node* child : node->children)

@@ -104,6 +104,9 @@ private:
     // The folder at the path; null when missing or when the path names a data item.
     Node* FindFolder(const char* path) const;
     Node* ChildAt(const char* path, int index) const;
+    // The folder at the path, created when missing, when it lies outside
+    // node; null otherwise, leaving no folder made for it.
+    Node* DestinationOutside(Node* node, const char* path);
 
     void InsertChild(Node* parent, Node* child, int position);
     static void Compact(Node* folder);
