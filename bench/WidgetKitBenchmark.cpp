@@ -1,0 +1,88 @@
+// The widget kit's costs beside what they stand in for: a folder tree of
+// 10,000 and 100,000 items in 1,000 folders built and walked by path and child
+// index, as a pane draws it every frame, against the same (path, id) pairs put
+// into a map of vectors and iterated.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "widgets/FolderPathHierarchy.h"
+
+namespace {
+
+constexpr int kFolders = 1000;
+
+struct Pair {
+    std::string path;
+    int id;
+};
+
+// 1,000 leaf folders two deep ("Group 7/Set 3"), items spread round-robin.
+std::vector<Pair> MakePairs(int items)
+{
+    std::vector<Pair> pairs;
+    pairs.reserve(static_cast<size_t>(items));
+    char path[64];
+    for (int id = 0; id < items; ++id) {
+        int folder = id % kFolders;
+        std::snprintf(path, sizeof(path), "Group %d/Set %d", folder / 20, folder % 20);
+        pairs.push_back({path, id});
+    }
+    return pairs;
+}
+
+// Reads every entry as a pane's tree view does: count, then per index the
+// kind, the name or id, and a folder's full path to descend with.
+long long WalkFolder(const KS::FolderPathHierarchy& tree, const std::string& path)
+{
+    long long sum = 0;
+    int count = tree.GetChildCount(path.c_str());
+    std::string childPath;
+    for (int i = 0; i < count; ++i) {
+        if (tree.IsChildAFolder(path.c_str(), i)) {
+            sum += static_cast<long long>(*tree.GetChildFolderName(path.c_str(), i));
+            tree.ComputeChildFullPath(path.c_str(), i, childPath);
+            sum += WalkFolder(tree, childPath);
+        } else {
+            sum += tree.GetChildData(path.c_str(), i);
+        }
+    }
+    return sum;
+}
+
+void BM_FolderTreeBuildAndWalk(benchmark::State& state)
+{
+    std::vector<Pair> pairs = MakePairs(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        KS::FolderPathHierarchy tree;
+        for (const Pair& pair : pairs)
+            tree.Add(pair.path.c_str(), pair.id);
+        benchmark::DoNotOptimize(WalkFolder(tree, std::string()));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FolderTreeBuildAndWalk)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_FloorMapOfVectors(benchmark::State& state)
+{
+    std::vector<Pair> pairs = MakePairs(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::map<std::string, std::vector<int>> folders;
+        for (const Pair& pair : pairs)
+            folders[pair.path].push_back(pair.id);
+        long long sum = 0;
+        for (const auto& [path, ids] : folders) {
+            sum += static_cast<long long>(path[0]);
+            for (int id : ids)
+                sum += id;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FloorMapOfVectors)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
