@@ -32,10 +32,6 @@ public:
     virtual bool Loaded() const = 0;
     // False for kinds a play-mode root must not borrow from the editor's database.
     virtual bool SharableAcrossPools() const { return true; }
-    // True for kinds whose decode goes through the file's bytes once and lets
-    // go of what it has read: their blocking loads ask the storage for
-    // LoadForOneReading.
-    virtual bool ReadsBytesOnce() const { return false; }
     // The bytes to write to the asset's file: borrowed when they are the
     // asset's own, owned when made for the caller. Base: no bytes.
     virtual ByteBuffer GetRawData(bool forExport);

@@ -477,8 +477,7 @@ void AssetDatabase::BlockingLoad(const Handle<Asset>& asset)
     ByteBuffer bytes;
     if (!storage.Valid()) {
         KS_ERROR("No storage to read %s from", absolute.c_str());
-    } else if (asset->ReadsBytesOnce() ? storage->LoadForOneReading(absolute.c_str(), bytes)
-                                       : storage->Load(absolute.c_str(), bytes)) {
+    } else if (storage->Load(absolute.c_str(), bytes)) {
         if (bytes.Size() <= size_t(INT32_MAX)) {
             // Settings apply here too, so a file decodes alike however it is loaded.
             DecodeAsset(asset, std::move(bytes), GetImportSettings(path.c_str()));

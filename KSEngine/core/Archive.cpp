@@ -15,55 +15,6 @@
 
 namespace KS {
 
-namespace {
-
-// Records a decode pass reads between giving back the pages of a mapped
-// file's table: a megabyte, few system calls and little held.
-constexpr int32_t kRecordsHeldByAPass = 32768;
-
-// A mapped file's record table, or null for an archive that reads its types from its own array.
-const uint8_t* MappedRecordTable(const ByteBuffer& adopted, const uint8_t* records)
-{
-    return adopted.Mapped() ? records : nullptr;
-}
-
-// The types of entries, read in increasing order. A mapped file's are read
-// from its records, and a long walk gives back the pages behind it a run at
-// a time: the archive's array loses the types of entries let go, and on a
-// system without a shared zero page reading those would make their pages
-// again. A short walk, as a reader's over one entry's children, gives back nothing.
-class TypeWalk {
-public:
-    // mappedRecords: a mapped file's record table, or null to read types.
-    TypeWalk(const std::vector<int32_t>& types, const uint8_t* mappedRecords)
-        : mTypes(types), mRecords(mappedRecords)
-    {
-    }
-
-    int32_t operator()(size_t index)
-    {
-        if (mRecords == nullptr) {
-            return mTypes[index];
-        }
-        if (index < mHeldFrom) {
-            mHeldFrom = index;
-        } else if (index - mHeldFrom >= size_t(kRecordsHeldByAPass)) {
-            // The mapping is the archive's own; its pointers are const only for readers.
-            PosixPages::LetGo(const_cast<uint8_t*>(mRecords) + Archive::kRecordSize * mHeldFrom,
-                              Archive::kRecordSize * (index - mHeldFrom));
-            mHeldFrom = index;
-        }
-        return int32_t(LoadLittleEndian32(mRecords + Archive::kRecordSize * index));
-    }
-
-private:
-    const std::vector<int32_t>& mTypes;
-    const uint8_t* mRecords;
-    size_t mHeldFrom = SIZE_MAX;  // the first record read and not given back
-};
-
-} // namespace
-
 Archive::~Archive()
 {
     // A plain local archive whose Shutdown was never called still frees its bytes.
@@ -308,11 +259,7 @@ int32_t Archive::ReadSoundRecords(int32_t count, uint64_t dataSize, size_t& root
         } else {
             ++mChildStart[size_t(parent)];
         }
-        if ((sound + 1) % kRecordsHeldByAPass == 0) {
-            LetReadRecordsGo(sound + 1 - kRecordsHeldByAPass, sound + 1);
-        }
     }
-    LetReadRecordsGo(sound - sound % kRecordsHeldByAPass, sound);
     // Only sound records have children counted: every parent precedes its child.
     mTypes.resize(size_t(sound));
     mChildStart.resize(size_t(sound) + 1);
@@ -332,7 +279,6 @@ void Archive::GroupChildren(size_t rootCount)
     mChildStart[count] = total;
     mChildIds.resize(size_t(total));
     mRoots.resize(rootCount);
-    int32_t held = int32_t(count);
     for (int32_t i = int32_t(count) - 1; i >= 0; --i) {
         const int32_t parent = EntryParent(i);
         if (parent < 0) {
@@ -340,20 +286,6 @@ void Archive::GroupChildren(size_t rootCount)
         } else {
             mChildIds[size_t(--mChildStart[size_t(parent)])] = i;
         }
-        if (held - i == kRecordsHeldByAPass) {
-            LetReadRecordsGo(i, held);
-            held = i;
-        }
-    }
-    LetReadRecordsGo(0, held);
-}
-
-void Archive::LetReadRecordsGo(int32_t begin, int32_t end) const
-{
-    if (mAdoptedBuffer.Mapped() && begin < end) {
-        // The mapping is the archive's own; its pointers are const only for readers.
-        PosixPages::LetGo(const_cast<uint8_t*>(mRecords) + kRecordSize * size_t(begin),
-                          kRecordSize * size_t(end - begin));
     }
 }
 
@@ -409,11 +341,7 @@ void Archive::LetIndexGo(int32_t begin, int32_t end)
     if (firstChild < childEnd && size_t(childEnd) <= mChildIds.size()) {
         PosixPages::LetGo(mChildIds.data() + firstChild, sizeof(int32_t) * size_t(childEnd - firstChild));
     }
-    // The searches by type read a mapped file's types from its records; in
-    // memory the types stay, as those searches would make the pages again.
-    if (MappedRecordTable(mAdoptedBuffer, mRecords) != nullptr) {
-        PosixPages::LetGo(mTypes.data() + begin, sizeof(int32_t) * size_t(end - begin));
-    }
+    // The types stay: the searches by type read them after the objects.
     // Entry end's start stays: it bounds the next entry's children.
     PosixPages::LetGo(mChildStart.data() + begin, sizeof(int32_t) * size_t(end - begin));
 }
@@ -426,10 +354,9 @@ int32_t Archive::GetCount(int32_t type) const
 size_t Archive::CountType(int32_t type) const
 {
     // Summed without a branch, so the loop runs several types a step.
-    TypeWalk typeOf(mTypes, MappedRecordTable(mAdoptedBuffer, mRecords));
     size_t count = 0;
     for (size_t i = 0; i < mTypes.size(); ++i) {
-        count += typeOf(i) == type ? 1 : 0;
+        count += mTypes[i] == type ? 1 : 0;
     }
     return count;
 }
@@ -446,11 +373,10 @@ std::vector<int32_t> Archive::GetIDs(int32_t type) const
     // Every index is written and only a match moves on, so the loop has no
     // branch to mispredict; it writes at most one slot past the last match.
     ids.resize(count + 1);
-    TypeWalk typeOf(mTypes, MappedRecordTable(mAdoptedBuffer, mRecords));
     size_t found = 0;
     for (size_t i = 0; i < mTypes.size(); ++i) {
         ids[found] = int32_t(i);
-        found += typeOf(i) == type ? 1 : 0;
+        found += mTypes[i] == type ? 1 : 0;
     }
     ids.resize(count);
     return ids;
@@ -461,9 +387,8 @@ int32_t Archive::GetID(int32_t type, int32_t n) const
     if (n < 0) {
         return -1;
     }
-    TypeWalk typeOf(mTypes, MappedRecordTable(mAdoptedBuffer, mRecords));
     for (size_t i = 0; i < mTypes.size(); ++i) {
-        if (typeOf(i) == type && n-- == 0) {
+        if (mTypes[i] == type && n-- == 0) {
             return int32_t(i);
         }
     }
@@ -474,10 +399,9 @@ int32_t Archive::FindChildIDByType(int32_t type, int32_t parent) const
 {
     // Only the root list holds entries whose index was let go: an entry let
     // go has no children, and its children went with it.
-    TypeWalk typeOf(mTypes, parent < 0 ? MappedRecordTable(mAdoptedBuffer, mRecords) : nullptr);
     for (const int32_t child : Children(parent)) {
         // Root entries keep whatever negative parent they were stored with.
-        if (typeOf(size_t(child)) == type && (parent >= 0 || EntryParent(child) == parent)) {
+        if (mTypes[size_t(child)] == type && (parent >= 0 || EntryParent(child) == parent)) {
             return child;
         }
     }

@@ -120,9 +120,8 @@ public:
     // afterwards, always within the data area. Nothing unless allowed.
     void LetGo(int32_t begin, int32_t end);
     // The same for the archive's own index of those entries, for an owner
-    // that asks nothing about them again: their children may then read none
-    // (and, in an archive read from a mapped file, their types 0); every
-    // other entry keeps its type and children.
+    // that asks nothing about them again: their children may then read none;
+    // every entry keeps its type, and every other entry its children.
     void LetIndexGo(int32_t begin, int32_t end);
 
     // Fill bytes after a block of this length.
@@ -194,9 +193,6 @@ private:
     // Groups every entry's children into one array, so a file's tree takes two
     // arrays, not a list per entry; mChildStart holds the counts on entry.
     void GroupChildren(size_t rootCount);
-    // Of a mapped file, the pages of records [begin, end) a pass has read:
-    // they come back from the file when read again.
-    void LetReadRecordsGo(int32_t begin, int32_t end) const;
 
     // Frees owned data and the adopted buffer; the archive is empty afterwards.
     void ReleaseAll();

@@ -4,15 +4,12 @@
 #include <new>
 #include <utility>
 
-#include "core/PosixPages.h"
-
 namespace KS {
 
-ByteBuffer::ByteBuffer(uint8_t* bytes, size_t size, bool owned, bool mapped)
+ByteBuffer::ByteBuffer(uint8_t* bytes, size_t size, bool owned)
     : mBytes(bytes),
       mSize(bytes != nullptr ? size : 0),
-      mOwned(owned && bytes != nullptr),
-      mMapped(mOwned && mapped)
+      mOwned(owned && bytes != nullptr)
 {
 }
 
@@ -24,8 +21,7 @@ ByteBuffer::~ByteBuffer()
 ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
     : mBytes(std::exchange(other.mBytes, nullptr)),
       mSize(std::exchange(other.mSize, 0)),
-      mOwned(std::exchange(other.mOwned, false)),
-      mMapped(std::exchange(other.mMapped, false))
+      mOwned(std::exchange(other.mOwned, false))
 {
 }
 
@@ -36,7 +32,6 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept
         mBytes = std::exchange(other.mBytes, nullptr);
         mSize = std::exchange(other.mSize, 0);
         mOwned = std::exchange(other.mOwned, false);
-        mMapped = std::exchange(other.mMapped, false);
     }
     return *this;
 }
@@ -44,11 +39,6 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept
 ByteBuffer ByteBuffer::Adopt(uint8_t* bytes, size_t size)
 {
     return ByteBuffer(bytes, size, true);
-}
-
-ByteBuffer ByteBuffer::AdoptMapping(uint8_t* bytes, size_t size)
-{
-    return ByteBuffer(bytes, size, true, true);
 }
 
 ByteBuffer ByteBuffer::Borrow(const uint8_t* bytes, size_t size)
@@ -76,12 +66,6 @@ uint8_t* ByteBuffer::Release()
     if (!mOwned) {
         return nullptr;
     }
-    if (mMapped) {
-        // The caller frees with delete[], which a mapping cannot take.
-        ByteBuffer copy = CopyOf(mBytes, mSize);
-        Reset();
-        return copy.Release();
-    }
     mSize = 0;
     mOwned = false;
     return std::exchange(mBytes, nullptr);
@@ -89,15 +73,12 @@ uint8_t* ByteBuffer::Release()
 
 void ByteBuffer::Reset()
 {
-    if (mMapped) {
-        PosixPages::Unmap(mBytes, mSize);
-    } else if (mOwned) {
+    if (mOwned) {
         delete[] mBytes;
     }
     mBytes = nullptr;
     mSize = 0;
     mOwned = false;
-    mMapped = false;
 }
 
 } // namespace KS

@@ -6,7 +6,7 @@
 namespace KS {
 
 // A run of bytes that says who frees it. An owning buffer frees its new[]
-// array (or unmaps its mapped file) when destroyed; a borrowed one only
+// array when destroyed; a borrowed one only
 // points at bytes its producer keeps, valid while the producer leaves them
 // alone. Move-only, so an array has exactly one owner at any time.
 class ByteBuffer {
@@ -26,33 +26,25 @@ public:
     static ByteBuffer Allocate(size_t size);
     // A new owned array holding a copy of size bytes; empty when out of memory.
     static ByteBuffer CopyOf(const uint8_t* bytes, size_t size);
-    // Takes a private mapping of a file made by PosixPages::MapFile, which the
-    // buffer then unmaps.
-    static ByteBuffer AdoptMapping(uint8_t* bytes, size_t size);
 
     uint8_t* Data() const { return mBytes; }
     size_t Size() const { return mSize; }
     bool Empty() const { return mBytes == nullptr || mSize == 0; }
     // True when the buffer frees its bytes, false when they are borrowed (or there are none).
     bool Owned() const { return mOwned; }
-    // True for an owned mapping of a file: pages its reader lets go come
-    // back from the file when read again, instead of as zeros.
-    bool Mapped() const { return mMapped; }
 
-    // Hands the new[] array of an owning buffer to the caller, who frees it
-    // (a copy of a mapping, null when that cannot be allocated); the buffer
-    // is then empty. Null for a borrowed buffer, which stays as it is.
+    // Hands the new[] array of an owning buffer to the caller, who frees it;
+    // the buffer is then empty. Null for a borrowed buffer, which stays as it is.
     uint8_t* Release();
     // Frees owned bytes and leaves the buffer empty.
     void Reset();
 
 private:
-    ByteBuffer(uint8_t* bytes, size_t size, bool owned, bool mapped = false);
+    ByteBuffer(uint8_t* bytes, size_t size, bool owned);
 
     uint8_t* mBytes = nullptr;  // null when empty
     size_t mSize = 0;           // 0 when mBytes is null
-    bool mOwned = false;        // mBytes is a new[] array or a mapping this buffer frees
-    bool mMapped = false;       // owned, and a mapping: unmapped rather than deleted
+    bool mOwned = false;        // mBytes is a new[] array this buffer frees
 };
 
 } // namespace KS

@@ -43,7 +43,6 @@ public:
     // Reads from the source package only, never from the output package.
     bool Load(const char* path, ByteBuffer& outBytes) override;
     // Members are read whole, as Load does: the package is no file to map.
-    bool LoadForOneReading(const char* path, ByteBuffer& outBytes) override { return Load(path, outBytes); }
     // True for a member of the source package or one saved to the output package.
     bool Exists(const char* path) override;
     // Writes the end-of-archive marker and closes the output package, if one is open.

@@ -24,11 +24,6 @@ public:
     virtual bool Save(const char* path, const uint8_t* bytes, uint64_t length) = 0;
     // Reads the whole file into an owning buffer; on failure outBytes is left empty.
     virtual bool Load(const char* path, ByteBuffer& outBytes) = 0;
-    // The same, for a reader that goes through the bytes once and lets go of
-    // what it has read (ByteBuffer::Mapped): a storage may hand a mapping of
-    // the file only where the file cannot shrink under it, since a read of a
-    // page past a shorter file's end stops the process. Base: Load.
-    virtual bool LoadForOneReading(const char* path, ByteBuffer& outBytes) { return Load(path, outBytes); }
     virtual bool Exists(const char* path) = 0;
 
     virtual void StartLoad(const char* path) = 0;

@@ -28,7 +28,6 @@ public:
     bool Loaded() const override;
     bool SharableAcrossPools() const override { return false; }
     // The archive lets its records go as the scene is built from them.
-    bool ReadsBytesOnce() const override { return true; }
     // The built scene written out, owned by the caller; null and 0 when no
     // scene was built.
     ByteBuffer GetRawData(bool forExport) override;

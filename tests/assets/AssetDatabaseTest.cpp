@@ -236,38 +236,6 @@ TEST_F(AssetDatabaseTest, ReleaseDiscardsButKeepsTheRegistration)
     mDatabase->ReleaseAsset(KS::Handle<KS::Asset>());
 }
 
-// A kind that reads its bytes once, noting how they came.
-class ReadOnceAsset : public TextFileAsset {
-public:
-    bool ReadsBytesOnce() const override { return true; }
-    void DecodeRawData(KS::ByteBuffer& bytes) override
-    {
-        mMapped = bytes.Mapped();
-        TextFileAsset::DecodeRawData(bytes);
-    }
-    bool mMapped = false;
-};
-
-// A kind that reads its bytes once is handed its (remapped) file read whole,
-// never a mapping another program could cut short under it, as other kinds are.
-TEST_F(AssetDatabaseTest, BlockingLoadReadsTheFileOfAKindThatReadsItOnce)
-{
-    ASSERT_TRUE(Write("a.sne", "own"));
-    ASSERT_TRUE(Write("b.sne", "replacement"));
-    ASSERT_TRUE(Write("c.txt", "text"));
-    ASSERT_TRUE(Write("d.sne", ""));
-    mDatabase->RemapFilePath("a.sne", "b.sne");
-    KS::Handle<ReadOnceAsset> once = mDatabase->LoadAsset<ReadOnceAsset>("a.sne", true);
-    EXPECT_EQ(once->Content(), "replacement");
-    EXPECT_FALSE(once->mMapped);
-    KS::Handle<ReadOnceAsset> empty = mDatabase->LoadAsset<ReadOnceAsset>("d.sne", true);
-    EXPECT_FALSE(empty->mMapped);
-    EXPECT_TRUE(empty->IsLoadFailed());
-    EXPECT_EQ(mDatabase->LoadAsset<TextFileAsset>("c.txt", true)->Content(), "text");
-    EXPECT_EQ(mRoot.Storage()->Touched(),
-              (std::vector<std::string>{Folder() + "b.sne", Folder() + "d.sne", Folder() + "c.txt"}));
-}
-
 TEST_F(AssetDatabaseTest, BlockingLoadReadsTheRemappedFileAndSendsNoEvent)
 {
     ASSERT_TRUE(Write("a.txt", "own"));

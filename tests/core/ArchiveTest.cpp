@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -16,9 +13,7 @@
 #include "core/ByteOrder.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
-#include "core/PosixPages.h"
 #include "core/StringObject.h"
-#include "TempFolder.h"
 
 namespace {
 
@@ -475,45 +470,6 @@ Handle<Archive> ManyEntries(int32_t count)
     return source;
 }
 
-// A private mapping of the bytes written to a file, as a load for one reading hands it over.
-KS::ByteBuffer MappedCopy(const TempFolder& folder, const Bytes& bytes)
-{
-    const std::string path = folder / "mapped.bin";
-    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    EXPECT_GE(file, 0);
-    EXPECT_EQ(::write(file, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    uint8_t* mapping = KS::PosixPages::MapFile(file, bytes.size());
-    ::close(file);
-    EXPECT_NE(mapping, nullptr);
-    return KS::ByteBuffer::AdoptMapping(mapping, bytes.size());
-}
-
-// The decode gives back the pages of a mapped file's records as it passes
-// over them, and they come back from the file: the archive reads as one
-// decoded from memory, before and after its entries are let go.
-TEST(ArchiveTest, AMappedFileReadsAsTheSameBytesInMemory)
-{
-    TempFolder folder;
-    ASSERT_TRUE(folder.Valid());
-    // Past several of the decode's runs of records.
-    const Bytes bytes = Encode(*ManyEntries(120000).Get());
-    Handle<Archive> inMemory = NewArchive();
-    ASSERT_TRUE(Decode(*inMemory.Get(), bytes));
-    Handle<Archive> mapped = NewArchive();
-    ASSERT_TRUE(mapped->DecodeBuffer(MappedCopy(folder, bytes)));
-    ExpectSameEntries(*inMemory.Get(), *mapped.Get());
-    mapped->AllowLettingGo();
-    mapped->LetGo(0, mapped->GetEntryCount());
-    ExpectSameEntries(*inMemory.Get(), *mapped.Get());
-    // Searches by type read a mapped file's records, so they find what its index let go.
-    mapped->LetIndexGo(0, mapped->GetEntryCount() / 2);
-    EXPECT_EQ(mapped->GetIDs('ROOT'), inMemory->GetIDs('ROOT'));
-    EXPECT_EQ(mapped->GetCount('BLOK'), inMemory->GetCount('BLOK'));
-    EXPECT_EQ(mapped->GetID('ROOT', 30000), inMemory->GetID('ROOT', 30000));
-    EXPECT_EQ(mapped->FindChildIDByType('BLOK', 99999), 100000);
-    EXPECT_EQ(mapped->FindChildIDByType('ROOT', -1), 0);
-}
-
 // Letting the index of entries go leaves every other entry its type and
 // children; what is read of those let go never names an entry the archive lacks.
 TEST(ArchiveTest, AnIndexLetGoLeavesEveryOtherEntryItsTypeAndChildren)
@@ -539,7 +495,7 @@ TEST(ArchiveTest, AnIndexLetGoLeavesEveryOtherEntryItsTypeAndChildren)
                 ASSERT_TRUE(std::ranges::equal(children, source->GetChildren(i))) << i;
                 continue;
             }
-            ASSERT_TRUE(type == 0 || type == source->GetType(i)) << i;
+            ASSERT_EQ(type, source->GetType(i)) << i << ": types stay for the searches by type";
             ASSERT_TRUE(std::ranges::all_of(children, [&](int32_t child) {
                 return child >= 0 && child < source->GetEntryCount();
             })) << i;

@@ -1,14 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <utility>
 
 #include "core/ByteBuffer.h"
-#include "core/PosixPages.h"
-#include "TempFolder.h"
 
 namespace {
 
@@ -63,45 +58,6 @@ TEST(ByteBuffer, AnEmptyFileIsAZeroLengthOwnedArray)
     ByteBuffer none = ByteBuffer::Adopt(nullptr, 5);
     EXPECT_EQ(none.Size(), 0u);
     EXPECT_FALSE(none.Owned());
-}
-
-// A mapping moves with its kind, is unmapped rather than deleted (the
-// address checker reports a delete of it), and Release hands out a copy the
-// caller deletes.
-TEST(ByteBuffer, AMappingIsUnmappedAndReleasedAsACopy)
-{
-    TempFolder folder;
-    ASSERT_TRUE(folder.Valid());
-    const std::string path = folder / "mapped.bin";
-    const char content[] = "mapped bytes";
-    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(::write(file, content, sizeof(content)), ssize_t(sizeof(content)));
-    const struct {
-        const char* name;
-        bool release;
-    } cases[] = {{"freed", false}, {"released", true}};
-    for (const auto& test : cases) {
-        uint8_t* mapping = KS::PosixPages::MapFile(file, sizeof(content));
-        ASSERT_NE(mapping, nullptr) << test.name;
-        ByteBuffer first = ByteBuffer::AdoptMapping(mapping, sizeof(content));
-        ByteBuffer second = std::move(first);
-        EXPECT_FALSE(first.Mapped()) << test.name;
-        EXPECT_TRUE(second.Mapped()) << test.name;
-        EXPECT_TRUE(second.Owned()) << test.name;
-        EXPECT_EQ(std::memcmp(second.Data(), content, sizeof(content)), 0) << test.name;
-        if (test.release) {
-            uint8_t* copy = second.Release();
-            ASSERT_NE(copy, nullptr);
-            EXPECT_NE(copy, mapping);
-            EXPECT_EQ(std::memcmp(copy, content, sizeof(content)), 0);
-            EXPECT_TRUE(second.Empty());
-            EXPECT_FALSE(second.Mapped());
-            delete[] copy;
-        }
-    }
-    EXPECT_EQ(KS::PosixPages::MapFile(file, 0), nullptr) << "no mapping of nothing";
-    ::close(file);
 }
 
 } // namespace

@@ -183,50 +183,6 @@ TEST_F(GenericStorageTest, LoadRefusesAFileLargerThanTheLimitFromItsSize)
     EXPECT_TRUE(loaded.empty());
 }
 
-// A load for one reading reads the file, never maps it, so another program
-// cutting the file short cannot stop the process: its bytes are the file's
-// and writes stay in the process. What Load refuses this refuses too.
-TEST_F(GenericStorageTest, ALoadForOneReadingReadsTheFileUnderLoadsRefusals)
-{
-    Bytes content(3 * 65536 + 100);
-    for (size_t i = 0; i < content.size(); ++i) {
-        content[i] = uint8_t(i * 13 + i / 4096);
-    }
-    const std::string path = mFolder / "scene.sne";
-    ASSERT_TRUE(SaveBytes(path, content));
-    KS::ByteBuffer bytes;
-    ASSERT_TRUE(mStorage->LoadForOneReading(path.c_str(), bytes));
-    EXPECT_FALSE(bytes.Mapped());
-    EXPECT_TRUE(bytes.Owned());
-    ASSERT_EQ(bytes.Size(), content.size());
-    EXPECT_TRUE(std::equal(content.begin(), content.end(), bytes.Data()));
-    bytes.Data()[5] ^= 0xFF;
-    Bytes onDisk;
-    ASSERT_TRUE(LoadBytes(path, &onDisk));
-    EXPECT_EQ(onDisk, content) << "a write reached the file";
-
-    const std::string empty = mFolder / "empty.sne";
-    std::fclose(std::fopen(empty.c_str(), "wb"));
-    ASSERT_TRUE(mStorage->LoadForOneReading(empty.c_str(), bytes));
-    EXPECT_FALSE(bytes.Mapped());
-    EXPECT_TRUE(bytes.Owned());
-    EXPECT_EQ(bytes.Size(), 0u);
-
-    const std::string huge = mFolder / "huge.sne";
-    const int file = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(::ftruncate(file, off_t(KS::StorageInterface::kMaxLoadSize + 1)), 0);
-    ::close(file);
-    const std::string pipe = mFolder / "pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    for (const std::string& refused : {mFolder / "missing.sne", mFolder / "", huge, pipe}) {
-        ASSERT_TRUE(mStorage->LoadForOneReading(path.c_str(), bytes));
-        EXPECT_FALSE(mStorage->LoadForOneReading(refused.c_str(), bytes)) << refused;
-        EXPECT_EQ(bytes.Data(), nullptr) << refused << ": the bytes held before are let go";
-    }
-    EXPECT_FALSE(mStorage->LoadForOneReading(nullptr, bytes));
-}
-
 TEST_F(GenericStorageTest, ExistsSeesFilesAndFoldersButNotTheSchemeForm)
 {
     const std::string path = mFolder / "data.bin";

@@ -206,9 +206,9 @@ TEST_F(SceneAssetTest, ASceneBuiltFromItsFileIsTheOneItsBytesHold)
 // scene's objects are made.
 class CuttingStorage : public KS::GenericStorage {
 public:
-    bool LoadForOneReading(const char* path, KS::ByteBuffer& outBytes) override
+    bool Load(const char* path, KS::ByteBuffer& outBytes) override
     {
-        const bool loaded = KS::GenericStorage::LoadForOneReading(path, outBytes);
+        const bool loaded = KS::GenericStorage::Load(path, outBytes);
         EXPECT_EQ(::truncate(path, 0), 0);
         return loaded;
     }
