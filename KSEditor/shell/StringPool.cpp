@@ -4,25 +4,25 @@
 
 namespace KS {
 
-StringPool::StringPool() : mAllocator(std::make_unique<Tlsf>())
+StringPool::StringPool()
 {
     AddPage(0);
 }
 
 bool StringPool::AddPage(uint64_t extra)
 {
-    const uint64_t overhead = Tlsf::kPoolOverhead + Tlsf::kAllocOverhead + Tlsf::kAlignSize;
-    if (extra > Tlsf::kMaxPoolSize) {
+    if (extra > PageAllocator::kMaxPoolSize) {
         return false;
     }
-    const uint64_t needed = extra + overhead;
+    // A block costs its bytes rounded up to the alignment, nothing more.
+    const uint64_t needed = extra + PageAllocator::kAlignSize;
     const uint64_t size = (needed + kPageSize - 1) / kPageSize * kPageSize;
     // Refused before allocating: a page the allocator would not take is never made.
-    if (size > Tlsf::kMaxPoolSize) {
+    if (size > PageAllocator::kMaxPoolSize) {
         return false;
     }
     Page page{std::make_unique<uint8_t[]>(size), size};
-    if (!mAllocator->AddPool(page.memory.get(), page.size)) {
+    if (!mAllocator.AddPool(page.memory.get(), page.size)) {
         return false;
     }
     mPages.push_back(std::move(page));
@@ -31,9 +31,9 @@ bool StringPool::AddPage(uint64_t extra)
 
 void* StringPool::Allocate(uint64_t bytes)
 {
-    void* block = mAllocator->Malloc(bytes);
+    void* block = mAllocator.Malloc(bytes);
     if (block == nullptr && AddPage(bytes)) {
-        block = mAllocator->Malloc(bytes);
+        block = mAllocator.Malloc(bytes);
     }
     return block;
 }
@@ -64,10 +64,10 @@ char* StringPool::DuplicateString(const char* text)
 
 void StringPool::ClearPool()
 {
-    mAllocator->Reset();
+    mAllocator.Reset();
     for (Page& page : mPages) {
         std::memset(page.memory.get(), 0, page.size);
-        mAllocator->AddPool(page.memory.get(), page.size);
+        mAllocator.AddPool(page.memory.get(), page.size);
     }
 }
 

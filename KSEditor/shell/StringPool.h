@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/Tlsf.h"
+#include "shell/PageAllocator.h"
 
 namespace KS {
 
@@ -43,7 +43,7 @@ private:
     // n bytes, adding a page when the pages hold no block that large.
     void* Allocate(uint64_t bytes);
 
-    std::unique_ptr<Tlsf> mAllocator;
+    PageAllocator mAllocator;
     std::vector<Page> mPages;
 };
 

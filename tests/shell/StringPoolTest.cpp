@@ -9,7 +9,7 @@
 namespace KS {
 namespace {
 
-// Bytes of the page not zero; after a clear only the allocator's block headers remain.
+// Bytes of the page not zero; the allocator writes nothing into a page.
 int NonZeroBytes(const StringPool::Page& page)
 {
     int count = 0;
@@ -24,7 +24,7 @@ TEST(StringPoolTest, StartsWithOnePageThatServesUpToItsOverheads)
     StringPool pool;
     ASSERT_EQ(pool.GetPages().size(), 1u);
     EXPECT_EQ(pool.GetPages()[0].size, 8192u);
-    // 8192 less the pool's 16, the block's 8 and the alignment's 8 bytes.
+    // Page sizes are planned so a page serves at least this much in one block.
     EXPECT_NE(pool.AllocateString(8160 - 1), nullptr);
     EXPECT_EQ(pool.GetPages().size(), 1u);
 }
@@ -39,7 +39,7 @@ TEST(StringPoolTest, ALargeStringAddsOneRoundedPageThatAClearKeepsZeroed)
     EXPECT_EQ(pool.GetPages()[1].size, 24576u);
     pool.ClearPool();
     ASSERT_EQ(pool.GetPages().size(), 2u);
-    // The string is gone; what is left is at most a free block's size and links.
+    // The string is gone.
     EXPECT_LE(NonZeroBytes(pool.GetPages()[0]), 16);
     EXPECT_LE(NonZeroBytes(pool.GetPages()[1]), 16);
     // The kept page serves the same request again without growing.

@@ -1,4 +1,4 @@
-#include "shell/Tlsf.h"
+#include "shell/PageAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 namespace KS {
 namespace {
 
-TEST(TlsfTest, RefusesPoolsItCannotUse)
+TEST(PageAllocatorTest, RefusesPoolsItCannotUse)
 {
-    Tlsf allocator;
+    PageAllocator allocator;
     alignas(8) uint8_t small[32];
     EXPECT_FALSE(allocator.AddPool(small, sizeof small));
     EXPECT_FALSE(allocator.AddPool(nullptr, 8192));
@@ -20,9 +20,9 @@ TEST(TlsfTest, RefusesPoolsItCannotUse)
     EXPECT_EQ(allocator.Malloc(1), nullptr);
 }
 
-TEST(TlsfTest, BlocksAreAlignedDisjointAndInsideThePool)
+TEST(PageAllocatorTest, BlocksAreAlignedDisjointAndInsideThePool)
 {
-    Tlsf allocator;
+    PageAllocator allocator;
     std::unique_ptr<uint64_t[]> memory(new uint64_t[1024]);
     uint8_t* begin = reinterpret_cast<uint8_t*>(memory.get());
     ASSERT_TRUE(allocator.AddPool(begin, 8192));
@@ -30,7 +30,7 @@ TEST(TlsfTest, BlocksAreAlignedDisjointAndInsideThePool)
     for (uint64_t size : {1, 7, 24, 25, 100, 255, 256, 1000, 3000}) {
         auto* block = static_cast<uint8_t*>(allocator.Malloc(size));
         ASSERT_NE(block, nullptr) << size;
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % Tlsf::kAlignSize, 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % PageAllocator::kAlignSize, 0u);
         EXPECT_GE(block, begin);
         EXPECT_LE(block + size, begin + 8192);
         const auto range = std::make_pair(reinterpret_cast<uintptr_t>(block), reinterpret_cast<uintptr_t>(block) + size);
