@@ -1,34 +1,24 @@
 #include "shell/BoundedFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "core/PosixFile.h"
 
 namespace KS {
 
 ByteBuffer BoundedFile::Read(const std::string& path, uint64_t limit)
 {
-    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    uint64_t size = 0;
+    const int file = PosixFile::OpenRegularForReading(path.c_str(), &size);
     if (file < 0) {
         return {};
     }
-    struct stat status {};
-    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
-        uint64_t(status.st_size) > limit) {
-        ::close(file);
-        return {};
-    }
-    ByteBuffer bytes = ByteBuffer::Allocate(size_t(status.st_size));
-    size_t done = 0;
-    while (done < bytes.Size()) {
-        const ssize_t read = ::read(file, bytes.Data() + done, bytes.Size() - done);
-        if (read <= 0) {
-            ::close(file);
-            return {};
+    ByteBuffer bytes;
+    if (size > 0 && size <= limit) {
+        bytes = ByteBuffer::Allocate(size_t(size));
+        if (!PosixFile::ReadAll(file, bytes.Data(), bytes.Size())) {
+            bytes = {};
         }
-        done += size_t(read);
     }
-    ::close(file);
+    PosixFile::Close(file);
     return bytes;
 }
 
