@@ -300,9 +300,10 @@ void DisposePlayerInstance(int instance)
     if (root->Get<KS::SoundManager>().Valid()) {
         root->Get<KS::SoundManager>()->StopAll();
     }
-    // Before the root goes, so no worker of its pool finishes into a released root.
+    // Before the root goes, so no worker finishes into a released root or
+    // drops the last hold on what the root owned.
     if (root->Get<KS::JobManager>().Valid()) {
-        root->Get<KS::JobManager>()->AbortAllJobsFromPool(pool);
+        root->Get<KS::JobManager>()->DrainPool(pool);
     }
     root.Clear();
     KS::AppRoot::DeleteInstance(pool);

@@ -151,6 +151,12 @@ void JobManager::AbortAllJobsFromPool(int32_t pool)
     mQueue->AbortAllJobsFromPool(pool);
 }
 
+void JobManager::DrainPool(int32_t pool)
+{
+    // Released here, after the wait, on the calling thread.
+    std::list<Handle<Job>> drained = mQueue->DrainPool(pool);
+}
+
 void JobManager::ThreadLoop(std::shared_ptr<JobQueue> queue)
 {
     Handle<Job> current;
@@ -163,9 +169,11 @@ void JobManager::ThreadLoop(std::shared_ptr<JobQueue> queue)
         current->ProcessSingleItem();
         if (current->Done()) {
             current->SetActive(false);
-            current.Clear();
+            queue->Release(current);
         }
     }
+    // Stopped mid-job: the job stays unfinished, and no longer counts as held.
+    queue->Release(current);
 }
 
 } // namespace KS

@@ -44,6 +44,11 @@ public:
     void Update();
     // Aborts the jobs of the pool still waiting for a worker; running jobs go on.
     void AbortAllJobsFromPool(int32_t pool);
+    // Before a pool's root goes: aborts the pool's queued and running jobs,
+    // waits until no worker holds one, and releases the queued ones here, so
+    // nothing the pool owns is released on a worker after its root has gone.
+    // Main thread only; never from inside a job's step.
+    void DrainPool(int32_t pool);
 
     bool AreThreadsRunning() const { return mThreadsRunning; }
     int32_t GetThreadCount() const { return int32_t(mThreads.size()); }

@@ -1,5 +1,6 @@
 #include "core/JobQueue.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace KS {
@@ -23,7 +24,31 @@ Handle<Job> JobQueue::GetNextJob()
     // Moved out, so no reference is released while the mutex is held.
     Handle<Job> job = std::move(mJobs.front());
     mJobs.pop_front();
+    mHeld.push_back(job.Get());
+    ++mHeldCount[job->GetPool()];
     return job;
+}
+
+void JobQueue::Release(Handle<Job>& job)
+{
+    Job* raw = job.Get();
+    if (raw == nullptr) {
+        return;
+    }
+    const int32_t pool = raw->GetPool();
+    {
+        ScopedObjectMutex lock(mMutex);
+        mHeld.erase(std::find(mHeld.begin(), mHeld.end(), raw));
+    }
+    job.Clear();
+    {
+        ScopedObjectMutex lock(mMutex);
+        auto count = mHeldCount.find(pool);
+        if (--count->second == 0) {
+            mHeldCount.erase(count);
+        }
+    }
+    mReleased.notify_all();
 }
 
 void JobQueue::Stop()
@@ -47,6 +72,27 @@ void JobQueue::PutBackInFront(std::list<Handle<Job>>& jobs)
 {
     ScopedObjectMutex lock(mMutex);
     mJobs.splice(mJobs.begin(), jobs);
+}
+
+std::list<Handle<Job>> JobQueue::DrainPool(int32_t pool)
+{
+    std::list<Handle<Job>> drained;
+    ScopedObjectMutex lock(mMutex);
+    for (auto entry = mJobs.begin(); entry != mJobs.end();) {
+        auto next = std::next(entry);
+        if ((*entry)->GetPool() == pool) {
+            (*entry)->SetAborted(true);
+            drained.splice(drained.end(), mJobs, entry);
+        }
+        entry = next;
+    }
+    for (Job* held : mHeld) {
+        if (held->GetPool() == pool) {
+            held->SetAborted(true);
+        }
+    }
+    mReleased.wait(mMutex, [this, pool] { return mHeldCount.count(pool) == 0; });
+    return drained;
 }
 
 void JobQueue::AbortAllJobsFromPool(int32_t pool)

@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <unordered_map>
+#include <vector>
 
 #include "core/Handle.h"
 #include "core/Job.h"
@@ -19,8 +21,13 @@ class JobQueue {
 public:
     // Appends the job and wakes one waiting worker.
     void Push(const Handle<Job>& job);
-    // Blocks until a job is queued; null once stopped.
+    // Blocks until a job is queued; null once stopped. The job counts as held
+    // by the calling worker until it hands it back to Release.
     Handle<Job> GetNextJob();
+    // A worker's end of a job taken from GetNextJob: drops the worker's hold
+    // (outside the mutex) before the job stops counting as held, so a drain
+    // never returns while a worker may still release what the pool owns.
+    void Release(Handle<Job>& job);
     // Wakes every waiting worker for good; queued jobs stay queued.
     void Stop();
     bool Stopped() const { return mStop.load(); }
@@ -30,12 +37,18 @@ public:
     // Puts jobs back in front of anything queued meanwhile.
     void PutBackInFront(std::list<Handle<Job>>& jobs);
     void AbortAllJobsFromPool(int32_t pool);
+    // Aborts the pool's queued and held jobs and waits until no worker holds
+    // one of them; the queued ones are handed to the caller to release.
+    std::list<Handle<Job>> DrainPool(int32_t pool);
 
 private:
     ObjectMutex mMutex;
     std::condition_variable_any mCondition;
     std::list<Handle<Job>> mJobs;    // guarded by mMutex
     std::atomic<bool> mStop{false};  // set under mMutex so no worker misses the wake-up
+    std::condition_variable_any mReleased;           // a held job was released
+    std::vector<Job*> mHeld;                         // jobs workers are running; valid while listed, guarded by mMutex
+    std::unordered_map<int32_t, int32_t> mHeldCount; // by pool: taken and not yet released, guarded by mMutex
 };
 
 } // namespace KS

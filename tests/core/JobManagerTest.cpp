@@ -266,6 +266,76 @@ TEST(JobManagerTest, AbortStopsOnlyTheWaitingJobsOfThePool)
     EXPECT_EQ(waitingElsewhere->mTaken, 3);
 }
 
+// Says on which thread its last handle went.
+class ReleaseWatchingJob : public CountingJob {
+public:
+    std::atomic<bool>* mReleased = nullptr;
+    std::thread::id* mReleasedOn = nullptr;
+
+    void Shutdown() override
+    {
+        *mReleasedOn = std::this_thread::get_id();
+        mReleased->store(true);
+        CountingJob::Shutdown();
+    }
+};
+
+TEST(JobManagerTest, DrainPoolReturnsOnlyOnceNoWorkerHoldsAJobOfThePool)
+{
+    int32_t pool = KS::ObjectTracker::GetInstance()->CreatePool();
+    WorkerBlockers elsewhere;
+    Counter started;
+    std::atomic<bool> runningReleased{false};
+    std::atomic<bool> queuedReleased{false};
+    std::thread::id runningReleasedOn;
+    std::thread::id queuedReleasedOn;
+    KS::Handle<KS::JobManager> manager = MakeManager();
+
+    // One worker runs a job of the pool that only it holds and never ends unaborted.
+    {
+        KS::Handle<ReleaseWatchingJob> running = KS::ObjectTracker::GetInstance()->CreateObject<ReleaseWatchingJob>(pool);
+        running->mSteps = 1 << 30;
+        running->mReleased = &runningReleased;
+        running->mReleasedOn = &runningReleasedOn;
+        running->mOnStep = [&started](CountingJob& job) {
+            if (job.mTaken == 1) {
+                started.Arrive();
+            }
+            std::this_thread::yield();
+        };
+        manager->AddJob(running);
+    }
+    ASSERT_TRUE(started.WaitFor(1));
+    // The other workers stay busy, so a job queued now waits.
+    for (int32_t i = 1; i < manager->GetThreadCount(); ++i) {
+        KS::Handle<CountingJob> blocker = MakeJob(1 << 30, nullptr, 0);
+        blocker->mOnStep = [&elsewhere](CountingJob& job) {
+            if (elsewhere.mRelease) {
+                job.mSteps = job.mTaken;
+            }
+            std::this_thread::yield();
+        };
+        manager->AddJob(blocker);
+        elsewhere.mBlockers.push_back(blocker);
+    }
+    {
+        KS::Handle<ReleaseWatchingJob> queued = KS::ObjectTracker::GetInstance()->CreateObject<ReleaseWatchingJob>(pool);
+        queued->mReleased = &queuedReleased;
+        queued->mReleasedOn = &queuedReleasedOn;
+        manager->AddJob(queued);
+    }
+
+    manager->DrainPool(pool);
+
+    EXPECT_TRUE(runningReleased.load());
+    EXPECT_TRUE(queuedReleased.load());
+    EXPECT_EQ(queuedReleasedOn, std::this_thread::get_id());
+    for (const KS::Handle<CountingJob>& blocker : elsewhere.mBlockers) {
+        EXPECT_FALSE(blocker->IsAborted());
+    }
+    elsewhere.mRelease = true;
+}
+
 TEST(JobManagerTest, ShutdownLeavesQueuedJobsUnrunAndReleasesThem)
 {
     WorkerBlockers blockers;
