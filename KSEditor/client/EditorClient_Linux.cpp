@@ -30,6 +30,7 @@
 #include "render/SceneRenderer.h"
 #include "shell/BoundedFile.h"
 #include "shell/Dock.h"
+#include "shell/DockLayoutText.h"
 #include "ui/ImGui_BgFX.h"
 
 namespace KS {
@@ -211,6 +212,7 @@ void EditorClient_Linux::StartUI()
     }
     std::string layout;
     if (BoundedFile::Read(mLayoutPath, kMaxLayoutFileSize, layout)) {
+        layout = Dock::DockLayoutText::Sanitize(layout);
         ImGui::LoadIniSettingsFromMemory(layout.data(), layout.size());
     }
     mEditor.SetPreferencesDirectory(mSupportDirectory);

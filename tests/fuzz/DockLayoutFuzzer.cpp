@@ -1,11 +1,13 @@
-// The dock layer's entry of "layout.ini", read into a fresh ImGui context,
-// laid out and drawn for two frames with four windows, then written and read again.
+// "layout.ini" as the editor reads it: through the sanitizer into a fresh
+// ImGui context, starting with the dock layer's entry; laid out and drawn for
+// two frames with four windows, then written and read again.
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <string>
 
 #include "shell/Dock.h"
+#include "shell/DockLayoutText.h"
 
 namespace {
 
@@ -49,14 +51,9 @@ void Frame()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Only the dock layer's entry: other lines that open an entry become comments.
-    std::string text = "[Docking][Data]\n";
-    text.append(reinterpret_cast<const char*>(data), size);
-    for (size_t at = 16; at < text.size(); ++at) {
-        if (text[at] == '[' && text[at - 1] == '\n') {
-            text[at] = ';';
-        }
-    }
+    std::string raw = "[Docking][Data]\n";
+    raw.append(reinterpret_cast<const char*>(data), size);
+    const std::string text = KS::Dock::DockLayoutText::Sanitize(raw);
     ImGuiContext* context = ImGui::CreateContext(&SharedAtlas());
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;

@@ -612,8 +612,9 @@ void WriteReplies()
 
 } // namespace
 
-// The dock layer's "layout.ini" entries: a dock space split three ways with
-// tabs, and the same with one side split again.
+// "layout.ini" entries: the dock layer's, a dock space split three ways with
+// tabs and the same with one side split again; and ImGui's own window and
+// table entries, with values out of their ranges.
 void WriteDockLayouts()
 {
     ImGuiContext* context = ImGui::CreateContext();
@@ -648,6 +649,9 @@ void WriteDockLayouts()
         Write("docklayout", name, body == std::string::npos ? std::string() : ini.substr(body + 16));
     }
     ImGui::DestroyContext(context);
+    Write("docklayout", "imgui-entries.ini",
+          std::string("[Window][Stage]\nPos=32767,-32768\nSize=-5,100000\nCollapsed=7\n[Table][0x00000001,3]\n"
+                      "Column 0 UserID=0x1 Width=-5 Weight=nan Visible=7 Order=99 Sort=9v\nColumn 99 Width=5\n"));
 }
 
 int main(int argc, char** argv)
