@@ -203,17 +203,26 @@ void TextDatabase::SetFallback(const Handle<TextDatabase>& fallback)
 
 void TextDatabase::SetName(const char* name)
 {
+    mName = NewString(name != nullptr ? name : "");
+    mFileName = NewString(FileNameFor(name).c_str());
+}
+
+std::string TextDatabase::FileNameFor(const char* name)
+{
     std::string text = name != nullptr ? name : "";
-    mName = NewString(text.c_str());
     if (text == kDefaultName) {
-        mFileName = NewString(kDefaultFileName);
-        return;
+        return kDefaultFileName;
     }
     // The name reaches the file system: only bytes that are safe in any file name stay.
     std::replace_if(text.begin(), text.end(), [](char byte) { return !KeepsInFileName(byte); }, '_');
     char fileName[kFileNameCapacity];
     std::snprintf(fileName, sizeof(fileName), "Text Database (%s).txt", text.c_str());
-    mFileName = NewString(fileName);
+    return fileName;
+}
+
+const char* TextDatabase::GetFileName() const
+{
+    return mFileName.Get() != nullptr ? mFileName->CString() : "error";
 }
 
 // Changes ---------------------------------------------------------------------
@@ -286,11 +295,26 @@ void TextDatabase::SetLineField(const char* key, const char* value, Handle<Strin
         }
         target->Set(valueCopy);
     } else {
+        // A key line, as SetText makes one: a line without a text would be
+        // written as a bare comment or nothing, and its key lost at the next load.
         Line line;
+        line.folder = NewString("");
         line.key = NewString(keyCopy.c_str());
+        line.text = NewString("");
         line.*field = NewString(valueCopy.c_str());
         mLines.push_back(line);
     }
+    RefreshMapAndKeyList();
+    UpdateAsset();
+}
+
+void TextDatabase::ClearComment(const char* key)
+{
+    int index = key != nullptr && FindLine(key) != nullptr ? GetKeyLineIndex(key) : -1;
+    if (index < 0 || mLines[size_t(index)].comment.Get() == nullptr) {
+        return;
+    }
+    mLines[size_t(index)].comment.Clear();
     RefreshMapAndKeyList();
     UpdateAsset();
 }
@@ -375,6 +399,37 @@ bool TextDatabase::UpdateDB(const int* lineIndices, const char* const* folders, 
     RefreshMapAndKeyList();
     UpdateAsset();
     return true;
+}
+
+bool TextDatabase::IsFullArrangement(const int* lineIndices, int count) const
+{
+    if (lineIndices == nullptr || count < 0 || size_t(count) != mLines.size()) {
+        return false;
+    }
+    std::vector<bool> named(mLines.size(), false);
+    for (int i = 0; i < count; ++i) {
+        int index = lineIndices[i];
+        if (index < 0 || index >= count || named[size_t(index)]) {
+            return false;
+        }
+        named[size_t(index)] = true;
+    }
+    return true;
+}
+
+void TextDatabase::RestoreLine(const Line& line, int64_t position)
+{
+    Line copy = line.CopyInto(GetPool());
+    const size_t at = position >= 0 && uint64_t(position) < mLines.size() ? size_t(position) : mLines.size();
+    mLines.insert(mLines.begin() + std::ptrdiff_t(at), copy);
+    RefreshMapAndKeyList();
+    if (copy.kind == Line::kEntry && copy.text.Get() != nullptr) {
+        AddUniqueCharacters(copy.text->CString());
+    }
+    UpdateAsset();
+    if (copy.HasKey()) {
+        TextKeyChangedEvent::Queue(GetPool(), copy.key->CString());
+    }
 }
 
 bool TextDatabase::InsertLine(const Line& line, int position)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/Handle.h"
@@ -61,19 +62,25 @@ public:
     // No cycle check: the manager never builds one.
     void SetFallback(const Handle<TextDatabase>& fallback);
     const Handle<TextDatabase>& GetFallback() const { return mFallback; }
-    // Also derives the file name: "Text Database.txt" for "Default", else
-    // "Text Database (name).txt" with every byte other than an ASCII letter,
-    // digit, space, '-' or '_' replaced by '_', cut at 255 bytes.
+    // Also derives the file name (FileNameFor).
     void SetName(const char* name);
+    // "Text Database.txt" for "Default", else "Text Database (name).txt" with
+    // every byte other than an ASCII letter, digit, space, '-' or '_' replaced
+    // by '_', cut at 255 bytes; so two names may share one file.
+    static std::string FileNameFor(const char* name);
+    // Project-relative; "error" when missing.
+    const char* GetFileName() const;
 
     // Changes ---------------------------------------------------------------
 
     // Creates the key at the end when missing. Queues a TextKeyChangedEvent in
     // editor mode when an existing text changes. True when the used-character set grew.
     bool SetText(const char* key, const char* text);
-    // A missing key gets a new line holding only the key and the comment (folder).
+    // A missing key gets a new key line, with an empty text, at the end.
     void SetComment(const char* key, const char* comment);
     void SetFolder(const char* key, const char* folder);
+    // The key's line keeps no comment at all (not even " ##"); nothing for a missing key.
+    void ClearComment(const char* key);
     // Every line with the key; queues a TextKeyChangedEvent when any was there.
     void Remove(const char* key);
     // False, changing nothing, when the keys are equal, the old one is missing
@@ -82,6 +89,13 @@ public:
     // Rebuilds the lines as copies of lines[lineIndices[i]] with folder folders[i];
     // unlisted lines go. False, changing nothing, for an index out of range.
     bool UpdateDB(const int* lineIndices, const char* const* folders, int count);
+    // Whether the indices name every line exactly once: an arrangement UpdateDB
+    // applies without dropping a line.
+    bool IsFullArrangement(const int* lineIndices, int count) const;
+    // A copy of line, with strings of its own, inserted before position, or at
+    // the end when the lines are fewer now; written into the asset. Puts back
+    // a line that Remove took.
+    void RestoreLine(const Line& line, int64_t position);
     // position runs from 0 to the line count; false outside it. The key line is
     // not written into the asset until the next change.
     bool InsertKeyWithLineIndex(const char* key, int position);

@@ -405,18 +405,21 @@ TEST_F(TextDatabaseTest, RenameKeyRefusesCollisionsAndFollowsFileNames)
     EXPECT_TRUE(mRoot.TakeKeyChanges().size() == 1u);  // only the load
 }
 
-TEST_F(TextDatabaseTest, CommentsAndFoldersOfMissingKeysMakeTextlessLines)
+TEST_F(TextDatabaseTest, CommentsAndFoldersOfMissingKeysMakeKeyLinesThatLastASave)
 {
     Handle<TextDatabase> database = MakeDatabase();
     database->SetComment("Later", "to do");
     database->SetFolder("Other", "F");
     EXPECT_EQ(Describe(*database),
-              (std::vector<std::string>{"0|-|Later|-|to do", "0|F|Other|-|-"}));
+              (std::vector<std::string>{"0||Later||to do", "0|F|Other||-"}));
     EXPECT_STREQ(database->GetText("Later"), "");
-    EXPECT_EQ(Written(database), "to do\n\n### F\n\n");
+    EXPECT_EQ(Written(database), "Later= ## to do\n\n### F\nOther=\n");
+    Handle<TextDatabase> reread = Read(Written(database));
+    EXPECT_TRUE(reread->Exists("Later"));
+    EXPECT_TRUE(reread->Exists("Other"));
     database->SetText("Later", "now");
     database->SetComment("Later", "done");
-    EXPECT_EQ(Describe(*database)[0], "0|-|Later|now|done");
+    EXPECT_EQ(Describe(*database)[0], "0||Later|now|done");
 }
 
 TEST_F(TextDatabaseTest, RearrangingAndInserting)
