@@ -161,12 +161,14 @@ bool UndoChangeTextDB::MatchesKey(const char* key) const
 
 void UndoChangeTextDB::Undo()
 {
-    Handle<TextDatabase> database = Find(mDatabase);
+    // Only the kinds of one database look it up: a removal from several has none.
+    const bool single = mKind == kChangeText || mKind == kChangeFolder;
+    Handle<TextDatabase> database = single ? Find(mDatabase) : Handle<TextDatabase>();
     const char* key = TextOf(mKey);
     switch (mKind) {
     case kCreateKey:
-        if (database.Valid()) {
-            database->Remove(key);
+        if (Handle<TextDatabase> created = Find(mDatabase); created.Valid()) {
+            created->Remove(key);
         }
         if (!mDefaultHadKey) {
             if (Handle<TextDatabase> base = Find(Text(TextDatabase::kDefaultName)); base.Valid()) {
@@ -204,7 +206,9 @@ void UndoChangeTextDB::Undo()
 
 void UndoChangeTextDB::Redo()
 {
-    Handle<TextDatabase> database = Find(mDatabase);
+    // Only the kinds of one database look it up: a removal from several has none.
+    const bool single = mKind == kChangeText || mKind == kChangeFolder;
+    Handle<TextDatabase> database = single ? Find(mDatabase) : Handle<TextDatabase>();
     const char* key = TextOf(mKey);
     switch (mKind) {
     case kCreateKey:
