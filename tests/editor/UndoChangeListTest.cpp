@@ -1,0 +1,240 @@
+#include "editor/UndoChangeList.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "api/HostInterface.h"
+#include "data/ListDatabase.h"
+#include "project/Project.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "support/EditorTestRoot.h"
+
+namespace {
+
+using KS::Handle;
+using KS::ListDatabase;
+using KS::UndoChangeList;
+using KS::VariableSource;
+
+// Records each edit as the list commands do, through the step's setters.
+class UndoChangeListTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(mRoot.SelectEmptyScene()); }
+
+    Handle<UndoChangeList> NewStep(const char* name) const
+    {
+        return KS::UndoManager::CreateCheckpoint<UndoChangeList>(name, mRoot.Pool());
+    }
+    uint64_t Create(ListDatabase& lists, VariableSource source, uint64_t owner, const char* name) const
+    {
+        const uint64_t id = lists.CreateList();
+        lists.SetListName(id, name);
+        Handle<UndoChangeList> step = NewStep("Create list");
+        step->SetCreate(id, source, owner);
+        mRoot.Undo().SetUndoCheckpoint(step);
+        return id;
+    }
+    void Delete(ListDatabase& lists, VariableSource source, uint64_t owner, uint64_t id) const
+    {
+        Handle<UndoChangeList> step = NewStep("Remove list");
+        step->SetDelete(id, source, owner);
+        mRoot.Undo().SetUndoCheckpoint(step);
+        lists.DeleteList(id);
+    }
+    // A rename and a cell's text merge while the step is open.
+    void Edit(VariableSource source, uint64_t owner, uint64_t id, const char* name, bool merging,
+              const std::function<void()>& change) const
+    {
+        Handle<UndoChangeList> open = mRoot.Undo().GetOpenCheckpoint<UndoChangeList>(id, 2);
+        if (merging && open.Valid()) {
+            change();
+            open->SetModifyAfter();
+            return;
+        }
+        Handle<UndoChangeList> step = NewStep(name);
+        step->SetModifyBefore(id, source, owner);
+        change();
+        step->SetModifyAfter();
+        if (merging) {
+            mRoot.Undo().SetAccumulatingCheckpoint(step, id, 2);
+        } else {
+            mRoot.Undo().SetUndoCheckpoint(step);
+        }
+    }
+    // Every cell, row by row: its kind and its number or text.
+    static std::vector<std::string> Cells(const ListDatabase& lists, uint64_t id)
+    {
+        std::vector<std::string> cells;
+        const std::vector<ListDatabase::Row>* rows = lists.GetRows(id);
+        for (size_t row = 0; rows != nullptr && row < rows->size(); ++row) {
+            for (const ListDatabase::ListItem& cell : (*rows)[row]) {
+                std::string text = cell.kind == ListDatabase::ListItem::kNumber
+                                       ? std::to_string(cell.value.Get(-1))
+                                       : std::string(cell.text.Valid() ? cell.text->CString() : "<null>");
+                cells.push_back(std::to_string(row) + ":" + std::to_string(cell.kind) + ":" + text);
+            }
+        }
+        return cells;
+    }
+    static void Fill(ListDatabase& lists, uint64_t id, int32_t pool, int rows)
+    {
+        for (int row = 0; row < rows; ++row) {
+            lists.Push(id, ListDatabase::ListItem::Number(row));
+            lists.AppendColumn(id, ListDatabase::ListItem::Text(("cell " + std::to_string(row)).c_str(), pool), row);
+        }
+    }
+    ListDatabase& ProjectLists() const { return *mRoot.Root().Get<KS::Project>()->mLists; }
+
+    EditorTestRoot mRoot;
+};
+
+TEST_F(UndoChangeListTest, ACreatedListComesBackEmptyUnderItsIdAndName)
+{
+    ListDatabase& lists = *mRoot.Scene()->GetListDatabase();
+    const uint64_t id = Create(lists, VariableSource::kScene, 0, "Inventory");
+    Undo();
+    EXPECT_EQ(lists.GetList(id), nullptr);
+    Redo();
+    ASSERT_NE(lists.GetList(id), nullptr);
+    EXPECT_STREQ(lists.GetListName(id), "Inventory");
+    EXPECT_EQ(lists.GetListRowCount(id), 0);
+}
+
+TEST_F(UndoChangeListTest, ADeletedListComesBackCellByCell)
+{
+    ListDatabase& lists = ProjectLists();
+    const uint64_t id = lists.CreateList();
+    lists.SetListName(id, "Quests");
+    Fill(lists, id, mRoot.Pool(), 3);
+    const std::vector<std::string> cells = Cells(lists, id);
+    ASSERT_EQ(cells.size(), 6u);
+
+    Delete(lists, VariableSource::kProject, 0, id);
+    EXPECT_EQ(lists.GetList(id), nullptr);
+    Undo();
+    EXPECT_EQ(Cells(lists, id), cells);
+    EXPECT_STREQ(lists.GetListName(id), "Quests");
+    Redo();
+    EXPECT_EQ(lists.GetList(id), nullptr);
+    Undo();
+    EXPECT_EQ(Cells(lists, id), cells);
+}
+
+TEST_F(UndoChangeListTest, MergedEditsAreOneStepBackToTheFirstState)
+{
+    ListDatabase& lists = ProjectLists();
+    const uint64_t id = lists.CreateList();
+    lists.SetListName(id, "Names");
+    Fill(lists, id, mRoot.Pool(), 2);
+    const std::vector<std::string> before = Cells(lists, id);
+    const VariableSource project = VariableSource::kProject;
+    const int32_t pool = mRoot.Pool();
+
+    Edit(project, 0, id, "Rename list", true, [&] { lists.SetListName(id, "People"); });
+    Edit(project, 0, id, "Rename list", true, [&] { lists.SetListName(id, "Folk"); });
+    for (const char* typed : {"A", "An", "Ann"}) {
+        Edit(project, 0, id, "Set list entry", true,
+             [&] { lists.Set(id, ListDatabase::ListItem::Text(typed, pool), 1, 1); });
+    }
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), 1);
+    EXPECT_STREQ(GetLastUndoOperation(), "Rename list");
+    const std::vector<std::string> after = Cells(lists, id);
+    EXPECT_EQ(after.back(), "1:1:Ann");
+
+    Undo();
+    EXPECT_EQ(Cells(lists, id), before);
+    EXPECT_STREQ(lists.GetListName(id), "Names");
+    Redo();
+    EXPECT_EQ(Cells(lists, id), after);
+    EXPECT_STREQ(lists.GetListName(id), "Folk");
+
+    // A row edit is a step of its own.
+    Edit(project, 0, id, "Remove list row", false, [&] { lists.RemoveRow(id, 0); });
+    Edit(project, 0, id, "Set list entry", true,
+         [&] { lists.Set(id, ListDatabase::ListItem::Text("Bo", pool), 0, 1); });
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), 3);
+    Undo();
+    Undo();
+    EXPECT_EQ(Cells(lists, id), after);
+}
+
+TEST_F(UndoChangeListTest, AReorderUndoesToTheOldOrder)
+{
+    ListDatabase& lists = ProjectLists();
+    const uint64_t a = lists.CreateList();
+    lists.SetListName(a, "A");
+    const uint64_t b = lists.CreateList();
+    lists.SetListName(b, "B");
+    const uint64_t oldIDs[] = {a, b, 0};
+    const char* oldNames[] = {"A", "B", "Empty"};
+    const uint64_t newIDs[] = {0, b, a};
+    const char* newNames[] = {"Empty", "Folder/B", "A"};
+    Handle<UndoChangeList> step = NewStep("Change lists");
+    step->SetReorder(VariableSource::kProject, 0, oldIDs, oldNames, 3, newIDs, newNames, 3);
+    mRoot.Undo().SetUndoCheckpoint(step);
+    step->Redo();
+    auto order = [&] {
+        std::vector<uint64_t> ids;
+        lists.GetLists(ids);
+        return ids;
+    };
+    EXPECT_EQ(order(), (std::vector<uint64_t>{0, b, a})) << "0: the empty folder";
+    EXPECT_STREQ(lists.GetListName(b), "Folder/B");
+    Undo();
+    EXPECT_EQ(order(), (std::vector<uint64_t>{a, b, 0}));
+    EXPECT_STREQ(lists.GetListName(b), "B");
+}
+
+TEST_F(UndoChangeListTest, AnObjectsListsAreFoundByTheObjectsUniqueId)
+{
+    Handle<KS::GameObject> object = mRoot.AddObject("Chest", 0, 0);
+    ListDatabase& lists = *object->GetLists();
+    const uint64_t id = lists.CreateList();
+    Fill(lists, id, mRoot.Pool(), 1);
+    const std::vector<std::string> before = Cells(lists, id);
+    Edit(VariableSource::kGameObject, object->GetUniqueID(), id, "Insert list row", false,
+         [&] { lists.Push(id, ListDatabase::ListItem::Number(9)); });
+    Handle<UndoChangeList> step =
+        KS::HandleCast<UndoChangeList>(mRoot.Undo().GetCheckpoint(mRoot.Undo().GetCurrentIndex()));
+    EXPECT_TRUE(step->GetListDB().Equal(object->GetLists()));
+    Undo();
+    EXPECT_EQ(Cells(lists, id), before);
+
+    // Gone, and made again under another id: another owner.
+    const uint64_t uniqueID = object->GetUniqueID();
+    mRoot.Scene()->RemoveObject(object);
+    object.Clear();
+    mRoot.RunFrames(1);
+    Handle<KS::GameObject> again = mRoot.AddObject("Chest", 0, 0);
+    ASSERT_NE(again->GetUniqueID(), uniqueID);
+    EXPECT_FALSE(step->GetListDB().Valid());
+    Redo();
+}
+
+TEST_F(UndoChangeListTest, NoDatabaseOrNoListChangesNothing)
+{
+    ListDatabase& lists = ProjectLists();
+    const uint64_t id = lists.CreateList();
+    Fill(lists, id, mRoot.Pool(), 1);
+    const std::vector<std::string> cells = Cells(lists, id);
+    for (VariableSource source : {VariableSource::kSystem, VariableSource::kActionMonitor}) {
+        Handle<UndoChangeList> step = NewStep("Remove list");
+        step->SetDelete(id, source, 0);
+        EXPECT_FALSE(step->GetListDB().Valid());
+        step->Redo();
+        step->Undo();
+    }
+    // A record made while the database lacked the list holds nothing to give back.
+    Handle<UndoChangeList> missing = NewStep("Set list entry");
+    missing->SetModifyBefore(id + 1000, VariableSource::kProject, 0);
+    missing->SetModifyAfter();
+    missing->Undo();
+    missing->Redo();
+    EXPECT_EQ(Cells(lists, id), cells);
+}
+
+} // namespace
