@@ -80,19 +80,12 @@ const char* OrEmpty(const char* text)
     return text != nullptr ? text : "";
 }
 
-// The key's own line; null when the database lacks it.
-const TextDatabase::Line* KeyLine(const TextDatabase& database, const char* key)
-{
-    const int index = database.GetKeyLineIndex(key);
-    return index >= 0 ? &database.GetLines()[size_t(index)] : nullptr;
-}
-
 // A comment or folder edit: the step records the change of an existing key,
 // or the key line the edit creates, and is pushed only when something changes.
 void RecordLineField(TextDatabase& database, const char* key, const char* value, bool comment)
 {
     Handle<UndoManager> undo = KS::Command::UndoStack();
-    const TextDatabase::Line* line = KeyLine(database, key);
+    const TextDatabase::Line* line = database.GetKeyLine(key);
     const Handle<KS::StringObject>& field = line == nullptr ? Handle<KS::StringObject>()
                                             : comment       ? line->comment
                                                             : line->folder;

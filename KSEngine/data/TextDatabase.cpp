@@ -83,11 +83,20 @@ Handle<StringObject> TextDatabase::NewString(const char* text) const
 
 // Lookups ---------------------------------------------------------------------
 
-const TextDatabase::Line* TextDatabase::FindLine(const char* key)
+const TextDatabase::KeyLines* TextDatabase::FindKey(const char* key) const
 {
+    if (key == nullptr) {
+        return nullptr;
+    }
     mLookupString->Set(key);
     auto found = mKeyMap.find(mLookupString);
     return found != mKeyMap.end() ? &found->second : nullptr;
+}
+
+const TextDatabase::Line* TextDatabase::FindLine(const char* key)
+{
+    const KeyLines* lines = FindKey(key);
+    return lines != nullptr ? &mLines[size_t(lines->last)] : nullptr;
 }
 
 const char* TextDatabase::GetText(const char* key)
@@ -149,15 +158,8 @@ int TextDatabase::GetKeyIndex(const char* key) const
 
 int TextDatabase::GetKeyLineIndex(const char* key) const
 {
-    if (key == nullptr) {
-        return -1;
-    }
-    for (size_t i = 0; i < mLines.size(); ++i) {
-        if (mLines[i].key.Get() != nullptr && mLines[i].key->Equals(key)) {
-            return int(i);
-        }
-    }
-    return -1;
+    const KeyLines* lines = FindKey(key);
+    return lines != nullptr ? lines->first : -1;
 }
 
 const char* TextDatabase::GetCommentWithEntryIndex(int index) const
@@ -238,39 +240,43 @@ bool TextDatabase::SetText(const char* key, const char* text)
     std::string textCopy = text != nullptr ? text : "";
     bool remap = MatchPathFormat(keyCopy.c_str(), textCopy.c_str());
     bool announce = false;
-    int32_t kind = Line::kEntry;
-    const Line* mapped = FindLine(keyCopy.c_str());
-    int index = mapped != nullptr ? GetKeyLineIndex(keyCopy.c_str()) : -1;
-    if (index >= 0) {
-        Line& line = mLines[size_t(index)];
-        Handle<StringObject> target = mapped->text;
-        if (target.Get() == nullptr) {
-            target = NewString("");
-            line.text = target;
+    // The keys, entries and folders stay unless a line is added or turns remap or back.
+    bool linesChanged = true;
+    int32_t kind = remap ? Line::kRemap : Line::kEntry;
+    size_t index = mLines.size();
+    if (const KeyLines* mapped = FindKey(keyCopy.c_str())) {
+        index = size_t(mapped->last);
+        Line& line = mLines[index];
+        if (line.text.Get() == nullptr) {
+            line.text = NewString("");
         }
-        announce = RootServices::IsEditor(GetPool()) && !target->Equals(textCopy.c_str());
-        target->Set(textCopy);
-        if (remap) {
-            line.kind = Line::kRemap;
-        } else if (line.kind == Line::kRemap) {
-            line.kind = Line::kEntry;
+        announce = RootServices::IsEditor(GetPool()) && !line.text->Equals(textCopy.c_str());
+        line.text->Set(textCopy);
+        if (!remap && line.kind != Line::kRemap) {
+            kind = line.kind;
         }
-        kind = line.kind;
+        linesChanged = kind != line.kind;
+        line.kind = kind;
     } else {
         Line line;
-        line.kind = remap ? Line::kRemap : Line::kEntry;
+        line.kind = kind;
         line.folder = NewString("");
         line.key = NewString(keyCopy.c_str());
         line.text = NewString(textCopy.c_str());
-        kind = line.kind;
         mLines.push_back(line);
     }
-    RefreshMapAndKeyList();
+    if (linesChanged) {
+        RefreshMapAndKeyList();
+    }
     bool grew = false;
     if (kind != Line::kRemap) {
         grew = AddUniqueCharacters(textCopy.c_str());
     }
-    UpdateAsset();
+    if (linesChanged) {
+        UpdateAsset();
+    } else {
+        UpdateAssetLine(index);
+    }
     if (announce) {
         TextKeyChangedEvent::Queue(GetPool(), keyCopy.c_str());
     }
@@ -285,13 +291,10 @@ void TextDatabase::SetLineField(const char* key, const char* value, Handle<Strin
     }
     std::string keyCopy = key;
     std::string valueCopy = value != nullptr ? value : "";
-    const Line* mapped = FindLine(keyCopy.c_str());
-    int index = mapped != nullptr ? GetKeyLineIndex(keyCopy.c_str()) : -1;
-    if (index >= 0) {
-        Handle<StringObject> target = mapped->*field;
+    if (const KeyLines* mapped = FindKey(keyCopy.c_str())) {
+        Handle<StringObject>& target = mLines[size_t(mapped->last)].*field;
         if (target.Get() == nullptr) {
             target = NewString("");
-            mLines[size_t(index)].*field = target;
         }
         target->Set(valueCopy);
     } else {
@@ -310,11 +313,11 @@ void TextDatabase::SetLineField(const char* key, const char* value, Handle<Strin
 
 void TextDatabase::ClearComment(const char* key)
 {
-    int index = key != nullptr && FindLine(key) != nullptr ? GetKeyLineIndex(key) : -1;
-    if (index < 0 || mLines[size_t(index)].comment.Get() == nullptr) {
+    const KeyLines* mapped = FindKey(key);
+    if (mapped == nullptr || mLines[size_t(mapped->last)].comment.Get() == nullptr) {
         return;
     }
-    mLines[size_t(index)].comment.Clear();
+    mLines[size_t(mapped->last)].comment.Clear();
     RefreshMapAndKeyList();
     UpdateAsset();
 }
@@ -480,6 +483,7 @@ bool TextDatabase::InsertCommentOnlyLineWithLineIndex(const char* comment, const
 
 void TextDatabase::RefreshMapAndKeyList()
 {
+    mFileTextCurrent = false;
     mKeyMap.clear();
     mRemapIndexList.clear();
     mKeyList.clear();
@@ -495,8 +499,9 @@ void TextDatabase::RefreshMapAndKeyList()
                 mKeyList.push_back(line.key->CString());
             }
             mEntryList.push_back(line.key->CString());
-            // The last line with a key wins the map; GetKeyLineIndex finds the first.
-            mKeyMap.insert_or_assign(line.key, line);
+            // Lookups read the last line with a key; GetKeyLineIndex gives the first.
+            auto [entry, added] = mKeyMap.try_emplace(line.key, KeyLines{int32_t(i), int32_t(i)});
+            entry->second.last = int32_t(i);
         } else {
             mEntryList.push_back(nullptr);
         }
@@ -610,6 +615,9 @@ void TextDatabase::Reset()
     mFolderList.clear();
     mAsset.Clear();
     mCharacterChangeFrame = -1;
+    mFileText.clear();
+    mBodySpans.clear();
+    mFileTextCurrent = false;
 }
 
 void TextDatabase::UpdateAsset()
@@ -626,14 +634,40 @@ void TextDatabase::UpdateAsset()
         }
         mAsset = created;
     }
-    std::string text = TextDatabaseFile::Write(mLines, GetPool());
-    // Storages refuse empty files, which would leave removed texts on disk; a
-    // lone blank line reads back as no line at all. (Appended, not assigned:
-    // g++ 12 takes the assignment of a literal here for an overlapping copy.)
-    if (text.empty()) {
-        text.push_back('\n');
+    mFileText = TextDatabaseFile::Write(mLines, GetPool(), &mBodySpans);
+    mFileTextCurrent = true;
+    PublishFileText();
+}
+
+void TextDatabase::UpdateAssetLine(size_t index)
+{
+    if (!mSaveAsAsset) {
+        return;
     }
-    mAsset->SetText(StringObject::CreateFromStdString(text, GetPool()));
+    if (!mFileTextCurrent || !mAsset.Valid() || index >= mBodySpans.size()) {
+        UpdateAsset();
+        return;
+    }
+    TextDatabaseFile::BodySpan& span = mBodySpans[index];
+    const std::string body = TextDatabaseFile::WriteBody(mLines[index], GetPool());
+    mFileText.replace(span.begin, span.end - span.begin, body);
+    // The lines after it move by the difference; offsets wrap as size_t does, and come out right.
+    const size_t grown = body.size() - (span.end - span.begin);
+    span.end = span.begin + body.size();
+    for (size_t i = index + 1; i < mBodySpans.size(); ++i) {
+        mBodySpans[i].begin += grown;
+        mBodySpans[i].end += grown;
+    }
+    PublishFileText();
+}
+
+void TextDatabase::PublishFileText()
+{
+    // Storages refuse empty files, which would leave removed texts on disk; a
+    // lone blank line reads back as no line at all.
+    Handle<StringObject> text = mFileText.empty() ? StringObject::CreateFromCString("\n", GetPool())
+                                                  : StringObject::CreateFromStdString(mFileText, GetPool());
+    mAsset->SetText(text);
     mDirty = true;
 }
 

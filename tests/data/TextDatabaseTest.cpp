@@ -225,6 +225,36 @@ TEST_F(TextDatabaseTest, WrittenFilesReadBackAsTheSameLines)
     EXPECT_TRUE(reread->GetIsFolderWithEntryIndex(1));
 }
 
+TEST_F(TextDatabaseTest, ANewTextRewritesItsLineAloneAndTheFileStaysWhole)
+{
+    Handle<TextDatabase> database =
+        Read("First=one\n\n### Story\n\nSecond=two ## note\n## a remark\nart.png=art_a.png\nLast=end\n");
+    database->SetText("First", "one");  // makes the asset's text the written one
+    struct Edit {
+        const char* key;
+        const char* text;
+    };
+    const Edit edits[] = {
+        {"Second", "a much longer text than before, with = and # in it"},
+        {"First", ""},
+        {"Last", "  padded  "},
+        {"art.png", "art_b.png"},
+        {"Second", "x"},
+        {"Last", "no.longer a remap"},  // an entry stays an entry
+        {"art.png", "plain words"},     // a remap turns into an entry: the views change
+        {"First", "again"},
+    };
+    for (const Edit& edit : edits) {
+        database->SetText(edit.key, edit.text);
+        const std::string asset = Field(database->GetAsset()->GetText());
+        EXPECT_EQ(asset, Written(database)) << edit.key << "=" << edit.text;
+        EXPECT_STREQ(database->GetText(edit.key), edit.text);
+    }
+    EXPECT_EQ(database->GetRemapIndexList().size(), 0u);
+    EXPECT_EQ(database->GetKeyList().size(), 4u);
+    EXPECT_EQ(Read(Written(database))->GetLines().size(), database->GetLines().size());
+}
+
 TEST_F(TextDatabaseTest, InvalidUtf8StaysInsideTheText)
 {
     // Lead bytes whose sequences the end of the file cuts short.
