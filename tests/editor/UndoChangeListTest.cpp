@@ -11,6 +11,7 @@
 #include "project/Project.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
+#include "support/DataEdits.h"
 #include "support/EditorTestRoot.h"
 
 namespace {
@@ -20,7 +21,6 @@ using KS::ListDatabase;
 using KS::UndoChangeList;
 using KS::VariableSource;
 
-// Records each edit as the list commands do, through the step's setters.
 class UndoChangeListTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(mRoot.SelectEmptyScene()); }
@@ -28,42 +28,6 @@ protected:
     Handle<UndoChangeList> NewStep(const char* name) const
     {
         return KS::UndoManager::CreateCheckpoint<UndoChangeList>(name, mRoot.Pool());
-    }
-    uint64_t Create(ListDatabase& lists, VariableSource source, uint64_t owner, const char* name) const
-    {
-        const uint64_t id = lists.CreateList();
-        lists.SetListName(id, name);
-        Handle<UndoChangeList> step = NewStep("Create list");
-        step->SetCreate(id, source, owner);
-        mRoot.Undo().SetUndoCheckpoint(step);
-        return id;
-    }
-    void Delete(ListDatabase& lists, VariableSource source, uint64_t owner, uint64_t id) const
-    {
-        Handle<UndoChangeList> step = NewStep("Remove list");
-        step->SetDelete(id, source, owner);
-        mRoot.Undo().SetUndoCheckpoint(step);
-        lists.DeleteList(id);
-    }
-    // A rename and a cell's text merge while the step is open.
-    void Edit(VariableSource source, uint64_t owner, uint64_t id, const char* name, bool merging,
-              const std::function<void()>& change) const
-    {
-        Handle<UndoChangeList> open = mRoot.Undo().GetOpenCheckpoint<UndoChangeList>(id, 2);
-        if (merging && open.Valid()) {
-            change();
-            open->SetModifyAfter();
-            return;
-        }
-        Handle<UndoChangeList> step = NewStep(name);
-        step->SetModifyBefore(id, source, owner);
-        change();
-        step->SetModifyAfter();
-        if (merging) {
-            mRoot.Undo().SetAccumulatingCheckpoint(step, id, 2);
-        } else {
-            mRoot.Undo().SetUndoCheckpoint(step);
-        }
     }
     // Every cell, row by row: its kind and its number or text.
     static std::vector<std::string> Cells(const ListDatabase& lists, uint64_t id)
@@ -90,12 +54,13 @@ protected:
     ListDatabase& ProjectLists() const { return *mRoot.Root().Get<KS::Project>()->mLists; }
 
     EditorTestRoot mRoot;
+    DataEdits mEdits{mRoot};
 };
 
 TEST_F(UndoChangeListTest, ACreatedListComesBackEmptyUnderItsIdAndName)
 {
     ListDatabase& lists = *mRoot.Scene()->GetListDatabase();
-    const uint64_t id = Create(lists, VariableSource::kScene, 0, "Inventory");
+    const uint64_t id = mEdits.CreateList(lists, VariableSource::kScene, 0, "Inventory");
     Undo();
     EXPECT_EQ(lists.GetList(id), nullptr);
     Redo();
@@ -113,7 +78,7 @@ TEST_F(UndoChangeListTest, ADeletedListComesBackCellByCell)
     const std::vector<std::string> cells = Cells(lists, id);
     ASSERT_EQ(cells.size(), 6u);
 
-    Delete(lists, VariableSource::kProject, 0, id);
+    mEdits.RemoveList(lists, VariableSource::kProject, 0, id);
     EXPECT_EQ(lists.GetList(id), nullptr);
     Undo();
     EXPECT_EQ(Cells(lists, id), cells);
@@ -134,10 +99,10 @@ TEST_F(UndoChangeListTest, MergedEditsAreOneStepBackToTheFirstState)
     const VariableSource project = VariableSource::kProject;
     const int32_t pool = mRoot.Pool();
 
-    Edit(project, 0, id, "Rename list", true, [&] { lists.SetListName(id, "People"); });
-    Edit(project, 0, id, "Rename list", true, [&] { lists.SetListName(id, "Folk"); });
+    mEdits.EditList(project, 0, id, "Rename list", true, [&] { lists.SetListName(id, "People"); });
+    mEdits.EditList(project, 0, id, "Rename list", true, [&] { lists.SetListName(id, "Folk"); });
     for (const char* typed : {"A", "An", "Ann"}) {
-        Edit(project, 0, id, "Set list entry", true,
+        mEdits.EditList(project, 0, id, "Set list entry", true,
              [&] { lists.Set(id, ListDatabase::ListItem::Text(typed, pool), 1, 1); });
     }
     EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), 1);
@@ -153,8 +118,8 @@ TEST_F(UndoChangeListTest, MergedEditsAreOneStepBackToTheFirstState)
     EXPECT_STREQ(lists.GetListName(id), "Folk");
 
     // A row edit is a step of its own.
-    Edit(project, 0, id, "Remove list row", false, [&] { lists.RemoveRow(id, 0); });
-    Edit(project, 0, id, "Set list entry", true,
+    mEdits.EditList(project, 0, id, "Remove list row", false, [&] { lists.RemoveRow(id, 0); });
+    mEdits.EditList(project, 0, id, "Set list entry", true,
          [&] { lists.Set(id, ListDatabase::ListItem::Text("Bo", pool), 0, 1); });
     EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), 3);
     Undo();
@@ -196,7 +161,7 @@ TEST_F(UndoChangeListTest, AnObjectsListsAreFoundByTheObjectsUniqueId)
     const uint64_t id = lists.CreateList();
     Fill(lists, id, mRoot.Pool(), 1);
     const std::vector<std::string> before = Cells(lists, id);
-    Edit(VariableSource::kGameObject, object->GetUniqueID(), id, "Insert list row", false,
+    mEdits.EditList(VariableSource::kGameObject, object->GetUniqueID(), id, "Insert list row", false,
          [&] { lists.Push(id, ListDatabase::ListItem::Number(9)); });
     Handle<UndoChangeList> step =
         KS::HandleCast<UndoChangeList>(mRoot.Undo().GetCheckpoint(mRoot.Undo().GetCurrentIndex()));

@@ -10,6 +10,7 @@
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/Snapshot.h"
+#include "support/DataEdits.h"
 #include "support/EditorTestRoot.h"
 
 namespace {
@@ -18,7 +19,6 @@ using KS::Handle;
 using KS::Snapshot;
 using KS::UndoChangeSnapshot;
 
-// Records each change as the snapshot commands do, through the step's setters.
 class UndoChangeSnapshotTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -32,38 +32,6 @@ protected:
     {
         return KS::UndoManager::CreateCheckpoint<UndoChangeSnapshot>(name, mRoot.Pool());
     }
-    Handle<Snapshot> Record() const
-    {
-        const uint64_t identifier = Scene().CaptureSnapshot(-1);
-        Handle<Snapshot> snapshot = Scene().GetSnapshot(Scene().FindSnapshotIndex(identifier));
-        Handle<UndoChangeSnapshot> step = NewStep("Record Snapshot");
-        step->SetSnapshot(snapshot, UndoChangeSnapshot::kRecorded);
-        mRoot.Undo().SetUndoCheckpoint(step);
-        return snapshot;
-    }
-    void Delete(int32_t index) const
-    {
-        Handle<UndoChangeSnapshot> step = NewStep("Delete Snapshot");
-        step->SetSnapshot(Scene().GetSnapshot(index), UndoChangeSnapshot::kDeleted);
-        mRoot.Undo().SetUndoCheckpoint(step);
-        Scene().DeleteSnapshot(index);
-    }
-    void Update(const Handle<Snapshot>& snapshot) const
-    {
-        Handle<UndoChangeSnapshot> step = NewStep("Update Snapshot");
-        step->SetSnapshot(snapshot, UndoChangeSnapshot::kUpdated);
-        snapshot->Update(mRoot.Scene());
-        step->SetUpdated(snapshot);
-        mRoot.Undo().SetUndoCheckpoint(step);
-    }
-    void Rename(const Handle<Snapshot>& snapshot, const char* name) const
-    {
-        Handle<UndoChangeSnapshot> step = NewStep("Rename Snapshot");
-        step->SetSnapshot(snapshot, UndoChangeSnapshot::kRenamed);
-        step->SetNameChange(name);
-        mRoot.Undo().SetUndoCheckpoint(step);
-        snapshot->SetName(name);
-    }
     std::vector<uint64_t> Identifiers() const
     {
         std::vector<uint64_t> identifiers;
@@ -76,14 +44,15 @@ protected:
     static float RecordedX(const Handle<Snapshot>& snapshot) { return snapshot->GetRecords().at(0).position.x; }
 
     EditorTestRoot mRoot;
+    DataEdits mEdits{mRoot};
     Handle<KS::GameObject> mObject;
 };
 
 TEST_F(UndoChangeSnapshotTest, ARecordingComesBackAsTheSameSnapshotInItsPlace)
 {
-    Record();
-    Handle<Snapshot> second = Record();
-    Record();
+    mEdits.RecordSnapshot();
+    Handle<Snapshot> second = mEdits.RecordSnapshot();
+    mEdits.RecordSnapshot();
     const std::vector<uint64_t> all = Identifiers();
     Undo();
     Undo();
@@ -108,7 +77,7 @@ TEST_F(UndoChangeSnapshotTest, TheThirdOfFourDeletedComesBackThirdWithItsRecords
     }
     const std::vector<uint64_t> all = Identifiers();
     Handle<Snapshot> third = Scene().GetSnapshot(2);
-    Delete(2);
+    mEdits.DeleteSnapshot(2);
     EXPECT_EQ(Scene().GetSnapshotCount(), 3);
     Undo();
     EXPECT_EQ(Identifiers(), all);
@@ -124,7 +93,7 @@ TEST_F(UndoChangeSnapshotTest, AnUpdateUndoesItsRecordsButNotTheThumbnail)
     snapshot->SetName("Open");
     const uint64_t identifier = snapshot->GetIdentifier();
     mObject->SetLocalPosition({99.0f, 20.0f});
-    Update(snapshot);
+    mEdits.UpdateSnapshot(snapshot);
     Handle<KS::ImageAsset> thumbnail = Handle<KS::ImageAsset>(
         KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
     Scene().AddSnapshotImage(thumbnail, identifier);
@@ -142,9 +111,9 @@ TEST_F(UndoChangeSnapshotTest, AnUpdateUndoesItsRecordsButNotTheThumbnail)
 
 TEST_F(UndoChangeSnapshotTest, TwoRenamesAreTwoSteps)
 {
-    Handle<Snapshot> snapshot = Record();
-    Rename(snapshot, "Morning");
-    Rename(snapshot, "Noon");
+    Handle<Snapshot> snapshot = mEdits.RecordSnapshot();
+    mEdits.RenameSnapshot(snapshot, "Morning");
+    mEdits.RenameSnapshot(snapshot, "Noon");
     EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), 3);
     Undo();
     EXPECT_EQ(Name(snapshot), "Morning");
@@ -165,7 +134,7 @@ TEST_F(UndoChangeSnapshotTest, ASnapshotNotInTheSceneOrAChangedListIsLeftAlone)
     EXPECT_EQ(Scene().GetSnapshotCount(), 0);
 
     // The recorded place now holds another snapshot: undo of the recording keeps it.
-    Record();
+    mEdits.RecordSnapshot();
     const uint64_t other = Scene().CaptureSnapshot(-1);
     Scene().DeleteSnapshot(0);
     Undo();

@@ -13,6 +13,7 @@
 #include "project/Project.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
+#include "support/DataEdits.h"
 #include "support/EditorTestRoot.h"
 
 namespace {
@@ -22,7 +23,6 @@ using KS::UndoChangeVariable;
 using KS::VariableDatabase;
 using KS::VariableSource;
 
-// Records each edit as the variable commands do, through the step's setters.
 class UndoChangeVariableTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(mRoot.SelectEmptyScene()); }
@@ -30,71 +30,6 @@ protected:
     Handle<UndoChangeVariable> NewStep(const char* name) const
     {
         return KS::UndoManager::CreateCheckpoint<UndoChangeVariable>(name, mRoot.Pool());
-    }
-    uint64_t Add(VariableDatabase& database, VariableSource source, const char* name) const
-    {
-        const uint64_t id = database.Create(name, 0.0);
-        Handle<UndoChangeVariable> step = NewStep("Add Variable");
-        step->SetObject(id, name, 0.0, UndoChangeVariable::kCreated, source, database.GetOwnerReference());
-        mRoot.Undo().SetUndoCheckpoint(step);
-        return id;
-    }
-    void SetValue(VariableDatabase& database, VariableSource source, uint64_t id, double value) const
-    {
-        const double before = database.Get(id);
-        database.UpdateValue(id, value);
-        Handle<UndoChangeVariable> step = NewStep("Change Value");
-        step->SetObject(id, database.GetName(id), before, UndoChangeVariable::kValueChanged, source,
-                        database.GetOwnerReference());
-        step->SetNewValue(value);
-        mRoot.Undo().SetUndoCheckpoint(step);
-    }
-    void Rename(VariableDatabase& database, VariableSource source, uint64_t id, const char* name) const
-    {
-        const std::string before = database.GetName(id);
-        database.UpdateName(id, name);
-        Handle<UndoChangeVariable> open = mRoot.Undo().GetOpenCheckpoint<UndoChangeVariable>(id, 3);
-        if (open.Valid()) {
-            open->SetNameChange(name);
-            return;
-        }
-        Handle<UndoChangeVariable> step = NewStep("Rename Variable");
-        step->SetObject(id, before.c_str(), database.Get(id), UndoChangeVariable::kRenamed, source,
-                        database.GetOwnerReference());
-        step->SetNameChange(name);
-        mRoot.Undo().SetAccumulatingCheckpoint(step, id, 3);
-    }
-    void Remove(VariableDatabase& database, VariableSource source, uint64_t id) const
-    {
-        Handle<UndoChangeVariable> step = NewStep("Delete Variable");
-        step->SetObject(id, database.GetName(id), database.Get(id), UndoChangeVariable::kRemoved, source,
-                        database.GetOwnerReference());
-        mRoot.Undo().SetUndoCheckpoint(step);
-        database.Remove(id);
-    }
-    // The Variables pane's drag, or its deletion of the one variable left out.
-    void Reorder(VariableDatabase& database, VariableSource source, const std::vector<KS::VariableRecord>& before,
-                 const std::vector<KS::VariableRecord>& after, uint64_t missing) const
-    {
-        std::vector<uint64_t> oldIDs, newIDs;
-        std::vector<const char*> oldNames, newNames;
-        for (const KS::VariableRecord& record : before) {
-            oldIDs.push_back(record.id);
-            oldNames.push_back(record.name);
-        }
-        for (const KS::VariableRecord& record : after) {
-            newIDs.push_back(record.id);
-            newNames.push_back(record.name);
-        }
-        Handle<UndoChangeVariable> step = NewStep(missing != 0 ? "Delete variable" : "Change variables");
-        step->SetReorder(source, database.GetOwnerReference(), oldIDs.data(), oldNames.data(), int32_t(oldIDs.size()),
-                         newIDs.data(), newNames.data(), int32_t(newIDs.size()));
-        if (missing != 0) {
-            step->SetObject(missing, database.GetName(missing), database.Get(missing), UndoChangeVariable::kReordered,
-                            source, database.GetOwnerReference());
-        }
-        mRoot.Undo().SetUndoCheckpoint(step);
-        step->Redo();
     }
     static std::vector<KS::VariableRecord> Order(const VariableDatabase& database)
     {
@@ -114,16 +49,17 @@ protected:
     VariableDatabase& ProjectVariables() const { return *mRoot.Root().Get<KS::Project>()->mVariables; }
 
     EditorTestRoot mRoot;
+    DataEdits mEdits{mRoot};
 };
 
 TEST_F(UndoChangeVariableTest, EachEditUndoesAndRedoesThroughTheCommandInterface)
 {
     VariableDatabase& variables = SceneVariables();
     const VariableSource scene = VariableSource::kScene;
-    const uint64_t id = Add(variables, scene, "Score");
-    SetValue(variables, scene, id, 7.5);
-    Rename(variables, scene, id, "Points");
-    Rename(variables, scene, id, "Game/Points");
+    const uint64_t id = mEdits.AddVariable(variables, scene, "Score");
+    mEdits.SetVariableValue(variables, scene, id, 7.5);
+    mEdits.RenameVariable(variables, scene, id, "Points");
+    mEdits.RenameVariable(variables, scene, id, "Game/Points");
     EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), 3) << "two renames in a row are one step";
 
     Undo();
@@ -149,7 +85,7 @@ TEST_F(UndoChangeVariableTest, ADeletedVariableComesBackUnderItsIdForEveryReader
     reader.UpdateIdentifierAndValue(id, 0, 0.0, mRoot.Pool());
     ASSERT_EQ(reader.Get(mRoot.Pool()), 3.0);
 
-    Remove(variables, VariableSource::kProject, id);
+    mEdits.RemoveVariable(variables, VariableSource::kProject, id);
     EXPECT_FALSE(variables.Exists(id));
     EXPECT_EQ(reader.Get(mRoot.Pool()), 0.0);
     Undo();
@@ -169,7 +105,7 @@ TEST_F(UndoChangeVariableTest, DeleteVariableIsOneReorderStep)
     ASSERT_EQ(Names(variables), "a b c");
     std::vector<KS::VariableRecord> after = {before[2], before[0]};
 
-    Reorder(variables, VariableSource::kProject, before, after, b);
+    mEdits.ReorderVariables(variables, VariableSource::kProject, before, after, b);
     EXPECT_EQ(Names(variables), "c a");
     EXPECT_FALSE(variables.Exists(b));
     EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), 1);
@@ -191,7 +127,7 @@ TEST_F(UndoChangeVariableTest, AnObjectsVariableIsFoundAgainOnceTheObjectIsBack)
     VariableDatabase& own = *object->GetVariables();
     ASSERT_TRUE(own.GetOwnerReference().Valid());
     const uint64_t id = own.Create("Health", 10.0);
-    SetValue(own, VariableSource::kGameObject, id, 4.0);
+    mEdits.SetVariableValue(own, VariableSource::kGameObject, id, 4.0);
     Handle<UndoChangeVariable> change =
         KS::HandleCast<UndoChangeVariable>(mRoot.Undo().GetCheckpoint(mRoot.Undo().GetCurrentIndex()));
 
