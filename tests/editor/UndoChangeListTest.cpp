@@ -44,12 +44,17 @@ protected:
         }
         return cells;
     }
-    static void Fill(ListDatabase& lists, uint64_t id, int32_t pool, int rows)
+    // A list made without a step: rows of a number and a text each.
+    uint64_t MakeList(ListDatabase& lists, const char* name, int rows) const
     {
+        const uint64_t id = lists.CreateList();
+        lists.SetListName(id, name);
         for (int row = 0; row < rows; ++row) {
             lists.Push(id, ListDatabase::ListItem::Number(row));
-            lists.AppendColumn(id, ListDatabase::ListItem::Text(("cell " + std::to_string(row)).c_str(), pool), row);
+            lists.AppendColumn(id, ListDatabase::ListItem::Text(("cell " + std::to_string(row)).c_str(), mRoot.Pool()),
+                               row);
         }
+        return id;
     }
     ListDatabase& ProjectLists() const { return *mRoot.Root().Get<KS::Project>()->mLists; }
 
@@ -72,9 +77,7 @@ TEST_F(UndoChangeListTest, ACreatedListComesBackEmptyUnderItsIdAndName)
 TEST_F(UndoChangeListTest, ADeletedListComesBackCellByCell)
 {
     ListDatabase& lists = ProjectLists();
-    const uint64_t id = lists.CreateList();
-    lists.SetListName(id, "Quests");
-    Fill(lists, id, mRoot.Pool(), 3);
+    const uint64_t id = MakeList(lists, "Quests", 3);
     const std::vector<std::string> cells = Cells(lists, id);
     ASSERT_EQ(cells.size(), 6u);
 
@@ -92,9 +95,7 @@ TEST_F(UndoChangeListTest, ADeletedListComesBackCellByCell)
 TEST_F(UndoChangeListTest, MergedEditsAreOneStepBackToTheFirstState)
 {
     ListDatabase& lists = ProjectLists();
-    const uint64_t id = lists.CreateList();
-    lists.SetListName(id, "Names");
-    Fill(lists, id, mRoot.Pool(), 2);
+    const uint64_t id = MakeList(lists, "Names", 2);
     const std::vector<std::string> before = Cells(lists, id);
     const VariableSource project = VariableSource::kProject;
     const int32_t pool = mRoot.Pool();
@@ -130,10 +131,8 @@ TEST_F(UndoChangeListTest, MergedEditsAreOneStepBackToTheFirstState)
 TEST_F(UndoChangeListTest, AReorderUndoesToTheOldOrder)
 {
     ListDatabase& lists = ProjectLists();
-    const uint64_t a = lists.CreateList();
-    lists.SetListName(a, "A");
-    const uint64_t b = lists.CreateList();
-    lists.SetListName(b, "B");
+    const uint64_t a = MakeList(lists, "A", 0);
+    const uint64_t b = MakeList(lists, "B", 0);
     const uint64_t oldIDs[] = {a, b, 0};
     const char* oldNames[] = {"A", "B", "Empty"};
     const uint64_t newIDs[] = {0, b, a};
@@ -158,8 +157,7 @@ TEST_F(UndoChangeListTest, AnObjectsListsAreFoundByTheObjectsUniqueId)
 {
     Handle<KS::GameObject> object = mRoot.AddObject("Chest", 0, 0);
     ListDatabase& lists = *object->GetLists();
-    const uint64_t id = lists.CreateList();
-    Fill(lists, id, mRoot.Pool(), 1);
+    const uint64_t id = MakeList(lists, "List", 1);
     const std::vector<std::string> before = Cells(lists, id);
     mEdits.EditList(VariableSource::kGameObject, object->GetUniqueID(), id, "Insert list row", false,
          [&] { lists.Push(id, ListDatabase::ListItem::Number(9)); });
@@ -183,8 +181,7 @@ TEST_F(UndoChangeListTest, AnObjectsListsAreFoundByTheObjectsUniqueId)
 TEST_F(UndoChangeListTest, NoDatabaseOrNoListChangesNothing)
 {
     ListDatabase& lists = ProjectLists();
-    const uint64_t id = lists.CreateList();
-    Fill(lists, id, mRoot.Pool(), 1);
+    const uint64_t id = MakeList(lists, "List", 1);
     const std::vector<std::string> cells = Cells(lists, id);
     for (VariableSource source : {VariableSource::kSystem, VariableSource::kActionMonitor}) {
         Handle<UndoChangeList> step = NewStep("Remove list");
