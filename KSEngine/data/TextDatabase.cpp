@@ -576,10 +576,21 @@ void TextDatabase::Load(const Handle<TextAsset>& asset)
     Handle<StringObject> folder = NewString("");
     const char* bytes = text->CString();
     size_t length = text->Length();
+    // The file text as it is, with where each kept line lies in it: the first
+    // edit of a text then rewrites that line alone, as every later one does.
+    std::vector<TextDatabaseFile::BodySpan> spans;
     for (size_t position = 0; position < length;) {
+        const size_t start = position;
+        const size_t kept = mLines.size();
         position = ParseLine(bytes, position, length, folder);
+        if (mLines.size() > kept) {
+            spans.push_back({start, std::min(position - 1, length)});
+        }
     }
     RefreshMapAndKeyList();
+    mFileText.assign(bytes, length);
+    mBodySpans.swap(spans);
+    mFileTextCurrent = true;
     mAsset = asset;
     mDirty = false;
     mCharacterChangeFrame = RootServices::FrameNumberOf(GetPool());
@@ -665,9 +676,15 @@ void TextDatabase::PublishFileText()
 {
     // Storages refuse empty files, which would leave removed texts on disk; a
     // lone blank line reads back as no line at all.
-    Handle<StringObject> text = mFileText.empty() ? StringObject::CreateFromCString("\n", GetPool())
-                                                  : StringObject::CreateFromStdString(mFileText, GetPool());
-    mAsset->SetText(text);
+    static const std::string kLoneBlankLine = "\n";
+    const std::string& written = mFileText.empty() ? kLoneBlankLine : mFileText;
+    // Into the asset's own string, as a reload writes it: its bytes are reused,
+    // where a new string would take fresh pages at every keystroke.
+    if (Handle<StringObject> text = mAsset->GetText(); text.Valid()) {
+        text->Set(written);
+    } else {
+        mAsset->SetText(StringObject::CreateFromStdString(written, GetPool()));
+    }
     mDirty = true;
 }
 

@@ -229,7 +229,6 @@ TEST_F(TextDatabaseTest, ANewTextRewritesItsLineAloneAndTheFileStaysWhole)
 {
     Handle<TextDatabase> database =
         Read("First=one\n\n### Story\n\nSecond=two ## note\n## a remark\nart.png=art_a.png\nLast=end\n");
-    database->SetText("First", "one");  // makes the asset's text the written one
     struct Edit {
         const char* key;
         const char* text;
@@ -253,6 +252,19 @@ TEST_F(TextDatabaseTest, ANewTextRewritesItsLineAloneAndTheFileStaysWhole)
     EXPECT_EQ(database->GetRemapIndexList().size(), 0u);
     EXPECT_EQ(database->GetKeyList().size(), 4u);
     EXPECT_EQ(Read(Written(database))->GetLines().size(), database->GetLines().size());
+}
+
+TEST_F(TextDatabaseTest, AFirstEditOfALoadedFileLeavesItsOtherLinesAsTheyWere)
+{
+    const std::string file = "  First = one  \r\n\n\n### Story ##  told\nSecond=two##x\nThird=3";
+    Handle<TextDatabase> database = Read(file);
+    database->SetText("Second", "deux");
+    EXPECT_EQ(Field(database->GetAsset()->GetText()), "  First = one  \r\n\n\n### Story ##  told\nSecond=deux ## x\nThird=3");
+    database->SetText("Third", "trois");
+    const std::string edited = Field(database->GetAsset()->GetText());
+    EXPECT_EQ(edited, "  First = one  \r\n\n\n### Story ##  told\nSecond=deux ## x\nThird=trois");
+    Handle<TextDatabase> reread = Read(edited);
+    ASSERT_EQ(Written(reread), Written(database));
 }
 
 TEST_F(TextDatabaseTest, InvalidUtf8StaysInsideTheText)
