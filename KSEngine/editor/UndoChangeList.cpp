@@ -35,6 +35,12 @@ void UndoChangeList::SetDelete(uint64_t listID, VariableSource source, uint64_t 
     Store(kDeleted, listID, source, ownerID);
     Handle<ListDatabase> database = GetListDB();
     mCaptured = database.Valid() && CaptureBefore(*database);
+    if (const ListDatabase::List* list = mCaptured ? database->GetList(listID) : nullptr) {
+        for (const Handle<StringObject>& name : list->columnNames) {
+            mColumnNames.push_back(StringObject::CopyInto(name, GetPool()));
+        }
+        mFirstRowIsHeader = list->firstRowIsHeader;
+    }
 }
 
 void UndoChangeList::SetModifyBefore(uint64_t listID, VariableSource source, uint64_t ownerID)
@@ -109,6 +115,20 @@ void UndoChangeList::Name(ListDatabase& database, const Handle<StringObject>& na
     }
 }
 
+void UndoChangeList::RestoreColumns(ListDatabase& database) const
+{
+    if (!mColumnNames.empty()) {
+        std::vector<const char*> names;
+        for (const Handle<StringObject>& name : mColumnNames) {
+            names.push_back(name.Valid() ? name->CString() : "");
+        }
+        database.SetColumnNameList(mListID, names.data(), int32_t(names.size()));
+    }
+    if (mFirstRowIsHeader) {
+        database.SetListFirstRowIsHeader(mListID, true);
+    }
+}
+
 void UndoChangeList::Undo()
 {
     Handle<ListDatabase> database = GetListDB();
@@ -124,6 +144,7 @@ void UndoChangeList::Undo()
             database->CreateListWithID(mListID);
             database->SwapRows(mListID, mHeldRows);
             Name(*database, mNameBefore);
+            RestoreColumns(*database);
         }
         break;
     case kModified:

@@ -34,7 +34,7 @@ public:
 
     // After the list was made and named; redo makes it again under its id with that name.
     void SetCreate(uint64_t listID, VariableSource source, uint64_t ownerID);
-    // Before the list goes: its rows and name.
+    // Before the list goes: its rows and name, its column names and header flag.
     void SetDelete(uint64_t listID, VariableSource source, uint64_t ownerID);
     // Before a change of rows, cells or name: the rows and name before.
     void SetModifyBefore(uint64_t listID, VariableSource source, uint64_t ownerID);
@@ -54,6 +54,7 @@ private:
     // when the database does not hold the list.
     bool CaptureBefore(const ListDatabase& database);
     void Name(ListDatabase& database, const Handle<StringObject>& name) const;
+    void RestoreColumns(ListDatabase& database) const;
 
     Kind mKind = kCreated;
     uint64_t mListID = 0;
@@ -62,6 +63,8 @@ private:
     bool mCaptured = false;                   // the list was there when recorded
     std::vector<ListDatabase::Row> mHeldRows; // the rows the list does not hold now
     Handle<StringObject> mNameBefore;         // null: no name
+    std::vector<Handle<StringObject>> mColumnNames;  // kDeleted
+    bool mFirstRowIsHeader = false;                  // kDeleted
     Handle<StringObject> mNameAfter;
     DataOrder mOldOrder;
     DataOrder mNewOrder;

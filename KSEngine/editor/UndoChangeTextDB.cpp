@@ -1,7 +1,5 @@
 #include "editor/UndoChangeTextDB.h"
 
-#include <cstring>
-
 #include "core/Log.h"
 #include "core/RootServices.h"
 #include "data/TextDatabaseManager.h"

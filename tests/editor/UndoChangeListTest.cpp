@@ -78,6 +78,9 @@ TEST_F(UndoChangeListTest, ADeletedListComesBackCellByCell)
 {
     ListDatabase& lists = ProjectLists();
     const uint64_t id = MakeList(lists, "Quests", 3);
+    const char* columns[] = {"Step", "Goal"};
+    lists.SetColumnNameList(id, columns, 2);
+    lists.SetListFirstRowIsHeader(id, true);
     const std::vector<std::string> cells = Cells(lists, id);
     ASSERT_EQ(cells.size(), 6u);
 
@@ -86,6 +89,9 @@ TEST_F(UndoChangeListTest, ADeletedListComesBackCellByCell)
     Undo();
     EXPECT_EQ(Cells(lists, id), cells);
     EXPECT_STREQ(lists.GetListName(id), "Quests");
+    ASSERT_NE(lists.GetList(id), nullptr);
+    EXPECT_TRUE(lists.GetList(id)->firstRowIsHeader);
+    EXPECT_EQ(lists.GetColumnIndexByName(id, "Goal"), 1);
     Redo();
     EXPECT_EQ(lists.GetList(id), nullptr);
     Undo();
