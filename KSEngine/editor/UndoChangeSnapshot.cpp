@@ -79,45 +79,31 @@ void UndoChangeSnapshot::Delete() const
 
 void UndoChangeSnapshot::Undo()
 {
-    switch (mOperation) {
-    case kRecorded:
-        Delete();
-        break;
-    case kDeleted:
-        Insert();
-        break;
-    case kUpdated:
-        if (mSnapshot.Valid() && mBefore.Valid()) {
-            mSnapshot->CopyFrom(mBefore);
-        }
-        break;
-    case kRenamed:
-        if (mSnapshot.Valid()) {
-            mSnapshot->SetName(mOldName->CString());
-        }
-        break;
-    default:
-        break;
-    }
+    Apply(false);
 }
 
 void UndoChangeSnapshot::Redo()
 {
+    Apply(true);
+}
+
+void UndoChangeSnapshot::Apply(bool redo) const
+{
     switch (mOperation) {
     case kRecorded:
-        Insert();
+        redo ? Insert() : Delete();
         break;
     case kDeleted:
-        Delete();
+        redo ? Delete() : Insert();
         break;
     case kUpdated:
-        if (mSnapshot.Valid() && mAfter.Valid()) {
-            mSnapshot->CopyFrom(mAfter);
+        if (const Handle<Snapshot>& state = redo ? mAfter : mBefore; mSnapshot.Valid() && state.Valid()) {
+            mSnapshot->CopyFrom(state);
         }
         break;
     case kRenamed:
         if (mSnapshot.Valid()) {
-            mSnapshot->SetName(mNewName->CString());
+            mSnapshot->SetName((redo ? mNewName : mOldName)->CString());
         }
         break;
     default:

@@ -37,6 +37,8 @@ public:
     int32_t GetIndex() const { return mIndex; }
 
 private:
+    // Undo and redo are one road: redo takes the after state, undo the before one.
+    void Apply(bool redo) const;
     void Insert() const;
     void Delete() const;
     Handle<Snapshot> CopyOf(const Handle<Snapshot>& snapshot) const;

@@ -159,84 +159,60 @@ bool UndoChangeTextDB::MatchesKey(const char* key) const
 
 void UndoChangeTextDB::Undo()
 {
-    // Only the kinds of one database look it up: a removal from several has none.
-    const bool single = mKind == kChangeText || mKind == kChangeFolder;
-    Handle<TextDatabase> database = single ? Find(mDatabase) : Handle<TextDatabase>();
-    const char* key = TextOf(mKey);
+    Apply(false);
+}
+
+void UndoChangeTextDB::Redo()
+{
+    Apply(true);
+}
+
+void UndoChangeTextDB::Apply(bool redo) const
+{
+    const Handle<StringObject>& value = redo ? mNewValue : mOldValue;
     switch (mKind) {
     case kCreateKey:
-        if (Handle<TextDatabase> created = Find(mDatabase); created.Valid()) {
-            created->Remove(key);
-        }
-        if (!mDefaultHadKey) {
-            if (Handle<TextDatabase> base = Find(Text(TextDatabase::kDefaultName)); base.Valid()) {
-                base->Remove(key);
-            }
-        }
+        redo ? Create() : Uncreate();
         break;
     case kDeleteKey:
     case kDeleteKeyFromSeveral:
-        RestoreRemoved();
+        redo ? RemoveAgain() : RestoreRemoved();
         break;
     case kRenameKey:
-        Rename(mKey, mOldKey);
+        redo ? Rename(mOldKey, mKey) : Rename(mKey, mOldKey);
         break;
     case kChangeText:
-        if (database.Valid()) {
-            database->SetText(key, TextOf(mOldValue));
+        if (Handle<TextDatabase> database = Find(mDatabase); database.Valid()) {
+            database->SetText(TextOf(mKey), TextOf(value));
         }
         break;
     case kChangeComment:
-        ApplyComment(mOldValue);
+        ApplyComment(value);
         break;
     case kChangeFolder:
-        if (database.Valid()) {
-            database->SetFolder(key, TextOf(mOldValue));
+        if (Handle<TextDatabase> database = Find(mDatabase); database.Valid()) {
+            database->SetFolder(TextOf(mKey), TextOf(value));
         }
         break;
     case kMoveKeys:
-        Arrange(mRestoring);
+        Arrange(redo ? mArranged : mRestoring);
         break;
     default:
         break;
     }
 }
 
-void UndoChangeTextDB::Redo()
+void UndoChangeTextDB::Uncreate() const
 {
-    // Only the kinds of one database look it up: a removal from several has none.
-    const bool single = mKind == kChangeText || mKind == kChangeFolder;
-    Handle<TextDatabase> database = single ? Find(mDatabase) : Handle<TextDatabase>();
     const char* key = TextOf(mKey);
-    switch (mKind) {
-    case kCreateKey:
-        Create();
-        break;
-    case kDeleteKey:
-    case kDeleteKeyFromSeveral:
-        RemoveAgain();
-        break;
-    case kRenameKey:
-        Rename(mOldKey, mKey);
-        break;
-    case kChangeText:
-        if (database.Valid()) {
-            database->SetText(key, TextOf(mNewValue));
+    if (Handle<TextDatabase> created = Find(mDatabase); created.Valid()) {
+        created->Remove(key);
+    }
+    // What reached "Default" since, when the key was new there too.
+    if (!mDefaultHadKey) {
+        if (Handle<TextDatabase> base = Find(Text(TextDatabase::kDefaultName)); base.Valid()) {
+            base->Remove(key);
         }
-        break;
-    case kChangeComment:
-        ApplyComment(mNewValue);
-        break;
-    case kChangeFolder:
-        if (database.Valid()) {
-            database->SetFolder(key, TextOf(mNewValue));
-        }
-        break;
-    case kMoveKeys:
-        Arrange(mArranged);
-        break;
-    default:
-        break;
     }
 }
 

@@ -86,6 +86,9 @@ private:
     // Null for a null text: the part is not set.
     Handle<StringObject> OptionalText(const char* text) const;
     void Set(int32_t kind, const char* database, const char* key);
+    // Undo and redo are one road: redo takes the after values, undo the before ones.
+    void Apply(bool redo) const;
+    void Uncreate() const;
     void CaptureRemoved(TextDatabase& database, const char* key);
     void RestoreRemoved() const;
     void RemoveAgain() const;
