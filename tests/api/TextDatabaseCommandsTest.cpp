@@ -337,6 +337,13 @@ TEST_F(TextDatabaseCommandsTest, AMoveAndItsInverse)
     EXPECT_EQ(State(), mOriginal);
     Redo();
     EXPECT_EQ(State(), after);
+
+    // A line that came by a road without undo: the recorded move no longer
+    // names every line, and is not replayed.
+    Database("Default")->SetText("Extra", "x");
+    const std::string grown = State();
+    Undo();
+    EXPECT_EQ(State(), grown);
 }
 
 TEST_F(TextDatabaseCommandsTest, HostileArrangementsChangeNothing)
