@@ -279,6 +279,15 @@ TEST_F(TextDatabaseCommandsTest, ARenameReachesEveryDatabaseThatCanTakeIt)
     Redo();
     EXPECT_STREQ(GetTextDatabaseValue("fr", "Hello"), "Bonjour");
 
+    // The pane hands in the database's own key string, which the first rename rewrites.
+    Undo();
+    RenameTextDatabaseKey("Default", GetTextDatabaseKeyList("Default")[0], "Welcome");
+    EXPECT_STREQ(GetTextDatabaseValue("fr", "Welcome"), "Bonjour");
+    EXPECT_STREQ(GetTextDatabaseValue("de", "Welcome"), "Hallo");
+    Undo();
+    EXPECT_EQ(State(), mOriginal);
+    Redo();
+
     // Refused where the named database has the new key already, or lacks the old one.
     const std::string before = State();
     const int32_t steps = Steps();
