@@ -380,6 +380,16 @@ void ListDatabase::SetRows(uint64_t id, const std::vector<Row>& rows)
     Notify(&ChangeObserver::OnReplacedAll, id);
 }
 
+void ListDatabase::SwapRows(uint64_t id, std::vector<Row>& rows)
+{
+    List* list = GetList(id);
+    if (list == nullptr) {
+        return;
+    }
+    list->rows.swap(rows);
+    Notify(&ChangeObserver::OnReplacedAll, id);
+}
+
 const ListDatabase::ListItem& ListDatabase::Get(uint64_t id, int32_t row, int32_t column) const
 {
     const List* list = GetList(id);

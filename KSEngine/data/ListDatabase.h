@@ -171,6 +171,9 @@ public:
     const std::vector<Row>* GetRows(uint64_t id) const;
     // Copies the rows (the list's own rows may be given); column names stay.
     void SetRows(uint64_t id, const std::vector<Row>& rows);
+    // Trades the list's rows for rows, telling observers as SetRows does: undo
+    // hands a list's rows back and forth without copying them.
+    void SwapRows(uint64_t id, std::vector<Row>& rows);
     // The stored cell, valid until the list changes, or sEmptyValue.
     const ListItem& Get(uint64_t id, int32_t row, int32_t column) const;
     // Pads the row with default cells up to the column first.

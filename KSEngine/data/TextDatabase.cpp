@@ -83,11 +83,20 @@ Handle<StringObject> TextDatabase::NewString(const char* text) const
 
 // Lookups ---------------------------------------------------------------------
 
-const TextDatabase::Line* TextDatabase::FindLine(const char* key)
+const TextDatabase::KeyLines* TextDatabase::FindKey(const char* key) const
 {
+    if (key == nullptr) {
+        return nullptr;
+    }
     mLookupString->Set(key);
     auto found = mKeyMap.find(mLookupString);
     return found != mKeyMap.end() ? &found->second : nullptr;
+}
+
+const TextDatabase::Line* TextDatabase::FindLine(const char* key)
+{
+    const KeyLines* lines = FindKey(key);
+    return lines != nullptr ? &mLines[size_t(lines->last)] : nullptr;
 }
 
 const char* TextDatabase::GetText(const char* key)
@@ -149,15 +158,8 @@ int TextDatabase::GetKeyIndex(const char* key) const
 
 int TextDatabase::GetKeyLineIndex(const char* key) const
 {
-    if (key == nullptr) {
-        return -1;
-    }
-    for (size_t i = 0; i < mLines.size(); ++i) {
-        if (mLines[i].key.Get() != nullptr && mLines[i].key->Equals(key)) {
-            return int(i);
-        }
-    }
-    return -1;
+    const KeyLines* lines = FindKey(key);
+    return lines != nullptr ? lines->first : -1;
 }
 
 const char* TextDatabase::GetCommentWithEntryIndex(int index) const
@@ -203,17 +205,26 @@ void TextDatabase::SetFallback(const Handle<TextDatabase>& fallback)
 
 void TextDatabase::SetName(const char* name)
 {
+    mName = NewString(name != nullptr ? name : "");
+    mFileName = NewString(FileNameFor(name).c_str());
+}
+
+std::string TextDatabase::FileNameFor(const char* name)
+{
     std::string text = name != nullptr ? name : "";
-    mName = NewString(text.c_str());
     if (text == kDefaultName) {
-        mFileName = NewString(kDefaultFileName);
-        return;
+        return kDefaultFileName;
     }
     // The name reaches the file system: only bytes that are safe in any file name stay.
     std::replace_if(text.begin(), text.end(), [](char byte) { return !KeepsInFileName(byte); }, '_');
     char fileName[kFileNameCapacity];
     std::snprintf(fileName, sizeof(fileName), "Text Database (%s).txt", text.c_str());
-    mFileName = NewString(fileName);
+    return fileName;
+}
+
+const char* TextDatabase::GetFileName() const
+{
+    return mFileName.Get() != nullptr ? mFileName->CString() : "error";
 }
 
 // Changes ---------------------------------------------------------------------
@@ -229,39 +240,43 @@ bool TextDatabase::SetText(const char* key, const char* text)
     std::string textCopy = text != nullptr ? text : "";
     bool remap = MatchPathFormat(keyCopy.c_str(), textCopy.c_str());
     bool announce = false;
-    int32_t kind = Line::kEntry;
-    const Line* mapped = FindLine(keyCopy.c_str());
-    int index = mapped != nullptr ? GetKeyLineIndex(keyCopy.c_str()) : -1;
-    if (index >= 0) {
-        Line& line = mLines[size_t(index)];
-        Handle<StringObject> target = mapped->text;
-        if (target.Get() == nullptr) {
-            target = NewString("");
-            line.text = target;
+    // The keys, entries and folders stay unless a line is added or turns remap or back.
+    bool linesChanged = true;
+    int32_t kind = remap ? Line::kRemap : Line::kEntry;
+    size_t index = mLines.size();
+    if (const KeyLines* mapped = FindKey(keyCopy.c_str())) {
+        index = size_t(mapped->last);
+        Line& line = mLines[index];
+        if (line.text.Get() == nullptr) {
+            line.text = NewString("");
         }
-        announce = RootServices::IsEditor(GetPool()) && !target->Equals(textCopy.c_str());
-        target->Set(textCopy);
-        if (remap) {
-            line.kind = Line::kRemap;
-        } else if (line.kind == Line::kRemap) {
-            line.kind = Line::kEntry;
+        announce = RootServices::IsEditor(GetPool()) && !line.text->Equals(textCopy.c_str());
+        line.text->Set(textCopy);
+        if (!remap && line.kind != Line::kRemap) {
+            kind = line.kind;
         }
-        kind = line.kind;
+        linesChanged = kind != line.kind;
+        line.kind = kind;
     } else {
         Line line;
-        line.kind = remap ? Line::kRemap : Line::kEntry;
+        line.kind = kind;
         line.folder = NewString("");
         line.key = NewString(keyCopy.c_str());
         line.text = NewString(textCopy.c_str());
-        kind = line.kind;
         mLines.push_back(line);
     }
-    RefreshMapAndKeyList();
+    if (linesChanged) {
+        RefreshMapAndKeyList();
+    }
     bool grew = false;
     if (kind != Line::kRemap) {
         grew = AddUniqueCharacters(textCopy.c_str());
     }
-    UpdateAsset();
+    if (linesChanged) {
+        UpdateAsset();
+    } else {
+        UpdateAssetLine(index);
+    }
     if (announce) {
         TextKeyChangedEvent::Queue(GetPool(), keyCopy.c_str());
     }
@@ -276,21 +291,33 @@ void TextDatabase::SetLineField(const char* key, const char* value, Handle<Strin
     }
     std::string keyCopy = key;
     std::string valueCopy = value != nullptr ? value : "";
-    const Line* mapped = FindLine(keyCopy.c_str());
-    int index = mapped != nullptr ? GetKeyLineIndex(keyCopy.c_str()) : -1;
-    if (index >= 0) {
-        Handle<StringObject> target = mapped->*field;
+    if (const KeyLines* mapped = FindKey(keyCopy.c_str())) {
+        Handle<StringObject>& target = mLines[size_t(mapped->last)].*field;
         if (target.Get() == nullptr) {
             target = NewString("");
-            mLines[size_t(index)].*field = target;
         }
         target->Set(valueCopy);
     } else {
+        // A key line, as SetText makes one: a line without a text would be
+        // written as a bare comment or nothing, and its key lost at the next load.
         Line line;
+        line.folder = NewString("");
         line.key = NewString(keyCopy.c_str());
+        line.text = NewString("");
         line.*field = NewString(valueCopy.c_str());
         mLines.push_back(line);
     }
+    RefreshMapAndKeyList();
+    UpdateAsset();
+}
+
+void TextDatabase::ClearComment(const char* key)
+{
+    const KeyLines* mapped = FindKey(key);
+    if (mapped == nullptr || mLines[size_t(mapped->last)].comment.Get() == nullptr) {
+        return;
+    }
+    mLines[size_t(mapped->last)].comment.Clear();
     RefreshMapAndKeyList();
     UpdateAsset();
 }
@@ -377,6 +404,37 @@ bool TextDatabase::UpdateDB(const int* lineIndices, const char* const* folders, 
     return true;
 }
 
+bool TextDatabase::IsFullArrangement(const int* lineIndices, int count) const
+{
+    if (lineIndices == nullptr || count < 0 || size_t(count) != mLines.size()) {
+        return false;
+    }
+    std::vector<bool> named(mLines.size(), false);
+    for (int i = 0; i < count; ++i) {
+        int index = lineIndices[i];
+        if (index < 0 || index >= count || named[size_t(index)]) {
+            return false;
+        }
+        named[size_t(index)] = true;
+    }
+    return true;
+}
+
+void TextDatabase::RestoreLine(const Line& line, int64_t position)
+{
+    Line copy = line.CopyInto(GetPool());
+    const size_t at = position >= 0 && uint64_t(position) < mLines.size() ? size_t(position) : mLines.size();
+    mLines.insert(mLines.begin() + std::ptrdiff_t(at), copy);
+    RefreshMapAndKeyList();
+    if (copy.kind == Line::kEntry && copy.text.Get() != nullptr) {
+        AddUniqueCharacters(copy.text->CString());
+    }
+    UpdateAsset();
+    if (copy.HasKey()) {
+        TextKeyChangedEvent::Queue(GetPool(), copy.key->CString());
+    }
+}
+
 bool TextDatabase::InsertLine(const Line& line, int position)
 {
     if (position < 0 || size_t(position) > mLines.size()) {
@@ -425,6 +483,7 @@ bool TextDatabase::InsertCommentOnlyLineWithLineIndex(const char* comment, const
 
 void TextDatabase::RefreshMapAndKeyList()
 {
+    mFileTextCurrent = false;
     mKeyMap.clear();
     mRemapIndexList.clear();
     mKeyList.clear();
@@ -440,8 +499,9 @@ void TextDatabase::RefreshMapAndKeyList()
                 mKeyList.push_back(line.key->CString());
             }
             mEntryList.push_back(line.key->CString());
-            // The last line with a key wins the map; GetKeyLineIndex finds the first.
-            mKeyMap.insert_or_assign(line.key, line);
+            // Lookups read the last line with a key; GetKeyLineIndex gives the first.
+            auto [entry, added] = mKeyMap.try_emplace(line.key, KeyLines{int32_t(i), int32_t(i)});
+            entry->second.last = int32_t(i);
         } else {
             mEntryList.push_back(nullptr);
         }
@@ -516,10 +576,21 @@ void TextDatabase::Load(const Handle<TextAsset>& asset)
     Handle<StringObject> folder = NewString("");
     const char* bytes = text->CString();
     size_t length = text->Length();
+    // The file text as it is, with where each kept line lies in it: the first
+    // edit of a text then rewrites that line alone, as every later one does.
+    std::vector<TextDatabaseFile::BodySpan> spans;
     for (size_t position = 0; position < length;) {
+        const size_t start = position;
+        const size_t kept = mLines.size();
         position = ParseLine(bytes, position, length, folder);
+        if (mLines.size() > kept) {
+            spans.push_back({start, std::min(position - 1, length)});
+        }
     }
     RefreshMapAndKeyList();
+    mFileText.assign(bytes, length);
+    mBodySpans.swap(spans);
+    mFileTextCurrent = true;
     mAsset = asset;
     mDirty = false;
     mCharacterChangeFrame = RootServices::FrameNumberOf(GetPool());
@@ -555,6 +626,9 @@ void TextDatabase::Reset()
     mFolderList.clear();
     mAsset.Clear();
     mCharacterChangeFrame = -1;
+    mFileText.clear();
+    mBodySpans.clear();
+    mFileTextCurrent = false;
 }
 
 void TextDatabase::UpdateAsset()
@@ -571,14 +645,46 @@ void TextDatabase::UpdateAsset()
         }
         mAsset = created;
     }
-    std::string text = TextDatabaseFile::Write(mLines, GetPool());
-    // Storages refuse empty files, which would leave removed texts on disk; a
-    // lone blank line reads back as no line at all. (Appended, not assigned:
-    // g++ 12 takes the assignment of a literal here for an overlapping copy.)
-    if (text.empty()) {
-        text.push_back('\n');
+    mFileText = TextDatabaseFile::Write(mLines, GetPool(), &mBodySpans);
+    mFileTextCurrent = true;
+    PublishFileText();
+}
+
+void TextDatabase::UpdateAssetLine(size_t index)
+{
+    if (!mSaveAsAsset) {
+        return;
     }
-    mAsset->SetText(StringObject::CreateFromStdString(text, GetPool()));
+    if (!mFileTextCurrent || !mAsset.Valid() || index >= mBodySpans.size()) {
+        UpdateAsset();
+        return;
+    }
+    TextDatabaseFile::BodySpan& span = mBodySpans[index];
+    const std::string body = TextDatabaseFile::WriteBody(mLines[index], GetPool());
+    mFileText.replace(span.begin, span.end - span.begin, body);
+    // The lines after it move by the difference; offsets wrap as size_t does, and come out right.
+    const size_t grown = body.size() - (span.end - span.begin);
+    span.end = span.begin + body.size();
+    for (size_t i = index + 1; i < mBodySpans.size(); ++i) {
+        mBodySpans[i].begin += grown;
+        mBodySpans[i].end += grown;
+    }
+    PublishFileText();
+}
+
+void TextDatabase::PublishFileText()
+{
+    // Storages refuse empty files, which would leave removed texts on disk; a
+    // lone blank line reads back as no line at all.
+    static const std::string kLoneBlankLine = "\n";
+    const std::string& written = mFileText.empty() ? kLoneBlankLine : mFileText;
+    // Into the asset's own string, as a reload writes it: its bytes are reused,
+    // where a new string would take fresh pages at every keystroke.
+    if (Handle<StringObject> text = mAsset->GetText(); text.Valid()) {
+        text->Set(written);
+    } else {
+        mAsset->SetText(StringObject::CreateFromStdString(written, GetPool()));
+    }
     mDirty = true;
 }
 

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/Handle.h"
 #include "core/Object.h"
 #include "core/StringObject.h"
 #include "data/TextAsset.h"
+#include "data/TextDatabaseFile.h"
 #include "data/TextDatabaseLine.h"
 
 namespace KS {
@@ -17,8 +19,11 @@ namespace KS {
 // The displayable texts of a game by key, backed by one text database file
 // (TextDatabaseFile) held in a TextAsset. A key the database lacks is looked
 // up along its chain of fallback databases. The lines are the source of
-// truth: every change rebuilds the key map and the editor's views from them
-// and re-serialises the file text into the asset; only Save writes the file.
+// truth: every change that adds, removes, moves or re-keys lines rebuilds the
+// key map and the editor's views from them and re-serialises the file text
+// into the asset. A new text for an existing key, which is what typing makes,
+// changes its line and that line's part of the file text alone, so a
+// keystroke costs the same in a database of any size. Only Save writes the file.
 // It also keeps the code points its texts use, for building font atlases.
 //
 // Main thread only. Lookups write the lookup string, so they are not re-entrant.
@@ -46,6 +51,9 @@ public:
     const char* GetFolder(const char* key);
     // This database only; remap lines count.
     bool Exists(const char* key);
+    // The key's line that lookups read and setters change (the last of
+    // several); null when missing. Valid until the next change.
+    const Line* GetKeyLine(const char* key) { return FindLine(key); }
     // Position in the key list; -1 when absent.
     int GetKeyIndex(const char* key) const;
     // The first line with that key, remap lines included; -1 when none.
@@ -61,19 +69,25 @@ public:
     // No cycle check: the manager never builds one.
     void SetFallback(const Handle<TextDatabase>& fallback);
     const Handle<TextDatabase>& GetFallback() const { return mFallback; }
-    // Also derives the file name: "Text Database.txt" for "Default", else
-    // "Text Database (name).txt" with every byte other than an ASCII letter,
-    // digit, space, '-' or '_' replaced by '_', cut at 255 bytes.
+    // Also derives the file name (FileNameFor).
     void SetName(const char* name);
+    // "Text Database.txt" for "Default", else "Text Database (name).txt" with
+    // every byte other than an ASCII letter, digit, space, '-' or '_' replaced
+    // by '_', cut at 255 bytes; so two names may share one file.
+    static std::string FileNameFor(const char* name);
+    // Project-relative; "error" when missing.
+    const char* GetFileName() const;
 
     // Changes ---------------------------------------------------------------
 
     // Creates the key at the end when missing. Queues a TextKeyChangedEvent in
     // editor mode when an existing text changes. True when the used-character set grew.
     bool SetText(const char* key, const char* text);
-    // A missing key gets a new line holding only the key and the comment (folder).
+    // A missing key gets a new key line, with an empty text, at the end.
     void SetComment(const char* key, const char* comment);
     void SetFolder(const char* key, const char* folder);
+    // The key's line keeps no comment at all (not even " ##"); nothing for a missing key.
+    void ClearComment(const char* key);
     // Every line with the key; queues a TextKeyChangedEvent when any was there.
     void Remove(const char* key);
     // False, changing nothing, when the keys are equal, the old one is missing
@@ -82,6 +96,13 @@ public:
     // Rebuilds the lines as copies of lines[lineIndices[i]] with folder folders[i];
     // unlisted lines go. False, changing nothing, for an index out of range.
     bool UpdateDB(const int* lineIndices, const char* const* folders, int count);
+    // Whether the indices name every line exactly once: an arrangement UpdateDB
+    // applies without dropping a line.
+    bool IsFullArrangement(const int* lineIndices, int count) const;
+    // A copy of line, with strings of its own, inserted before position, or at
+    // the end when the lines are fewer now; written into the asset. Puts back
+    // a line that Remove took.
+    void RestoreLine(const Line& line, int64_t position);
     // position runs from 0 to the line count; false outside it. The key line is
     // not written into the asset until the next change.
     bool InsertKeyWithLineIndex(const char* key, int position);
@@ -142,10 +163,21 @@ public:
     const std::vector<const char*>& GetFolderList() const { return mFolderList; }
 
 private:
-    using KeyMap = std::map<Handle<StringObject>, Line, StringObject::Comparator>;
+    // The lines of one key, by index into mLines.
+    struct KeyLines {
+        int32_t first = 0;
+        int32_t last = 0;  // the one lookups read and setters change
+    };
+    using KeyMap = std::map<Handle<StringObject>, KeyLines, StringObject::Comparator>;
 
     // This database's line for the key, through the lookup string; null when missing.
     const Line* FindLine(const char* key);
+    // Through the lookup string; null when missing.
+    const KeyLines* FindKey(const char* key) const;
+    // The asset gets the file text with line index's part written anew; the
+    // whole text when the kept one is not that of the lines.
+    void UpdateAssetLine(size_t index);
+    void PublishFileText();
     Handle<StringObject> NewString(const char* text) const;
     // Sets the field of the key's line, or appends a line with only the key and the field.
     void SetLineField(const char* key, const char* value, Handle<StringObject> Line::*field);
@@ -157,7 +189,10 @@ private:
 
     Handle<StringObject> mName;
     Handle<StringObject> mFileName;  // project-relative
-    KeyMap mKeyMap;                  // per key the last line with it
+    KeyMap mKeyMap;                  // rebuilt with the views
+    std::string mFileText;           // the last text written, when mFileTextCurrent
+    std::vector<TextDatabaseFile::BodySpan> mBodySpans;  // per line, into mFileText
+    bool mFileTextCurrent = false;   // mFileText and its spans are those of the lines
     std::vector<Line> mLines;        // file order; every other view is rebuilt from it
     Handle<TextDatabase> mFallback;
     std::set<int32_t> mUsedCharacters;

@@ -277,8 +277,19 @@ size_t TextDatabaseFile::ReadLine(const char* text, size_t start, size_t length,
     return end + 1;
 }
 
-std::string TextDatabaseFile::Write(const std::vector<TextDatabaseLine>& lines, int32_t pool)
+std::string TextDatabaseFile::WriteBody(const TextDatabaseLine& line, int32_t pool)
 {
+    Handle<StringObject> scratch = StringObject::CreateFromCString("", pool);
+    return LineBody(line, scratch);
+}
+
+std::string TextDatabaseFile::Write(const std::vector<TextDatabaseLine>& lines, int32_t pool,
+                                    std::vector<BodySpan>* spans)
+{
+    if (spans != nullptr) {
+        spans->clear();
+        spans->reserve(lines.size());
+    }
     std::string out;
     Handle<StringObject> scratch = StringObject::CreateFromCString("", pool);
     Handle<StringObject> noFolder = StringObject::CreateFromCString("", pool);
@@ -297,8 +308,12 @@ std::string TextDatabaseFile::Write(const std::vector<TextDatabaseLine>& lines, 
             out += '\n';
             previousFolder.assign(folder->CString(), folder->Length());
         }
+        const size_t begin = out.size();
         if (!folderLine) {
             out += LineBody(line, scratch);
+        }
+        if (spans != nullptr) {
+            spans->push_back({begin, out.size()});
         }
         out += '\n';
     }

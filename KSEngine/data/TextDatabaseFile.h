@@ -25,8 +25,19 @@ public:
     // take a copy of. New strings go into pool. Never reads at or past length.
     static size_t ReadLine(const char* text, size_t start, size_t length, Handle<StringObject>& folder,
                            TextDatabaseLine& line, int32_t pool);
-    // The whole file text for the lines.
-    static std::string Write(const std::vector<TextDatabaseLine>& lines, int32_t pool);
+    // Where one line's own text lies in a written file: after its folder
+    // header, before its LF; empty for a folder line.
+    struct BodySpan {
+        size_t begin = 0;
+        size_t end = 0;
+    };
+
+    // The whole file text for the lines; with spans, also one span per line.
+    static std::string Write(const std::vector<TextDatabaseLine>& lines, int32_t pool,
+                             std::vector<BodySpan>* spans = nullptr);
+    // What Write puts in the span of a line other than a folder line, so that
+    // a changed line is written into the file text alone.
+    static std::string WriteBody(const TextDatabaseLine& line, int32_t pool);
 };
 
 } // namespace KS

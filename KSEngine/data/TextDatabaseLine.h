@@ -26,6 +26,19 @@ struct TextDatabaseLine {
 
     // Lines hold their strings, so a non-null string is alive; no tracker lookup needed.
     bool HasKey() const { return key.Get() != nullptr && key->Length() > 0; }
+
+    // A copy with strings of its own in pool, for a line kept apart from its
+    // database; null strings stay null.
+    TextDatabaseLine CopyInto(int32_t pool) const
+    {
+        TextDatabaseLine copy;
+        copy.kind = kind;
+        copy.folder = StringObject::CopyInto(folder, pool);
+        copy.key = StringObject::CopyInto(key, pool);
+        copy.text = StringObject::CopyInto(text, pool);
+        copy.comment = StringObject::CopyInto(comment, pool);
+        return copy;
+    }
 };
 
 } // namespace KS

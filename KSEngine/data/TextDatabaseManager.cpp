@@ -77,6 +77,12 @@ int TextDatabaseManager::GetTextDatabaseIndex(const char* name) const
             return int(i);
         }
     }
+    const std::string fileName = TextDatabase::FileNameFor(name);
+    for (size_t i = 0; i < mLoadedDatabases.size(); ++i) {
+        if (fileName == mLoadedDatabases[i]->GetFileName()) {
+            return int(i);
+        }
+    }
     return -1;
 }
 
@@ -259,7 +265,7 @@ void TextDatabaseManager::CheckForRemovedTextDBs()
     }
     for (size_t i = 0; i < mLoadedDatabases.size();) {
         Handle<TextDatabase> database = mLoadedDatabases[i];
-        if (assets->AssetExists(database->GetAssetName())) {
+        if (database->IsDirty() || assets->AssetExists(database->GetAssetName())) {
             ++i;
             continue;
         }

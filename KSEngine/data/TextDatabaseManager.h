@@ -27,12 +27,14 @@ public:
     // Removes the remappings while the root is still there.
     void Shutdown() override;
 
-    // Nothing when a database of that name is loaded; an empty database when
-    // the name has no file.
+    // Nothing when a database of that name, or of that name's file, is
+    // loaded; an empty database when the name has no file.
     void LoadTextDatabase(const char* name);
-    // Loads the database when needed; null only when that fails too.
+    // Loads the database when needed; null only when that fails too. A name
+    // whose file is a loaded database's ("fr.FR" and "fr_FR") finds that one,
+    // so two databases never write over each other's file.
     Handle<TextDatabase> GetTextDatabase(const char* name);
-    // -1 when not loaded; never loads.
+    // -1 when not loaded under that name or that name's file; never loads.
     int GetTextDatabaseIndex(const char* name) const;
     bool HasTextDatabase(const char* name) const;
     Handle<TextDatabase> GetBuiltInTextDatabase();
@@ -57,7 +59,8 @@ public:
     int GetTextDatabaseCount() const { return int(mLoadedDatabases.size()); }
     // False when a database could not be written; the others are still saved.
     bool SaveAllTextDBs();
-    // Drops every loaded database whose file is gone.
+    // Drops every loaded database whose file is gone, but for those with
+    // unsaved changes: a language made by an edit has no file until the next save.
     void CheckForRemovedTextDBs();
     // Unloads every database and every remapping, as before another project is
     // opened. The built-in database and the switch frame stay.

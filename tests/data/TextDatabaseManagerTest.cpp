@@ -211,6 +211,28 @@ TEST_F(TextDatabaseManagerTest, RemovedFilesDropTheirDatabases)
     EXPECT_STREQ(again->GetText("Hello"), "Hello");  // from "Default"
 }
 
+TEST_F(TextDatabaseManagerTest, ANameOfALoadedDatabasesFileFindsThatDatabase)
+{
+    Handle<TextDatabase> loaded = Manager().GetTextDatabase("fr_FR");
+    EXPECT_EQ(TextDatabase::FileNameFor("fr.FR"), "Text Database (fr_FR).txt");
+    EXPECT_EQ(TextDatabase::FileNameFor("fr FR"), "Text Database (fr FR).txt");  // a space stays
+    EXPECT_TRUE(Manager().GetTextDatabase("fr.FR").Equal(loaded));
+    Manager().LoadTextDatabase("fr/FR");
+    EXPECT_EQ(Names(Manager()), (std::vector<std::string>{"Default", "fr_FR"}));
+    EXPECT_EQ(Manager().GetTextDatabaseIndex("fr.FR"), 1);
+}
+
+TEST_F(TextDatabaseManagerTest, RemovedFilesKeepDatabasesWithUnsavedChanges)
+{
+    Manager().GetTextDatabase("New")->SetText("Key", "typed");
+    Manager().GetTextDatabase("Never");
+    Manager().CheckForRemovedTextDBs();
+    EXPECT_EQ(Names(Manager()), (std::vector<std::string>{"Default", "New"}));
+    EXPECT_TRUE(Manager().SaveAllTextDBs());
+    Manager().CheckForRemovedTextDBs();
+    EXPECT_EQ(Names(Manager()), (std::vector<std::string>{"Default", "New"}));
+}
+
 TEST_F(TextDatabaseManagerTest, SaveAllWritesChangedDatabases)
 {
     Manager().GetTextDatabase("U")->SetText("OnlyU", "changed");

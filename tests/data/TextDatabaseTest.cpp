@@ -225,6 +225,48 @@ TEST_F(TextDatabaseTest, WrittenFilesReadBackAsTheSameLines)
     EXPECT_TRUE(reread->GetIsFolderWithEntryIndex(1));
 }
 
+TEST_F(TextDatabaseTest, ANewTextRewritesItsLineAloneAndTheFileStaysWhole)
+{
+    Handle<TextDatabase> database =
+        Read("First=one\n\n### Story\n\nSecond=two ## note\n## a remark\nart.png=art_a.png\nLast=end\n");
+    struct Edit {
+        const char* key;
+        const char* text;
+    };
+    const Edit edits[] = {
+        {"Second", "a much longer text than before, with = and # in it"},
+        {"First", ""},
+        {"Last", "  padded  "},
+        {"art.png", "art_b.png"},
+        {"Second", "x"},
+        {"Last", "no.longer a remap"},  // an entry stays an entry
+        {"art.png", "plain words"},     // a remap turns into an entry: the views change
+        {"First", "again"},
+    };
+    for (const Edit& edit : edits) {
+        database->SetText(edit.key, edit.text);
+        const std::string asset = Field(database->GetAsset()->GetText());
+        EXPECT_EQ(asset, Written(database)) << edit.key << "=" << edit.text;
+        EXPECT_STREQ(database->GetText(edit.key), edit.text);
+    }
+    EXPECT_EQ(database->GetRemapIndexList().size(), 0u);
+    EXPECT_EQ(database->GetKeyList().size(), 4u);
+    EXPECT_EQ(Read(Written(database))->GetLines().size(), database->GetLines().size());
+}
+
+TEST_F(TextDatabaseTest, AFirstEditOfALoadedFileLeavesItsOtherLinesAsTheyWere)
+{
+    const std::string file = "  First = one  \r\n\n\n### Story ##  told\nSecond=two##x\nThird=3";
+    Handle<TextDatabase> database = Read(file);
+    database->SetText("Second", "deux");
+    EXPECT_EQ(Field(database->GetAsset()->GetText()), "  First = one  \r\n\n\n### Story ##  told\nSecond=deux ## x\nThird=3");
+    database->SetText("Third", "trois");
+    const std::string edited = Field(database->GetAsset()->GetText());
+    EXPECT_EQ(edited, "  First = one  \r\n\n\n### Story ##  told\nSecond=deux ## x\nThird=trois");
+    Handle<TextDatabase> reread = Read(edited);
+    ASSERT_EQ(Written(reread), Written(database));
+}
+
 TEST_F(TextDatabaseTest, InvalidUtf8StaysInsideTheText)
 {
     // Lead bytes whose sequences the end of the file cuts short.
@@ -405,18 +447,21 @@ TEST_F(TextDatabaseTest, RenameKeyRefusesCollisionsAndFollowsFileNames)
     EXPECT_TRUE(mRoot.TakeKeyChanges().size() == 1u);  // only the load
 }
 
-TEST_F(TextDatabaseTest, CommentsAndFoldersOfMissingKeysMakeTextlessLines)
+TEST_F(TextDatabaseTest, CommentsAndFoldersOfMissingKeysMakeKeyLinesThatLastASave)
 {
     Handle<TextDatabase> database = MakeDatabase();
     database->SetComment("Later", "to do");
     database->SetFolder("Other", "F");
     EXPECT_EQ(Describe(*database),
-              (std::vector<std::string>{"0|-|Later|-|to do", "0|F|Other|-|-"}));
+              (std::vector<std::string>{"0||Later||to do", "0|F|Other||-"}));
     EXPECT_STREQ(database->GetText("Later"), "");
-    EXPECT_EQ(Written(database), "to do\n\n### F\n\n");
+    EXPECT_EQ(Written(database), "Later= ## to do\n\n### F\nOther=\n");
+    Handle<TextDatabase> reread = Read(Written(database));
+    EXPECT_TRUE(reread->Exists("Later"));
+    EXPECT_TRUE(reread->Exists("Other"));
     database->SetText("Later", "now");
     database->SetComment("Later", "done");
-    EXPECT_EQ(Describe(*database)[0], "0|-|Later|now|done");
+    EXPECT_EQ(Describe(*database)[0], "0||Later|now|done");
 }
 
 TEST_F(TextDatabaseTest, RearrangingAndInserting)

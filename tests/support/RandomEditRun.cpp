@@ -3,12 +3,16 @@
 #include <cstdio>
 
 #include "api/HostInterface.h"
+#include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
+#include "data/VariableRecord.h"
 #include "editor/UndoChangeTransform.h"
 #include "editor/UndoCreateDeleteObject.h"
 #include "editor/UndoManager.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
+#include "scene/Snapshot.h"
+#include "support/DataEdits.h"
 #include "support/EditorTestRoot.h"
 
 namespace {
@@ -161,6 +165,100 @@ void Drag(RandomEditRun& run)
     run.Root().Undo().SetUndoCheckpoint(step);
 }
 
+// A name no earlier edit of the run is likely to have given.
+std::string FreshName(RandomEditRun& run, const char* stem)
+{
+    return std::string(stem) + " " + std::to_string(run.Pick(1000000));
+}
+
+// The scene's variables, as the Variables pane edits them; the scratch
+// variable that bindings name stays.
+void EditVariable(RandomEditRun& run)
+{
+    KS::VariableDatabase& variables = *run.Root().Scene()->GetSceneVariables();
+    const KS::VariableSource scene = KS::VariableSource::kScene;
+    std::vector<KS::VariableRecord> order;
+    variables.GetNamesAndEmptyFolders(order);
+    const uint64_t id = order.empty() ? 0 : order[size_t(run.Pick(int32_t(order.size())))].id;
+    const DataEdits edits(run.Root());
+    switch (run.Pick(4)) {
+    case 0:
+        edits.AddVariable(variables, scene, FreshName(run, "Random Variable").c_str());
+        break;
+    case 1:
+        edits.SetVariableValue(variables, scene, id, run.PickValue(-10.0f, 10.0f));
+        break;
+    case 2:
+        edits.RenameVariable(variables, scene, id, FreshName(run, run.Pick(2) == 0 ? "Renamed" : "Folder/Renamed").c_str());
+        break;
+    default:
+        if (id != run.ScratchVariable()) {
+            edits.RemoveVariable(variables, scene, id);
+        }
+        break;
+    }
+}
+
+// The scene's lists, as the list editor edits them.
+void EditList(RandomEditRun& run)
+{
+    KS::ListDatabase& lists = *run.Root().Scene()->GetListDatabase();
+    const KS::VariableSource scene = KS::VariableSource::kScene;
+    std::vector<uint64_t> ids;
+    lists.GetLists(ids);
+    const uint64_t id = ids.empty() ? 0 : ids[size_t(run.Pick(int32_t(ids.size())))];
+    const DataEdits edits(run.Root());
+    const int32_t pool = run.Root().Pool();
+    switch (run.Pick(4)) {
+    case 0:
+        edits.CreateList(lists, scene, 0, FreshName(run, "Random List").c_str());
+        break;
+    case 1: {
+        const int32_t row = run.Pick(lists.GetListRowCount(id) + 1);
+        const std::string text = FreshName(run, "cell");
+        edits.EditList(scene, 0, id, "Set list entry", true,
+                       [&] { lists.Set(id, KS::ListDatabase::ListItem::Text(text.c_str(), pool), row, run.Pick(3)); });
+        break;
+    }
+    case 2: {
+        const double value = run.PickValue(-100.0f, 100.0f);
+        edits.EditList(scene, 0, id, "Insert list row", false,
+                       [&] { lists.Push(id, KS::ListDatabase::ListItem::Number(value)); });
+        break;
+    }
+    default:
+        edits.RemoveList(lists, scene, 0, id);
+        break;
+    }
+}
+
+// The scene's snapshots, as the snapshots pane edits them.
+void EditSnapshot(RandomEditRun& run)
+{
+    KS::Scene& scene = *run.Root().Scene();
+    const int32_t index = run.Pick(scene.GetSnapshotCount() + 1);  // one past the end now and then
+    Handle<KS::Snapshot> snapshot = scene.GetSnapshot(index);
+    const DataEdits edits(run.Root());
+    switch (run.Pick(4)) {
+    case 0:
+        edits.RecordSnapshot();
+        break;
+    case 1:
+        edits.DeleteSnapshot(index);
+        break;
+    case 2:
+        if (snapshot.Valid()) {
+            edits.UpdateSnapshot(snapshot);
+        }
+        break;
+    default:
+        if (snapshot.Valid()) {
+            edits.RenameSnapshot(snapshot, FreshName(run, "Snapshot").c_str());
+        }
+        break;
+    }
+}
+
 void Frame(RandomEditRun& run)
 {
     run.Root().RunFrames(1 + run.Pick(2));
@@ -173,7 +271,7 @@ const RandomEditRun::Edit RandomEditRun::kEdits[] = {
     {"rename", Rename}, {"rename", Rename},   {"move", Move},     {"move", Move},       {"scale", Scale},
     {"rotate", Rotate}, {"bind", Bind},       {"close", CloseStep}, {"undo", UndoStep}, {"redo", RedoStep},
     {"read", ReadAny},  {"delete", Delete},   {"create", Create}, {"drag", Drag},       {"drag", Drag},
-    {"frame", Frame},
+    {"frame", Frame},   {"variable", EditVariable}, {"list", EditList}, {"snapshot", EditSnapshot},
 };
 
 RandomEditRun::RandomEditRun(const EditorTestRoot& root, uint32_t seed) : mRoot(root), mRandom(seed)

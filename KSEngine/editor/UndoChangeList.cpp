@@ -1,0 +1,195 @@
+#include "editor/UndoChangeList.h"
+
+#include "core/RootServices.h"
+#include "project/Project.h"
+#include "project/SharedSessionData.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+
+namespace KS {
+
+void UndoChangeList::Init()
+{
+    Checkpoint::Init();
+    mKind = kCreated;
+    mCaptured = false;
+}
+
+void UndoChangeList::Store(Kind kind, uint64_t listID, VariableSource source, uint64_t ownerID)
+{
+    mKind = kind;
+    mListID = listID;
+    mSource = source;
+    mOwnerID = ownerID;
+}
+
+void UndoChangeList::SetCreate(uint64_t listID, VariableSource source, uint64_t ownerID)
+{
+    Store(kCreated, listID, source, ownerID);
+    SetModifyAfter();
+}
+
+void UndoChangeList::SetDelete(uint64_t listID, VariableSource source, uint64_t ownerID)
+{
+    Store(kDeleted, listID, source, ownerID);
+    Handle<ListDatabase> database = GetListDB();
+    mCaptured = database.Valid() && CaptureBefore(*database);
+    if (const ListDatabase::List* list = mCaptured ? database->GetList(listID) : nullptr) {
+        for (const Handle<StringObject>& name : list->columnNames) {
+            mColumnNames.push_back(StringObject::CopyInto(name, GetPool()));
+        }
+        mFirstRowIsHeader = list->firstRowIsHeader;
+    }
+}
+
+void UndoChangeList::SetModifyBefore(uint64_t listID, VariableSource source, uint64_t ownerID)
+{
+    Store(kModified, listID, source, ownerID);
+    Handle<ListDatabase> database = GetListDB();
+    mCaptured = database.Valid() && CaptureBefore(*database);
+    mNameAfter = mNameBefore;
+}
+
+void UndoChangeList::SetModifyAfter()
+{
+    Handle<ListDatabase> database = GetListDB();
+    const char* name = database.Valid() ? database->GetListName(mListID) : nullptr;
+    mNameAfter = name != nullptr ? StringObject::CreateFromCString(name, GetPool()) : Handle<StringObject>();
+}
+
+void UndoChangeList::SetReorder(VariableSource source, uint64_t ownerID, const uint64_t* oldIDs,
+                                const char* const* oldNames, int32_t oldCount, const uint64_t* newIDs,
+                                const char* const* newNames, int32_t newCount)
+{
+    Store(kReordered, 0, source, ownerID);
+    mOldOrder.Assign(oldIDs, oldNames, oldCount, GetPool());
+    mNewOrder.Assign(newIDs, newNames, newCount, GetPool());
+}
+
+bool UndoChangeList::CaptureBefore(const ListDatabase& database)
+{
+    const std::vector<ListDatabase::Row>* rows = database.GetRows(mListID);
+    if (rows == nullptr) {
+        mHeldRows.clear();
+        mNameBefore.Clear();
+        return false;
+    }
+    // Cells are replaced, never changed in place, so the copy may share their texts.
+    mHeldRows = *rows;
+    const char* name = database.GetListName(mListID);
+    mNameBefore = name != nullptr ? StringObject::CreateFromCString(name, GetPool()) : Handle<StringObject>();
+    return true;
+}
+
+Handle<ListDatabase> UndoChangeList::GetListDB() const
+{
+    switch (mSource) {
+    case VariableSource::kScene: {
+        Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+        return scene.Valid() ? scene->GetListDatabase() : Handle<ListDatabase>();
+    }
+    case VariableSource::kProject: {
+        Handle<Project> project = RootServices(GetPool()).Get<Project>();
+        return project.Valid() ? project->mLists : Handle<ListDatabase>();
+    }
+    case VariableSource::kGameObject: {
+        // By unique id: an object deleted and made again under another id is another owner.
+        Handle<Object> found = ResolveUniqueID(mOwnerID);
+        auto* object = dynamic_cast<GameObject*>(found.Get());
+        return object != nullptr ? object->GetLists() : Handle<ListDatabase>();
+    }
+    case VariableSource::kNetwork: {
+        Handle<SharedSessionData> session = SharedSessionData::OfPool(GetPool());
+        return session.Valid() ? session->GetLists() : Handle<ListDatabase>();
+    }
+    default:
+        return Handle<ListDatabase>();
+    }
+}
+
+void UndoChangeList::Name(ListDatabase& database, const Handle<StringObject>& name) const
+{
+    if (name.Valid()) {
+        database.SetListName(mListID, name->CString());
+    }
+}
+
+void UndoChangeList::RestoreColumns(ListDatabase& database) const
+{
+    if (!mColumnNames.empty()) {
+        std::vector<const char*> names;
+        for (const Handle<StringObject>& name : mColumnNames) {
+            names.push_back(name.Valid() ? name->CString() : "");
+        }
+        database.SetColumnNameList(mListID, names.data(), int32_t(names.size()));
+    }
+    if (mFirstRowIsHeader) {
+        database.SetListFirstRowIsHeader(mListID, true);
+    }
+}
+
+void UndoChangeList::Undo()
+{
+    Handle<ListDatabase> database = GetListDB();
+    if (!database.Valid()) {
+        return;
+    }
+    switch (mKind) {
+    case kCreated:
+        database->DeleteList(mListID);
+        break;
+    case kDeleted:
+        if (mCaptured && database->GetList(mListID) == nullptr) {
+            database->CreateListWithID(mListID);
+            database->SwapRows(mListID, mHeldRows);
+            Name(*database, mNameBefore);
+            RestoreColumns(*database);
+        }
+        break;
+    case kModified:
+        if (mCaptured) {
+            database->SwapRows(mListID, mHeldRows);
+            Name(*database, mNameBefore);
+        }
+        break;
+    case kReordered:
+        mOldOrder.ApplyTo(*database);
+        break;
+    default:
+        break;
+    }
+}
+
+void UndoChangeList::Redo()
+{
+    Handle<ListDatabase> database = GetListDB();
+    if (!database.Valid()) {
+        return;
+    }
+    switch (mKind) {
+    case kCreated:
+        database->CreateListWithID(mListID);
+        Name(*database, mNameAfter);
+        break;
+    case kDeleted:
+        if (mCaptured && database->GetList(mListID) != nullptr) {
+            database->SwapRows(mListID, mHeldRows);
+            database->DeleteList(mListID);
+        }
+        break;
+    case kModified:
+        if (mCaptured) {
+            database->SwapRows(mListID, mHeldRows);
+            Name(*database, mNameAfter);
+        }
+        break;
+    case kReordered:
+        mNewOrder.ApplyTo(*database);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace KS

@@ -1,0 +1,134 @@
+#include "editor/UndoChangeVariable.h"
+
+#include "core/RootServices.h"
+#include "project/Project.h"
+#include "project/SharedSessionData.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+
+namespace KS {
+
+void UndoChangeVariable::Init()
+{
+    Checkpoint::Init();
+    mName = StringObject::CreateFromCString("", GetPool());
+    mNewName = StringObject::CreateFromCString("", GetPool());
+}
+
+void UndoChangeVariable::SetObject(uint64_t id, const char* name, double value, Operation operation,
+                                   VariableSource source, const Handle<GameObjectReference>& owner)
+{
+    mID = id;
+    mName->Set(name);
+    mValue = value;
+    mOperation = operation;
+    mSource = source;
+    mOwner = owner;
+}
+
+void UndoChangeVariable::SetNameChange(const char* name)
+{
+    mNewName->Set(name);
+}
+
+void UndoChangeVariable::SetReorder(VariableSource source, const Handle<GameObjectReference>& owner,
+                                    const uint64_t* oldIDs, const char* const* oldNames, int32_t oldCount,
+                                    const uint64_t* newIDs, const char* const* newNames, int32_t newCount)
+{
+    mOperation = kReordered;
+    mSource = source;
+    mOwner = owner;
+    mOldOrder.Assign(oldIDs, oldNames, oldCount, GetPool());
+    mNewOrder.Assign(newIDs, newNames, newCount, GetPool());
+}
+
+Handle<VariableDatabase> UndoChangeVariable::GetVariableDB() const
+{
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    switch (mSource) {
+    case VariableSource::kScene:
+        return scene.Valid() ? scene->GetSceneVariables() : Handle<VariableDatabase>();
+    case VariableSource::kProject:
+    case VariableSource::kSystem: {
+        Handle<Project> project = RootServices(GetPool()).Get<Project>();
+        if (!project.Valid()) {
+            return Handle<VariableDatabase>();
+        }
+        return mSource == VariableSource::kProject ? project->mVariables : project->mSystemVariables;
+    }
+    case VariableSource::kGameObject: {
+        Handle<GameObject> object = scene.Valid() ? scene->FindObjectByReference(mOwner) : Handle<GameObject>();
+        return object.Valid() ? object->GetVariables() : Handle<VariableDatabase>();
+    }
+    case VariableSource::kNetwork: {
+        Handle<SharedSessionData> session = SharedSessionData::OfPool(GetPool());
+        return session.Valid() ? session->GetVariables() : Handle<VariableDatabase>();
+    }
+    default:
+        return Handle<VariableDatabase>();
+    }
+}
+
+void UndoChangeVariable::Undo()
+{
+    Handle<VariableDatabase> database = GetVariableDB();
+    if (!database.Valid()) {
+        return;
+    }
+    switch (mOperation) {
+    case kCreated:
+        database->Remove(mID);
+        break;
+    case kRemoved:
+        // Under its old id, so every action reading it finds it again.
+        database->CreateExplicit(mID, mName->CString(), mValue);
+        break;
+    case kValueChanged:
+        database->UpdateValue(mID, mValue);
+        break;
+    case kRenamed:
+        database->UpdateName(mID, mName->CString());
+        break;
+    case kReordered:
+        if (HasName()) {
+            database->CreateExplicit(mID, mName->CString(), mValue);
+        }
+        mOldOrder.ApplyTo(*database);
+        break;
+    default:
+        break;
+    }
+}
+
+void UndoChangeVariable::Redo()
+{
+    Handle<VariableDatabase> database = GetVariableDB();
+    if (!database.Valid()) {
+        return;
+    }
+    switch (mOperation) {
+    case kCreated:
+        database->CreateExplicit(mID, mName->CString(), mValue);
+        break;
+    case kRemoved:
+        database->Remove(mID);
+        break;
+    case kValueChanged:
+        database->UpdateValue(mID, mNewValue);
+        break;
+    case kRenamed:
+        database->UpdateName(mID, mNewName->CString());
+        break;
+    case kReordered:
+        mNewOrder.ApplyTo(*database);
+        if (HasName()) {
+            database->Remove(mID);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace KS

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Handle.h"
+#include "core/StringObject.h"
+#include "data/GameObjectReference.h"
+#include "data/VariableDatabase.h"
+#include "data/VariableSource.h"
+#include "editor/DataOrder.h"
+#include "editor/UndoManager.h"
+
+namespace KS {
+
+// One edit of a variable: made, removed, given a value or a name, or the
+// variables reordered (with one variable removed, for "Delete variable"). It
+// holds no database: undo and redo find it again in the step's own root by
+// source, and the owner reference for an object's variables, so the step
+// acts on whatever database that names then, and does nothing without one.
+class UndoChangeVariable : public UndoManager::Checkpoint {
+public:
+    static constexpr int32_t kTypeIdentifier = 'UVAR';
+    enum Operation : int32_t { kCreated = 0, kRemoved = 1, kValueChanged = 2, kRenamed = 3, kReordered = 4 };
+
+    void Init() override;
+    void Undo() override;
+    void Redo() override;
+    int32_t GetTypeIdentifier() const override { return kTypeIdentifier; }
+
+    // value: the created value, the value at removal, the value before a
+    // change, the current value of a rename. name: the variable's name, the
+    // name before a rename, the removed variable of a reorder.
+    void SetObject(uint64_t id, const char* name, double value, Operation operation, VariableSource source,
+                   const Handle<GameObjectReference>& owner);
+    // A value change's value after.
+    void SetNewValue(double value) { mNewValue = value; }
+    // A rename's name after; replaced while the rename stays open.
+    void SetNameChange(const char* name);
+    // The orders before and after (id 0: an empty folder named by its path);
+    // nothing is kept of a count of 0 or less.
+    void SetReorder(VariableSource source, const Handle<GameObjectReference>& owner, const uint64_t* oldIDs,
+                    const char* const* oldNames, int32_t oldCount, const uint64_t* newIDs,
+                    const char* const* newNames, int32_t newCount);
+
+    // The database the step acts on now; null when its source names none.
+    Handle<VariableDatabase> GetVariableDB() const;
+    Operation GetOperation() const { return mOperation; }
+
+private:
+    bool HasName() const { return mName.Valid() && mName->Length() > 0; }
+
+    uint64_t mID = 0;
+    Operation mOperation = kCreated;
+    double mValue = 0.0;
+    double mNewValue = 0.0;      // kValueChanged only
+    Handle<StringObject> mName;
+    Handle<StringObject> mNewName;
+    VariableSource mSource = VariableSource::kScene;
+    Handle<GameObjectReference> mOwner;  // the database's own; kGameObject only
+    DataOrder mOldOrder;
+    DataOrder mNewOrder;
+};
+
+} // namespace KS
