@@ -116,6 +116,7 @@ void Editor::Shutdown()
     mTextBox.Clear();
     mKeyboardMoved.clear();
     mDragStart.clear();
+    mNudgeStart.clear();
 }
 
 Handle<UndoManager> Editor::GetUndo() const
@@ -281,14 +282,15 @@ Vector2 Editor::KeyboardMove(const InputManager& input) const
     return {x, y};
 }
 
-void Editor::CaptureSelection()
+std::vector<UndoChangeTransform::Transform> Editor::CaptureSelection() const
 {
     Handle<SelectionManager> selection = GetSelection();
     const int32_t count = selection.Valid() ? selection->GetSelectedCount() : 0;
-    mDragStart.assign(size_t(count), UndoChangeTransform::Transform());
+    std::vector<UndoChangeTransform::Transform> transforms(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        mDragStart[size_t(i)].InitWithObject(selection->GetSelected(i));
+        transforms[size_t(i)].InitWithObject(selection->GetSelected(i));
     }
+    return transforms;
 }
 
 void Editor::RunKeyboardEditing(const InputManager& input)
@@ -302,7 +304,7 @@ void Editor::RunKeyboardEditing(const InputManager& input)
         move = KeyboardMove(input);
         const bool moving = move.x != 0.0f || move.y != 0.0f;
         if (selection->GetSelectedCount() > 0 && moving && !mKeyboardMoveActive) {
-            CaptureSelection();
+            mNudgeStart = CaptureSelection();
             mKeyboardMoved.clear();
             for (int32_t i = 0; i < selection->GetSelectedCount(); ++i) {
                 mKeyboardMoved.push_back(selection->GetSelected(i));
@@ -347,15 +349,15 @@ void Editor::RecordKeyboardMove()
     mKeyboardMoveActive = false;
     Handle<UndoChangeTransform> step = UndoManager::CreateCheckpoint<UndoChangeTransform>("Move", GetPool());
     if (step.Valid()) {
-        const size_t count = std::min(mKeyboardMoved.size(), mDragStart.size());
+        const size_t count = std::min(mKeyboardMoved.size(), mNudgeStart.size());
         for (size_t i = 0; i < count; ++i) {
             UndoChangeTransform::Transform after;
             after.InitWithObject(mKeyboardMoved[i]);
-            step->Add(mDragStart[i], after, mKeyboardMoved[i]);
+            step->Add(mNudgeStart[i], after, mKeyboardMoved[i]);
         }
         Record(step);
     }
-    mDragStart.clear();
+    mNudgeStart.clear();
     mKeyboardMoved.clear();
 }
 
@@ -523,7 +525,7 @@ void Editor::SelectionMouseDown(const Vector2& point)
     if (!shift && !hit && !selection->SetSelection(point).Valid()) {
         return;
     }
-    CaptureSelection();
+    mDragStart = CaptureSelection();
 }
 
 void Editor::SelectionMouseUp(const Vector2& point)
@@ -751,6 +753,10 @@ void Editor::MaskMouseDown(const Vector2& point)
 
 void Editor::RefreshUI()
 {
+    // An undo or redo may have taken selected objects out of the scene.
+    if (Handle<SelectionManager> selection = GetSelection(); selection.Valid()) {
+        selection->DropObjectsOutsideScene();
+    }
     CallNotice(&HostCallbacks::sceneChanged);
 }
 

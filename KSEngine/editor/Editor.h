@@ -125,8 +125,8 @@ private:
     Vector2 KeyboardMove(const InputManager& input) const;
     void RecordKeyboardMove();
     void DeleteSelection();
-    // Captures the selected objects as they are now, for the step their move makes.
-    void CaptureSelection();
+    // The selected objects as they are now, for the step their move makes.
+    std::vector<UndoChangeTransform::Transform> CaptureSelection() const;
 
     void SelectionMouseDown(const Vector2& point);
     void SelectionMouseUp(const Vector2& point);
@@ -145,8 +145,10 @@ private:
     Handle<GameObject> mTextBox;  // the text box being sized
     Vector2 mMouseDown;           // stage, of the last primary press
     bool mKeyboardMoveActive = false;
-    std::vector<UndoChangeTransform::Transform> mDragStart;  // one per selected object
-    std::vector<Handle<GameObject>> mKeyboardMoved;          // the selection when the nudge began
+    std::vector<UndoChangeTransform::Transform> mDragStart;   // one per selected object at the press
+    // Apart from the press's: a drag that starts during a nudge records the nudge first.
+    std::vector<UndoChangeTransform::Transform> mNudgeStart;
+    std::vector<Handle<GameObject>> mKeyboardMoved;  // the selection when the nudge began
     MaskTool mMask;
     bool mPaused = false;
     int32_t mAdvanceCount = 0;  // -1 after Init: no step ever requested

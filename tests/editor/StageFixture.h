@@ -12,6 +12,7 @@
 #include "editor/SelectionManager.h"
 #include "editor/UndoManager.h"
 #include "input/CameraManager.h"
+#include "input/Device.h"
 #include "project/Project.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
@@ -55,6 +56,7 @@ protected:
     KS::SelectionManager& Selection() const { return *mRoot.Root().Get<KS::SelectionManager>(); }
     KS::Editor& Stage() const { return *mRoot.Root().Get<KS::Editor>(); }
     KS::CameraManager& Camera() const { return *mRoot.Root().Get<KS::CameraManager>(); }
+    KS::Vector2 ViewportCenter() const { return mRoot.Root().Get<KS::Device>()->GetViewportCenter(); }
     KS::Project& Project() const { return *mRoot.Root().Get<KS::Project>(); }
     KS::UndoManager& Undo() const { return mRoot.Undo(); }
     int32_t Steps() const { return Undo().GetCheckpointCount(); }
