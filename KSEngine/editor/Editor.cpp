@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 
 #include "assets/AssetDatabase.h"
 #include "assets/FontAsset.h"
@@ -47,13 +46,6 @@ constexpr int32_t kTextBoxFontSize = 36;
 // Within 10 stage units of an edge a region click adds a vertex there.
 constexpr float kAddPointDistanceSquared = 100.0f;
 constexpr int32_t kPanButton = 2;
-
-bool EndsWith(const char* text, const char* suffix)
-{
-    const size_t length = std::strlen(text);
-    const size_t suffixLength = std::strlen(suffix);
-    return length >= suffixLength && std::strcmp(text + length - suffixLength, suffix) == 0;
-}
 
 // A click's coordinate as a whole number, truncated toward zero; false when
 // no 32-bit integer holds it.
@@ -546,7 +538,7 @@ void Editor::SelectionMouseUp(const Vector2& point)
     if ((point - mMouseDown).LengthSquared() > 0.0f && selection->GetSelectedCount() > 0) {
         const Handle<GameObject>& control = selection->GetSelectedControl();
         const char* name = !control.Valid()                                                  ? "Drag"
-                           : control->GetName().Valid() && EndsWith(control->GetName()->CString(), "Pivot")
+                           : control->GetName().Valid() && control->GetName()->EndsWith("Pivot")
                                ? "Move Pivot"
                                : "Drag Control";
         Handle<UndoChangeTransform> step = UndoManager::CreateCheckpoint<UndoChangeTransform>(name, GetPool());

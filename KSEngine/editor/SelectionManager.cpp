@@ -154,8 +154,8 @@ Handle<GameObject> SelectionManager::FindControlAtPoint(const Vector2& point, co
     }
     Handle<GameObject> best;
     float bestDistance = 0.0f;
-    for (int32_t i = 0; i < scene->GetObjectCount(); ++i) {
-        Handle<GameObject> object = scene->GetObject(i);
+    // In index order; GetObject walks the set, so the set is walked once here.
+    for (const Handle<GameObject>& object : scene->GetObjects()) {
         if (!object.Valid() || !object->GetEnabled() || !IsEditorHelper(*object) || object->GetBounds().points.empty()) {
             continue;
         }
@@ -284,8 +284,7 @@ void SelectionManager::SelectAll()
     if (!scene.Valid()) {
         return;
     }
-    for (int32_t i = 0; i < scene->GetObjectCount(); ++i) {
-        Handle<GameObject> object = scene->GetObject(i);
+    for (const Handle<GameObject>& object : scene->GetObjects()) {
         if (object.Valid() && object->GetSaved() && !IsEditorHelper(*object)) {
             mSelection.push_back(object);
         }
@@ -433,8 +432,7 @@ void SelectionManager::SnapToEdges(const Handle<GameObject>& object, const Vecto
     const float threshold = kPickDistance / Zoom();
     SnapCandidate bestX, bestY;
     GameObjectTransformCache& cache = scene->GetTransformCache();
-    for (int32_t i = 0; i < scene->GetObjectCount(); ++i) {
-        Handle<GameObject> other = scene->GetObject(i);
+    for (const Handle<GameObject>& other : scene->GetObjects()) {
         if (!other.Valid() || other.Get() == object.Get() || !other->GetSaved() || other->GetBoundsPointCount() == 0 ||
             !other->GetEnabled() || other->IsDescendantOf(object)) {
             continue;
