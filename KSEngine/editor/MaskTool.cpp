@@ -164,9 +164,11 @@ std::string MaskTool::MaskPath(const Handle<ImageAsset>& image)
     for (int32_t attempt = 1; attempt <= kMaskNameAttempts; ++attempt) {
         const std::string candidate =
             attempt == 1 ? base + kSuffix : base + "_" + std::to_string(attempt) + kSuffix;
-        // Another image's file is never overwritten.
+        // Another image's file is never overwritten. A path the project may not
+        // use is the writer's to refuse, so it is not asked about here.
         const bool taken = assets.Valid() && (assets->GetAsset(candidate.c_str()).Valid() ||
-                                              assets->AssetExists(candidate.c_str()));
+                                              (assets->IsPathPermitted(candidate.c_str()) &&
+                                               assets->AssetExists(candidate.c_str())));
         if (!taken) {
             return candidate;
         }

@@ -62,6 +62,7 @@ TEST_F(EditorMouseTest, DraggingAHandleNamesTheStepAfterIt)
         Handle<GameObject> box = AddBox("Box", {0, 0});
         Handle<GameObject> handle = AddHandle(test.handle, {200, 200});
         Selection().SetSelection(box);
+        const std::string before = mRoot.SerializedScene();
         mInput.Press({200, 200});
         EXPECT_TRUE(Selection().GetSelectedControl().Equal(handle));
         mInput.DragTo({230, 200});
@@ -70,6 +71,7 @@ TEST_F(EditorMouseTest, DraggingAHandleNamesTheStepAfterIt)
         mInput.Release({230, 200});
         EXPECT_EQ(test.step, LastStep());
         EXPECT_FALSE(Selection().GetSelectedControl().Valid());
+        ExpectRoundTrip(before, mRoot.SerializedScene());
     }
 }
 

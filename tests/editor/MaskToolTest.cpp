@@ -214,17 +214,23 @@ TEST_F(MaskToolTest, MaskPathsReplaceTheExtensionOnly)
     }
 }
 
-TEST_F(MaskToolTest, ABuiltInImageIsMaskedInMemoryOnlyWithOneLogLine)
+TEST_F(MaskToolTest, AnImageOutsideTheProjectIsMaskedInMemoryOnlyWithOneLogLine)
 {
-    Assets().RenameAsset(mImage, "__Internal/hero.png");
-    mInput.Click(OverPixel(1.5f, 1.5f));
-    EXPECT_EQ(0, Alpha(0, 0));
-    EXPECT_STREQ("__Internal/hero.png", mImage->GetPath()) << "no file, so no rename";
-    ASSERT_EQ(1u, sErrors.size());
-    EXPECT_NE(std::string::npos, sErrors[0].find("not in the project folder"));
+    for (const char* path : {"__Internal/hero.png", "../hero.png"}) {
+        SCOPED_TRACE(path);
+        Assets().RenameAsset(mImage, path);
+        const std::string before = mImage->GetPath();
+        sErrors.clear();
+        mInput.Click(OverPixel(1.5f, 1.5f));
+        EXPECT_EQ(0, Alpha(0, 0));
+        EXPECT_EQ(before, mImage->GetPath()) << "no file, so no rename";
+        ASSERT_EQ(1u, sErrors.size()) << sErrors.front();
+        EXPECT_NE(std::string::npos, sErrors[0].find("not in the project folder"));
+        ::Undo();
+        EXPECT_EQ(mOriginal, Pixels());
+    }
     EXPECT_FALSE(std::filesystem::exists(mFolder / "__Internal"));
-    ::Undo();
-    EXPECT_EQ(mOriginal, Pixels());
+    EXPECT_FALSE(std::filesystem::exists(mFolder.parent_path() / "hero_transparentMask.png"));
 }
 
 TEST_F(MaskToolTest, TheImageStepRestoresOnlyPixelsThatStillFit)
