@@ -509,8 +509,9 @@ void ImageAsset::ConvertClearColorToAlpha(int32_t x, int32_t y, float tolerance)
     // Per pixel: the seed's colour (alpha aside) or not yet known, in one plain
     // pass; the tolerance test, which is dear, only for pixels the fill reaches.
     enum : uint8_t { kUnknown = 0, kInside = 1, kOutside = 2, kDone = 4 };
-    std::vector<uint8_t> state(width * height);
-    for (size_t p = 0; p < state.size(); ++p) {
+    const size_t count = width * height;
+    std::unique_ptr<uint8_t[]> state(new uint8_t[count]);  // every byte written by the pass below
+    for (size_t p = 0; p < count; ++p) {
         state[p] = colour(p) == seed ? kInside : kUnknown;
     }
     auto inside = [&](size_t index) {
@@ -547,17 +548,19 @@ void ImageAsset::ConvertClearColorToAlpha(int32_t x, int32_t y, float tolerance)
         }
         const size_t rowStart = start - start % width;
         const size_t rowEnd = rowStart + width;  // one past the row
+        // The span turns transparent as it is found.
+        auto take = [&](size_t p) {
+            state[p] |= kDone;
+            pixels[p * 4 + 3] = 0;
+        };
+        take(start);
         size_t left = start;
         while (left > rowStart && (state[left - 1] & kDone) == 0 && inside(left - 1)) {
-            --left;
+            take(--left);
         }
         size_t right = start + 1;  // one past the span
         while (right < rowEnd && (state[right] & kDone) == 0 && inside(right)) {
-            ++right;
-        }
-        for (size_t p = left; p < right; ++p) {
-            state[p] |= kDone;
-            pixels[p * 4 + 3] = 0;
+            take(right++);
         }
         if (left > rowStart && (state[left - 1] & kDone) == 0) {
             edge(left - 1);

@@ -606,7 +606,8 @@ Handle<GameObject> Editor::CreateRegion(int32_t x, int32_t y)
             selected->SetBounds(selected->WorldToLocalSpace(world));
             UndoChangeTransform::Transform after;
             after.InitWithObject(selected);
-            Handle<UndoChangeTransform> step = UndoManager::CreateCheckpoint<UndoChangeTransform>("Add Point", GetPool());
+            Handle<UndoChangeTransform> step =
+                UndoManager::CreateCheckpoint<UndoChangeTransform>("Add Point", GetPool());
             if (step.Valid()) {
                 step->Add(before, after, selected);
                 Record(step);

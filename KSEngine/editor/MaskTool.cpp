@@ -117,7 +117,8 @@ void MaskTool::Release(const Vector2& point, const Handle<UndoManager>& undo)
         }
     }
     if (undo.Valid()) {
-        Handle<UndoChangeImageBits> step = UndoManager::CreateCheckpoint<UndoChangeImageBits>(kStepName, undo->GetPool());
+        Handle<UndoChangeImageBits> step =
+            UndoManager::CreateCheckpoint<UndoChangeImageBits>(kStepName, undo->GetPool());
         if (step.Valid()) {
             step->SetObject(mImage, std::move(mSavedPixels));
             step->SetRename(before.c_str());

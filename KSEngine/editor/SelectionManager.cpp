@@ -156,7 +156,8 @@ Handle<GameObject> SelectionManager::FindControlAtPoint(const Vector2& point, co
     float bestDistance = 0.0f;
     // In index order; GetObject walks the set, so the set is walked once here.
     for (const Handle<GameObject>& object : scene->GetObjects()) {
-        if (!object.Valid() || !object->GetEnabled() || !IsEditorHelper(*object) || object->GetBounds().points.empty()) {
+        if (!object.Valid() || !object->GetEnabled() || !IsEditorHelper(*object) ||
+            object->GetBounds().points.empty()) {
             continue;
         }
         const Region world = object->LocalToWorldSpace(object->GetBounds());

@@ -397,9 +397,9 @@ std::vector<uint32_t> MaskByDefinition(std::vector<uint32_t> words, int width, i
     std::vector<uint32_t> result = words;
     for (int p = 0; p < width * height; ++p) {
         const uint32_t c = words[size_t(p)] & 0x00FFFFFFu;
-        const bool nextToArea = (p % width > 0 && area[size_t(p - 1)]) || (p % width + 1 < width && area[size_t(p + 1)]) ||
-                                (p >= width && area[size_t(p - width)]) ||
-                                (p + width < width * height && area[size_t(p + width)]);
+        const bool nextToArea =
+            (p % width > 0 && area[size_t(p - 1)]) || (p % width + 1 < width && area[size_t(p + 1)]) ||
+            (p >= width && area[size_t(p - width)]) || (p + width < width * height && area[size_t(p + width)]);
         if (area[size_t(p)]) {
             result[size_t(p)] = c;
         } else if (nextToArea) {
