@@ -130,6 +130,7 @@ TEST_F(EditorKeysTest, ArrowsDoNotMoveADraggedSelectionAndAnOpenNudgeIsRecordedW
     StageInput::Hold(KS::kKeyRightArrow);
     mRoot.RunFrames(1);
     EXPECT_EQ(0, Steps());
+    const Vector2 pressed = WorldPosition(box);
     mInput.Press({2, 0});
     mInput.DragTo({42, 0});
     mRoot.RunFrames(1);
@@ -139,8 +140,10 @@ TEST_F(EditorKeysTest, ArrowsDoNotMoveADraggedSelectionAndAnOpenNudgeIsRecordedW
     mRoot.RunFrames(2);
     EXPECT_EQ(dragged, WorldPosition(box));
     mInput.Release({42, 0});
-    EXPECT_EQ("Drag", LastStep());
     StageInput::Let(KS::kKeyRightArrow);
+    EXPECT_EQ("Drag", LastStep());
+    ::Undo();
+    EXPECT_EQ(pressed, WorldPosition(box)) << "the drag's step keeps where the press found the box";
 }
 
 TEST_F(EditorKeysTest, DeleteTakesTheSelectionOutAsOneStepUnlessTypingOrWithoutAScene)

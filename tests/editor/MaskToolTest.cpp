@@ -181,6 +181,16 @@ TEST_F(MaskToolTest, APressOffTheObjectOrOffTheImageStartsNothing)
     EXPECT_EQ(mOriginal, Pixels());
 }
 
+TEST_F(MaskToolTest, TheClickIsFoundInTheImagesPixelsWhateverSizeItIsShownAt)
+{
+    mObject->GetComponent<KS::RenderImageComponent>()->SetSize({2.0f * kSide, 2.0f * kSide});
+    mObject->SetBounds(Square(kSide));
+    // 20 units in from the top left of the doubled display: pixel (10, 10), in the figure.
+    mInput.Click({100 - kSide + 20.0f, 100 + kSide - 20.0f});
+    EXPECT_EQ(0, Alpha(10, 10));
+    EXPECT_EQ(255, Alpha(0, 0)) << "the backdrop stays";
+}
+
 TEST_F(MaskToolTest, AMaskOfAnotherImageWithTheSameNameGetsANumberedFile)
 {
     mInput.Click(OverPixel(1.5f, 1.5f));
