@@ -21,6 +21,7 @@
 #include "api/CommandConventions.h"
 #include "api/ObjectCommands.h"
 #include "api/TextDatabaseCommands.h"
+#include "api/SelectionCommands.h"
 #include "api/UndoCommands.h"
 
 #ifdef __cplusplus

@@ -59,6 +59,7 @@
 #include "data/TextAsset.h"
 #include "editor/Editor.h"
 #include "editor/SelectionManager.h"
+#include "online/AnalyticsManager.h"
 #include "render/BuiltInImages.h"
 #include "scene/SceneAsset.h"
 #include "scene/SceneObjectAccess.h"
@@ -188,6 +189,7 @@ void RegisterTypes()
     SceneObjectAccess::Install();
     ActionRPCManager::InstallCommandRunner(&ActionLibraryComponent::RunCommand);
     SnippetAsset::SetInstanceReplacedHook(&SelectionManager::FollowReplacedObject);
+    Editor::SetUsageEventHook(&LogEventEditorOnly);
     BuiltInImages::InstallFinder(&ImageAsset::FindOrCreateBuiltIn);
     // Sound assets sit below the sound layer that knows how to re-encode them.
     SoundAsset::SetExportEncoder(&MP3Encoder::Encode);

@@ -503,33 +503,99 @@ void ImageAsset::ConvertClearColorToAlpha(int32_t x, int32_t y, float tolerance)
     Image& image = mImages[0];
     const size_t width = size_t(image.width);
     const size_t height = size_t(image.height);
-    auto colour = [&](size_t index) { return LoadLittleEndian32(image.pixels + index * 4) & 0x00FFFFFFu; };
-    const size_t start = size_t(y) * width + size_t(x);
-    const uint32_t seed = colour(start);
-    std::vector<uint8_t> visited(width * height, 0);
-    std::vector<size_t> stack{start};
-    while (!stack.empty()) {
-        const size_t p = stack.back();
-        stack.pop_back();
-        if (visited[p] != 0) {
-            continue;  // a second visit would write the same pixel again
+    uint8_t* const pixels = image.pixels;
+    auto colour = [pixels](size_t index) { return LoadLittleEndian32(pixels + index * 4) & 0x00FFFFFFu; };
+    const uint32_t seed = colour(size_t(y) * width + size_t(x));
+    // Per pixel: the seed's colour (alpha aside) or not yet known, in one plain
+    // pass; the tolerance test, which is dear, only for pixels the fill reaches.
+    enum : uint8_t { kUnknown = 0, kInside = 1, kOutside = 2, kDone = 4 };
+    const size_t count = width * height;
+    std::unique_ptr<uint8_t[]> state(new uint8_t[count]);  // every byte written by the pass below
+    for (size_t p = 0; p < count; ++p) {
+        state[p] = colour(p) == seed ? kInside : kUnknown;
+    }
+    auto inside = [&](size_t index) {
+        uint8_t& s = state[index];
+        if (s == kUnknown) {
+            s = ComparePixels(seed, colour(index), tolerance) ? kInside : kOutside;
         }
-        visited[p] = 1;
-        const uint32_t c = colour(p);
-        if (c == seed || ComparePixels(seed, c, tolerance)) {
-            StoreLittleEndian32(image.pixels + p * 4, c);
-            const size_t column = p % width;
-            const size_t row = p / width;
-            const size_t around[4][2] = {{column > 0, p - 1}, {row + 1 < height, p + width},
-                                         {column + 1 < width, p + 1}, {row > 0, p - width}};
-            for (const auto& [inside, neighbour] : around) {
-                if (inside != 0 && visited[neighbour] == 0) {
-                    stack.push_back(neighbour);
+        return s == kInside;
+    };
+    // A pixel next to the area that failed the test: faded, or left half-transparent.
+    auto edge = [&](size_t index) {
+        state[index] |= kDone;
+        const uint32_t c = colour(index);
+        const uint32_t alpha = ComparePixels(seed, c, 4.0f * tolerance) ? 0u : uint32_t(kMaskBorderAlpha);
+        StoreLittleEndian32(pixels + index * 4, c | (alpha << 24));
+    };
+    // The 4-connected area, a row span at a time, keeping its colours: each
+    // span turns transparent, the pixels just past its ends are edges, and
+    // the rows above and below give one seed per run of area pixels. The
+    // columns of the span a seed came from are done in that row already.
+    struct Seed {
+        size_t index;
+        size_t doneFrom;  // columns, in the row the seed came from
+        size_t doneTo;
+        bool fromBelow;
+    };
+    std::vector<Seed> seeds{{size_t(y) * width + size_t(x), 0, 0, false}};
+    while (!seeds.empty()) {
+        const Seed seed = seeds.back();
+        seeds.pop_back();
+        const size_t start = seed.index;
+        if ((state[start] & kDone) != 0) {
+            continue;
+        }
+        const size_t rowStart = start - start % width;
+        const size_t rowEnd = rowStart + width;  // one past the row
+        // The span turns transparent as it is found.
+        auto take = [&](size_t p) {
+            state[p] |= kDone;
+            pixels[p * 4 + 3] = 0;
+        };
+        take(start);
+        size_t left = start;
+        while (left > rowStart && (state[left - 1] & kDone) == 0 && inside(left - 1)) {
+            take(--left);
+        }
+        size_t right = start + 1;  // one past the span
+        while (right < rowEnd && (state[right] & kDone) == 0 && inside(right)) {
+            take(right++);
+        }
+        if (left > rowStart && (state[left - 1] & kDone) == 0) {
+            edge(left - 1);
+        }
+        if (right < rowEnd && (state[right] & kDone) == 0) {
+            edge(right);
+        }
+        const size_t row = rowStart / width;
+        for (const bool below : {true, false}) {
+            if ((below && row + 1 >= height) || (!below && row == 0)) {
+                continue;
+            }
+            const bool cameFrom = seed.doneTo > seed.doneFrom && seed.fromBelow == below;
+            bool inRun = false;
+            for (size_t p = left; p < right; ++p) {
+                const size_t column = p - rowStart;
+                if (cameFrom && column >= seed.doneFrom && column < seed.doneTo) {
+                    p = rowStart + seed.doneTo - 1;
+                    inRun = false;
+                    continue;
+                }
+                const size_t n = below ? p + width : p - width;
+                if ((state[n] & kDone) != 0) {
+                    inRun = false;
+                } else if (inside(n)) {
+                    if (!inRun) {
+                        // Seen from row + 1 the span's row lies above it.
+                        seeds.push_back({n, left - rowStart, right - rowStart, !below});
+                    }
+                    inRun = true;
+                } else {
+                    edge(n);
+                    inRun = false;
                 }
             }
-        } else {
-            const uint32_t alpha = ComparePixels(seed, c, 4.0f * tolerance) ? 0u : uint32_t(kMaskBorderAlpha);
-            StoreLittleEndian32(image.pixels + p * 4, c | (alpha << 24));
         }
     }
     MarkEdited();

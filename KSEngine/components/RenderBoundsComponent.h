@@ -34,6 +34,7 @@ public:
     void SetEditMode(int32_t mode) { mEditMode = mode; }
     float GetLineWidth() const { return mLineWidth; }
     const Color& GetLineColor() const { return mLineColor; }
+    void SetLineColor(const Color& color) { mLineColor = color; }
     bool GetSelectedOnly() const { return mSelectedOnly; }
     void SetSelectedOnly(bool selectedOnly) { mSelectedOnly = selectedOnly; }
     int32_t GetBuiltFrame() const { return mBuiltFrame; }

@@ -1,31 +1,83 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/Handle.h"
+#include "core/Vector2.h"
+#include "editor/MaskTool.h"
 #include "editor/ProgressBarRelay.h"
+#include "editor/UndoChangeTransform.h"
 #include "input/InputManager.h"
 
 namespace KS {
 
+class CameraManager;
+class FontAsset;
+class GameObject;
+class SelectionManager;
+class UndoManager;
 class VariableDatabase;
 
-// Per-frame scene editing of the editor root, and the play-mode pause state
-// that the frame driver reads. It hears the editor root's input as a receiver.
+// The scene editor of the editor root: it hears the root's stage input as a
+// receiver and turns it into edits by the current tool (selecting and
+// dragging, hit regions, text boxes, zoom, the mask), runs the view keys,
+// arrow nudging and deletion every frame, records each change as one undo
+// step, and keeps the play-mode pause state that the frame driver reads.
 class Editor : public InputManager::InputEventReceiver {
 public:
+    enum Tool : int32_t { kSelectionTool = 0, kRegionTool = 1, kTextBoxTool = 2, kZoomTool = 3, kMaskTool = 4 };
+    static constexpr int32_t kToolCount = 5;
+    // The usage event of choosing the selection tool, which the editor logs
+    // too when a tool hands back to it.
+    static constexpr const char* kSelectionToolEvent = "Tool_set_selection";
+    static constexpr const char* kEditorFontPath = "__Internal/KleeOne-SemiBold.ttf";
+
+    using UsageEventHook = void (*)(const char* name);
+    // Installed by the layer that sends usage events.
+    static void SetUsageEventHook(UsageEventHook hook);
+
     void Init() override;
     void Shutdown() override;
 
     // The editing work of one frame, run before any root's frame.
     void RunFrame();
 
-    // The editing tools take the mouse here; without them it is not used.
+    // Stage-space input from the root's input manager.
     void MouseDownEvent(float x, float y, int button) override;
     void MouseUpEvent(float x, float y, bool doubleClick, int button) override;
     void MouseDragEvent(float x, float y, float dx, float dy, int button) override;
     void MouseMoveEvent(float x, float y, float dx, float dy) override;
     void MouseScrollEvent(float zoomFactor) override;
+
+    // Leaving a tool cancels a region being drawn and puts back the pixels
+    // of an unfinished mask pick; the zoom tool with Option held resets the view.
+    void SetCurrentTool(Tool tool);
+    Tool GetCurrentTool() const { return mTool; }
+    // As the selection-tool command does, logged, and the host told: a tool
+    // finished, or Escape left the mask tool.
+    void ReturnToSelectionTool();
+
+    // A "Text Box" object with the editor font, selected and recorded as one
+    // step; null without a scene or the font.
+    Handle<GameObject> CreateTextBox(const Vector2& position, const Vector2& size);
+    // A new region being drawn from the point; or, near an edge of the one
+    // selected finished region, a vertex added there ("Add Point") and null.
+    Handle<GameObject> CreateRegion(int32_t x, int32_t y);
+    // The region drawn so far, without its rubber band, becomes a hit region centred on its outline.
+    void CompleteRegion();
+    // The unfinished region leaves the scene; nothing is recorded.
+    void CancelRegion();
+    const Handle<GameObject>& GetRegionInProgress() const { return mRegion; }
+    const Handle<GameObject>& GetTextBoxInProgress() const { return mTextBox; }
+    const MaskTool& GetMaskTool() const { return mMask; }
+
+    // The zoom, then the pan back to the viewport centre.
+    void RecenterTo(float zoom);
+    // Zoom 1; the pan stays.
+    void ResetZoom();
+    // The font of new text boxes and the rulers.
+    Handle<FontAsset> GetEditorFont() const;
 
     // While paused, running games are drawn but not advanced.
     bool IsPlayerPaused() const { return mPaused; }
@@ -42,8 +94,10 @@ public:
     void HideProgressBar() { mProgressBar.Hide(); }
     void FlushProgressBarStatus() { mProgressBar.Flush(); }
 
-    // Tells the host's panes that the scene changed (its scene-changed callback).
+    // The host's scene-changed, object-list-changed and selected-tool-changed callbacks.
     void RefreshUI();
+    void RefreshObjectList();
+    void RefreshSelectedTool();
 
     // Brackets a paste of objects copied from the scene whose variables are
     // given, so their scene variable bindings can follow the names into the
@@ -55,8 +109,47 @@ public:
     // id (no such source variable, no same-named one here) comes back as given.
     uint64_t TranslateVariableToLocalScene(uint64_t variableIdentifier) const;
 
+    // A zoom the stage can use: finite and positive, with every pick
+    // distance divided by it and every size multiplied by it finite, so the
+    // view can always come back.
+    static bool IsUsableZoom(float zoom);
+
 private:
+    bool IsKeyHeld(int32_t key) const;
+    // Zooms by the factor about the stage point unless that leaves the usable range.
+    void ChangeZoom(float factor, const Vector2& about) const;
+    void RunViewKeys(const InputManager& input);
+    void PanToSelection() const;
+    void RunKeyboardEditing(const InputManager& input);
+    // The nudge of this frame in stage units.
+    Vector2 KeyboardMove(const InputManager& input) const;
+    void RecordKeyboardMove();
+    void DeleteSelection();
+    // The selected objects as they are now, for the step their move makes.
+    std::vector<UndoChangeTransform::Transform> CaptureSelection() const;
+
+    void SelectionMouseDown(const Vector2& point);
+    void SelectionMouseUp(const Vector2& point);
+    void RegionMouseUp(const Vector2& point, bool doubleClick);
+    void TextBoxDrag(const Vector2& point);
+    void MaskMouseDown(const Vector2& point);
+    // One step, when the root records them; the step must be valid.
+    void Record(const Handle<UndoManager::Checkpoint>& step) const;
+    Handle<UndoManager> GetUndo() const;
+    Handle<SelectionManager> GetSelection() const;
+    Handle<CameraManager> GetCamera() const;
+
     ProgressBarRelay mProgressBar;
+    Tool mTool = kSelectionTool;
+    Handle<GameObject> mRegion;   // the region being drawn
+    Handle<GameObject> mTextBox;  // the text box being sized
+    Vector2 mMouseDown;           // stage, of the last primary press
+    bool mKeyboardMoveActive = false;
+    std::vector<UndoChangeTransform::Transform> mDragStart;   // one per selected object at the press
+    // Apart from the press's: a drag that starts during a nudge records the nudge first.
+    std::vector<UndoChangeTransform::Transform> mNudgeStart;
+    std::vector<Handle<GameObject>> mKeyboardMoved;  // the selection when the nudge began
+    MaskTool mMask;
     bool mPaused = false;
     int32_t mAdvanceCount = 0;  // -1 after Init: no step ever requested
     bool mPasting = false;

@@ -154,6 +154,7 @@ public:
     Handle<StringObject> mPlaytestPeerEndpoint;  // what an editor playtest joins as a peer
     int32_t mGridUnits = 0;   // stage units between grid lines
     int32_t mRulerUnits = 0;  // stage units between ruler marks
+    uint8_t mGridVisible = 0;  // drawn and snapped to; not stored in the project file
     bool mAntiAliasing = false;
     // The stored byte, kept as read: usage events are sent only while it is exactly 1.
     uint8_t mAnalyticsEnabled = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "assets/AssetTestSupport.h"
 #include "core/ScratchRoot.h"
 #include "assets/ImageAsset.h"
+#include "assets/PixelComparison.h"
 #include "core/ByteOrder.h"
 
 namespace {
@@ -364,6 +366,68 @@ TEST_F(ImageAssetTest, MaskFillClearsTheClickedColour)
     KS::Handle<ImageAsset> walled = MakeImage(3, 1, {w, black, w});
     walled->ConvertClearColorToAlpha(0, 0, 8.0f);
     EXPECT_EQ(Words(*walled), (std::vector<uint32_t>{0x00FFFFFFu, 0x44000000u, w}));
+}
+
+// The mask fill by its definition, one pixel at a time: the 4-connected area
+// of the seed's colour (alpha aside) or within the tolerance of it turns
+// transparent; each pixel outside it next to it fades, or keeps 0x44.
+std::vector<uint32_t> MaskByDefinition(std::vector<uint32_t> words, int width, int height, int x, int y,
+                                       float tolerance)
+{
+    const uint32_t seed = words[size_t(y * width + x)] & 0x00FFFFFFu;
+    auto inside = [&](int p) {
+        const uint32_t c = words[size_t(p)] & 0x00FFFFFFu;
+        return c == seed || KS::ComparePixels(seed, c, tolerance);
+    };
+    std::vector<bool> area(words.size(), false);
+    std::vector<int> open{y * width + x};
+    area[size_t(open[0])] = true;
+    while (!open.empty()) {
+        const int p = open.back();
+        open.pop_back();
+        const int around[4] = {p % width > 0 ? p - 1 : -1, p % width + 1 < width ? p + 1 : -1,
+                               p >= width ? p - width : -1, p + width < width * height ? p + width : -1};
+        for (int n : around) {
+            if (n >= 0 && !area[size_t(n)] && inside(n)) {
+                area[size_t(n)] = true;
+                open.push_back(n);
+            }
+        }
+    }
+    std::vector<uint32_t> result = words;
+    for (int p = 0; p < width * height; ++p) {
+        const uint32_t c = words[size_t(p)] & 0x00FFFFFFu;
+        const bool nextToArea =
+            (p % width > 0 && area[size_t(p - 1)]) || (p % width + 1 < width && area[size_t(p + 1)]) ||
+            (p >= width && area[size_t(p - width)]) || (p + width < width * height && area[size_t(p + width)]);
+        if (area[size_t(p)]) {
+            result[size_t(p)] = c;
+        } else if (nextToArea) {
+            result[size_t(p)] = c | (KS::ComparePixels(seed, c, 4.0f * tolerance) ? 0u : 0x44000000u);
+        }
+    }
+    return result;
+}
+
+TEST_F(ImageAssetTest, MaskFillOfRandomImagesMatchesItsDefinition)
+{
+    const uint32_t palette[] = {0xFF808080u, 0x7F828282u, 0xFF8A8A8Au, 0xFFA0A0A0u, 0xFF000000u};
+    std::mt19937 random(20261217);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int width = 1 + int(random() % 29);
+        const int height = 1 + int(random() % 19);
+        std::vector<uint32_t> words(size_t(width * height));
+        for (uint32_t& word : words) {
+            word = palette[random() % 5];
+        }
+        const int x = int(random() % uint32_t(width));
+        const int y = int(random() % uint32_t(height));
+        const float tolerance = std::vector<float>{0.0f, 2.0f, 8.0f, 40.0f}[random() % 4];
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        KS::Handle<ImageAsset> image = MakeImage(width, height, words);
+        image->ConvertClearColorToAlpha(x, y, tolerance);
+        EXPECT_EQ(Words(*image), MaskByDefinition(words, width, height, x, y, tolerance));
+    }
 }
 
 } // namespace

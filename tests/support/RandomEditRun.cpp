@@ -14,6 +14,7 @@
 #include "scene/Snapshot.h"
 #include "support/DataEdits.h"
 #include "support/EditorTestRoot.h"
+#include "support/StageInput.h"
 
 namespace {
 
@@ -165,6 +166,50 @@ void Drag(RandomEditRun& run)
     run.Root().Undo().SetUndoCheckpoint(step);
 }
 
+// The selection commands, on any id.
+void Select(RandomEditRun& run)
+{
+    const uint64_t id = run.PickAnyID();
+    switch (run.Pick(4)) {
+    case 0:
+        SetSelected(id);
+        break;
+    case 1:
+        AddSelected(id);
+        break;
+    case 2:
+        RemoveSelected(id);
+        break;
+    default:
+        ClearSelected();
+        break;
+    }
+}
+
+// The mouse on the stage with the selection tool: a press on an object, one drag event, the release.
+void MouseDrag(RandomEditRun& run)
+{
+    Handle<GameObject> object = run.PickSceneObject();
+    if (!object.Valid()) {
+        return;
+    }
+    SetSelectionTool();
+    StageInput input;
+    const KS::Vector2 from = object->LocalToWorldSpace(KS::Vector2::ZERO);
+    input.Drag(from, from + KS::Vector2{run.PickValue(-60, 60), run.PickValue(-60, 60)});
+}
+
+// The editor's keys over a frame or two: an arrow nudge, or Delete.
+void Keys(RandomEditRun& run)
+{
+    const KS::Keycode keys[] = {KS::kKeyLeftArrow, KS::kKeyUpArrow, KS::kKeyDelete};
+    const KS::Keycode key = keys[run.Pick(3)];
+    StageInput::Hold(key);
+    run.Root().RunFrames(1 + run.Pick(2));
+    StageInput::Let(key);
+    run.Root().RunFrames(1);
+}
+
 // A name no earlier edit of the run is likely to have given.
 std::string FreshName(RandomEditRun& run, const char* stem)
 {
@@ -272,6 +317,7 @@ const RandomEditRun::Edit RandomEditRun::kEdits[] = {
     {"rotate", Rotate}, {"bind", Bind},       {"close", CloseStep}, {"undo", UndoStep}, {"redo", RedoStep},
     {"read", ReadAny},  {"delete", Delete},   {"create", Create}, {"drag", Drag},       {"drag", Drag},
     {"frame", Frame},   {"variable", EditVariable}, {"list", EditList}, {"snapshot", EditSnapshot},
+    {"select", Select}, {"mouse drag", MouseDrag},  {"keys", Keys},
 };
 
 RandomEditRun::RandomEditRun(const EditorTestRoot& root, uint32_t seed) : mRoot(root), mRandom(seed)

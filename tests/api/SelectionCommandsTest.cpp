@@ -1,0 +1,172 @@
+#include "api/SelectionCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "api/HostInterface.h"
+#include "core/RootServices.h"
+#include "editor/Editor.h"
+#include "editor/SelectionManager.h"
+#include "online/AnalyticsManager.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "support/EditorTestRoot.h"
+#include "support/StageInput.h"
+
+namespace {
+
+using KS::Editor;
+using KS::GameObject;
+using KS::Handle;
+
+std::vector<std::string> sEditorEvents;
+
+class SelectionCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(mRoot.SelectEmptyScene()); }
+
+    Handle<GameObject> Add(const char* name, const char* folder = "") const
+    {
+        Handle<GameObject> object = mRoot.AddObject(name, 0, 0);
+        object->SetLayerPath(folder);
+        return object;
+    }
+    static uint64_t ID(const Handle<GameObject>& object) { return object->GetUniqueID(); }
+    static std::vector<uint64_t> Selected()
+    {
+        std::vector<uint64_t> ids;
+        for (int i = 0; i < GetSelectedCount(); ++i) {
+            ids.push_back(GetSelectedID(i));
+        }
+        return ids;
+    }
+
+    EditorTestRoot mRoot;
+};
+
+TEST_F(SelectionCommandsTest, EachToolCommandMakesItsToolCurrent)
+{
+    const struct {
+        void (*command)();
+        int tool;
+    } cases[] = {{SetRegionTool, 1}, {SetTextboxTool, 2}, {SetZoomTool, 3}, {SetMaskTool, 4}, {SetSelectionTool, 0}};
+    for (const auto& test : cases) {
+        test.command();
+        EXPECT_EQ(test.tool, GetSelectedTool());
+    }
+}
+
+TEST_F(SelectionCommandsTest, AToolThatFinishesHandsBackThroughTheLoggedSelectionCommand)
+{
+    sEditorEvents.clear();
+    Editor::SetUsageEventHook([](const char* name) { sEditorEvents.emplace_back(name); });
+    int toolChanges = 0;
+    static int* sChanges = nullptr;
+    sChanges = &toolChanges;
+    SetSelectedToolChangedCallback([] { ++*sChanges; });
+    SetMaskTool();
+    StageInput::Hold(KS::kKeyEscape);
+    mRoot.RunFrames(1);
+    StageInput::Let(KS::kKeyEscape);
+    SetSelectedToolChangedCallback(nullptr);
+    Editor::SetUsageEventHook(&KS::LogEventEditorOnly);
+    EXPECT_EQ(0, GetSelectedTool());
+    EXPECT_EQ(std::vector<std::string>{"Tool_set_selection"}, sEditorEvents);
+    EXPECT_EQ(1, toolChanges);
+}
+
+TEST_F(SelectionCommandsTest, IndexesOutsideTheSelectionAndStaleEntriesGiveMinusOne)
+{
+    EXPECT_EQ(uint64_t(-1), GetSelectedID(0));
+    Handle<GameObject> a = Add("A");
+    AddSelected(ID(a));
+    AddSelected(ID(a));
+    EXPECT_EQ(1, GetSelectedCount()) << "added once";
+    EXPECT_EQ(ID(a), GetSelectedID(0));
+    EXPECT_EQ(uint64_t(-1), GetSelectedID(-1));
+    EXPECT_EQ(uint64_t(-1), GetSelectedID(1));
+    EXPECT_TRUE(IsSelected(ID(a)));
+
+    SetSelected(0xFFFFFFF0FFFFFFF0ull);
+    EXPECT_EQ(std::vector<uint64_t>{ID(a)}, Selected()) << "an invalid id changes nothing";
+    RemoveSelected(ID(a));
+    EXPECT_EQ(0, GetSelectedCount());
+    EXPECT_FALSE(IsSelected(ID(a)));
+}
+
+TEST_F(SelectionCommandsTest, FolderTestsMatchWholeSegments)
+{
+    Handle<GameObject> a = Add("a", "A");
+    Handle<GameObject> ab = Add("ab", "A/B");
+    Handle<GameObject> aConcat = Add("aConcat", "AB");
+    Handle<GameObject> c = Add("c", "C");
+    EXPECT_FALSE(FolderContainsSelected("")) << "nothing selected";
+    for (const Handle<GameObject>& object : {a, ab, aConcat, c}) {
+        AddSelected(ID(object));
+    }
+    EXPECT_TRUE(FolderContainsSelected(""));
+    EXPECT_TRUE(FolderContainsSelected("A/B"));
+    EXPECT_FALSE(FolderContainsSelected("A/"));
+    EXPECT_FALSE(FolderContainsSelected("D"));
+    DeselectInsideFolder("A");
+    EXPECT_EQ((std::vector<uint64_t>{ID(aConcat), ID(c)}), Selected());
+
+    KS::SelectionManager& selection = *mRoot.Root().Get<KS::SelectionManager>();
+    Handle<GameObject> pivot = mRoot.AddObject("__Pivot", 500, 500);
+    KS::Region square;
+    square.points = {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}};
+    pivot->SetBounds(square);
+    selection.SetSelection(KS::Vector2{500, 500});
+    ASSERT_TRUE(selection.GetSelectedControl().Valid());
+    DeselectInsideFolder("");
+    EXPECT_EQ(0, GetSelectedCount());
+    EXPECT_TRUE(selection.GetSelectedControl().Equal(pivot)) << "the control stays";
+    ClearSelected();
+    EXPECT_FALSE(selection.GetSelectedControl().Valid());
+}
+
+TEST_F(SelectionCommandsTest, ParentsOfSelectedObjectsAreFoundThroughTheHierarchy)
+{
+    Handle<GameObject> parent = Add("Parent");
+    Handle<GameObject> child = mRoot.AddChild(parent, "Child", 0, 0);
+    Handle<GameObject> grandchild = mRoot.AddChild(child, "Grandchild", 0, 0);
+    SetSelected(ID(grandchild));
+    EXPECT_TRUE(IsParentOfSelected(ID(parent)));
+    EXPECT_TRUE(IsParentOfSelected(ID(child)));
+    EXPECT_FALSE(IsParentOfSelected(ID(grandchild))) << "not its own parent";
+    SetSelected(ID(parent));
+    EXPECT_FALSE(IsParentOfSelected(ID(parent)));
+}
+
+TEST_F(SelectionCommandsTest, IdentitiesConvertBothWays)
+{
+    Handle<GameObject> object = Add("Object");
+    EXPECT_EQ(object->GetIdentifier(), GetGameObjectPersistentID(ID(object)));
+    EXPECT_EQ(ID(object), GetGameObjectUniqueID(object->GetIdentifier()));
+    EXPECT_EQ(0u, GetGameObjectUniqueID(object->GetIdentifier() + 1));
+    EXPECT_EQ(0u, GetGameObjectPersistentID(0));
+}
+
+TEST(SelectionCommandsInGameTest, WhileAGameRunsThereIsNoToolAndTheGamesSelectionIsUsed)
+{
+    EditorTestRoot editor;
+    ASSERT_TRUE(editor.SelectEmptyScene());
+    SetRegionTool();
+    TestRootBuilder game(KS::AppRoot::kModePlayer);
+    game.Root().Set<KS::SelectionManager>(game.Make<KS::SelectionManager>());
+    Handle<GameObject> object = game.Make<GameObject>();
+    KS::PushCurrentPool(game.Pool());
+    SetSelectionTool();
+    const int tool = GetSelectedTool();
+    SetSelected(object->GetUniqueID());
+    const int count = GetSelectedCount();
+    KS::PopCurrentPool();
+    EXPECT_EQ(-1, tool);
+    EXPECT_EQ(1, count);
+    EXPECT_EQ(1, GetSelectedTool()) << "the editor's tool is left alone";
+    EXPECT_EQ(0, GetSelectedCount());
+}
+
+} // namespace
