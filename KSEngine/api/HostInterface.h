@@ -20,6 +20,9 @@
 /* The editor's command families. */
 #include "api/CommandConventions.h"
 #include "api/ObjectCommands.h"
+#include "api/PlayerCommands.h"
+#include "api/ProjectCommands.h"
+#include "api/ProjectSettingsCommands.h"
 #include "api/UndoCommands.h"
 
 #ifdef __cplusplus

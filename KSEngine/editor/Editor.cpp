@@ -1,10 +1,15 @@
 #include "editor/Editor.h"
 
+#include "assets/AssetDatabase.h"
+#include "core/DebugManager.h"
 #include "core/HostCallbacks.h"
 #include "core/RootServices.h"
 #include "core/SceneSwitchSubscribers.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableScopes.h"
+#include "editor/AssetPathRepair.h"
+#include "editor/UndoChangeAssetPath.h"
+#include "input/CameraManager.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
@@ -72,6 +77,17 @@ void Editor::MouseScrollEvent(float zoomFactor)
     (void)zoomFactor;
 }
 
+bool Editor::FixBrokenAssetPaths(const Handle<UndoChangeAssetPath>& undo)
+{
+    RootServices root(GetPool());
+    Handle<AssetDatabase> database = root.Get<AssetDatabase>();
+    if (!database.Valid()) {
+        return false;
+    }
+    Handle<DebugManager> debug = root.Get<DebugManager>();
+    return AssetPathRepair::Run(*database, debug.Valid() ? debug.Get() : nullptr, undo);
+}
+
 void Editor::RefreshUI()
 {
     if (HostCallbacks::EditorNotice sceneChanged = HostCallbacks::Current()->sceneChanged; sceneChanged != nullptr) {
@@ -86,6 +102,21 @@ bool Editor::ConsumeAdvance()
         return true;
     }
     return false;
+}
+
+void Editor::ResetZoom()
+{
+    if (Handle<CameraManager> camera = RootServices(GetPool()).Get<CameraManager>(); camera.Valid()) {
+        camera->ResetZoom();
+    }
+}
+
+void Editor::RecenterTo(float zoom)
+{
+    if (Handle<CameraManager> camera = RootServices(GetPool()).Get<CameraManager>(); camera.Valid()) {
+        camera->SetZoom(zoom);
+        camera->ResetPan();
+    }
 }
 
 void Editor::BeginPaste(const Handle<VariableDatabase>& sourceSceneVariables)

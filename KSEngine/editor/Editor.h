@@ -8,6 +8,7 @@
 
 namespace KS {
 
+class UndoChangeAssetPath;
 class VariableDatabase;
 
 // Per-frame scene editing of the editor root, and the play-mode pause state
@@ -35,12 +36,20 @@ public:
     int32_t GetAdvanceCount() const { return mAdvanceCount; }
     // True, using up one pending single step, when one is pending.
     bool ConsumeAdvance();
+    // The editor camera's zoom back to 1; the pan stays.
+    void ResetZoom();
+    // The zoom becomes the value (0 is ignored) and the view is centred again.
+    void RecenterTo(float zoom);
     // The host's progress bar. Show runs on the main thread; status and hide may
     // be posted from any thread and reach the host at the start of RunFrame.
     void ShowProgressBar(const char* title) { mProgressBar.Show(title); }
     void SetProgressBarStatus(const char* text, float fraction) { mProgressBar.SetStatus(text, fraction); }
     void HideProgressBar() { mProgressBar.Hide(); }
     void FlushProgressBarStatus() { mProgressBar.Flush(); }
+
+    // Re-links the root's assets whose files moved (AssetPathRepair), recording
+    // each in undo when it is valid; false when none was re-linked.
+    bool FixBrokenAssetPaths(const Handle<UndoChangeAssetPath>& undo);
 
     // Tells the host's panes that the scene changed (its scene-changed callback).
     void RefreshUI();
