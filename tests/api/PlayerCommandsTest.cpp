@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,35 @@ using KS::Handle;
 
 constexpr int kInstanceCount = 4;
 
-// What the game drew in its last frame: the sorted draw records and the vertices.
+// What the game drew in its last frame: each draw record's looks (not the
+// ids that tie records together) and the vertices.
 std::string sLastPicture;
 int sLastPicturePool = -1;
+
+template <typename T>
+void AppendBytes(std::string& to, const T& value)
+{
+    to.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
 
 void KeepPicture(int pool, const Mesh* meshes, int meshCount, const float* vertices, int vertexBytes)
 {
     sLastPicturePool = pool;
-    sLastPicture.assign(reinterpret_cast<const char*>(meshes), size_t(meshCount) * sizeof(Mesh));
+    sLastPicture.clear();
+    for (const Mesh& mesh : std::span(meshes, size_t(meshCount))) {
+        for (int32_t value : {mesh.vertexOffset, mesh.vertexCount, mesh.textureId, mesh.layer, mesh.blendMode,
+                              mesh.filterMode}) {
+            AppendBytes(sLastPicture, value);
+        }
+        for (float value : {mesh.x, mesh.y, mesh.scaleX, mesh.scaleY, mesh.rotation}) {
+            AppendBytes(sLastPicture, value);
+        }
+        AppendBytes(sLastPicture, mesh.tintColor);
+        AppendBytes(sLastPicture, mesh.uvOffsetScale);
+        for (bool flag : {mesh.masked, mesh.ignoreCameraZoom, mesh.ignoreCameraPan}) {
+            AppendBytes(sLastPicture, flag);
+        }
+    }
     sLastPicture.append(reinterpret_cast<const char*>(vertices), size_t(vertexBytes));
 }
 
@@ -62,8 +84,9 @@ class PlayerCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(mFolder.Valid());
-        mPlayCopy = mFolder / "playerScene.sne";
+        ASSERT_TRUE(mFolder.Valid() && mData.Valid());
+        // Outside the project, as the editor's data folder is.
+        mPlayCopy = mData / "playerScene.sne";
         ASSERT_TRUE(OpenProject(mFolder / "Game.ksp"));
         sHostPauses = 0;
     }
@@ -117,6 +140,7 @@ protected:
     }
 
     TempFolder mFolder;
+    TempFolder mData;
     std::string mPlayCopy;
 };
 
