@@ -15,6 +15,7 @@
 #include "components/RenderImageComponent.h"
 #include "components/TextComponent.h"
 #include "core/Region.h"
+#include "data/TextDatabase.h"
 #include "scene/GameObject.h"
 #include "support/EditorTestRoot.h"
 
@@ -69,11 +70,18 @@ TEST_F(ProjectCommandsTest, SaveAsNamesTheSceneAndAPlayCopyDoesNot)
     EXPECT_FALSE(std::filesystem::exists(mFolder / "None.sne"));
     NewScene();
     mRoot.AddObject("Lamp", 10.0f, 20.0f);
+    KS::Handle<KS::TextDatabase> texts = mRoot.Root().GetTextDatabase();
+    ASSERT_TRUE(texts.Valid());
+    texts->SetText("greeting", "Hello");
+    ASSERT_TRUE(texts->IsDirty());
+    ASSERT_TRUE(SaveScene((mFolder / "Copy.sne").c_str(), true));
+    EXPECT_TRUE(texts->IsDirty()) << "a play copy saves no text database";
     std::filesystem::create_directories(mFolder / "Rooms");
     ASSERT_TRUE(SaveSceneToPath((mFolder / "Rooms/Hall.sne").c_str()));
     EXPECT_STREQ(GetCurrentSceneFilePath(), "Rooms/Hall.sne");
     const std::string saved = ReadFile(mFolder / "Rooms/Hall.sne");
     EXPECT_EQ(EditorTestRoot::Difference(mRoot.SerializedScene(), saved), "");
+    EXPECT_FALSE(texts->IsDirty()) << "a scene's save saves its text databases";
 
     mRoot.AddObject("Chair", 0.0f, 0.0f);
     ASSERT_TRUE(SaveSceneToPath(""));
