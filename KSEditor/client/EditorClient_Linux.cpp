@@ -293,6 +293,10 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
             WaitForAssetLoads();
         }
     }
+    // Without a start scene the stage still has a scene to edit and play.
+    if (GetCurrentSceneFilePath() == nullptr) {
+        NewScene();
+    }
     mProjectFile = projectFile.string();
     mDefaults.Set(kProjectBookmark, projectFile.parent_path().string());
     mDefaults.Save();

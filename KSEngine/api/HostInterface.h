@@ -22,6 +22,9 @@
 #include "api/ObjectCommands.h"
 #include "api/TextDatabaseCommands.h"
 #include "api/SelectionCommands.h"
+#include "api/PlayerCommands.h"
+#include "api/ProjectCommands.h"
+#include "api/ProjectSettingsCommands.h"
 #include "api/UndoCommands.h"
 
 #ifdef __cplusplus

@@ -9,6 +9,7 @@
 #include "actions/DialogFlowComponent.h"
 #include "actions/EventComponent.h"
 #include "app/ComponentSequenceOperations.h"
+#include "app/PlayModePause.h"
 #include "app/ProcessorRows.h"
 #include "assets/AsepriteAsset.h"
 #include "assets/AsepriteAssetImportSettings.h"
@@ -173,6 +174,7 @@ void RegisterTypes()
         return;
     }
     HostCallbacks::Set(&HostCallbacks::pauseActions, PauseActionsOfPool);
+    HostCallbacks::Set(&HostCallbacks::answerBreak, &PlayModePause::AnswerBreak);
     // The debug log sits below the editor it refreshes after a clear.
     HostCallbacks::Set(&HostCallbacks::refreshEditor, [](const Handle<Editor>& editor) {
         if (editor.Valid()) {

@@ -13,7 +13,7 @@ class GameComponent;
 // each engine file type in the AssetKindRegistry, and gives the lower floors
 // the services above them: game objects and scenes to data and input, the
 // editor's selection to snippet rebuilds, a debug break to the root's
-// actions. Every root's Init calls it; only the first call in a process does
+// actions and the editor's play mode. Every root's Init calls it; only the first call in a process does
 // anything. Main thread only.
 void RegisterTypes();
 

@@ -121,6 +121,8 @@ public:
     // hold and free the silent mixing instead.
     void PauseAllSound();
     void ResumeAllSound();
+    // Between PauseAllSound and ResumeAllSound.
+    bool IsAllSoundPaused() const { return mSilentlyPaused; }
     bool DeviceStarted() const { return mDeviceStarted; }
 
     // The device callback: user is the manager.

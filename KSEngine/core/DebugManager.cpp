@@ -319,6 +319,9 @@ void DebugManager::Break()
     if (host->pauseActions != nullptr) {
         host->pauseActions(GetPool());
     }
+    if (host->answerBreak != nullptr) {
+        host->answerBreak();
+    }
     if (host->pausePlayer != nullptr) {
         host->pausePlayer();
     }

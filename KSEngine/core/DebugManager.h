@@ -100,7 +100,7 @@ public:
     const char* GetLogTextAbsolute(int32_t n);
     uint64_t GetLineCount() const { return mLineCount; }
 
-    // Pauses the root's actions, then the player through the host.
+    // Pauses the root's actions, then the editor's running game, then tells the host.
     void Break();
     bool GetBreakOnError() const { return mBreakOnError; }
     void SetBreakOnError(bool breakOnError) { mBreakOnError = breakOnError; }

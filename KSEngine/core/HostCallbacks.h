@@ -40,6 +40,9 @@ struct HostCallbacks {
     using PausePlayer = void (*)();
     // Stops the action execution of the root in pool.
     using PauseActions = void (*)(int32_t pool);
+    // The editor's answer to a debug break: pauses a running game. Installed
+    // by the engine, so a host without a pause callback is paused too.
+    using AnswerBreak = void (*)();
     // Redraws the editor's panes after the log was cleared.
     using RefreshEditor = void (*)(const Handle<Editor>& editor);
     // Told the path of a scene load when it starts, and the current scene's
@@ -72,6 +75,7 @@ struct HostCallbacks {
     UpdateVariable updateVariable = nullptr;
     PausePlayer pausePlayer = nullptr;
     PauseActions pauseActions = nullptr;
+    AnswerBreak answerBreak = nullptr;
     RefreshEditor refreshEditor = nullptr;
     SceneLoad sceneLoadStart = nullptr;
     SceneLoad sceneLoadEnd = nullptr;

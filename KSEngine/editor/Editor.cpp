@@ -10,6 +10,7 @@
 #include "components/RenderBoundsComponent.h"
 #include "components/TextComponent.h"
 #include "core/Angles.h"
+#include "core/DebugManager.h"
 #include "core/HostCallbacks.h"
 #include "core/ObjectTracker.h"
 #include "core/RootServices.h"
@@ -17,7 +18,9 @@
 #include "core/TimeManager.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableScopes.h"
+#include "editor/AssetPathRepair.h"
 #include "editor/SelectionManager.h"
+#include "editor/UndoChangeAssetPath.h"
 #include "editor/UndoCreateDeleteObject.h"
 #include "editor/UndoManager.h"
 #include "input/CameraManager.h"
@@ -495,6 +498,17 @@ void Editor::MouseScrollEvent(float zoomFactor)
     if (Handle<InputManager> input = RootServices(GetPool()).Get<InputManager>(); input.Valid()) {
         ChangeZoom(zoomFactor, input->GetMousePosition());
     }
+}
+
+bool Editor::FixBrokenAssetPaths(const Handle<UndoChangeAssetPath>& undo)
+{
+    RootServices root(GetPool());
+    Handle<AssetDatabase> database = root.Get<AssetDatabase>();
+    if (!database.Valid()) {
+        return false;
+    }
+    Handle<DebugManager> debug = root.Get<DebugManager>();
+    return AssetPathRepair::Run(*database, debug.Valid() ? debug.Get() : nullptr, undo);
 }
 
 // Selection tool --------------------------------------------------------------

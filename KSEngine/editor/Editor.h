@@ -17,6 +17,7 @@ class FontAsset;
 class GameObject;
 class SelectionManager;
 class UndoManager;
+class UndoChangeAssetPath;
 class VariableDatabase;
 
 // The scene editor of the editor root: it hears the root's stage input as a
@@ -93,6 +94,10 @@ public:
     void SetProgressBarStatus(const char* text, float fraction) { mProgressBar.SetStatus(text, fraction); }
     void HideProgressBar() { mProgressBar.Hide(); }
     void FlushProgressBarStatus() { mProgressBar.Flush(); }
+
+    // Re-links the root's assets whose files moved (AssetPathRepair), recording
+    // each in undo when it is valid; false when none was re-linked.
+    bool FixBrokenAssetPaths(const Handle<UndoChangeAssetPath>& undo);
 
     // The host's scene-changed, object-list-changed and selected-tool-changed callbacks.
     void RefreshUI();

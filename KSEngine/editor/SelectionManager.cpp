@@ -468,7 +468,7 @@ void SelectionManager::SnapToGrid(Vector2& target) const
 {
     Handle<Project> project = RootServices(GetPool()).Get<Project>();
     // Grid units of 0 or less draw no grid to snap to.
-    if (!project.Valid() || project->mGridVisible == 0 || project->mGridUnits <= 0) {
+    if (!project.Valid() || !project->mGridVisible || project->mGridUnits <= 0) {
         return;
     }
     const float spacing = float(project->mGridUnits);

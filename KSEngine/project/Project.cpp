@@ -4,12 +4,14 @@
 #include <cmath>
 #include <utility>
 
+#include "assets/AssetDatabase.h"
 #include "assets/AssetImportSettings.h"
 #include "core/RootServices.h"
 #include "core/EngineUtilities.h"
 #include "input/Device.h"
 #include "core/Log.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectInfo.h"
 #include "project/SharedSessionData.h"
 #include "core/TimeManager.h"
 #include "data/ListDatabase.h"
@@ -181,6 +183,24 @@ void Project::SetViewportSize(const Vector2& size)
 {
     mStageWidth = int32_t(size.x);
     mStageHeight = int32_t(size.y);
+}
+
+void Project::SetInfo(const ProjectInfo& info)
+{
+    auto text = [this](const char* value) { return StringObject::CreateFromCString(value != nullptr ? value : "", GetPool()); };
+    mTitle = text(info.title);
+    mCompany = text(info.company);
+    mCopyright = text(info.copyright);
+    // Stored relative, so the project folder can move.
+    Handle<AssetDatabase> database = RootServices(GetPool()).Get<AssetDatabase>();
+    mStartScenePath = text(database.Valid() ? database->ConvertToRelativePath(info.firstScene).c_str() : info.firstScene);
+    SetOriginLocation(info.originLocation);
+    mResizeBehavior = info.resizeBehavior;
+    mGridUnits = info.gridUnits;
+    mRulerUnits = info.rulerUnits;
+    mAntiAliasing = info.antiAliasing;
+    mAnalyticsEnabled = info.analyticsEnabled;
+    SyncViewportToDevice();
 }
 
 const char* Project::GetEditorPlaytestPeerEndpoint() const

@@ -20,6 +20,7 @@ namespace KS {
 
 class Archive;
 class AssetImportSettings;
+struct ProjectInfo;
 class ListDatabase;
 class StorageInterface;
 class VariableDatabase;
@@ -72,6 +73,9 @@ public:
     const char* GetStartScenePath() const;
     // Components truncated toward zero.
     void SetViewportSize(const Vector2& size);
+    // Writes the general settings: texts as new strings, the start scene
+    // relative to the root's project folder, the origin through SetOriginLocation.
+    void SetInfo(const ProjectInfo& info);
     // "" when none is set.
     const char* GetEditorPlaytestPeerEndpoint() const;
     void SetEditorPlaytestPeerEndpoint(const char* endpoint);
@@ -154,12 +158,14 @@ public:
     Handle<StringObject> mPlaytestPeerEndpoint;  // what an editor playtest joins as a peer
     int32_t mGridUnits = 0;   // stage units between grid lines
     int32_t mRulerUnits = 0;  // stage units between ruler marks
-    uint8_t mGridVisible = 0;  // drawn and snapped to; not stored in the project file
     bool mAntiAliasing = false;
     // The stored byte, kept as read: usage events are sent only while it is exactly 1.
     uint8_t mAnalyticsEnabled = 0;
     bool mMcpEnabled = false;
     int32_t mMcpPort = 0;
+    // The editor's view; off in a new project object, kept by Reset, never stored.
+    bool mGridVisible = false;
+    bool mRulersVisible = false;
     std::vector<ClockRecord> mClocks;      // the default clock first, always present after Init
     std::vector<const char*> mClockNames;  // borrows the text of each clock's name, in step with mClocks
     std::vector<int32_t> mChannelOrder;    // the channels in use, in creation order

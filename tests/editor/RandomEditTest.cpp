@@ -36,6 +36,10 @@ TEST(RandomEditTest, UndoAllTheWayGivesTheOpeningSceneAndRedoTheFinalOne)
         RandomEditRun run(root, seed);
         const std::string opening = root.SerializedScene();
         ASSERT_FALSE(opening.empty());
+        ProjectInfo settings{};
+        GetProjectInfo(&settings);
+        const std::string openingTitle = settings.title;
+        const int32_t openingGrid = settings.gridUnits;
 
         run.Run(kEditsPerRun);
         const std::string final = root.SerializedScene();
@@ -47,6 +51,9 @@ TEST(RandomEditTest, UndoAllTheWayGivesTheOpeningSceneAndRedoTheFinalOne)
         EXPECT_GT(undone, kEditsPerRun / 10) << "too few steps recorded for the run to mean much";
         EXPECT_EQ(EditorTestRoot::Difference(opening, root.SerializedScene()), "") << "undone back; the run:\n"
                                                                                << run.Describe();
+        GetProjectInfo(&settings);
+        EXPECT_EQ(settings.title, openingTitle) << "the project's settings undone back too";
+        EXPECT_EQ(settings.gridUnits, openingGrid);
         root.RunFrames(1);
         while (GetLastRedoOperation() != nullptr) {
             Redo();

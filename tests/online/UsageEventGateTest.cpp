@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "../core/TempFolder.h"
 #include "LocalHttpServer.h"
 #include "OnlineTestRoot.h"
 #include "api/CommandContext.h"
@@ -97,6 +98,26 @@ TEST_P(UsageEventGateTest, EventsGoOnlyAtFlagOneAndAfterAClientId)
     const std::vector<std::string> expected =
         GetParam() == 1 ? std::vector<std::string>{"Edit_Undo", "Object_add", "Project_set_info"}
                         : std::vector<std::string>{};
+    EXPECT_EQ(ReceivedNames(mServer), expected);
+}
+
+// A save sends its own event, then the settings edits noted before it, once;
+// a settings edit keeps the analytics byte it read, so 0 and 2 stay silent.
+TEST_P(UsageEventGateTest, ASaveSendsItsEventAndTheSettingsEditsBeforeItOnce)
+{
+    mRoot.Root().Get<KS::Project>()->mAnalyticsEnabled = uint8_t(GetParam());
+    SetClientID("1234567890.0987654321");
+    for (const char* title : {"L", "La", "Lake"}) {
+        ProjectInfo info{};
+        GetProjectInfo(&info);
+        info.title = title;
+        SetProjectInfo(&info);
+    }
+    TempFolder folder;
+    ASSERT_TRUE(SaveProject((folder / "Game.ksp").c_str()));
+    ASSERT_TRUE(Settle());
+    const std::vector<std::string> expected =
+        GetParam() == 1 ? std::vector<std::string>{"Project_save", "Project_set_info"} : std::vector<std::string>{};
     EXPECT_EQ(ReceivedNames(mServer), expected);
 }
 

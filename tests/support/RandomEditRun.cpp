@@ -304,6 +304,20 @@ void EditSnapshot(RandomEditRun& run)
     }
 }
 
+// The project's title or grid between scene edits: its steps interleave with theirs.
+void EditSettings(RandomEditRun& run)
+{
+    ProjectInfo info{};
+    GetProjectInfo(&info);
+    const std::string title = "Title " + std::to_string(run.Pick(3));
+    if (run.Pick(2) == 0) {
+        info.title = title.c_str();
+    } else {
+        info.gridUnits = 10 + run.Pick(90);
+    }
+    SetProjectInfo(&info);
+}
+
 void Frame(RandomEditRun& run)
 {
     run.Root().RunFrames(1 + run.Pick(2));
@@ -317,7 +331,7 @@ const RandomEditRun::Edit RandomEditRun::kEdits[] = {
     {"rotate", Rotate}, {"bind", Bind},       {"close", CloseStep}, {"undo", UndoStep}, {"redo", RedoStep},
     {"read", ReadAny},  {"delete", Delete},   {"create", Create}, {"drag", Drag},       {"drag", Drag},
     {"frame", Frame},   {"variable", EditVariable}, {"list", EditList}, {"snapshot", EditSnapshot},
-    {"select", Select}, {"mouse drag", MouseDrag},  {"keys", Keys},
+    {"select", Select}, {"mouse drag", MouseDrag},  {"keys", Keys},   {"settings", EditSettings},
 };
 
 RandomEditRun::RandomEditRun(const EditorTestRoot& root, uint32_t seed) : mRoot(root), mRandom(seed)
