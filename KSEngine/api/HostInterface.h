@@ -18,7 +18,9 @@
 #include <stdint.h>
 
 /* The editor's command families. */
+#include "api/AccountCommands.h"
 #include "api/CommandConventions.h"
+#include "api/ExportCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/UndoCommands.h"
 

@@ -63,10 +63,18 @@ bool PackageStorage::SetOutputPackage(const char* path)
     return mOutput.Open(path);
 }
 
+void PackageStorage::AbandonOutput()
+{
+    ScopedObjectMutex lock(mPackageLock);
+    mSaveRefused = false;
+    mOutput.Abandon();
+}
+
 bool PackageStorage::Save(const char* path, const uint8_t* bytes, uint64_t length)
 {
     ScopedObjectMutex lock(mPackageLock);
     if (!mOutput.Append(path, bytes, length)) {
+        mSaveRefused = true;
         return false;
     }
     mSavedMembers.insert(path);
@@ -98,10 +106,17 @@ bool PackageStorage::Exists(const char* path)
     return mDirectoryCache.count(path) != 0 || mSavedMembers.count(path) != 0;
 }
 
-void PackageStorage::CommitToDisk()
+bool PackageStorage::CommitToDisk()
 {
-    // A failure is logged by the writer; the package on disk is then incomplete.
-    mOutput.Close();
+    ScopedObjectMutex lock(mPackageLock);
+    // Failures are logged by the writer.
+    const bool refused = mSaveRefused;
+    mSaveRefused = false;
+    if (refused) {
+        mOutput.Abandon();
+        return false;
+    }
+    return mOutput.Close();
 }
 
 } // namespace KS

@@ -10,6 +10,17 @@
 
 namespace KS {
 
+namespace {
+
+Editor::FrameServices sFrameServices = nullptr;
+
+} // namespace
+
+void Editor::SetFrameServices(FrameServices services)
+{
+    sFrameServices = services;
+}
+
 void Editor::Init()
 {
     VariableScopes::Instance().SetPasteTranslator([](const RootServices& root, uint64_t variableIdentifier) {
@@ -32,6 +43,9 @@ void Editor::Shutdown()
 void Editor::RunFrame()
 {
     FlushProgressBarStatus();
+    if (sFrameServices != nullptr) {
+        sFrameServices(GetPool());
+    }
     // The editing tools run here once they exist.
 }
 
