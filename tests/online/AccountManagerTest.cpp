@@ -210,6 +210,11 @@ TEST_F(AccountManagerTest, PollRepliesEndTheLinkAsTheServiceSays)
         {"200 and a token not a string", {200, "{\"token\":12}"}, false, Error::InvalidResponse, ""},
         {"200 and cut-off JSON", {200, "{\"token\":\"t"}, false, Error::InvalidResponse, ""},
         {"200 and nested past any stack", {200, std::string(200000, '[')}, false, Error::InvalidResponse, ""},
+        // The token goes into a header line: one that could end it is no sign-in.
+        {"a token holding a line break", {200, "{\"token\":\"t\\r\\nX-Injected: 1\",\"email\":\"m@x\"}"}, false,
+         Error::InvalidResponse, ""},
+        {"a token holding DEL", {200, "{\"token\":\"t\\u007f\",\"email\":\"m@x\"}"}, false, Error::InvalidResponse,
+         ""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -223,6 +228,9 @@ TEST_F(AccountManagerTest, PollRepliesEndTheLinkAsTheServiceSays)
         EXPECT_FALSE(mAccount->AwaitingLogin());
         EXPECT_STREQ(mAccount->GetEmail()->CString(), test.email);
         EXPECT_STREQ(mAccount->GetDeviceCode()->CString(), "");
+        if (!test.loggedIn) {
+            EXPECT_STREQ(mAccount->GetToken()->CString(), "");
+        }
     }
 }
 
