@@ -19,10 +19,14 @@
 
 /* The editor's command families. */
 #include "api/AccountCommands.h"
+#include "api/AchievementCommands.h"
+#include "api/ClockCommands.h"
 #include "api/CommandConventions.h"
+#include "api/DebugLogCommands.h"
 #include "api/ExportCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/UndoCommands.h"
+#include "api/VirtualInputCommands.h"
 
 #ifdef __cplusplus
 extern "C" {
