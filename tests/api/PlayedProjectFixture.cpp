@@ -28,8 +28,10 @@ void PlayedProjectFixture::SetUp()
 void PlayedProjectFixture::TearDown()
 {
     Stop();
+    // The instance's pool keeps its root until deleted; a later test must not see it go.
+    KS::AppRoot::DeleteInstance(KS::GetPlayerPool(0));
+    // Last: any host call after it would make a new editor root.
     DisposeEngine();
-    SetFixedDelta(0.0f);
 }
 
 void PlayedProjectFixture::Play() const
