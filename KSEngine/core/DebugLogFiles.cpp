@@ -178,6 +178,11 @@ size_t DebugLogFiles::ReadText(const Record& record, char (&buffer)[kMaxLineLeng
     return PosixFile::ReadAt(mLogFile, reinterpret_cast<uint8_t*>(buffer), length, record.offset);
 }
 
+size_t DebugLogFiles::ReadLog(int64_t offset, uint8_t* out, size_t count) const
+{
+    return mLogFile >= 0 && offset >= 0 ? PosixFile::ReadAt(mLogFile, out, count, offset) : 0;
+}
+
 void DebugLogFiles::Truncate(const char* path)
 {
     if (!PosixFile::CreateEmpty(path)) {
