@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "DeviceFlowClock.h"
 #include "LocalHttpServer.h"
 #include "OnlineTestRoot.h"
 #include "api/HostInterface.h"
@@ -23,16 +24,8 @@ namespace {
 
 constexpr const char* kTestKey = "phc_test0000000000000000000000000000000000000000";
 constexpr const char* kClientID = "1234567890.0987654321";
-constexpr const char* kDeviceReply =
-    "{\"device_code\":\"dev-1\",\"user_code\":\"WXYZ-1234\",\"verification_uri_complete\":\"https://hub.test/a?c=WXYZ\","
-    "\"interval\":3}";
-
-// The clock the poll timing reads, moved by the test alone.
-uint64_t sNow = 0;
-uint64_t TestClock()
-{
-    return sNow;
-}
+using DeviceFlow::kDeviceReply;
+using DeviceFlow::sNow;
 
 // The hub's device flow and the analytics ingestion on one local server; the
 // token endpoint answers what the test last set.
@@ -86,7 +79,7 @@ protected:
     {
         KS::AnalyticsManager::ResetProcessStateForTests();
         sNow = 100 * kSecond;
-        KS::TimeManager::SetNanosecondsSourceForTests(&TestClock);
+        KS::TimeManager::SetNanosecondsSourceForTests(&DeviceFlow::Now);
         ASSERT_TRUE(mService.Server().Start());
         KS::OnlineServiceSettings::SetHubBaseAddress(mService.Server().BaseAddress().c_str());
         KS::OnlineServiceSettings::SetAnalytics(mService.Server().BaseAddress().c_str(), kTestKey);
@@ -131,7 +124,7 @@ protected:
                kClientID + "\",\"properties\":{\"$session_id\":\"" + KS::AnalyticsManager::GetSessionID() + "\"}}";
     }
 
-    static constexpr uint64_t kSecond = 1000000000ull;
+    static constexpr uint64_t kSecond = DeviceFlow::kSecond;
     AccountService mService;
     EditorTestRoot mRoot;
 };

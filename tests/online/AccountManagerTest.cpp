@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "DeviceFlowClock.h"
 #include "LocalHttpServer.h"
 #include "OnlineTestRoot.h"
 #include "core/TimeManager.h"
@@ -18,17 +19,9 @@ namespace {
 using namespace std::chrono_literals;
 using Error = KS::AccountManager::AccountError;
 
-constexpr uint64_t kSecond = 1000000000ull;
-constexpr const char* kDeviceReply =
-    "{\"device_code\":\"dev-1\",\"user_code\":\"WXYZ-1234\",\"verification_uri_complete\":\"https://hub.test/a?c=WXYZ\","
-    "\"interval\":3}";
-
-// The monotonic clock the poll timing reads, moved by the test alone.
-uint64_t sNow = 0;
-uint64_t TestClock()
-{
-    return sNow;
-}
+using DeviceFlow::kDeviceReply;
+using DeviceFlow::sNow;
+using DeviceFlow::kSecond;
 
 struct Answer {
     int status;
@@ -90,7 +83,7 @@ protected:
     void SetUp() override
     {
         sNow = 100 * kSecond;
-        KS::TimeManager::SetNanosecondsSourceForTests(&TestClock);
+        KS::TimeManager::SetNanosecondsSourceForTests(&DeviceFlow::Now);
         ASSERT_TRUE(mHub.Server().Start());
         KS::OnlineServiceSettings::SetHubBaseAddress(mHub.Server().BaseAddress().c_str());
         mAccount = mRoot.Builder().Add<KS::AccountManager>();

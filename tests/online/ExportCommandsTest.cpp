@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +10,7 @@
 #include "../core/SystemTar.h"
 #include "ExportFixture.h"
 #include "FakeHubService.h"
+#include "FileSizeLimit.h"
 #include "OnlineTestRoot.h"
 #include "api/AccountCommands.h"
 #include "api/HostInterface.h"
@@ -67,8 +65,7 @@ protected:
     {
         ExportFixture::SetUp();
         ASSERT_TRUE(mService.Running());
-        KS::OnlineServiceSettings::SetHubBaseAddress(mService.Address().c_str());
-        mRoot->Get<KS::NetworkManager>()->SetLimits(OnlineTestRoot::TestLimits());
+        ServeHubFrom(mService.Address());
         sBuilds = &mBuilds;
         SetStandaloneBuildCallback(&RecordBuild);
         SetOpenURLCallback([](const char*) {});
@@ -80,7 +77,6 @@ protected:
         SetSigningIdentityCallbacks(nullptr, nullptr);
         SetOpenURLCallback(nullptr);
         sBuilds = nullptr;
-        KS::OnlineServiceSettings::Reset();
         ExportFixture::TearDown();
     }
     uint64_t Target(int type)
@@ -331,19 +327,12 @@ TEST_F(ExportCommandsTest, AFailedPackageIsReportedAndNeverShipped)
         const uint64_t target = Target(c.type);
         const std::string package = PackageOf(c.type);
         WriteFile(package, kOlderPackage);
-        // A file size limit makes a write fail; the signal would end the test instead.
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        struct sigaction previous = {};
-        ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
-        struct rlimit limit = {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-        const struct rlimit small = {16 * 1024, limit.rlim_max};
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        BeginExport((c.type == 2 ? package : mFolder.Path()).c_str(), target);
-        RunUntilExported();
-        setrlimit(RLIMIT_FSIZE, &limit);
-        sigaction(SIGXFSZ, &previous, nullptr);
+        {
+            FileSizeLimit limit(16 * 1024);
+            ASSERT_TRUE(limit.Valid());
+            BeginExport((c.type == 2 ? package : mFolder.Path()).c_str(), target);
+            RunUntilExported();
+        }
         RunUntilIdle();
 
         EXPECT_EQ(ReadFile(package), kOlderPackage);
