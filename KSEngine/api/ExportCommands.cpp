@@ -35,6 +35,15 @@ const char* TextOrEmpty(const char* text)
     return text != nullptr ? text : "";
 }
 
+// A setter of the current root's targets; nothing without a project.
+template <typename Value>
+void Change(void (ExportPackageList::*setter)(uint64_t, Value), uint64_t targetID, Value value)
+{
+    if (ExportPackageList* targets = Targets()) {
+        (targets->*setter)(targetID, value);
+    }
+}
+
 // The deployment manager of the current root (none while a game runs), for starting an export.
 Handle<ExternalDeploymentManager> CurrentDeployment()
 {
@@ -95,9 +104,7 @@ const char* GetExportTargetName(uint64_t targetID)
 
 void SetExportTargetName(uint64_t targetID, const char* name)
 {
-    if (ExportPackageList* targets = Targets()) {
-        targets->SetExportPackageName(targetID, TextOrEmpty(name));
-    }
+    Change(&ExportPackageList::SetExportPackageName, targetID, TextOrEmpty(name));
 }
 
 int GetExportTargetType(uint64_t targetID)
@@ -107,9 +114,7 @@ int GetExportTargetType(uint64_t targetID)
 
 void SetExportTargetType(uint64_t targetID, int type)
 {
-    if (ExportPackageList* targets = Targets()) {
-        targets->SetExportPackageType(targetID, type);
-    }
+    Change(&ExportPackageList::SetExportPackageType, targetID, type);
 }
 
 int GetExportTargetTypeCount(void)
@@ -134,9 +139,7 @@ const char* GetExternalDeploymentAddress(uint64_t targetID)
 
 void SetExternalDeploymentAddress(uint64_t targetID, const char* address)
 {
-    if (ExportPackageList* targets = Targets()) {
-        targets->SetExternalDeploymentAddress(targetID, TextOrEmpty(address));
-    }
+    Change(&ExportPackageList::SetExternalDeploymentAddress, targetID, TextOrEmpty(address));
 }
 
 bool IsValidExternalDeploymentAddress(const char* address)
@@ -160,9 +163,7 @@ uint32_t GetExportTargetSteamAppID(uint64_t targetID)
 
 void SetExportTargetSteamAppID(uint64_t targetID, uint32_t steamAppID)
 {
-    if (ExportPackageList* targets = Targets()) {
-        targets->SetExportPackageSteamAppID(targetID, steamAppID);
-    }
+    Change(&ExportPackageList::SetExportPackageSteamAppID, targetID, steamAppID);
 }
 
 void GetExportTargetQualitySettings(uint64_t targetID, ExportQualitySettings* settings)
@@ -190,9 +191,7 @@ const char* GetExportTargetFirstScene(uint64_t targetID)
 
 void SetExportTargetFirstScene(uint64_t targetID, const char* scenePath)
 {
-    if (ExportPackageList* targets = Targets()) {
-        targets->SetExportPackageStartScenePath(targetID, TextOrEmpty(scenePath));
-    }
+    Change(&ExportPackageList::SetExportPackageStartScenePath, targetID, TextOrEmpty(scenePath));
 }
 
 bool GetExportTargetSignEnabled(uint64_t targetID)
@@ -202,9 +201,7 @@ bool GetExportTargetSignEnabled(uint64_t targetID)
 
 void SetExportTargetSignEnabled(uint64_t targetID, bool enabled)
 {
-    if (ExportPackageList* targets = Targets()) {
-        targets->SetExportPackageSignEnabled(targetID, enabled);
-    }
+    Change(&ExportPackageList::SetExportPackageSignEnabled, targetID, enabled);
 }
 
 const char* GetExportTargetSigningIdentity(uint64_t targetID)
@@ -214,9 +211,7 @@ const char* GetExportTargetSigningIdentity(uint64_t targetID)
 
 void SetExportTargetSigningIdentity(uint64_t targetID, const char* identity)
 {
-    if (ExportPackageList* targets = Targets()) {
-        targets->SetExportPackageSigningIdentity(targetID, TextOrEmpty(identity));
-    }
+    Change(&ExportPackageList::SetExportPackageSigningIdentity, targetID, TextOrEmpty(identity));
 }
 
 bool GetExportTargetNotarizeEnabled(uint64_t targetID)
@@ -226,9 +221,7 @@ bool GetExportTargetNotarizeEnabled(uint64_t targetID)
 
 void SetExportTargetNotarizeEnabled(uint64_t targetID, bool enabled)
 {
-    if (ExportPackageList* targets = Targets()) {
-        targets->SetExportPackageNotarizeEnabled(targetID, enabled);
-    }
+    Change(&ExportPackageList::SetExportPackageNotarizeEnabled, targetID, enabled);
 }
 
 const char* GetExportTargetNotarizationProfile(uint64_t targetID)
@@ -238,9 +231,7 @@ const char* GetExportTargetNotarizationProfile(uint64_t targetID)
 
 void SetExportTargetNotarizationProfile(uint64_t targetID, const char* profile)
 {
-    if (ExportPackageList* targets = Targets()) {
-        targets->SetExportPackageNotarizationProfile(targetID, TextOrEmpty(profile));
-    }
+    Change(&ExportPackageList::SetExportPackageNotarizationProfile, targetID, TextOrEmpty(profile));
 }
 
 int GetExportDestinationType(uint64_t targetID)
