@@ -60,13 +60,13 @@ void PackageStorage::RebuildDirectoryCache()
 bool PackageStorage::SetOutputPackage(const char* path)
 {
     CommitToDisk();
+    mSaveRefused = false;
     return mOutput.Open(path);
 }
 
 void PackageStorage::AbandonOutput()
 {
     ScopedObjectMutex lock(mPackageLock);
-    mSaveRefused = false;
     mOutput.Abandon();
 }
 
@@ -110,12 +110,6 @@ bool PackageStorage::CommitToDisk()
 {
     ScopedObjectMutex lock(mPackageLock);
     // Failures are logged by the writer.
-    const bool refused = mSaveRefused;
-    mSaveRefused = false;
-    if (refused) {
-        mOutput.Abandon();
-        return false;
-    }
     return mOutput.Close();
 }
 

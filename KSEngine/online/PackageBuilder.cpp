@@ -112,8 +112,9 @@ void PackageBuilder::FinishAssetExport(int32_t pool, bool walkComplete)
     }
     RestoreScene(pool);
     Handle<Project> project = root.Get<Project>();
-    // Every write into the package goes through the storage, so its commit knows of any that failed.
-    bool written = walkComplete && project.Valid() && project->Save("project.ksp", mOutput, mPackageIdentifier);
+    // Every write into the package goes through the storage, which knows of any it refused or lost.
+    bool written = walkComplete && project.Valid() && project->Save("project.ksp", mOutput, mPackageIdentifier) &&
+                   !mOutput->SaveRefused();
     if (written) {
         written = mOutput->CommitToDisk();
     } else {
