@@ -18,7 +18,7 @@ ObjectMutex& AppendMutex()
     return *sMutex;
 }
 
-constexpr size_t kChunk = 256;  // records read per call when scanning the index
+constexpr size_t kChunk = 1024;  // records read per call when scanning the index (12 KiB)
 
 void EncodeRecord(const DebugLogFiles::Record& record, uint8_t* bytes)
 {

@@ -18,7 +18,7 @@ namespace KS {
 namespace {
 
 constexpr const char* kOutOfBounds = "Log index out of bounds";
-constexpr size_t kRecordBatch = 256;  // index records read at a time while rebuilding the view
+constexpr size_t kRecordBatch = 1024;  // index records read at a time while rebuilding the view
 
 Handle<TimeManager> RootTimeManager(int32_t pool)
 {

@@ -12,6 +12,26 @@ char FoldAscii(char byte)
     return (byte >= 'A' && byte <= 'Z') ? char(byte - 'A' + 'a') : byte;
 }
 
+// The first place in [from, from + length) where text stands; null for none.
+// memchr on the text's first byte and a compare: far less set-up a call than
+// memmem, which matters when matches come a line or two apart.
+const char* Find(const char* from, size_t length, const std::string& text)
+{
+    const char* end = from + length;
+    const size_t rest = text.size() - 1;
+    for (const char* at = from; end - at > ptrdiff_t(rest);) {
+        at = static_cast<const char*>(std::memchr(at, text[0], size_t(end - at) - rest));
+        if (at == nullptr) {
+            return nullptr;
+        }
+        if (std::memcmp(at + 1, text.data() + 1, rest) == 0) {
+            return at;
+        }
+        ++at;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 FoldedLogWindow::FoldedLogWindow(std::string_view text) : mText(text), mWindow(kWindowSize)
@@ -25,11 +45,13 @@ void FoldedLogWindow::Load(const DebugLogFiles& files, int64_t offset, bool foll
 {
     mLoadSize = followsOn ? std::min(mLoadSize * 2, kWindowSize) : kJumpSize;
     mStart = offset;
-    char* bytes = mWindow.data();
-    mSize = files.ReadLog(offset, reinterpret_cast<uint8_t*>(bytes), mLoadSize);
-    // A plain loop over the bytes, which the compiler vectorises.
-    for (size_t i = 0; i < mSize; ++i) {
-        bytes[i] = FoldAscii(bytes[i]);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(mWindow.data());
+    const size_t size = files.ReadLog(offset, bytes, mLoadSize);
+    mSize = size;
+    // A branch-free loop with a local bound (bytes may alias any member), which the compiler vectorises.
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t byte = bytes[i];
+        bytes[i] = uint8_t(byte + ((uint8_t(byte - 'A') < 26) << 5));
     }
     mSearchedFrom = mStart;
     mMatch = kNotSearched;
@@ -61,12 +83,12 @@ bool FoldedLogWindow::LineContains(const DebugLogFiles& files, const DebugLogFil
     const char* line = mWindow.data() + from;
     if (record.offset < mSearchedFrom) {
         // Behind the search so far: this line alone, so a jump back costs a line, not a window.
-        return memmem(line, size_t(end - record.offset), mText.data(), mText.size()) != nullptr;
+        return Find(line, size_t(end - record.offset), mText) != nullptr;
     }
     if (mMatch < record.offset) {
-        const void* found = memmem(line, mSize - from, mText.data(), mText.size());
+        const char* found = Find(line, mSize - from, mText);
         mSearchedFrom = record.offset;
-        mMatch = found != nullptr ? mStart + (static_cast<const char*>(found) - mWindow.data()) : kNoMatch;
+        mMatch = found != nullptr ? mStart + (found - mWindow.data()) : kNoMatch;
     }
     // A match that runs past the line's end spans the line feed: the line does not hold it, nor does a later one start in it.
     return mMatch != kNoMatch && mMatch + int64_t(mText.size()) <= end;

@@ -11,7 +11,7 @@ namespace KS {
 
 // Tells which lines of a debug log hold a text, ignoring ASCII case, as a
 // rebuild of the log's view asks them in file order: the log is read a large
-// window at a time, folded to lower case once, and searched with memmem, so
+// window at a time, folded to lower case once, and searched through, so
 // a million lines cost about a read of the file rather than a read a line.
 // The window doubles while the lines follow on from it and drops to one
 // line's length at a jump, so a damaged index pointing all over the log costs
