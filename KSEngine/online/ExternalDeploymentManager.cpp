@@ -143,8 +143,8 @@ void ExternalDeploymentManager::Update()
 
 bool ExternalDeploymentManager::HasNotice() const
 {
-    return !mPackageNotice.empty() || mStandaloneLoader->HasNotice() || mPublishingLoader->GetState() == KestrineHubLoader::kFailed ||
-           mPublishingLoader->GetOutcomeText()[0] != '\0';
+    return !mPackageNotice.empty() || mStandaloneLoader->HasNotice() ||
+           mPublishingLoader->GetState() == KestrineHubLoader::kFailed || mPublishingLoader->GetOutcomeText()[0] != '\0';
 }
 
 const char* ExternalDeploymentManager::GetNoticeText() const

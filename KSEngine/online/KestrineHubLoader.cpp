@@ -402,16 +402,6 @@ void KestrineHubLoader::Fail(Failure failure)
     Forget(mRequest);
 }
 
-void KestrineHubLoader::Cancel()
-{
-    if (mState >= kWaitingForPackage && mState <= kGoingLive) {
-        HideProgressBar();
-    }
-    // A request still running finishes on its worker; its reply is never read.
-    mState = kIdle;
-    Forget(mRequest);
-}
-
 void KestrineHubLoader::Acknowledge()
 {
     if (mState == kDone || mState == kFailed) {

@@ -63,7 +63,6 @@ public:
     // Uploads the package once it was written; a package not written fails the run.
     void ExportFinished(bool written);
     void Update();
-    void Cancel();
     void Acknowledge();
 
     int32_t GetState() const { return mState; }
