@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/AccountInterface.h"
+#include "api/AccountCommands.h"
 #include "api/CommandConventions.h"
 #include "core/Archive.h"
 #include "core/AtomicFile.h"

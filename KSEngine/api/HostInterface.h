@@ -18,7 +18,12 @@
 #include <stdint.h>
 
 /* The editor's command families. */
+#include "api/AccountCommands.h"
+#include "api/AchievementCommands.h"
+#include "api/ClockCommands.h"
 #include "api/CommandConventions.h"
+#include "api/DebugLogCommands.h"
+#include "api/ExportCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/TextDatabaseCommands.h"
 #include "api/SelectionCommands.h"
@@ -26,6 +31,7 @@
 #include "api/ProjectCommands.h"
 #include "api/ProjectSettingsCommands.h"
 #include "api/UndoCommands.h"
+#include "api/VirtualInputCommands.h"
 
 #ifdef __cplusplus
 extern "C" {

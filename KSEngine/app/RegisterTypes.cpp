@@ -61,6 +61,8 @@
 #include "editor/Editor.h"
 #include "editor/SelectionManager.h"
 #include "online/AnalyticsManager.h"
+#include "online/AccountManager.h"
+#include "online/ExternalDeploymentManager.h"
 #include "render/BuiltInImages.h"
 #include "scene/SceneAsset.h"
 #include "scene/SceneObjectAccess.h"
@@ -135,6 +137,18 @@ void PauseActionsOfPool(int32_t pool)
     }
 }
 
+// An export or a sign-in started by a command goes on with no pane open.
+void RunOnlineFrameWork(int32_t pool)
+{
+    RootServices root(pool);
+    if (Handle<ExternalDeploymentManager> deployment = root.Get<ExternalDeploymentManager>(); deployment.Valid()) {
+        deployment->Update();
+    }
+    if (Handle<AccountManager> account = root.Get<AccountManager>(); account.Valid()) {
+        account->Update();
+    }
+}
+
 void RegisterFactories(std::span<const TypeEntry> entries)
 {
     for (const TypeEntry& entry : entries) {
@@ -193,6 +207,7 @@ void RegisterTypes()
     SnippetAsset::SetInstanceReplacedHook(&SelectionManager::FollowReplacedObject);
     Editor::SetUsageEventHook(&LogEventEditorOnly);
     BuiltInImages::InstallFinder(&ImageAsset::FindOrCreateBuiltIn);
+    Editor::SetFrameServices(&RunOnlineFrameWork);
     // Sound assets sit below the sound layer that knows how to re-encode them.
     SoundAsset::SetExportEncoder(&MP3Encoder::Encode);
     sAlreadyRegistered = true;

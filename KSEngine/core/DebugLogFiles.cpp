@@ -18,7 +18,7 @@ ObjectMutex& AppendMutex()
     return *sMutex;
 }
 
-constexpr size_t kChunk = 256;  // records read per call when scanning the index
+constexpr size_t kChunk = 1024;  // records read per call when scanning the index (12 KiB)
 
 void EncodeRecord(const DebugLogFiles::Record& record, uint8_t* bytes)
 {
@@ -176,6 +176,11 @@ size_t DebugLogFiles::ReadText(const Record& record, char (&buffer)[kMaxLineLeng
         length = kMaxLineLength - 1;
     }
     return PosixFile::ReadAt(mLogFile, reinterpret_cast<uint8_t*>(buffer), length, record.offset);
+}
+
+size_t DebugLogFiles::ReadLog(int64_t offset, uint8_t* out, size_t count) const
+{
+    return mLogFile >= 0 && offset >= 0 ? PosixFile::ReadAt(mLogFile, out, count, offset) : 0;
 }
 
 void DebugLogFiles::Truncate(const char* path)

@@ -47,6 +47,8 @@ public:
     // The line's text without its line feed (at most kMaxLineLength - 1 bytes)
     // into a zeroed buffer; the number of bytes read, 0 when nothing could be.
     size_t ReadText(const Record& record, char (&buffer)[kMaxLineLength]) const;
+    // Up to count bytes of the log from offset; the number read.
+    size_t ReadLog(int64_t offset, uint8_t* out, size_t count) const;
 
     // Empties the file at path, creating it when missing.
     static void Truncate(const char* path);

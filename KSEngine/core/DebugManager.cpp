@@ -4,7 +4,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
+#include "core/FoldedLogWindow.h"
 #include "core/RootServices.h"
 #include "core/Log.h"
 #include "core/TimeManager.h"
@@ -15,7 +18,7 @@ namespace KS {
 namespace {
 
 constexpr const char* kOutOfBounds = "Log index out of bounds";
-constexpr size_t kRecordBatch = 256;  // index records read at a time while rebuilding the view
+constexpr size_t kRecordBatch = 1024;  // index records read at a time while rebuilding the view
 
 Handle<TimeManager> RootTimeManager(int32_t pool)
 {
@@ -205,9 +208,11 @@ void DebugManager::RecomputeLogFilter()
     if (!HasPaths() || !OpenLogFiles()) {
         return;
     }
-    bool byText = mFilterText->Length() > 0;
+    std::optional<FoldedLogWindow> text;
+    if (mFilterText->Length() > 0) {
+        text.emplace(std::string_view(mFilterText->CString(), mFilterText->Length()));
+    }
     DebugLogFiles::Record records[kRecordBatch];
-    char text[DebugLogFiles::kMaxLineLength];
     uint64_t number = 0;
     for (;;) {
         size_t count = mFiles.ReadRecords(number, records, kRecordBatch);
@@ -215,12 +220,8 @@ void DebugManager::RecomputeLogFilter()
             if ((GetDebugTagBit(records[i].tag) & mTagMask) == 0) {
                 continue;
             }
-            if (byText) {
-                size_t length = mFiles.ReadText(records[i], text);
-                mScratchText->Set(text, 0, length);
-                if (!mScratchText->ContainsIgnoreCase(mFilterText)) {
-                    continue;
-                }
+            if (text && !text->LineContains(mFiles, records[i])) {
+                continue;
             }
             mVisible.push_back(number + i);
         }

@@ -60,13 +60,21 @@ void PackageStorage::RebuildDirectoryCache()
 bool PackageStorage::SetOutputPackage(const char* path)
 {
     CommitToDisk();
+    mSaveRefused = false;
     return mOutput.Open(path);
+}
+
+void PackageStorage::AbandonOutput()
+{
+    ScopedObjectMutex lock(mPackageLock);
+    mOutput.Abandon();
 }
 
 bool PackageStorage::Save(const char* path, const uint8_t* bytes, uint64_t length)
 {
     ScopedObjectMutex lock(mPackageLock);
     if (!mOutput.Append(path, bytes, length)) {
+        mSaveRefused = true;
         return false;
     }
     mSavedMembers.insert(path);
@@ -98,10 +106,11 @@ bool PackageStorage::Exists(const char* path)
     return mDirectoryCache.count(path) != 0 || mSavedMembers.count(path) != 0;
 }
 
-void PackageStorage::CommitToDisk()
+bool PackageStorage::CommitToDisk()
 {
-    // A failure is logged by the writer; the package on disk is then incomplete.
-    mOutput.Close();
+    ScopedObjectMutex lock(mPackageLock);
+    // Failures are logged by the writer.
+    return mOutput.Close();
 }
 
 } // namespace KS

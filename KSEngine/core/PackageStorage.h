@@ -45,8 +45,14 @@ public:
     // Members are read whole, as Load does: the package is no file to map.
     // True for a member of the source package or one saved to the output package.
     bool Exists(const char* path) override;
-    // Writes the end-of-archive marker and closes the output package, if one is open.
-    void CommitToDisk() override;
+    // Writes the end-of-archive marker and closes the output package, if one
+    // is open. False, with the file at its path left as it was, when a write
+    // failed part way or the package could not be put in place.
+    bool CommitToDisk() override;
+    // A Save into the open output package was refused: the package lacks a member.
+    bool SaveRefused() const { return mSaveRefused; }
+    // Drops the output package; the file at its path is left as it was.
+    void AbandonOutput();
 
 private:
     static void CacheMember(void* context, const char* name, uint64_t headerPosition, uint64_t size);
@@ -59,6 +65,7 @@ private:
     // Names saved to the output package since the last rebuild; kept apart so that a
     // position in the output package is never used to read the source package.
     std::unordered_set<std::string> mSavedMembers;
+    bool mSaveRefused = false;  // a Save since the output package was opened returned false
 };
 
 } // namespace KS

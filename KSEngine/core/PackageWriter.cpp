@@ -172,4 +172,10 @@ bool PackageWriter::Close()
     return true;
 }
 
+void PackageWriter::Abandon()
+{
+    mDamaged = true;
+    Close();
+}
+
 } // namespace KS

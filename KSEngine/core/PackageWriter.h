@@ -33,6 +33,8 @@ public:
     // Writes the end-of-archive marker and puts the package in place. When any
     // write failed, the package is dropped and the file at the path is left as it was.
     bool Close();
+    // Drops the package being written; the file at the path is left as it was.
+    void Abandon();
 
 private:
     bool Accepts(const char* name, const uint8_t* bytes, uint64_t length) const;

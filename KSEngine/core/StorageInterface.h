@@ -37,8 +37,9 @@ public:
     // keeps or lets go; empty for a failure or a path with nothing parked.
     virtual ByteBuffer CompleteLoad(const char* path) = 0;
 
-    // Storages that buffer their writes flush them here.
-    virtual void CommitToDisk() {}
+    // Storages that buffer their writes flush them here; false when any write
+    // since the last commit was lost.
+    virtual bool CommitToDisk() { return true; }
 };
 
 } // namespace KS

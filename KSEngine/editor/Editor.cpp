@@ -79,7 +79,14 @@ void CallNotice(HostCallbacks::EditorNotice HostCallbacks::*slot)
     }
 }
 
+Editor::FrameServices sFrameServices = nullptr;
+
 } // namespace
+
+void Editor::SetFrameServices(FrameServices services)
+{
+    sFrameServices = services;
+}
 
 void Editor::SetUsageEventHook(UsageEventHook hook)
 {
@@ -147,6 +154,10 @@ void Editor::Record(const Handle<UndoManager::Checkpoint>& step) const
 void Editor::RunFrame()
 {
     FlushProgressBarStatus();
+    // Exports and sign-ins go on with no pane open.
+    if (sFrameServices != nullptr) {
+        sFrameServices(GetPool());
+    }
     Handle<InputManager> input = RootServices(GetPool()).Get<InputManager>();
     if (!input.Valid()) {
         return;

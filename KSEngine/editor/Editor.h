@@ -43,6 +43,10 @@ public:
 
     // The editing work of one frame, run before any root's frame.
     void RunFrame();
+    // The editor root's exports and account sign-in live above the editor;
+    // their work of a frame is installed from there and run by RunFrame.
+    using FrameServices = void (*)(int32_t pool);
+    static void SetFrameServices(FrameServices services);
 
     // Stage-space input from the root's input manager.
     void MouseDownEvent(float x, float y, int button) override;

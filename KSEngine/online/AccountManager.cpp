@@ -1,5 +1,6 @@
 #include "online/AccountManager.h"
 
+#include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "core/TimeManager.h"
 #include "online/AccountLoader.h"
@@ -93,12 +94,30 @@ AccountManager::AccountInfo AccountManager::GetAccountInfo() const
     return info;
 }
 
+bool AccountManager::IsUsableToken(const char* token)
+{
+    if (token == nullptr) {
+        return false;
+    }
+    for (const char* c = token; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void AccountManager::SetAccountInfo(const AccountInfo& info)
 {
-    mLoggedIn = info.mLoggedIn;
     // The operations change these strings' text in place, so none may be null.
     mEmail = info.mEmail.Valid() ? info.mEmail : StringObject::CreateFromCString("", GetPool());
     mToken = info.mToken.Valid() ? info.mToken : StringObject::CreateFromCString("", GetPool());
+    mLoggedIn = info.mLoggedIn;
+    if (!IsUsableToken(mToken->CString())) {
+        KS_ERROR("The stored account token holds a control character; the account is signed out");
+        mToken = StringObject::CreateFromCString("", GetPool());
+        mLoggedIn = false;
+    }
 }
 
 void AccountManager::LinkStarted(const char* deviceCode, const char* userCode, const char* verificationURL,
@@ -126,6 +145,11 @@ void AccountManager::LinkFailed(AccountError error)
 
 void AccountManager::LinkComplete(const char* token, const char* email)
 {
+    if (!IsUsableToken(token)) {
+        KS_ERROR("Sign-in refused: the service's token holds a control character");
+        EndLink(false, InvalidResponse);
+        return;
+    }
     mToken->Set(token);
     mEmail->Set(email);
     EndLink(true, None);

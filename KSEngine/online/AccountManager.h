@@ -54,8 +54,13 @@ public:
     AccountError GetError() const { return mError; }
 
     AccountInfo GetAccountInfo() const;
-    // Holds the given string objects; a null one becomes an empty string.
+    // Holds the given string objects; a null one becomes an empty string. A
+    // token that IsUsableToken refuses is not kept: the account is signed out.
     void SetAccountInfo(const AccountInfo& info);
+
+    // A token goes into a request header: no control byte (below 0x20, or
+    // 0x7F) may be in it, or it could end the header and add others.
+    static bool IsUsableToken(const char* token);
 
     // The loader's reports.
     void LinkStarted(const char* deviceCode, const char* userCode, const char* verificationURL, int32_t interval);

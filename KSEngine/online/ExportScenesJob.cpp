@@ -22,7 +22,10 @@ void ExportScenesJob::Setup(const char* startScenePath, const Handle<StorageInte
     RootServices root(pool);
     Handle<AssetDatabase> database = root.Get<AssetDatabase>();
     if (database.Valid() && startScenePath != nullptr && startScenePath[0] != '\0') {
-        mWalk->scenesToExport.insert(database->ConvertToRelativePath(startScenePath));
+        mWalk->startScene = database->ConvertToRelativePath(startScenePath);
+        mWalk->scenesToExport.insert(mWalk->startScene);
+    } else {
+        mWalk->startSceneUnread = true;
     }
     mAssetsJob = Handle<ExportAssetsJob>(ObjectTracker::GetInstance()->CreateObject<ExportAssetsJob>(pool));
     mAssetsJob->Setup(database, storage, mWalk);
@@ -57,7 +60,7 @@ void ExportScenesJob::ProcessSingleItem()
     if (Done()) {
         Handle<PackageBuilder> builder = RootServices::Of<PackageBuilder>(mExportPool);
         if (builder.Valid()) {
-            builder->FinishAssetExport(mExportPool, mStorage);
+            builder->FinishAssetExport(mExportPool, !mWalk->startSceneUnread);
         }
     }
 }
@@ -75,7 +78,12 @@ void ExportScenesJob::ExportNextScene()
     mWalk->scenesExported.insert(path);
     // A scene whose file is missing or unreadable would go in as an empty entry.
     if (!scene.Valid() || !scene->Loaded() || !scenes.Valid()) {
-        KS_ERROR("Export: scene %s could not be read and is left out", path.c_str());
+        if (path == mWalk->startScene) {
+            KS_ERROR("Export: the start scene %s could not be read; the export fails", path.c_str());
+            mWalk->startSceneUnread = true;
+        } else {
+            KS_ERROR("Export: scene %s could not be read and is left out", path.c_str());
+        }
         return;
     }
     scenes->ConstructScene(scene);

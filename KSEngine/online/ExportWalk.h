@@ -13,7 +13,8 @@ struct ExportWalk {
     // The scene asset the snippets are placed in; never written into a package.
     static constexpr const char* kTemporarySceneName = "__temp export scene";
 
-
+    std::string startScene;          // a package without it would not play
+    bool startSceneUnread = false;   // its file was missing or unreadable: the export fails
     std::set<std::string> scenesToExport;
     std::set<std::string> scenesExported;
     std::set<std::string> assetsWritten;

@@ -11,6 +11,12 @@
 
 namespace KS {
 
+namespace {
+
+constexpr const char* kPackageNotWritten = "The game data could not be exported. See the debug log for the reason.";
+
+} // namespace
+
 void ExternalDeploymentManager::Init()
 {
     Object::Init();
@@ -48,13 +54,20 @@ ExternalDeploymentManager::ExportType ExternalDeploymentManager::GetExportType(u
 
 void ExternalDeploymentManager::BeginExport(const char* destination, uint64_t targetIdentifier)
 {
+    Handle<PackageBuilder> builder = RootServices::Of<PackageBuilder>(GetPool());
+    // Checked before any loader changes: a loader set waiting here would take the running export's end.
+    if (Busy() || (builder.Valid() && builder->IsExportInProgress())) {
+        KS_ERROR("Cannot export: an export is already running; it goes on");
+        return;
+    }
     const std::string folder = destination != nullptr ? destination : "";
-    switch (GetExportType(targetIdentifier)) {
+    mRunning = GetExportType(targetIdentifier);
+    switch (mRunning) {
     case kStandaloneBuild: {
         const std::string package = folder + "/data.kpk";
         mStandaloneLoader->BeginExport(package.c_str(), targetIdentifier);
         if (!WritePackage(package.c_str(), targetIdentifier)) {
-            Cancel();
+            ExportFinished(false);
         }
         break;
     }
@@ -66,12 +79,15 @@ void ExternalDeploymentManager::BeginExport(const char* destination, uint64_t ta
         // A loader that failed at once (signed out, no address) leaves its notice and writes nothing.
         if (mPublishingLoader->GetState() == KestrineHubLoader::kWaitingForPackage &&
             !WritePackage(package.c_str(), targetIdentifier)) {
-            Cancel();
+            ExportFinished(false);
         }
         break;
     }
     case kPlainPackage:
-        WritePackage(folder.c_str(), targetIdentifier);
+        mPackageNotice.clear();
+        if (!WritePackage(folder.c_str(), targetIdentifier)) {
+            ExportFinished(false);
+        }
         break;
     }
 }
@@ -95,16 +111,27 @@ bool ExternalDeploymentManager::WritePackage(const char* packagePath, uint64_t t
     if (!storage->SetOutputPackage(packagePath)) {
         return false;
     }
-    builder->ExportAssets(targetIdentifier, startScene, storage, GetPool());
+    if (!builder->ExportAssets(targetIdentifier, startScene, storage, GetPool())) {
+        storage->AbandonOutput();
+        return false;
+    }
     return true;
 }
 
-void ExternalDeploymentManager::ExportFinished()
+void ExternalDeploymentManager::ExportFinished(bool written)
 {
-    if (mStandaloneLoader->WaitingForExport()) {
-        mStandaloneLoader->ExportFinished();
-    } else {
-        mPublishingLoader->ExportFinished();
+    switch (mRunning) {
+    case kStandaloneBuild:
+        mStandaloneLoader->ExportFinished(written);
+        break;
+    case kPublishing:
+        mPublishingLoader->ExportFinished(written);
+        break;
+    case kPlainPackage:
+        if (!written) {
+            mPackageNotice = kPackageNotWritten;
+        }
+        break;
     }
 }
 
@@ -116,12 +143,15 @@ void ExternalDeploymentManager::Update()
 
 bool ExternalDeploymentManager::HasNotice() const
 {
-    return mStandaloneLoader->HasNotice() || mPublishingLoader->GetState() == KestrineHubLoader::kFailed ||
-           mPublishingLoader->GetOutcomeText()[0] != '\0';
+    return !mPackageNotice.empty() || mStandaloneLoader->HasNotice() ||
+           mPublishingLoader->GetState() == KestrineHubLoader::kFailed || mPublishingLoader->GetOutcomeText()[0] != '\0';
 }
 
 const char* ExternalDeploymentManager::GetNoticeText() const
 {
+    if (!mPackageNotice.empty()) {
+        return mPackageNotice.c_str();
+    }
     if (mStandaloneLoader->HasNotice()) {
         return mStandaloneLoader->GetNoticeText();
     }
@@ -131,19 +161,12 @@ const char* ExternalDeploymentManager::GetNoticeText() const
 
 void ExternalDeploymentManager::Acknowledge()
 {
-    if (mStandaloneLoader->HasNotice()) {
+    if (!mPackageNotice.empty()) {
+        mPackageNotice.clear();
+    } else if (mStandaloneLoader->HasNotice()) {
         mStandaloneLoader->Acknowledge();
     } else {
         mPublishingLoader->Acknowledge();
-    }
-}
-
-void ExternalDeploymentManager::Cancel()
-{
-    if (mStandaloneLoader->WaitingForExport()) {
-        mStandaloneLoader->Cancel();
-    } else {
-        mPublishingLoader->Cancel();
     }
 }
 

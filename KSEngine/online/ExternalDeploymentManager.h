@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/Handle.h"
 #include "core/Object.h"
@@ -25,17 +26,20 @@ public:
     // A standalone build is written into the destination folder as "data.kpk",
     // a publication as "ks-external-deploy.kpk" (the destination is then a
     // temporary folder); a plain package is the destination file itself.
+    // Refused, with one log line and the running export untouched, while an
+    // export runs. A package that cannot be written ends the export with a notice.
     void BeginExport(const char* destination, uint64_t targetIdentifier);
-    // False when there is no start scene, the file cannot be opened or there is no builder.
+    // False when there is no start scene, the file cannot be opened, there is
+    // no builder or the builder cannot start; the file is then left as it was.
     bool WritePackage(const char* packagePath, uint64_t targetIdentifier);
-    // From the package builder once the package is complete.
-    void ExportFinished();
+    // From the package builder at the export's end: only a written package is
+    // built or uploaded; otherwise the export ends with a failure notice.
+    void ExportFinished(bool written);
     void Update();
 
     bool HasNotice() const;
     const char* GetNoticeText() const;
     void Acknowledge();
-    void Cancel();
     bool WaitingForExport() const;
     bool Busy() const;
     const char* GetStatusText() const;
@@ -60,6 +64,8 @@ public:
 private:
     Handle<StandaloneBuildLoader> mStandaloneLoader;
     Handle<KestrineHubLoader> mPublishingLoader;
+    ExportType mRunning = kPlainPackage;  // the kind of the export begun last
+    std::string mPackageNotice;           // a plain package's failure; empty when none waits
 };
 
 } // namespace KS

@@ -174,13 +174,14 @@ void KestrineHubLoader::BeginExport(const char* address, const char* packagePath
     }
 }
 
-void KestrineHubLoader::ExportFinished()
+void KestrineHubLoader::ExportFinished(bool written)
 {
     if (mState != kWaitingForPackage) {
         return;
     }
     uint64_t size = 0;
-    if (!PosixFile::RegularFileSize(mPackagePath.c_str(), &size) || size == 0) {
+    // Whatever lies at the path then is an older export's, never this one.
+    if (!written || !PosixFile::RegularFileSize(mPackagePath.c_str(), &size) || size == 0) {
         Fail(kUnreadablePackage);
         return;
     }
@@ -198,10 +199,11 @@ bool KestrineHubLoader::BuildAuthHeaders(std::vector<Handle<StringObject>>& head
         return false;
     }
     const AccountManager::AccountInfo info = account->GetAccountInfo();
-    if (!info.mLoggedIn) {
+    // A token that could add header lines is no sign-in.
+    if (!info.mLoggedIn || !info.mToken.Valid() || !AccountManager::IsUsableToken(info.mToken->CString())) {
         return false;
     }
-    const std::string bearer = std::string("Bearer ") + (info.mToken.Valid() ? info.mToken->CString() : "");
+    const std::string bearer = std::string("Bearer ") + info.mToken->CString();
     headers.push_back(StringObject::CreateFromCString("Authorization", GetPool()));
     headers.push_back(StringObject::CreateFromStdString(bearer, GetPool()));
     headers.push_back(StringObject::CreateFromCString("Content-Type", GetPool()));
@@ -397,16 +399,6 @@ void KestrineHubLoader::Fail(Failure failure)
     }
     mState = kFailed;
     mFailure = failure;
-    Forget(mRequest);
-}
-
-void KestrineHubLoader::Cancel()
-{
-    if (mState >= kWaitingForPackage && mState <= kGoingLive) {
-        HideProgressBar();
-    }
-    // A request still running finishes on its worker; its reply is never read.
-    mState = kIdle;
     Forget(mRequest);
 }
 

@@ -60,9 +60,9 @@ public:
     void ReceiveEvent(const Handle<Event>& event) override;
 
     void BeginExport(const char* address, const char* packagePath);
-    void ExportFinished();
+    // Uploads the package once it was written; a package not written fails the run.
+    void ExportFinished(bool written);
     void Update();
-    void Cancel();
     void Acknowledge();
 
     int32_t GetState() const { return mState; }

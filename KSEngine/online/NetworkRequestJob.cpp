@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -83,6 +84,17 @@ std::unique_ptr<NetworkRequestJob::Request> NetworkRequestJob::NewRecord(const H
     request->mUserData = userData;
     request->mHeaders = headers;
     return request;
+}
+
+bool NetworkRequestJob::HeadersAreSafe(const std::vector<Handle<StringObject>>& headers)
+{
+    for (const Handle<StringObject>& header : headers) {
+        if (header.Valid() && std::string_view(header->CString(), header->Length()).find_first_of(
+                                  std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int32_t NetworkRequestJob::AddRecordLocked(std::unique_ptr<Request> request)

@@ -106,6 +106,9 @@ public:
     static Handle<StringObject> EncodeURIComponent(const char* text, int32_t pool);
     // The two lower-case hexadecimal digits of a byte.
     static void HexChar(uint8_t byte, char* outHigh, char* outLow);
+    // No name or value holds CR, LF or NUL, any of which would end the header
+    // line early and let what follows stand as a header of its own.
+    static bool HeadersAreSafe(const std::vector<Handle<StringObject>>& headers);
 
 protected:
     // The caller holds mMutex. False when the transfer could not start; the

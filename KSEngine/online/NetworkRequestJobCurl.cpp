@@ -89,6 +89,11 @@ bool NetworkRequestJobCurl::MakeRequest(Request& request)
     if (mMulti == nullptr || !request.mURL.Valid()) {
         return false;
     }
+    if (!HeadersAreSafe(request.mHeaders)) {
+        KS_ERROR("HTTP request %d refused: a header holds a line break or NUL", request.mID);
+        CleanUpCompletedRequest(request);
+        return false;
+    }
     request.mMaxResponseBytes = LimitsLocked().maxResponseBytes;
     request.mMaxHeaderBytes = LimitsLocked().maxResponseHeaderBytes;
     CURL* easy = curl_easy_init();

@@ -5,8 +5,8 @@
 #include "core/JobManager.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
+#include "core/PackageStorage.h"
 #include "core/RootServices.h"
-#include "core/StorageInterface.h"
 #include "core/StringObject.h"
 #include "editor/Editor.h"
 #include "online/ExportScenesJob.h"
@@ -35,12 +35,12 @@ int32_t PackageBuilder::GetExportImageDimension(int32_t pool)
     return settings.clampImages && settings.maxImageDimension > 0 ? settings.maxImageDimension : 0;
 }
 
-void PackageBuilder::ExportAssets(uint64_t packageIdentifier, const char* startScenePath,
-                                  const Handle<StorageInterface>& storage, int32_t pool)
+bool PackageBuilder::ExportAssets(uint64_t packageIdentifier, const char* startScenePath,
+                                  const Handle<PackageStorage>& storage, int32_t pool)
 {
     if (IsExportInProgress()) {
         KS_ERROR("An export is already running; the new one was not started");
-        return;
+        return false;
     }
     RootServices root(pool);
     Handle<SceneManager> scenes = root.Get<SceneManager>();
@@ -49,9 +49,10 @@ void PackageBuilder::ExportAssets(uint64_t packageIdentifier, const char* startS
     Handle<Project> project = root.Get<Project>();
     if (!scenes.Valid() || !database.Valid() || !jobs.Valid() || !project.Valid() || !storage.Valid()) {
         KS_ERROR("Cannot export root %d: it lacks a scene manager, asset database, job manager or project", pool);
-        return;
+        return false;
     }
     SetExportInProgress(true);
+    mOutput = storage;
     mSceneToRestore = Handle<StringObject>();
     const Handle<SceneAsset>& current = scenes->GetCurrentSceneAsset();
     if (current.Valid()) {
@@ -71,6 +72,7 @@ void PackageBuilder::ExportAssets(uint64_t packageIdentifier, const char* startS
     Handle<ExportScenesJob> job(ObjectTracker::GetInstance()->CreateObject<ExportScenesJob>(pool));
     job->Setup(startScenePath, storage, pool);
     jobs->RunOnMainThread(job);
+    return true;
 }
 
 void PackageBuilder::RestoreScene(int32_t pool)
@@ -96,7 +98,7 @@ void PackageBuilder::RestoreScene(int32_t pool)
     mSceneToRestore = Handle<StringObject>();
 }
 
-void PackageBuilder::FinishAssetExport(int32_t pool, const Handle<StorageInterface>& storage)
+void PackageBuilder::FinishAssetExport(int32_t pool, bool walkComplete)
 {
     if (!IsExportInProgress()) {
         return;
@@ -109,17 +111,20 @@ void PackageBuilder::FinishAssetExport(int32_t pool, const Handle<StorageInterfa
         database->SetSynchronous(false);
     }
     RestoreScene(pool);
-    if (Handle<Project> project = root.Get<Project>(); project.Valid() && storage.Valid()) {
-        project->Save("project.ksp", storage, mPackageIdentifier);
+    Handle<Project> project = root.Get<Project>();
+    // Every write into the package goes through the storage, which knows of any it refused or lost.
+    bool written = walkComplete && project.Valid() && project->Save("project.ksp", mOutput, mPackageIdentifier) &&
+                   !mOutput->SaveRefused();
+    if (written) {
+        written = mOutput->CommitToDisk();
+    } else {
+        mOutput->AbandonOutput();
     }
-    if (storage.Valid()) {
-        // A package any of whose writes failed is dropped here, leaving the file at its path as it was.
-        storage->CommitToDisk();
-    }
+    mOutput.Clear();
     SetExportInProgress(false);
     mQualitySettings = ExportQualitySettings();
     if (Handle<ExternalDeploymentManager> deployment = root.Get<ExternalDeploymentManager>(); deployment.Valid()) {
-        deployment->ExportFinished();
+        deployment->ExportFinished(written);
     }
 }
 

@@ -9,7 +9,7 @@
 
 namespace KS {
 
-class StorageInterface;
+class PackageStorage;
 class StringObject;
 
 // Writes a game into a game data package: the scenes reachable from the start
@@ -28,12 +28,15 @@ public:
     ExportQualitySettings GetQualitySettings() const { return mQualitySettings; }
 
     // Starts exporting the root of the pool into the storage, whose output
-    // package must be open, walking from the start scene. Nothing while an
-    // export runs. The end is reported to the root's ExternalDeploymentManager.
-    void ExportAssets(uint64_t packageIdentifier, const char* startScenePath, const Handle<StorageInterface>& storage,
+    // package must be open, walking from the start scene. The end is reported
+    // to the root's ExternalDeploymentManager. False, with nothing started,
+    // while an export runs or when the root lacks a manager the export needs.
+    bool ExportAssets(uint64_t packageIdentifier, const char* startScenePath, const Handle<PackageStorage>& storage,
                       int32_t pool);
-    // Writes the project file, closes the package and reopens the scene the user had.
-    void FinishAssetExport(int32_t pool, const Handle<StorageInterface>& storage);
+    // Reopens the scene the user had, then, when the walk is complete, writes
+    // the project file and puts the package in place; a package that is not
+    // whole is dropped. Reports whether the package was written.
+    void FinishAssetExport(int32_t pool, bool walkComplete);
 
     // The largest side an image of the pool may keep in the export running there; 0 for no limit.
     static int32_t GetExportImageDimension(int32_t pool);
@@ -42,6 +45,7 @@ private:
     void RestoreScene(int32_t pool);
 
     Handle<StringObject> mSceneToRestore;  // null when there is none to reopen
+    Handle<PackageStorage> mOutput;        // the running export's package; null between exports
     std::atomic<bool> mExportInProgress{false};
     // Written before the asset pass starts and read by it; stable while it runs.
     ExportQualitySettings mQualitySettings;

@@ -70,8 +70,15 @@ void StandaloneBuildLoader::BeginExport(const char* packagePath, uint64_t target
     mState = kWaitingForPackage;
 }
 
-void StandaloneBuildLoader::ExportFinished()
+void StandaloneBuildLoader::ExportFinished(bool written)
 {
+    if (mState != kWaitingForPackage) {
+        return;
+    }
+    if (!written) {
+        Cancel();
+        return;
+    }
     BuildCallback build = sBuild.load();
     if (build == nullptr || !build(mPackagePath.c_str(), mTargetIdentifier)) {
         Fail("The game data was exported, but the game could not be assembled. See the debug log for the reason.");
@@ -106,6 +113,9 @@ void StandaloneBuildLoader::BeginNotarization()
 
 void StandaloneBuildLoader::NotarizationFinished(bool success, const char* message)
 {
+    if (mState != kNotarizing) {
+        return;
+    }
     if (Handle<Editor> editor = RootServices::Of<Editor>(GetPool()); editor.Valid()) {
         editor->HideProgressBar();
     }

@@ -29,9 +29,10 @@ public:
     void Init() override;
 
     void BeginExport(const char* packagePath, uint64_t targetIdentifier);
-    // The package is complete: build it, then notarize when the target asks for both signing and notarization.
-    void ExportFinished();
-    // From the host, on the main thread, after a notarization it started.
+    // The package is complete: build it, then notarize when the target asks
+    // for both signing and notarization. A package not written is never built.
+    void ExportFinished(bool written);
+    // From the host, on the main thread, after a notarization it started; nothing otherwise.
     void NotarizationFinished(bool success, const char* message);
     // The package could not be written.
     void Cancel();

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "DeviceFlowClock.h"
 #include "LocalHttpServer.h"
 #include "OnlineTestRoot.h"
 #include "core/TimeManager.h"
@@ -18,17 +19,9 @@ namespace {
 using namespace std::chrono_literals;
 using Error = KS::AccountManager::AccountError;
 
-constexpr uint64_t kSecond = 1000000000ull;
-constexpr const char* kDeviceReply =
-    "{\"device_code\":\"dev-1\",\"user_code\":\"WXYZ-1234\",\"verification_uri_complete\":\"https://hub.test/a?c=WXYZ\","
-    "\"interval\":3}";
-
-// The monotonic clock the poll timing reads, moved by the test alone.
-uint64_t sNow = 0;
-uint64_t TestClock()
-{
-    return sNow;
-}
+using DeviceFlow::kDeviceReply;
+using DeviceFlow::sNow;
+using DeviceFlow::kSecond;
 
 struct Answer {
     int status;
@@ -90,7 +83,7 @@ protected:
     void SetUp() override
     {
         sNow = 100 * kSecond;
-        KS::TimeManager::SetNanosecondsSourceForTests(&TestClock);
+        KS::TimeManager::SetNanosecondsSourceForTests(&DeviceFlow::Now);
         ASSERT_TRUE(mHub.Server().Start());
         KS::OnlineServiceSettings::SetHubBaseAddress(mHub.Server().BaseAddress().c_str());
         mAccount = mRoot.Builder().Add<KS::AccountManager>();
@@ -210,6 +203,11 @@ TEST_F(AccountManagerTest, PollRepliesEndTheLinkAsTheServiceSays)
         {"200 and a token not a string", {200, "{\"token\":12}"}, false, Error::InvalidResponse, ""},
         {"200 and cut-off JSON", {200, "{\"token\":\"t"}, false, Error::InvalidResponse, ""},
         {"200 and nested past any stack", {200, std::string(200000, '[')}, false, Error::InvalidResponse, ""},
+        // The token goes into a header line: one that could end it is no sign-in.
+        {"a token holding a line break", {200, "{\"token\":\"t\\r\\nX-Injected: 1\",\"email\":\"m@x\"}"}, false,
+         Error::InvalidResponse, ""},
+        {"a token holding DEL", {200, "{\"token\":\"t\\u007f\",\"email\":\"m@x\"}"}, false, Error::InvalidResponse,
+         ""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -223,6 +221,9 @@ TEST_F(AccountManagerTest, PollRepliesEndTheLinkAsTheServiceSays)
         EXPECT_FALSE(mAccount->AwaitingLogin());
         EXPECT_STREQ(mAccount->GetEmail()->CString(), test.email);
         EXPECT_STREQ(mAccount->GetDeviceCode()->CString(), "");
+        if (!test.loggedIn) {
+            EXPECT_STREQ(mAccount->GetToken()->CString(), "");
+        }
     }
 }
 

@@ -4,8 +4,11 @@
 #include <thread>
 
 #include "KSBuildPaths.h"
+#include "OnlineTestRoot.h"
 #include "api/HostInterface.h"
 #include "online/ExternalDeploymentManager.h"
+#include "online/NetworkManager.h"
+#include "online/OnlineServiceSettings.h"
 #include "online/PackageBuilder.h"
 #include "project/Project.h"
 
@@ -33,8 +36,15 @@ void ExportFixture::SetUp()
     ASSERT_TRUE(mRoot->Get<KS::ExternalDeploymentManager>().Valid());
 }
 
+void ExportFixture::ServeHubFrom(const std::string& address) const
+{
+    KS::OnlineServiceSettings::SetHubBaseAddress(address.c_str());
+    mRoot->Get<KS::NetworkManager>()->SetLimits(OnlineTestRoot::TestLimits());
+}
+
 void ExportFixture::TearDown()
 {
+    KS::OnlineServiceSettings::Reset();
     mRoot.Clear();
     DisposeEngine();
     SetFixedDelta(0.0f);

@@ -26,6 +26,9 @@ protected:
     bool Export(const std::string& destination, uint64_t target);
 
     static std::string SampleFolder();
+    // The editor's requests for KestrineHub go to the local service at the
+    // address, with the test time-outs, until TearDown.
+    void ServeHubFrom(const std::string& address) const;
 
     KS::Handle<KS::AppRoot> mRoot;
     TempFolder mFolder;

@@ -187,6 +187,26 @@ TEST_F(NetworkManagerTest, HeaderListsBecomeLines)
     EXPECT_EQ(mServer.Requests().back().headers.find("Accept")->second, "text/plain");
 }
 
+// A CR, LF or NUL would end the header line and let what follows stand as a header of its own.
+TEST_F(NetworkManagerTest, AHeaderHoldingALineBreakOrNulIsNeverSent)
+{
+    KS::NetworkManager& network = mRoot.Network();
+    const std::string values[] = {"token\r\nX-Injected: 1", "a\nb", "a\rb", std::string("a\0b", 3)};
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value.size());
+        KS::NetworkManager::Headers headers = MakeHeaders({"Authorization"});
+        headers.push_back(KS::StringObject::CreateFromStdString(value, 0));
+        EXPECT_FALSE(KS::NetworkRequestJob::HeadersAreSafe(headers));
+        const size_t before = mServer.RequestCount();
+        int32_t id = network.MakeAsyncRequest(Url("/echo").c_str(), headers, KS::Handle<KS::StringObject>());
+        ASSERT_TRUE(WaitFor(id));
+        EXPECT_EQ(network.GetRequestStatusCode(id), 0) << "failed, not sent";
+        EXPECT_EQ(mServer.RequestCount(), before);
+        network.ClearRequest(id);
+    }
+    EXPECT_TRUE(KS::NetworkRequestJob::HeadersAreSafe(MakeHeaders({"Authorization", "Bearer token-123"})));
+}
+
 TEST_F(NetworkManagerTest, ReplyWithoutBodyGivesNullAndZero)
 {
     int32_t id = mRoot.Network().MakeSyncRequest(Url("/empty").c_str(), {}, KS::Handle<KS::StringObject>());

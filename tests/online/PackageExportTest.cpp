@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 #include <webp/decode.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +11,7 @@
 
 #include "../core/SystemTar.h"
 #include "ExportFixture.h"
+#include "FileSizeLimit.h"
 #include "assets/AssetDatabase.h"
 #include "core/ByteBuffer.h"
 #include "core/ObjectTracker.h"
@@ -171,18 +169,12 @@ TEST_F(PackageExportTest, AFailedWriteLeavesThePackageThatWasThere)
         earlier << "an earlier package";
     }
     const uint64_t target = AddTarget(KS::ExportPackageList::kWeb);
-    // A file size limit makes a write fail part way; the signal would end the test instead.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previous = {};
-    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
-    struct rlimit limit = {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const struct rlimit small = {16 * 1024, limit.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool finished = Export(package, target);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    bool finished = false;
+    {
+        FileSizeLimit limit(16 * 1024);
+        ASSERT_TRUE(limit.Valid());
+        finished = Export(package, target);
+    }
     ASSERT_TRUE(finished) << "the export runs to its end";
 
     std::ifstream kept(package, std::ios::binary);

@@ -63,6 +63,14 @@ protected:
     }
     std::vector<std::string> Export()
     {
+        const std::string package = RunExport();
+        ChildResult listing = RunSystemTar({"-tf", package});
+        EXPECT_EQ(listing.exitStatus, 0);
+        return Lines(listing.output);
+    }
+    // The package's path, once the export has ended.
+    std::string RunExport()
+    {
         const std::string package = mFolder / "walk.kpk";
         mDeployment->BeginExport(package.c_str(), mTarget);
         // Frames as the host runs them; the asset pass runs on a worker meanwhile.
@@ -72,9 +80,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_FALSE(mBuilder->IsExportInProgress());
-        ChildResult listing = RunSystemTar({"-tf", package});
-        EXPECT_EQ(listing.exitStatus, 0);
-        return Lines(listing.output);
+        return package;
     }
 
     TempFolder mFolder;
@@ -106,10 +112,16 @@ TEST_F(PackageWalkTest, ScenesFoundByAPassFollowInByteOrderAndEveryAssetIsWritte
     EXPECT_EQ(Export(), expected);
 }
 
-TEST_F(PackageWalkTest, AStartSceneThatCannotBeLoadedGivesAPackageOfTheProjectFileAlone)
+// A package without its start scene plays nothing: it is not written, and the user is told.
+TEST_F(PackageWalkTest, AStartSceneThatCannotBeLoadedFailsTheExport)
 {
     AddImage("Images/a.png");
-    EXPECT_EQ(Export(), (std::vector<std::string>{"project.ksp"}));
+    EXPECT_FALSE(std::filesystem::exists(RunExport()));
+    EXPECT_TRUE(mDeployment->HasNotice());
+    EXPECT_STREQ(mDeployment->GetNoticeText(),
+                 "The game data could not be exported. See the debug log for the reason.");
+    mDeployment->Acknowledge();
+    EXPECT_FALSE(mDeployment->HasNotice());
 }
 
 } // namespace

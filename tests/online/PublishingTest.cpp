@@ -33,8 +33,7 @@ protected:
     {
         ExportFixture::SetUp();
         ASSERT_TRUE(mService.Running());
-        KS::OnlineServiceSettings::SetHubBaseAddress(mService.Address().c_str());
-        mRoot->Get<KS::NetworkManager>()->SetLimits(OnlineTestRoot::TestLimits());
+        ServeHubFrom(mService.Address());
         sOpened = &mOpened;
         SetOpenURLCallback([](const char* address) { sOpened->push_back(address); });
         SignIn(true);
@@ -45,7 +44,6 @@ protected:
     {
         SetOpenURLCallback(nullptr);
         sOpened = nullptr;
-        KS::OnlineServiceSettings::Reset();
         ExportFixture::TearDown();
     }
     void SignIn(bool signedIn)

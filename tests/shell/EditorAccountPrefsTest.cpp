@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "api/AccountInterface.h"
+#include "api/AccountCommands.h"
 #include "api/HostInterface.h"
 #include "core/Archive.h"
 #include "core/ByteBuffer.h"
