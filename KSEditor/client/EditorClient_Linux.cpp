@@ -19,6 +19,7 @@
 #include "client/DesktopColorScheme.h"
 #include "client/EditorFonts.h"
 #include "client/StartupKeys.h"
+#include "client/WindowTitle.h"
 #include "core/AtomicFile.h"
 #include "graphics/GraphicsDevice.h"
 #include "platform/FileSystem_Base.h"
@@ -144,7 +145,7 @@ bool EditorClient_Linux::StartDrawing()
         mRenderer = SceneRenderer::CreateHeadless(kWindowWidth, kWindowHeight, error);
     } else {
         std::unique_ptr<SDLWindowContext> window =
-            SDLWindowContext::Create("Kestrine", kWindowWidth, kWindowHeight, error);
+            SDLWindowContext::Create(WindowTitle::kProgram, kWindowWidth, kWindowHeight, error);
         mWindow = window.get();
         if (window != nullptr) {
             mRenderer = SceneRenderer::Create(std::move(window), kWindowWidth, kWindowHeight, error);
@@ -222,6 +223,10 @@ void EditorClient_Linux::StartUI()
         }
     };
     hooks.loadTexture = LoadResidentTexture;
+    hooks.updateSceneDirty = [] { sClient->UpdateSceneDirty(); };
+    hooks.undoChanged = [](const char* undoName, const char* redoName) {
+        sClient->mMenu.UpdateUndoRedo(undoName, redoName);
+    };
     mEditor.SetCredentialStore(&mCredentials);
     EditorFonts::Load(ui);
     mEditor.UpdateResidentTextures();
@@ -292,6 +297,8 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
         }
     }
     mProjectFile = projectFile.string();
+    mSavedDirtyIdentifier = GetDirtyIdentifier();
+    mSceneEdited = false;
     mDefaults.Set(kProjectBookmark, projectFile.parent_path().string());
     mDefaults.Save();
     mEditor.NotifyProjectLoaded();
@@ -355,6 +362,23 @@ void EditorClient_Linux::ApplyResizes(const EditorUIFrameParameters& parameters)
     SetWindowSize(mStageWidth, mStageHeight);
 }
 
+void EditorClient_Linux::UpdateSceneDirty()
+{
+    mSceneEdited = IsProjectOpen() && GetDirtyIdentifier() != mSavedDirtyIdentifier;
+}
+
+void EditorClient_Linux::UpdateTitle()
+{
+    std::string title = WindowTitle::Compose(IsProjectOpen(), GetCurrentSceneFilePath(), mSceneEdited);
+    if (title == mTitle) {
+        return;
+    }
+    mTitle = std::move(title);
+    if (mWindow != nullptr) {
+        SDL_SetWindowTitle(mWindow->GetWindow(), mTitle.c_str());
+    }
+}
+
 void EditorClient_Linux::RunOneFrame(bool capture)
 {
     RenderSystem_Base& render = mRenderer->GetRenderSystem();
@@ -391,6 +415,7 @@ void EditorClient_Linux::RunOneFrame(bool capture)
     }
     render.EndFrame();
     ApplyResizes(parameters);
+    UpdateTitle();
     SaveLayoutIfAsked(false);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/CursorShapes.h"
+#include "client/EditorMenuState.h"
 #include "client/ImGuiEventRouter.h"
 #include "client/LoopPacer.h"
 #include "client/SecretServiceStore.h"
@@ -65,6 +66,11 @@ public:
     const std::string& GetProjectFile() const { return mProjectFile; }
     // The client's own settings ("project bookmark").
     const UserDefaults& GetUserDefaults() const { return mDefaults; }
+    // The undo and redo items as the menus show them.
+    const EditorMenuState& GetMenuState() const { return mMenu; }
+    // True while the scene differs from what was last saved or loaded.
+    bool IsSceneEdited() const { return mSceneEdited; }
+    const std::string& GetWindowTitle() const { return mTitle; }
 
 private:
     bool StartDrawing();
@@ -78,6 +84,8 @@ private:
     void SaveLayoutIfAsked(bool force);
     bool WriteCapture();
     void ApplyResizes(const EditorUIFrameParameters& parameters);
+    void UpdateSceneDirty();
+    void UpdateTitle();
 
     static TextureRecord LoadResidentTexture(const char* name, int width, int height);
 
@@ -92,6 +100,10 @@ private:
     HostInputQueue mQueue;
     LoopPacer mPacer;
     UserDefaults mDefaults{""};
+    EditorMenuState mMenu;
+    int32_t mSavedDirtyIdentifier = 0;  // at the last save or project load
+    bool mSceneEdited = false;
+    std::string mTitle;
     std::string mSupportDirectory;  // ends in "/"
     std::string mDataDirectory;
     std::string mLayoutPath;

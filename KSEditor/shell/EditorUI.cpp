@@ -6,10 +6,12 @@
 
 #include <imgui_internal.h>
 
+#include "api/HostInterface.h"
 #include "shell/Dock.h"
 #include "shell/EditorPreferences.h"
 #include "shell/EditorTheme.h"
 #include "shell/PlaceholderPane.h"
+#include "shell/ProgressBar.h"
 #include "shell/StagePane.h"
 #include "ui/ImGui_BgFX.h"
 
@@ -57,6 +59,9 @@ constexpr const char* kResidentTextureNames[EditorUI::kResidentTextureCount] = {
     "shadow.png", "mascot_a.png", "mascot_b.png", "controller.png"};
 
 constexpr float kOverlayButtonWidth = 200.0f;
+
+// The shell the engine's callbacks reach.
+EditorUI* sRegistered = nullptr;
 constexpr float kOverlayButtonHeight = 56.0f;
 
 } // namespace
@@ -65,6 +70,9 @@ EditorUI::EditorUI() = default;
 
 EditorUI::~EditorUI()
 {
+    if (sRegistered == this) {
+        RegisterEngineCallbacks(nullptr);
+    }
     for (Pane* pane : mPopupPanes) {
         delete pane;
     }
@@ -76,6 +84,8 @@ void EditorUI::CreateStaticPanes()
         const StaticPaneRow& row = kStaticPanes[index];
         if (index == kStagePane) {
             mStaticPanes[index] = std::make_unique<StagePane>(row.title, row.identifier, 0);
+        } else if (index == kProgressPane) {
+            mStaticPanes[index] = std::make_unique<ProgressBar>(row.title, row.identifier);
         } else {
             mStaticPanes[index] = std::make_unique<PlaceholderPane>(row.title, row.identifier, row.open, row.modal);
         }
@@ -86,7 +96,79 @@ void EditorUI::Initialize()
 {
     CreateStaticPanes();
     mHooks = EditorUIHooks();
+    RegisterEngineCallbacks(this);
     mSelectLeftmostTabs = true;
+}
+
+void EditorUI::RegisterEngineCallbacks(EditorUI* editor)
+{
+    sRegistered = editor;
+    const bool on = editor != nullptr;
+    SetObjectListChangedCallback(on ? EngineNotice : nullptr);
+    SetSceneChangedCallback(on ? EngineNotice : nullptr);
+    // No pane listens for these yet.
+    SetSelectedToolChangedCallback(nullptr);
+    SetUpdateVariableCallback(nullptr);
+    SetProgressBarCallbacks(on ? ShowProgressBar : nullptr, on ? SetProgressStatus : nullptr,
+                            on ? HideProgressBar : nullptr);
+    SetIsTextInputActiveCallback(on ? IsTextActive : nullptr);
+    SetRegisterUndoCallback(on ? RegisterUndoEvent : nullptr);
+    SetPlayerPauseCallback(on ? PauseExecution : nullptr);
+}
+
+void EditorUI::EngineNotice()
+{
+    if (sRegistered != nullptr) {
+        sRegistered->UpdateSceneDirty();
+    }
+}
+
+void EditorUI::ShowProgressBar(const char* title)
+{
+    if (sRegistered != nullptr) {
+        static_cast<ProgressBar*>(sRegistered->GetStaticPane(kProgressPane))->Show(title);
+    }
+}
+
+void EditorUI::SetProgressStatus(const char* text, float fraction)
+{
+    if (sRegistered != nullptr) {
+        static_cast<ProgressBar*>(sRegistered->GetStaticPane(kProgressPane))->SetStatus(text, fraction);
+    }
+}
+
+void EditorUI::HideProgressBar()
+{
+    if (sRegistered != nullptr) {
+        static_cast<ProgressBar*>(sRegistered->GetStaticPane(kProgressPane))->Hide();
+    }
+}
+
+bool EditorUI::IsTextActive()
+{
+    return sRegistered != nullptr &&
+           ((ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantTextInput) ||
+            sRegistered->mPaneCapturesKeyboard);
+}
+
+void EditorUI::RegisterUndoEvent(const char* name)
+{
+    if (sRegistered == nullptr) {
+        return;
+    }
+    EditorUI& editor = *sRegistered;
+    editor.mLastUndoName = name != nullptr ? name : "";
+    editor.mLastRedoName.clear();
+    if (editor.mHooks.undoChanged != nullptr) {
+        editor.mHooks.undoChanged(editor.GetLastUndoName(), nullptr);
+    }
+}
+
+void EditorUI::PauseExecution()
+{
+    if (sRegistered != nullptr && sRegistered->mPlaying && !IsPlayerPaused()) {
+        PausePlayer();
+    }
 }
 
 Pane* EditorUI::GetStaticPane(int index) const
@@ -132,6 +214,13 @@ void EditorUI::SceneWasLoaded()
         if (pane != nullptr) {
             pane->SceneLoaded();
         }
+    }
+}
+
+void EditorUI::UpdateSceneDirty()
+{
+    if (mHooks.updateSceneDirty != nullptr && !IsPlayerRunning()) {
+        mHooks.updateSceneDirty();
     }
 }
 
@@ -190,9 +279,8 @@ void EditorUI::BeginFrame(EditorUIFrameParameters&)
 void EditorUI::Update(EditorUIFrameParameters& parameters)
 {
     mStringPool.ClearPool();
-    if (mHooks.updateSceneDirty != nullptr) {
-        mHooks.updateSceneDirty();
-    }
+    UpdateSceneDirty();
+    mPaneCapturesKeyboard = false;
     for (const std::unique_ptr<Pane>& pane : mStaticPanes) {
         if (pane != nullptr && pane->IsOpen()) {
             pane->BeginPane(parameters);
@@ -284,6 +372,9 @@ void EditorUI::DrawNoProjectOverlay()
 void EditorUI::Shutdown()
 {
     SavePreferences();
+    if (sRegistered == this) {
+        RegisterEngineCallbacks(nullptr);
+    }
     for (std::unique_ptr<Pane>& pane : mStaticPanes) {
         pane.reset();
     }

@@ -30,12 +30,16 @@ struct EditorUIHooks {
     void (*loadPreferences)(Archive& archive) = nullptr;
     void (*playInFullScreenChanged)() = nullptr;
     void (*showFPSChanged)() = nullptr;
+    // Either name may be null: nothing to undo or redo.
+    void (*undoChanged)(const char* undoName, const char* redoName) = nullptr;
 };
 
 // The root of the editor's interface: the 19 static panes, the popup panes,
 // the dock space with its layouts, the per-frame string pool and the
 // preferences. The client calls BeginFrame, Update and EndFrame once a
-// frame, after the engine's frame. Main thread only.
+// frame, after the engine's frame. The engine reaches it only through the
+// callbacks Initialize registers, which go to the last one initialised.
+// Main thread only.
 class EditorUI {
 public:
     static constexpr int kResidentTextureCount = 4;
@@ -48,7 +52,8 @@ public:
     EditorUI(const EditorUI&) = delete;
     EditorUI& operator=(const EditorUI&) = delete;
 
-    // The static panes, hooks cleared, the first frame's tab selection asked for.
+    // The static panes, hooks cleared, the engine's callbacks registered,
+    // the first frame's tab selection asked for.
     void Initialize();
     void BeginFrame(EditorUIFrameParameters& parameters);
     void Update(EditorUIFrameParameters& parameters);
@@ -71,6 +76,17 @@ public:
     bool IsProjectLoaded() const { return mProjectLoaded; }
     // Tells the static panes a scene was opened.
     void SceneWasLoaded();
+    // The client's dirty mark, unless a game runs.
+    void UpdateSceneDirty();
+
+    // Set while a game started from the editor runs, paused or not.
+    void SetPlaying(bool playing) { mPlaying = playing; }
+    bool IsPlaying() const { return mPlaying; }
+    // A pane that wants the keyboard this frame says so while it draws.
+    void SetPaneCapturesKeyboard() { mPaneCapturesKeyboard = true; }
+    // The last names told to the undo hook; null when there are none.
+    const char* GetLastUndoName() const { return mLastUndoName.empty() ? nullptr : mLastUndoName.c_str(); }
+    const char* GetLastRedoName() const { return mLastRedoName.empty() ? nullptr : mLastRedoName.c_str(); }
 
     void UpdateResidentTextures();
     const TextureRecord& GetResidentTexture(int index) const { return mResidentTextures[index]; }
@@ -108,6 +124,15 @@ private:
 
     void CreateStaticPanes();
     void DrawNoProjectOverlay();
+    static void RegisterEngineCallbacks(EditorUI* editor);
+    // The engine's callbacks; they act on the registered shell.
+    static void EngineNotice();
+    static void ShowProgressBar(const char* title);
+    static void SetProgressStatus(const char* text, float fraction);
+    static void HideProgressBar();
+    static bool IsTextActive();
+    static void RegisterUndoEvent(const char* name);
+    static void PauseExecution();
 
     std::vector<std::unique_ptr<Pane>> mAwaitingDeletion;
     std::unique_ptr<Pane> mStaticPanes[kStaticPaneCount];
@@ -117,6 +142,11 @@ private:
     bool mShowFPS = false;
     bool mSelectLeftmostTabs = false;
     bool mOverlayShown = false;  // the no-project overlay was drawn last frame
+    bool mPlaying = false;
+    bool mPaneCapturesKeyboard = false;  // cleared each frame before the panes draw
+    // Copies: the engine's names are valid only during its call.
+    std::string mLastUndoName;
+    std::string mLastRedoName;
     EditorUIHooks mHooks;
     CredentialStore* mCredentials = nullptr;
     EditorLayout mLayout;

@@ -20,6 +20,7 @@
 /* The editor's command families. */
 #include "api/CommandConventions.h"
 #include "api/ObjectCommands.h"
+#include "api/PlayerCommands.h"
 #include "api/UndoCommands.h"
 
 #ifdef __cplusplus
