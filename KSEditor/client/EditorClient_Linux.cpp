@@ -22,9 +22,10 @@
 #include "client/WindowTitle.h"
 #include "core/AtomicFile.h"
 #include "graphics/GraphicsDevice.h"
-#include "platform/FileSystem_Base.h"
+#include "platform/FileSystem_Linux.h"
 #include "platform/FontLocator.h"
 #include "platform/HostPlatform.h"
+#include "platform/InputSystem_Linux.h"
 #include "platform/PngImageWriter.h"
 #include "platform/SDLWindowContext.h"
 #include "platform/UserFolder.h"
@@ -124,6 +125,13 @@ bool EditorClient_Linux::Initialize(const EditorClientOptions& options)
     mDefaults.Load();
     SetLoggerCallbacks(LogLine, LogErrorLine);
     HostPlatform::Install();
+    gFileSystem->Initialize(KS_EDITOR_IMAGE_DIR, nullptr);
+    gInputSystem->SetRouting(&mRouting);
+    mWatcher = std::make_unique<FileWatcher_Linux>(FileWatcher_Linux::Hooks{
+        [this] { mEditor.RefreshDirectory(); },
+        // Reloading the asset itself waits for the engine's refresh command.
+        [](const std::string&) {}},
+        mOptions.watchLatencySeconds);
     SetFixedDelta(mOptions.screenshot.empty() ? 0.0f : float(kFixedDelta));
     SetWindowSize(kWindowWidth, kWindowHeight);
     if (!StartDrawing()) {
@@ -158,6 +166,9 @@ bool EditorClient_Linux::StartDrawing()
     }
     if (mWindow != nullptr) {
         RestoreWindowFrame();
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            std::fprintf(stderr, "kestrine-editor: no game controllers: %s\n", SDL_GetError());
+        }
         mCursors = std::make_unique<CursorShapes>();
         SDL_StartTextInput();
         SDL_DisplayMode mode{};
@@ -223,6 +234,7 @@ void EditorClient_Linux::StartUI()
         }
     };
     hooks.loadTexture = LoadResidentTexture;
+    hooks.refreshDirectory = [] { sClient->ListProject(); };
     hooks.updateSceneDirty = [] { sClient->UpdateSceneDirty(); };
     hooks.undoChanged = [](const char* undoName, const char* redoName) {
         sClient->mMenu.UpdateUndoRedo(undoName, redoName);
@@ -283,6 +295,8 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
         // Nothing half-loaded stays behind.
         DisposeEngine();
         mProjectFile.clear();
+        gFileSystem->SetProjectDirectory("");
+        ListProject();
         mEditor.NotifyProjectClosed();
         return false;
     }
@@ -299,6 +313,10 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
     mProjectFile = projectFile.string();
     mSavedDirtyIdentifier = GetDirtyIdentifier();
     mSceneEdited = false;
+    gFileSystem->SetProjectDirectory(projectFile.parent_path().string());
+    ListProject();
+    mWatcher->SubscribeFileSystemChanges(projectFile.parent_path().string());
+    mEditor.RefreshDirectory();
     mDefaults.Set(kProjectBookmark, projectFile.parent_path().string());
     mDefaults.Save();
     mEditor.NotifyProjectLoaded();
@@ -326,18 +344,10 @@ bool EditorClient_Linux::PumpEvents()
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             mQuit = RequestQuit();
         } else {
-            const bool consumed = mUIStarted && mRouter.Route(event);
-            const bool release = event.type == SDL_KEYUP;
-            const bool key = event.type == SDL_KEYDOWN || release || event.type == SDL_TEXTINPUT;
-            if (key && (!consumed || release)) {
-                int width = 0, height = 0;
-                mWindow->GetWindowSize(width, height);
-                HostInputEvent translated;
-                if (mInput.Translate(event, width, height, translated)) {
-                    mQueue.Push(translated);
-                }
-            }
+            ForwardToEngine(event, mUIStarted && mRouter.Route(event));
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Keys let go elsewhere would stay held.
+                gInputSystem->ClearKeys();
                 PauseSound();
             } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 ResumeSound();
@@ -346,6 +356,30 @@ bool EditorClient_Linux::PumpEvents()
         have = SDL_PollEvent(&event) != 0;
     }
     return draw;
+}
+
+void EditorClient_Linux::ForwardToEngine(const SDL_Event& event, bool consumedByUI)
+{
+    const bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
+    if (key && consumedByUI && event.type != SDL_KEYUP) {
+        return;
+    }
+    int width = 0, height = 0, drawableWidth = 0, drawableHeight = 0;
+    mWindow->GetWindowSize(width, height);
+    mWindow->GetDrawableSize(drawableWidth, drawableHeight);
+    const float pixelScale = width > 0 ? float(drawableWidth) / float(width) : 1.0f;
+    gInputSystem_Linux.HandleEvent(event, pixelScale, float(drawableHeight));
+}
+
+void EditorClient_Linux::ListProject()
+{
+    FolderDescription& listing = mEditor.GetProjectListing();
+    if (gFileSystem->GetProjectDirectory().empty()) {
+        listing.Reset();
+    } else {
+        gFileSystem->GetDirectoryListing(gFileSystem->GetProjectDirectory(), listing);
+    }
+    ++mListingGeneration;
 }
 
 void EditorClient_Linux::ApplyResizes(const EditorUIFrameParameters& parameters)
@@ -389,7 +423,11 @@ void EditorClient_Linux::RunOneFrame(bool capture)
     }
     render.BeginFrame(false);
     g_ImGUIContext.BeginFrame(width, height, 0);
-    mQueue.SendFrame();
+    if (mWindow != nullptr) {
+        gInputSystem_Linux.ReadJoystickState();
+    }
+    mRouting.SetWindowHeight(float(height));
+    gInputSystem->Update();
     ::RunFrame();
     device.SetViewFrameBuffer(0, gfx::FrameBufferHandle());
     EditorUIFrameParameters parameters;
@@ -453,7 +491,9 @@ bool EditorClient_Linux::Update()
     const bool headless = !mOptions.screenshot.empty();
     const int frames = headless && mOptions.frames <= 0 ? kScreenshotFrames : mOptions.frames;
     for (int frame = 0; !mQuit && (frames <= 0 || frame < frames);) {
-        if (!PumpEvents()) {
+        const bool draw = PumpEvents();
+        mWatcher->Update();
+        if (!draw) {
             continue;
         }
         ++frame;
@@ -495,6 +535,11 @@ void EditorClient_Linux::Shutdown()
         StoreWindowFrame();
     }
     mCursors.reset();
+    if (mWindow != nullptr) {
+        // Before SDL lets go of the devices itself.
+        gInputSystem_Linux.Shutdown();
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     // The render system goes first: its callbacks then do nothing while the engine ends.
     mRenderer.reset();
     mWindow = nullptr;
@@ -503,6 +548,9 @@ void EditorClient_Linux::Shutdown()
         HostPlatform::Uninstall();
         SetLoggerCallbacks(nullptr, nullptr);
         FontLocator::Release();
+        gInputSystem->SetRouting(nullptr);
+        mWatcher.reset();
+        gFileSystem->SetProjectDirectory("");
         sClient = nullptr;
     }
 }

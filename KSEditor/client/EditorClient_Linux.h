@@ -5,13 +5,15 @@
 
 #include "client/CursorShapes.h"
 #include "client/EditorMenuState.h"
+#include "client/EditorStageRouting.h"
 #include "client/ImGuiEventRouter.h"
 #include "client/LoopPacer.h"
 #include "client/SecretServiceStore.h"
 #include "client/UserDefaults.h"
-#include "platform/HostInputQueue.h"
-#include "platform/SDLInputTranslator.h"
+#include "platform/FileWatcher_Linux.h"
 #include "shell/EditorUI.h"
+
+union SDL_Event;
 
 namespace KS {
 
@@ -23,12 +25,15 @@ struct EditorClientOptions {
     std::string screenshot;     // PNG of the whole window after the frames, drawn headless; empty: a window
     int frames = 0;             // 0: until quit (a screenshot run takes kScreenshotFrames)
     int theme = -1;             // -1: the desktop's; 0 light, 1 dark
+    // How long the project's watch gathers changes before acting on them.
+    double watchLatencySeconds = FileWatcher_Linux::kDefaultLatencySeconds;
 };
 
 // The editor on Linux: an SDL2 window with an OpenGL 3.3 context (or a
 // headless EGL one for screenshots), the engine's host callbacks, the UI
 // renderer, the editor shell with its hooks, fonts, preferences and theme,
-// and the run loop. Settings live in $XDG_CONFIG_HOME/Kestrine/, local data
+// the input system feeding the hovered stage, the project's listing and
+// its watch, and the run loop. Settings live in $XDG_CONFIG_HOME/Kestrine/, local data
 // in $XDG_DATA_HOME/Kestrine/. Main thread only; one at a time.
 class EditorClient_Linux {
 public:
@@ -61,6 +66,8 @@ public:
     bool RequestQuit() { return true; }
 
     EditorUI& GetEditor() { return mEditor; }
+    // Counts the project listings made: a listing replaced the records of the one before.
+    uint64_t GetListingGeneration() const { return mListingGeneration; }
     const std::string& GetApplicationSupportDirectory() const { return mSupportDirectory; }
     bool IsProjectOpen() const { return !mProjectFile.empty(); }
     const std::string& GetProjectFile() const { return mProjectFile; }
@@ -81,6 +88,9 @@ private:
     void ReopenProject();
     void RunOneFrame(bool capture);
     bool PumpEvents();
+    // Mouse and controllers always, keys unless the UI took them (releases always).
+    void ForwardToEngine(const SDL_Event& event, bool consumedByUI);
+    void ListProject();
     void SaveLayoutIfAsked(bool force);
     bool WriteCapture();
     void ApplyResizes(const EditorUIFrameParameters& parameters);
@@ -96,8 +106,9 @@ private:
     SDLWindowContext* mWindow = nullptr;  // owned by mRenderer; null headless
     ImGuiEventRouter mRouter;
     std::unique_ptr<CursorShapes> mCursors;  // with a window only
-    SDLInputTranslator mInput{kWindowWidth, kWindowHeight};
-    HostInputQueue mQueue;
+    EditorStageRouting mRouting{mEditor};
+    std::unique_ptr<FileWatcher_Linux> mWatcher;
+    uint64_t mListingGeneration = 0;  // counts the project listings made
     LoopPacer mPacer;
     UserDefaults mDefaults{""};
     EditorMenuState mMenu;

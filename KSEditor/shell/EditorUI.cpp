@@ -58,6 +58,13 @@ constexpr StaticPaneRow kStaticPanes[kStaticPaneCount] = {
 constexpr const char* kResidentTextureNames[EditorUI::kResidentTextureCount] = {
     "shadow.png", "mascot_a.png", "mascot_b.png", "controller.png"};
 
+// Extra player stages are popups of 'STG0' plus the player, 1 to 3.
+bool IsPlayerStage(const Pane& pane)
+{
+    const uint32_t first = FourCC("STG0");
+    return pane.GetIdentifier() > first && pane.GetIdentifier() <= first + 3;
+}
+
 constexpr float kOverlayButtonWidth = 200.0f;
 
 // The shell the engine's callbacks reach.
@@ -176,6 +183,27 @@ Pane* EditorUI::GetStaticPane(int index) const
     return index >= 0 && index < kStaticPaneCount ? mStaticPanes[index].get() : nullptr;
 }
 
+Pane* EditorUI::GetPlayerPane(bool hovered) const
+{
+    const auto matches = [hovered](const Pane& pane) { return hovered ? pane.IsHovered() : pane.IsFocused(); };
+    Pane* stage = GetStagePane();
+    if (stage != nullptr && matches(*stage)) {
+        return stage;
+    }
+    for (Pane* pane : mPopupPanes) {
+        if (IsPlayerStage(*pane) && matches(*pane)) {
+            return pane;
+        }
+    }
+    return nullptr;
+}
+
+int EditorUI::GetActivePlayerIndex() const
+{
+    const auto* stage = dynamic_cast<const StagePane*>(GetActivePlayerPane());
+    return stage != nullptr ? stage->GetPlayerIndex() : -1;
+}
+
 void EditorUI::NewPopupPane(Pane* pane)
 {
     if (pane != nullptr) {
@@ -274,6 +302,12 @@ void EditorUI::BeginFrame(EditorUIFrameParameters&)
     ImGui::PopStyleVar(3);
     mLayout.BeforeDockSpace(*this);
     Dock::DockSpace(EditorLayout::DockSpaceId(), ImVec2(0, 0), Dock::DockNodeFlags_PassthruCentralNode);
+    if (mDirectoryRefreshRequested) {
+        if (mHooks.refreshDirectory != nullptr) {
+            mHooks.refreshDirectory();
+        }
+        mDirectoryRefreshRequested = false;
+    }
 }
 
 void EditorUI::Update(EditorUIFrameParameters& parameters)

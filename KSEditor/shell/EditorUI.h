@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FolderDescription.h"
 #include "shell/EditorLayout.h"
 #include "shell/EditorUIFrameParameters.h"
 #include "shell/Pane.h"
@@ -32,6 +33,8 @@ struct EditorUIHooks {
     void (*showFPSChanged)() = nullptr;
     // Either name may be null: nothing to undo or redo.
     void (*undoChanged)(const char* undoName, const char* redoName) = nullptr;
+    // Lists the project folder again into the project listing.
+    void (*refreshDirectory)() = nullptr;
 };
 
 // The root of the editor's interface: the 19 static panes, the popup panes,
@@ -65,6 +68,18 @@ public:
     Pane* GetStaticPane(int index) const;
     Pane* GetStagePane() const { return GetStaticPane(kStagePane); }
 
+    // A player's stage: the Stage pane (player 0) or a popup stage of player 1 to 3.
+    // The Stage when it is hovered (or focused), else the first such popup; null for none.
+    Pane* GetPlayerPane(bool hovered) const;
+    Pane* GetActivePlayerPane() const { return GetPlayerPane(true); }
+    Pane* GetFocusedPlayerPane() const { return GetPlayerPane(false); }
+    // The hovered stage's player; -1 over none.
+    int GetActivePlayerIndex() const;
+    // Where the pointer is in the scene, as the input layer last saw it.
+    void SetMouseScenePosition(float x, float y) { mMouseSceneX = x, mMouseSceneY = y; }
+    float GetMouseSceneX() const { return mMouseSceneX; }
+    float GetMouseSceneY() const { return mMouseSceneY; }
+
     void NewPopupPane(Pane* pane);
     void ClosePopupPane(Pane* pane);
     void CloseAllDynamicPanes();
@@ -78,6 +93,10 @@ public:
     void SceneWasLoaded();
     // The client's dirty mark, unless a game runs.
     void UpdateSceneDirty();
+    // The project folder's tree, as the refresh hook last listed it.
+    FolderDescription& GetProjectListing() { return mProjectListing; }
+    // The listing is refreshed at the next BeginFrame.
+    void RefreshDirectory() { mDirectoryRefreshRequested = true; }
 
     // Set while a game started from the editor runs, paused or not.
     void SetPlaying(bool playing) { mPlaying = playing; }
@@ -143,6 +162,10 @@ private:
     bool mSelectLeftmostTabs = false;
     bool mOverlayShown = false;  // the no-project overlay was drawn last frame
     bool mPlaying = false;
+    bool mDirectoryRefreshRequested = false;
+    FolderDescription mProjectListing;
+    float mMouseSceneX = 0.0f;
+    float mMouseSceneY = 0.0f;
     bool mPaneCapturesKeyboard = false;  // cleared each frame before the panes draw
     // Copies: the engine's names are valid only during its call.
     std::string mLastUndoName;
