@@ -15,7 +15,6 @@
 
 #include "KSBuildPaths.h"
 #include "api/HostInterface.h"
-#include "assets/ImageDecoder.h"
 #include "client/DesktopColorScheme.h"
 #include "client/EditorFonts.h"
 #include "client/StartupKeys.h"
@@ -130,7 +129,11 @@ bool EditorClient_Linux::Initialize(const EditorClientOptions& options)
     mWatcher = std::make_unique<FileWatcher_Linux>(FileWatcher_Linux::Hooks{
         [this] { mEditor.RefreshDirectory(); },
         // Reloading the asset itself waits for the engine's refresh command.
-        [](const std::string&) {}},
+        [this](const std::string& path) {
+            if (mThumbnails != nullptr) {
+                mThumbnails->Drop(gFileSystem_Linux.RelativeToProject(path));
+            }
+        }},
         mOptions.watchLatencySeconds);
     SetFixedDelta(mOptions.screenshot.empty() ? 0.0f : float(kFixedDelta));
     SetWindowSize(kWindowWidth, kWindowHeight);
@@ -164,6 +167,7 @@ bool EditorClient_Linux::StartDrawing()
         std::fprintf(stderr, "kestrine-editor: nothing to draw with: %s\n", error.c_str());
         return false;
     }
+    mThumbnails = std::make_unique<ThumbnailTextures>(mRenderer->GetRenderSystem().GetDevice());
     if (mWindow != nullptr) {
         RestoreWindowFrame();
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
@@ -235,6 +239,9 @@ void EditorClient_Linux::StartUI()
     };
     hooks.loadTexture = LoadResidentTexture;
     hooks.refreshDirectory = [] { sClient->ListProject(); };
+    hooks.loadThumbnailAsync = [](FileDescription& file, int width, int height) {
+        sClient->mThumbnails->LoadThumbnailAsync(file, width, height);
+    };
     hooks.updateSceneDirty = [] { sClient->UpdateSceneDirty(); };
     hooks.undoChanged = [](const char* undoName, const char* redoName) {
         sClient->mMenu.UpdateUndoRedo(undoName, redoName);
@@ -247,26 +254,16 @@ void EditorClient_Linux::StartUI()
     mEditor.ApplyTheme(dark);
 }
 
-TextureRecord EditorClient_Linux::LoadResidentTexture(const char* name, int, int)
+TextureRecord EditorClient_Linux::LoadResidentTexture(const char* name, int width, int height)
 {
-    if (sClient == nullptr || sClient->mRenderer == nullptr) {
+    if (sClient == nullptr || sClient->mThumbnails == nullptr) {
         return TextureRecord();
     }
-    const ByteBuffer bytes = BoundedFile::Read(std::string(KS_EDITOR_IMAGE_DIR) + "/" + name, kMaxImageFileSize);
-    // Ours are PNG files, whose pixels go back to the C heap.
-    const bool png = ImageDecoder::Sniff(bytes.Data(), bytes.Size()) == ImageDecoder::Format::kPNG;
-    ImageDecoder::Result image = png ? ImageDecoder::Decode(bytes.Data(), bytes.Size()) : ImageDecoder::Result();
-    if (image.pixels == nullptr || image.width > UINT16_MAX || image.height > UINT16_MAX) {
+    const TextureRecord texture = sClient->mThumbnails->LoadTexture(gFileSystem->GetSearchDirectory() + name, width, height);
+    if (texture.handle == kNoTexture) {
         std::fprintf(stderr, "kestrine-editor: the image %s did not load\n", name);
-        return TextureRecord();
     }
-    gfx::GraphicsDevice& device = sClient->mRenderer->GetRenderSystem().GetDevice();
-    const uint32_t size = uint32_t(image.width) * uint32_t(image.height) * 4;
-    const gfx::TextureHandle texture = device.CreateTexture2D(uint16_t(image.width), uint16_t(image.height), false, 1,
-                                                              gfx::TextureFormat::RGBA8, gfx::kSamplerClamp,
-                                                              image.pixels, size);
-    std::free(image.pixels);
-    return texture.Valid() ? TextureRecord{texture.idx, image.width, image.height} : TextureRecord();
+    return texture;
 }
 
 void EditorClient_Linux::ReopenProject()
@@ -291,6 +288,7 @@ void EditorClient_Linux::ReopenProject()
 bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
 {
     const std::filesystem::path projectFile = ProjectFileOf(path);
+    mThumbnails->FreeAll();
     if (projectFile.empty() || !LoadProject(projectFile.c_str())) {
         // Nothing half-loaded stays behind.
         DisposeEngine();
@@ -379,7 +377,7 @@ void EditorClient_Linux::ListProject()
     } else {
         gFileSystem->GetDirectoryListing(gFileSystem->GetProjectDirectory(), listing);
     }
-    ++mListingGeneration;
+    mThumbnails->SetListing(listing, ++mListingGeneration);
 }
 
 void EditorClient_Linux::ApplyResizes(const EditorUIFrameParameters& parameters)
@@ -438,6 +436,7 @@ void EditorClient_Linux::RunOneFrame(bool capture)
     mEditor.BeginFrame(parameters);
     mEditor.Update(parameters);
     mEditor.EndFrame();
+    mThumbnails->HandOver();
     mRouter.DrawComposition();
     if (mCursors != nullptr) {
         mCursors->Apply(ImGui::GetMouseCursor());
@@ -540,6 +539,8 @@ void EditorClient_Linux::Shutdown()
         gInputSystem_Linux.Shutdown();
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
+    // Its textures go with the render system's device.
+    mThumbnails.reset();
     // The render system goes first: its callbacks then do nothing while the engine ends.
     mRenderer.reset();
     mWindow = nullptr;

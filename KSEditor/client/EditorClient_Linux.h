@@ -9,6 +9,7 @@
 #include "client/ImGuiEventRouter.h"
 #include "client/LoopPacer.h"
 #include "client/SecretServiceStore.h"
+#include "client/ThumbnailTextures.h"
 #include "client/UserDefaults.h"
 #include "platform/FileWatcher_Linux.h"
 #include "shell/EditorUI.h"
@@ -44,7 +45,6 @@ public:
     static constexpr int kMaxWindowSide = 16384;
     static constexpr double kFixedDelta = 1.0 / 60.0;
     static constexpr uint64_t kMaxLayoutFileSize = 4 << 20;
-    static constexpr uint64_t kMaxImageFileSize = 16 << 20;
 
     EditorClient_Linux();
     ~EditorClient_Linux();
@@ -66,6 +66,8 @@ public:
     bool RequestQuit() { return true; }
 
     EditorUI& GetEditor() { return mEditor; }
+    // Null before anything can be drawn.
+    ThumbnailTextures* GetThumbnails() { return mThumbnails.get(); }
     // Counts the project listings made: a listing replaced the records of the one before.
     uint64_t GetListingGeneration() const { return mListingGeneration; }
     const std::string& GetApplicationSupportDirectory() const { return mSupportDirectory; }
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<CursorShapes> mCursors;  // with a window only
     EditorStageRouting mRouting{mEditor};
     std::unique_ptr<FileWatcher_Linux> mWatcher;
+    std::unique_ptr<ThumbnailTextures> mThumbnails;  // with the renderer
     uint64_t mListingGeneration = 0;  // counts the project listings made
     LoopPacer mPacer;
     UserDefaults mDefaults{""};

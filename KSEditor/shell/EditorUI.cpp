@@ -252,6 +252,13 @@ void EditorUI::UpdateSceneDirty()
     }
 }
 
+void EditorUI::LoadThumbnailAsync(FileDescription& file, int width, int height)
+{
+    if (mHooks.loadThumbnailAsync != nullptr) {
+        mHooks.loadThumbnailAsync(file, width, height);
+    }
+}
+
 void EditorUI::UpdateResidentTextures()
 {
     if (mHooks.loadTexture == nullptr) {

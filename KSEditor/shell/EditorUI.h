@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileDescription.h"
 #include "platform/FolderDescription.h"
 #include "shell/EditorLayout.h"
 #include "shell/EditorUIFrameParameters.h"
@@ -35,6 +36,8 @@ struct EditorUIHooks {
     void (*undoChanged)(const char* undoName, const char* redoName) = nullptr;
     // Lists the project folder again into the project listing.
     void (*refreshDirectory)() = nullptr;
+    // Fills the file's thumbnail record, at once or in a later frame.
+    void (*loadThumbnailAsync)(FileDescription& file, int width, int height) = nullptr;
 };
 
 // The root of the editor's interface: the 19 static panes, the popup panes,
@@ -108,6 +111,7 @@ public:
     const char* GetLastRedoName() const { return mLastRedoName.empty() ? nullptr : mLastRedoName.c_str(); }
 
     void UpdateResidentTextures();
+    void LoadThumbnailAsync(FileDescription& file, int width, int height);
     const TextureRecord& GetResidentTexture(int index) const { return mResidentTextures[index]; }
 
     // Formatted into the per-frame pool, valid until the next Update; "" on failure.
