@@ -242,6 +242,10 @@ void EditorClient_Linux::StartUI()
     hooks.loadThumbnailAsync = [](FileDescription& file, int width, int height) {
         sClient->mThumbnails->LoadThumbnailAsync(file, width, height);
     };
+    hooks.captureSnapshot = [](int index) {
+        sClient->mSnapshots.Capture(index, sClient->mEditor.TakeScreenshotReceiver(), AskForScreenshot);
+    };
+    hooks.updateSnapshot = [](int index) { sClient->mSnapshots.Update(index, AskForScreenshot); };
     hooks.updateSceneDirty = [] { sClient->UpdateSceneDirty(); };
     hooks.undoChanged = [](const char* undoName, const char* redoName) {
         sClient->mMenu.UpdateUndoRedo(undoName, redoName);
@@ -264,6 +268,18 @@ TextureRecord EditorClient_Linux::LoadResidentTexture(const char* name, int widt
         std::fprintf(stderr, "kestrine-editor: the image %s did not load\n", name);
     }
     return texture;
+}
+
+bool EditorClient_Linux::AskForScreenshot()
+{
+    return sClient->mRenderer->GetRenderSystem().RequestScreenShot(&ScreenshotFinished);
+}
+
+void EditorClient_Linux::ScreenshotFinished(ImageReadInstruction_t& image)
+{
+    if (sClient != nullptr && sClient->mSnapshots.Complete(image.data.data(), image.width, image.height)) {
+        sClient->mEditor.GetStaticPane(kSnapshotsPane)->Refresh();
+    }
 }
 
 void EditorClient_Linux::ReopenProject()

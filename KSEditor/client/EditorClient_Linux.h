@@ -9,6 +9,7 @@
 #include "client/ImGuiEventRouter.h"
 #include "client/LoopPacer.h"
 #include "client/SecretServiceStore.h"
+#include "client/SnapshotRequests.h"
 #include "client/ThumbnailTextures.h"
 #include "client/UserDefaults.h"
 #include "platform/FileWatcher_Linux.h"
@@ -19,6 +20,7 @@ union SDL_Event;
 namespace KS {
 
 class SceneRenderer;
+struct ImageReadInstruction_t;
 class SDLWindowContext;
 
 struct EditorClientOptions {
@@ -75,6 +77,7 @@ public:
     const std::string& GetProjectFile() const { return mProjectFile; }
     // The client's own settings ("project bookmark").
     const UserDefaults& GetUserDefaults() const { return mDefaults; }
+    SnapshotRequests& GetSnapshotRequests() { return mSnapshots; }
     // The undo and redo items as the menus show them.
     const EditorMenuState& GetMenuState() const { return mMenu; }
     // True while the scene differs from what was last saved or loaded.
@@ -100,6 +103,9 @@ private:
     void UpdateTitle();
 
     static TextureRecord LoadResidentTexture(const char* name, int width, int height);
+    // Asks the render system for a screenshot of the stage.
+    static bool AskForScreenshot();
+    static void ScreenshotFinished(ImageReadInstruction_t& image);
 
     EditorClientOptions mOptions;
     SecretServiceStore mCredentials;
@@ -111,6 +117,7 @@ private:
     EditorStageRouting mRouting{mEditor};
     std::unique_ptr<FileWatcher_Linux> mWatcher;
     std::unique_ptr<ThumbnailTextures> mThumbnails;  // with the renderer
+    SnapshotRequests mSnapshots;
     uint64_t mListingGeneration = 0;  // counts the project listings made
     LoopPacer mPacer;
     UserDefaults mDefaults{""};

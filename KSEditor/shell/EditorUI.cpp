@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <imgui_internal.h>
 
@@ -250,6 +251,19 @@ void EditorUI::UpdateSceneDirty()
     if (mHooks.updateSceneDirty != nullptr && !IsPlayerRunning()) {
         mHooks.updateSceneDirty();
     }
+}
+
+void EditorUI::RequestScreenshot(ScreenshotReadyCallback callback)
+{
+    if (callback != nullptr && mHooks.captureSnapshot != nullptr) {
+        mScreenshotReady = callback;
+        mHooks.captureSnapshot(-1);
+    }
+}
+
+ScreenshotReadyCallback EditorUI::TakeScreenshotReceiver()
+{
+    return std::exchange(mScreenshotReady, nullptr);
 }
 
 void EditorUI::LoadThumbnailAsync(FileDescription& file, int width, int height)

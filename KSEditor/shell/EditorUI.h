@@ -19,6 +19,9 @@ namespace KS {
 class Archive;
 class CredentialStore;
 
+// Receives a screenshot of the stage: pixels, width, height and bytes per pixel (4).
+using ScreenshotReadyCallback = void (*)(const uint8_t* pixels, int width, int height, int channels);
+
 // What the shell asks of the platform; any hook may be null, and the shell
 // then does nothing.
 struct EditorUIHooks {
@@ -38,6 +41,11 @@ struct EditorUIHooks {
     void (*refreshDirectory)() = nullptr;
     // Fills the file's thumbnail record, at once or in a later frame.
     void (*loadThumbnailAsync)(FileDescription& file, int width, int height) = nullptr;
+    // A screenshot of the stage becomes a new snapshot of the objects snapshot index holds
+    // (-1: every object), or the screenshot receiver's.
+    void (*captureSnapshot)(int index) = nullptr;
+    // A screenshot of the stage becomes snapshot index's new state and picture.
+    void (*updateSnapshot)(int index) = nullptr;
 };
 
 // The root of the editor's interface: the 19 static panes, the popup panes,
@@ -110,6 +118,11 @@ public:
     const char* GetLastUndoName() const { return mLastUndoName.empty() ? nullptr : mLastUndoName.c_str(); }
     const char* GetLastRedoName() const { return mLastRedoName.empty() ? nullptr : mLastRedoName.c_str(); }
 
+    // The next screenshot of the stage goes to callback alone; nothing without the capture hook.
+    void RequestScreenshot(ScreenshotReadyCallback callback);
+    // The receiver waiting for a screenshot, cleared; null for none.
+    ScreenshotReadyCallback TakeScreenshotReceiver();
+
     void UpdateResidentTextures();
     void LoadThumbnailAsync(FileDescription& file, int width, int height);
     const TextureRecord& GetResidentTexture(int index) const { return mResidentTextures[index]; }
@@ -168,6 +181,7 @@ private:
     bool mPlaying = false;
     bool mDirectoryRefreshRequested = false;
     FolderDescription mProjectListing;
+    ScreenshotReadyCallback mScreenshotReady = nullptr;
     float mMouseSceneX = 0.0f;
     float mMouseSceneY = 0.0f;
     bool mPaneCapturesKeyboard = false;  // cleared each frame before the panes draw

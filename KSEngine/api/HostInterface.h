@@ -21,6 +21,7 @@
 #include "api/CommandConventions.h"
 #include "api/ObjectCommands.h"
 #include "api/PlayerCommands.h"
+#include "api/SnapshotCommands.h"
 #include "api/UndoCommands.h"
 
 #ifdef __cplusplus

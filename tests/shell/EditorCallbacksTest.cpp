@@ -201,3 +201,29 @@ TEST_F(EditorCallbacksTest, AShellGoneOrShutDownLeavesTheEngineNoCallbackOfIts)
 
 } // namespace
 } // namespace KS
+
+namespace KS {
+namespace {
+
+int sCaptures = 0;
+int sCaptureIndex = 0;
+
+TEST_F(EditorCallbacksTest, AScreenshotRequestWaitsForItsCaptureOnlyWhenThereIsOne)
+{
+    const ScreenshotReadyCallback receiver = [](const uint8_t*, int, int, int) {};
+    mEditor.RequestScreenshot(receiver);
+    EXPECT_EQ(mEditor.TakeScreenshotReceiver(), nullptr) << "no capture hook: nothing is stored";
+    sCaptures = 0;
+    mEditor.Hooks().captureSnapshot = [](int index) {
+        ++sCaptures;
+        sCaptureIndex = index;
+    };
+    mEditor.RequestScreenshot(receiver);
+    EXPECT_EQ(sCaptures, 1);
+    EXPECT_EQ(sCaptureIndex, -1);
+    EXPECT_EQ(mEditor.TakeScreenshotReceiver(), receiver);
+    EXPECT_EQ(mEditor.TakeScreenshotReceiver(), nullptr) << "taken once";
+}
+
+} // namespace
+} // namespace KS
