@@ -124,7 +124,6 @@ bool EditorClient_Linux::Initialize(const EditorClientOptions& options)
     mDefaults.Load();
     SetLoggerCallbacks(LogLine, LogErrorLine);
     HostPlatform::Install();
-    gFileSystem->Initialize(KS_EDITOR_IMAGE_DIR, nullptr);
     gInputSystem->SetRouting(&mRouting);
     mWatcher = std::make_unique<FileWatcher_Linux>(FileWatcher_Linux::Hooks{
         [this] { mEditor.RefreshDirectory(); },
@@ -263,7 +262,7 @@ TextureRecord EditorClient_Linux::LoadResidentTexture(const char* name, int widt
     if (sClient == nullptr || sClient->mThumbnails == nullptr) {
         return TextureRecord();
     }
-    const TextureRecord texture = sClient->mThumbnails->LoadTexture(gFileSystem->GetSearchDirectory() + name, width, height);
+    const TextureRecord texture = sClient->mThumbnails->LoadTexture(std::string(KS_EDITOR_IMAGE_DIR "/") + name, width, height);
     if (texture.handle == kNoTexture) {
         std::fprintf(stderr, "kestrine-editor: the image %s did not load\n", name);
     }

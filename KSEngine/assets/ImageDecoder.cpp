@@ -114,6 +114,30 @@ ImageDecoder::Result ImageDecoder::Decode(const uint8_t* bytes, size_t size)
     return Result();
 }
 
+namespace {
+
+// Its own frame, so that nothing of the caller's lives across the library's
+// jump back; width and height stay as they were when the header does not read.
+void PeekJPEG(const uint8_t* bytes, size_t size, int64_t* width, int64_t* height)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    RouteJpegErrors(info, error);
+    if (setjmp(error.back) != 0) {
+        jpeg_destroy_decompress(&info);
+        return;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
+        *width = info.image_width;
+        *height = info.image_height;
+    }
+    jpeg_destroy_decompress(&info);
+}
+
+} // namespace
+
 bool ImageDecoder::PeekSize(const uint8_t* bytes, size_t size, int32_t* width, int32_t* height)
 {
     int64_t w = 0, h = 0;
@@ -130,23 +154,9 @@ bool ImageDecoder::PeekSize(const uint8_t* bytes, size_t size, int32_t* width, i
         h = big(20);
         break;
     }
-    case Format::kJPEG: {
-        jpeg_decompress_struct info;
-        JpegError error;
-        RouteJpegErrors(info, error);
-        if (setjmp(error.back) != 0) {
-            jpeg_destroy_decompress(&info);
-            return false;
-        }
-        jpeg_create_decompress(&info);
-        jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
-        if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
-            w = info.image_width;
-            h = info.image_height;
-        }
-        jpeg_destroy_decompress(&info);
+    case Format::kJPEG:
+        PeekJPEG(bytes, size, &w, &h);
         break;
-    }
     case Format::kGIF:
         // The logical screen, which Decode's canvas takes when it is set.
         if (size >= 10) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "core/TempFolder.h"
 #include "graphics/GraphicsDevice.h"
 #include "platform/FileDescription.h"
@@ -189,6 +190,28 @@ TEST_F(ThumbnailTexturesTest, AnotherProjectFreesEveryThumbnail)
     Device().Frame();
     EXPECT_EQ(Device().TextureCount(), live - 1);
     EXPECT_EQ(File("a.png").thumbnail.texture, ThumbnailRecord::kNoTexture);
+}
+
+} // namespace
+} // namespace KS
+
+namespace KS {
+namespace {
+
+TEST_F(ThumbnailTexturesTest, AnImageLoadsAtOnceAtItsOwnSizeOrFitted)
+{
+    WritePng("wide.png", 300, 100);
+    const TextureRecord full = mThumbnails->LoadTexture((mFolder / "wide.png").string(), -1, -1);
+    ASSERT_NE(full.handle, kNoTexture);
+    EXPECT_EQ(full.width, 300);
+    EXPECT_EQ(full.height, 100);
+    const TextureRecord fitted = mThumbnails->LoadTexture((mFolder / "wide.png").string(), 150, 150);
+    EXPECT_EQ(fitted.width, 150);
+    EXPECT_EQ(fitted.height, 50);
+    EXPECT_EQ(mThumbnails->LoadTexture((mFolder / "missing.png").string(), -1, -1).handle, kNoTexture);
+    EXPECT_NE(mThumbnails->LoadTexture(KS_EDITOR_IMAGE_DIR "/shadow.png", -1, -1).handle, kNoTexture);
+    Device().Destroy(gfx::TextureHandle{full.handle});
+    Device().Destroy(gfx::TextureHandle{fitted.handle});
 }
 
 } // namespace

@@ -1,0 +1,193 @@
+// The editor's thumbnails: 1,000 PNGs of 1024 x 768 decoded and shrunk to
+// 128 x 96 by the loader's workers, against the same decodes on one thread
+// divided by the workers the machine lets run at once; and the per-frame
+// hand-over of a finished thumbnail, against one 128 x 128 texture upload.
+#include <benchmark/benchmark.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/ThumbnailTextures.h"
+#include "graphics/GraphicsDevice.h"
+#include "platform/FileDescription.h"
+#include "platform/FileSystem_Linux.h"
+#include "platform/FolderDescription.h"
+#include "platform/PngImageWriter.h"
+#include "platform/ThumbnailLoader.h"
+#include "render/SceneRenderer.h"
+
+namespace {
+
+constexpr int kImages = 1000;
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kThumbnail = 128;
+
+// A folder of 1,000 copies of one PNG with a little texture, made once and removed at exit.
+class Images {
+public:
+    Images()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ks-thumbnails-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            return;
+        }
+        mPath = pattern;
+        std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
+        for (size_t i = 0; i < rgba.size(); ++i) {
+            rgba[i] = uint8_t((i * 7 + (i >> 12) * 13) & 0xFF);
+        }
+        std::string error;
+        if (!KS::PngImageWriter::Write(Path(0), rgba.data(), kWidth, kHeight, error)) {
+            return;
+        }
+        for (int i = 1; i < kImages; ++i) {
+            std::filesystem::copy_file(Path(0), Path(i));
+        }
+    }
+    ~Images()
+    {
+        std::error_code ignored;
+        if (!mPath.empty()) {
+            std::filesystem::remove_all(mPath, ignored);
+        }
+    }
+    static const Images& Get()
+    {
+        static const Images images;
+        return images;
+    }
+    std::string Path(int index) const { return mPath + "/image" + std::to_string(index) + ".png"; }
+    const std::string& Folder() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+int CoresAllowed()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(CPU_COUNT(&set), 1) : 1;
+}
+
+void BM_Thumbnails(benchmark::State& state)
+{
+    const Images& images = Images::Get();
+    for (auto _ : state) {
+        KS::ThumbnailLoader loader;
+        for (int i = 0; i < kImages; ++i) {
+            loader.Request({images.Path(i), std::to_string(i), kThumbnail, kThumbnail, 1});
+        }
+        loader.WaitIdle();
+        KS::ThumbnailData data;
+        int arrived = 0;
+        while (loader.TakeNewest(data)) {
+            ++arrived;
+        }
+        if (arrived != kImages) {
+            state.SkipWithError("a thumbnail did not arrive");
+        }
+    }
+    state.counters["workers"] = double(std::min(CoresAllowed(), KS::ThumbnailLoader::kMaxWorkers));
+}
+BENCHMARK(BM_Thumbnails)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The floor: the same reads, decodes and shrinks one after another, the time
+// divided by the workers that could have run them side by side.
+void BM_ThumbnailsFloor(benchmark::State& state)
+{
+    const Images& images = Images::Get();
+    const int workers = std::min(CoresAllowed(), KS::ThumbnailLoader::kMaxWorkers);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kImages; ++i) {
+            KS::ThumbnailData data;
+            benchmark::DoNotOptimize(
+                KS::ThumbnailLoader::Decode(images.Path(i), kThumbnail, kThumbnail, 1 << 30, data));
+        }
+        const std::chrono::duration<double> serial = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(serial.count() / workers);
+    }
+    state.counters["workers"] = double(workers);
+}
+BENCHMARK(BM_ThumbnailsFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+constexpr int kBatch = 256;
+
+std::unique_ptr<KS::SceneRenderer>& Renderer()
+{
+    static std::unique_ptr<KS::SceneRenderer> renderer = [] {
+        std::string error;
+        return KS::SceneRenderer::CreateHeadless(64, 64, error);
+    }();
+    return renderer;
+}
+
+// 256 finished thumbnails handed over, one a frame; the time of the hand-overs alone.
+void BM_HandOver(benchmark::State& state)
+{
+    if (Renderer() == nullptr) {
+        state.SkipWithError("no headless OpenGL");
+        return;
+    }
+    gfx::GraphicsDevice& device = Renderer()->GetRenderSystem().GetDevice();
+    const Images& images = Images::Get();
+    KS::gFileSystem_Linux.SetProjectDirectory(images.Folder());
+    for (auto _ : state) {
+        KS::ThumbnailTextures thumbnails(device);
+        KS::FolderDescription listing;
+        KS::gFileSystem_Linux.GetDirectoryListing(images.Folder(), listing);
+        thumbnails.SetListing(listing, 1);
+        for (int i = 0; i < kBatch; ++i) {
+            thumbnails.LoadThumbnailAsync(static_cast<KS::FileDescription&>(*listing.children[size_t(i)]), kThumbnail,
+                                          kThumbnail);
+        }
+        const_cast<KS::ThumbnailLoader&>(thumbnails.Loader()).WaitIdle();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            thumbnails.HandOver();
+        }
+        device.Frame();
+        const std::chrono::duration<double> handed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(handed.count() / kBatch);
+        thumbnails.FreeAll();
+        device.Frame();
+    }
+    KS::gFileSystem_Linux.SetProjectDirectory("");
+}
+BENCHMARK(BM_HandOver)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
+
+void BM_HandOverFloor(benchmark::State& state)
+{
+    if (Renderer() == nullptr) {
+        state.SkipWithError("no headless OpenGL");
+        return;
+    }
+    gfx::GraphicsDevice& device = Renderer()->GetRenderSystem().GetDevice();
+    const std::vector<uint8_t> pixels(size_t(kThumbnail) * kThumbnail * 4, 0x80);
+    std::vector<gfx::TextureHandle> textures(kBatch);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (gfx::TextureHandle& texture : textures) {
+            texture = device.CreateTexture2D(kThumbnail, kThumbnail, false, 1, gfx::TextureFormat::RGBA8,
+                                             gfx::kSamplerClamp, pixels.data(), uint32_t(pixels.size()));
+        }
+        device.Frame();
+        const std::chrono::duration<double> uploaded = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(uploaded.count() / kBatch);
+        for (gfx::TextureHandle texture : textures) {
+            device.Destroy(texture);
+        }
+        device.Frame();
+    }
+}
+BENCHMARK(BM_HandOverFloor)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
+
+} // namespace
