@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "client/ThumbnailTextures.h"
+#include "core/TempFolder.h"
 #include "graphics/GraphicsDevice.h"
 #include "platform/FileDescription.h"
 #include "platform/FileSystem_Linux.h"
@@ -34,28 +34,16 @@ class Images {
 public:
     Images()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ks-thumbnails-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            return;
-        }
-        mPath = pattern;
         std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
         for (size_t i = 0; i < rgba.size(); ++i) {
             rgba[i] = uint8_t((i * 7 + (i >> 12) * 13) & 0xFF);
         }
         std::string error;
-        if (!KS::PngImageWriter::Write(Path(0), rgba.data(), kWidth, kHeight, error)) {
+        if (!mFolder.Valid() || !KS::PngImageWriter::Write(Path(0), rgba.data(), kWidth, kHeight, error)) {
             return;
         }
         for (int i = 1; i < kImages; ++i) {
             std::filesystem::copy_file(Path(0), Path(i));
-        }
-    }
-    ~Images()
-    {
-        std::error_code ignored;
-        if (!mPath.empty()) {
-            std::filesystem::remove_all(mPath, ignored);
         }
     }
     static const Images& Get()
@@ -63,11 +51,11 @@ public:
         static const Images images;
         return images;
     }
-    std::string Path(int index) const { return mPath + "/image" + std::to_string(index) + ".png"; }
-    const std::string& Folder() const { return mPath; }
+    std::string Path(int index) const { return mFolder / ("image" + std::to_string(index) + ".png"); }
+    const std::string& Folder() const { return mFolder.Path(); }
 
 private:
-    std::string mPath;
+    TempFolder mFolder;
 };
 
 int CoresAllowed()

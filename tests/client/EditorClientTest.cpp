@@ -10,6 +10,7 @@
 #include "core/TempFolder.h"
 #include "platform/FileDescription.h"
 #include "platform/FileSystem_Base.h"
+#include "platform/ThumbnailLoader.h"
 #include "platform/FolderDescription.h"
 
 namespace KS {
@@ -84,6 +85,35 @@ TEST_F(EditorClientTest, AFileWrittenByAnotherProgramIsListedOnceByTheNextFrames
     EXPECT_EQ(mClient.GetListingGeneration(), before + 1) << "one listing for the batch";
     ASSERT_TRUE(mClient.Update());
     EXPECT_EQ(mClient.GetListingGeneration(), before + 1);
+}
+
+// An image saved elsewhere by renaming a new file over it: one listing, and
+// its thumbnail goes, to be made again from the new file.
+TEST_F(EditorClientTest, AnImageReplacedByAnotherProgramLosesItsThumbnail)
+{
+    // The opening's own refresh comes first: records found before it would go with it.
+    ASSERT_TRUE(mClient.Update());
+    const auto* images = static_cast<const FolderDescription*>(Listed("Images"));
+    ASSERT_NE(images, nullptr);
+    FileDescription* backdrop = nullptr;
+    for (const auto& child : images->children) {
+        if (child->name == "Backdrop.png") {
+            backdrop = static_cast<FileDescription*>(child.get());
+        }
+    }
+    ASSERT_NE(backdrop, nullptr);
+    mClient.GetEditor().LoadThumbnailAsync(*backdrop, 128, 128);
+    const_cast<ThumbnailLoader&>(mClient.GetThumbnails()->Loader()).WaitIdle();
+    ASSERT_TRUE(mClient.Update());
+    ASSERT_NE(backdrop->thumbnail.texture, ThumbnailRecord::kNoTexture);
+    ASSERT_EQ(mClient.GetThumbnails()->CachedCount(), 1u);
+
+    const uint64_t before = mClient.GetListingGeneration();
+    std::filesystem::copy_file(mProject / "Images" / "Bag.png", mProject / "Images" / "new.tmp");
+    std::filesystem::rename(mProject / "Images" / "new.tmp", mProject / "Images" / "Backdrop.png");
+    ASSERT_TRUE(mClient.Update());
+    EXPECT_EQ(mClient.GetListingGeneration(), before + 1);
+    EXPECT_EQ(mClient.GetThumbnails()->CachedCount(), 0u);
 }
 
 TEST_F(EditorClientTest, AProjectThatDoesNotLoadLeavesNoListingBehind)
