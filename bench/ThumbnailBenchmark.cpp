@@ -1,7 +1,7 @@
 // The editor's thumbnails: 1,000 PNGs of 1024 x 768 decoded and shrunk to
 // 128 x 96 by the loader's workers, against the same decodes on one thread
 // divided by the workers the machine lets run at once; and the per-frame
-// hand-over of a finished thumbnail, against one 128 x 128 texture upload.
+// hand-over of a finished thumbnail, against the upload of its texture alone.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
@@ -28,6 +28,7 @@ constexpr int kImages = 1000;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kThumbnail = 128;
+constexpr int kThumbnailHeight = kThumbnail * kHeight / kWidth;  // what a 1024 x 768 image shrinks to
 
 // A folder of 1,000 copies of one PNG with a little texture, made once and removed at exit.
 class Images {
@@ -159,13 +160,16 @@ void BM_HandOverFloor(benchmark::State& state)
         return;
     }
     gfx::GraphicsDevice& device = Renderer()->GetRenderSystem().GetDevice();
-    const std::vector<uint8_t> pixels(size_t(kThumbnail) * kThumbnail * 4, 0x80);
+    // A buffer for each, of a thumbnail's size, as each thumbnail has its own.
+    std::vector<std::vector<uint8_t>> pixels(kBatch,
+                                             std::vector<uint8_t>(size_t(kThumbnail) * kThumbnailHeight * 4, 0x80));
     std::vector<gfx::TextureHandle> textures(kBatch);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        for (gfx::TextureHandle& texture : textures) {
-            texture = device.CreateTexture2D(kThumbnail, kThumbnail, false, 1, gfx::TextureFormat::RGBA8,
-                                             gfx::kSamplerClamp, pixels.data(), uint32_t(pixels.size()));
+        for (int i = 0; i < kBatch; ++i) {
+            textures[size_t(i)] =
+                device.CreateTexture2D(kThumbnail, kThumbnailHeight, false, 1, gfx::TextureFormat::RGBA8, gfx::kSamplerClamp,
+                                       pixels[size_t(i)].data(), uint32_t(pixels[size_t(i)].size()));
         }
         device.Frame();
         const std::chrono::duration<double> uploaded = std::chrono::steady_clock::now() - start;
