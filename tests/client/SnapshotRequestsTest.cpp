@@ -83,6 +83,14 @@ TEST_F(SnapshotRequestsTest, AnUpdateReplacesThePictureOfItsSnapshotAndAddsNone)
     EXPECT_EQ(Picture(0).pixels[0], 0xC0);
 }
 
+// The thumbnail would adopt the copy; with no snapshot to take it the copy is freed, not lost.
+TEST_F(SnapshotRequestsTest, AnUpdateOfASnapshotThatIsGoneChangesNothingAndKeepsNoPixels)
+{
+    mRequests.Update(3, mAccept);
+    Finish(0x50);
+    EXPECT_EQ(TheScene().GetSnapshotCount(), 0);
+}
+
 TEST_F(SnapshotRequestsTest, APendingScreenshotTakesThePixelsAloneAndRecordsNothing)
 {
     mRequests.Capture(-1, &Receive, mAccept);
