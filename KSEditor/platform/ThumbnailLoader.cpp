@@ -48,9 +48,11 @@ public:
         if (ImageDecoder::PeekSize(head.data(), head.size(), &width, &height)) {
             return uint64_t(width) * uint64_t(height) * 4;
         }
-        // Only a JPEG's size may follow its metadata; any other header that does not read never decodes.
+        // A JPEG's size may follow its metadata, and a GIF without a screen size takes its first
+        // frame's; any other header that does not read never decodes.
+        const ImageDecoder::Format format = ImageDecoder::Sniff(head.data(), head.size());
         const bool whole = head.size() == mSize;
-        return !whole && ImageDecoder::Sniff(head.data(), head.size()) == ImageDecoder::Format::kJPEG ? kUnknown : 0;
+        return (format == ImageDecoder::Format::kJPEG && !whole) || format == ImageDecoder::Format::kGIF ? kUnknown : 0;
     }
 
     ByteBuffer ReadWhole() const
