@@ -130,6 +130,21 @@ TEST_F(ThumbnailLoaderTest, AnImageTooLargeToDecodeIsRefusedFromItsHeader)
     EXPECT_EQ(loader.PeakBytesInFlight(), 0u);
 }
 
+// Its size is known only once its first frame is read: it is decoded, not refused.
+TEST_F(ThumbnailLoaderTest, AGifWithoutAScreenSizeStillDecodes)
+{
+    const std::string gif("GIF89a\0\0\0\0\x80\0\0" "\xFF\0\0\0\xFF\0"
+                          "\x2C\0\0\0\0\x02\0\x01\0\0" "\x02\x02\x44\x0A\0\x3B", 35);
+    std::ofstream(mFolder / "frame.gif", std::ios::binary) << gif;
+    ThumbnailLoader loader;
+    loader.Request(RequestOf((mFolder / "frame.gif").string()));
+    loader.WaitIdle();
+    ThumbnailData data;
+    ASSERT_TRUE(loader.TakeNewest(data));
+    EXPECT_EQ(data.width, 2);
+    EXPECT_EQ(data.height, 1);
+}
+
 TEST_F(ThumbnailLoaderTest, ClearForgetsQueuedAndFinishedDecodes)
 {
     ThumbnailLoader loader;
