@@ -15,15 +15,16 @@
 
 #include "KSBuildPaths.h"
 #include "api/HostInterface.h"
-#include "assets/ImageDecoder.h"
 #include "client/DesktopColorScheme.h"
 #include "client/EditorFonts.h"
 #include "client/StartupKeys.h"
+#include "client/WindowTitle.h"
 #include "core/AtomicFile.h"
 #include "graphics/GraphicsDevice.h"
-#include "platform/FileSystem_Base.h"
+#include "platform/FileSystem_Linux.h"
 #include "platform/FontLocator.h"
 #include "platform/HostPlatform.h"
+#include "platform/InputSystem_Linux.h"
 #include "platform/PngImageWriter.h"
 #include "platform/SDLWindowContext.h"
 #include "platform/UserFolder.h"
@@ -124,6 +125,16 @@ bool EditorClient_Linux::Initialize(const EditorClientOptions& options)
     mDefaults.Load();
     SetLoggerCallbacks(LogLine, LogErrorLine);
     HostPlatform::Install();
+    gInputSystem->SetRouting(&mRouting);
+    mWatcher = std::make_unique<FileWatcher_Linux>(FileWatcher_Linux::Hooks{
+        [this] { mEditor.RefreshDirectory(); },
+        // Reloading the asset itself waits for the engine's refresh command.
+        [this](const std::string& path) {
+            if (mThumbnails != nullptr) {
+                mThumbnails->Drop(gFileSystem_Linux.RelativeToProject(path));
+            }
+        }},
+        mOptions.watchLatencySeconds);
     SetFixedDelta(mOptions.screenshot.empty() ? 0.0f : float(kFixedDelta));
     SetWindowSize(kWindowWidth, kWindowHeight);
     if (!StartDrawing()) {
@@ -145,7 +156,7 @@ bool EditorClient_Linux::StartDrawing()
         mRenderer = SceneRenderer::CreateHeadless(kWindowWidth, kWindowHeight, error);
     } else {
         std::unique_ptr<SDLWindowContext> window =
-            SDLWindowContext::Create("Kestrine", kWindowWidth, kWindowHeight, error);
+            SDLWindowContext::Create(WindowTitle::kProgram, kWindowWidth, kWindowHeight, error);
         mWindow = window.get();
         if (window != nullptr) {
             mRenderer = SceneRenderer::Create(std::move(window), kWindowWidth, kWindowHeight, error);
@@ -156,8 +167,12 @@ bool EditorClient_Linux::StartDrawing()
         std::fprintf(stderr, "kestrine-editor: nothing to draw with: %s\n", error.c_str());
         return false;
     }
+    mThumbnails = std::make_unique<ThumbnailTextures>(mRenderer->GetRenderSystem().GetDevice());
     if (mWindow != nullptr) {
         RestoreWindowFrame();
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            std::fprintf(stderr, "kestrine-editor: no game controllers: %s\n", SDL_GetError());
+        }
         mCursors = std::make_unique<CursorShapes>();
         SDL_StartTextInput();
         SDL_DisplayMode mode{};
@@ -224,6 +239,18 @@ void EditorClient_Linux::StartUI()
         }
     };
     hooks.loadTexture = LoadResidentTexture;
+    hooks.refreshDirectory = [] { sClient->ListProject(); };
+    hooks.loadThumbnailAsync = [](FileDescription& file, int width, int height) {
+        sClient->mThumbnails->LoadThumbnailAsync(file, width, height);
+    };
+    hooks.captureSnapshot = [](int index) {
+        sClient->mSnapshots.Capture(index, sClient->mEditor.TakeScreenshotReceiver(), AskForScreenshot);
+    };
+    hooks.updateSnapshot = [](int index) { sClient->mSnapshots.Update(index, AskForScreenshot); };
+    hooks.updateSceneDirty = [] { sClient->UpdateSceneDirty(); };
+    hooks.undoChanged = [](const char* undoName, const char* redoName) {
+        sClient->mMenu.UpdateUndoRedo(undoName, redoName);
+    };
     mEditor.SetCredentialStore(&mCredentials);
     EditorFonts::Load(ui);
     mEditor.UpdateResidentTextures();
@@ -232,26 +259,28 @@ void EditorClient_Linux::StartUI()
     mEditor.ApplyTheme(dark);
 }
 
-TextureRecord EditorClient_Linux::LoadResidentTexture(const char* name, int, int)
+TextureRecord EditorClient_Linux::LoadResidentTexture(const char* name, int width, int height)
 {
-    if (sClient == nullptr || sClient->mRenderer == nullptr) {
+    if (sClient == nullptr || sClient->mThumbnails == nullptr) {
         return TextureRecord();
     }
-    const ByteBuffer bytes = BoundedFile::Read(std::string(KS_EDITOR_IMAGE_DIR) + "/" + name, kMaxImageFileSize);
-    // Ours are PNG files, whose pixels go back to the C heap.
-    const bool png = ImageDecoder::Sniff(bytes.Data(), bytes.Size()) == ImageDecoder::Format::kPNG;
-    ImageDecoder::Result image = png ? ImageDecoder::Decode(bytes.Data(), bytes.Size()) : ImageDecoder::Result();
-    if (image.pixels == nullptr || image.width > UINT16_MAX || image.height > UINT16_MAX) {
+    const TextureRecord texture = sClient->mThumbnails->LoadTexture(std::string(KS_EDITOR_IMAGE_DIR "/") + name, width, height);
+    if (texture.handle == kNoTexture) {
         std::fprintf(stderr, "kestrine-editor: the image %s did not load\n", name);
-        return TextureRecord();
     }
-    gfx::GraphicsDevice& device = sClient->mRenderer->GetRenderSystem().GetDevice();
-    const uint32_t size = uint32_t(image.width) * uint32_t(image.height) * 4;
-    const gfx::TextureHandle texture = device.CreateTexture2D(uint16_t(image.width), uint16_t(image.height), false, 1,
-                                                              gfx::TextureFormat::RGBA8, gfx::kSamplerClamp,
-                                                              image.pixels, size);
-    std::free(image.pixels);
-    return texture.Valid() ? TextureRecord{texture.idx, image.width, image.height} : TextureRecord();
+    return texture;
+}
+
+bool EditorClient_Linux::AskForScreenshot()
+{
+    return sClient->mRenderer->GetRenderSystem().RequestScreenShot(&ScreenshotFinished);
+}
+
+void EditorClient_Linux::ScreenshotFinished(ImageReadInstruction_t& image)
+{
+    if (sClient != nullptr && sClient->mSnapshots.Complete(image.data.data(), image.width, image.height)) {
+        sClient->mEditor.GetStaticPane(kSnapshotsPane)->Refresh();
+    }
 }
 
 void EditorClient_Linux::ReopenProject()
@@ -276,10 +305,13 @@ void EditorClient_Linux::ReopenProject()
 bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
 {
     const std::filesystem::path projectFile = ProjectFileOf(path);
+    mThumbnails->FreeAll();
     if (projectFile.empty() || !LoadProject(projectFile.c_str())) {
         // Nothing half-loaded stays behind.
         DisposeEngine();
         mProjectFile.clear();
+        gFileSystem->SetProjectDirectory("");
+        ListProject();
         mEditor.NotifyProjectClosed();
         return false;
     }
@@ -298,6 +330,12 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
         NewScene();
     }
     mProjectFile = projectFile.string();
+    mSavedDirtyIdentifier = GetDirtyIdentifier();
+    mSceneEdited = false;
+    gFileSystem->SetProjectDirectory(projectFile.parent_path().string());
+    ListProject();
+    mWatcher->SubscribeFileSystemChanges(projectFile.parent_path().string());
+    mEditor.RefreshDirectory();
     mDefaults.Set(kProjectBookmark, projectFile.parent_path().string());
     mDefaults.Save();
     mEditor.NotifyProjectLoaded();
@@ -325,18 +363,10 @@ bool EditorClient_Linux::PumpEvents()
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             mQuit = RequestQuit();
         } else {
-            const bool consumed = mUIStarted && mRouter.Route(event);
-            const bool release = event.type == SDL_KEYUP;
-            const bool key = event.type == SDL_KEYDOWN || release || event.type == SDL_TEXTINPUT;
-            if (key && (!consumed || release)) {
-                int width = 0, height = 0;
-                mWindow->GetWindowSize(width, height);
-                HostInputEvent translated;
-                if (mInput.Translate(event, width, height, translated)) {
-                    mQueue.Push(translated);
-                }
-            }
+            ForwardToEngine(event, mUIStarted && mRouter.Route(event));
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Keys let go elsewhere would stay held.
+                gInputSystem->ClearKeys();
                 PauseSound();
             } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 ResumeSound();
@@ -345,6 +375,30 @@ bool EditorClient_Linux::PumpEvents()
         have = SDL_PollEvent(&event) != 0;
     }
     return draw;
+}
+
+void EditorClient_Linux::ForwardToEngine(const SDL_Event& event, bool consumedByUI)
+{
+    const bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
+    if (key && consumedByUI && event.type != SDL_KEYUP) {
+        return;
+    }
+    int width = 0, height = 0, drawableWidth = 0, drawableHeight = 0;
+    mWindow->GetWindowSize(width, height);
+    mWindow->GetDrawableSize(drawableWidth, drawableHeight);
+    const float pixelScale = width > 0 ? float(drawableWidth) / float(width) : 1.0f;
+    gInputSystem_Linux.HandleEvent(event, pixelScale, float(drawableHeight));
+}
+
+void EditorClient_Linux::ListProject()
+{
+    FolderDescription& listing = mEditor.GetProjectListing();
+    if (gFileSystem->GetProjectDirectory().empty()) {
+        listing.Reset();
+    } else {
+        gFileSystem->GetDirectoryListing(gFileSystem->GetProjectDirectory(), listing);
+    }
+    mThumbnails->SetListing(listing, ++mListingGeneration);
 }
 
 void EditorClient_Linux::ApplyResizes(const EditorUIFrameParameters& parameters)
@@ -361,6 +415,23 @@ void EditorClient_Linux::ApplyResizes(const EditorUIFrameParameters& parameters)
     SetWindowSize(mStageWidth, mStageHeight);
 }
 
+void EditorClient_Linux::UpdateSceneDirty()
+{
+    mSceneEdited = IsProjectOpen() && GetDirtyIdentifier() != mSavedDirtyIdentifier;
+}
+
+void EditorClient_Linux::UpdateTitle()
+{
+    std::string title = WindowTitle::Compose(IsProjectOpen(), GetCurrentSceneFilePath(), mSceneEdited);
+    if (title == mTitle) {
+        return;
+    }
+    mTitle = std::move(title);
+    if (mWindow != nullptr) {
+        SDL_SetWindowTitle(mWindow->GetWindow(), mTitle.c_str());
+    }
+}
+
 void EditorClient_Linux::RunOneFrame(bool capture)
 {
     RenderSystem_Base& render = mRenderer->GetRenderSystem();
@@ -371,7 +442,11 @@ void EditorClient_Linux::RunOneFrame(bool capture)
     }
     render.BeginFrame(false);
     g_ImGUIContext.BeginFrame(width, height, 0);
-    mQueue.SendFrame();
+    if (mWindow != nullptr) {
+        gInputSystem_Linux.ReadJoystickState();
+    }
+    mRouting.SetWindowHeight(float(height));
+    gInputSystem->Update();
     ::RunFrame();
     device.SetViewFrameBuffer(0, gfx::FrameBufferHandle());
     EditorUIFrameParameters parameters;
@@ -382,6 +457,7 @@ void EditorClient_Linux::RunOneFrame(bool capture)
     mEditor.BeginFrame(parameters);
     mEditor.Update(parameters);
     mEditor.EndFrame();
+    mThumbnails->HandOver();
     mRouter.DrawComposition();
     if (mCursors != nullptr) {
         mCursors->Apply(ImGui::GetMouseCursor());
@@ -397,6 +473,7 @@ void EditorClient_Linux::RunOneFrame(bool capture)
     }
     render.EndFrame();
     ApplyResizes(parameters);
+    UpdateTitle();
     SaveLayoutIfAsked(false);
 }
 
@@ -434,7 +511,9 @@ bool EditorClient_Linux::Update()
     const bool headless = !mOptions.screenshot.empty();
     const int frames = headless && mOptions.frames <= 0 ? kScreenshotFrames : mOptions.frames;
     for (int frame = 0; !mQuit && (frames <= 0 || frame < frames);) {
-        if (!PumpEvents()) {
+        const bool draw = PumpEvents();
+        mWatcher->Update();
+        if (!draw) {
             continue;
         }
         ++frame;
@@ -476,6 +555,13 @@ void EditorClient_Linux::Shutdown()
         StoreWindowFrame();
     }
     mCursors.reset();
+    if (mWindow != nullptr) {
+        // Before SDL lets go of the devices itself.
+        gInputSystem_Linux.Shutdown();
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+    // Its textures go with the render system's device.
+    mThumbnails.reset();
     // The render system goes first: its callbacks then do nothing while the engine ends.
     mRenderer.reset();
     mWindow = nullptr;
@@ -484,6 +570,9 @@ void EditorClient_Linux::Shutdown()
         HostPlatform::Uninstall();
         SetLoggerCallbacks(nullptr, nullptr);
         FontLocator::Release();
+        gInputSystem->SetRouting(nullptr);
+        mWatcher.reset();
+        gFileSystem->SetProjectDirectory("");
         sClient = nullptr;
     }
 }

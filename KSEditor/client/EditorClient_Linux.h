@@ -4,17 +4,23 @@
 #include <string>
 
 #include "client/CursorShapes.h"
+#include "client/EditorMenuState.h"
+#include "client/EditorStageRouting.h"
 #include "client/ImGuiEventRouter.h"
 #include "client/LoopPacer.h"
 #include "client/SecretServiceStore.h"
+#include "client/SnapshotRequests.h"
+#include "client/ThumbnailTextures.h"
 #include "client/UserDefaults.h"
-#include "platform/HostInputQueue.h"
-#include "platform/SDLInputTranslator.h"
+#include "platform/FileWatcher_Linux.h"
 #include "shell/EditorUI.h"
+
+union SDL_Event;
 
 namespace KS {
 
 class SceneRenderer;
+struct ImageReadInstruction_t;
 class SDLWindowContext;
 
 struct EditorClientOptions {
@@ -22,12 +28,15 @@ struct EditorClientOptions {
     std::string screenshot;     // PNG of the whole window after the frames, drawn headless; empty: a window
     int frames = 0;             // 0: until quit (a screenshot run takes kScreenshotFrames)
     int theme = -1;             // -1: the desktop's; 0 light, 1 dark
+    // How long the project's watch gathers changes before acting on them.
+    double watchLatencySeconds = FileWatcher_Linux::kDefaultLatencySeconds;
 };
 
 // The editor on Linux: an SDL2 window with an OpenGL 3.3 context (or a
 // headless EGL one for screenshots), the engine's host callbacks, the UI
 // renderer, the editor shell with its hooks, fonts, preferences and theme,
-// and the run loop. Settings live in $XDG_CONFIG_HOME/Kestrine/, local data
+// the input system feeding the hovered stage, the project's listing and
+// its watch, and the run loop. Settings live in $XDG_CONFIG_HOME/Kestrine/, local data
 // in $XDG_DATA_HOME/Kestrine/. Main thread only; one at a time.
 class EditorClient_Linux {
 public:
@@ -38,7 +47,6 @@ public:
     static constexpr int kMaxWindowSide = 16384;
     static constexpr double kFixedDelta = 1.0 / 60.0;
     static constexpr uint64_t kMaxLayoutFileSize = 4 << 20;
-    static constexpr uint64_t kMaxImageFileSize = 16 << 20;
 
     EditorClient_Linux();
     ~EditorClient_Linux();
@@ -60,11 +68,21 @@ public:
     bool RequestQuit() { return true; }
 
     EditorUI& GetEditor() { return mEditor; }
+    // Null before anything can be drawn.
+    ThumbnailTextures* GetThumbnails() { return mThumbnails.get(); }
+    // Counts the project listings made: a listing replaced the records of the one before.
+    uint64_t GetListingGeneration() const { return mListingGeneration; }
     const std::string& GetApplicationSupportDirectory() const { return mSupportDirectory; }
     bool IsProjectOpen() const { return !mProjectFile.empty(); }
     const std::string& GetProjectFile() const { return mProjectFile; }
     // The client's own settings ("project bookmark").
     const UserDefaults& GetUserDefaults() const { return mDefaults; }
+    SnapshotRequests& GetSnapshotRequests() { return mSnapshots; }
+    // The undo and redo items as the menus show them.
+    const EditorMenuState& GetMenuState() const { return mMenu; }
+    // True while the scene differs from what was last saved or loaded.
+    bool IsSceneEdited() const { return mSceneEdited; }
+    const std::string& GetWindowTitle() const { return mTitle; }
 
 private:
     bool StartDrawing();
@@ -75,11 +93,19 @@ private:
     void ReopenProject();
     void RunOneFrame(bool capture);
     bool PumpEvents();
+    // Mouse and controllers always, keys unless the UI took them (releases always).
+    void ForwardToEngine(const SDL_Event& event, bool consumedByUI);
+    void ListProject();
     void SaveLayoutIfAsked(bool force);
     bool WriteCapture();
     void ApplyResizes(const EditorUIFrameParameters& parameters);
+    void UpdateSceneDirty();
+    void UpdateTitle();
 
     static TextureRecord LoadResidentTexture(const char* name, int width, int height);
+    // Asks the render system for a screenshot of the stage.
+    static bool AskForScreenshot();
+    static void ScreenshotFinished(ImageReadInstruction_t& image);
 
     EditorClientOptions mOptions;
     SecretServiceStore mCredentials;
@@ -88,10 +114,17 @@ private:
     SDLWindowContext* mWindow = nullptr;  // owned by mRenderer; null headless
     ImGuiEventRouter mRouter;
     std::unique_ptr<CursorShapes> mCursors;  // with a window only
-    SDLInputTranslator mInput{kWindowWidth, kWindowHeight};
-    HostInputQueue mQueue;
+    EditorStageRouting mRouting{mEditor};
+    std::unique_ptr<FileWatcher_Linux> mWatcher;
+    std::unique_ptr<ThumbnailTextures> mThumbnails;  // with the renderer
+    SnapshotRequests mSnapshots;
+    uint64_t mListingGeneration = 0;  // counts the project listings made
     LoopPacer mPacer;
     UserDefaults mDefaults{""};
+    EditorMenuState mMenu;
+    int32_t mSavedDirtyIdentifier = 0;  // at the last save or project load
+    bool mSceneEdited = false;
+    std::string mTitle;
     std::string mSupportDirectory;  // ends in "/"
     std::string mDataDirectory;
     std::string mLayoutPath;

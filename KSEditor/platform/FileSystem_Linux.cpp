@@ -13,9 +13,9 @@
 
 namespace KS {
 
-namespace {
-
 FileSystem_Linux gFileSystem_Linux;
+
+namespace {
 
 bool EndsWith(const std::string& text, const char* suffix)
 {

@@ -39,4 +39,7 @@ private:
     int mMaxEntries = kMaxEntries;
 };
 
+// The client's one file system, and the same as the base the rest reaches.
+extern FileSystem_Linux gFileSystem_Linux;
+
 } // namespace KS

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <imgui_internal.h>
 
+#include "api/HostInterface.h"
 #include "shell/Dock.h"
 #include "shell/EditorPreferences.h"
 #include "shell/EditorTheme.h"
 #include "shell/PlaceholderPane.h"
+#include "shell/ProgressBar.h"
 #include "shell/StagePane.h"
 #include "ui/ImGui_BgFX.h"
 
@@ -56,7 +59,17 @@ constexpr StaticPaneRow kStaticPanes[kStaticPaneCount] = {
 constexpr const char* kResidentTextureNames[EditorUI::kResidentTextureCount] = {
     "shadow.png", "mascot_a.png", "mascot_b.png", "controller.png"};
 
+// Extra player stages are popups of 'STG0' plus the player, 1 to 3.
+bool IsPlayerStage(const Pane& pane)
+{
+    const uint32_t first = FourCC("STG0");
+    return pane.GetIdentifier() > first && pane.GetIdentifier() <= first + 3;
+}
+
 constexpr float kOverlayButtonWidth = 200.0f;
+
+// The shell the engine's callbacks reach.
+EditorUI* sRegistered = nullptr;
 constexpr float kOverlayButtonHeight = 56.0f;
 
 } // namespace
@@ -65,6 +78,9 @@ EditorUI::EditorUI() = default;
 
 EditorUI::~EditorUI()
 {
+    if (sRegistered == this) {
+        RegisterEngineCallbacks(nullptr);
+    }
     for (Pane* pane : mPopupPanes) {
         delete pane;
     }
@@ -76,6 +92,8 @@ void EditorUI::CreateStaticPanes()
         const StaticPaneRow& row = kStaticPanes[index];
         if (index == kStagePane) {
             mStaticPanes[index] = std::make_unique<StagePane>(row.title, row.identifier, 0);
+        } else if (index == kProgressPane) {
+            mStaticPanes[index] = std::make_unique<ProgressBar>(row.title, row.identifier);
         } else {
             mStaticPanes[index] = std::make_unique<PlaceholderPane>(row.title, row.identifier, row.open, row.modal);
         }
@@ -86,12 +104,105 @@ void EditorUI::Initialize()
 {
     CreateStaticPanes();
     mHooks = EditorUIHooks();
+    RegisterEngineCallbacks(this);
     mSelectLeftmostTabs = true;
+}
+
+void EditorUI::RegisterEngineCallbacks(EditorUI* editor)
+{
+    sRegistered = editor;
+    const bool on = editor != nullptr;
+    SetObjectListChangedCallback(on ? EngineNotice : nullptr);
+    SetSceneChangedCallback(on ? EngineNotice : nullptr);
+    // No pane listens for these yet.
+    SetSelectedToolChangedCallback(nullptr);
+    SetUpdateVariableCallback(nullptr);
+    SetProgressBarCallbacks(on ? ShowProgressBar : nullptr, on ? SetProgressStatus : nullptr,
+                            on ? HideProgressBar : nullptr);
+    SetIsTextInputActiveCallback(on ? IsTextActive : nullptr);
+    SetRegisterUndoCallback(on ? RegisterUndoEvent : nullptr);
+    SetPlayerPauseCallback(on ? PauseExecution : nullptr);
+}
+
+void EditorUI::EngineNotice()
+{
+    if (sRegistered != nullptr) {
+        sRegistered->UpdateSceneDirty();
+    }
+}
+
+void EditorUI::ShowProgressBar(const char* title)
+{
+    if (sRegistered != nullptr) {
+        static_cast<ProgressBar*>(sRegistered->GetStaticPane(kProgressPane))->Show(title);
+    }
+}
+
+void EditorUI::SetProgressStatus(const char* text, float fraction)
+{
+    if (sRegistered != nullptr) {
+        static_cast<ProgressBar*>(sRegistered->GetStaticPane(kProgressPane))->SetStatus(text, fraction);
+    }
+}
+
+void EditorUI::HideProgressBar()
+{
+    if (sRegistered != nullptr) {
+        static_cast<ProgressBar*>(sRegistered->GetStaticPane(kProgressPane))->Hide();
+    }
+}
+
+bool EditorUI::IsTextActive()
+{
+    return sRegistered != nullptr &&
+           ((ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantTextInput) ||
+            sRegistered->mPaneCapturesKeyboard);
+}
+
+void EditorUI::RegisterUndoEvent(const char* name)
+{
+    if (sRegistered == nullptr) {
+        return;
+    }
+    EditorUI& editor = *sRegistered;
+    editor.mLastUndoName = name != nullptr ? name : "";
+    editor.mLastRedoName.clear();
+    if (editor.mHooks.undoChanged != nullptr) {
+        editor.mHooks.undoChanged(editor.GetLastUndoName(), nullptr);
+    }
+}
+
+void EditorUI::PauseExecution()
+{
+    if (sRegistered != nullptr && sRegistered->mPlaying && !IsPlayerPaused()) {
+        PausePlayer();
+    }
 }
 
 Pane* EditorUI::GetStaticPane(int index) const
 {
     return index >= 0 && index < kStaticPaneCount ? mStaticPanes[index].get() : nullptr;
+}
+
+Pane* EditorUI::GetPlayerPane(bool hovered) const
+{
+    const auto matches = [hovered](const Pane& pane) { return hovered ? pane.IsHovered() : pane.IsFocused(); };
+    Pane* stage = GetStagePane();
+    if (stage != nullptr && matches(*stage)) {
+        return stage;
+    }
+    for (Pane* pane : mPopupPanes) {
+        if (IsPlayerStage(*pane) && matches(*pane)) {
+            return pane;
+        }
+    }
+    return nullptr;
+}
+
+int EditorUI::GetActivePlayerIndex() const
+{
+    const auto* stage = dynamic_cast<const StagePane*>(GetActivePlayerPane());
+    return stage != nullptr ? stage->GetPlayerIndex() : -1;
 }
 
 void EditorUI::NewPopupPane(Pane* pane)
@@ -132,6 +243,33 @@ void EditorUI::SceneWasLoaded()
         if (pane != nullptr) {
             pane->SceneLoaded();
         }
+    }
+}
+
+void EditorUI::UpdateSceneDirty()
+{
+    if (mHooks.updateSceneDirty != nullptr && !IsPlayerRunning()) {
+        mHooks.updateSceneDirty();
+    }
+}
+
+void EditorUI::RequestScreenshot(ScreenshotReadyCallback callback)
+{
+    if (callback != nullptr && mHooks.captureSnapshot != nullptr) {
+        mScreenshotReady = callback;
+        mHooks.captureSnapshot(-1);
+    }
+}
+
+ScreenshotReadyCallback EditorUI::TakeScreenshotReceiver()
+{
+    return std::exchange(mScreenshotReady, nullptr);
+}
+
+void EditorUI::LoadThumbnailAsync(FileDescription& file, int width, int height)
+{
+    if (mHooks.loadThumbnailAsync != nullptr) {
+        mHooks.loadThumbnailAsync(file, width, height);
     }
 }
 
@@ -185,14 +323,19 @@ void EditorUI::BeginFrame(EditorUIFrameParameters&)
     ImGui::PopStyleVar(3);
     mLayout.BeforeDockSpace(*this);
     Dock::DockSpace(EditorLayout::DockSpaceId(), ImVec2(0, 0), Dock::DockNodeFlags_PassthruCentralNode);
+    if (mDirectoryRefreshRequested) {
+        if (mHooks.refreshDirectory != nullptr) {
+            mHooks.refreshDirectory();
+        }
+        mDirectoryRefreshRequested = false;
+    }
 }
 
 void EditorUI::Update(EditorUIFrameParameters& parameters)
 {
     mStringPool.ClearPool();
-    if (mHooks.updateSceneDirty != nullptr) {
-        mHooks.updateSceneDirty();
-    }
+    UpdateSceneDirty();
+    mPaneCapturesKeyboard = false;
     for (const std::unique_ptr<Pane>& pane : mStaticPanes) {
         if (pane != nullptr && pane->IsOpen()) {
             pane->BeginPane(parameters);
@@ -284,6 +427,9 @@ void EditorUI::DrawNoProjectOverlay()
 void EditorUI::Shutdown()
 {
     SavePreferences();
+    if (sRegistered == this) {
+        RegisterEngineCallbacks(nullptr);
+    }
     for (std::unique_ptr<Pane>& pane : mStaticPanes) {
         pane.reset();
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileDescription.h"
+#include "platform/FolderDescription.h"
 #include "shell/EditorLayout.h"
 #include "shell/EditorUIFrameParameters.h"
 #include "shell/Pane.h"
@@ -16,6 +18,9 @@ namespace KS {
 
 class Archive;
 class CredentialStore;
+
+// Receives a screenshot of the stage: pixels, width, height and bytes per pixel (4).
+using ScreenshotReadyCallback = void (*)(const uint8_t* pixels, int width, int height, int channels);
 
 // What the shell asks of the platform; any hook may be null, and the shell
 // then does nothing.
@@ -30,12 +35,25 @@ struct EditorUIHooks {
     void (*loadPreferences)(Archive& archive) = nullptr;
     void (*playInFullScreenChanged)() = nullptr;
     void (*showFPSChanged)() = nullptr;
+    // Either name may be null: nothing to undo or redo.
+    void (*undoChanged)(const char* undoName, const char* redoName) = nullptr;
+    // Lists the project folder again into the project listing.
+    void (*refreshDirectory)() = nullptr;
+    // Fills the file's thumbnail record, at once or in a later frame.
+    void (*loadThumbnailAsync)(FileDescription& file, int width, int height) = nullptr;
+    // A screenshot of the stage becomes a new snapshot of the objects snapshot index holds
+    // (-1: every object), or the screenshot receiver's.
+    void (*captureSnapshot)(int index) = nullptr;
+    // A screenshot of the stage becomes snapshot index's new state and picture.
+    void (*updateSnapshot)(int index) = nullptr;
 };
 
 // The root of the editor's interface: the 19 static panes, the popup panes,
 // the dock space with its layouts, the per-frame string pool and the
 // preferences. The client calls BeginFrame, Update and EndFrame once a
-// frame, after the engine's frame. Main thread only.
+// frame, after the engine's frame. The engine reaches it only through the
+// callbacks Initialize registers, which go to the last one initialised.
+// Main thread only.
 class EditorUI {
 public:
     static constexpr int kResidentTextureCount = 4;
@@ -48,7 +66,8 @@ public:
     EditorUI(const EditorUI&) = delete;
     EditorUI& operator=(const EditorUI&) = delete;
 
-    // The static panes, hooks cleared, the first frame's tab selection asked for.
+    // The static panes, hooks cleared, the engine's callbacks registered,
+    // the first frame's tab selection asked for.
     void Initialize();
     void BeginFrame(EditorUIFrameParameters& parameters);
     void Update(EditorUIFrameParameters& parameters);
@@ -59,6 +78,18 @@ public:
     EditorUIHooks& Hooks() { return mHooks; }
     Pane* GetStaticPane(int index) const;
     Pane* GetStagePane() const { return GetStaticPane(kStagePane); }
+
+    // A player's stage: the Stage pane (player 0) or a popup stage of player 1 to 3.
+    // The Stage when it is hovered (or focused), else the first such popup; null for none.
+    Pane* GetPlayerPane(bool hovered) const;
+    Pane* GetActivePlayerPane() const { return GetPlayerPane(true); }
+    Pane* GetFocusedPlayerPane() const { return GetPlayerPane(false); }
+    // The hovered stage's player; -1 over none.
+    int GetActivePlayerIndex() const;
+    // Where the pointer is in the scene, as the input layer last saw it.
+    void SetMouseScenePosition(float x, float y) { mMouseSceneX = x, mMouseSceneY = y; }
+    float GetMouseSceneX() const { return mMouseSceneX; }
+    float GetMouseSceneY() const { return mMouseSceneY; }
 
     void NewPopupPane(Pane* pane);
     void ClosePopupPane(Pane* pane);
@@ -71,8 +102,29 @@ public:
     bool IsProjectLoaded() const { return mProjectLoaded; }
     // Tells the static panes a scene was opened.
     void SceneWasLoaded();
+    // The client's dirty mark, unless a game runs.
+    void UpdateSceneDirty();
+    // The project folder's tree, as the refresh hook last listed it.
+    FolderDescription& GetProjectListing() { return mProjectListing; }
+    // The listing is refreshed at the next BeginFrame.
+    void RefreshDirectory() { mDirectoryRefreshRequested = true; }
+
+    // Set while a game started from the editor runs, paused or not.
+    void SetPlaying(bool playing) { mPlaying = playing; }
+    bool IsPlaying() const { return mPlaying; }
+    // A pane that wants the keyboard this frame says so while it draws.
+    void SetPaneCapturesKeyboard() { mPaneCapturesKeyboard = true; }
+    // The last names told to the undo hook; null when there are none.
+    const char* GetLastUndoName() const { return mLastUndoName.empty() ? nullptr : mLastUndoName.c_str(); }
+    const char* GetLastRedoName() const { return mLastRedoName.empty() ? nullptr : mLastRedoName.c_str(); }
+
+    // The next screenshot of the stage goes to callback alone; nothing without the capture hook.
+    void RequestScreenshot(ScreenshotReadyCallback callback);
+    // The receiver waiting for a screenshot, cleared; null for none.
+    ScreenshotReadyCallback TakeScreenshotReceiver();
 
     void UpdateResidentTextures();
+    void LoadThumbnailAsync(FileDescription& file, int width, int height);
     const TextureRecord& GetResidentTexture(int index) const { return mResidentTextures[index]; }
 
     // Formatted into the per-frame pool, valid until the next Update; "" on failure.
@@ -108,6 +160,15 @@ private:
 
     void CreateStaticPanes();
     void DrawNoProjectOverlay();
+    static void RegisterEngineCallbacks(EditorUI* editor);
+    // The engine's callbacks; they act on the registered shell.
+    static void EngineNotice();
+    static void ShowProgressBar(const char* title);
+    static void SetProgressStatus(const char* text, float fraction);
+    static void HideProgressBar();
+    static bool IsTextActive();
+    static void RegisterUndoEvent(const char* name);
+    static void PauseExecution();
 
     std::vector<std::unique_ptr<Pane>> mAwaitingDeletion;
     std::unique_ptr<Pane> mStaticPanes[kStaticPaneCount];
@@ -117,6 +178,16 @@ private:
     bool mShowFPS = false;
     bool mSelectLeftmostTabs = false;
     bool mOverlayShown = false;  // the no-project overlay was drawn last frame
+    bool mPlaying = false;
+    bool mDirectoryRefreshRequested = false;
+    FolderDescription mProjectListing;
+    ScreenshotReadyCallback mScreenshotReady = nullptr;
+    float mMouseSceneX = 0.0f;
+    float mMouseSceneY = 0.0f;
+    bool mPaneCapturesKeyboard = false;  // cleared each frame before the panes draw
+    // Copies: the engine's names are valid only during its call.
+    std::string mLastUndoName;
+    std::string mLastRedoName;
     EditorUIHooks mHooks;
     CredentialStore* mCredentials = nullptr;
     EditorLayout mLayout;

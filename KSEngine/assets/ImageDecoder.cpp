@@ -36,6 +36,14 @@ void JpegFail(j_common_ptr info)
 
 void JpegQuiet(j_common_ptr, int) {}
 
+// Errors jump back to the caller's setjmp, messages are dropped.
+void RouteJpegErrors(jpeg_decompress_struct& info, JpegError& error)
+{
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = &JpegFail;
+    error.manager.emit_message = &JpegQuiet;
+}
+
 struct GifSource {
     const uint8_t* bytes;
     size_t size;
@@ -106,6 +114,83 @@ ImageDecoder::Result ImageDecoder::Decode(const uint8_t* bytes, size_t size)
     return Result();
 }
 
+namespace {
+
+// Its own frame, so that nothing of the caller's lives across the library's
+// jump back; width and height stay as they were when the header does not read.
+void PeekJPEG(const uint8_t* bytes, size_t size, int64_t* width, int64_t* height)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    RouteJpegErrors(info, error);
+    if (setjmp(error.back) != 0) {
+        jpeg_destroy_decompress(&info);
+        return;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
+        *width = info.image_width;
+        *height = info.image_height;
+    }
+    jpeg_destroy_decompress(&info);
+}
+
+} // namespace
+
+bool ImageDecoder::PeekSize(const uint8_t* bytes, size_t size, int32_t* width, int32_t* height)
+{
+    int64_t w = 0, h = 0;
+    switch (size > size_t(INT_MAX) ? Format::kUnknown : Sniff(bytes, size)) {
+    case Format::kPNG: {
+        // The header chunk comes first: signature, length, "IHDR", width, height.
+        if (size < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0) {
+            return false;
+        }
+        const auto big = [bytes](size_t at) {
+            return int64_t(bytes[at]) << 24 | int64_t(bytes[at + 1]) << 16 | int64_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        };
+        w = big(16);
+        h = big(20);
+        break;
+    }
+    case Format::kJPEG:
+        PeekJPEG(bytes, size, &w, &h);
+        break;
+    case Format::kGIF:
+        // The logical screen, which Decode's canvas takes when it is set.
+        if (size >= 10) {
+            w = int64_t(bytes[6]) | int64_t(bytes[7]) << 8;
+            h = int64_t(bytes[8]) | int64_t(bytes[9]) << 8;
+        }
+        break;
+    case Format::kWebP: {
+        int webpWidth = 0, webpHeight = 0;
+        if (WebPGetInfo(bytes, size, &webpWidth, &webpHeight) != 0) {
+            w = webpWidth;
+            h = webpHeight;
+        }
+        break;
+    }
+    case Format::kStb: {
+        int stbWidth = 0, stbHeight = 0;
+        if (KSPeekStbImage(bytes, int(size), &stbWidth, &stbHeight) != 0) {
+            w = stbWidth;
+            h = stbHeight;
+        }
+        break;
+    }
+    case Format::kUnknown:
+        break;
+    }
+    if (!IsSaneSize(w, h)) {
+        return false;
+    }
+    *width = int32_t(w);
+    *height = int32_t(h);
+    return true;
+}
+
 ImageDecoder::Result ImageDecoder::DecodePNG(const uint8_t* bytes, size_t size)
 {
     png_image image;
@@ -134,9 +219,7 @@ ImageDecoder::Result ImageDecoder::DecodeJPEG(const uint8_t* bytes, size_t size)
 {
     jpeg_decompress_struct info;
     JpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = &JpegFail;
-    error.manager.emit_message = &JpegQuiet;
+    RouteJpegErrors(info, error);
     // Volatile: read after a jump back from the library.
     uint8_t* volatile pixels = nullptr;
     if (setjmp(error.back) != 0) {

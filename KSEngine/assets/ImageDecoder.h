@@ -33,6 +33,10 @@ public:
     static bool IsSaneSize(int64_t width, int64_t height);
     // Null pixels when the format is not read or the bytes are damaged.
     static Result Decode(const uint8_t* bytes, size_t size);
+    // The size Decode would give, from the header alone (the first bytes of
+    // a file do for every format but a JPEG whose metadata comes first); false
+    // when the header is not read or names a size Decode refuses.
+    static bool PeekSize(const uint8_t* bytes, size_t size, int32_t* width, int32_t* height);
 
 private:
     static Result DecodePNG(const uint8_t* bytes, size_t size);
@@ -45,5 +49,7 @@ private:
 // pixels, or null for other content, damaged bytes or a size beyond the bounds.
 extern "C" uint8_t* KSDecodeStbImage(const uint8_t* bytes, int size, int maxDimension, uint64_t maxPixels,
                                      int* width, int* height);
+// Their size from the header; 0 when stb_image reads none.
+extern "C" int KSPeekStbImage(const uint8_t* bytes, int size, int* width, int* height);
 
 } // namespace KS

@@ -36,3 +36,9 @@ uint8_t* KSDecodeStbImage(const uint8_t* bytes, int size, int maxDimension, uint
     }
     return stbi_load_from_memory(bytes, size, width, height, &components, 4);
 }
+
+int KSPeekStbImage(const uint8_t* bytes, int size, int* width, int* height)
+{
+    int components = 0;
+    return stbi_info_from_memory(bytes, size, width, height, &components);
+}

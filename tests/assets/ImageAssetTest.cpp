@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -169,6 +170,8 @@ TEST_F(ImageAssetTest, HugeSizesAreRefusedBeforeDecoding)
     KS::ByteBuffer gifBytes = KS::ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(gif.data()), gif.size());
     for (KS::ByteBuffer* bytes : {&png, &gifBytes}) {
         KS::Handle<ImageAsset> image = Make();
+        int32_t peekedWidth = 0, peekedHeight = 0;
+        EXPECT_FALSE(KS::ImageDecoder::PeekSize(bytes->Data(), bytes->Size(), &peekedWidth, &peekedHeight));
         image->DecodeRawData(*bytes);
         EXPECT_FALSE(image->Loaded());
     }
@@ -191,9 +194,23 @@ TEST_F(ImageAssetTest, EncodingsDecodeBack)
         {"webp", original->CompressWEBP(90), 12},
         {"export", original->GetRawData(true), 16},
     };
+    const uint32_t bmpPixels[2] = {0xFF0000FFu, 0xFF00FF00u};
+    std::vector<uint8_t> bmp;
+    stbi_write_bmp_to_func(&KS::WriteImageToBuffer, &bmp, 2, 1, 4, bmpPixels);
+    int32_t peekedWidth = 0, peekedHeight = 0;
+    ASSERT_TRUE(KS::ImageDecoder::PeekSize(bmp.data(), bmp.size(), &peekedWidth, &peekedHeight));
+    EXPECT_EQ(peekedWidth, 2);
+    EXPECT_EQ(peekedHeight, 1);
     for (Format& format : formats) {
         ASSERT_FALSE(format.encoded.Empty()) << format.name;
         ASSERT_TRUE(format.encoded.Owned()) << format.name;
+        // The header alone tells the size the decode gives, from the file's first bytes.
+        peekedWidth = peekedHeight = 0;
+        ASSERT_TRUE(KS::ImageDecoder::PeekSize(format.encoded.Data(), std::min<size_t>(format.encoded.Size(), 1024),
+                                               &peekedWidth, &peekedHeight))
+            << format.name;
+        EXPECT_EQ(peekedWidth, width) << format.name;
+        EXPECT_EQ(peekedHeight, height) << format.name;
         KS::Handle<ImageAsset> decoded = Make();
         decoded->DecodeRawData(format.encoded);
         ASSERT_TRUE(decoded->Loaded()) << format.name;

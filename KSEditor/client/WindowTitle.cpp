@@ -1,0 +1,14 @@
+#include "client/WindowTitle.h"
+
+namespace KS {
+
+std::string WindowTitle::Compose(bool projectOpen, const char* scenePath, bool edited)
+{
+    if (!projectOpen) {
+        return kProgram;
+    }
+    const char* scene = scenePath != nullptr && scenePath[0] != '\0' ? scenePath : kUntitledScene;
+    return std::string(edited ? "*" : "") + kProgram + " - " + scene;
+}
+
+} // namespace KS
