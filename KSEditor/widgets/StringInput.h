@@ -1,0 +1,14 @@
+#pragma once
+
+#include <imgui.h>
+
+#include <string>
+
+namespace KS {
+
+// ImGui's text inputs over a std::string that grows as the user types.
+// Single-line unless size is given with multiline set; hint may be null.
+bool InputString(const char* label, const char* hint, std::string& text, ImGuiInputTextFlags flags,
+                 const ImVec2& size = ImVec2(0, 0), bool multiline = false);
+
+} // namespace KS
