@@ -201,14 +201,17 @@ bool ButtonArray(const char* label, int* selected, const char* const* labels, in
         const ImRect rect(pos, pos + itemSize);
         ItemSize(itemSize, style.FramePadding.y);
         const ImGuiID id = GetIDWithSeed(labels[i], nullptr, seed);
-        if (!ItemAdd(rect, id))
-            return false;
-        SameLine(0.0f, 0.0f);
         Laid& laid = buttons[i];
-        laid.rect = rect;
         laid.disabled = enabled != nullptr && !enabled[i];
-        laid.wasSelected = selected != nullptr && *selected == i;
+        // Disabled before the item is added: ImGui reads the flag from it.
         BeginDisabled(laid.disabled);
+        if (!ItemAdd(rect, id)) {
+            EndDisabled();
+            return false;
+        }
+        SameLine(0.0f, 0.0f);
+        laid.rect = rect;
+        laid.wasSelected = selected != nullptr && *selected == i;
         bool held = false;
         if (ButtonBehavior(rect, id, &laid.hovered, &held, flags)) {
             anyPressed = true;
