@@ -58,7 +58,9 @@ bool EditComboText(int* current, const char* const* items, int count, bool editi
 {
     ImGuiContext& g = *GImGui;
     bool startNow = false;
-    if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+    // The first click of the double click opened the popup, which blocks the field.
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup) &&
+        ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
         ImGui::SetActiveID(inputId, g.CurrentWindow);
         ImGui::SetHoveredID(inputId);
         startNow = true;

@@ -2,6 +2,10 @@
 
 #include <imgui_internal.h>
 
+#include <cstring>
+
+#include "platform/Utf8Text.h"
+
 namespace KS {
 
 namespace {
@@ -27,6 +31,19 @@ bool InputString(const char* label, const char* hint, std::string& text, ImGuiIn
         flags |= ImGuiInputTextFlags_Multiline;
     // capacity() + 1: std::string always keeps room for its terminator.
     return ImGui::InputTextEx(label, hint, text.data(), int(text.capacity() + 1), size, flags, ResizeString, &text);
+}
+
+} // namespace KS
+
+namespace KS {
+
+void CopyTextCut(char* buffer, size_t maxBytes, const char* text)
+{
+    if (text == nullptr)
+        text = "";
+    const size_t length = Utf8Text::CutLength(text, strlen(text), maxBytes);
+    memcpy(buffer, text, length);
+    buffer[length] = '\0';
 }
 
 } // namespace KS

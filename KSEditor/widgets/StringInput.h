@@ -12,3 +12,11 @@ bool InputString(const char* label, const char* hint, std::string& text, ImGuiIn
                  const ImVec2& size = ImVec2(0, 0), bool multiline = false);
 
 } // namespace KS
+
+namespace KS {
+
+// Copies at most maxBytes bytes of text into buffer, cut at a UTF-8
+// character boundary, and terminates it: buffer holds maxBytes + 1 bytes.
+void CopyTextCut(char* buffer, size_t maxBytes, const char* text);
+
+} // namespace KS
