@@ -216,6 +216,7 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
             ++index;
         }
     }
+    mConnectionOverlay.ProcessAndClear();
     mLayout.AfterPanes(*this);
     if (mSelectLeftmostTabs) {
         mLayout.SelectLeftmostTabs(Dock::DockBuilderGetNode(EditorLayout::DockSpaceId()));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/ConnectionOverlay.h"
 #include "shell/EditorLayout.h"
 #include "shell/EditorUIFrameParameters.h"
 #include "shell/Pane.h"
@@ -57,6 +58,7 @@ public:
     void Shutdown();
 
     EditorUIHooks& Hooks() { return mHooks; }
+    ConnectionOverlay& GetConnectionOverlay() { return mConnectionOverlay; }
     Pane* GetStaticPane(int index) const;
     Pane* GetStagePane() const { return GetStaticPane(kStagePane); }
 
@@ -109,6 +111,8 @@ private:
     void CreateStaticPanes();
     void DrawNoProjectOverlay();
 
+    // First: panes register into it while they draw.
+    ConnectionOverlay mConnectionOverlay;
     std::vector<std::unique_ptr<Pane>> mAwaitingDeletion;
     std::unique_ptr<Pane> mStaticPanes[kStaticPaneCount];
     std::vector<Pane*> mPopupPanes;  // owned
