@@ -16,6 +16,17 @@ namespace KS {
 namespace {
 
 constexpr float kPopupHeight = 200.0f;
+constexpr size_t kRowLabelBytes = 128;
+
+// "text##item_07" in at most 128 bytes: the text is cut at a character
+// boundary so that the id suffix always stays whole.
+void RowLabel(char (&row)[kRowLabelBytes + 1], const char* text, int index)
+{
+    char suffix[24];
+    const int suffixLength = ImFormatString(suffix, sizeof(suffix), "##item_%02d", index);
+    CopyTextCut(row, kRowLabelBytes - size_t(suffixLength), text);
+    ImStrncpy(row + strlen(row), suffix, size_t(suffixLength) + 1);
+}
 
 bool ContainsIgnoringCase(const std::string& text, const char* pattern, size_t length)
 {
@@ -214,8 +225,8 @@ bool ComboAutoSelectComplex(const char* label, char* input, int capacity, int* c
     bool result = entered;
     if (!entered) {
         for (int i = 0; i < count; ++i) {
-            char row[129];
-            ImFormatString(row, sizeof(row), "%s##item_%02d", items[size_t(i)].c_str(), i);
+            char row[kRowLabelBytes + 1];
+            RowLabel(row, items[size_t(i)].c_str(), i);
             const bool selected = i == *current;
             if (ImGui::Selectable(row, selected)) {
                 *current = i;

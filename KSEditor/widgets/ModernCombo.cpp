@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/EditorColors.h"
+#include "widgets/StringInput.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ bool EditComboText(int* current, const char* const* items, int count, bool editi
         ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
         ImGui::SetActiveID(inputId, g.CurrentWindow);
         ImGui::SetHoveredID(inputId);
+        // The input starts as keyboard navigation would start it, whatever the pointer hovers.
+        g.NavActivateInputId = inputId;
         startNow = true;
     }
     if (!editing && !startNow)
@@ -384,11 +387,11 @@ bool EditableCombo(const char* label, const char* preview, int* current, bool* m
         for (int i = 0; i < count; ++i) {
             PushID(i);
             const bool checked = marks != nullptr ? marks[i] : i == *current;
+            // The prefix, then the item cut at a character boundary to fit.
             char row[kEditBufferSize];
-            if (checked)
-                ImFormatString(row, sizeof(row), "%s  %s", kCheckGlyph, items[i]);
-            else
-                ImFormatString(row, sizeof(row), "       %s", items[i]);
+            const int prefix = checked ? ImFormatString(row, sizeof(row), "%s  ", kCheckGlyph)
+                                       : ImFormatString(row, sizeof(row), "       ");
+            KS::CopyTextCut(row + prefix, sizeof(row) - size_t(prefix) - 1, items[i]);
             if (SelectableColored(row, KS::kInputTextPlain, false, 0, text, hoveredText, selectedText, background,
                                   hoveredBackground, selectedBackground, ImVec2(0, 0), false)) {
                 *current = i;

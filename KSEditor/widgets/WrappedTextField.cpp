@@ -322,6 +322,9 @@ bool WrappedTextField::ClickToEdit(const char* label, const char* value, int mod
         Open(label, value);
         sState.commitMode = mode;
     }
+    // A field scrolled out of view draws nothing: long lists of fields stay cheap.
+    if (!ImGui::IsItemVisible())
+        return result;
     DrawMarkup(ImGui::GetWindowDrawList(), value, markup.spans,
                ImVec2(cursor.x, cursor.y + ImGui::GetStyle().FramePadding.y), width, lineHeight, lines);
     return result;
