@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/UITestDriver.h"
+#include "widgets/WidgetWindowTest.h"
 #include "widgets/StringInput.h"
 #include "widgets/SimpleWidgets.h"
 #include "widgets/imgui_kestrine.h"
@@ -55,32 +56,20 @@ TEST(ComboAutoSelectData, AValueLongerThanTheBufferIsCutAtACharacterBoundary)
 }
 
 // One window holding the combo the test draws, rebuilt every frame as the
-// auto-complete string field builds its data.
-class ComboTest : public ::testing::Test {
+// auto-complete string field builds its data; mField is the combo's field.
+class ComboTest : public WidgetWindowTest {
 protected:
+    ComboTest() : WidgetWindowTest("Combos", ImVec2(100, 250), ImVec2(400, 200)) {}
     void Show(std::function<void()> content)
     {
-        mContent = std::move(content);
-        mDriver.SetUI([this] {
-            ImGui::SetNextWindowPos(ImVec2(100, 250));
-            ImGui::SetNextWindowSize(ImVec2(400, 200));
-            ImGui::Begin("Combos");
-            mContent();
-            mField = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-            ImGui::End();
-        });
-        mDriver.Frames(2);
-    }
-    void Press(ImGuiKey key)
-    {
-        mDriver.KeyDown(key);
-        mDriver.Frame();
-        mDriver.KeyUp(key);
-        mDriver.Frame();
+        WidgetWindowTest::Show(
+            [this, content] {
+                content();
+                mField = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+            },
+            2);
     }
 
-    UITestDriver mDriver;
-    std::function<void()> mContent;
     ImRect mField;
 };
 

@@ -48,14 +48,7 @@ protected:
     // held there, then lets go after a frame of hovering.
     void DragWithChanges(ImVec2 from, ImVec2 to, const std::function<void()>& midway)
     {
-        mDriver.MouseMove(from);
-        mDriver.Frame();
-        mDriver.MouseDown();
-        mDriver.Frame();
-        for (int step = 1; step <= 4; ++step) {
-            mDriver.MouseMove(from + (to - from) * (step / 8.0f));
-            mDriver.Frame();
-        }
+        mDriver.PressAndMove(from, from + (to - from) * 0.5f, 4);
         midway();
         mDriver.Frames(3);
         mDriver.MouseMove(to);
@@ -84,14 +77,7 @@ TEST_F(DragDropTest, OfTwoOverlappingTargetsTheFirstDrawnTakesTheBandAndTheDrop)
     mDriver.Frame();
     const ImVec2 row = mDriver.WindowRect("Source").Min + ImVec2(30, 35);
     const ImVec2 over = mDriver.WindowRect("Target").Min + ImVec2(100, 50);
-    mDriver.MouseMove(row);
-    mDriver.Frame();
-    mDriver.MouseDown();
-    mDriver.Frame();
-    for (int step = 1; step <= 6; ++step) {
-        mDriver.MouseMove(row + (over - row) * (step / 6.0f));
-        mDriver.Frame();
-    }
+    mDriver.PressAndMove(row, over, 6);
     ASSERT_TRUE(mState.hasTarget);
     EXPECT_FLOAT_EQ(mState.highlightAlpha, 1.0f);
     // A band 2.8 t either side of the first target's middle, whatever its height.

@@ -6,38 +6,17 @@
 #include <functional>
 #include <string>
 
-#include "support/UITestDriver.h"
+#include "widgets/WidgetWindowTest.h"
 #include "widgets/imgui_kestrine.h"
 
 namespace {
 
 using KS::SimpleWidgets;
 
-// One window at a fixed place whose content the test gives.
-class SimpleWidgetsTest : public ::testing::Test {
+class SimpleWidgetsTest : public WidgetWindowTest {
 protected:
-    void Show(std::function<void()> content)
-    {
-        mContent = std::move(content);
-        mDriver.SetUI([this] {
-            ImGui::SetNextWindowPos(ImVec2(20, 20));
-            ImGui::SetNextWindowSize(ImVec2(400, 300));
-            ImGui::Begin("Widgets");
-            mContent();
-            ImGui::End();
-        });
-        mDriver.Frame();
-    }
-    // The rectangle of the last item the content drew, read after a frame.
-    ImRect LastItem()
-    {
-        return mLast;
-    }
-    void KeepLast() { mLast = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()); }
-
-    UITestDriver mDriver;
-    std::function<void()> mContent;
-    ImRect mLast;
+    SimpleWidgetsTest() : WidgetWindowTest("Widgets", ImVec2(20, 20), ImVec2(400, 300)) {}
+    ImRect LastItem() const { return mLast; }
 };
 
 TEST_F(SimpleWidgetsTest, PlusMinusGivesPlusAndADisabledMinusGivesNothing)

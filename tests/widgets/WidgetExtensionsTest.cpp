@@ -7,28 +7,13 @@
 #include <string>
 
 #include "support/UITestDriver.h"
+#include "widgets/WidgetWindowTest.h"
 
 namespace {
 
-class WidgetExtensionsTest : public ::testing::Test {
+class WidgetExtensionsTest : public WidgetWindowTest {
 protected:
-    void Show(std::function<void()> content)
-    {
-        mContent = std::move(content);
-        mDriver.SetUI([this] {
-            ImGui::SetNextWindowPos(ImVec2(20, 20));
-            ImGui::SetNextWindowSize(ImVec2(400, 300));
-            ImGui::Begin("Extensions");
-            mContent();
-            ImGui::End();
-        });
-        mDriver.Frame();
-    }
-    void KeepLast() { mLast = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()); }
-
-    UITestDriver mDriver;
-    std::function<void()> mContent;
-    ImRect mLast;
+    WidgetExtensionsTest() : WidgetWindowTest("Extensions", ImVec2(20, 20), ImVec2(400, 300)) {}
 };
 
 TEST_F(WidgetExtensionsTest, ABubbleOfATextHiddenBehindItsIdDrawsNothing)

@@ -27,6 +27,17 @@ MarkupSpanRecord Span(int kind, int start, int end)
     return span;
 }
 
+// Plain text in an opaque colour of red and green: its vertices are told apart.
+MarkupSpanRecord ColouredSpan(int start, int end, float red, float green)
+{
+    MarkupSpanRecord span = Span(0, start, end);
+    span.hasColor = 1;
+    span.color[0] = red;
+    span.color[1] = green;
+    span.color[3] = 1.0f;
+    return span;
+}
+
 struct Vertices {
     std::vector<ImDrawVert> all;
     std::vector<ImVec2> Of(ImU32 colour) const
@@ -95,10 +106,7 @@ protected:
 TEST_F(MarkupDrawTest, ATextLongerThanItsLinesEndsItsLastLineWithDots)
 {
     const std::string text = "one two three four five six seven eight nine ten eleven twelve";
-    MarkupSpanRecord span = Span(0, 0, int(text.size()));
-    span.hasColor = 1;
-    span.color[0] = 1.0f;
-    span.color[3] = 1.0f;
+    const MarkupSpanRecord span = ColouredSpan(0, int(text.size()), 1.0f, 0.0f);
     const float wrap = 80.0f;
     const Vertices drawn = DrawOnce([&](ImDrawList* list) {
         WrappedTextField::DrawMarkup(list, text.c_str(), {span}, mOrigin, wrap, ImGui::GetTextLineHeight(), 2);
@@ -196,10 +204,7 @@ TEST_F(MarkupDrawTest, ItalicFragmentsLeanByTheirHeight)
 TEST_F(MarkupDrawTest, AWordWiderThanTheFieldBreaksByCharactersOnlyAtALineStart)
 {
     const std::string text = "ab Averyveryverylongword";
-    MarkupSpanRecord span = Span(0, 0, int(text.size()));
-    span.hasColor = 1;
-    span.color[1] = 1.0f;
-    span.color[3] = 1.0f;
+    const MarkupSpanRecord span = ColouredSpan(0, int(text.size()), 0.0f, 1.0f);
     const Vertices drawn = DrawOnce([&](ImDrawList* list) {
         WrappedTextField::DrawMarkup(list, text.c_str(), {span}, mOrigin, 60.0f, ImGui::GetTextLineHeight(), 10);
     });
@@ -267,19 +272,8 @@ protected:
 
     void DropOnField(int holdFrames)
     {
-        const ImVec2 from = mDriver.WindowRect("Source").Min + ImVec2(30, 35);
-        const ImVec2 to = mFieldRect.Min + ImVec2(5, 5);
-        mDriver.MouseMove(from);
-        mDriver.Frame();
-        mDriver.MouseDown();
-        mDriver.Frame();
-        for (int step = 1; step <= 3; ++step) {
-            mDriver.MouseMove(from + (to - from) * (step / 4.0f));
-            mDriver.Frame();
-        }
-        mDriver.MouseMove(to);
-        for (int frame = 0; frame < holdFrames; ++frame)
-            mDriver.Frame();
+        mDriver.PressAndMove(mDriver.WindowRect("Source").Min + ImVec2(30, 35), mFieldRect.Min + ImVec2(5, 5), 4);
+        mDriver.Frames(holdFrames);
         mDriver.MouseUp();
         mDriver.Frame();
     }
@@ -329,15 +323,7 @@ TEST_F(FieldTest, AVariableDropsOnlyOnAReferenceField)
 
 TEST_F(FieldTest, ADragOverAClosedFieldOpensItUntilTheDragEnds)
 {
-    const ImVec2 from = mDriver.WindowRect("Source").Min + ImVec2(30, 35);
-    mDriver.MouseMove(from);
-    mDriver.Frame();
-    mDriver.MouseDown();
-    mDriver.Frame();
-    mDriver.MouseMove(from + ImVec2(0, 30));
-    mDriver.Frame();
-    mDriver.MouseMove(mFieldRect.Min + ImVec2(5, 5));
-    mDriver.Frame();
+    mDriver.PressAndMove(mDriver.WindowRect("Source").Min + ImVec2(30, 35), mFieldRect.Min + ImVec2(5, 5), 2);
     mDriver.Frame();
     EXPECT_TRUE(WrappedTextField::IsEditing("Line"));
     mDriver.MouseMove(ImVec2(900, 600));
