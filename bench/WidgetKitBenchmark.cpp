@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -107,19 +108,31 @@ std::vector<std::string> MakeLines()
     return lines;
 }
 
-// A display tall enough that every field is drawn, none clipped away.
+constexpr int kWindows = 20; // a draw list holds at most 65,536 vertices
+constexpr int kFieldsPerWindow = kFields / kWindows;
+constexpr float kWindowHeight = kFieldsPerWindow * 50.0f;
+
+// Windows side by side on a display tall enough that every field is drawn.
 UITestDriver::Options TallDisplay()
 {
     UITestDriver::Options options;
-    options.DisplaySize = ImVec2(1280.0f, 2.0f * kFields * 40.0f);
+    options.DisplaySize = ImVec2(kWindows * (kFieldWidth + 20.0f), kWindowHeight);
     return options;
 }
 
-void BeginTallWindow()
+// Draws field(i) for every field, a window's share in each window.
+void InWindows(const std::function<void(int)>& field)
 {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("Fields", nullptr, ImGuiWindowFlags_NoSavedSettings);
+    char name[16];
+    for (int window = 0; window < kWindows; ++window) {
+        std::snprintf(name, sizeof(name), "Fields %d", window);
+        ImGui::SetNextWindowPos(ImVec2(window * (kFieldWidth + 20.0f), 0));
+        ImGui::SetNextWindowSize(ImVec2(kFieldWidth + 20.0f, kWindowHeight));
+        ImGui::Begin(name, nullptr, ImGuiWindowFlags_NoSavedSettings);
+        for (int i = window * kFieldsPerWindow; i < (window + 1) * kFieldsPerWindow; ++i)
+            field(i);
+        ImGui::End();
+    }
 }
 
 void BM_CollapsedMarkupFields(benchmark::State& state)
@@ -132,11 +145,10 @@ void BM_CollapsedMarkupFields(benchmark::State& state)
     KS::WrappedTextField::Reset();
     std::string out;
     driver.SetUI([&] {
-        BeginTallWindow();
-        for (int i = 0; i < kFields; ++i)
+        InWindows([&](int i) {
             KS::WrappedTextField::ClickToEdit(labels[size_t(i)].c_str(), lines[size_t(i)].c_str(), 0, kFieldWidth, 2,
                                               4, out);
-        ImGui::End();
+        });
     });
     driver.Frame(); // scans every text once
     for (auto _ : state)
@@ -150,13 +162,11 @@ void BM_FloorTextWrapped(benchmark::State& state)
     const std::vector<std::string> lines = MakeLines();
     UITestDriver driver(TallDisplay());
     driver.SetUI([&] {
-        BeginTallWindow();
-        for (const std::string& line : lines) {
+        InWindows([&](int i) {
             ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kFieldWidth);
-            ImGui::TextWrapped("%s", line.c_str());
+            ImGui::TextWrapped("%s", lines[size_t(i)].c_str());
             ImGui::PopTextWrapPos();
-        }
-        ImGui::End();
+        });
     });
     driver.Frame();
     for (auto _ : state)
