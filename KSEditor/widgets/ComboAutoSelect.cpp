@@ -97,6 +97,25 @@ bool ComboAutoSelect(const char* label, ComboAutoSelectDataMod& data, InputTextS
                                   vector_item_getter, data.items, style, flags);
 }
 
+// Dear ImGui 1.86 keeps an active text input's own copy and writes it back to the caller's
+// buffer every frame; reloading replaces that copy with the buffer as it is now.
+static void ReloadInputText(ImGuiID id, const char* buffer)
+{
+    ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+    if (state == nullptr)
+        return;
+    const int length = int(strlen(buffer));
+    state->TextW.resize(ImMax(state->TextW.Size, length + 1));
+    const char* end = nullptr;
+    state->CurLenW = ImTextStrFromUtf8(state->TextW.Data, state->TextW.Size, buffer, nullptr, &end);
+    state->CurLenA = int(end - buffer);
+    state->TextA.resize(ImMax(state->TextA.Size, state->CurLenA + 1));
+    memcpy(state->TextA.Data, buffer, size_t(state->CurLenA));
+    state->TextA[state->CurLenA] = '\0';
+    state->Stb.cursor = state->Stb.select_start = state->Stb.select_end = state->CurLenW;
+    state->CursorClamp();
+}
+
 bool ComboAutoSelectComplex(const char* label, char* input, int capacity, int* current, ComboItemGetter getter,
                             const std::vector<std::string>& items, InputTextStyle style, ImGuiComboFlags flags)
 {
@@ -184,6 +203,7 @@ bool ComboAutoSelectComplex(const char* label, char* input, int capacity, int* c
     ImGui::SetCursorPos(ImVec2(0.0f, window->DC.CurrLineTextBaseOffset));
     if (justOpened)
         ImGui::SetKeyboardFocusHere(0);
+    const ImGuiID inputId = ImGui::GetID("##inputText");
     const bool entered = ImGui::InputText("##inputText", input, size_t(capacity) + 1,
                                           ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::PopItemWidth();
@@ -239,8 +259,10 @@ bool ComboAutoSelectComplex(const char* label, char* input, int capacity, int* c
         }
     }
     if (moved && *current >= 0 && *current < count) {
-        // The list took the focus, so the input shows the buffer as it is now.
+        // The typed text follows the highlighted item: the buffer takes the item's text and the
+        // popup's (still active) text input reloads it, cursor at the end.
         CopyTextCut(input, size_t(capacity), items[size_t(*current)].c_str());
+        ReloadInputText(inputId, input);
     }
     ImGui::EndChild();
     ImGui::EndPopup();

@@ -260,4 +260,61 @@ TEST_F(ComboTest, AMultipleChoiceClickClearsAMarkAndEnterDoesNothing)
     EXPECT_FALSE(open);
 }
 
+TEST_F(AutoCompleteTest, ArrowKeysStopAtTheEndsAndDownFromNoneTakesTheFirst)
+{
+    mItems = {"Apple", "Pear", "Plum"};
+    int index = -1;
+    static char input[128];
+    KS::CopyTextCut(input, 127, "zz");
+    Show([&] {
+        KS::ComboAutoSelectComplex("Fruit", input, 127, &index, KS::vector_item_getter, mItems, KS::kInputTextPlain,
+                                   0);
+    });
+    // "zz" matches nothing, so there is no current item.
+    ASSERT_EQ(index, -1);
+    mDriver.Click(mField.GetCenter());
+    mDriver.Frames(2);
+    ASSERT_EQ(index, -1);
+    Press(ImGuiKey_DownArrow);
+    EXPECT_EQ(index, 0);
+    Press(ImGuiKey_UpArrow);
+    EXPECT_EQ(index, 0) << "Up at the first item does nothing";
+    Press(ImGuiKey_DownArrow);
+    Press(ImGuiKey_DownArrow);
+    Press(ImGuiKey_DownArrow);
+    EXPECT_EQ(index, 2) << "Down at the last item does nothing";
+    EXPECT_STREQ(input, "Plum") << "the text follows the highlighted item";
+}
+
+TEST_F(ComboTest, AScrolledListShowsOnlyTheChevronsItCanScrollTowards)
+{
+    const char* items[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+    int current = 0;
+    float scroll = -1.0f;
+    int upChevronVertices = 0;
+    Show([&] {
+        if (ImGui::BeginModernCombo("Long", items[current], KS::kInputTextPlain, 4, current, false, 0)) {
+            for (int i = 0; i < 12; ++i)
+                ImGui::Selectable(items[i]);
+            if (scroll >= 0.0f)
+                ImGui::SetScrollY(scroll);
+            ImGuiWindow* popup = ImGui::GetCurrentWindow();
+            const int before = popup->DrawList->VtxBuffer.Size;
+            ImGui::EndModernCombo();
+            upChevronVertices = popup->DrawList->VtxBuffer.Size - before;
+        }
+    });
+    mDriver.Click(mField.GetCenter());
+    mDriver.Frames(3);
+    const int atTop = upChevronVertices;
+    EXPECT_GT(atTop, 0) << "scrolled to the top: the down chevron";
+    scroll = 10000.0f;
+    mDriver.Frames(3);
+    const int atBottom = upChevronVertices;
+    EXPECT_EQ(atBottom, atTop) << "scrolled to the bottom: the up chevron alone, as many vertices";
+    scroll = 20.0f;
+    mDriver.Frames(3);
+    EXPECT_EQ(upChevronVertices, 2 * atTop) << "in between: both";
+}
+
 } // namespace

@@ -371,4 +371,41 @@ TEST(EdgeScrollTest, TenPixelsFromTheBottomScrollsAtTwoHundredPixelsASecond)
     EXPECT_NEAR(after - before, 200.0f / 60.0f, 0.01f);
 }
 
+TEST(WrappedTextFieldEnterMode, OnlyASingleLineEditorReportsAndOnlyOnEnter)
+{
+    UITestDriver driver;
+    WrappedTextField::Reset();
+    int lines = 4;
+    int reports = 0;
+    bool openNow = false;
+    ImRect field;
+    driver.SetUI([&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(400, 300));
+        ImGui::Begin("Editor");
+        if (openNow)
+            WrappedTextField::Open("Line", "text");
+        openNow = false;
+        std::string out;
+        if (WrappedTextField::DrawEditor("Line", WrappedTextField::kOnEnter, 300.0f, lines, 0.0f, out))
+            ++reports;
+        field = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        ImGui::Button("Elsewhere");
+        ImGui::End();
+    });
+    for (int editorLines : {4, 1}) {
+        lines = editorLines;
+        reports = 0;
+        openNow = true;
+        driver.Frames(2);
+        driver.Text("x");
+        driver.Frame();
+        driver.KeyDown(ImGuiKey_Enter);
+        driver.Frame();
+        driver.KeyUp(ImGuiKey_Enter);
+        driver.Frame();
+        EXPECT_EQ(reports, editorLines > 1 ? 0 : 1) << editorLines << " lines";
+    }
+}
+
 } // namespace
