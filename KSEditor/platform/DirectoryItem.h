@@ -13,6 +13,10 @@ struct DirectoryItem {
 
     virtual ~DirectoryItem() = default;
 
+    // Whether this folder holds the item at some depth: a listing's root
+    // (no parent) holds every item; no record holds itself, a file nothing.
+    bool IsParentOf(const DirectoryItem* item) const;
+
     std::string name;          // last path component
     std::string fullPath;      // absolute; a folder's ends in "/"
     std::string relativePath;  // from the project folder; a folder's ends in "/"

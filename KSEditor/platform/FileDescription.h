@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "assets/FileType.h"
 #include "platform/DirectoryItem.h"
 
 namespace KS {
@@ -17,6 +18,9 @@ struct ThumbnailRecord {
 };
 
 struct FileDescription : DirectoryItem {
+    // The kind of the extension, without regard to case.
+    FileType::FileType GetFileType() const { return KS::GetFileType(extension.c_str()); }
+
     std::string extension;  // as the name gives it, case kept
     ThumbnailRecord thumbnail;
 };

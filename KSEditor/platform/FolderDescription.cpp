@@ -1,6 +1,8 @@
 #include "platform/FolderDescription.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "platform/NaturalSort.h"
 
@@ -12,6 +14,44 @@ void FolderDescription::SortItems()
               [](const std::unique_ptr<DirectoryItem>& a, const std::unique_ptr<DirectoryItem>& b) {
                   return NaturalSort::CompareLessThan(a->name.c_str(), b->name.c_str());
               });
+}
+
+DirectoryItem* FolderDescription::FindItem(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+        return this;
+    FolderDescription* folder = this;
+    std::string_view rest(path);
+    while (true) {
+        const size_t slash = rest.find('/');
+        const std::string_view component = rest.substr(0, slash);
+        DirectoryItem* found = nullptr;
+        for (const std::unique_ptr<DirectoryItem>& child : folder->children)
+            if (child->name == component) {
+                found = child.get();
+                break;
+            }
+        if (found == nullptr || component.empty())
+            return nullptr;
+        if (slash == std::string_view::npos)
+            return found;
+        if (found->kind != kFolder)
+            return nullptr;
+        folder = static_cast<FolderDescription*>(found);
+        rest = rest.substr(slash + 1);
+    }
+}
+
+bool DirectoryItem::IsParentOf(const DirectoryItem* item) const
+{
+    if (item == nullptr || item == this || kind != kFolder)
+        return false;
+    if (parent == nullptr)
+        return true;
+    for (const DirectoryItem* link = item->parent; link != nullptr; link = link->parent)
+        if (link == this)
+            return true;
+    return false;
 }
 
 } // namespace KS

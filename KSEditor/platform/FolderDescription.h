@@ -15,6 +15,10 @@ public:
     void Reset() { children.clear(); }
     // Natural order of the names, folders and files mixed.
     void SortItems();
+    // The item at a '/'-separated path below this folder, names compared
+    // exactly; this folder for null or "". Null when a component is missing,
+    // empty ("a//b", "/a", "a/") or a file with more path after it.
+    DirectoryItem* FindItem(const char* path);
 
     std::vector<std::unique_ptr<DirectoryItem>> children;
 };

@@ -359,6 +359,7 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
             ++index;
         }
     }
+    mConnectionOverlay.ProcessAndClear();
     mLayout.AfterPanes(*this);
     if (mSelectLeftmostTabs) {
         mLayout.SelectLeftmostTabs(Dock::DockBuilderGetNode(EditorLayout::DockSpaceId()));

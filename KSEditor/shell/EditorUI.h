@@ -8,6 +8,7 @@
 
 #include "platform/FileDescription.h"
 #include "platform/FolderDescription.h"
+#include "shell/ConnectionOverlay.h"
 #include "shell/EditorLayout.h"
 #include "shell/EditorUIFrameParameters.h"
 #include "shell/Pane.h"
@@ -76,6 +77,7 @@ public:
     void Shutdown();
 
     EditorUIHooks& Hooks() { return mHooks; }
+    ConnectionOverlay& GetConnectionOverlay() { return mConnectionOverlay; }
     Pane* GetStaticPane(int index) const;
     Pane* GetStagePane() const { return GetStaticPane(kStagePane); }
 
@@ -170,6 +172,8 @@ private:
     static void RegisterUndoEvent(const char* name);
     static void PauseExecution();
 
+    // First: panes register into it while they draw.
+    ConnectionOverlay mConnectionOverlay;
     std::vector<std::unique_ptr<Pane>> mAwaitingDeletion;
     std::unique_ptr<Pane> mStaticPanes[kStaticPaneCount];
     std::vector<Pane*> mPopupPanes;  // owned

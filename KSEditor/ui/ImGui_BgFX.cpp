@@ -459,6 +459,11 @@ void ImGui_BgFX::ImGUI_AddKeyEvent(ImGuiKey key, bool down, int nativeKeycode, i
     io.KeysDown[nativeScancode] = down;
 }
 
+bool ImGui_BgFX::IsRightAltDown()
+{
+    return ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().KeysDown[kRightAltScanCode];
+}
+
 bool ImGui_BgFX::SetDPIScale(float scale)
 {
     if (mContext == nullptr) {

@@ -73,6 +73,10 @@ public:
 
     // The key map of this ImGui is indexed by native scan code.
     static void ImGUI_AddKeyEvent(ImGuiKey key, bool down, int nativeKeycode, int nativeScancode);
+    // This ImGui names no right Alt: the client keeps every key by its scan
+    // code, the USB usage (right Alt 230), in KeysDown.
+    static constexpr int kRightAltScanCode = 230;
+    static bool IsRightAltDown();
 
     ImGuiContext* GetContext() const { return mContext; }
     const UITextureData& GetFontTexture() const { return mFontTexture; }

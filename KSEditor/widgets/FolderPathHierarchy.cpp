@@ -122,7 +122,7 @@ FolderPathHierarchy::~FolderPathHierarchy() = default;
 
 Node* FolderPathHierarchy::NewNode(Node* parent, std::string name, int data, int isFolder)
 {
-    auto node = std::make_unique<Node>();
+    Node* node = mPool.Take();
     node->parent = parent;
     node->name = std::move(name);
     node->data = data;
@@ -130,14 +130,14 @@ Node* FolderPathHierarchy::NewNode(Node* parent, std::string name, int data, int
     if (isFolder)
         node->index = std::make_unique<ChildIndex>();
     node->ownerSlot = mNodes.size();
-    mNodes.push_back(std::move(node));
-    return mNodes.back().get();
+    mNodes.push_back(node);
+    return node;
 }
 
 void FolderPathHierarchy::DestroyNode(Node* node)
 {
     size_t slot = node->ownerSlot;
-    if (slot >= mNodes.size() || mNodes[slot].get() != node)
+    if (slot >= mNodes.size() || mNodes[slot] != node)
         return;
     Touch();
     if (slot + 1 != mNodes.size()) {
@@ -145,6 +145,28 @@ void FolderPathHierarchy::DestroyNode(Node* node)
         mNodes[slot]->ownerSlot = slot;
     }
     mNodes.pop_back();
+    mPool.Give(node);
+}
+
+FolderPathHierarchy::Node* FolderPathHierarchy::NodePool::Take()
+{
+    if (!free.empty()) {
+        Node* node = free.back();
+        free.pop_back();
+        return node;
+    }
+    if (chunks.empty() || used == last) {
+        last = chunks.empty() ? 16 : std::min<size_t>(last * 2, 4096);
+        chunks.push_back(std::make_unique<Node[]>(last));
+        used = 0;
+    }
+    return &chunks.back()[used++];
+}
+
+void FolderPathHierarchy::NodePool::Give(Node* node)
+{
+    *node = Node();
+    free.push_back(node);
 }
 
 // ---------------------------------------------------------------- children
@@ -492,6 +514,7 @@ void FolderPathHierarchy::SwapChildren(const char* path, int a, int b)
 
 void FolderPathHierarchy::Swap(FolderPathHierarchy& other)
 {
+    std::swap(mPool, other.mPool);
     std::swap(mNodes, other.mNodes);
     std::swap(mRoot, other.mRoot);
     std::swap(mChanged, other.mChanged);

@@ -117,7 +117,18 @@ private:
 
     void Touch() { mCachedPath.clear(); mCachedNode = nullptr; }
 
-    std::vector<std::unique_ptr<Node>> mNodes; // root first; a removal moves the last node into its place
+    // Nodes live in chunks that double in size, so a tree of many items is
+    // a few allocations read in order; a destroyed node is reset and reused.
+    struct NodePool {
+        std::vector<std::unique_ptr<Node[]>> chunks;
+        size_t used = 0; // nodes handed out from the last chunk
+        size_t last = 0; // size of the last chunk
+        std::vector<Node*> free;
+        Node* Take();
+        void Give(Node* node);
+    };
+    NodePool mPool;
+    std::vector<Node*> mNodes; // live nodes, root first; a removal moves the last node into its place
     Node* mRoot = nullptr;
     bool mChanged = false;
     // The last path found: a pane reads one folder index by index. Cleared

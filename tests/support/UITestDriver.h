@@ -56,6 +56,8 @@ public:
     void Drag(ImVec2 from, ImVec2 to, int steps = 8);
     // A drag that lets go over `to` only after holding there a frame.
     void DragAndHold(ImVec2 from, ImVec2 to, int steps = 8);
+    // Presses the left button over `from` and moves to `to` in `steps` frames, still held.
+    void PressAndMove(ImVec2 from, ImVec2 to, int steps);
 
     // Lookups after a frame.
     ImGuiWindow* FindWindow(const char* name) const;
@@ -79,8 +81,6 @@ public:
 private:
     static constexpr int kScanCodeBase = 400;
 
-    // Presses the left button over `from` and moves to `to` in `steps` frames, still held.
-    void PressAndMove(ImVec2 from, ImVec2 to, int steps);
 
     ImGuiContext* mContext = nullptr;
     ImGuiContext* mPrevious = nullptr;

@@ -14,7 +14,7 @@ void UIRendererFixture::SetUp()
         return;
     }
     ASSERT_TRUE(mUI.Initialize(1.0f));
-    mTarget = mRender.GetDevice().CreateFrameBuffer(kWidth, kHeight, gfx::TextureFormat::RGBA8, gfx::kSamplerClamp);
+    mTarget = mRender.GetDevice().CreateFrameBuffer(mWidth, mHeight, gfx::TextureFormat::RGBA8, gfx::kSamplerClamp);
     ASSERT_TRUE(mTarget.Valid());
 }
 
@@ -30,7 +30,7 @@ void UIRendererFixture::TearDown()
 void UIRendererFixture::UIFrame(const std::function<void()>& build)
 {
     mRender.BeginFrame(false);
-    mUI.BeginFrame(kWidth, kHeight, 0);
+    mUI.BeginFrame(mWidth, mHeight, 0);
     build();
     mUI.EndFrame();
     mRender.GetDevice().SetViewFrameBuffer(0, mTarget);
@@ -40,12 +40,12 @@ void UIRendererFixture::UIFrame(const std::function<void()>& build)
 std::vector<UIRendererFixture::RGBA> UIRendererFixture::ReadTarget()
 {
     gfx::GraphicsDevice& device = mRender.GetDevice();
-    std::vector<RGBA> bottomUp(size_t(kWidth) * kHeight);
+    std::vector<RGBA> bottomUp(size_t(mWidth) * mHeight);
     uint32_t ready = device.ReadTexture(device.GetTexture(mTarget), bottomUp.data());
     EXPECT_GE(device.Frame(), ready);
     std::vector<RGBA> pixels(bottomUp.size());
-    for (int row = 0; row < kHeight; ++row) {
-        std::copy_n(bottomUp.begin() + (kHeight - 1 - row) * kWidth, kWidth, pixels.begin() + row * kWidth);
+    for (int row = 0; row < mHeight; ++row) {
+        std::copy_n(bottomUp.begin() + (mHeight - 1 - row) * mWidth, mWidth, pixels.begin() + row * mWidth);
     }
     return pixels;
 }
@@ -71,11 +71,11 @@ std::string UIRendererFixture::FontFile(const char* family, const char* style)
     return path;
 }
 
-void UIRendererFixture::ExpectMatchesGolden(const std::vector<RGBA>& pixels, const char* name)
+void UIRendererFixture::ExpectMatchesGolden(const std::vector<RGBA>& pixels, const char* name) const
 {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pixels.data());
     const std::vector<uint8_t> rgba(bytes, bytes + pixels.size() * 4);
     // Glyph edges vary more between rasterisers than flat shapes do.
-    EXPECT_TRUE(GoldenImage::Matches(std::string(KS_TEST_SOURCE_DIR) + "/ui/golden/" + name, rgba, kWidth, kHeight,
+    EXPECT_TRUE(GoldenImage::Matches(std::string(KS_TEST_SOURCE_DIR) + "/ui/golden/" + name, rgba, mWidth, mHeight,
                                      GoldenImage::Tolerance{24, pixels.size() / 200}));
 }

@@ -19,6 +19,9 @@ public:
 protected:
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 240;
+    // The target's size; a test's constructor may change it before SetUp.
+    int mWidth = kWidth;
+    int mHeight = kHeight;
 
     void SetUp() override;
     void TearDown() override;
@@ -30,7 +33,7 @@ protected:
     static int CountColour(const std::vector<RGBA>& pixels, RGBA colour, int tolerance = 8);
     // Writes the golden image with KS_WRITE_GOLDEN=1; otherwise compares within
     // a tolerance that forgives a rasteriser's edge pixels, not the picture.
-    static void ExpectMatchesGolden(const std::vector<RGBA>& pixels, const char* name);
+    void ExpectMatchesGolden(const std::vector<RGBA>& pixels, const char* name) const;
     // A font file fontconfig finds for the family; fails the test when none is installed.
     static std::string FontFile(const char* family, const char* style);
 

@@ -1,6 +1,7 @@
 // kestrine-ui-demo: a window showing the editor's immediate-mode UI drawn by
 // its renderer, with every font slot, icons, CJK fallback text and a few
-// widgets. --screenshot draws the last frame into an image as well.
+// widgets, or with --page kit the editor's widget kit in the light or the
+// dark theme. --screenshot draws the last frame into an image as well.
 #include <imgui.h>
 
 #include <cmath>
@@ -18,7 +19,9 @@
 #include "platform/PngImageWriter.h"
 #include "platform/SDLWindowContext.h"
 #include "render/RenderSystem_Base.h"
+#include "shell/EditorTheme.h"
 #include "ui/ImGui_BgFX.h"
+#include "widgets/WidgetGallery.h"
 
 namespace {
 
@@ -30,6 +33,8 @@ struct Options {
     std::string screenshot;
     int width = 960;
     int height = 600;
+    bool kit = false;  // the widget kit's page instead of the renderer's
+    bool dark = false;
 };
 
 void PrintUsage()
@@ -38,6 +43,8 @@ void PrintUsage()
                 "  --frames N         stop after N frames (default: when the window closes)\n"
                 "  --screenshot PATH  write the last frame as a PNG image\n"
                 "  --size WxH         window size in pixels (default 960x600)\n"
+                "  --page demo|kit    the renderer's page or the widget kit's (default demo)\n"
+                "  --theme light|dark the widget kit's theme (default light)\n"
                 "  --help             print this text\n");
 }
 
@@ -53,6 +60,12 @@ bool ParseArguments(int argc, char** argv, Options& options)
             options.frames = std::atoi(argv[++index]);
         } else if (argument == "--screenshot" && hasValue) {
             options.screenshot = argv[++index];
+        } else if (argument == "--page" && hasValue && (std::strcmp(argv[index + 1], "demo") == 0 ||
+                                                         std::strcmp(argv[index + 1], "kit") == 0)) {
+            options.kit = std::strcmp(argv[++index], "kit") == 0;
+        } else if (argument == "--theme" && hasValue && (std::strcmp(argv[index + 1], "light") == 0 ||
+                                                          std::strcmp(argv[index + 1], "dark") == 0)) {
+            options.dark = std::strcmp(argv[++index], "dark") == 0;
         } else if (argument == "--size" && hasValue &&
                    std::sscanf(argv[++index], "%dx%d", &options.width, &options.height) == 2) {
             continue;
@@ -174,6 +187,10 @@ int main(int argc, char** argv)
     }
     LoadCJKFallbacks(ui);
     ui.AddIconsToFonts();
+    if (options.kit) {
+        KS::EditorTheme::Apply(options.dark);
+    }
+    KS::WidgetGallery gallery(options.dark ? KS::WidgetGallery::kAutoCompleteCombo : KS::WidgetGallery::kModernCombo);
 
     gfx::GraphicsDevice& device = render.GetDevice();
     gfx::FrameBufferHandle capture;
@@ -187,7 +204,11 @@ int main(int argc, char** argv)
         bool last = frame + 1 == options.frames;
         render.BeginFrame(false);
         ui.BeginFrame(width, height, 0);
-        DemoWindow(ui, frame);
+        if (options.kit) {
+            gallery.Draw(20, 20, !options.dark);
+        } else {
+            DemoWindow(ui, frame);
+        }
         ui.EndFrame();
         // The last frame of a screenshot run goes into an image of the window's size as well.
         if (last && !options.screenshot.empty()) {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <imgui.h>
+
+#include <string>
+
+namespace KS {
+
+class EditorUI;
+
+// What the widgets ask of the shell that owns them: its per-frame string pool
+// and resident textures. The client sets it once after EditorUI::Initialize;
+// without one, temporaries are formatted into a buffer of the widgets' own
+// and no shadow is drawn. Main thread only.
+class WidgetServices {
+public:
+    static void SetEditorUI(EditorUI* editor) { sEditor = editor; }
+    static EditorUI* GetEditorUI() { return sEditor; }
+    // A copy valid until the next frame's Update (or the next call, without a shell).
+    static const char* Temporary(const std::string& text);
+    // The shadow texture as an ImGui texture id; null while the shell has none.
+    static ImTextureID ShadowTexture();
+
+private:
+    static EditorUI* sEditor;
+};
+
+} // namespace KS
