@@ -121,9 +121,9 @@ const WrappedTextField::CachedMarkup& WrappedTextField::MarkupFor(const char* la
     const size_t length = strlen(text);
     const uint32_t hash = ImHashStr(text, length);
     if (entry.lastFrame == -1 || entry.textHash != hash || entry.textLength != length) {
-        const MarkupSpanList scanned = ScanTextMarkup(text);
+        const MarkupSpanArray scanned = ScanTextMarkup(text);
         entry.spans.assign(scanned.spans, scanned.spans + scanned.count);
-        ReleaseTextMarkup(scanned.spans, scanned.count);
+        ReleaseTextMarkup(scanned);
         entry.textHash = hash;
         entry.textLength = length;
         float scale = 1.0f;
@@ -143,8 +143,8 @@ WrappedTextField::RunStyle WrappedTextField::StyleForSpan(const MarkupSpanRecord
     style.fontSize = SnapScale(span.size) * baseSize;
     style.italic = span.italic != 0;
     style.reference = span.kind == 1;
-    style.textColour = span.hasColor ? ImGui::GetColorU32(ImVec4(span.color[0], span.color[1], span.color[2],
-                                                                 span.color[3]))
+    style.textColour = span.hasColour ? ImGui::GetColorU32(ImVec4(span.colour[0], span.colour[1], span.colour[2],
+                                                                 span.colour[3]))
                                      : ImGui::GetColorU32(ImGuiCol_Text);
     switch (span.kind) {
     case 3:

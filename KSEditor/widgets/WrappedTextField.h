@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/TextMarkupCommands.h"
+#include "api/TextDatabaseCommands.h"
 
 struct ImGuiWindow;
 

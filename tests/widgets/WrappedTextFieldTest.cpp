@@ -31,10 +31,10 @@ MarkupSpanRecord Span(int kind, int start, int end)
 MarkupSpanRecord ColouredSpan(int start, int end, float red, float green)
 {
     MarkupSpanRecord span = Span(0, start, end);
-    span.hasColor = 1;
-    span.color[0] = red;
-    span.color[1] = green;
-    span.color[3] = 1.0f;
+    span.hasColour = 1;
+    span.colour[0] = red;
+    span.colour[1] = green;
+    span.colour[3] = 1.0f;
     return span;
 }
 
