@@ -19,7 +19,10 @@
 
 /* The editor's command families. */
 #include "api/CommandConventions.h"
+#include "api/ComponentFieldCommands.h"
+#include "api/FrameAnimationCommands.h"
 #include "api/ObjectCommands.h"
+#include "api/ObjectListCommands.h"
 #include "api/UndoCommands.h"
 
 #ifdef __cplusplus

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Handle.h"
+#include "editor/FrameAnimationUndoBracket.h"
 #include "editor/ProgressBarRelay.h"
 #include "input/InputManager.h"
 
@@ -55,12 +56,24 @@ public:
     // id (no such source variable, no same-named one here) comes back as given.
     uint64_t TranslateVariableToLocalScene(uint64_t variableIdentifier) const;
 
+    // The sprite-animation undo bracket: edits of one object of this root
+    // between the two calls become one step, named name, when they changed
+    // anything. A begin while a bracket is open is ignored.
+    void BeginFrameAnimationUndo(uint64_t objectID, const char* name)
+    {
+        mFrameAnimationBracket.Begin(GetPool(), objectID, name);
+    }
+    void CommitFrameAnimationUndo() { mFrameAnimationBracket.Commit(GetPool()); }
+    // Closes the bracket without a step.
+    void CancelFrameAnimationUndo() { mFrameAnimationBracket.Cancel(); }
+
 private:
     ProgressBarRelay mProgressBar;
     bool mPaused = false;
     int32_t mAdvanceCount = 0;  // -1 after Init: no step ever requested
     bool mPasting = false;
     Handle<VariableDatabase> mPasteSourceVariables;  // the copied-from scene's; null outside a paste
+    FrameAnimationUndoBracket mFrameAnimationBracket;
 };
 
 } // namespace KS

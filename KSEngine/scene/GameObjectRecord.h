@@ -25,11 +25,11 @@ struct GameObjectRecord {
     const char* layerPath = nullptr;  // '/'-separated folders; null for an object without a path
     uint64_t uniqueID = 0;            // all bits set for an empty folder
     int32_t layer = 0;
-    uint8_t enabled = 0;              // the object's own flag; no meaning for a folder
+    uint8_t enabled = 0;              // the object's own flag; 1 for a folder
     uint64_t parentID = 0;            // parent's unique id, 0 for a root object, all bits set for a folder
-    int32_t iconKind = 0;             // IconKind; no meaning for a folder
-    uint8_t locked = 0;               // no meaning for a folder
-    uint64_t persistentIdentifier = 0;  // no meaning for a folder
+    int32_t iconKind = 0;             // IconKind; 0 for a folder
+    uint8_t locked = 0;               // 0 for a folder
+    uint64_t persistentIdentifier = 0;  // 0 for a folder
 };
 
 } // namespace KS

@@ -962,6 +962,8 @@ void Scene::FillRecordBuffer(bool withEmptyFolders, const GameObjectRecord*& out
             record.uniqueID = kNullObjectID;
             record.layer = folder.layer;
             record.parentID = kNullObjectID;
+            // A folder is shown enabled; it has no flag of its own.
+            record.enabled = 1;
             mRecordBuffer.push_back(record);
         }
     }
