@@ -18,11 +18,13 @@
 #include <stdint.h>
 
 /* The editor's command families. */
+#include "api/ChannelCommands.h"
 #include "api/CommandConventions.h"
 #include "api/ComponentFieldCommands.h"
 #include "api/FrameAnimationCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/ObjectListCommands.h"
+#include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
 
 #ifdef __cplusplus
