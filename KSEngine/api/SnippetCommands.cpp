@@ -7,6 +7,7 @@
 #include "assets/AssetDatabase.h"
 #include "assets/AssetPathGuard.h"
 #include "core/DebugManager.h"
+#include "core/PosixPath.h"
 #include "core/RootServices.h"
 #include "scene/GameObject.h"
 #include "scene/SnippetAsset.h"
@@ -182,6 +183,9 @@ bool SaveObjectToSnippet(uint64_t objectID, const char* path)
         return false;
     }
     snippet->ArchiveObjectHierarchy(object);
+    // A folder named in the path that is not there yet is made, inside the project.
+    const std::string absolute = assets->ConvertToAbsolutePath(target.c_str());
+    KS::PosixPath::MakeFolders(absolute.substr(0, absolute.find_last_of('/')).c_str());
     return assets->SaveAsset(snippet);
 }
 
