@@ -3,11 +3,20 @@
 #include <utility>
 
 #include "core/RootServices.h"
+#include "editor/UndoChangeFrameAnimation.h"
 #include "editor/UndoManager.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
 namespace KS {
+
+struct FrameAnimationUndoBracket::Capture {
+    UndoChangeFrameAnimation::State state;
+};
+
+FrameAnimationUndoBracket::FrameAnimationUndoBracket() : mBefore(std::make_unique<Capture>()) {}
+
+FrameAnimationUndoBracket::~FrameAnimationUndoBracket() = default;
 
 uint64_t FrameAnimationUndoBracket::CurrentSceneID(int32_t pool)
 {
@@ -33,7 +42,7 @@ void FrameAnimationUndoBracket::Begin(int32_t pool, uint64_t objectID, const cha
     mObjectID = objectID;
     mSceneID = CurrentSceneID(pool);
     mName = name != nullptr ? name : "";
-    mBefore.CaptureFromObject(objectID);
+    mBefore->state.CaptureFromObject(objectID);
 }
 
 void FrameAnimationUndoBracket::Commit(int32_t pool)
@@ -46,15 +55,15 @@ void FrameAnimationUndoBracket::Commit(int32_t pool)
     UndoChangeFrameAnimation::State after;
     after.CaptureFromObject(objectID);
     Handle<UndoManager> undo = RootServices(pool).Get<UndoManager>();
-    if (after.Equals(mBefore) || !undo.Valid()) {
+    if (after.Equals(mBefore->state) || !undo.Valid()) {
         return;
     }
     Handle<UndoChangeFrameAnimation> step = UndoManager::CreateCheckpoint<UndoChangeFrameAnimation>(mName.c_str(), pool);
     if (!step.Valid()) {
         return;
     }
-    step->Set(objectID, std::move(mBefore), std::move(after));
-    mBefore = UndoChangeFrameAnimation::State();
+    step->Set(objectID, std::move(mBefore->state), std::move(after));
+    mBefore->state = UndoChangeFrameAnimation::State();
     undo->SetUndoCheckpoint(step);
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-
-#include "editor/UndoChangeFrameAnimation.h"
 
 namespace KS {
 
@@ -14,6 +13,11 @@ namespace KS {
 // changes closes without a step, so nothing lands on the new scene's stack.
 class FrameAnimationUndoBracket {
 public:
+    FrameAnimationUndoBracket();
+    ~FrameAnimationUndoBracket();
+    FrameAnimationUndoBracket(const FrameAnimationUndoBracket&) = delete;
+    FrameAnimationUndoBracket& operator=(const FrameAnimationUndoBracket&) = delete;
+
     // Ignored while a bracket is open, and for an object of another pool.
     void Begin(int32_t pool, uint64_t objectID, const char* name);
     // Pushes a step on the pool's undo stack when the state changed; closes the bracket either way.
@@ -22,13 +26,15 @@ public:
     bool IsOpen(int32_t pool) const;
 
 private:
+    struct Capture;
+
     // The unique id of the pool's current scene; 0 for none.
     static uint64_t CurrentSceneID(int32_t pool);
 
     uint64_t mObjectID = 0;  // 0: no bracket open
     uint64_t mSceneID = 0;   // the scene current when it opened
     std::string mName;
-    UndoChangeFrameAnimation::State mBefore;
+    std::unique_ptr<Capture> mBefore;  // the state at the begin; kept out of this header
 };
 
 } // namespace KS

@@ -1,8 +1,8 @@
 #include "editor/OwnedFields.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
-#include <utility>
 
 namespace KS {
 
@@ -22,16 +22,21 @@ bool HoldsText(FieldType type)
     }
 }
 
+bool HasElements(const FieldInstance& cell)
+{
+    return cell.elementCapacity > 0 && cell.value.elements != nullptr;
+}
+
 // Calls visit on every cell of a text field that holds a text of its own:
 // the cell itself, or the used elements of a list.
-template <typename Visit>
-void ForEachTextCell(FieldInstance* cells, const StructDescription& description, Visit visit)
+template <typename Cell, typename Visit>
+void ForEachTextCell(Cell* cells, const StructDescription& description, Visit visit)
 {
     for (int32_t i = 0; i < description.fieldCount; ++i) {
         if (!HoldsText(description.fields[i].type)) {
             continue;
         }
-        FieldInstance& cell = cells[i];
+        Cell& cell = cells[i];
         if (cell.elementCapacity <= 0) {
             visit(cell);
             continue;
@@ -43,81 +48,31 @@ void ForEachTextCell(FieldInstance* cells, const StructDescription& description,
     }
 }
 
-// Elements past the used count may still borrow texts the source dropped.
-void ClearUnusedTexts(FieldInstance* cells, const StructDescription& description)
+// The index of the cell the source's show-if link names: by its place in
+// the source array, else (a copy sharing another array's links) by the
+// description; -1 for none.
+int32_t ControllerIndex(const FieldInstance* source, int32_t i, const StructDescription& description)
 {
-    for (int32_t i = 0; i < description.fieldCount; ++i) {
-        FieldInstance& cell = cells[i];
-        if (!HoldsText(description.fields[i].type) || cell.elementCapacity <= 0 || cell.value.elements == nullptr) {
-            continue;
-        }
-        for (int32_t e = GetUsedElementCount(cell); e < cell.elementCapacity; ++e) {
-            cell.value.elements[e].value.text = nullptr;
-        }
+    const uintptr_t link = reinterpret_cast<uintptr_t>(source[i].showIfCell);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(source);
+    const uintptr_t end = start + uintptr_t(description.fieldCount) * sizeof(FieldInstance);
+    if (link >= start && link < end && (link - start) % sizeof(FieldInstance) == 0) {
+        return int32_t((link - start) / sizeof(FieldInstance));
     }
+    const uint32_t controller = description.fields[i].showIfField;
+    return controller != 0 ? GetFieldIndex(&description, controller) : -1;
 }
 
-// The links InitializeFields makes, into this array; an element cell links as its list cell.
-void LinkShowIf(FieldInstance* cells, const StructDescription& description)
+// Links into the copy; the dynamic options stay with the object.
+void Relink(FieldInstance& cell, FieldInstance* cells, int32_t controller, const StructDescription& description)
 {
-    for (int32_t i = 0; i < description.fieldCount; ++i) {
-        FieldInstance& cell = cells[i];
-        cell.showIfCell = nullptr;
-        cell.showIfField = nullptr;
-        const FieldInfo& field = description.fields[i];
-        const int32_t controller = field.showIfField != 0 ? GetFieldIndex(&description, field.showIfField) : -1;
-        if (controller >= 0) {
-            cell.showIfCell = &cells[controller];
-            cell.showIfField = &description.fields[controller];
-        }
-        cell.dynamicOptions = nullptr;
-        cell.dynamicOptionsSize = 0;
-        cell.modified = 1;
-        if (cell.elementCapacity <= 0 || cell.value.elements == nullptr) {
-            continue;
-        }
-        for (int32_t e = 0; e < cell.elementCapacity; ++e) {
-            FieldInstance& element = cell.value.elements[e];
-            element.showIfCell = cell.showIfCell;
-            element.showIfField = cell.showIfField;
-            element.dynamicOptions = nullptr;
-            element.dynamicOptionsSize = 0;
-        }
-    }
+    cell.showIfCell = controller >= 0 ? &cells[controller] : nullptr;
+    cell.showIfField = controller >= 0 ? &description.fields[controller] : nullptr;
+    cell.dynamicOptions = nullptr;
+    cell.dynamicOptionsSize = 0;
 }
 
 } // namespace
-
-OwnedFields::~OwnedFields()
-{
-    Release();
-}
-
-OwnedFields::OwnedFields(OwnedFields&& other) noexcept
-    : mCells(std::exchange(other.mCells, nullptr)),
-      mDescription(std::exchange(other.mDescription, nullptr)),
-      mTexts(std::move(other.mTexts))
-{
-}
-
-OwnedFields& OwnedFields::operator=(OwnedFields&& other) noexcept
-{
-    if (this != &other) {
-        Release();
-        mCells = std::exchange(other.mCells, nullptr);
-        mDescription = std::exchange(other.mDescription, nullptr);
-        mTexts = std::move(other.mTexts);
-    }
-    return *this;
-}
-
-void OwnedFields::Release()
-{
-    DestroyFields(mCells, mDescription);
-    mCells = nullptr;
-    mDescription = nullptr;
-    mTexts.reset();
-}
 
 OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescription* description)
 {
@@ -125,27 +80,50 @@ OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescriptio
     if (cells == nullptr || HasNoFields(description) || !CheckFieldIntegrity(description, cells)) {
         return copy;
     }
-    copy.mCells = DuplicateFields(cells, description);
-    if (copy.mCells == nullptr) {
-        return copy;
+    const int32_t count = description->fieldCount;
+    size_t elementCount = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        elementCount += HasElements(cells[i]) ? size_t(cells[i].elementCapacity) : 0;
     }
-    copy.mDescription = description;
-    ClearUnusedTexts(copy.mCells, *description);
-    size_t bytes = 0;
-    ForEachTextCell(copy.mCells, *description, [&bytes](const FieldInstance& cell) {
-        if (cell.value.text != nullptr) {
-            bytes += std::strlen(cell.value.text) + 1;
-        }
+    size_t textBytes = 0;
+    ForEachTextCell(cells, *description, [&textBytes](const FieldInstance& cell) {
+        textBytes += cell.value.text != nullptr ? std::strlen(cell.value.text) + 1 : 0;
     });
-    if (bytes > 0) {
-        copy.mTexts.reset(new (std::nothrow) char[bytes]);
-        if (copy.mTexts == nullptr) {
-            copy.Release();
-            return copy;
+    copy.mCells.reset(new (std::nothrow) FieldInstance[size_t(count)]);
+    copy.mElements.reset(elementCount > 0 ? new (std::nothrow) FieldInstance[elementCount] : nullptr);
+    copy.mTexts.reset(textBytes > 0 ? new (std::nothrow) char[textBytes] : nullptr);
+    if (copy.mCells == nullptr || (elementCount > 0 && copy.mElements == nullptr) ||
+        (textBytes > 0 && copy.mTexts == nullptr)) {
+        return OwnedFields();
+    }
+    FieldInstance* own = copy.mCells.get();
+    std::memcpy(own, cells, sizeof(FieldInstance) * size_t(count));
+    FieldInstance* elements = copy.mElements.get();
+    for (int32_t i = 0; i < count; ++i) {
+        FieldInstance& cell = own[i];
+        Relink(cell, own, ControllerIndex(cells, i, *description), *description);
+        cell.modified = 1;
+        if (!HasElements(cell)) {
+            continue;
         }
+        std::memcpy(elements, cells[i].value.elements, sizeof(FieldInstance) * size_t(cell.elementCapacity));
+        cell.value.elements = elements;
+        const bool texts = HoldsText(description->fields[i].type);
+        for (int32_t e = 0; e < cell.elementCapacity; ++e) {
+            FieldInstance& element = elements[e];
+            element.showIfCell = cell.showIfCell;
+            element.showIfField = cell.showIfField;
+            element.dynamicOptions = nullptr;
+            element.dynamicOptionsSize = 0;
+            // Elements past the used count may still borrow texts the source dropped.
+            if (texts && e >= GetUsedElementCount(cell)) {
+                element.value.text = nullptr;
+            }
+        }
+        elements += cell.elementCapacity;
     }
     char* cursor = copy.mTexts.get();
-    ForEachTextCell(copy.mCells, *description, [&cursor](FieldInstance& cell) {
+    ForEachTextCell(own, *description, [&cursor](FieldInstance& cell) {
         if (cell.value.text == nullptr) {
             return;
         }
@@ -154,7 +132,6 @@ OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescriptio
         cell.value.text = cursor;
         cursor += length;
     });
-    LinkShowIf(copy.mCells, *description);
     return copy;
 }
 

@@ -88,12 +88,13 @@ void FieldTestComponent::ApplyFields(const KS::FieldInstance* cells)
         case kText: mTexts[at] = cell.value.text != nullptr ? cell.value.text : ""; break;
         case kFlag: mFlags[at] = cell.value.boolValue != 0; break;
         case kTextList: {
-            std::vector<std::string> list;
-            for (int32_t e = 0; e < KS::GetUsedElementCount(cell); ++e) {
+            // In place: the strings keep their buffers from edit to edit.
+            std::vector<std::string>& list = mLists[at];
+            list.resize(size_t(KS::GetUsedElementCount(cell)));
+            for (size_t e = 0; e < list.size(); ++e) {
                 const char* text = cell.value.elements[e].value.text;
-                list.emplace_back(text != nullptr ? text : "");
+                list[e] = text != nullptr ? text : "";
             }
-            mLists[at] = std::move(list);
             break;
         }
         }

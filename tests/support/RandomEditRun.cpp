@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "api/HostInterface.h"
+#include "core/FieldInstance.h"
 #include "data/VariableDatabase.h"
 #include "editor/UndoChangeTransform.h"
 #include "editor/UndoCreateDeleteObject.h"
@@ -161,6 +162,58 @@ void Drag(RandomEditRun& run)
     run.Root().Undo().SetUndoCheckpoint(step);
 }
 
+// A reflected field of any component changed as the inspector changes it:
+// a number or a flag, and other kinds marked as they are.
+void EditField(RandomEditRun& run)
+{
+    const uint64_t id = run.PickAnyID();
+    const int index = run.Pick(5) - 1;
+    const KS::StructDescription* description = GetComponentDescription(id, index);
+    FieldInstance* cells = GetComponentFields(id, index);
+    if (description == nullptr || cells == nullptr || description->fieldCount <= 0) {
+        UpdateComponentFields(id, index, cells);
+        return;
+    }
+    const int field = run.Pick(description->fieldCount);
+    FieldInstance& cell = cells[field];
+    switch (description->fields[field].type) {
+    case KS::FieldType::kInteger: cell.value.intValue += 1 + run.Pick(3); break;
+    case KS::FieldType::kFloat: cell.value.floatValue += run.PickValue(-2.0f, 2.0f); break;
+    case KS::FieldType::kBoolean: cell.value.boolValue = cell.value.boolValue != 0 ? 0 : 1; break;
+    default: break;
+    }
+    cell.modified = 1;
+    UpdateComponentFields(id, index, cells);
+}
+
+// A bracket of sprite-animation edits with indices in and out of range.
+void EditSprite(RandomEditRun& run)
+{
+    const uint64_t id = run.PickAnyID();
+    BeginFrameAnimationUndo(id, "Edit Sprite");
+    FrameAnimationInfo info;
+    const int sequences = GetFrameAnimationInfo(&info, id)->sequenceCount;
+    const int sequence = run.Pick(sequences + 2) - 1;
+    switch (run.Pick(5)) {
+    case 0: AddFrameAnimationFrame(id, sequence, run.Pick(4) - 1, run.PickValue(-0.1f, 0.5f)); break;
+    case 1: SetSequenceHoldTime(id, sequence, run.Pick(4) - 1, run.PickValue(0.0f, 0.5f)); break;
+    case 2: CreateSequence(id, "Random"); break;
+    case 3: RemoveSequenceFrame(id, sequence, run.Pick(4) - 1); break;
+    default: CopyFrameAnimationSequence(id, sequence, run.Pick(sequences + 1)); break;
+    }
+    if (run.Pick(6) == 0) {
+        CancelFrameAnimationUndo();
+    }
+    CommitFrameAnimationUndo();
+}
+
+// An object put on a channel, or taken off; some values are no channel.
+void AssignChannel(RandomEditRun& run)
+{
+    static const int kChannels[] = {5, 9, 14, 1024, 1151, 4, 15};
+    SetObjectToChannel(kChannels[run.Pick(7)], run.Pick(4) == 0 ? 0 : run.PickAnyID());
+}
+
 void Frame(RandomEditRun& run)
 {
     run.Root().RunFrames(1 + run.Pick(2));
@@ -173,7 +226,8 @@ const RandomEditRun::Edit RandomEditRun::kEdits[] = {
     {"rename", Rename}, {"rename", Rename},   {"move", Move},     {"move", Move},       {"scale", Scale},
     {"rotate", Rotate}, {"bind", Bind},       {"close", CloseStep}, {"undo", UndoStep}, {"redo", RedoStep},
     {"read", ReadAny},  {"delete", Delete},   {"create", Create}, {"drag", Drag},       {"drag", Drag},
-    {"frame", Frame},
+    {"frame", Frame},   {"field", EditField}, {"field", EditField}, {"sprite", EditSprite}, {"sprite", EditSprite},
+    {"channel", AssignChannel},
 };
 
 RandomEditRun::RandomEditRun(const EditorTestRoot& root, uint32_t seed) : mRoot(root), mRandom(seed)
