@@ -21,6 +21,23 @@ struct GameObjectRecord {
         kIconInteractive = 8,  // clickable or draggable
     };
 
+    // The icon a component of this type gives its object when it is the
+    // first such component: kIconEvent for an event receiver (a region when
+    // the object has bounds), 0 for a type that decides nothing.
+    static constexpr int32_t ComponentIconKind(int32_t type)
+    {
+        switch (type) {
+        case 'CLIK':
+        case 'DRAG': return kIconInteractive;
+        case 'EVNT': return kIconEvent;
+        case 'FLIP': return kIconFlipbook;
+        case 'RDIM': return kIconImage;
+        case 'SNDC': return kIconSound;
+        case 'TEXT': return kIconText;
+        default: return 0;
+        }
+    }
+
     const char* name = nullptr;       // an empty folder's full path; null for an object without a name
     const char* layerPath = nullptr;  // '/'-separated folders; null for an object without a path
     uint64_t uniqueID = 0;            // all bits set for an empty folder
