@@ -78,6 +78,15 @@ Handle<KS::Editor> BracketEditor()
     return root.Valid() ? KS::RootServices(root->GetPool()).Get<KS::Editor>() : Handle<KS::Editor>();
 }
 
+// Runs change on the object's sprite animation; nothing without one.
+template <typename Change>
+void Edit(uint64_t objectID, Change change)
+{
+    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
+        change(*animation);
+    }
+}
+
 // A settings change as a bracket of its own.
 template <typename Change>
 void Bracketed(uint64_t objectID, const char* name, Change change)
@@ -221,25 +230,19 @@ int CreateSequence(uint64_t objectID, const char* name)
 void RenameSequence(uint64_t objectID, int sequence, const char* name)
 {
     KS::Command::Event("FrameAnimation_sequence_rename");
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->RenameSequence(sequence, name);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.RenameSequence(sequence, name); });
 }
 
 void DestroySequence(uint64_t objectID, int sequence)
 {
     KS::Command::Event("FrameAnimation_sequence_destroy");
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->DestroySequence(sequence);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.DestroySequence(sequence); });
 }
 
 void ClearFrameAnimation(uint64_t objectID)
 {
     KS::Command::Event("FrameAnimation_clear");
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->ClearAll();
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.ClearAll(); });
 }
 
 void GetAnimationSequenceInfo(AnimationSequenceInfo* info, uint64_t objectID, int sequence)
@@ -272,17 +275,13 @@ int GetNumEventsInSequence(uint64_t objectID, int sequence)
 void SetSequencePlayMode(uint64_t objectID, int sequence, int mode)
 {
     KS::Command::Event("FrameAnimation_sequence_setPlayMode");
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->SetMode(sequence, mode);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.SetMode(sequence, mode); });
 }
 
 void CopyFrameAnimationSequence(uint64_t objectID, int destination, int source)
 {
     KS::Command::Event("FrameAnimation_sequence_copy");
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->CopySequence(destination, source);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.CopySequence(destination, source); });
 }
 
 // ---- Frames ----
@@ -290,31 +289,23 @@ void CopyFrameAnimationSequence(uint64_t objectID, int destination, int source)
 void AddFrameAnimationFrame(uint64_t objectID, int sequence, int rectIndex, float holdTime)
 {
     KS::Command::Event("FrameAnimation_sequence_addFrame");
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->AddFrame(sequence, rectIndex, holdTime);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.AddFrame(sequence, rectIndex, holdTime); });
 }
 
 void RemoveSequenceFrame(uint64_t objectID, int sequence, int frame)
 {
     KS::Command::Event("FrameAnimation_sequence_removeFrame");
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->RemoveFrame(sequence, frame);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.RemoveFrame(sequence, frame); });
 }
 
 void MoveSequenceFrame(uint64_t objectID, int sequence, int from, int to)
 {
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->MoveFrame(sequence, from, to);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.MoveFrame(sequence, from, to); });
 }
 
 void MoveSequenceFrameToSequence(uint64_t objectID, int sequence, int frame, int destination, int position)
 {
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->MoveFrameToSequence(sequence, frame, destination, position);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.MoveFrameToSequence(sequence, frame, destination, position); });
 }
 
 void GetSequenceFrameRect(FrameRectInfo* rect, uint64_t objectID, int sequence, int frame)
@@ -356,9 +347,7 @@ float GetSequenceHoldTime(uint64_t objectID, int sequence, int frame)
 
 void SetSequenceHoldTime(uint64_t objectID, int sequence, int frame, float seconds)
 {
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->SetHoldTime(sequence, frame, seconds);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.SetHoldTime(sequence, frame, seconds); });
 }
 
 // ---- Frame events ----
@@ -366,10 +355,8 @@ void SetSequenceHoldTime(uint64_t objectID, int sequence, int frame, float secon
 void AddSequenceFrameEvent(uint64_t objectID, int sequence, int type, float time)
 {
     KS::Command::Event("FrameAnimation_sequence_addEvent");
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->AddEvent(sequence, FrameAnimationComponent::ClipFrameEventType(type), time,
-                            FrameAnimationComponent::kNoTarget, "");
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.AddEvent(sequence, FrameAnimationComponent::ClipFrameEventType(type), time,
+                            FrameAnimationComponent::kNoTarget, ""); });
 }
 
 void GetSequenceFrameEvent(SequenceFrameEventInfo* info, uint64_t objectID, int sequence, int event)
@@ -392,24 +379,18 @@ void GetSequenceFrameEvent(SequenceFrameEventInfo* info, uint64_t objectID, int 
 
 void SetSequenceFrameEvent(uint64_t objectID, int sequence, int event, SequenceFrameEventInfo info)
 {
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->SetEvent(sequence, event, info.type, info.time, int64_t(info.target), info.text);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.SetEvent(sequence, event, info.type, info.time, int64_t(info.target), info.text); });
 }
 
 void SetSequenceFrameEventTime(uint64_t objectID, int sequence, int event, float time)
 {
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->SetEventTime(sequence, event, time);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.SetEventTime(sequence, event, time); });
 }
 
 void RemoveSequenceEvent(uint64_t objectID, int sequence, int event)
 {
     KS::Command::Event("FrameAnimation_sequence_removeEvent");
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->RemoveEvent(sequence, event);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.RemoveEvent(sequence, event); });
 }
 
 // ---- Preview playback ----
@@ -417,39 +398,29 @@ void RemoveSequenceEvent(uint64_t objectID, int sequence, int event)
 void PlaySequence(uint64_t objectID, int sequence)
 {
     KS::Command::Event("FrameAnimation_sequence_play");
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->Play(sequence);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.Play(sequence); });
 }
 
 void SelectSequence(uint64_t objectID, int sequence)
 {
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->SetCurrentSequence(sequence);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.SetCurrentSequence(sequence); });
 }
 
 void StopFrameAnimation(uint64_t objectID)
 {
     KS::Command::Event("FrameAnimation_stop");
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->Pause();
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.Pause(); });
 }
 
 void ResetFrameAnimation(uint64_t objectID)
 {
     KS::Command::Event("FrameAnimation_reset");
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->Reset();
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.Reset(); });
 }
 
 void SetCurrentSequenceTime(uint64_t objectID, float seconds)
 {
-    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
-        animation->SetCurrentSequenceTime(seconds);
-    }
+    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.SetCurrentSequenceTime(seconds); });
 }
 
 void GetCurrentFrameRect(FrameRectInfo* rect, uint64_t objectID)

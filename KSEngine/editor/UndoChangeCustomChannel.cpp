@@ -18,6 +18,11 @@ Handle<Project> UndoChangeCustomChannel::GetProject() const
     return RootServices(GetPool()).Get<Project>();
 }
 
+Handle<Project> UndoChangeCustomChannel::GetTarget() const
+{
+    return IsChannelIndex(mChannel) ? GetProject() : Handle<Project>();
+}
+
 Project::ChannelDefinition UndoChangeCustomChannel::CopyChannelDef(const Project::ChannelDefinition& definition) const
 {
     Project::ChannelDefinition copy = definition;
@@ -92,8 +97,8 @@ void UndoChangeCustomChannel::SetModifyAfter(int32_t index, Operation operation)
 
 void UndoChangeCustomChannel::Undo()
 {
-    Handle<Project> project = GetProject();
-    if (!project.Valid() || !IsChannelIndex(mChannel)) {
+    Handle<Project> project = GetTarget();
+    if (!project.Valid()) {
         return;
     }
     switch (mOperation) {
@@ -114,8 +119,8 @@ void UndoChangeCustomChannel::Undo()
 
 void UndoChangeCustomChannel::Redo()
 {
-    Handle<Project> project = GetProject();
-    if (!project.Valid() || !IsChannelIndex(mChannel)) {
+    Handle<Project> project = GetTarget();
+    if (!project.Valid()) {
         return;
     }
     switch (mOperation) {

@@ -42,6 +42,8 @@ public:
 
 private:
     Handle<Project> GetProject() const;
+    // The project when the step names a channel index; null otherwise.
+    Handle<Project> GetTarget() const;
     // The project's channel order and last-added index.
     static void SaveOrder(const Project& project, SavedData& saved);
     static void RestoreOrder(Project& project, const SavedData& saved);

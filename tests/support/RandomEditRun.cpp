@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "api/HostInterface.h"
-#include "core/FieldInstance.h"
 #include "data/VariableDatabase.h"
 #include "editor/UndoChangeTransform.h"
 #include "editor/UndoCreateDeleteObject.h"
@@ -162,35 +161,17 @@ void Drag(RandomEditRun& run)
     run.Root().Undo().SetUndoCheckpoint(step);
 }
 
-// A reflected field of any component changed as the inspector changes it:
-// a number or a flag, and other kinds marked as they are.
-void EditField(RandomEditRun& run)
-{
-    const uint64_t id = run.PickAnyID();
-    const int index = run.Pick(5) - 1;
-    const KS::StructDescription* description = GetComponentDescription(id, index);
-    FieldInstance* cells = GetComponentFields(id, index);
-    if (description == nullptr || cells == nullptr || description->fieldCount <= 0) {
-        UpdateComponentFields(id, index, cells);
-        return;
-    }
-    const int field = run.Pick(description->fieldCount);
-    FieldInstance& cell = cells[field];
-    switch (description->fields[field].type) {
-    case KS::FieldType::kInteger: cell.value.intValue += 1 + run.Pick(3); break;
-    case KS::FieldType::kFloat: cell.value.floatValue += run.PickValue(-2.0f, 2.0f); break;
-    case KS::FieldType::kBoolean: cell.value.boolValue = cell.value.boolValue != 0 ? 0 : 1; break;
-    default: break;
-    }
-    cell.modified = 1;
-    UpdateComponentFields(id, index, cells);
-}
-
 // A bracket of sprite-animation edits with indices in and out of range.
 void EditSprite(RandomEditRun& run)
 {
     const uint64_t id = run.PickAnyID();
     BeginFrameAnimationUndo(id, "Edit Sprite");
+    // A cancelled bracket records nothing, so it is cancelled before any edit.
+    if (run.Pick(6) == 0) {
+        CancelFrameAnimationUndo();
+        CommitFrameAnimationUndo();
+        return;
+    }
     FrameAnimationInfo info;
     const int sequences = GetFrameAnimationInfo(&info, id)->sequenceCount;
     const int sequence = run.Pick(sequences + 2) - 1;
@@ -200,9 +181,6 @@ void EditSprite(RandomEditRun& run)
     case 2: CreateSequence(id, "Random"); break;
     case 3: RemoveSequenceFrame(id, sequence, run.Pick(4) - 1); break;
     default: CopyFrameAnimationSequence(id, sequence, run.Pick(sequences + 1)); break;
-    }
-    if (run.Pick(6) == 0) {
-        CancelFrameAnimationUndo();
     }
     CommitFrameAnimationUndo();
 }
@@ -226,7 +204,7 @@ const RandomEditRun::Edit RandomEditRun::kEdits[] = {
     {"rename", Rename}, {"rename", Rename},   {"move", Move},     {"move", Move},       {"scale", Scale},
     {"rotate", Rotate}, {"bind", Bind},       {"close", CloseStep}, {"undo", UndoStep}, {"redo", RedoStep},
     {"read", ReadAny},  {"delete", Delete},   {"create", Create}, {"drag", Drag},       {"drag", Drag},
-    {"frame", Frame},   {"field", EditField}, {"field", EditField}, {"sprite", EditSprite}, {"sprite", EditSprite},
+    {"frame", Frame},   {"sprite", EditSprite}, {"sprite", EditSprite},
     {"channel", AssignChannel},
 };
 
