@@ -97,27 +97,15 @@ void UndoChangeCustomChannel::SetModifyAfter(int32_t index, Operation operation)
 
 void UndoChangeCustomChannel::Undo()
 {
-    Handle<Project> project = GetTarget();
-    if (!project.Valid()) {
-        return;
-    }
-    switch (mOperation) {
-    case kNameChanged:
-    case kColorChanged:
-        RestoreDefinition(*project, mBefore);
-        break;
-    case kDeleted:
-        RestoreDefinition(*project, mBefore);
-        RestoreOrder(*project, mBefore);
-        break;
-    case kCreated:
-        project->DeleteChannel(mChannel);
-        RestoreOrder(*project, mBefore);
-        break;
-    }
+    Apply(true);
 }
 
 void UndoChangeCustomChannel::Redo()
+{
+    Apply(false);
+}
+
+void UndoChangeCustomChannel::Apply(bool undo) const
 {
     Handle<Project> project = GetTarget();
     if (!project.Valid()) {
@@ -126,14 +114,24 @@ void UndoChangeCustomChannel::Redo()
     switch (mOperation) {
     case kNameChanged:
     case kColorChanged:
-        RestoreDefinition(*project, mAfter);
-        break;
-    case kCreated:
-        project->AddChannelToIndex(mChannel);
-        RestoreOrder(*project, mAfter);
+        RestoreDefinition(*project, undo ? mBefore : mAfter);
         break;
     case kDeleted:
-        project->DeleteChannel(mChannel);
+        if (undo) {
+            // Active again with its name and colour, at its former place in the order.
+            RestoreDefinition(*project, mBefore);
+            RestoreOrder(*project, mBefore);
+        } else {
+            project->DeleteChannel(mChannel);
+        }
+        break;
+    case kCreated:
+        if (undo) {
+            project->DeleteChannel(mChannel);
+        } else {
+            project->AddChannelToIndex(mChannel);
+        }
+        RestoreOrder(*project, undo ? mBefore : mAfter);
         break;
     }
 }

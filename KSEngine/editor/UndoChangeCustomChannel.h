@@ -47,6 +47,8 @@ private:
     // The project's channel order and last-added index.
     static void SaveOrder(const Project& project, SavedData& saved);
     static void RestoreOrder(Project& project, const SavedData& saved);
+    // Undo (true) or redo (false) of the recorded operation.
+    void Apply(bool undo) const;
     // Puts a copy of saved's definition in the channel's slot.
     void RestoreDefinition(Project& project, const SavedData& saved) const;
 
