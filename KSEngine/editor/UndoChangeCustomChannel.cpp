@@ -66,33 +66,30 @@ void UndoChangeCustomChannel::SetCreateAfter(int32_t index)
 
 void UndoChangeCustomChannel::SetDelete(int32_t index)
 {
-    mOperation = kDeleted;
-    mChannel = index;
-    Handle<Project> project = GetProject();
-    if (project.Valid() && IsChannelIndex(index)) {
-        mBefore.definition = CopyChannelDef(project->GetChannel(index));
+    if (Handle<Project> project = TakeChannel(index, kDeleted, mBefore); project.Valid()) {
         SaveOrder(*project, mBefore);
     }
 }
 
 void UndoChangeCustomChannel::SetModifyBefore(int32_t index, Operation operation)
 {
-    mOperation = operation;
-    mChannel = index;
-    Handle<Project> project = GetProject();
-    if (project.Valid() && IsChannelIndex(index)) {
-        mBefore.definition = CopyChannelDef(project->GetChannel(index));
-    }
+    TakeChannel(index, operation, mBefore);
 }
 
 void UndoChangeCustomChannel::SetModifyAfter(int32_t index, Operation operation)
 {
+    TakeChannel(index, operation, mAfter);
+}
+
+Handle<Project> UndoChangeCustomChannel::TakeChannel(int32_t index, Operation operation, SavedData& saved)
+{
     mOperation = operation;
     mChannel = index;
-    Handle<Project> project = GetProject();
-    if (project.Valid() && IsChannelIndex(index)) {
-        mAfter.definition = CopyChannelDef(project->GetChannel(index));
+    Handle<Project> project = GetTarget();
+    if (project.Valid()) {
+        saved.definition = CopyChannelDef(project->GetChannel(index));
     }
+    return project;
 }
 
 void UndoChangeCustomChannel::Undo()

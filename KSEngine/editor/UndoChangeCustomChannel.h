@@ -47,6 +47,9 @@ private:
     // The project's channel order and last-added index.
     static void SaveOrder(const Project& project, SavedData& saved);
     static void RestoreOrder(Project& project, const SavedData& saved);
+    // Records the operation on the channel and a copy of its definition into
+    // saved; the project when the index names a channel, else null.
+    Handle<Project> TakeChannel(int32_t index, Operation operation, SavedData& saved);
     // Undo (true) or redo (false) of the recorded operation.
     void Apply(bool undo) const;
     // Puts a copy of saved's definition in the channel's slot.
