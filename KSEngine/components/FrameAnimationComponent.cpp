@@ -7,6 +7,7 @@
 #include "core/ByteOrder.h"
 #include "core/ObjectTracker.h"
 #include "core/RootServices.h"
+#include "data/ObjectReferenceIDs.h"
 
 namespace KS {
 
@@ -183,9 +184,7 @@ void FrameAnimationComponent::AddFrame(int32_t sequence, int32_t rectIndex, floa
     if (!IsSequence(sequence)) {
         return;
     }
-    // Hold times come from files: one below zero (or not a number) holds no
-    // time, so a bounce's period is never shorter than one pass and every walk ends.
-    const float hold = holdTime > 0.0f ? holdTime : 0.0f;
+    const float hold = ValidHold(holdTime);
     Sequence& s = mSequences[size_t(sequence)];
     s.frames.push_back(rectIndex);
     s.holdTimes.push_back(hold);
@@ -283,6 +282,127 @@ void FrameAnimationComponent::AddEvent(int32_t sequence, ClipFrameEventType type
         event.target = GameObjectReference::CreateMonitoredReference(targetId, GetPool());
     }
     mSequences[size_t(sequence)].events.push_back(std::move(event));
+}
+
+// Hold times come from files and tools: one below zero (or not a number)
+// holds no time, so a bounce's period is never shorter than one pass and every walk ends.
+float FrameAnimationComponent::ValidHold(float holdTime)
+{
+    return holdTime > 0.0f ? holdTime : 0.0f;
+}
+
+FrameAnimationComponent::FrameEvent* FrameAnimationComponent::FindEvent(int32_t sequence, int32_t event)
+{
+    if (!IsSequence(sequence)) {
+        return nullptr;
+    }
+    std::vector<FrameEvent>& events = mSequences[size_t(sequence)].events;
+    return event >= 0 && event < int32_t(events.size()) ? &events[size_t(event)] : nullptr;
+}
+
+const FrameAnimationComponent::FrameEvent* FrameAnimationComponent::GetEvent(int32_t sequence, int32_t event) const
+{
+    return const_cast<FrameAnimationComponent*>(this)->FindEvent(sequence, event);
+}
+
+void FrameAnimationComponent::SetEvent(int32_t sequence, int32_t event, int32_t type, float time,
+                                       int64_t targetObjectID, const char* text)
+{
+    FrameEvent* found = FindEvent(sequence, event);
+    if (found == nullptr) {
+        return;
+    }
+    if (found->text.Valid()) {
+        found->text->Set(text != nullptr ? text : "");
+    } else {
+        found->text = StringObject::CreateFromCString(text != nullptr ? text : "", GetPool());
+    }
+    if (!found->target.Valid()) {
+        found->target = GameObjectReference::CreateMonitoredReference(0, GetPool());
+    }
+    SetGameObjectReferenceFromObjectID(found->target, targetObjectID);
+    found->targetId = found->target.Valid() ? found->target->GetValue() : kNoTarget;
+    found->time = time;
+    found->type = type;
+}
+
+void FrameAnimationComponent::SetEventTime(int32_t sequence, int32_t event, float time)
+{
+    if (FrameEvent* found = FindEvent(sequence, event); found != nullptr) {
+        found->time = time;
+    }
+}
+
+void FrameAnimationComponent::RemoveEvent(int32_t sequence, int32_t event)
+{
+    if (FindEvent(sequence, event) != nullptr) {
+        std::vector<FrameEvent>& events = mSequences[size_t(sequence)].events;
+        events.erase(events.begin() + event);
+    }
+}
+
+void FrameAnimationComponent::RenameSequence(int32_t sequence, const char* name)
+{
+    if (!IsSequence(sequence)) {
+        return;
+    }
+    Handle<StringObject>& own = mSequences[size_t(sequence)].name;
+    if (own.Valid()) {
+        own->Set(name != nullptr ? name : "");
+    } else {
+        own = StringObject::CreateFromCString(name != nullptr ? name : "", GetPool());
+    }
+}
+
+void FrameAnimationComponent::SetRect(int32_t index, const FrameRect& rect)
+{
+    if (index >= 0 && index < int32_t(mRects.size())) {
+        mRects[size_t(index)] = rect;
+    }
+}
+
+void FrameAnimationComponent::SetAuthoringRects(const FrameRect* rects, int32_t count)
+{
+    mAuthoringRects.assign(rects, rects + (rects != nullptr && count > 0 ? count : 0));
+}
+
+void FrameAnimationComponent::SetHoldTime(int32_t sequence, int32_t frame, float holdTime)
+{
+    if (!IsSequence(sequence)) {
+        return;
+    }
+    Sequence& s = mSequences[size_t(sequence)];
+    if (frame >= 0 && frame < int32_t(s.holdTimes.size())) {
+        s.holdTimes[size_t(frame)] = ValidHold(holdTime);
+        RecomputeLength(s);
+    }
+}
+
+void FrameAnimationComponent::SetLength(int32_t sequence, float length)
+{
+    if (IsSequence(sequence)) {
+        mSequences[size_t(sequence)].length = length;
+    }
+}
+
+void FrameAnimationComponent::CopySequence(int32_t destination, int32_t source)
+{
+    if (!IsSequence(destination) || !IsSequence(source)) {
+        return;
+    }
+    const Sequence from = mSequences[size_t(source)];
+    for (size_t i = 0; i < from.frames.size(); ++i) {
+        AddFrame(destination, from.frames[i], from.holdTimes[i]);
+    }
+    for (const FrameEvent& event : from.events) {
+        const uint64_t target = event.target.Valid() ? event.target->GetValue() : kNoTarget;
+        AddEvent(destination, ClipFrameEventType(event.type), event.time, target,
+                 event.text.Valid() ? event.text->CString() : "");
+    }
+    Sequence& to = mSequences[size_t(destination)];
+    to.mode = from.mode;
+    to.transition = from.transition;
+    to.length = from.length;
 }
 
 void FrameAnimationComponent::ClearAll()

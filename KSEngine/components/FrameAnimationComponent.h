@@ -70,6 +70,28 @@ public:
     void MoveFrameToSequence(int32_t fromSequence, int32_t frame, int32_t toSequence, int32_t toIndex);
     void RemoveFrame(int32_t sequence, int32_t frame);
     void AddEvent(int32_t sequence, ClipFrameEventType type, float time, uint64_t targetId, const char* text);
+    // The event's text (empty for null), its target from an editor object id
+    // (a reference is made for an event without one), time and type.
+    void SetEvent(int32_t sequence, int32_t event, int32_t type, float time, int64_t targetObjectID,
+                  const char* text);
+    void SetEventTime(int32_t sequence, int32_t event, float time);
+    // Later events move down.
+    void RemoveEvent(int32_t sequence, int32_t event);
+    // Null outside the lists.
+    const FrameEvent* GetEvent(int32_t sequence, int32_t event) const;
+    void RenameSequence(int32_t sequence, const char* name);
+    // Overwrites one rectangle; every frame using its index shows the change.
+    void SetRect(int32_t index, const FrameRect& rect);
+    // Replaces the whole authoring list.
+    void SetAuthoringRects(const FrameRect* rects, int32_t count);
+    // The length becomes the sum of the holds, in frame order.
+    void SetHoldTime(int32_t sequence, int32_t frame, float holdTime);
+    // Overwrites the stored length, which the frame operations keep as the sum of the holds.
+    void SetLength(int32_t sequence, float length);
+    // Appends the source's frames and copies of its events to the destination,
+    // which then takes the source's mode, transition and length. A sequence
+    // copied onto itself is read whole first.
+    void CopySequence(int32_t destination, int32_t source);
     void ClearAll() override;
     void SetAuthoredImageSize(const Vector2& size) override { mAuthoredImageSize = size; }
     void SetPlayOnStart(int32_t sequence) override { mPlayOnStart = sequence; }
@@ -123,6 +145,8 @@ private:
     // The frame reached after time played from the start of the sequence.
     int32_t FrameWalk(const Sequence& sequence, float time) const;
     static void RecomputeLength(Sequence& sequence);
+    static float ValidHold(float holdTime);
+    FrameEvent* FindEvent(int32_t sequence, int32_t event);
     // Frame 0 of the sequence when it is the current one.
     void RewindIfCurrent(int32_t sequence);
     void ReadSequence(const Archive& archive, int32_t entry);

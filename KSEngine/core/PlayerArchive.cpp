@@ -361,16 +361,7 @@ bool PlayerArchive::Transcribe(const char* sourceZip, const char* destinationZip
 
 void PlayerArchive::CreateFolders(const char* path)
 {
-    if (path == nullptr) {
-        return;
-    }
-    std::string folder(path);
-    for (size_t at = 1; at < folder.size(); ++at) {
-        if (folder[at] == '/' || folder[at] == '\\') {
-            PosixPath::MakeFolder(folder.substr(0, at).c_str());
-        }
-    }
-    PosixPath::MakeFolder(folder.c_str());
+    PosixPath::MakeFolders(path);
 }
 
 } // namespace KS

@@ -127,4 +127,18 @@ int PosixPath::MakeFolder(const char* path)
     return ::mkdir(path, 0755);
 }
 
+void PosixPath::MakeFolders(const char* path)
+{
+    if (path == nullptr) {
+        return;
+    }
+    const std::string folder(path);
+    for (size_t at = 1; at < folder.size(); ++at) {
+        if (folder[at] == '/' || folder[at] == '\\') {
+            MakeFolder(folder.substr(0, at).c_str());
+        }
+    }
+    MakeFolder(folder.c_str());
+}
+
 } // namespace KS

@@ -23,6 +23,8 @@ public:
     // Creates one folder (mode 0755 less the umask): 0, or -1 with errno, as
     // for a folder that exists already or a missing parent.
     static int MakeFolder(const char* path);
+    // The folder and every missing folder above it; those present are left be.
+    static void MakeFolders(const char* path);
 };
 
 } // namespace KS

@@ -5,6 +5,7 @@
 
 #include "core/Handle.h"
 #include "core/Vector2.h"
+#include "editor/FrameAnimationUndoBracket.h"
 #include "editor/MaskTool.h"
 #include "editor/ProgressBarRelay.h"
 #include "editor/UndoChangeTransform.h"
@@ -122,6 +123,16 @@ public:
     // distance divided by it and every size multiplied by it finite, so the
     // view can always come back.
     static bool IsUsableZoom(float zoom);
+    // The sprite-animation undo bracket: edits of one object of this root
+    // between the two calls become one step, named name, when they changed
+    // anything. A begin while a bracket is open is ignored.
+    void BeginFrameAnimationUndo(uint64_t objectID, const char* name)
+    {
+        mFrameAnimationBracket.Begin(GetPool(), objectID, name);
+    }
+    void CommitFrameAnimationUndo() { mFrameAnimationBracket.Commit(GetPool()); }
+    // Closes the bracket without a step.
+    void CancelFrameAnimationUndo() { mFrameAnimationBracket.Cancel(); }
 
 private:
     bool IsKeyHeld(int32_t key) const;
@@ -163,6 +174,7 @@ private:
     int32_t mAdvanceCount = 0;  // -1 after Init: no step ever requested
     bool mPasting = false;
     Handle<VariableDatabase> mPasteSourceVariables;  // the copied-from scene's; null outside a paste
+    FrameAnimationUndoBracket mFrameAnimationBracket;
 };
 
 } // namespace KS

@@ -14,6 +14,7 @@
 #include "scene/GameObjectFinder.h"
 #include "scene/GameObjectProxyVariables.h"
 #include "scene/GameObjectFileRecord.h"
+#include "scene/GameObjectRecord.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -90,6 +91,7 @@ const Handle<ListDatabase>& GameObject::GetLists() const
 void GameObject::Shutdown()
 {
     mDetails->components.clear();
+    mDetails->iconComponentKind = 0;
     mDetails->children.clear();
     SetParentPointer(Handle<GameObject>());
     mDetails->name.Clear();
@@ -215,7 +217,20 @@ void GameObject::InsertComponent(const Handle<GameComponent>& component, int32_t
         return;
     }
     mDetails->components.insert(mDetails->components.begin() + position, component);
+    KeepIconComponentKind();
     RegisterComponent(component, GetScene());
+}
+
+void GameObject::KeepIconComponentKind()
+{
+    mDetails->iconComponentKind = 0;
+    for (const Handle<GameComponent>& component : mDetails->components) {
+        const int32_t kind = component.Valid() ? GameObjectRecord::ComponentIconKind(component->GetTypeIdentifier()) : 0;
+        if (kind != 0) {
+            mDetails->iconComponentKind = kind;
+            return;
+        }
+    }
 }
 
 void GameObject::DestroyComponent(int32_t index)
@@ -225,6 +240,7 @@ void GameObject::DestroyComponent(int32_t index)
     }
     Handle<GameComponent> component = mDetails->components[size_t(index)];
     mDetails->components.erase(mDetails->components.begin() + index);
+    KeepIconComponentKind();
     UnregisterComponent(component, GetScene());
 }
 

@@ -204,6 +204,10 @@ public:
     // not registered as they come and go.
     Handle<Scene> GetScene() const;
     int32_t GetComponentCount() const { return int32_t(mDetails->components.size()); }
+    // The icon kind the first component that decides one gives (see
+    // GameObjectRecord::ComponentIconKind), kept as components come and go,
+    // so the objects list reads no component; 0 when none decides.
+    int32_t GetIconComponentKind() const { return mDetails->iconComponentKind; }
     const std::vector<Handle<GameComponent>>& GetComponentList() const { return mDetails->components; }
     // Null outside 0 to count - 1.
     const StructDescription* GetComponentDescription(int32_t index) const;
@@ -541,6 +545,7 @@ private:
     void RecopyLocalValues();
     // GetEnabled past an enabled object with a parent pointer: the parent chain.
     bool AncestorsEnabled() const;
+    void KeepIconComponentKind();
     // GetWorldTransform of an object with a parent pointer.
     WorldTransform ChainWorldTransform() const;
     // Every write of mEnabled or mParent is followed by this, or goes through

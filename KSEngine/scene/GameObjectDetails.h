@@ -34,6 +34,7 @@ struct GameObjectDetails {
     uint64_t parentIdentifier = 0;  // 0 for a root
     std::vector<Handle<GameObject>> children;
     std::vector<Handle<GameComponent>> components;
+    int32_t iconComponentKind = 0;  // GameObjectRecord::ComponentIconKind of the first deciding component; 0 none
     uint64_t sceneIdentifier = 0;  // kNullObjectID while in no scene
     Handle<VariableDatabase> variables;
     Handle<ListDatabase> lists;  // null until GetLists

@@ -510,37 +510,17 @@ void Scene::SynchronizeSnippets()
 
 namespace {
 
-// The components that decide an object's icon; the first of them in
-// component order wins. An event area draws as a region when it has bounds.
-struct IconRule {
-    int32_t type;
-    int32_t kind;
-};
-constexpr int32_t kEventType = 'EVNT';
-constexpr IconRule kIconRules[] = {
-    {'CLIK', GameObjectRecord::kIconInteractive}, {'DRAG', GameObjectRecord::kIconInteractive},
-    {'FLIP', GameObjectRecord::kIconFlipbook},    {'RDIM', GameObjectRecord::kIconImage},
-    {'SNDC', GameObjectRecord::kIconSound},       {'TEXT', GameObjectRecord::kIconText},
-};
-
+// The first deciding component wins; an event area draws as a region when it
+// has bounds, and so does an object that no component decides for.
 int32_t IconKindOf(const GameObject& object)
 {
-    const bool hasBounds = !object.GetBounds().points.empty();
-    for (const Handle<GameComponent>& component : object.GetComponentList()) {
-        if (!component.Valid()) {
-            continue;
-        }
-        const int32_t type = component->GetTypeIdentifier();
-        if (type == kEventType) {
-            return hasBounds ? GameObjectRecord::kIconRegion : GameObjectRecord::kIconEvent;
-        }
-        for (const IconRule& rule : kIconRules) {
-            if (rule.type == type) {
-                return rule.kind;
-            }
-        }
+    const bool hasBounds = object.GetBoundsPointCount() > 0;
+    const int32_t kind = object.GetIconComponentKind();
+    if (kind == GameObjectRecord::kIconEvent || kind == 0) {
+        return hasBounds ? GameObjectRecord::kIconRegion
+                         : (kind == 0 ? GameObjectRecord::kIconPlain : GameObjectRecord::kIconEvent);
     }
-    return hasBounds ? GameObjectRecord::kIconRegion : GameObjectRecord::kIconPlain;
+    return kind;
 }
 
 const char* TextOrNull(const Handle<StringObject>& text)
@@ -962,6 +942,8 @@ void Scene::FillRecordBuffer(bool withEmptyFolders, const GameObjectRecord*& out
             record.uniqueID = kNullObjectID;
             record.layer = folder.layer;
             record.parentID = kNullObjectID;
+            // A folder is shown enabled; it has no flag of its own.
+            record.enabled = 1;
             mRecordBuffer.push_back(record);
         }
     }

@@ -318,6 +318,37 @@ void EditSettings(RandomEditRun& run)
     SetProjectInfo(&info);
 }
 
+// A bracket of sprite-animation edits with indices in and out of range.
+void EditSprite(RandomEditRun& run)
+{
+    const uint64_t id = run.PickAnyID();
+    BeginFrameAnimationUndo(id, "Edit Sprite");
+    // A cancelled bracket records nothing, so it is cancelled before any edit.
+    if (run.Pick(6) == 0) {
+        CancelFrameAnimationUndo();
+        CommitFrameAnimationUndo();
+        return;
+    }
+    FrameAnimationInfo info;
+    const int sequences = GetFrameAnimationInfo(&info, id)->sequenceCount;
+    const int sequence = run.Pick(sequences + 2) - 1;
+    switch (run.Pick(5)) {
+    case 0: AddFrameAnimationFrame(id, sequence, run.Pick(4) - 1, run.PickValue(-0.1f, 0.5f)); break;
+    case 1: SetSequenceHoldTime(id, sequence, run.Pick(4) - 1, run.PickValue(0.0f, 0.5f)); break;
+    case 2: CreateSequence(id, "Random"); break;
+    case 3: RemoveSequenceFrame(id, sequence, run.Pick(4) - 1); break;
+    default: CopyFrameAnimationSequence(id, sequence, run.Pick(sequences + 1)); break;
+    }
+    CommitFrameAnimationUndo();
+}
+
+// An object put on a channel, or taken off; some values are no channel.
+void AssignChannel(RandomEditRun& run)
+{
+    static const int kChannels[] = {5, 9, 14, 1024, 1151, 4, 15};
+    SetObjectToChannel(kChannels[run.Pick(7)], run.Pick(4) == 0 ? 0 : run.PickAnyID());
+}
+
 void Frame(RandomEditRun& run)
 {
     run.Root().RunFrames(1 + run.Pick(2));
@@ -332,6 +363,8 @@ const RandomEditRun::Edit RandomEditRun::kEdits[] = {
     {"read", ReadAny},  {"delete", Delete},   {"create", Create}, {"drag", Drag},       {"drag", Drag},
     {"frame", Frame},   {"variable", EditVariable}, {"list", EditList}, {"snapshot", EditSnapshot},
     {"select", Select}, {"mouse drag", MouseDrag},  {"keys", Keys},   {"settings", EditSettings},
+    {"sprite", EditSprite}, {"sprite", EditSprite},
+    {"channel", AssignChannel},
 };
 
 RandomEditRun::RandomEditRun(const EditorTestRoot& root, uint32_t seed) : mRoot(root), mRandom(seed)

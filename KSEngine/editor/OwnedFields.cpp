@@ -1,0 +1,138 @@
+#include "editor/OwnedFields.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace KS {
+
+namespace {
+
+bool HoldsText(FieldType type)
+{
+    switch (type) {
+    case FieldType::kLabel:
+    case FieldType::kString:
+    case FieldType::kAssetReference:
+    case FieldType::kAutocompleteString:
+    case FieldType::kMultilineString:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HasElements(const FieldInstance& cell)
+{
+    return cell.elementCapacity > 0 && cell.value.elements != nullptr;
+}
+
+// Calls visit on every cell of a text field that holds a text of its own:
+// the cell itself, or the used elements of a list.
+template <typename Cell, typename Visit>
+void ForEachTextCell(Cell* cells, const StructDescription& description, Visit visit)
+{
+    for (int32_t i = 0; i < description.fieldCount; ++i) {
+        if (!HoldsText(description.fields[i].type)) {
+            continue;
+        }
+        Cell& cell = cells[i];
+        if (cell.elementCapacity <= 0) {
+            visit(cell);
+            continue;
+        }
+        const int32_t used = GetUsedElementCount(cell);
+        for (int32_t e = 0; e < used; ++e) {
+            visit(cell.value.elements[e]);
+        }
+    }
+}
+
+// The index of the cell the source's show-if link names: by its place in
+// the source array, else (a copy sharing another array's links) by the
+// description; -1 for none.
+int32_t ControllerIndex(const FieldInstance* source, int32_t i, const StructDescription& description)
+{
+    const uintptr_t link = reinterpret_cast<uintptr_t>(source[i].showIfCell);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(source);
+    const uintptr_t end = start + uintptr_t(description.fieldCount) * sizeof(FieldInstance);
+    if (link >= start && link < end && (link - start) % sizeof(FieldInstance) == 0) {
+        return int32_t((link - start) / sizeof(FieldInstance));
+    }
+    const uint32_t controller = description.fields[i].showIfField;
+    return controller != 0 ? GetFieldIndex(&description, controller) : -1;
+}
+
+// Links into the copy; the dynamic options stay with the object.
+void Relink(FieldInstance& cell, FieldInstance* cells, int32_t controller, const StructDescription& description)
+{
+    cell.showIfCell = controller >= 0 ? &cells[controller] : nullptr;
+    cell.showIfField = controller >= 0 ? &description.fields[controller] : nullptr;
+    cell.dynamicOptions = nullptr;
+    cell.dynamicOptionsSize = 0;
+}
+
+} // namespace
+
+OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescription* description)
+{
+    OwnedFields copy;
+    if (cells == nullptr || HasNoFields(description) || !CheckFieldIntegrity(description, cells)) {
+        return copy;
+    }
+    const int32_t count = description->fieldCount;
+    size_t elementCount = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        elementCount += HasElements(cells[i]) ? size_t(cells[i].elementCapacity) : 0;
+    }
+    size_t textBytes = 0;
+    ForEachTextCell(cells, *description, [&textBytes](const FieldInstance& cell) {
+        textBytes += cell.value.text != nullptr ? std::strlen(cell.value.text) + 1 : 0;
+    });
+    copy.mCells.reset(new (std::nothrow) FieldInstance[size_t(count)]);
+    copy.mElements.reset(elementCount > 0 ? new (std::nothrow) FieldInstance[elementCount] : nullptr);
+    copy.mTexts.reset(textBytes > 0 ? new (std::nothrow) char[textBytes] : nullptr);
+    if (copy.mCells == nullptr || (elementCount > 0 && copy.mElements == nullptr) ||
+        (textBytes > 0 && copy.mTexts == nullptr)) {
+        return OwnedFields();
+    }
+    FieldInstance* own = copy.mCells.get();
+    std::memcpy(own, cells, sizeof(FieldInstance) * size_t(count));
+    FieldInstance* elements = copy.mElements.get();
+    for (int32_t i = 0; i < count; ++i) {
+        FieldInstance& cell = own[i];
+        Relink(cell, own, ControllerIndex(cells, i, *description), *description);
+        cell.modified = 1;
+        if (!HasElements(cell)) {
+            continue;
+        }
+        std::memcpy(elements, cells[i].value.elements, sizeof(FieldInstance) * size_t(cell.elementCapacity));
+        cell.value.elements = elements;
+        const bool texts = HoldsText(description->fields[i].type);
+        for (int32_t e = 0; e < cell.elementCapacity; ++e) {
+            FieldInstance& element = elements[e];
+            element.showIfCell = cell.showIfCell;
+            element.showIfField = cell.showIfField;
+            element.dynamicOptions = nullptr;
+            element.dynamicOptionsSize = 0;
+            // Elements past the used count may still borrow texts the source dropped.
+            if (texts && e >= GetUsedElementCount(cell)) {
+                element.value.text = nullptr;
+            }
+        }
+        elements += cell.elementCapacity;
+    }
+    char* cursor = copy.mTexts.get();
+    ForEachTextCell(own, *description, [&cursor](FieldInstance& cell) {
+        if (cell.value.text == nullptr) {
+            return;
+        }
+        const size_t length = std::strlen(cell.value.text) + 1;
+        std::memcpy(cursor, cell.value.text, length);
+        cell.value.text = cursor;
+        cursor += length;
+    });
+    return copy;
+}
+
+} // namespace KS

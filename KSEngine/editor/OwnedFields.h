@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "core/FieldInstance.h"
+#include "core/StructDescription.h"
+
+namespace KS {
+
+// A copy of a component's cells that owns all it points to: element cells,
+// every text (element cells' included) and show-if links into itself. An
+// undo step holds these, because the cells it is made from borrow texts from
+// the component's strings or the property editor's buffers, which change or
+// go while the step lives. Every top-level cell is marked modified, so a
+// component that applies only marked cells takes the whole copy back. Object
+// reference cells are copied as ids, and the dynamic options, which the
+// object owns, are dropped: components use neither as texts. The cells,
+// their elements and their texts are three blocks, so a copy costs three
+// allocations whatever the fields hold.
+class OwnedFields {
+public:
+    OwnedFields() = default;
+    OwnedFields(OwnedFields&& other) noexcept = default;
+    OwnedFields& operator=(OwnedFields&& other) noexcept = default;
+    OwnedFields(const OwnedFields&) = delete;
+    OwnedFields& operator=(const OwnedFields&) = delete;
+
+    // Empty for null cells, a description without fields or cells that do not
+    // match it, and when memory runs out.
+    static OwnedFields Copy(const FieldInstance* cells, const StructDescription* description);
+
+    // Null when empty.
+    const FieldInstance* Cells() const { return mCells.get(); }
+    bool Empty() const { return mCells == nullptr; }
+
+private:
+    std::unique_ptr<FieldInstance[]> mCells;     // one per field of the description
+    std::unique_ptr<FieldInstance[]> mElements;  // every list cell's elements, end to end
+    std::unique_ptr<char[]> mTexts;              // every text the cells point to, NUL-terminated
+};
+
+} // namespace KS

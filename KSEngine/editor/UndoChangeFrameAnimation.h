@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "components/FrameAnimationComponent.h"
+#include "core/Handle.h"
+#include "editor/UndoManager.h"
+
+namespace KS {
+
+// One bracket of sprite-animation edits of one object: the component's whole
+// editable content before and after, and undo or redo rebuilds the component
+// from one of them. Keyed by the object's unique id, not a handle: ids are
+// never reused, so once the object is gone both do nothing.
+class UndoChangeFrameAnimation : public UndoManager::Checkpoint {
+public:
+    static constexpr int32_t kTypeIdentifier = 'UFRA';
+
+    using FrameRect = FrameAnimationComponent::FrameRect;
+
+    struct EventState {
+        int32_t type = 0;
+        uint64_t target = FrameAnimationComponent::kNoTarget;  // the reference's identifier; all ones for none
+        std::string text;
+        float time = 0.0f;
+    };
+
+    struct SequenceState {
+        std::string name;  // empty for a sequence without a name string
+        std::vector<int32_t> frames;
+        std::vector<float> holdTimes;
+        std::vector<EventState> events;
+        int32_t mode = 0;
+        int32_t transition = 0;
+        float length = 0.0f;  // as stored, which may differ from the sum of the holds
+    };
+
+    // Owns all its data and points at nothing in the component.
+    struct State {
+        std::vector<FrameRect> rectangles;
+        std::vector<FrameRect> authoringRectangles;
+        std::vector<SequenceState> sequences;
+        int32_t playOnStart = -1;
+        bool rewindWhenDisabled = false;
+
+        // The object's sprite animation; null for an invalid id or none.
+        static Handle<FrameAnimationComponent> GetAnimation(uint64_t objectID);
+        // The empty state when the object has no sprite animation.
+        void CaptureFromObject(uint64_t objectID);
+        // Rebuilds the component (playback stops, no sequence is current) and
+        // raises its edit revision by one; nothing without one.
+        void ApplyToObject(uint64_t objectID) const;
+        // Floats compare exactly: a NaN equals nothing, not even itself.
+        bool Equals(const State& other) const;
+
+        static bool RectsMatch(const FrameRect& a, const FrameRect& b);
+        static bool RectListsMatch(const std::vector<FrameRect>& a, const std::vector<FrameRect>& b);
+    };
+
+    void Undo() override;
+    void Redo() override;
+    int32_t GetTypeIdentifier() const override { return kTypeIdentifier; }
+
+    void Set(uint64_t objectID, State before, State after);
+    uint64_t GetObjectID() const { return mObjectID; }
+
+private:
+    uint64_t mObjectID = kNullObjectID;
+    State mBefore;
+    State mAfter;
+};
+
+} // namespace KS
