@@ -121,7 +121,9 @@ public:
     // hold and free the silent mixing instead.
     void PauseAllSound();
     void ResumeAllSound();
-    bool DeviceStarted() const { return mDeviceStarted; }
+    // A device that opens behind its start counts as started until it fails:
+    // no callback has run then, so silent mixing takes over cleanly.
+    bool DeviceStarted() const { return mDeviceStarted && !mDevice->Failed(); }
 
     // The device callback: user is the manager.
     static void MixCallback(void* user, float* out, unsigned frames);
