@@ -239,7 +239,8 @@ int32_t GameObjectFileRecord::Write(const GameObject& object, const Handle<Archi
     CopyStringToArchive(archive, kNameTag, object.mDetails->name.Valid() ? object.mDetails->name->CString() : nullptr, record);
     CopyStringToArchive(archive, kLayerPathTag, object.mDetails->layerPath.Valid() ? object.mDetails->layerPath->CString() : nullptr,
                         record);
-    if (object.mDetails->variables.Valid()) {
+    // The built-in variables alone write no entry: a reader makes them again for a missing one.
+    if (object.mDetails->variables.Valid() && !object.mDetails->variables->WritesSharedDefaultsOnly()) {
         object.mDetails->variables->Serialize(archive, record, exportFlag);
     }
     // An object without lists writes no entry: a missing one reads as no lists.

@@ -208,6 +208,9 @@ const FieldCase kFieldCases[] = {
     {"locked", [](GameObject& o, const Handle<GameObject>&) { o.SetLocked(true); }},
     {"flags", [](GameObject& o, const Handle<GameObject>&) { o.SetFlags(1ull << 63); }},
     {"component", [](GameObject& o, const Handle<GameObject>&) { o.AddComponent<SavedMarker>(); }},
+    {"a variable", [](GameObject& o, const Handle<GameObject>&) { o.GetVariables()->Create("Health", 1.0); }},
+    {"a built-in variable renamed",
+     [](GameObject& o, const Handle<GameObject>&) { o.GetVariables()->UpdateName(GameObject::kFirstProxyVariable, "Across"); }},
     {"lists made, none kept", [](GameObject& o, const Handle<GameObject>&) { o.GetLists(); }},
 };
 
@@ -241,6 +244,7 @@ TEST_F(SceneFileTest, EveryFieldAtItsDefaultOrNotRoundTripsByteForByte)
         EXPECT_EQ(loaded[1]->GetLayer(), object->GetLayer());
         EXPECT_EQ(loaded[1]->GetParentIdentifier(), object->GetParentIdentifier());
         EXPECT_EQ(loaded[1]->GetComponentCount(), object->GetComponentCount());
+        EXPECT_TRUE(loaded[1]->GetVariables()->Exists(GameObject::kFirstProxyVariable));
         object->BreakFromHierarchy();
     }
 }
@@ -256,6 +260,7 @@ TEST_F(SceneFileTest, ANewObjectWritesOnlyTheFieldsWhoseDefaultsDiffer)
     }
     EXPECT_EQ(tags, (std::vector<int32_t>{'SCLX', 'SCLY', 'LAYR', 'IDNT'}));
     EXPECT_LT(archive->FindChildIDByType('LIST', archive->GetID('GOBJ', 0)), 0) << "no lists, no entry";
+    EXPECT_LT(archive->FindChildIDByType('VRDB', archive->GetID('GOBJ', 0)), 0) << "built-in variables only, no entry";
 }
 
 TEST_F(SceneFileTest, MissingAndShortFieldsKeepTheirDefaults)
