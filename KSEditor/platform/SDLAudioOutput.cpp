@@ -89,38 +89,35 @@ bool SDLAudioOutput::Open(int channels, int sampleRate, RenderCallback callback,
     mUserData = userData;
     mChannels = channels;
     mSampleRate = sampleRate;
+    mOpening = true;
     sOpeners.Begin();
-    mOpener = SDL_CreateThread(&SDLAudioOutput::OpenDevice, "audio open", this);
-    if (mOpener == nullptr) {
-        sOpeners.End();
+    SDL_Thread* opener = SDL_CreateThread(&SDLAudioOutput::OpenDevice, "audio open", this);
+    if (opener == nullptr) {
         LogFailure(SDL_GetError());
+        Settle(0, false);
         Close();
         return false;
     }
+    // Waited for through the settled flag: a failed open's driver may take
+    // its time to stop, and nothing need wait for that.
+    SDL_DetachThread(opener);
     return true;
 }
 
 int SDLAudioOutput::OpenDevice(void* output)
 {
-    SDLAudioOutput* self = static_cast<SDLAudioOutput*>(output);
-    self->OpenOnThisThread();
-    sOpeners.End();
-    return 0;
-}
-
-void SDLAudioOutput::OpenOnThisThread()
-{
     std::string error;
-    mDriverHeld = SDLAudioDriver::Acquire(error);
+    const bool driverHeld = SDLAudioDriver::Acquire(error);
     uint32_t device = 0;
-    if (mDriverHeld) {
+    if (driverHeld) {
+        SDLAudioOutput* self = static_cast<SDLAudioOutput*>(output);
         SDL_AudioSpec wanted = {};
-        wanted.freq = mSampleRate;
+        wanted.freq = self->mSampleRate;
         wanted.format = AUDIO_F32SYS;
-        wanted.channels = Uint8(mChannels);
+        wanted.channels = Uint8(self->mChannels);
         wanted.samples = kPeriodFrames;
         wanted.callback = &Fill;
-        wanted.userdata = this;
+        wanted.userdata = self;
         SDL_AudioSpec obtained = {};
         // No changes allowed: SDL converts to the hardware's format behind the callback.
         device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
@@ -130,29 +127,38 @@ void SDLAudioOutput::OpenOnThisThread()
     }
     if (device == 0) {
         LogFailure(error.c_str());
-        mFailed.store(true, std::memory_order_release);
-    } else {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mDevice = device;
+    }
+    // Settled, the output may go at once: nothing of it is touched afterwards.
+    static_cast<SDLAudioOutput*>(output)->Settle(device, driverHeld);
+    // A failed open lets the driver go here, off the caller's thread, where
+    // stopping it may wait on the driver's own threads.
+    if (device == 0 && driverHeld) {
+        SDLAudioDriver::Release();
+    }
+    return 0;
+}
+
+void SDLAudioOutput::Settle(uint32_t device, bool driverHeld)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mDevice = device;
+    mDriverHeld = device != 0 && driverHeld;
+    mFailed.store(device == 0, std::memory_order_release);
+    if (device != 0) {
         if (!mPaused) {
             SDL_PauseAudioDevice(mDevice, 0);
         }
         sFailureLogged.store(false);
     }
-    // A failed open lets the driver go here, off the caller's thread, where
-    // stopping it may wait on the driver's own threads.
-    if (device == 0 && mDriverHeld) {
-        SDLAudioDriver::Release();
-        mDriverHeld = false;
-    }
+    mOpening = false;
+    sOpeners.End();
+    mSettled.notify_all();
 }
 
 bool SDLAudioOutput::WaitForOpen()
 {
-    if (mOpener != nullptr) {
-        SDL_WaitThread(mOpener, nullptr);
-        mOpener = nullptr;
-    }
+    std::unique_lock<std::mutex> lock(mMutex);
+    mSettled.wait(lock, [this] { return !mOpening; });
     return mDevice != 0;
 }
 

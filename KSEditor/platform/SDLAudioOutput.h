@@ -1,18 +1,17 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
 #include "audio/AudioOutput.h"
 
-struct SDL_Thread;
-
 namespace KS {
 
 // The engine's audio output on an SDL2 playback device: the system's default
 // output, 32-bit float samples, SDL converting to whatever the hardware takes.
-// The device opens on a thread of the output's own, so a start never waits on
+// The device opens on a thread of its own, so a start never waits on
 // the sound system (without a sound card SDL's ALSA driver takes tens of
 // milliseconds to fail, then its hot-plug thread's sleep to stop). Each open
 // output holds the process's SDL audio driver.
@@ -40,18 +39,18 @@ public:
 private:
     // The opener thread's entry, output the SDLAudioOutput.
     static int OpenDevice(void* output);
-    // On the opener thread: the driver, the device, and the stream started unless paused meanwhile.
-    void OpenOnThisThread();
+    // Records what the open gave (device 0: it failed) and wakes the waiters.
+    void Settle(uint32_t device, bool driverHeld);
     // SDL's callback on its audio thread: silences the buffer, then lets the engine add to it.
     static void Fill(void* output, uint8_t* stream, int length);
 
-    // The open in progress or done, joined before the device is touched. An
-    // SDL thread: SDL frees what it keeps per thread (its error text) only for its own.
-    SDL_Thread* mOpener = nullptr;
-    std::mutex mMutex;                // guards mDevice and mPaused between the opener and the caller
-    uint32_t mDevice = 0;             // SDL's device id; 0 while not open
-    bool mPaused = false;             // asked for while opening: the device then opens paused
-    bool mDriverHeld = false;         // written by the opener, read after it is joined
+    // Guards what the opener thread hands over, up to mOpening.
+    std::mutex mMutex;
+    std::condition_variable mSettled;  // mOpening became false
+    bool mOpening = false;             // between Open and the opener's result
+    uint32_t mDevice = 0;              // SDL's device id; 0 while not open
+    bool mPaused = false;              // asked for while opening: the device then opens paused
+    bool mDriverHeld = false;          // the open device holds the driver, let go on Close
     std::atomic<bool> mFailed{false};
     RenderCallback mCallback = nullptr;
     void* mUserData = nullptr;

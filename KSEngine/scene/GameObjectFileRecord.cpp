@@ -407,7 +407,12 @@ void GameObjectFileRecord::ReadVariables(GameObject& object, const Handle<Archiv
     if (!object.mDetails->variables.Valid()) {
         return;
     }
-    object.mDetails->variables->Deserialize(archive, entry, false);
+    // Without an entry the database Init made is what reading none would
+    // give, the built-in variables alone: only its owner is new.
+    const bool stored = archive->FindChildIDByType(VariableDatabase::kDatabaseTag, entry) >= 0;
+    if (stored) {
+        object.mDetails->variables->Deserialize(archive, entry, false);
+    }
     // The identifier may have come from the file: the owner must name it.
     // The one Init made is reused, so a load makes no second reference per
     // object; Init already handed it to the monitor, which must list it once.
@@ -418,7 +423,9 @@ void GameObjectFileRecord::ReadVariables(GameObject& object, const Handle<Archiv
         object.mDetails->variables->SetOwnerReference(
             GameObjectReference::CreateMonitoredReference(object.mDetails->identifier, object.GetPool()));
     }
-    object.SetupProxyVariables();
+    if (stored) {
+        object.SetupProxyVariables();
+    }
 }
 
 void GameObjectFileRecord::ReadComponents(GameObject& object, const Handle<Archive>& archive, int32_t entry)
