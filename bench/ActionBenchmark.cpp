@@ -103,13 +103,21 @@ struct ClockWait : WaitRecord {
     bool mDone = false;
 };
 
+// The floors' count records apart, each waiting kLongWait on one of the clocks in turn.
+template <typename Record, typename Made>
+std::vector<std::unique_ptr<Record>> MakeWaitRecords(int64_t count)
+{
+    std::vector<std::unique_ptr<Record>> records;
+    for (int64_t i = 0; i < count; ++i) {
+        records.push_back(std::make_unique<Made>(1 + uint64_t(i) % kClockCount, kLongWait));
+    }
+    return records;
+}
+
 void BM_UpdateWaitingSequencesFloor(benchmark::State& state)
 {
     ActionBench bench(0);
-    std::vector<std::unique_ptr<WaitRecord>> records;
-    for (int64_t i = 0; i < state.range(0); ++i) {
-        records.push_back(std::make_unique<ClockWait>(1 + uint64_t(i) % kClockCount, kLongWait));
-    }
+    const std::vector<std::unique_ptr<WaitRecord>> records = MakeWaitRecords<WaitRecord, ClockWait>(state.range(0));
     for (auto _ : state) {
         bench.Time().NextFrame();
         for (const std::unique_ptr<WaitRecord>& record : records) {
@@ -134,10 +142,7 @@ struct SleepRecord {
 void BM_UpdateWaitingSequencesSleepFloor(benchmark::State& state)
 {
     ActionBench bench(0);
-    std::vector<std::unique_ptr<SleepRecord>> records;
-    for (int64_t i = 0; i < state.range(0); ++i) {
-        records.push_back(std::make_unique<SleepRecord>(SleepRecord{1 + uint64_t(i) % kClockCount, kLongWait}));
-    }
+    const std::vector<std::unique_ptr<SleepRecord>> records = MakeWaitRecords<SleepRecord, SleepRecord>(state.range(0));
     double clockTimes[kClockCount + 1] = {};
     size_t awake = 0;
     for (auto _ : state) {
