@@ -103,13 +103,21 @@ struct ClockWait : WaitRecord {
     bool mDone = false;
 };
 
+// The floors' count records apart, each waiting kLongWait on one of the clocks in turn.
+template <typename Record, typename Made>
+std::vector<std::unique_ptr<Record>> MakeWaitRecords(int64_t count)
+{
+    std::vector<std::unique_ptr<Record>> records;
+    for (int64_t i = 0; i < count; ++i) {
+        records.push_back(std::make_unique<Made>(1 + uint64_t(i) % kClockCount, kLongWait));
+    }
+    return records;
+}
+
 void BM_UpdateWaitingSequencesFloor(benchmark::State& state)
 {
     ActionBench bench(0);
-    std::vector<std::unique_ptr<WaitRecord>> records;
-    for (int64_t i = 0; i < state.range(0); ++i) {
-        records.push_back(std::make_unique<ClockWait>(1 + uint64_t(i) % kClockCount, kLongWait));
-    }
+    const std::vector<std::unique_ptr<WaitRecord>> records = MakeWaitRecords<WaitRecord, ClockWait>(state.range(0));
     for (auto _ : state) {
         bench.Time().NextFrame();
         for (const std::unique_ptr<WaitRecord>& record : records) {
@@ -120,6 +128,36 @@ void BM_UpdateWaitingSequencesFloor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_UpdateWaitingSequencesFloor)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// Floor, the same work by the plainest means: sleeping records apart,
+// reached through a list of pointers; each frame every clock's time is read
+// once, and a record asleep until a later time on its clock is passed over,
+// as the monitor passes over its sleepers.
+struct SleepRecord {
+    uint64_t clock;
+    double until;
+    bool asleep = true;
+};
+
+void BM_UpdateWaitingSequencesSleepFloor(benchmark::State& state)
+{
+    ActionBench bench(0);
+    const std::vector<std::unique_ptr<SleepRecord>> records = MakeWaitRecords<SleepRecord, SleepRecord>(state.range(0));
+    double clockTimes[kClockCount + 1] = {};
+    size_t awake = 0;
+    for (auto _ : state) {
+        bench.Time().NextFrame();
+        for (uint64_t clock = 1; clock <= kClockCount; ++clock) {
+            clockTimes[clock] = bench.Time().GetClock(clock).time;
+        }
+        for (const std::unique_ptr<SleepRecord>& record : records) {
+            awake += record->asleep && clockTimes[record->clock] < record->until ? 0 : 1;
+        }
+        benchmark::DoNotOptimize(awake);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UpdateWaitingSequencesSleepFloor)->Arg(1000)->Arg(10000)->Arg(100000);
 
 constexpr int64_t kStartCount = 10000;
 

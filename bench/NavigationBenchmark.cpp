@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <queue>
@@ -78,6 +79,16 @@ NavigationBench& Bench()
     return bench;
 }
 
+// 1 for each cell a walker of radius 0 may stand on, the floors' grid.
+std::vector<uint8_t> UsableCells(const KS::NavigationGrid& grid)
+{
+    std::vector<uint8_t> usable(size_t(grid.GetCellCount()), 0);
+    for (int32_t cell = 0; cell < grid.GetCellCount(); ++cell) {
+        usable[size_t(cell)] = grid.Passable(cell, kThreshold) ? 1 : 0;
+    }
+    return usable;
+}
+
 // 100 paths from one start to 100 distinct targets: with four fields cached
 // every search floods, then traces, smooths and resamples.
 void BM_FindPath(benchmark::State& state)
@@ -103,10 +114,7 @@ void BM_FindPathFloor(benchmark::State& state)
     NavigationBench& bench = Bench();
     const KS::NavigationGrid& grid = bench.Grid();
     const int32_t count = grid.GetCellCount();
-    std::vector<uint8_t> usable(size_t(count), 0);
-    for (int32_t cell = 0; cell < count; ++cell) {
-        usable[size_t(cell)] = grid.Passable(cell, kThreshold) ? 1 : 0;
-    }
+    const std::vector<uint8_t> usable = UsableCells(grid);
     int32_t offsets[8];
     for (int32_t k = 0; k < 8; ++k) {
         offsets[k] = KS::NEIGHBOR_Y[k] * kSide + KS::NEIGHBOR_X[k];
@@ -141,5 +149,71 @@ void BM_FindPathFloor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSearches);
 }
 BENCHMARK(BM_FindPathFloor)->Unit(benchmark::kMillisecond);
+
+// The engine's flood alone from each target, the part of a search the floor below measures.
+void BM_Flood(benchmark::State& state)
+{
+    NavigationBench& bench = Bench();
+    std::vector<float> distances;
+    for (auto _ : state) {
+        for (const KS::Vector2& target : bench.Targets()) {
+            bench.Grid().FloodFromCell(bench.Grid().GetCellAt(target), kThreshold, distances);
+            benchmark::DoNotOptimize(distances.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kSearches);
+}
+BENCHMARK(BM_Flood)->Unit(benchmark::kMillisecond);
+
+// Floor, the same work by the plainest means: the flood's 8-neighbour
+// Dijkstra with its corner rule, over a usable-cell array, on the same heap
+// (cost and cell packed into one key, std::push_heap and std::pop_heap) with
+// the same skipping of stale entries.
+void BM_FloodFloor(benchmark::State& state)
+{
+    NavigationBench& bench = Bench();
+    const KS::NavigationGrid& grid = bench.Grid();
+    const int32_t count = grid.GetCellCount();
+    const std::vector<uint8_t> usable = UsableCells(grid);
+    const auto key = [](float cost, int32_t cell) {
+        return (uint64_t(std::bit_cast<uint32_t>(cost)) << 32) | uint32_t(cell);
+    };
+    std::vector<float> distances;
+    std::vector<uint64_t> heap;
+    const std::greater<uint64_t> later;
+    for (auto _ : state) {
+        for (const KS::Vector2& target : bench.Targets()) {
+            const int32_t source = grid.GetCellAt(target);
+            distances.assign(size_t(count), KS::UNREACHED);
+            distances[size_t(source)] = 0.0f;
+            heap.assign(1, key(0.0f, source));
+            while (!heap.empty()) {
+                std::pop_heap(heap.begin(), heap.end(), later);
+                const uint64_t top = heap.back();
+                heap.pop_back();
+                const int32_t cell = int32_t(uint32_t(top));
+                const float cost = std::bit_cast<float>(uint32_t(top >> 32));
+                if (cost > distances[size_t(cell)]) {
+                    continue;
+                }
+                for (int32_t k = 0; k < 8; ++k) {
+                    const int32_t neighbor = cell + KS::NEIGHBOR_Y[k] * kSide + KS::NEIGHBOR_X[k];
+                    const float value = cost + KS::NEIGHBOR_COST[k];
+                    const bool diagonal = KS::NEIGHBOR_X[k] != 0 && KS::NEIGHBOR_Y[k] != 0;
+                    if (value < distances[size_t(neighbor)] && usable[size_t(neighbor)] != 0 &&
+                        (!diagonal || (usable[size_t(cell + KS::NEIGHBOR_X[k])] != 0 &&
+                                       usable[size_t(cell + KS::NEIGHBOR_Y[k] * kSide)] != 0))) {
+                        distances[size_t(neighbor)] = value;
+                        heap.push_back(key(value, neighbor));
+                        std::push_heap(heap.begin(), heap.end(), later);
+                    }
+                }
+            }
+            benchmark::DoNotOptimize(distances.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kSearches);
+}
+BENCHMARK(BM_FloodFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace

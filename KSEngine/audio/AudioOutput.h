@@ -16,8 +16,13 @@ public:
     virtual ~AudioOutput() = default;
 
     // Opens the default output device with float samples and starts it. False,
-    // with a log line, when that fails; nothing is then left open.
+    // with a log line, when that fails; nothing is then left open. An output
+    // may also open behind the call and return true at once: no callback
+    // runs before the device plays, and a failure shows later in Failed.
     virtual bool Open(int channels, int sampleRate, RenderCallback callback, void* userData) = 0;
+    // True once an Open that returned true did not open after all, with a log
+    // line; nothing then calls back. Any thread.
+    virtual bool Failed() const { return false; }
     // Stops and releases the stream. When it returns the callback is not
     // running and never runs again. Nothing happens when not open.
     virtual void Close() = 0;

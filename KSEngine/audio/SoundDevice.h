@@ -17,8 +17,11 @@ public:
 
     virtual ~SoundDevice() = default;
 
-    // True once the stream plays; false, with a log line, on any failure.
+    // True once the stream plays or opens behind the call; false, with a log
+    // line, on any failure.
     virtual bool Start(int channels, int sampleRate, Callback callback, void* userData) = 0;
+    // True once a started stream turned out not to open; nothing then calls back.
+    virtual bool Failed() const = 0;
     // When it returns the callback is not running and never runs again.
     virtual void Stop() = 0;
     // Freeze and continue the stream; no-ops while not started.

@@ -18,6 +18,7 @@ public:
     ~SoundDevice_Default() override;
 
     bool Start(int channels, int sampleRate, Callback callback, void* userData) override;
+    bool Failed() const override { return mInitialised && mOutput->Failed(); }
     void Stop() override;
     void Pause() override;
     void Resume() override;

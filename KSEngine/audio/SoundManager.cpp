@@ -178,7 +178,7 @@ void SoundManager::Stop(int32_t channel)
         }
         // Only the mixer finishes a playing channel; without a device nothing
         // else touches the slot, so it is free again at once.
-        if (!mDeviceStarted && sample.state.load() != kFree) {
+        if (!DeviceStarted() && sample.state.load() != kFree) {
             ReleaseChannel(channel);
         }
     }
@@ -465,7 +465,7 @@ void SoundManager::MixSilently(float seconds)
 {
     // A frame longer than this (a stall, a debugger) mixes only this much.
     constexpr double kLongestStep = 4.0;
-    if (mDeviceStarted || mSilentlyPaused || !(seconds > 0.0f)) {
+    if (DeviceStarted() || mSilentlyPaused || !(seconds > 0.0f)) {
         return;
     }
     const double wanted = std::min(double(seconds), kLongestStep) * double(kSampleRate) + mSilentFrames;
@@ -509,7 +509,7 @@ void SoundManager::RetireFinishedSamples()
 
 void SoundManager::PauseAllSound()
 {
-    if (mDeviceStarted) {
+    if (DeviceStarted()) {
         mDevice->Pause();
     }
     mSilentlyPaused = true;
@@ -517,7 +517,7 @@ void SoundManager::PauseAllSound()
 
 void SoundManager::ResumeAllSound()
 {
-    if (mDeviceStarted) {
+    if (DeviceStarted()) {
         mDevice->Resume();
     }
     mSilentlyPaused = false;

@@ -123,7 +123,9 @@ public:
     void ResumeAllSound();
     // Between PauseAllSound and ResumeAllSound.
     bool IsAllSoundPaused() const { return mSilentlyPaused; }
-    bool DeviceStarted() const { return mDeviceStarted; }
+    // A device that opens behind its start counts as started until it fails:
+    // no callback has run then, so silent mixing takes over cleanly.
+    bool DeviceStarted() const { return mDeviceStarted && !mDevice->Failed(); }
 
     // The device callback: user is the manager.
     static void MixCallback(void* user, float* out, unsigned frames);

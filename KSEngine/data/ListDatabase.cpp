@@ -882,6 +882,16 @@ void ListDatabase::CheckItemForAssetString(ListItem& item) const
 
 // Archive --------------------------------------------------------------------
 
+bool ListDatabase::WritesNoEntries() const
+{
+    for (const OrderData& order : mOrder.Entries()) {
+        if (order.id == 0 || GetList(order.id) != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int32_t ListDatabase::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
     (void)exportFlag;  // lists are exported whole

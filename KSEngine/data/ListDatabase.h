@@ -251,6 +251,8 @@ public:
     // Writes 'LIST' under parent; its index, -1 for an invalid archive. The
     // export flag changes nothing.
     int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const;
+    // True when Serialize would write the 'LIST' entry alone: no list and no empty folder.
+    bool WritesNoEntries() const;
     // Replaces every list and the order with the first 'LIST' under parent and
     // links the lists it names a text asset for; tells no observer. Entries
     // too short for their payload are skipped.

@@ -722,6 +722,36 @@ Handle<StringObject> VariableDatabase::CreateCanonicalName(const Handle<StringOb
     return last;
 }
 
+VariableDatabase::WrittenEntry VariableDatabase::Written(const OrderData& entry) const
+{
+    const int32_t slot = FindSharedSlot(entry.id);
+    const Record* record = entry.id != 0 && slot < 0 ? FindRecord(entry.id) : nullptr;
+    if (slot >= 0) {
+        return {mSharedNames->GetSlot(slot).name, SharedValue(slot)};
+    }
+    return record != nullptr ? WrittenEntry{record->name, record->value} : WrittenEntry{entry.name, kFolderValue};
+}
+
+bool VariableDatabase::WritesSharedDefaultsOnly() const
+{
+    if (mSharedNames == nullptr || mOrder.Size() != size_t(mSharedNames->GetCount())) {
+        return false;
+    }
+    int32_t slot = 0;
+    for (const OrderData& entry : mOrder.Entries()) {
+        const SharedVariableNames::Names& shared = mSharedNames->GetSlot(slot++);
+        if (entry.id != shared.id || !Exists(entry.id)) {
+            return false;
+        }
+        const WrittenEntry written = Written(entry);
+        if (std::bit_cast<uint64_t>(written.value) != 0 || !written.text.Valid() ||
+            std::strcmp(written.text->CString(), shared.name->CString()) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int32_t VariableDatabase::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
     (void)exportFlag;  // variables are exported whole
@@ -746,14 +776,10 @@ int32_t VariableDatabase::Serialize(const Handle<Archive>& archive, int32_t pare
         if (!written(entry)) {
             continue;
         }
-        const int32_t slot = FindSharedSlot(entry.id);
-        const Record* record = entry.id != 0 && slot < 0 ? FindRecord(entry.id) : nullptr;
-        const Handle<StringObject>& text =
-            slot >= 0 ? mSharedNames->GetSlot(slot).name : record != nullptr ? record->name : entry.name;
-        const double value = slot >= 0 ? SharedValue(slot) : record != nullptr ? record->value : kFolderValue;
-        int32_t name = CopyStringToArchive(archive, kNameTag, text, database);
+        const WrittenEntry written = Written(entry);
+        int32_t name = CopyStringToArchive(archive, kNameTag, written.text, database);
         uint8_t payload[kEntrySize];
-        StoreLittleEndian64(payload, std::bit_cast<uint64_t>(value));
+        StoreLittleEndian64(payload, std::bit_cast<uint64_t>(written.value));
         StoreLittleEndian64(payload + 8, entry.id);
         if (name < 0 || archive->Add(kEntryTag, name, payload, sizeof(payload), true) < 0) {
             KS_ERROR("Variable %llu not written", static_cast<unsigned long long>(entry.id));

@@ -142,6 +142,10 @@ public:
     // Writes 'VRDB' under parent; the index of that entry, -1 for an invalid
     // archive. The export flag changes nothing.
     int32_t Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const;
+    // True when Serialize would write the shared set alone, in its order,
+    // under its names and each at +0: what ProvideSharedVariables makes of a
+    // database read from no 'VRDB' at all.
+    bool WritesSharedDefaultsOnly() const;
     // Reads the first 'VRDB' under parent. Without merge the database is
     // emptied first; with it, known ids only take the stored value. Tells no
     // observer.
@@ -177,6 +181,12 @@ private:
     Record* FindRecord(uint64_t id);
     // The shared slot of a variable kept without a record; -1 otherwise.
     int32_t FindSharedSlot(uint64_t id) const;
+    // What Serialize writes for an order entry that names a written variable or folder.
+    struct WrittenEntry {
+        const Handle<StringObject>& text;
+        double value;
+    };
+    WrittenEntry Written(const OrderData& entry) const;
     // A shared variable's stored value, 0 until one other than 0 is stored.
     double SharedValue(int32_t slot) const;
     void SetSharedValue(int32_t slot, double value);

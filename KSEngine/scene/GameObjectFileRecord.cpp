@@ -32,6 +32,9 @@ constexpr int32_t kChildIndexTag = 'CDIX';
 // The five bindable values, in ObjectInfo's order; each an info record.
 constexpr int32_t kTransformTags[ObjectInfo::kTransformCount] = {'POSX', 'POSY', 'ROT!', 'SCLX', 'SCLY'};
 constexpr size_t kInfoRecordSize = ValueReference::Info::kStoredSize;
+// Position and rotation read as the constant 0 when missing, as a new object
+// has them; a new object's scale is 1, which a missing entry does not give.
+constexpr bool kTransformOmittedAtZero[ObjectInfo::kTransformCount] = {true, true, true, false, false};
 constexpr size_t kPointSize = 8;  // two f32
 
 // Offsets of the legacy payload.
@@ -52,6 +55,12 @@ void StorePoint(uint8_t* bytes, const Vector2& point)
 {
     StoreLittleEndian32(bytes, std::bit_cast<uint32_t>(point.x));
     StoreLittleEndian32(bytes + 4, std::bit_cast<uint32_t>(point.y));
+}
+
+// All bits clear: the constant +0 of an info record or a point, never -0.
+bool AllZero(const uint8_t* bytes, size_t length)
+{
+    return std::all_of(bytes, bytes + length, [](uint8_t byte) { return byte == 0; });
 }
 
 void AddByte(Archive& archive, int32_t type, int32_t parent, uint8_t value)
@@ -230,37 +239,62 @@ int32_t GameObjectFileRecord::Write(const GameObject& object, const Handle<Archi
     CopyStringToArchive(archive, kNameTag, object.mDetails->name.Valid() ? object.mDetails->name->CString() : nullptr, record);
     CopyStringToArchive(archive, kLayerPathTag, object.mDetails->layerPath.Valid() ? object.mDetails->layerPath->CString() : nullptr,
                         record);
-    if (object.mDetails->variables.Valid()) {
+    // The built-in variables alone write no entry: a reader makes them again for a missing one.
+    if (object.mDetails->variables.Valid() && !object.mDetails->variables->WritesSharedDefaultsOnly()) {
         object.mDetails->variables->Serialize(archive, record, exportFlag);
     }
-    if (object.mDetails->lists.Valid()) {
+    // An object without lists writes no entry: a missing one reads as no lists.
+    if (object.mDetails->lists.Valid() && !object.mDetails->lists->WritesNoEntries()) {
         object.mDetails->lists->Serialize(archive, record, exportFlag);
-    } else {
-        archive->AddMarker(ListDatabase::kListsTag, record);  // what an empty database writes
     }
     return record;
 }
 
 void GameObjectFileRecord::WriteInfo(const GameObject& object, Archive& archive, int32_t info)
 {
+    // A field holding the value a reader keeps for a missing entry (the
+    // format's default and a new object's alike) writes no entry: most objects
+    // differ from a new one in a few fields. Scale and layer are always
+    // written, as a new object's (1 and -1) are not the format's (0).
     for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
         uint8_t bytes[kInfoRecordSize];
         object.SyncedTransformValue(GameObject::TransformIndex(i)).SerializeToInfo().Store(bytes);
-        archive.Add(kTransformTags[i], info, bytes, sizeof(bytes), true);
+        if (!kTransformOmittedAtZero[i] || !AllZero(bytes, sizeof(bytes))) {
+            archive.Add(kTransformTags[i], info, bytes, sizeof(bytes), true);
+        }
     }
     AddInt32(archive, kLayerTag, info, object.mLayer);
-    AddInt32(archive, kComponentCountTag, info, object.GetComponentCount());
+    if (object.GetComponentCount() != 0) {
+        AddInt32(archive, kComponentCountTag, info, object.GetComponentCount());
+    }
     AddUInt64(archive, kIdentifierTag, info, object.mDetails->identifier);
-    AddInt32(archive, kBoundsCountTag, info, int32_t(object.mDetails->bounds.points.size()));
-    AddUInt64(archive, kParentTag, info, object.mDetails->parentIdentifier);
-    AddByte(archive, kEnabledTag, info, object.mEnabled);
-    AddByte(archive, kInheritRotationTag, info, object.mInheritRotation);
+    if (!object.mDetails->bounds.points.empty()) {
+        AddInt32(archive, kBoundsCountTag, info, int32_t(object.mDetails->bounds.points.size()));
+    }
+    if (object.mDetails->parentIdentifier != 0) {
+        AddUInt64(archive, kParentTag, info, object.mDetails->parentIdentifier);
+    }
+    if (object.mEnabled != 1) {
+        AddByte(archive, kEnabledTag, info, object.mEnabled);
+    }
+    if (object.mInheritRotation != 1) {
+        AddByte(archive, kInheritRotationTag, info, object.mInheritRotation);
+    }
     uint8_t pivot[kPointSize];
     StorePoint(pivot, object.mPivotOffset);
-    archive.Add(kPivotOffsetTag, info, pivot, sizeof(pivot), true);
-    AddByte(archive, kLockedTag, info, object.mDetails->locked);
-    AddUInt64(archive, kFlagsTag, info, object.mFlags);
-    AddInt32(archive, kChildIndexTag, info, ChildIndexOf(object));
+    if (!AllZero(pivot, sizeof(pivot))) {
+        archive.Add(kPivotOffsetTag, info, pivot, sizeof(pivot), true);
+    }
+    if (object.mDetails->locked != 0) {
+        AddByte(archive, kLockedTag, info, object.mDetails->locked);
+    }
+    if (object.mFlags != 0) {
+        AddUInt64(archive, kFlagsTag, info, object.mFlags);
+    }
+    const int32_t childIndex = ChildIndexOf(object);
+    if (childIndex != -1) {
+        AddInt32(archive, kChildIndexTag, info, childIndex);
+    }
 }
 
 bool GameObjectFileRecord::Read(GameObject& object, const Handle<Archive>& archive, int32_t entry)
@@ -373,7 +407,12 @@ void GameObjectFileRecord::ReadVariables(GameObject& object, const Handle<Archiv
     if (!object.mDetails->variables.Valid()) {
         return;
     }
-    object.mDetails->variables->Deserialize(archive, entry, false);
+    // Without an entry the database Init made is what reading none would
+    // give, the built-in variables alone: only its owner is new.
+    const bool stored = archive->FindChildIDByType(VariableDatabase::kDatabaseTag, entry) >= 0;
+    if (stored) {
+        object.mDetails->variables->Deserialize(archive, entry, false);
+    }
     // The identifier may have come from the file: the owner must name it.
     // The one Init made is reused, so a load makes no second reference per
     // object; Init already handed it to the monitor, which must list it once.
@@ -384,7 +423,9 @@ void GameObjectFileRecord::ReadVariables(GameObject& object, const Handle<Archiv
         object.mDetails->variables->SetOwnerReference(
             GameObjectReference::CreateMonitoredReference(object.mDetails->identifier, object.GetPool()));
     }
-    object.SetupProxyVariables();
+    if (stored) {
+        object.SetupProxyVariables();
+    }
 }
 
 void GameObjectFileRecord::ReadComponents(GameObject& object, const Handle<Archive>& archive, int32_t entry)

@@ -12,7 +12,8 @@ class GameObject;
 
 // The archived form of one game object, shared by scene files, snippets and
 // the copies of object trees. The record is a 'GOBJ' entry whose 'INFO'
-// child holds the fixed fields, one tagged child each; components, bounds,
+// child holds the fixed fields, one tagged child each (none for a field at
+// the value a missing child reads as); components, bounds,
 // name, layer path and variables follow as further children. Older files
 // carry the fixed fields as the 'GOBJ' payload itself (the legacy form).
 //

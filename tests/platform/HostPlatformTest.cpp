@@ -11,6 +11,7 @@
 #include "core/TestRoot.h"
 #include "platform/HostPlatform.h"
 #include "platform/OpenerStandIn.h"
+#include "platform/SDLAudioOutput.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ TEST_F(HostPlatformTest, WithoutASoundCardAGameRunsSilentlyAfterOneLogLine)
     SoundTest::LogCapture log;
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     KS::Handle<KS::SoundManager> sound = CreateSound();
+    // The device opens behind the start, which goes on at once.
+    KS::SDLAudioOutput::WaitForEveryOpen();
     EXPECT_FALSE(sound->DeviceStarted());
     EXPECT_EQ(SoundTest::LogCapture::Lines().size(), 1u);
     EXPECT_EQ(SoundTest::LogCapture::Count("Audio output not opened"), 1);

@@ -87,17 +87,35 @@ TEST_F(SDLAudioOutputTest, RefusesAnUnknownDriverOrChannelCount)
     KS::SDLAudioOutput output;
     EXPECT_FALSE(output.Open(0, 48000, &Blocks::Callback, &blocks));
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_FALSE(output.Open(2, 48000, &Blocks::Callback, &blocks));
+    // The device opens behind the call: the failure is seen afterwards.
+    ASSERT_TRUE(output.Open(2, 48000, &Blocks::Callback, &blocks));
+    EXPECT_FALSE(output.WaitForOpen());
+    EXPECT_TRUE(output.Failed());
     EXPECT_EQ(SoundTest::LogCapture::Count("Audio output not opened"), 2);
     // Every later start fails alike, in silence: one line, not one per start.
     for (int start = 0; start < 3; ++start) {
         KS::SDLAudioOutput again;
-        EXPECT_FALSE(again.Open(2, 48000, &Blocks::Callback, &blocks));
+        EXPECT_TRUE(again.Open(2, 48000, &Blocks::Callback, &blocks));
+        EXPECT_FALSE(again.WaitForOpen());
     }
     EXPECT_EQ(SoundTest::LogCapture::Count("Audio output not opened"), 2);
     output.Pause();
     output.Close();
+    EXPECT_FALSE(output.Failed()) << "a closed output has no failed open";
     EXPECT_EQ(blocks.Count(), 0);
+}
+
+TEST_F(SDLAudioOutputTest, APauseWhileOpeningHoldsTheStreamUntilResumed)
+{
+    Blocks blocks;
+    KS::SDLAudioOutput output;
+    ASSERT_TRUE(output.Open(2, 48000, &Blocks::Callback, &blocks));
+    output.Pause();
+    ASSERT_TRUE(output.WaitForOpen());
+    EXPECT_EQ(blocks.Count(), 0) << "the device opened paused";
+    output.Resume();
+    EXPECT_TRUE(blocks.WaitForMoreThan(0));
+    output.Close();
 }
 
 TEST_F(SDLAudioOutputTest, TheSoundManagerMixesOnTheOutputsThread)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -184,6 +185,82 @@ TEST_F(SceneFileTest, SaveThenLoadGivesEqualObjects)
     EXPECT_EQ(GameObject::DeserializePersistentID(archive, archive->GetID('GOBJ', 1)), first->GetIdentifier());
     EXPECT_EQ(SceneFile::ReadVersion(*archive), SceneFile::kVersion);
     EXPECT_EQ(SceneFile::ReadOriginLocation(*archive), 1);
+}
+
+// One field of an object set away from what a new object has, or nothing.
+struct FieldCase {
+    const char* name;
+    void (*change)(GameObject& object, const Handle<GameObject>& parent);
+};
+
+const FieldCase kFieldCases[] = {
+    {"every field at its default", [](GameObject&, const Handle<GameObject>&) {}},
+    {"position", [](GameObject& o, const Handle<GameObject>&) { o.SetLocalPosition({3.0f, -2.0f}); }},
+    {"negative zero position", [](GameObject& o, const Handle<GameObject>&) { o.SetLocalPosition({-0.0f, -0.0f}); }},
+    {"rotation", [](GameObject& o, const Handle<GameObject>&) { o.SetLocalRotation(45.0f); }},
+    {"zero scale", [](GameObject& o, const Handle<GameObject>&) { o.SetLocalScale({0.0f, 0.0f}); }},
+    {"layer 0", [](GameObject& o, const Handle<GameObject>&) { o.SetLayer(0); }},
+    {"bounds", [](GameObject& o, const Handle<GameObject>&) { o.SetBounds({{{0, 0}, {4, 0}, {4, 4}}}); }},
+    {"parent", [](GameObject& o, const Handle<GameObject>& p) { o.SetParent(p, 0); }},
+    {"disabled", [](GameObject& o, const Handle<GameObject>&) { o.SetEnabledFlag(false); }},
+    {"no inherited rotation", [](GameObject& o, const Handle<GameObject>&) { o.SetInheritRotation(false); }},
+    {"pivot offset", [](GameObject& o, const Handle<GameObject>&) { o.SetOffsetFromPivot({0.0f, -1.5f}); }},
+    {"locked", [](GameObject& o, const Handle<GameObject>&) { o.SetLocked(true); }},
+    {"flags", [](GameObject& o, const Handle<GameObject>&) { o.SetFlags(1ull << 63); }},
+    {"component", [](GameObject& o, const Handle<GameObject>&) { o.AddComponent<SavedMarker>(); }},
+    {"a variable", [](GameObject& o, const Handle<GameObject>&) { o.GetVariables()->Create("Health", 1.0); }},
+    {"a built-in variable renamed",
+     [](GameObject& o, const Handle<GameObject>&) { o.GetVariables()->UpdateName(GameObject::kFirstProxyVariable, "Across"); }},
+    {"lists made, none kept", [](GameObject& o, const Handle<GameObject>&) { o.GetLists(); }},
+};
+
+// Fields at a new object's values write no entry, so a file says only what
+// differs; what a load then gives back writes the same bytes again.
+TEST_F(SceneFileTest, EveryFieldAtItsDefaultOrNotRoundTripsByteForByte)
+{
+    for (const FieldCase& c : kFieldCases) {
+        SCOPED_TRACE(c.name);
+        Handle<GameObject> parent = mRoot.MakeObject();
+        Handle<GameObject> object = mRoot.MakeObject();
+        c.change(*object, parent);
+        Handle<Archive> archive = NewArchive();
+        SceneFile::WriteObjects(archive, {parent, object}, false);
+        SceneFile::WriteOriginAndVersion(archive, 0);
+        KS::ByteBuffer written;
+        ASSERT_TRUE(archive->EncodeBuffer(written));
+
+        const std::vector<Handle<GameObject>>& loaded = Reload(archive);
+        ASSERT_EQ(loaded.size(), 2u);
+        Handle<Archive> again = NewArchive();
+        SceneFile::WriteObjects(again, loaded, false);
+        SceneFile::WriteOriginAndVersion(again, 0);
+        KS::ByteBuffer rewritten;
+        ASSERT_TRUE(again->EncodeBuffer(rewritten));
+        EXPECT_EQ(std::vector<uint8_t>(written.Data(), written.Data() + written.Size()),
+                  std::vector<uint8_t>(rewritten.Data(), rewritten.Data() + rewritten.Size()));
+        EXPECT_EQ(loaded[1]->GetLocalPosition(), object->GetLocalPosition());
+        EXPECT_EQ(std::signbit(loaded[1]->GetLocalPosition().x), std::signbit(object->GetLocalPosition().x));
+        EXPECT_EQ(loaded[1]->GetLocalScale(), object->GetLocalScale());
+        EXPECT_EQ(loaded[1]->GetLayer(), object->GetLayer());
+        EXPECT_EQ(loaded[1]->GetParentIdentifier(), object->GetParentIdentifier());
+        EXPECT_EQ(loaded[1]->GetComponentCount(), object->GetComponentCount());
+        EXPECT_TRUE(loaded[1]->GetVariables()->Exists(GameObject::kFirstProxyVariable));
+        object->BreakFromHierarchy();
+    }
+}
+
+TEST_F(SceneFileTest, ANewObjectWritesOnlyTheFieldsWhoseDefaultsDiffer)
+{
+    Handle<Archive> archive = NewArchive();
+    SceneFile::WriteObjects(archive, {mRoot.MakeObject()}, false);
+    const int32_t info = archive->FindChildIDByType('INFO', archive->GetID('GOBJ', 0));
+    std::vector<int32_t> tags;
+    for (const int32_t field : archive->GetChildren(info)) {
+        tags.push_back(archive->GetType(field));
+    }
+    EXPECT_EQ(tags, (std::vector<int32_t>{'SCLX', 'SCLY', 'LAYR', 'IDNT'}));
+    EXPECT_LT(archive->FindChildIDByType('LIST', archive->GetID('GOBJ', 0)), 0) << "no lists, no entry";
+    EXPECT_LT(archive->FindChildIDByType('VRDB', archive->GetID('GOBJ', 0)), 0) << "built-in variables only, no entry";
 }
 
 TEST_F(SceneFileTest, MissingAndShortFieldsKeepTheirDefaults)

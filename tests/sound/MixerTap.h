@@ -58,6 +58,7 @@ public:
             sCurrent = nullptr;
         }
     }
+    bool Failed() const override { return mOutput.Failed(); }
     void Pause() override { mOutput.Pause(); }
     void Resume() override { mOutput.Resume(); }
 
