@@ -19,9 +19,11 @@
 
 /* The editor's command families. */
 #include "api/CommandConventions.h"
+#include "api/ListCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/TextDatabaseCommands.h"
 #include "api/UndoCommands.h"
+#include "api/VariableCommands.h"
 
 #ifdef __cplusplus
 extern "C" {

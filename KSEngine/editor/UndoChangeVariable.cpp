@@ -1,8 +1,6 @@
 #include "editor/UndoChangeVariable.h"
 
-#include "core/RootServices.h"
-#include "project/Project.h"
-#include "project/SharedSessionData.h"
+#include "editor/DataSources.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -45,29 +43,12 @@ void UndoChangeVariable::SetReorder(VariableSource source, const Handle<GameObje
 
 Handle<VariableDatabase> UndoChangeVariable::GetVariableDB() const
 {
-    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
-    switch (mSource) {
-    case VariableSource::kScene:
-        return scene.Valid() ? scene->GetSceneVariables() : Handle<VariableDatabase>();
-    case VariableSource::kProject:
-    case VariableSource::kSystem: {
-        Handle<Project> project = RootServices(GetPool()).Get<Project>();
-        if (!project.Valid()) {
-            return Handle<VariableDatabase>();
-        }
-        return mSource == VariableSource::kProject ? project->mVariables : project->mSystemVariables;
+    Handle<GameObject> object;
+    if (mSource == VariableSource::kGameObject) {
+        Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+        object = scene.Valid() ? scene->FindObjectByReference(mOwner) : Handle<GameObject>();
     }
-    case VariableSource::kGameObject: {
-        Handle<GameObject> object = scene.Valid() ? scene->FindObjectByReference(mOwner) : Handle<GameObject>();
-        return object.Valid() ? object->GetVariables() : Handle<VariableDatabase>();
-    }
-    case VariableSource::kNetwork: {
-        Handle<SharedSessionData> session = SharedSessionData::OfPool(GetPool());
-        return session.Valid() ? session->GetVariables() : Handle<VariableDatabase>();
-    }
-    default:
-        return Handle<VariableDatabase>();
-    }
+    return VariablesOfSource(GetPool(), mSource, object);
 }
 
 void UndoChangeVariable::Undo()
