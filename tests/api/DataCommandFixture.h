@@ -52,8 +52,9 @@ protected:
 
     // A command's step, checked as the editor lives it: one step of that
     // name, undo giving the state before byte for byte, redo the state after.
+    // A change made at random may leave things as they were (mayStay).
     void ExpectOneStepRoundTrip(const std::function<void()>& change, const char* step,
-                                const std::vector<std::string>& events)
+                                const std::vector<std::string>& events, bool mayStay = false)
     {
         mEvents->Take();
         const std::string before = State();
@@ -61,7 +62,7 @@ protected:
         change();
         EXPECT_EQ(mEvents->Take(), events);
         const std::string after = State();
-        EXPECT_NE(after, before) << "the command changed nothing";
+        EXPECT_TRUE(mayStay || after != before) << "the command changed nothing";
         ASSERT_EQ(mRoot.Undo().GetCurrentIndex(), current + 1);
         ASSERT_EQ(Steps(), current + 2) << "one step, the last";
         EXPECT_STREQ(mRoot.Undo().GetLastCheckpointName(), step);
