@@ -21,6 +21,29 @@
 #include "support/EditorTestRoot.h"
 #include "support/RecordingAnalytics.h"
 
+// A running game beside the editor: a player root holding a copy of the
+// editor's project and scene, current while it lives.
+class GameBeside {
+public:
+    explicit GameBeside(const EditorTestRoot& editor) : mBuilder(KS::AppRoot::kModePlayer)
+    {
+        mBuilder.Root().SetupForPlayerInEditor(KS::Handle<KS::AppRoot>(&editor.Root()));
+        KS::Handle<KS::SceneAsset> asset = mBuilder.Make<KS::SceneAsset>();
+        KS::ByteBuffer bytes = editor.Scene()->Serialize(false)->Encode();
+        asset->DecodeRawData(bytes);
+        KS::SceneManager& scenes = *mBuilder.Root().Get<KS::SceneManager>();
+        scenes.ConstructScene(asset);
+        scenes.SelectScene(asset);
+        KS::PushCurrentPool(mBuilder.Pool());
+    }
+    ~GameBeside() { KS::PopCurrentPool(); }
+    KS::Handle<KS::Scene> Scene() const { return mBuilder.Root().Get<KS::SceneManager>()->GetCurrentScene(); }
+    KS::Project& Project() const { return *mBuilder.Root().Get<KS::Project>(); }
+
+private:
+    TestRootBuilder mBuilder;
+};
+
 // An editor root over a small scene for the data commands: "Hero" with a
 // child "Sword", usage events recorded, and the game's data serialised as a
 // save writes it: the scene file (its variables and lists, the objects' own)
@@ -83,28 +106,7 @@ protected:
         EXPECT_EQ(Steps(), steps);
     }
 
-    // A running game beside the editor: a player root holding a copy of the
-    // editor's project and scene, current while it lives.
-    class Game {
-    public:
-        explicit Game(const EditorTestRoot& editor) : mBuilder(KS::AppRoot::kModePlayer)
-        {
-            mBuilder.Root().SetupForPlayerInEditor(KS::Handle<KS::AppRoot>(&editor.Root()));
-            KS::Handle<KS::SceneAsset> asset = mBuilder.Make<KS::SceneAsset>();
-            KS::ByteBuffer bytes = editor.Scene()->Serialize(false)->Encode();
-            asset->DecodeRawData(bytes);
-            KS::SceneManager& scenes = *mBuilder.Root().Get<KS::SceneManager>();
-            scenes.ConstructScene(asset);
-            scenes.SelectScene(asset);
-            KS::PushCurrentPool(mBuilder.Pool());
-        }
-        ~Game() { KS::PopCurrentPool(); }
-        KS::Handle<KS::Scene> Scene() const { return mBuilder.Root().Get<KS::SceneManager>()->GetCurrentScene(); }
-        KS::Project& Project() const { return *mBuilder.Root().Get<KS::Project>(); }
-
-    private:
-        TestRootBuilder mBuilder;
-    };
+    using Game = GameBeside;
 
     EditorTestRoot mRoot;
     TestRootBuilder mBuilder;  // scratch objects
