@@ -87,6 +87,16 @@ std::vector<Handle<VariableDatabase>> SharedDatabases(const KS::RootServices& ro
     return databases;
 }
 
+// The listings gather into one vector kept from call to call (main thread
+// only): the pickers ask for thousands of entries every frame, and a new
+// vector growing into fresh pages each time costs many times the copy.
+Records& GatheredRecords()
+{
+    static Records records;
+    records.clear();
+    return records;
+}
+
 void AppendSeparator(Records& records, size_t before, const char* name)
 {
     if (records.size() > before) {
@@ -199,6 +209,7 @@ void RemoveVariable(uint64_t variableID, int source)
     if (Handle<UndoChangeVariable> step = NewStep(undo, "Delete Variable"); step.Valid()) {
         step->SetObject(variableID, database->GetName(variableID), database->Get(variableID),
                         UndoChangeVariable::kRemoved, VariableSource(source), database->GetOwnerReference());
+        step->SetOrderBefore(*database);
         undo->SetUndoCheckpoint(step);
     }
     database->Remove(variableID);
@@ -245,7 +256,7 @@ void ReorderVariableDatabase(int source, const uint64_t* oldIDs, const char* con
 VariableNames GetVariableNames(uint64_t objectID, bool includeActionParameters, bool prefixAncestors)
 {
     const KS::RootServices root = KS::RootServices::Current();
-    Records records;
+    Records& records = GatheredRecords();
     if (Handle<GameObject> object = ListedObject(objectID); object.Valid()) {
         for (Handle<GameObject> parent = object->GetParent(); parent.Valid(); parent = parent->GetParent()) {
             parent->GetVariables()->GetNames(records, true, prefixAncestors ? "Parents" : nullptr);
@@ -280,7 +291,7 @@ VariableNames GetVariableNames(uint64_t objectID, bool includeActionParameters, 
 VariableNames GetVariableNamesAndEmptyFolders(uint64_t objectID, bool includeActionParameters)
 {
     const KS::RootServices root = KS::RootServices::Current();
-    Records records;
+    Records& records = GatheredRecords();
     if (Handle<GameObject> object = ListedObject(objectID); object.Valid()) {
         object->GetVariables()->GetNamesAndEmptyFolders(records);
     }

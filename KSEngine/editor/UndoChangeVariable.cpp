@@ -1,5 +1,7 @@
 #include "editor/UndoChangeVariable.h"
 
+#include <vector>
+
 #include "editor/DataSources.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
@@ -41,6 +43,19 @@ void UndoChangeVariable::SetReorder(VariableSource source, const Handle<GameObje
     mNewOrder.Assign(newIDs, newNames, newCount, GetPool());
 }
 
+void UndoChangeVariable::SetOrderBefore(const VariableDatabase& database)
+{
+    std::vector<VariableRecord> records;
+    database.GetNamesAndEmptyFolders(records);
+    std::vector<uint64_t> ids;
+    std::vector<const char*> names;
+    for (const VariableRecord& record : records) {
+        ids.push_back(record.id);
+        names.push_back(record.name);
+    }
+    mOldOrder.Assign(ids.data(), names.data(), int32_t(ids.size()), GetPool());
+}
+
 Handle<VariableDatabase> UndoChangeVariable::GetVariableDB() const
 {
     Handle<GameObject> object;
@@ -64,6 +79,7 @@ void UndoChangeVariable::Undo()
     case kRemoved:
         // Under its old id, so every action reading it finds it again.
         database->CreateExplicit(mID, mName->CString(), mValue);
+        mOldOrder.ApplyTo(*database);
         break;
     case kValueChanged:
         database->UpdateValue(mID, mValue);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -81,6 +82,8 @@ TEST_F(VariableCommandsTest, EachChangeIsOneNamedStepThatUndoesAndRedoesByteForB
         {"a rename", [&] { SetVariableName(mLives, kScene, "Hearts"); }, "Rename Variable",
          {"deferred Variable_set_name"}},
         {"a removal", [&] { RemoveVariable(mGold, kProject); }, "Delete Variable", {"Variable_remove"}},
+        {"a removal before another", [&] { RemoveVariable(mScore, kScene); }, "Delete Variable",
+         {"Variable_remove"}},
         {"an object's removal", [&] { SelectHero(), RemoveVariable(mHeroSpeed, kObject); }, "Delete Variable",
          {"Variable_remove"}},
         {"a reorder", [&] { ReorderVariableDatabase(kScene, ids, names, 2, swapped, names, 2); },
@@ -241,6 +244,34 @@ TEST_F(VariableCommandsTest, AnObjectSeesItsAncestorsItselfAndTheSharedDatabases
     EXPECT_EQ(entries, (std::vector<std::string>{"Health 1 3 1", "Empty 0 0 0", "Gold 1 1 0"}));
     ReleaseVariableNames(folders);
     ReleaseVariableNames(VariableNames{nullptr, 0});
+}
+
+// The databases keep their listing between calls; every change shows at once.
+TEST_F(VariableCommandsTest, ListingsFollowEveryChange)
+{
+    auto scene = [] {
+        const std::vector<std::string> names = Names(GetVariableNames(0, false, false));
+        return std::vector<std::string>(names.begin(), std::find(names.begin(), names.end(), "-SceneSeparator"));
+    };
+    using Listed = std::vector<std::string>;
+    EXPECT_EQ(scene(), (Listed{"Score", "Lives"}));
+    SetVariableName(mLives, kScene, "Hearts");
+    EXPECT_EQ(scene(), (Listed{"Score", "Hearts"}));
+    const uint64_t keys = CreateNewVariable("Keys", kScene);
+    EXPECT_EQ(scene(), (Listed{"Score", "Hearts", "Keys"}));
+    RemoveVariable(mScore, kScene);
+    EXPECT_EQ(scene(), (Listed{"Hearts", "Keys"}));
+    const uint64_t ids[] = {mLives, keys};
+    const char* names[] = {"Hearts", "Keys"};
+    const uint64_t reversed[] = {keys, mLives};
+    const char* reversedNames[] = {"Bag/Keys", "Hearts"};
+    ReorderVariableDatabase(kScene, ids, names, 2, reversed, reversedNames, 2);
+    EXPECT_EQ(scene(), (Listed{"Bag/Keys", "Hearts"}));
+    Undo();
+    Undo();
+    EXPECT_EQ(scene(), (Listed{"Score", "Hearts", "Keys"})) << "the removed variable back in its place";
+    SceneVariables().RemoveAll();
+    EXPECT_EQ(Names(GetVariableNames(0, false, false)).front(), "Gold") << "no scene variables, no separator";
 }
 
 TEST_F(VariableCommandsTest, NamesAndIdsAreFoundAsTheObjectSeesThem)
