@@ -180,7 +180,7 @@ void EditVariable(RandomEditRun& run)
     std::vector<KS::VariableRecord> order;
     variables.GetNamesAndEmptyFolders(order);
     const uint64_t id = order.empty() ? 0 : order[size_t(run.Pick(int32_t(order.size())))].id;
-    switch (run.Pick(4)) {
+    switch (run.Pick(5)) {
     case 0:
         CreateNewVariable(FreshName(run, "Random Variable").c_str(), scene);
         break;
@@ -190,6 +190,20 @@ void EditVariable(RandomEditRun& run)
     case 2:
         SetVariableName(id, scene, FreshName(run, run.Pick(2) == 0 ? "Renamed" : "Folder/Renamed").c_str());
         break;
+    case 4: {
+        // The pane's drag of the whole order, turned round.
+        std::vector<uint64_t> ids;
+        std::vector<const char*> names;
+        for (const KS::VariableRecord& record : order) {
+            ids.push_back(record.id);
+            names.push_back(record.name);
+        }
+        std::vector<uint64_t> reversedIDs(ids.rbegin(), ids.rend());
+        std::vector<const char*> reversedNames(names.rbegin(), names.rend());
+        ReorderVariableDatabase(scene, ids.data(), names.data(), int(ids.size()), reversedIDs.data(),
+                                reversedNames.data(), int(ids.size()));
+        break;
+    }
     default:
         if (id != run.ScratchVariable()) {
             RemoveVariable(id, scene);
@@ -206,7 +220,7 @@ void EditList(RandomEditRun& run)
     std::vector<uint64_t> ids;
     lists.GetLists(ids);
     const uint64_t id = ids.empty() ? 0 : ids[size_t(run.Pick(int32_t(ids.size())))];
-    switch (run.Pick(4)) {
+    switch (run.Pick(6)) {
     case 0:
         CreateNewList(FreshName(run, "Random List").c_str(), scene, 0);
         break;
@@ -217,6 +231,12 @@ void EditList(RandomEditRun& run)
     }
     case 2:
         ListInsertRow(-1, id, scene, 0, run.PickValue(-100.0f, 100.0f));
+        break;
+    case 4:
+        SortListRows(run.Pick(3) - 1, id, scene, 0);
+        break;
+    case 5:
+        ListInsertColumnToAllRows(id, scene, 0);
         break;
     default:
         RemoveList(id, scene, 0);
