@@ -8,6 +8,12 @@
 //
 // Lists: undo and redo of one cell edit of a list of 100,000 rows (a number
 // and a text each). The floor: copying the list's rows once. Goal: at most 2x.
+//
+// Typing into a list: 100 characters typed one at a time into one cell of
+// such a list of 10,000 and of 100,000 rows through SetListEntryString, as
+// the list editor sends every keystroke: one merged "Set list entry" step.
+// The floor: one copy of the list's rows per keystroke. Goal: at most 2x the
+// floor, the same ratio at both sizes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -101,10 +107,9 @@ void CopyFileTextPerKeystroke(benchmark::State& state)
 BENCHMARK(TypeIntoOneKey)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CopyFileTextPerKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// A project list of rows rows, each a number and a text, with one cell edit
-// recorded as the list editor records it.
-struct ListEdit {
-    explicit ListEdit(int rows)
+// A project list of rows rows, each a number and a text.
+struct ProjectList {
+    explicit ProjectList(int rows)
     {
         root.SelectEmptyScene();
         lists = root.Root().Get<KS::Project>()->mLists;
@@ -113,6 +118,17 @@ struct ListEdit {
             lists->Push(id, KS::ListDatabase::ListItem::Number(row));
             lists->AppendColumn(id, KS::ListDatabase::ListItem::Text("a cell of text", root.Pool()), row);
         }
+    }
+
+    EditorTestRoot root;
+    KS::Handle<KS::ListDatabase> lists;
+    uint64_t id = 0;
+};
+
+// The same with one cell edit recorded as the list editor records it.
+struct ListEdit : ProjectList {
+    explicit ListEdit(int rows) : ProjectList(rows)
+    {
         KS::Handle<KS::UndoChangeList> step =
             KS::UndoManager::CreateCheckpoint<KS::UndoChangeList>("Set list entry", root.Pool());
         step->SetModifyBefore(id, KS::VariableSource::kProject, 0);
@@ -120,10 +136,6 @@ struct ListEdit {
         step->SetModifyAfter();
         root.Undo().SetUndoCheckpoint(step);
     }
-
-    EditorTestRoot root;
-    KS::Handle<KS::ListDatabase> lists;
-    uint64_t id = 0;
 };
 
 void UndoRedoListEdit(benchmark::State& state)
@@ -147,5 +159,35 @@ void CopyListRows(benchmark::State& state)
 
 BENCHMARK(UndoRedoListEdit)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CopyListRows)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void TypeIntoOneCell(benchmark::State& state)
+{
+    ProjectList list(int(state.range(0)));
+    const int row = int(state.range(0)) / 2;
+    std::string typed;
+    for (auto _ : state) {
+        typed.clear();
+        for (int i = 0; i < kKeystrokes; ++i) {
+            typed.push_back(char('a' + i % 26));
+            SetListEntryString(row, 1, typed.c_str(), list.id, int(KS::VariableSource::kProject), 0);
+        }
+        CloseUndoCheckpoint();
+    }
+}
+
+void CopyRowsPerKeystroke(benchmark::State& state)
+{
+    ProjectList list(int(state.range(0)));
+    const std::vector<KS::ListDatabase::Row>& rows = *list.lists->GetRows(list.id);
+    for (auto _ : state) {
+        for (int i = 0; i < kKeystrokes; ++i) {
+            std::vector<KS::ListDatabase::Row> copy = rows;
+            benchmark::DoNotOptimize(copy.data());
+        }
+    }
+}
+
+BENCHMARK(TypeIntoOneCell)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyRowsPerKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

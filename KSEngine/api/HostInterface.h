@@ -27,6 +27,7 @@
 #include "api/DebugLogCommands.h"
 #include "api/ExportCommands.h"
 #include "api/FrameAnimationCommands.h"
+#include "api/ListCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/ObjectListCommands.h"
 #include "api/PlayerCommands.h"
@@ -37,6 +38,7 @@
 #include "api/SnippetCommands.h"
 #include "api/TextDatabaseCommands.h"
 #include "api/UndoCommands.h"
+#include "api/VariableCommands.h"
 #include "api/VirtualInputCommands.h"
 
 #ifdef __cplusplus

@@ -179,8 +179,34 @@ uint64_t VariableDatabase::FindByNameOrPath(const char* text) const
     return name != lookup.canonicalNames.end() ? name->second : 0;
 }
 
+void VariableDatabase::AppendListing(std::vector<VariableRecord>& list) const
+{
+    if (!mListingValid) {
+        mListing.clear();
+        mListing.reserve(mOrder.Size());
+        for (const OrderData& entry : mOrder.Entries()) {
+            const char* name = entry.id != 0 ? GetName(entry.id) : nullptr;
+            if (name != nullptr) {
+                mListing.push_back({name, entry.id, 0, 0});
+            }
+        }
+        mListingValid = true;
+    }
+    // The owner's identifier and the tag are read now: either may change without the variables changing.
+    const uint64_t owner = mOwnerReference.Valid() ? mOwnerReference->GetValue() : 0;
+    const int32_t tag = int32_t(mSourceTag);
+    list.reserve(list.size() + mListing.size());
+    for (const VariableRecord& record : mListing) {
+        list.push_back({record.name, record.id, owner, tag});
+    }
+}
+
 void VariableDatabase::GetNames(std::vector<VariableRecord>& list, bool skipBuiltIn, const char* prefix)
 {
+    if (!skipBuiltIn && (prefix == nullptr || prefix[0] == '\0')) {
+        AppendListing(list);
+        return;
+    }
     list.reserve(list.size() + mOrder.Size());
     uint64_t owner = mOwnerReference.Valid() ? mOwnerReference->GetValue() : 0;
     bool prefixed = prefix != nullptr && prefix[0] != '\0';
@@ -291,6 +317,7 @@ bool VariableDatabase::StoreShared(uint64_t id, const char* name, double value)
 
 void VariableDatabase::PlaceShared(int32_t slot, uint64_t id, double value)
 {
+    mListingValid = false;
     const uint32_t bit = 1u << slot;
     if ((mSharedPresent & bit) == 0 || !mOrder.Contains(id)) {
         mOrder.Append(id);
@@ -351,6 +378,7 @@ bool VariableDatabase::ProvideSharedVariables()
 
 void VariableDatabase::MakeSharedRecord(int32_t slot)
 {
+    mListingValid = false;
     const uint32_t bit = 1u << slot;
     if ((mSharedPresent & bit) == 0) {
         return;
@@ -381,6 +409,7 @@ void VariableDatabase::MakeSharedRecords()
 
 void VariableDatabase::StoreRecord(uint64_t id, const char* name, double value, std::vector<RecordNode>* spare)
 {
+    mListingValid = false;
     if (StoreShared(id, name, value)) {
         return;
     }
@@ -486,6 +515,7 @@ void VariableDatabase::RestoreSetter(uint64_t id, CustomSetter setter)
 
 void VariableDatabase::UpdateName(uint64_t id, const char* name)
 {
+    mListingValid = false;
     if (FindSharedSlot(id) >= 0) {
         EnsureKeys();  // gives it a record to rename
     }
@@ -509,6 +539,7 @@ void VariableDatabase::UpdateName(uint64_t id, const char* name)
 
 void VariableDatabase::Remove(uint64_t id)
 {
+    mListingValid = false;
     EnsureKeys();
     auto found = mRecords.find(id);
     if (found != mRecords.end()) {
@@ -523,6 +554,7 @@ void VariableDatabase::Remove(uint64_t id)
 
 void VariableDatabase::RemoveAll()
 {
+    mListingValid = false;
     mRecords.clear();
     mSharedPresent = 0;
     mSharedGetters = 0;
@@ -543,6 +575,7 @@ void VariableDatabase::RemoveAll()
 
 void VariableDatabase::Reorder(const uint64_t* ids, const char* const* names, int32_t count)
 {
+    mListingValid = false;
     EnsureKeys();  // the new order no longer replays the additions
     auto rename = [this](uint64_t id, const char* name) { UpdateName(id, name); };
     if (!mOrder.Replace(ids, names, count, GetPool(), rename)) {
@@ -790,6 +823,7 @@ int32_t VariableDatabase::Serialize(const Handle<Archive>& archive, int32_t pare
 
 void VariableDatabase::Deserialize(const Handle<Archive>& archive, int32_t parent, bool merge)
 {
+    mListingValid = false;
     // Re-reading a database (an object's, over the proxies its Init made)
     // takes the old records' nodes instead of allocating new ones.
     std::vector<RecordNode> spare;

@@ -204,6 +204,9 @@ private:
     // The setter an update took off goes back, unless the variable holds one again.
     void RestoreSetter(uint64_t id, CustomSetter setter);
     const Handle<StringObject>* FindStoredName(uint64_t id) const;
+    // GetNames without skipping or a prefix, from the listing kept since the
+    // last change of names or order: pickers list thousands every frame.
+    void AppendListing(std::vector<VariableRecord>& list) const;
     // The key maps and what lookups by text need: most databases never
     // search, so they are made at the first lookup or alias.
     struct Lookup {
@@ -265,7 +268,10 @@ private:
     std::vector<double> mSharedValues;  // by slot; sized at the first value other than 0
     Handle<GameObjectReference> mOwnerReference;  // only a game object's database has one
     ObserverList<ChangeObserver> mObservers;
-
+    // Names and ids in display order (no folders); valid while mListingValid,
+    // which every change of a record, a name or the order clears.
+    mutable std::vector<VariableRecord> mListing;
+    mutable bool mListingValid = false;
 };
 
 } // namespace KS

@@ -1,11 +1,7 @@
 #include "editor/UndoChangeList.h"
 
-#include "core/RootServices.h"
-#include "project/Project.h"
-#include "project/SharedSessionData.h"
+#include "editor/DataSources.h"
 #include "scene/GameObject.h"
-#include "scene/Scene.h"
-#include "scene/SceneManager.h"
 
 namespace KS {
 
@@ -84,28 +80,15 @@ bool UndoChangeList::CaptureBefore(const ListDatabase& database)
 
 Handle<ListDatabase> UndoChangeList::GetListDB() const
 {
-    switch (mSource) {
-    case VariableSource::kScene: {
-        Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
-        return scene.Valid() ? scene->GetListDatabase() : Handle<ListDatabase>();
-    }
-    case VariableSource::kProject: {
-        Handle<Project> project = RootServices(GetPool()).Get<Project>();
-        return project.Valid() ? project->mLists : Handle<ListDatabase>();
-    }
-    case VariableSource::kGameObject: {
+    Handle<GameObject> object;
+    if (mSource == VariableSource::kGameObject) {
         // By unique id: an object deleted and made again under another id is another owner.
         Handle<Object> found = ResolveUniqueID(mOwnerID);
-        auto* object = dynamic_cast<GameObject*>(found.Get());
-        return object != nullptr ? object->GetLists() : Handle<ListDatabase>();
+        if (auto* typed = dynamic_cast<GameObject*>(found.Get())) {
+            object = Handle<GameObject>(typed);
+        }
     }
-    case VariableSource::kNetwork: {
-        Handle<SharedSessionData> session = SharedSessionData::OfPool(GetPool());
-        return session.Valid() ? session->GetLists() : Handle<ListDatabase>();
-    }
-    default:
-        return Handle<ListDatabase>();
-    }
+    return ListsOfSource(GetPool(), mSource, object);
 }
 
 void UndoChangeList::Name(ListDatabase& database, const Handle<StringObject>& name) const

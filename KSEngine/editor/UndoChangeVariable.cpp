@@ -1,8 +1,8 @@
 #include "editor/UndoChangeVariable.h"
 
-#include "core/RootServices.h"
-#include "project/Project.h"
-#include "project/SharedSessionData.h"
+#include <vector>
+
+#include "editor/DataSources.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -43,31 +43,27 @@ void UndoChangeVariable::SetReorder(VariableSource source, const Handle<GameObje
     mNewOrder.Assign(newIDs, newNames, newCount, GetPool());
 }
 
+void UndoChangeVariable::SetOrderBefore(const VariableDatabase& database)
+{
+    std::vector<VariableRecord> records;
+    database.GetNamesAndEmptyFolders(records);
+    std::vector<uint64_t> ids;
+    std::vector<const char*> names;
+    for (const VariableRecord& record : records) {
+        ids.push_back(record.id);
+        names.push_back(record.name);
+    }
+    mOldOrder.Assign(ids.data(), names.data(), int32_t(ids.size()), GetPool());
+}
+
 Handle<VariableDatabase> UndoChangeVariable::GetVariableDB() const
 {
-    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
-    switch (mSource) {
-    case VariableSource::kScene:
-        return scene.Valid() ? scene->GetSceneVariables() : Handle<VariableDatabase>();
-    case VariableSource::kProject:
-    case VariableSource::kSystem: {
-        Handle<Project> project = RootServices(GetPool()).Get<Project>();
-        if (!project.Valid()) {
-            return Handle<VariableDatabase>();
-        }
-        return mSource == VariableSource::kProject ? project->mVariables : project->mSystemVariables;
+    Handle<GameObject> object;
+    if (mSource == VariableSource::kGameObject) {
+        Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+        object = scene.Valid() ? scene->FindObjectByReference(mOwner) : Handle<GameObject>();
     }
-    case VariableSource::kGameObject: {
-        Handle<GameObject> object = scene.Valid() ? scene->FindObjectByReference(mOwner) : Handle<GameObject>();
-        return object.Valid() ? object->GetVariables() : Handle<VariableDatabase>();
-    }
-    case VariableSource::kNetwork: {
-        Handle<SharedSessionData> session = SharedSessionData::OfPool(GetPool());
-        return session.Valid() ? session->GetVariables() : Handle<VariableDatabase>();
-    }
-    default:
-        return Handle<VariableDatabase>();
-    }
+    return VariablesOfSource(GetPool(), mSource, object);
 }
 
 void UndoChangeVariable::Undo()
@@ -83,6 +79,7 @@ void UndoChangeVariable::Undo()
     case kRemoved:
         // Under its old id, so every action reading it finds it again.
         database->CreateExplicit(mID, mName->CString(), mValue);
+        mOldOrder.ApplyTo(*database);
         break;
     case kValueChanged:
         database->UpdateValue(mID, mValue);

@@ -42,6 +42,9 @@ public:
                     const char* const* oldNames, int32_t oldCount, const uint64_t* newIDs,
                     const char* const* newNames, int32_t newCount);
 
+    // A removal's display order before it, so undo puts the variable back in its place.
+    void SetOrderBefore(const VariableDatabase& database);
+
     // The database the step acts on now; null when its source names none.
     Handle<VariableDatabase> GetVariableDB() const;
     Operation GetOperation() const { return mOperation; }

@@ -42,10 +42,11 @@ public:
     // Sets the client id, draws a new session id, hands both to this
     // manager's loader and makes the process ready for good.
     void SetClientParams(const char* clientID);
-    void LogEvent(const char* name, bool asynchronous);
-    void LogEventInt(const char* name, int32_t value, bool asynchronous);
+    // Virtual so a test can stand in for the service and see what is sent.
+    virtual void LogEvent(const char* name, bool asynchronous);
+    virtual void LogEventInt(const char* name, int32_t value, bool asynchronous);
     // Names must live for the whole process (literals): the set keeps pointers.
-    void LogEventDeferred(const char* name);
+    virtual void LogEventDeferred(const char* name);
     // Sends each deferred name once, in text order, then forgets them all,
     // also when nothing could be sent.
     void FlushDeferredEvents();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,6 @@
 #include "project/Project.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
-#include "support/DataEdits.h"
 #include "support/EditorTestRoot.h"
 
 namespace {
@@ -59,13 +57,12 @@ protected:
     ListDatabase& ProjectLists() const { return *mRoot.Root().Get<KS::Project>()->mLists; }
 
     EditorTestRoot mRoot;
-    DataEdits mEdits{mRoot};
 };
 
 TEST_F(UndoChangeListTest, ACreatedListComesBackEmptyUnderItsIdAndName)
 {
     ListDatabase& lists = *mRoot.Scene()->GetListDatabase();
-    const uint64_t id = mEdits.CreateList(lists, VariableSource::kScene, 0, "Inventory");
+    const uint64_t id = CreateNewList("Inventory", int(VariableSource::kScene), 0);
     Undo();
     EXPECT_EQ(lists.GetList(id), nullptr);
     Redo();
@@ -84,7 +81,7 @@ TEST_F(UndoChangeListTest, ADeletedListComesBackCellByCell)
     const std::vector<std::string> cells = Cells(lists, id);
     ASSERT_EQ(cells.size(), 6u);
 
-    mEdits.RemoveList(lists, VariableSource::kProject, 0, id);
+    RemoveList(id, int(VariableSource::kProject), 0);
     EXPECT_EQ(lists.GetList(id), nullptr);
     Undo();
     EXPECT_EQ(Cells(lists, id), cells);
@@ -103,14 +100,12 @@ TEST_F(UndoChangeListTest, MergedEditsAreOneStepBackToTheFirstState)
     ListDatabase& lists = ProjectLists();
     const uint64_t id = MakeList(lists, "Names", 2);
     const std::vector<std::string> before = Cells(lists, id);
-    const VariableSource project = VariableSource::kProject;
-    const int32_t pool = mRoot.Pool();
+    const int project = int(VariableSource::kProject);
 
-    mEdits.EditList(project, 0, id, "Rename list", true, [&] { lists.SetListName(id, "People"); });
-    mEdits.EditList(project, 0, id, "Rename list", true, [&] { lists.SetListName(id, "Folk"); });
+    SetListName("People", id, project, 0);
+    SetListName("Folk", id, project, 0);
     for (const char* typed : {"A", "An", "Ann"}) {
-        mEdits.EditList(project, 0, id, "Set list entry", true,
-             [&] { lists.Set(id, ListDatabase::ListItem::Text(typed, pool), 1, 1); });
+        SetListEntryString(1, 1, typed, id, project, 0);
     }
     EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), 1);
     EXPECT_STREQ(GetLastUndoOperation(), "Rename list");
@@ -125,9 +120,8 @@ TEST_F(UndoChangeListTest, MergedEditsAreOneStepBackToTheFirstState)
     EXPECT_STREQ(lists.GetListName(id), "Folk");
 
     // A row edit is a step of its own.
-    mEdits.EditList(project, 0, id, "Remove list row", false, [&] { lists.RemoveRow(id, 0); });
-    mEdits.EditList(project, 0, id, "Set list entry", true,
-         [&] { lists.Set(id, ListDatabase::ListItem::Text("Bo", pool), 0, 1); });
+    RemoveRow(0, id, project, 0);
+    SetListEntryString(0, 1, "Bo", id, project, 0);
     EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), 3);
     Undo();
     Undo();
@@ -165,8 +159,7 @@ TEST_F(UndoChangeListTest, AnObjectsListsAreFoundByTheObjectsUniqueId)
     ListDatabase& lists = *object->GetLists();
     const uint64_t id = MakeList(lists, "List", 1);
     const std::vector<std::string> before = Cells(lists, id);
-    mEdits.EditList(VariableSource::kGameObject, object->GetUniqueID(), id, "Insert list row", false,
-         [&] { lists.Push(id, ListDatabase::ListItem::Number(9)); });
+    ListInsertRow(-1, id, int(VariableSource::kGameObject), object->GetUniqueID(), 9.0);
     Handle<UndoChangeList> step =
         KS::HandleCast<UndoChangeList>(mRoot.Undo().GetCheckpoint(mRoot.Undo().GetCurrentIndex()));
     EXPECT_TRUE(step->GetListDB().Equal(object->GetLists()));

@@ -9,11 +9,11 @@
 #include "data/ValueReference.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableRecord.h"
+#include "editor/SelectionManager.h"
 #include "editor/UndoCreateDeleteObject.h"
 #include "project/Project.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
-#include "support/DataEdits.h"
 #include "support/EditorTestRoot.h"
 
 namespace {
@@ -49,17 +49,16 @@ protected:
     VariableDatabase& ProjectVariables() const { return *mRoot.Root().Get<KS::Project>()->mVariables; }
 
     EditorTestRoot mRoot;
-    DataEdits mEdits{mRoot};
 };
 
-TEST_F(UndoChangeVariableTest, EachEditUndoesAndRedoesThroughTheCommandInterface)
+TEST_F(UndoChangeVariableTest, EachCommandsStepUndoesAndRedoes)
 {
     VariableDatabase& variables = SceneVariables();
-    const VariableSource scene = VariableSource::kScene;
-    const uint64_t id = mEdits.AddVariable(variables, scene, "Score");
-    mEdits.SetVariableValue(variables, scene, id, 7.5);
-    mEdits.RenameVariable(variables, scene, id, "Points");
-    mEdits.RenameVariable(variables, scene, id, "Game/Points");
+    const int scene = int(VariableSource::kScene);
+    const uint64_t id = CreateNewVariable("Score", scene);
+    SetVariableValue(id, scene, 7.5);
+    SetVariableName(id, scene, "Points");
+    SetVariableName(id, scene, "Game/Points");
     EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), 3) << "two renames in a row are one step";
 
     Undo();
@@ -85,7 +84,7 @@ TEST_F(UndoChangeVariableTest, ADeletedVariableComesBackUnderItsIdForEveryReader
     reader.UpdateIdentifierAndValue(id, 0, 0.0, mRoot.Pool());
     ASSERT_EQ(reader.Get(mRoot.Pool()), 3.0);
 
-    mEdits.RemoveVariable(variables, VariableSource::kProject, id);
+    RemoveVariable(id, int(VariableSource::kProject));
     EXPECT_FALSE(variables.Exists(id));
     EXPECT_EQ(reader.Get(mRoot.Pool()), 0.0);
     Undo();
@@ -101,11 +100,13 @@ TEST_F(UndoChangeVariableTest, DeleteVariableIsOneReorderStep)
     const uint64_t a = variables.Create("a", 1.0);
     const uint64_t b = variables.Create("b", 2.0);
     const uint64_t c = variables.Create("c", 3.0);
-    const std::vector<KS::VariableRecord> before = Order(variables);
     ASSERT_EQ(Names(variables), "a b c");
-    std::vector<KS::VariableRecord> after = {before[2], before[0]};
+    const uint64_t oldIDs[] = {a, b, c};
+    const char* oldNames[] = {"a", "b", "c"};
+    const uint64_t newIDs[] = {c, a};
+    const char* newNames[] = {"c", "a"};
 
-    mEdits.ReorderVariables(variables, VariableSource::kProject, before, after, b);
+    ReorderVariableDatabase(int(VariableSource::kProject), oldIDs, oldNames, 3, newIDs, newNames, 2);
     EXPECT_EQ(Names(variables), "c a");
     EXPECT_FALSE(variables.Exists(b));
     EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), 1);
@@ -127,7 +128,8 @@ TEST_F(UndoChangeVariableTest, AnObjectsVariableIsFoundAgainOnceTheObjectIsBack)
     VariableDatabase& own = *object->GetVariables();
     ASSERT_TRUE(own.GetOwnerReference().Valid());
     const uint64_t id = own.Create("Health", 10.0);
-    mEdits.SetVariableValue(own, VariableSource::kGameObject, id, 4.0);
+    mRoot.Root().Get<KS::SelectionManager>()->SetSelection(object);
+    SetVariableValue(id, int(VariableSource::kGameObject), 4.0);
     Handle<UndoChangeVariable> change =
         KS::HandleCast<UndoChangeVariable>(mRoot.Undo().GetCheckpoint(mRoot.Undo().GetCurrentIndex()));
 

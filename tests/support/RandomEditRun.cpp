@@ -221,24 +221,37 @@ std::string FreshName(RandomEditRun& run, const char* stem)
 void EditVariable(RandomEditRun& run)
 {
     KS::VariableDatabase& variables = *run.Root().Scene()->GetSceneVariables();
-    const KS::VariableSource scene = KS::VariableSource::kScene;
+    const int scene = int(KS::VariableSource::kScene);
     std::vector<KS::VariableRecord> order;
     variables.GetNamesAndEmptyFolders(order);
     const uint64_t id = order.empty() ? 0 : order[size_t(run.Pick(int32_t(order.size())))].id;
-    const DataEdits edits(run.Root());
-    switch (run.Pick(4)) {
+    switch (run.Pick(5)) {
     case 0:
-        edits.AddVariable(variables, scene, FreshName(run, "Random Variable").c_str());
+        CreateNewVariable(FreshName(run, "Random Variable").c_str(), scene);
         break;
     case 1:
-        edits.SetVariableValue(variables, scene, id, run.PickValue(-10.0f, 10.0f));
+        SetVariableValue(id, scene, run.PickValue(-10.0f, 10.0f));
         break;
     case 2:
-        edits.RenameVariable(variables, scene, id, FreshName(run, run.Pick(2) == 0 ? "Renamed" : "Folder/Renamed").c_str());
+        SetVariableName(id, scene, FreshName(run, run.Pick(2) == 0 ? "Renamed" : "Folder/Renamed").c_str());
         break;
+    case 4: {
+        // The pane's drag of the whole order, turned round.
+        std::vector<uint64_t> ids;
+        std::vector<const char*> names;
+        for (const KS::VariableRecord& record : order) {
+            ids.push_back(record.id);
+            names.push_back(record.name);
+        }
+        std::vector<uint64_t> reversedIDs(ids.rbegin(), ids.rend());
+        std::vector<const char*> reversedNames(names.rbegin(), names.rend());
+        ReorderVariableDatabase(scene, ids.data(), names.data(), int(ids.size()), reversedIDs.data(),
+                                reversedNames.data(), int(ids.size()));
+        break;
+    }
     default:
         if (id != run.ScratchVariable()) {
-            edits.RemoveVariable(variables, scene, id);
+            RemoveVariable(id, scene);
         }
         break;
     }
@@ -248,31 +261,30 @@ void EditVariable(RandomEditRun& run)
 void EditList(RandomEditRun& run)
 {
     KS::ListDatabase& lists = *run.Root().Scene()->GetListDatabase();
-    const KS::VariableSource scene = KS::VariableSource::kScene;
+    const int scene = int(KS::VariableSource::kScene);
     std::vector<uint64_t> ids;
     lists.GetLists(ids);
     const uint64_t id = ids.empty() ? 0 : ids[size_t(run.Pick(int32_t(ids.size())))];
-    const DataEdits edits(run.Root());
-    const int32_t pool = run.Root().Pool();
-    switch (run.Pick(4)) {
+    switch (run.Pick(6)) {
     case 0:
-        edits.CreateList(lists, scene, 0, FreshName(run, "Random List").c_str());
+        CreateNewList(FreshName(run, "Random List").c_str(), scene, 0);
         break;
     case 1: {
         const int32_t row = run.Pick(lists.GetListRowCount(id) + 1);
-        const std::string text = FreshName(run, "cell");
-        edits.EditList(scene, 0, id, "Set list entry", true,
-                       [&] { lists.Set(id, KS::ListDatabase::ListItem::Text(text.c_str(), pool), row, run.Pick(3)); });
+        SetListEntryString(row, run.Pick(3), FreshName(run, "cell").c_str(), id, scene, 0);
         break;
     }
-    case 2: {
-        const double value = run.PickValue(-100.0f, 100.0f);
-        edits.EditList(scene, 0, id, "Insert list row", false,
-                       [&] { lists.Push(id, KS::ListDatabase::ListItem::Number(value)); });
+    case 2:
+        ListInsertRow(-1, id, scene, 0, run.PickValue(-100.0f, 100.0f));
         break;
-    }
+    case 4:
+        SortListRows(run.Pick(3) - 1, id, scene, 0);
+        break;
+    case 5:
+        ListInsertColumnToAllRows(id, scene, 0);
+        break;
     default:
-        edits.RemoveList(lists, scene, 0, id);
+        RemoveList(id, scene, 0);
         break;
     }
 }
