@@ -24,6 +24,7 @@
 #include "api/ClockCommands.h"
 #include "api/CommandConventions.h"
 #include "api/ComponentFieldCommands.h"
+#include "api/ConstructionCommands.h"
 #include "api/DebugLogCommands.h"
 #include "api/ExportCommands.h"
 #include "api/FrameAnimationCommands.h"
