@@ -26,6 +26,7 @@
 #include "api/ComponentFieldCommands.h"
 #include "api/ConstructionCommands.h"
 #include "api/DebugLogCommands.h"
+#include "api/DialogPathCommands.h"
 #include "api/ExportCommands.h"
 #include "api/FrameAnimationCommands.h"
 #include "api/ObjectCommands.h"
