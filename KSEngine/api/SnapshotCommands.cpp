@@ -137,18 +137,19 @@ void UpdateSnapshot(int index, uint8_t* pixels, int width, int height)
         step->SetSnapshot(snapshot, UndoChangeSnapshot::kUpdated);
     }
     snapshot->Update(scene);
+    const uint64_t identifier = scene->GetSnapshotIdentifier(index);
+    const Handle<KS::ImageAsset> old = scene->GetSnapshotImage(identifier);
+    Handle<KS::ImageAsset> image = old;
     if (IsPicture(owned.get(), width, height, 4)) {
-        const uint64_t identifier = scene->GetSnapshotIdentifier(index);
-        Handle<KS::ImageAsset> image = scene->GetSnapshotImage(identifier);
-        if (!image.Valid()) {
-            image = NewImage(scene->GetPool());
-            scene->AddSnapshotImage(image, identifier);
-        }
+        // A new image, so the step keeps the old one to put back.
+        image = NewImage(scene->GetPool());
         image->SetRawData(owned.release(), width, height, 4);
         image->Resize(kThumbnailWidth, ThumbnailHeight(width, height));
+        scene->AddSnapshotImage(image, identifier);
     }
     if (step.Valid()) {
         step->SetUpdated(snapshot);
+        step->SetThumbnails(old, image);
         Push(step);
     }
 }

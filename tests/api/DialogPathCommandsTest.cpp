@@ -64,22 +64,26 @@ protected:
 
 TEST_F(DialogPathCommandsTest, BlocksAreReadWithTheirEntries)
 {
-    ASSERT_EQ(GetDialogBlockCount(mID, kDialog), 2);
+    // A label and an action line each begin a block.
+    ASSERT_EQ(GetDialogBlockCount(mID, kDialog), 4);
     EXPECT_STREQ(GetDialogBlockLabel(mID, kDialog, 0), "Start");
-    EXPECT_STREQ(GetDialogBlockActionName(mID, kDialog, 0), "Wave");
-    EXPECT_STREQ(GetDialogBlockText(mID, kDialog, 0), "Hello there.");
-    ASSERT_EQ(GetDialogBlockVariableAssignmentCount(mID, kDialog, 0), 1);
-    EXPECT_STREQ(GetDialogBlockVariable(mID, kDialog, 0, 0), "mood");
-    EXPECT_STREQ(GetDialogBlockVariableValue(mID, kDialog, 0, 0), "mood + 1");
-    ASSERT_EQ(GetDialogBlockBranchCount(mID, kDialog, 0), 1);
-    EXPECT_STREQ(GetDialogBlockBranchText(mID, kDialog, 0, 0), "Fine");
-    EXPECT_STREQ(GetDialogBlockBranchTarget(mID, kDialog, 0, 0), "fine");
-    ASSERT_EQ(GetDialogBlockAutoLinkCount(mID, kDialog, 1), 2);
-    EXPECT_STREQ(GetDialogBlockAutoLinkTarget(mID, kDialog, 1, 0), "Start");
-    EXPECT_STREQ(GetDialogBlockAutoLinkConditionFirst(mID, kDialog, 1, 0), "score ");
-    EXPECT_STREQ(GetDialogBlockAutoLinkConditionTest(mID, kDialog, 1, 0), "\xE2\x89\xA0");
-    EXPECT_EQ(GetDialogBlockAutoLinkConditionFirst(mID, kDialog, 1, 1), nullptr) << "taken always";
-    EXPECT_EQ(GetDialogBlockForLabel(mID, kDialog, "fine"), 1);
+    EXPECT_EQ(GetDialogBlockActionName(mID, kDialog, 0), nullptr);
+    EXPECT_EQ(GetDialogBlockLabel(mID, kDialog, 1), nullptr);
+    EXPECT_STREQ(GetDialogBlockActionName(mID, kDialog, 1), "Wave");
+    EXPECT_STREQ(GetDialogBlockText(mID, kDialog, 1), "Hello there.");
+    ASSERT_EQ(GetDialogBlockVariableAssignmentCount(mID, kDialog, 1), 1);
+    EXPECT_STREQ(GetDialogBlockVariable(mID, kDialog, 1, 0), "mood");
+    EXPECT_STREQ(GetDialogBlockVariableValue(mID, kDialog, 1, 0), "mood + 1");
+    ASSERT_EQ(GetDialogBlockBranchCount(mID, kDialog, 1), 1);
+    EXPECT_STREQ(GetDialogBlockBranchText(mID, kDialog, 1, 0), "Fine");
+    EXPECT_STREQ(GetDialogBlockBranchTarget(mID, kDialog, 1, 0), "fine");
+    ASSERT_EQ(GetDialogBlockAutoLinkCount(mID, kDialog, 3), 2);
+    EXPECT_STREQ(GetDialogBlockAutoLinkTarget(mID, kDialog, 3, 0), "Start");
+    EXPECT_STREQ(GetDialogBlockAutoLinkConditionFirst(mID, kDialog, 3, 0), "score ");
+    EXPECT_STREQ(GetDialogBlockAutoLinkConditionSecond(mID, kDialog, 3, 0), " 3 ");
+    EXPECT_STREQ(GetDialogBlockAutoLinkConditionTest(mID, kDialog, 3, 0), "\xE2\x89\xA0");
+    EXPECT_EQ(GetDialogBlockAutoLinkConditionFirst(mID, kDialog, 3, 1), nullptr) << "taken always";
+    EXPECT_EQ(GetDialogBlockForLabel(mID, kDialog, "fine"), 2);
     EXPECT_EQ(GetDialogBlockForLabel(mID, kDialog, "none"), -1);
 }
 
@@ -94,27 +98,27 @@ TEST_F(DialogPathCommandsTest, IndicesOutsideTheListsAnswerNeutrally)
         EXPECT_EQ(GetDialogBlockForLabel(id, component, "Start"), -1);
         EXPECT_FALSE(AutoAddDialogFlowActions(id, component));
     }
-    for (int32_t outside : {-1, 2, 1 << 30}) {
+    for (int32_t outside : {-1, 4, 1 << 30}) {
         SCOPED_TRACE(outside);
         EXPECT_EQ(GetDialogBlockText(mID, kDialog, outside), nullptr);
         EXPECT_EQ(GetDialogBlockBranchCount(mID, kDialog, outside), 0);
         EXPECT_EQ(GetDialogBlockVariable(mID, kDialog, 0, outside), nullptr);
         EXPECT_EQ(GetDialogBlockBranchTarget(mID, kDialog, 0, outside), nullptr);
-        EXPECT_EQ(GetDialogBlockAutoLinkConditionTest(mID, kDialog, 1, outside), nullptr);
+        EXPECT_EQ(GetDialogBlockAutoLinkConditionTest(mID, kDialog, 3, outside), nullptr);
         SetDialogBlockText("x", mID, kDialog, outside);
         SetDialogBlockActionName("x", mID, kDialog, outside);
     }
-    EXPECT_EQ(GetDialogBlockCount(mID, kDialog), 2);
+    EXPECT_EQ(GetDialogBlockCount(mID, kDialog), 4);
 }
 
 TEST_F(DialogPathCommandsTest, BlocksAreAddedAndEditedInMemory)
 {
-    EXPECT_EQ(AddDialogBlock(mID, kDialog), 2);
-    EXPECT_STREQ(GetDialogBlockLabel(mID, kDialog, 2), "");
-    SetDialogBlockText("Bye.", mID, kDialog, 2);
-    SetDialogBlockActionName("bow", mID, kDialog, 2);
-    EXPECT_STREQ(GetDialogBlockText(mID, kDialog, 2), "Bye.");
-    EXPECT_STREQ(GetDialogBlockActionName(mID, kDialog, 2), "bow");
+    EXPECT_EQ(AddDialogBlock(mID, kDialog), 4);
+    EXPECT_STREQ(GetDialogBlockLabel(mID, kDialog, 4), "");
+    SetDialogBlockText("Bye.", mID, kDialog, 4);
+    SetDialogBlockActionName("bow", mID, kDialog, 4);
+    EXPECT_STREQ(GetDialogBlockText(mID, kDialog, 4), "Bye.");
+    EXPECT_STREQ(GetDialogBlockActionName(mID, kDialog, 4), "bow");
     const auto written = fs::last_write_time(mProject / "Talk.txt");
     SaveDialogToAsset(mID, kDialog);
     EXPECT_EQ(fs::last_write_time(mProject / "Talk.txt"), written);
@@ -127,8 +131,7 @@ TEST_F(DialogPathCommandsTest, TheLibraryGetsOneCommandPerNameIgnoringCase)
     mLibrary->AddAction("WAVE");
     ASSERT_TRUE(AutoAddDialogFlowActions(mID, kDialog));
     EXPECT_EQ(mLibrary->GetActionCount(), 1) << "Wave and wave are the library's WAVE";
-    AddDialogBlock(mID, kDialog);
-    SetDialogBlockActionName("Nod", mID, kDialog, 2);
+    SetDialogBlockActionName("Nod", mID, kDialog, AddDialogBlock(mID, kDialog));
     ASSERT_TRUE(AutoAddDialogFlowActions(mID, kDialog));
     ASSERT_TRUE(AutoAddDialogFlowActions(mID, kDialog));
     EXPECT_EQ(mLibrary->GetActionCount(), 2);

@@ -10,8 +10,10 @@
 #include "api/HostInterface.h"
 #include "assets/ImageAsset.h"
 #include "assets/ImageDecoder.h"
+#include "editor/UndoManager.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
+#include "scene/Snapshot.h"
 #include "support/EditorTestRoot.h"
 
 namespace {
@@ -50,6 +52,7 @@ protected:
     // Undo then redo of the last step give back the scene's bytes before and after it.
     void ExpectExactUndo(const std::string& before) const
     {
+        SCOPED_TRACE(GetLastUndoOperation());
         const std::string after = mRoot.SerializedScene();
         Undo();
         EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
@@ -105,14 +108,15 @@ TEST_F(SnapshotCommandsTest, RecordDeleteUpdateAndRenameUndoExactly)
 
     mDoor->SetLocalPosition(KS::Vector2(99, 99));
     before = mRoot.SerializedScene();
-    UpdateSnapshot(0, Picture(64, 64, 4, 0x80), 64, 64);
+    UpdateSnapshot(0, Picture(64, 64, 4, 0xFF), 64, 64);
     EXPECT_STREQ(GetLastUndoOperation(), "Update Snapshot");
     int width = 0;
     int height = 0;
     const uint8_t* pixels = nullptr;
     Thumbnail(0, width, height, pixels);
     EXPECT_EQ(height, 150);
-    ExpectExactUndo(before);
+    ExpectExactUndo(before);  // the thumbnail too
+    EXPECT_EQ(mRoot.Scene()->GetSnapshot(0)->GetRecords().at(0).position.x, 99.0f);
 
     before = mRoot.SerializedScene();
     SetSnapshotName(0, "Open");
