@@ -60,6 +60,20 @@ const char* ReadEntry(uint64_t objectID, int32_t component, int32_t block, int32
     return found != nullptr ? pick(dialog->GetScriptData(), *found, entry) : nullptr;
 }
 
+// The text field of one entry of a block's list (assignments, options), read
+// through the script's span of that list; null outside it.
+template <typename Entry>
+const char* ReadListText(uint64_t objectID, int32_t component, int32_t block, int32_t index,
+                         std::span<const Entry> (DialogScript::*list)(const DialogScript::Block&) const,
+                         DialogScript::Text Entry::*field)
+{
+    return ReadEntry(objectID, component, block, index,
+                     [&](const DialogScript& script, const DialogScript::Block& found, int32_t at) -> const char* {
+                         const Entry* entry = EntryAt((script.*list)(found), at);
+                         return entry != nullptr ? script.CString(entry->*field) : nullptr;
+                     });
+}
+
 template <typename Count>
 int32_t CountEntries(uint64_t objectID, int32_t component, int32_t block, Count count)
 {
@@ -128,20 +142,14 @@ int32_t GetDialogBlockVariableAssignmentCount(uint64_t objectID, int32_t compone
 
 const char* GetDialogBlockVariable(uint64_t objectID, int32_t component, int32_t block, int32_t assignment)
 {
-    return ReadEntry(objectID, component, block, assignment,
-                     [](const DialogScript& script, const DialogScript::Block& found, int32_t index) -> const char* {
-                         const DialogScript::VariableAssignment* entry = EntryAt(script.AssignmentsOf(found), index);
-                         return entry != nullptr ? script.CString(entry->variable) : nullptr;
-                     });
+    return ReadListText(objectID, component, block, assignment, &DialogScript::AssignmentsOf,
+                        &DialogScript::VariableAssignment::variable);
 }
 
 const char* GetDialogBlockVariableValue(uint64_t objectID, int32_t component, int32_t block, int32_t assignment)
 {
-    return ReadEntry(objectID, component, block, assignment,
-                     [](const DialogScript& script, const DialogScript::Block& found, int32_t index) -> const char* {
-                         const DialogScript::VariableAssignment* entry = EntryAt(script.AssignmentsOf(found), index);
-                         return entry != nullptr ? script.CString(entry->value) : nullptr;
-                     });
+    return ReadListText(objectID, component, block, assignment, &DialogScript::AssignmentsOf,
+                        &DialogScript::VariableAssignment::value);
 }
 
 int32_t GetDialogBlockBranchCount(uint64_t objectID, int32_t component, int32_t block)
@@ -153,20 +161,14 @@ int32_t GetDialogBlockBranchCount(uint64_t objectID, int32_t component, int32_t 
 
 const char* GetDialogBlockBranchText(uint64_t objectID, int32_t component, int32_t block, int32_t branch)
 {
-    return ReadEntry(objectID, component, block, branch,
-                     [](const DialogScript& script, const DialogScript::Block& found, int32_t index) -> const char* {
-                         const DialogScript::BranchOption* entry = EntryAt(script.OptionsOf(found), index);
-                         return entry != nullptr ? script.CString(entry->text) : nullptr;
-                     });
+    return ReadListText(objectID, component, block, branch, &DialogScript::OptionsOf,
+                        &DialogScript::BranchOption::text);
 }
 
 const char* GetDialogBlockBranchTarget(uint64_t objectID, int32_t component, int32_t block, int32_t branch)
 {
-    return ReadEntry(objectID, component, block, branch,
-                     [](const DialogScript& script, const DialogScript::Block& found, int32_t index) -> const char* {
-                         const DialogScript::BranchOption* entry = EntryAt(script.OptionsOf(found), index);
-                         return entry != nullptr ? script.CString(entry->target) : nullptr;
-                     });
+    return ReadListText(objectID, component, block, branch, &DialogScript::OptionsOf,
+                        &DialogScript::BranchOption::target);
 }
 
 int32_t GetDialogBlockAutoLinkCount(uint64_t objectID, int32_t component, int32_t block)
@@ -178,9 +180,10 @@ int32_t GetDialogBlockAutoLinkCount(uint64_t objectID, int32_t component, int32_
 
 const char* GetDialogBlockAutoLinkTarget(uint64_t objectID, int32_t component, int32_t block, int32_t link)
 {
-    return ReadLink(objectID, component, block, link, [](const DialogScript& script, const DialogScript::AutoLink& entry) {
-        return script.CString(entry.target);
-    });
+    return ReadLink(objectID, component, block, link,
+                    [](const DialogScript& script, const DialogScript::AutoLink& entry) {
+                        return script.CString(entry.target);
+                    });
 }
 
 const char* GetDialogBlockAutoLinkConditionFirst(uint64_t objectID, int32_t component, int32_t block, int32_t link)

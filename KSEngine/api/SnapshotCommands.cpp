@@ -241,7 +241,8 @@ void DeleteSnapshot(int index)
 
 void AddSelectedGameObjectsToSnapshot(int index)
 {
-    ForEachSelected(index, [](Snapshot& snapshot, const Handle<KS::GameObject>& object) { snapshot.AddObject(object); });
+    ForEachSelected(index,
+                    [](Snapshot& snapshot, const Handle<KS::GameObject>& object) { snapshot.AddObject(object); });
 }
 
 void RemoveSelectedGameObjectsFromSnapshot(int index)

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "../assets/AsepriteTestSupport.h"
 #include "api/CommandContext.h"
 #include "api/HostInterface.h"
 #include "assets/AssetDatabase.h"
+#include "assets/LoadImageAsset.h"
 #include "assets/FontAsset.h"
 #include "assets/ImageAsset.h"
 #include "components/ButtonComponent.h"
@@ -69,7 +71,8 @@ protected:
         std::memset(pixels, 90, 3 * 2 * 4);
         picture->SetRawData(pixels, 3, 2, 4);
         const KS::ByteBuffer png = picture->CompressPNG();
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.Data()), std::streamsize(png.Size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.Data()), std::streamsize(png.Size()));
     }
     int DesignerLines() const
     {
@@ -320,6 +323,40 @@ TEST_F(ConstructionCommandsTest, TheImageIsHandedOutOnlyForAnObjectShowingOne)
         EXPECT_EQ(width, 0);
         EXPECT_EQ(height, 0);
         EXPECT_EQ(pixels, &sentinel);
+    }
+}
+
+// A two-frame sprite file in the project.
+void WriteSprite(const fs::path& file)
+{
+    using namespace AsepriteTest;
+    FileSpec spec;
+    spec.frames = {{Layer("Body"), Cel(0, 0, 0, 1, 1, Fill(1, 0xFF0000FFu))},
+                   {Cel(0, 1, 0, 1, 1, Fill(1, 0xFF00FF00u))}};
+    const std::vector<uint8_t> bytes = Build(spec);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST_F(ConstructionCommandsTest, AnAsepriteImageGetsItsAnimationsLoadedOrStillLoading)
+{
+    WriteSprite(mProject / "Characters" / "loaded.aseprite");
+    WriteSprite(mProject / "Characters" / "fresh.ase");
+    ASSERT_TRUE(KS::LoadImageAsset("Characters/loaded.aseprite", true, mRoot.Pool())->Loaded());
+    const std::pair<const char*, bool> cases[] = {{"Characters/loaded.aseprite", true}, {"Characters/fresh.ase", false}};
+    for (const auto& [path, loaded] : cases) {
+        SCOPED_TRACE(path);
+        AddImageToScene(path, 0, 0);
+        EXPECT_STREQ(GetLastUndoOperation(), "Add Image") << "recorded before the animations arrive";
+        Handle<KS::FrameAnimationComponent> animation = Selected()->GetComponent<KS::FrameAnimationComponent>();
+        ASSERT_TRUE(animation.Valid());
+        EXPECT_EQ(ComponentTypes(*Selected()).back(), KS::FrameAnimationComponent::kTypeIdentifier);
+        EXPECT_EQ(animation->GetSequenceCount() > 0, loaded) << "at once only when loaded already";
+        // The background load lands within a few frames; each frame hands out what arrived.
+        for (int frame = 0; frame < 2000 && animation->GetSequenceCount() == 0; ++frame) {
+            mRoot.RunFrames(1);
+        }
+        EXPECT_GT(animation->GetSequenceCount(), 0);
     }
 }
 
