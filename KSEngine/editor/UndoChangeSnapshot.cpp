@@ -54,6 +54,13 @@ void UndoChangeSnapshot::SetUpdated(const Handle<Snapshot>& snapshot)
     }
 }
 
+void UndoChangeSnapshot::SetThumbnails(const Handle<ImageAsset>& before, const Handle<ImageAsset>& after)
+{
+    mThumbnailBefore = before;
+    mThumbnailAfter = after;
+    mThumbnails = true;
+}
+
 void UndoChangeSnapshot::SetNameChange(const char* name)
 {
     mNewName->Set(name);
@@ -99,6 +106,15 @@ void UndoChangeSnapshot::Apply(bool redo) const
     case kUpdated:
         if (const Handle<Snapshot>& state = redo ? mAfter : mBefore; mSnapshot.Valid() && state.Valid()) {
             mSnapshot->CopyFrom(state);
+        }
+        if (Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+            mThumbnails && scene.Valid() && mSnapshot.Valid()) {
+            const Handle<ImageAsset>& thumbnail = redo ? mThumbnailAfter : mThumbnailBefore;
+            if (thumbnail.Valid()) {
+                scene->AddSnapshotImage(thumbnail, mSnapshot->GetIdentifier());
+            } else {
+                scene->RemoveSnapshotImage(mSnapshot->GetIdentifier());
+            }
         }
         break;
     case kRenamed:

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Handle.h"
+#include "assets/ImageAsset.h"
 #include "core/StringObject.h"
 #include "editor/UndoManager.h"
 #include "scene/Snapshot.h"
@@ -13,7 +14,8 @@ namespace KS {
 // it holds the live snapshot, so a deleted one comes back as the same object
 // with its identifier; additions and deletions act on the current scene of
 // the step's root, updates and renames on the held snapshot wherever it is.
-// The scene's thumbnail of a snapshot is not part of the step.
+// An update's thumbnails go back and forth with it when set; the others
+// keep the scene's thumbnail as it is.
 class UndoChangeSnapshot : public UndoManager::Checkpoint {
 public:
     static constexpr int32_t kTypeIdentifier = 'USNP';
@@ -32,6 +34,9 @@ public:
     void SetUpdated(const Handle<Snapshot>& snapshot);
     // A rename's new name.
     void SetNameChange(const char* name);
+    // An update's thumbnail before and after (null: none), filed in the
+    // current scene under the snapshot's identifier.
+    void SetThumbnails(const Handle<ImageAsset>& before, const Handle<ImageAsset>& after);
 
     // -1 when the snapshot was not in the current scene.
     int32_t GetIndex() const { return mIndex; }
@@ -48,6 +53,9 @@ private:
     int32_t mIndex = -1;
     Handle<Snapshot> mBefore;  // kUpdated: objects of the step's own
     Handle<Snapshot> mAfter;
+    Handle<ImageAsset> mThumbnailBefore;
+    Handle<ImageAsset> mThumbnailAfter;
+    bool mThumbnails = false;
     Handle<StringObject> mOldName;
     Handle<StringObject> mNewName;
 };
