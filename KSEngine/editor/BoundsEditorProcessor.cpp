@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "assets/ImageAsset.h"
 #include "components/RenderBoundsComponent.h"
 #include "components/RenderImageComponent.h"
+#include "editor/EditorHandle.h"
 #include "core/Color.h"
-#include "core/ObjectTracker.h"
 #include "core/RootServices.h"
 #include "editor/Editor.h"
 #include "editor/SelectionManager.h"
 #include "input/CameraManager.h"
 #include "input/InputCodes.h"
 #include "input/InputManager.h"
-#include "render/RenderContext.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -23,10 +21,7 @@ namespace KS {
 
 namespace {
 
-constexpr float kHandleSize = 8.0f / 3.0f;
-constexpr float kHandleHalfSide = 4.0f;  // the "White" image is 8 by 8
 constexpr float kUnchanged = 0.00001f;
-constexpr int32_t kInverseBlending = 3;
 constexpr size_t kBoxVertices = 4;
 
 // Per axis a / b, or a where either is zero.
@@ -117,44 +112,20 @@ bool BoundsEditorProcessor::ConstrainToAspectRatio(int32_t i, const GameObject& 
 
 Handle<GameObject> BoundsEditorProcessor::MakeBoundsPoint(const Handle<Scene>& scene) const
 {
-    Handle<GameObject> handle(ObjectTracker::GetInstance()->CreateObject<GameObject>(GetPool()));
+    Handle<GameObject> handle = EditorHandle::Make(GetPool(), "__Bounds Point");
     if (!handle.Valid()) {
         return handle;
-    }
-    handle->GetName()->Set("__Bounds Point");
-    handle->SetSaved(false);
-    handle->SetEnabledFlag(false);
-    handle->SetLayer(kHandleLayer);
-    Region square;
-    square.points = {{-kHandleHalfSide, -kHandleHalfSide},
-                     {-kHandleHalfSide, kHandleHalfSide},
-                     {kHandleHalfSide, kHandleHalfSide},
-                     {kHandleHalfSide, -kHandleHalfSide}};
-    handle->SetBounds(square);
-    if (Handle<RenderImageComponent> image = handle->AddComponent<RenderImageComponent>(); image.Valid()) {
-        Handle<RenderContext> context = RootServices(GetPool()).Get<RenderContext>();
-        if (context.Valid()) {
-            // The render context finds its built-in images as image assets.
-            image->SetImage(HandleCast<ImageAsset>(context->GetWhiteImage()));
-        }
-        image->SetBlending(kInverseBlending);
     }
     if (Handle<RenderBoundsComponent> outline = handle->AddComponent<RenderBoundsComponent>(); outline.Valid()) {
         outline->SetLineWidth(0.5f);
         outline->SetLineColor(Color::BLACK);
         outline->SetSelectedOnly(false);
     }
-    SetHandleScale(*handle);
+    EditorHandle::SetScale(*handle, mZoom);
     if (scene.Valid()) {
         scene->AddObject(handle);
     }
     return handle;
-}
-
-void BoundsEditorProcessor::SetHandleScale(GameObject& handle) const
-{
-    const float side = kHandleSize / mZoom;
-    handle.SetLocalScale({side, side});
 }
 
 void BoundsEditorProcessor::Process()
@@ -322,13 +293,13 @@ void BoundsEditorProcessor::PlaceHandles(GameObject& object, const Handle<Scene>
     if (mPivot.Valid()) {
         mPivot->SetPosition(object.LocalToWorldSpace(Vector2::ZERO));
         if (control || count == 0) {
-            SetHandleScale(*mPivot);
+            EditorHandle::SetScale(*mPivot, mZoom);
             mPivot->SetEnabledFlag(true);
         }
     }
     for (size_t k = 0; k < count; ++k) {
         if (GameObject* point = mBoundsPoints[k].Get(); point != nullptr) {
-            SetHandleScale(*point);
+            EditorHandle::SetScale(*point, mZoom);
             point->SetPosition(world.points[k]);
             point->SetEnabledFlag(true);
         }

@@ -20,8 +20,6 @@ class SelectionManager;
 // undo step is the mouse handling's.
 class BoundsEditorProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseFollow, 'RBND'> {
 public:
-    static constexpr int32_t kHandleLayer = 100000;
-
     void Process() override;
     const char* GetName() const override;
 
@@ -53,8 +51,6 @@ private:
                        bool shift) const;
     void DragImageVertex(GameObject& object, int32_t i, Region world, const Vector2& centre, bool shift) const;
     void PlaceHandles(GameObject& object, const Handle<Scene>& scene, bool control);
-    // 8 / 3 / zoom: the same size on screen at every zoom.
-    void SetHandleScale(GameObject& handle) const;
 
     std::vector<Handle<GameObject>> mBoundsPoints;  // entry k on vertex k; only grows
     Handle<GameObject> mPivot;
