@@ -29,7 +29,9 @@ bool EditorClient_Linux::HasUnsavedChanges() const
 
 void EditorClient_Linux::Tell(const std::string& message)
 {
-    mEditor.ShowModalDialog(message.c_str(), "OK", nullptr);
+    if (mEditor.GetStaticPane(kAlertPane) != nullptr) {
+        mEditor.ShowModalDialog(message.c_str(), "OK", nullptr);
+    }
 }
 
 void EditorClient_Linux::RecordSaved()

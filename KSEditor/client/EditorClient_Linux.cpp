@@ -350,16 +350,17 @@ void EditorClient_Linux::ReopenProject()
 bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
 {
     const std::filesystem::path projectFile = ProjectFileOf(path);
+    // A folder without its project file changes nothing.
+    if (projectFile.empty()) {
+        return false;
+    }
     mThumbnails->FreeAll();
-    if (projectFile.empty() || !LoadProject(projectFile.c_str())) {
+    if (!LoadProject(projectFile.c_str())) {
         // Nothing half-loaded stays behind, and no save can write over the file.
         DisposeEngine();
         mProjectFile.clear();
         mScenePath.clear();
-        if (mUIStarted) {
-            Tell("The project \u201c" + (projectFile.empty() ? path : projectFile.string()) +
-                 "\u201d could not be opened.");
-        }
+        Tell("The project \u201c" + projectFile.string() + "\u201d could not be opened.");
         gFileSystem->SetProjectDirectory("");
         ListProject();
         mEditor.NotifyProjectClosed();

@@ -62,8 +62,8 @@ public:
     void Shutdown();
 
     // Loads the project of a folder (or its .ksp) and its start scene in the
-    // editor root; false, with no project open, when it does not load (the
-    // caller says why in one line).
+    // editor root. False when it does not load: a folder without its project
+    // file changes nothing; a damaged file leaves no project open, named in an Alert.
     bool LoadProjectWithPath(const std::string& path);
     // Quits after the frame: a game stops first, then unsaved work is asked about.
     void RequestQuit();

@@ -163,6 +163,7 @@ public:
     // load or dispose) runs here, after the frame, in the order queued.
     void Queue(std::function<void()> task) { mQueued.push_back(std::move(task)); }
     void RunQueuedCommands();
+    bool HasQueuedCommands() const { return !mQueued.empty(); }
 
     // Menu commands; a pointer argument is the menu's (a path, a flag), null for the default.
     void File_StartNewProject();
