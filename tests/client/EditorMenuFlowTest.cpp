@@ -13,7 +13,12 @@
 #include "api/SelectionCommands.h"
 #include "client/EditorClient_Linux.h"
 #include "core/TempFolder.h"
+#include <imgui.h>
+
+#include "assets/ImageDecoder.h"
 #include "shell/MainMenu.h"
+#include "shell/ProgressBar.h"
+#include "support/GoldenImage.h"
 
 namespace KS {
 namespace {
@@ -91,6 +96,32 @@ protected:
     }
 
     ModalDialog& Alert() { return mClient.GetEditor().GetModalDialog(); }
+
+    // The last frame's picture against a golden of this folder's.
+    testing::AssertionResult ShotMatches(const char* golden)
+    {
+        const std::string bytes = ReadAll(mFolder / "shot.png");
+        ImageDecoder::Result image = ImageDecoder::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        if (image.pixels == nullptr) {
+            return testing::AssertionFailure() << "no picture";
+        }
+        const std::vector<uint8_t> rgba(image.pixels, image.pixels + size_t(image.width) * image.height * 4);
+        std::free(image.pixels);
+        return GoldenImage::Matches(std::string(KS_TEST_SOURCE_DIR "/client/golden/") + golden, rgba, image.width,
+                                    image.height);
+    }
+
+    // A click on the menu bar's group, as the mouse gives it to the UI between frames.
+    void OpenMenu(float x)
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(x, 12.0f);
+        Frame();
+        io.MouseDown[0] = true;
+        Frame();
+        io.MouseDown[0] = false;
+        Frame();
+    }
 
     TempFolder mTemp;
     std::filesystem::path mFolder{mTemp.Path()};
@@ -290,6 +321,46 @@ TEST_F(EditorMenuFlowTest, TheEditedMarkFollowsTheTitle)
     Edit();
     Frame();
     EXPECT_EQ(mClient.GetWindowTitle(), "Kestrine - Title.sne *");
+}
+
+} // namespace
+} // namespace KS
+
+namespace KS {
+namespace {
+
+TEST_F(EditorMenuFlowTest, GoldenTheSaveQuestion)
+{
+    Edit();
+    mClient.RequestQuit();
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_TRUE(ShotMatches("menu_save_question.png"));
+}
+
+TEST_F(EditorMenuFlowTest, GoldenTheFileMenuWithItsDisabledItems)
+{
+    OpenMenu(24.0f);
+    EXPECT_TRUE(ShotMatches("menu_file.png"));
+}
+
+TEST_F(EditorMenuFlowTest, GoldenTheEditMenuNamesTheStepToUndo)
+{
+    Edit();
+    OpenMenu(66.0f);
+    EXPECT_TRUE(ShotMatches("menu_edit.png"));
+}
+
+TEST_F(EditorMenuFlowTest, GoldenTheProgressWindow)
+{
+    auto& progress = static_cast<ProgressBar&>(*mClient.GetEditor().GetStaticPane(kProgressPane));
+    progress.Show("Exporting");
+    progress.SetStatus("Copying images", 0.4f);
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_TRUE(ShotMatches("menu_progress.png"));
 }
 
 } // namespace
