@@ -11,7 +11,7 @@
 #include "api/ObjectListCommands.h"
 #include "api/PlayerCommands.h"
 #include "api/SelectionCommands.h"
-#include "client/EditorClient_Linux.h"
+#include "client/SampleClientFixture.h"
 #include "core/TempFolder.h"
 #include <imgui.h>
 
@@ -43,28 +43,12 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder)
 
 // The editor client headless on a copy of the sample, driven through its
 // menu commands, hooks and the Alert's answers, frames run as the loop runs them.
-class EditorMenuFlowTest : public ::testing::Test {
+class EditorMenuFlowTest : public SampleClientFixture {
 protected:
     void SetUp() override
     {
-        std::filesystem::copy(KS_SAMPLE_PROJECT, mProject, std::filesystem::copy_options::recursive);
-        setenv("XDG_CONFIG_HOME", (mFolder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (mFolder / "data").c_str(), 1);
-        EditorClientOptions options;
-        options.projectFolder = mProject.string();
-        options.screenshot = (mFolder / "shot.png").string();
-        options.frames = 1;
-        options.theme = 0;
-        options.watchLatencySeconds = 0.0;
-        ASSERT_TRUE(mClient.Initialize(options));
+        SampleClientFixture::SetUp();
         ASSERT_TRUE(mClient.IsProjectOpen());
-    }
-
-    void TearDown() override
-    {
-        mClient.Shutdown();
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DATA_HOME");
     }
 
     // One frame of the loop, with the commands queued during it.
@@ -123,10 +107,6 @@ protected:
         Frame();
     }
 
-    TempFolder mTemp;
-    std::filesystem::path mFolder{mTemp.Path()};
-    std::filesystem::path mProject{mFolder / "Sample"};
-    EditorClient_Linux mClient;
 };
 
 enum { kSave = 0, kCancel = 1, kDontSave = 2 };
