@@ -233,11 +233,6 @@ void EditorClient_Linux::StartUI()
     mEditor.SetPreferencesDirectory(mSupportDirectory);
     mEditor.Initialize();
     EditorUIHooks& hooks = mEditor.Hooks();
-    hooks.openProject = [](const char* path, bool) {
-        if (path != nullptr) {
-            sClient->LoadProjectWithPath(path);
-        }
-    };
     hooks.loadTexture = LoadResidentTexture;
     hooks.refreshDirectory = [] { sClient->ListProject(); };
     hooks.loadThumbnailAsync = [](FileDescription& file, int width, int height) {
@@ -251,12 +246,62 @@ void EditorClient_Linux::StartUI()
     hooks.undoChanged = [](const char* undoName, const char* redoName) {
         sClient->mMenu.UpdateUndoRedo(undoName, redoName);
     };
+    InstallDocumentHooks();
+    mEditor.SetLocalDataFolder(mDataDirectory);
     mEditor.SetCredentialStore(&mCredentials);
     EditorFonts::Load(ui);
     mEditor.UpdateResidentTextures();
     mEditor.InitializePreferences();
     const bool dark = mOptions.theme >= 0 ? mOptions.theme == 1 : DesktopColorScheme::PrefersDark();
     mEditor.ApplyTheme(dark);
+}
+
+void EditorClient_Linux::InstallDocumentHooks()
+{
+    // Paths from the menus and panes; the file dialog answers null.
+    EditorUIHooks& hooks = mEditor.Hooks();
+    hooks.openProject = [](const char* path, bool skipSavePrompt) {
+        if (path == nullptr) {
+            return;
+        }
+        const std::string folder = path;
+        const auto open = [folder] { sClient->LoadProjectWithPath(folder); };
+        skipSavePrompt ? open() : sClient->AskToSaveThen(open);
+    };
+    hooks.newScene = [](bool skipSavePrompt) {
+        if (!sClient->IsProjectOpen()) {
+            return false;
+        }
+        if (IsPlayerRunning()) {
+            return true;
+        }
+        const auto fresh = [] {
+            sClient->mScenePath.clear();
+            NewScene();
+            sClient->mEditor.SceneWasLoaded();
+        };
+        skipSavePrompt ? fresh() : sClient->AskToSaveThen(fresh);
+        return true;
+    };
+    hooks.openScene = [](const char* path, bool skipSavePrompt) {
+        if (!sClient->IsProjectOpen()) {
+            return false;
+        }
+        if (path == nullptr || IsPlayerRunning()) {
+            return true;
+        }
+        const std::string file = path;
+        const auto open = [file] { sClient->OpenSceneFile(file); };
+        skipSavePrompt ? open() : sClient->AskToSaveThen(open);
+        return true;
+    };
+    hooks.saveScene = [] { sClient->SaveScene(); };
+    hooks.saveSceneAs = [](const char* path) {
+        if (path != nullptr) {
+            sClient->SaveSceneAs(path);
+        }
+    };
+    hooks.quit = [] { sClient->RequestQuit(); };
 }
 
 TextureRecord EditorClient_Linux::LoadResidentTexture(const char* name, int width, int height)
@@ -305,16 +350,23 @@ void EditorClient_Linux::ReopenProject()
 bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
 {
     const std::filesystem::path projectFile = ProjectFileOf(path);
+    // A folder without its project file changes nothing.
+    if (projectFile.empty()) {
+        return false;
+    }
     mThumbnails->FreeAll();
-    if (projectFile.empty() || !LoadProject(projectFile.c_str())) {
-        // Nothing half-loaded stays behind.
+    if (!LoadProject(projectFile.c_str())) {
+        // Nothing half-loaded stays behind, and no save can write over the file.
         DisposeEngine();
         mProjectFile.clear();
+        mScenePath.clear();
+        Tell("The project \u201c" + projectFile.string() + "\u201d could not be opened.");
         gFileSystem->SetProjectDirectory("");
         ListProject();
         mEditor.NotifyProjectClosed();
         return false;
     }
+    mScenePath.clear();
     ProjectInfo info{};
     GetProjectInfo(&info);
     if (info.firstScene != nullptr && info.firstScene[0] != '\0') {
@@ -323,11 +375,13 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
         // A start scene named outside the project folder is not opened.
         if (!relative.empty() && *relative.begin() != ".." && LoadScene(scene.c_str())) {
             WaitForAssetLoads();
+            mScenePath = scene.string();
         }
     }
     // Without a start scene the stage still has a scene to edit and play.
     if (GetCurrentSceneFilePath() == nullptr) {
         NewScene();
+        mScenePath.clear();
     }
     mProjectFile = projectFile.string();
     mSavedDirtyIdentifier = GetDirtyIdentifier();
@@ -361,7 +415,7 @@ bool EditorClient_Linux::PumpEvents()
     while (have) {
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-            mQuit = RequestQuit();
+            RequestQuit();
         } else {
             ForwardToEngine(event, mUIStarted && mRouter.Route(event));
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -518,6 +572,8 @@ bool EditorClient_Linux::Update()
         }
         ++frame;
         RunOneFrame(headless && frame == frames);
+        // Menu commands and answers: no load or player disposal while panes draw.
+        mEditor.RunQueuedCommands();
         if (mWindow != nullptr) {
             const uint64_t sleep = mPacer.AfterSwap(GetTimeInNanoseconds());
             if (sleep > 0) {

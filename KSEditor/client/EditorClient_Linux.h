@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,11 +62,29 @@ public:
     void Shutdown();
 
     // Loads the project of a folder (or its .ksp) and its start scene in the
-    // editor root; false, with no project open, when it does not load (the
-    // caller says why in one line).
+    // editor root. False when it does not load: a folder without its project
+    // file changes nothing; a damaged file leaves no project open, named in an Alert.
     bool LoadProjectWithPath(const std::string& path);
-    // True when the editor may quit now; the save question comes with the menus.
-    bool RequestQuit() { return true; }
+    // Quits after the frame: a game stops first, then unsaved work is asked about.
+    void RequestQuit();
+    bool IsQuitting() const { return mQuit; }
+    // Runs then at once with nothing unsaved; otherwise asks to save first.
+    // "Save" runs it only once the save succeeded; "Cancel" drops it.
+    void AskToSaveThen(std::function<void()> then);
+    // The project file, then the scene in place; false, with an Alert, when
+    // either fails or no project is open, and the work stays unsaved. A scene
+    // never saved asks for its file (false until a file is chosen).
+    bool SaveScene();
+    // The scene takes the path (inside or outside the project) and is saved there.
+    bool SaveSceneAs(const std::string& path);
+    // A new project saved into the folder and opened; refused, with an Alert,
+    // where the folder already holds its project file.
+    bool NewProjectInFolder(const std::string& folder);
+    // Loads the scene file into the editor; false, with an Alert, when it does not load.
+    bool OpenSceneFile(const std::string& path);
+    // The scene's file; empty for a scene never saved.
+    const std::string& GetScenePath() const { return mScenePath; }
+    bool HasUnsavedChanges() const;
 
     EditorUI& GetEditor() { return mEditor; }
     // Null before anything can be drawn.
@@ -101,6 +120,10 @@ private:
     void ApplyResizes(const EditorUIFrameParameters& parameters);
     void UpdateSceneDirty();
     void UpdateTitle();
+    void InstallDocumentHooks();
+    void RecordSaved();
+    // Says why in the Alert; the message names the file.
+    void Tell(const std::string& message);
 
     static TextureRecord LoadResidentTexture(const char* name, int width, int height);
     // Asks the render system for a screenshot of the stage.
@@ -129,6 +152,7 @@ private:
     std::string mDataDirectory;
     std::string mLayoutPath;
     std::string mProjectFile;  // empty while no project is open
+    std::string mScenePath;    // absolute; empty for a scene never saved
     bool mQuit = false;
     bool mUIStarted = false;
     int mStageWidth = 0;   // the stage image's size, framebuffer pixels

@@ -8,7 +8,7 @@ std::string WindowTitle::Compose(bool projectOpen, const char* scenePath, bool e
         return kProgram;
     }
     const char* scene = scenePath != nullptr && scenePath[0] != '\0' ? scenePath : kUntitledScene;
-    return std::string(edited ? "*" : "") + kProgram + " - " + scene;
+    return std::string(kProgram) + " - " + scene + (edited ? " *" : "");
 }
 
 } // namespace KS

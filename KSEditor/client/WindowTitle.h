@@ -5,7 +5,7 @@
 namespace KS {
 
 // The editor window's title: the program, the open scene ("Untitled Scene"
-// before one is saved) and a leading "*" while the scene has unsaved changes.
+// before one is saved) and " *" after it while the scene has unsaved changes.
 struct WindowTitle {
     static constexpr const char* kProgram = "Kestrine";
     static constexpr const char* kUntitledScene = "Untitled Scene";

@@ -11,6 +11,8 @@
 #include "shell/Dock.h"
 #include "shell/EditorPreferences.h"
 #include "shell/EditorTheme.h"
+#include "shell/MainMenu.h"
+#include "shell/ModalDialog.h"
 #include "shell/PlaceholderPane.h"
 #include "shell/ProgressBar.h"
 #include "shell/StagePane.h"
@@ -92,6 +94,8 @@ void EditorUI::CreateStaticPanes()
         const StaticPaneRow& row = kStaticPanes[index];
         if (index == kStagePane) {
             mStaticPanes[index] = std::make_unique<StagePane>(row.title, row.identifier, 0);
+        } else if (index == kAlertPane) {
+            mStaticPanes[index] = std::make_unique<ModalDialog>(row.title, row.identifier);
         } else if (index == kProgressPane) {
             mStaticPanes[index] = std::make_unique<ProgressBar>(row.title, row.identifier);
         } else {
@@ -309,9 +313,11 @@ void EditorUI::BeginFrame(EditorUIFrameParameters&)
 {
     mAwaitingDeletion.clear();
     UpdateResidentTextures();
+    // The bar takes the top of the viewport; the dock space has the work area below it.
+    MainMenu::Draw(*this);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->Pos);
-    ImGui::SetNextWindowSize(viewport->Size);
+    ImGui::SetNextWindowPos(viewport->WorkPos);
+    ImGui::SetNextWindowSize(viewport->WorkSize);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -360,6 +366,8 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
         }
     }
     mConnectionOverlay.ProcessAndClear();
+    // After the panes: a text field has had its keys first.
+    MainMenu::MatchShortcuts(*this);
     mLayout.AfterPanes(*this);
     if (mSelectLeftmostTabs) {
         mLayout.SelectLeftmostTabs(Dock::DockBuilderGetNode(EditorLayout::DockSpaceId()));
@@ -371,7 +379,7 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
 
 void EditorUI::EndFrame()
 {
-    // Selection and synthetic keys come with the panes and menus that make them.
+    mSyntheticKeys.ReleaseAll();
 }
 
 void EditorUI::DrawNoProjectOverlay()

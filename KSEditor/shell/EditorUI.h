@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,9 +12,11 @@
 #include "shell/ConnectionOverlay.h"
 #include "shell/EditorLayout.h"
 #include "shell/EditorUIFrameParameters.h"
+#include "shell/ModalDialog.h"
 #include "shell/Pane.h"
 #include "shell/StaticWindowPane.h"
 #include "shell/StringPool.h"
+#include "shell/SyntheticKeys.h"
 
 namespace KS {
 
@@ -47,6 +50,15 @@ struct EditorUIHooks {
     void (*captureSnapshot)(int index) = nullptr;
     // A screenshot of the stage becomes snapshot index's new state and picture.
     void (*updateSnapshot)(int index) = nullptr;
+    // False without a project; skipSavePrompt: unsaved changes are dropped.
+    bool (*newScene)(bool skipSavePrompt) = nullptr;
+    // path null: ask with a dialog. False without a project.
+    bool (*openScene)(const char* path, bool skipSavePrompt) = nullptr;
+    void (*saveScene)() = nullptr;
+    // path null: ask with a dialog.
+    void (*saveSceneAs)(const char* path) = nullptr;
+    // Quits, after the save question when something is unsaved.
+    void (*quit)() = nullptr;
 };
 
 // The root of the editor's interface: the 19 static panes, the popup panes,
@@ -147,6 +159,54 @@ public:
 
     void ApplyTheme(bool dark);
 
+    // Work that must not run while panes draw (menu commands, answers that
+    // load or dispose) runs here, after the frame, in the order queued.
+    void Queue(std::function<void()> task) { mQueued.push_back(std::move(task)); }
+    void RunQueuedCommands();
+    bool HasQueuedCommands() const { return !mQueued.empty(); }
+
+    // Menu commands; a pointer argument is the menu's (a path, a flag), null for the default.
+    void File_StartNewProject();
+    void File_OpenProject(const char* path);
+    void File_OpenScene(const char* path);
+    void File_StartNewScene();
+    void File_SaveScene();
+    void File_SaveSceneAs(const char* path);
+    void File_ProjectSettings();
+    void File_Quit();
+    // In a text field that can undo, the field undoes; otherwise the field lets go and the scene undoes.
+    void Edit_UndoLocal();
+    void Edit_Redo();
+    void Edit_BreakSnippetConnection();
+    void Edit_FixBrokenAssetPaths();
+    // Plays the scene saved to the local data folder; nothing without that folder.
+    void Run_Play();
+    void Run_Stop();
+    void Run_Pause();
+    void Run_Advance();
+    void Run_PlayInFullScreen(const bool* value);
+    void Run_ShowFPS(const bool* value);
+    void View_Ruler(const bool* value);
+    void View_Grid(const bool* value);
+    void View_ZoomTo50();
+    void View_RecenterView();
+    void View_ZoomTo200();
+    // Opens a static pane and focuses its window.
+    void Window_Show(int pane);
+    void About_AboutKestrine();
+    // Closes the focused popup pane, not the window.
+    void CloseTopPane();
+    void CloseAllActionSequences();
+    bool IsGridShown() const { return mShowGrid; }
+    bool AreRulersShown() const { return mShowRulers; }
+    // Where play copies of the scene go; empty: play is not offered.
+    void SetLocalDataFolder(const std::string& folder) { mLocalDataFolder = folder; }
+    SyntheticKeys& GetSyntheticKeys() { return mSyntheticKeys; }
+
+    // The shared question box: message, first button and the answer's receiver, opened at once.
+    void ShowModalDialog(const char* message, const char* button, ModalDialog::Callback callback);
+    ModalDialog& GetModalDialog();
+
     // Where the account's token is kept; null: nowhere, the account lasts one run.
     void SetCredentialStore(CredentialStore* store) { mCredentials = store; }
     CredentialStore* GetCredentialStore() const { return mCredentials; }
@@ -197,6 +257,11 @@ private:
     EditorLayout mLayout;
     std::string mPreferencesDirectory;
     std::string mLastProjectPath;
+    std::string mLocalDataFolder;
+    std::vector<std::function<void()>> mQueued;
+    SyntheticKeys mSyntheticKeys;
+    bool mShowGrid = false;
+    bool mShowRulers = false;
     int mColourTheme = kDefaultColourTheme;
     TextureRecord mResidentTextures[kResidentTextureCount];
     StringPool mStringPool;

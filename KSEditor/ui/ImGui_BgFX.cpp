@@ -31,6 +31,8 @@ constexpr unsigned kLightHinting = 8;  // the FreeType builder's light-hinting f
 constexpr long kMaxFontFileBytes = 64L << 20;
 
 constexpr ImWchar kIconRanges[] = {0xE005, 0xF8FF, 0};
+// Latin-1 and the punctuation of messages (curly quotes, dashes, ellipsis).
+constexpr ImWchar kTextRanges[] = {0x0020, 0x00FF, 0x2010, 0x205E, 0};
 // The atlas of this ImGui holds every glyph it may draw, so a fallback brings
 // a bounded set: CJK punctuation, kana, half-width forms and the common
 // ideographs, not the whole font.
@@ -333,7 +335,7 @@ void ImGui_BgFX::RebuildFontList()
             continue;
         }
         int pixels = RoundedPixels(slot.pixelSize);
-        slot.font = AddFont(slot.data, slot.size, pixels, nullptr, false, true);
+        slot.font = AddFont(slot.data, slot.size, pixels, kTextRanges, false, true);
         if (!mIconsAdded) {
             continue;
         }

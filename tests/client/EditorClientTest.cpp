@@ -1,4 +1,5 @@
 #include "client/EditorClient_Linux.h"
+#include "client/SampleClientFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,31 +17,8 @@
 namespace KS {
 namespace {
 
-// The editor client in this process, headless, on a copy of the sample with a
-// settings folder of the test's own and its watch acting at once.
-class EditorClientTest : public ::testing::Test {
+class EditorClientTest : public SampleClientFixture {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::copy(KS_SAMPLE_PROJECT, mProject, std::filesystem::copy_options::recursive);
-        setenv("XDG_CONFIG_HOME", (mFolder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (mFolder / "data").c_str(), 1);
-        EditorClientOptions options;
-        options.projectFolder = mProject.string();
-        options.screenshot = (mFolder / "shot.png").string();
-        options.frames = 1;
-        options.theme = 0;
-        options.watchLatencySeconds = 0.0;
-        ASSERT_TRUE(mClient.Initialize(options));
-    }
-
-    void TearDown() override
-    {
-        mClient.Shutdown();
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DATA_HOME");
-    }
-
     // The record of a name directly in the project folder; null for none.
     const DirectoryItem* Listed(const std::string& name)
     {
@@ -52,10 +30,6 @@ protected:
         return nullptr;
     }
 
-    TempFolder mTemp;
-    std::filesystem::path mFolder{mTemp.Path()};
-    std::filesystem::path mProject{mFolder / "Sample"};
-    EditorClient_Linux mClient;
 };
 
 TEST_F(EditorClientTest, AnOpenedProjectIsListedAndTheFileSystemLooksInIt)
@@ -119,7 +93,14 @@ TEST_F(EditorClientTest, AnImageReplacedByAnotherProgramLosesItsThumbnail)
 TEST_F(EditorClientTest, AProjectThatDoesNotLoadLeavesNoListingBehind)
 {
     ASSERT_NE(Listed("Title.sne"), nullptr);
+    // A folder without its project file changes nothing.
     EXPECT_FALSE(mClient.LoadProjectWithPath((mFolder / "nowhere").string()));
+    EXPECT_TRUE(mClient.IsProjectOpen());
+    ASSERT_NE(Listed("Title.sne"), nullptr);
+    std::filesystem::create_directory(mFolder / "Broken");
+    std::ofstream(mFolder / "Broken" / "Broken.ksp") << "damaged";
+    EXPECT_FALSE(mClient.LoadProjectWithPath((mFolder / "Broken").string()));
+    EXPECT_FALSE(mClient.IsProjectOpen());
     EXPECT_TRUE(mClient.GetEditor().GetProjectListing().children.empty());
     EXPECT_EQ(gFileSystem->GetProjectDirectory(), "");
 }

@@ -36,9 +36,9 @@ TEST(WindowTitleTest, TheTitleNamesTheSceneAndMarksUnsavedChanges)
         {false, nullptr, false, "Kestrine"},
         {false, "Title.sne", true, "Kestrine"},
         {true, nullptr, false, "Kestrine - Untitled Scene"},
-        {true, "", true, "*Kestrine - Untitled Scene"},
+        {true, "", true, "Kestrine - Untitled Scene *"},
         {true, "Scenes/Title.sne", false, "Kestrine - Scenes/Title.sne"},
-        {true, "Scenes/Title.sne", true, "*Kestrine - Scenes/Title.sne"},
+        {true, "Scenes/Title.sne", true, "Kestrine - Scenes/Title.sne *"},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(WindowTitle::Compose(test.project, test.scene, test.edited), test.title);

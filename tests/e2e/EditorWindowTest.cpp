@@ -256,8 +256,8 @@ TEST_F(EditorWindowTest, ATabDraggedToTheRightColumnIsThereAfterARestart)
         EditorProcess editor(mDisplay.Name(), mHome, {"--light", KS_SAMPLE_PROJECT});
         const Window window = WaitForEditorWindow();
         ASSERT_NE(window, 0u) << editor.Log();
-        // The Variables tab, bottom left, onto the middle of the Inspector's node, top right.
-        Drag(window, 40, 373, 1152, 180);
+        // The Variables tab, bottom left, onto the middle of the Inspector's node, top right (below the menu bar).
+        Drag(window, 40, 397, 1152, 204);
         EXPECT_EQ(editor.Stop(), 0) << editor.Log();
     }
     std::map<std::string, std::string> nodes = DockedNodes();

@@ -1,0 +1,308 @@
+// EditorUI's menu commands: what every menu item and its shortcut end in.
+#include <imgui_internal.h>
+
+#include "api/PlayerCommands.h"
+#include "api/ProjectCommands.h"
+#include "api/ProjectSettingsCommands.h"
+#include "api/SelectionCommands.h"
+#include "api/SnippetCommands.h"
+#include "api/UndoCommands.h"
+#include "shell/EditorUI.h"
+#include "shell/MainMenu.h"
+
+namespace KS {
+
+namespace {
+
+constexpr uint32_t kActionEditor = uint32_t('A') << 24 | uint32_t('C') << 16 | uint32_t('T') << 8 | uint32_t('N');
+constexpr uint32_t kFirstPlayerStage = uint32_t('S') << 24 | uint32_t('T') << 16 | uint32_t('G') << 8 | uint32_t('0');
+
+bool Typing()
+{
+    return ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantTextInput;
+}
+
+// The active text field's own undo stack; null when no field is active.
+const ImStb::StbUndoState* ActiveTextUndo()
+{
+    ImGuiContext& context = *ImGui::GetCurrentContext();
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(context.ActiveId);
+    return state != nullptr ? &state->Stb.undostate : nullptr;
+}
+
+bool ActiveInputTextCanUndo()
+{
+    const ImStb::StbUndoState* undo = ActiveTextUndo();
+    return undo != nullptr && undo->undo_point > 0;
+}
+
+bool ActiveInputTextCanRedo()
+{
+    const ImStb::StbUndoState* undo = ActiveTextUndo();
+    return undo != nullptr && undo->redo_point < STB_TEXTEDIT_UNDOSTATECOUNT;
+}
+
+// Copies: the engine's names live only as long as their steps.
+std::string NameOrEmpty(const char* name)
+{
+    return name != nullptr ? name : "";
+}
+
+} // namespace
+
+void EditorUI::RunQueuedCommands()
+{
+    // A command may queue the next (a question's answer): those run next time.
+    std::vector<std::function<void()>> tasks;
+    tasks.swap(mQueued);
+    for (std::function<void()>& task : tasks) {
+        task();
+    }
+}
+
+void EditorUI::File_StartNewProject()
+{
+    if (mHooks.newProject != nullptr) {
+        mHooks.newProject();
+    }
+    CloseAllDynamicPanes();
+}
+
+void EditorUI::File_OpenProject(const char* path)
+{
+    OpenProject(path, false);
+}
+
+void EditorUI::File_OpenScene(const char* path)
+{
+    if (mHooks.openScene != nullptr) {
+        mHooks.openScene(path, false);
+        SceneWasLoaded();
+    }
+}
+
+void EditorUI::File_StartNewScene()
+{
+    if (mHooks.newScene != nullptr && mHooks.newScene(false)) {
+        CloseAllDynamicPanes();
+    }
+}
+
+void EditorUI::File_SaveScene()
+{
+    if (mHooks.saveScene != nullptr) {
+        mHooks.saveScene();
+    }
+}
+
+void EditorUI::File_SaveSceneAs(const char* path)
+{
+    if (mHooks.saveSceneAs != nullptr) {
+        mHooks.saveSceneAs(path);
+    }
+}
+
+void EditorUI::File_ProjectSettings()
+{
+    Window_Show(kProjectSettingsPane);
+}
+
+void EditorUI::File_Quit()
+{
+    if (mHooks.quit != nullptr) {
+        mHooks.quit();
+    }
+}
+
+void EditorUI::Edit_UndoLocal()
+{
+    if (Typing()) {
+        if (ActiveInputTextCanUndo()) {
+            mSyntheticKeys.Press(SyntheticKeys::kCtrl);
+            mSyntheticKeys.Press(MainMenu::KeyIndexOf('Z'));
+            return;
+        }
+        ImGui::ClearActiveID();
+    }
+    mLastRedoName = mLastUndoName;
+    Undo();
+    mLastUndoName = NameOrEmpty(GetLastUndoOperation());
+    if (mHooks.undoChanged != nullptr) {
+        mHooks.undoChanged(GetLastUndoName(), GetLastRedoName());
+    }
+}
+
+void EditorUI::Edit_Redo()
+{
+    if (Typing()) {
+        if (ActiveInputTextCanRedo()) {
+            mSyntheticKeys.Press(SyntheticKeys::kCtrl);
+            mSyntheticKeys.Press(SyntheticKeys::kShift);
+            mSyntheticKeys.Press(MainMenu::KeyIndexOf('Z'));
+            return;
+        }
+        ImGui::ClearActiveID();
+    }
+    mLastUndoName = mLastRedoName;
+    Redo();
+    mLastRedoName = NameOrEmpty(GetLastRedoOperation());
+    if (mHooks.undoChanged != nullptr) {
+        mHooks.undoChanged(GetLastUndoName(), GetLastRedoName());
+    }
+}
+
+void EditorUI::Edit_BreakSnippetConnection()
+{
+    // The count is read again each step: breaking may change the selection.
+    for (int index = 0; index < GetSelectedCount(); ++index) {
+        BreakSnippetConnection(GetSelectedID(index));
+    }
+}
+
+void EditorUI::Edit_FixBrokenAssetPaths()
+{
+    if (FixBrokenAssetPaths() && !IsPlayerRunning()) {
+        UpdateSceneDirty();
+    }
+}
+
+void EditorUI::CloseAllActionSequences()
+{
+    for (size_t index = mPopupPanes.size(); index-- > 0;) {
+        if (mPopupPanes[index]->GetIdentifier() == kActionEditor) {
+            ClosePopupPane(mPopupPanes[index]);
+        }
+    }
+}
+
+void EditorUI::Run_Play()
+{
+    CloseAllActionSequences();
+    if (mLocalDataFolder.empty()) {
+        return;
+    }
+    StartPlayer((mLocalDataFolder + "/playerScene.sne").c_str());
+    mPlaying = true;
+}
+
+void EditorUI::Run_Stop()
+{
+    CloseAllActionSequences();
+    for (size_t index = mPopupPanes.size(); index-- > 0;) {
+        const uint32_t identifier = mPopupPanes[index]->GetIdentifier();
+        if (identifier > kFirstPlayerStage && identifier <= kFirstPlayerStage + 3) {
+            ClosePopupPane(mPopupPanes[index]);
+        }
+    }
+    DisposePlayer();
+    mPlaying = false;
+}
+
+void EditorUI::Run_Pause()
+{
+    if (!mPlaying) {
+        return;
+    }
+    if (IsPlayerPaused()) {
+        ResumePlayer();
+    } else {
+        PausePlayer();
+    }
+}
+
+void EditorUI::Run_Advance()
+{
+    if (mPlaying && IsPlayerPaused()) {
+        AdvancePlayer();
+    }
+}
+
+void EditorUI::Run_PlayInFullScreen(const bool* value)
+{
+    if (value != nullptr) {
+        mPlayInFullScreen = *value;
+    }
+}
+
+void EditorUI::Run_ShowFPS(const bool* value)
+{
+    if (value != nullptr) {
+        mShowFPS = *value;
+    }
+}
+
+void EditorUI::View_Ruler(const bool* value)
+{
+    if (value != nullptr) {
+        mShowRulers = *value;
+        SetRulersVisible(*value ? 1 : 0);
+    }
+}
+
+void EditorUI::View_Grid(const bool* value)
+{
+    if (value != nullptr) {
+        mShowGrid = *value;
+        SetGridVisible(*value ? 1 : 0);
+    }
+}
+
+void EditorUI::View_ZoomTo50()
+{
+    if (!Typing()) {
+        RecenterTo(0.5f);
+    }
+}
+
+void EditorUI::View_RecenterView()
+{
+    if (!Typing()) {
+        RecenterTo(1.0f);
+    }
+}
+
+void EditorUI::View_ZoomTo200()
+{
+    if (!Typing()) {
+        RecenterTo(2.0f);
+    }
+}
+
+void EditorUI::Window_Show(int pane)
+{
+    Pane* found = GetStaticPane(pane);
+    if (found != nullptr) {
+        found->SetOpen(true);
+        ImGui::SetWindowFocus(found->GetTitle());
+    }
+}
+
+void EditorUI::About_AboutKestrine()
+{
+    Window_Show(kAboutPane);
+}
+
+void EditorUI::CloseTopPane()
+{
+    for (size_t index = mPopupPanes.size(); index-- > 0;) {
+        if (mPopupPanes[index]->IsFocused()) {
+            ClosePopupPane(mPopupPanes[index]);
+            return;
+        }
+    }
+}
+
+void EditorUI::ShowModalDialog(const char* message, const char* button, ModalDialog::Callback callback)
+{
+    ModalDialog& dialog = GetModalDialog();
+    dialog.Setup(message, std::move(callback));
+    dialog.AddButton(button);
+    dialog.SetOpen(true);
+}
+
+ModalDialog& EditorUI::GetModalDialog()
+{
+    return *static_cast<ModalDialog*>(GetStaticPane(kAlertPane));
+}
+
+} // namespace KS

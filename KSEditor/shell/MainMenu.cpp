@@ -1,0 +1,338 @@
+#include "shell/MainMenu.h"
+
+#include <imgui.h>
+
+#include <cstring>
+#include <string>
+
+#include "api/PlayerCommands.h"
+#include "api/SelectionCommands.h"
+#include "shell/EditorUI.h"
+#include "shell/StaticWindowPane.h"
+
+namespace KS {
+
+namespace {
+
+using Item = MainMenu::Item;
+constexpr int kNotPlaying = MainMenu::kNotPlaying;
+constexpr int kPlaying = MainMenu::kPlaying;
+constexpr int kPaused = MainMenu::kPaused;
+constexpr int kSelection = MainMenu::kSelection;
+
+bool ProjectOpen(const EditorUI& editor)
+{
+    return editor.IsProjectLoaded();
+}
+
+const char* UndoLabel(EditorUI& editor)
+{
+    const char* name = editor.GetLastUndoName();
+    return name != nullptr ? editor.FormatTemporary("Undo %s", name) : "Undo";
+}
+
+const char* RedoLabel(EditorUI& editor)
+{
+    const char* name = editor.GetLastRedoName();
+    return name != nullptr ? editor.FormatTemporary("Redo %s", name) : "Redo";
+}
+
+// A text field can undo its own typing even with the scene's stack empty.
+bool CanUndo(const EditorUI& editor)
+{
+    return editor.GetLastUndoName() != nullptr || ImGui::GetIO().WantTextInput;
+}
+
+bool CanRedo(const EditorUI& editor)
+{
+    return editor.GetLastRedoName() != nullptr || ImGui::GetIO().WantTextInput;
+}
+
+template <int Pane>
+void ShowPane(EditorUI& editor)
+{
+    editor.Window_Show(Pane);
+}
+
+// Commands the engine does not offer yet: listed, never enabled.
+constexpr Item Pending(const char* title, int flags)
+{
+    return Item{title, 0, false, flags, nullptr};
+}
+
+std::vector<MainMenu::Group> BuildGroups()
+{
+    const int editable = kNotPlaying;
+    return {
+        {"File",
+         {
+             {"New Project...", 0, false, kNotPlaying, [](EditorUI& e) { e.File_StartNewProject(); }},
+             {"Open Project...", 'O', true, kNotPlaying, [](EditorUI& e) { e.File_OpenProject(nullptr); }},
+             {nullptr},
+             {"New Scene", 'N', false, kNotPlaying, [](EditorUI& e) { e.File_StartNewScene(); }, ProjectOpen},
+             {"Open Scene...", 'O', false, kNotPlaying, [](EditorUI& e) { e.File_OpenScene(nullptr); }, ProjectOpen},
+             {"Save Scene", 'S', false, kNotPlaying, [](EditorUI& e) { e.File_SaveScene(); }, ProjectOpen},
+             {"Save Scene As...", 'S', true, kNotPlaying, [](EditorUI& e) { e.File_SaveSceneAs(nullptr); },
+              ProjectOpen},
+             {nullptr},
+             {"Project Settings...", 0, false, 0, [](EditorUI& e) { e.File_ProjectSettings(); }, ProjectOpen},
+             {nullptr},
+             {"Quit", 'Q', false, 0, [](EditorUI& e) { e.File_Quit(); }},
+         }},
+        {"Edit",
+         {
+             {"Undo", 'Z', false, editable, [](EditorUI& e) { e.Edit_UndoLocal(); }, CanUndo, nullptr, UndoLabel},
+             {"Redo", 'Z', true, editable, [](EditorUI& e) { e.Edit_Redo(); }, CanRedo, nullptr, RedoLabel},
+             {nullptr},
+             Pending("Cut", editable | kSelection),
+             Pending("Copy", kSelection),
+             Pending("Paste", editable),
+             Pending("Duplicate", editable | kSelection),
+             Pending("Select All", editable),
+             {nullptr},
+             Pending("Flip Horizontal", editable | kSelection),
+             Pending("Flip Vertical", editable | kSelection),
+             Pending("Bring Forward", editable | kSelection),
+             Pending("Send Backward", editable | kSelection),
+             Pending("Bring to Front", editable | kSelection),
+             Pending("Send to Back", editable | kSelection),
+             Pending("Center Pivot", editable | kSelection),
+             Pending("Reset Bounds", editable | kSelection),
+             {"Break Snippet Connection", 0, false, editable | kSelection,
+              [](EditorUI& e) { e.Edit_BreakSnippetConnection(); }},
+             {nullptr},
+             {"Fix Broken Asset Paths", 0, false, editable, [](EditorUI& e) { e.Edit_FixBrokenAssetPaths(); },
+              ProjectOpen},
+             {nullptr},
+             Pending("Capture Snapshot", editable),
+             Pending("Delete Snapshot", editable),
+         }},
+        {"Create",
+         {
+             Pending("Empty Object", editable),
+             Pending("Button", editable),
+             Pending("Text Box", editable),
+             Pending("Region", editable),
+             Pending("Clip View", editable),
+             Pending("Render Effect", editable),
+             Pending("Particle Emitter", editable),
+         }},
+        {"Component",
+         {
+             Pending("Animation", editable | kSelection),
+             Pending("Clickable", editable | kSelection),
+             Pending("Draggable", editable | kSelection),
+             Pending("Event Receiver", editable | kSelection),
+             Pending("Frame Animation", editable | kSelection),
+             Pending("Tag", editable | kSelection),
+             Pending("Dialog Flow", editable | kSelection),
+             Pending("Action Library", editable | kSelection),
+             Pending("Time Scale", editable | kSelection),
+             Pending("Camera", editable | kSelection),
+             Pending("Path", editable | kSelection),
+             Pending("Follow Path", editable | kSelection),
+             Pending("Navigation Space", editable | kSelection),
+             Pending("Notes", editable | kSelection),
+             Pending("Focusable", editable | kSelection),
+             Pending("Physics", editable | kSelection),
+             Pending("Physics Shape", editable | kSelection),
+             Pending("Physics Constraint", editable | kSelection),
+             Pending("Network", editable | kSelection),
+             Pending("Outline", editable | kSelection),
+         }},
+        {"View",
+         {
+             {"Zoom to 50%", 0, false, 0, [](EditorUI& e) { e.View_ZoomTo50(); }, ProjectOpen},
+             {"Recenter View", 0, false, 0, [](EditorUI& e) { e.View_RecenterView(); }, ProjectOpen},
+             {"Zoom to 200%", 0, false, 0, [](EditorUI& e) { e.View_ZoomTo200(); }, ProjectOpen},
+             {nullptr},
+             {"Show Grid", 0, false, 0,
+              [](EditorUI& e) {
+                  const bool on = !e.IsGridShown();
+                  e.View_Grid(&on);
+              },
+              ProjectOpen, [](const EditorUI& e) { return e.IsGridShown(); }},
+             {"Show Rulers", 0, false, 0,
+              [](EditorUI& e) {
+                  const bool on = !e.AreRulersShown();
+                  e.View_Ruler(&on);
+              },
+              ProjectOpen, [](const EditorUI& e) { return e.AreRulersShown(); }},
+         }},
+        {"Run",
+         {
+             {"Play", 'R', false, kNotPlaying, [](EditorUI& e) { e.Run_Play(); }, ProjectOpen},
+             {"Stop", 'R', true, kPlaying, [](EditorUI& e) { e.Run_Stop(); }},
+             {"Pause", 'P', true, kPlaying, [](EditorUI& e) { e.Run_Pause(); }},
+             {"Advance One Frame", 0, false, kPlaying | kPaused, [](EditorUI& e) { e.Run_Advance(); }},
+             {nullptr},
+             {"Play in Full Screen", 0, false, 0,
+              [](EditorUI& e) {
+                  const bool on = !e.GetPlayInFullScreen();
+                  e.Run_PlayInFullScreen(&on);
+              },
+              nullptr, [](const EditorUI& e) { return e.GetPlayInFullScreen(); }},
+             {"Show FPS", 0, false, 0,
+              [](EditorUI& e) {
+                  const bool on = !e.GetShowFPS();
+                  e.Run_ShowFPS(&on);
+              },
+              nullptr, [](const EditorUI& e) { return e.GetShowFPS(); }},
+             {nullptr},
+             Pending("Delete Save Data...", kNotPlaying),
+         }},
+        {"Window",
+         {
+             {"Stage", 0, false, 0, ShowPane<kStagePane>},
+             {"Project", 0, false, 0, ShowPane<kProjectPane>},
+             {"Inspector", 0, false, 0, ShowPane<kInspectorPane>},
+             {"Tools", 0, false, 0, ShowPane<kToolsPane>},
+             {"Objects", 0, false, 0, ShowPane<kObjectsPane>},
+             {"Layers", 0, false, 0, ShowPane<kLayersPane>},
+             {"Snapshots", 0, false, 0, ShowPane<kSnapshotsPane>},
+             {"Variables", 0, false, 0, ShowPane<kVariablesPane>},
+             {"Text Database Editor", 0, false, 0, ShowPane<kTextDatabaseEditorPane>},
+             {"Lists", 0, false, 0, ShowPane<kListsPane>},
+             {"Channels", 0, false, 0, ShowPane<kChannelsPane>},
+             {"Action Palette", 0, false, 0, ShowPane<kActionPalettePane>},
+             {"Network", 0, false, 0, ShowPane<kNetworkPane>},
+             {"Debug Log", 0, false, 0, ShowPane<kDebugLogPane>},
+             {nullptr},
+             {"Default Layout", 0, false, 0, [](EditorUI& e) { e.Window_LayoutDefault(); }},
+             {"Simple Layout", 0, false, 0, [](EditorUI& e) { e.Window_LayoutSimple(); }},
+             {nullptr},
+             {"Close", 'W', false, 0, [](EditorUI& e) { e.CloseTopPane(); }},
+         }},
+        {"Help",
+         {
+             {"About Kestrine", 0, false, 0, [](EditorUI& e) { e.About_AboutKestrine(); }},
+         }},
+    };
+}
+
+void QueueItem(EditorUI& editor, const Item& item)
+{
+    editor.Queue([&editor, command = item.command] { command(editor); });
+}
+
+} // namespace
+
+bool MainMenu::FlagsEnabled(int flags)
+{
+    if (flags <= 0) {
+        return true;
+    }
+    bool result = true;
+    if ((flags & kNotPlaying) != 0) {
+        result = !IsPlayerRunning();
+    }
+    if ((flags & kPlaying) != 0) {
+        result = result && IsPlayerRunning();
+    }
+    if ((flags & kPaused) != 0 && !(IsPlayerRunning() && IsPlayerPaused())) {
+        result = false;
+    }
+    if ((flags & kSelection) != 0) {
+        result = result && GetSelectedCount() > 0;
+    }
+    if ((flags & kNotPlayingOrPaused) != 0 && IsPlayerRunning()) {
+        result = result && IsPlayerPaused();
+    }
+    return result;
+}
+
+bool MainMenu::IsEnabled(const Item& item, const EditorUI& editor)
+{
+    return item.command != nullptr && FlagsEnabled(item.flags) && (item.enabled == nullptr || item.enabled(editor));
+}
+
+const std::vector<MainMenu::Group>& MainMenu::Groups()
+{
+    static const std::vector<Group> groups = BuildGroups();
+    return groups;
+}
+
+const MainMenu::Item* MainMenu::Find(const char* group, const char* title)
+{
+    for (const Group& candidate : Groups()) {
+        if (std::strcmp(candidate.title, group) != 0) {
+            continue;
+        }
+        for (const Item& item : candidate.items) {
+            if (item.title != nullptr && std::strcmp(item.title, title) == 0) {
+                return &item;
+            }
+        }
+    }
+    return nullptr;
+}
+
+int MainMenu::KeyIndexOf(char letter)
+{
+    // Letters ImGui names are wherever the client mapped them; the others
+    // sit at their USB usage code (A is 4), as SDL's scan codes do.
+    const ImGuiIO& io = ImGui::GetIO();
+    static constexpr struct {
+        char letter;
+        ImGuiKey key;
+    } kNamed[] = {{'A', ImGuiKey_A}, {'C', ImGuiKey_C}, {'V', ImGuiKey_V},
+                  {'X', ImGuiKey_X}, {'Y', ImGuiKey_Y}, {'Z', ImGuiKey_Z}};
+    for (const auto& named : kNamed) {
+        if (named.letter == letter && io.KeyMap[named.key] >= 0) {
+            return io.KeyMap[named.key];
+        }
+    }
+    return letter >= 'A' && letter <= 'Z' ? 4 + (letter - 'A') : -1;
+}
+
+void MainMenu::Draw(EditorUI& editor)
+{
+    if (!ImGui::BeginMainMenuBar()) {
+        return;
+    }
+    for (const Group& group : Groups()) {
+        if (!ImGui::BeginMenu(group.title)) {
+            continue;
+        }
+        for (const Item& item : group.items) {
+            if (item.title == nullptr) {
+                ImGui::Separator();
+                continue;
+            }
+            const char* shortcut = nullptr;
+            if (item.key != 0) {
+                shortcut = editor.FormatTemporary("Ctrl+%s%c", item.shift ? "Shift+" : "", item.key);
+            }
+            const char* label = item.label != nullptr ? item.label(editor) : item.title;
+            // The title stays the id: "Undo Move" and "Undo" are one item.
+            const char* text = editor.FormatTemporary("%s###%s", label, item.title);
+            const bool checked = item.checked != nullptr && item.checked(editor);
+            if (ImGui::MenuItem(text, shortcut, checked, IsEnabled(item, editor))) {
+                QueueItem(editor, item);
+            }
+        }
+        ImGui::EndMenu();
+    }
+    ImGui::EndMainMenuBar();
+}
+
+void MainMenu::MatchShortcuts(EditorUI& editor)
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!io.KeyCtrl || io.KeyAlt || io.KeySuper) {
+        return;
+    }
+    for (const Group& group : Groups()) {
+        for (const Item& item : group.items) {
+            if (item.title == nullptr || item.key == 0 || item.shift != io.KeyShift) {
+                continue;
+            }
+            const int index = KeyIndexOf(item.key);
+            if (index >= 0 && ImGui::IsKeyPressed(index, false) && IsEnabled(item, editor)) {
+                QueueItem(editor, item);
+            }
+        }
+    }
+}
+
+} // namespace KS
