@@ -13,10 +13,10 @@
 #include "widgets/DragDrop.h"
 #include "widgets/DragPayloads.h"
 #include "widgets/EditField.h"
+#include "widgets/FieldId.h"
 #include "widgets/FieldTextPool.h"
 #include "widgets/SimpleWidgets.h"
 #include "widgets/VariableField.h"
-#include "widgets/WidgetServices.h"
 #include "widgets/imgui_kestrine.h"
 
 namespace KS {
@@ -31,12 +31,6 @@ constexpr uint64_t kNone = uint64_t(-1);
 
 uint64_t SpecialID(int64_t value) { return uint64_t(value); }
 
-const char* Id(const char* format, int field)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, field);
-    return WidgetServices::Temporary(text);
-}
 
 // An entry shown by the modern combos of these fields: a separator or a coloured row.
 bool DrawOption(const IndirectOptionsBuilder::IndirectOptions& option, int index, bool selected, int style)
@@ -110,7 +104,7 @@ FieldEditResult VariableField::AssetReferenceField(const char* label, const char
     const float reserved = path != nullptr ? ImGui::GetFontSize() + 8.0f : 0.0f;
     bool changed = false;
     bool committed = false;
-    if (EditField::StyledTextInput(Id("##_%d_text", context.fieldIndex), EditField::kContinuous, text, textStyle,
+    if (EditField::StyledTextInput(FieldId("##_%d_text", context.fieldIndex), EditField::kContinuous, text, textStyle,
                                    ImColor(EditorColors::Get(60)), ImColor(EditorColors::Get(61)), reserved)) {
         out = text;
         changed = true;
@@ -146,7 +140,7 @@ FieldEditResult VariableField::AssetReferenceField(const char* label, const char
         const ImVec2 at(input.Max.x - size - 4.0f, input.Min.y + (input.GetHeight() - size) * 0.5f);
         const ImVec2 back = ImGui::GetCursorScreenPos();
         ImGui::SetCursorScreenPos(at);
-        bool clear = SimpleWidgets::RemoveButton(Id("X_%d", context.fieldIndex), true);
+        bool clear = SimpleWidgets::RemoveButton(FieldId("X_%d", context.fieldIndex), true);
         if (inputActive && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
             ImRect(at, at + ImVec2(size, size)).Contains(ImGui::GetIO().MousePos)) {
             ImGui::ClearActiveID();
@@ -195,12 +189,12 @@ FieldEditResult VariableField::ObjectReferenceField(const char* label, const cha
     if (!useList) {
         char buffer[256];
         std::snprintf(buffer, sizeof(buffer), "%s", preview);
-        ImGui::InputText(Id("##_%d_text", context.fieldIndex), buffer, sizeof(buffer), ImGuiInputTextFlags_ReadOnly);
+        ImGui::InputText(FieldId("##_%d_text", context.fieldIndex), buffer, sizeof(buffer), ImGuiInputTextFlags_ReadOnly);
     } else {
         if (showsEntry)
             ImGui::PushStyleColor(ImGuiCol_Text, list[size_t(selected)].colour);
         const InputTextStyle style = showsEntry ? InputTextStyle(list[size_t(selected)].style) : kInputTextPlain;
-        if (ImGui::BeginModernCombo(Id("##_%d_text", context.fieldIndex), preview, style, count,
+        if (ImGui::BeginModernCombo(FieldId("##_%d_text", context.fieldIndex), preview, style, count,
                                     showsEntry ? selected : -1, false, 0)) {
             for (int i = 0; i < count; ++i)
                 if (DrawOption(list[size_t(i)], i, i == selected && showsEntry, list[size_t(i)].style)) {
@@ -242,7 +236,7 @@ FieldEditResult VariableField::ObjectReferenceField(const char* label, const cha
         const float size = ImGui::GetFontSize();
         const ImVec2 back = ImGui::GetCursorScreenPos();
         ImGui::SetCursorScreenPos(ImVec2(input.Max.x - size - 4.0f, input.Min.y + (input.GetHeight() - size) * 0.5f));
-        if (SimpleWidgets::RemoveButton(Id("X_%d", context.fieldIndex), true)) {
+        if (SimpleWidgets::RemoveButton(FieldId("X_%d", context.fieldIndex), true)) {
             id = kNone;
             type = kObjectReferenceID;
             chosen = true;
@@ -261,7 +255,7 @@ FieldEditResult VariableField::ListReferenceField(const char* label, const char*
     BeginFieldRow(label, showLabel, true);
     const char* preview = listName != nullptr ? listName : "(no list selected)";
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
-    if (ImGui::BeginModernCombo(Id("##_%d_lists", context.fieldIndex), preview, kInputTextPlain, 0, -1, false, 0))
+    if (ImGui::BeginModernCombo(FieldId("##_%d_lists", context.fieldIndex), preview, kInputTextPlain, 0, -1, false, 0))
         ImGui::EndModernCombo();
     bool chosen = false;
     if (ImGui::BeginDragDropTarget()) {
@@ -293,7 +287,7 @@ FieldEditResult VariableField::ChannelListField(const char* label, uint64_t& cha
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
     ImGui::PushStyleColor(ImGuiCol_Text, list[size_t(selected)].colour);
     bool chosen = false;
-    if (ImGui::BeginModernCombo(Id("##_%d_channel_combo", context.fieldIndex), list[size_t(selected)].name,
+    if (ImGui::BeginModernCombo(FieldId("##_%d_channel_combo", context.fieldIndex), list[size_t(selected)].name,
                                 kInputTextBubble, count, selected, false, 0)) {
         for (int i = 0; i < count; ++i)
             if (DrawOption(list[size_t(i)], i, i == selected, kChannelStyle)) {

@@ -16,11 +16,11 @@
 #include "widgets/DragDrop.h"
 #include "widgets/DragPayloads.h"
 #include "widgets/EditField.h"
+#include "widgets/FieldId.h"
 #include "widgets/SimpleWidgets.h"
 #include "widgets/Toggle.h"
 #include "widgets/VariableField.h"
 #include "widgets/VariableListCache.h"
-#include "widgets/WidgetServices.h"
 #include "widgets/WrappedTextField.h"
 #include "widgets/imgui_kestrine.h"
 
@@ -32,12 +32,6 @@ constexpr float kNumberWidth = 90.0f;
 constexpr int kLinkedColour = 19;
 constexpr int kFreeTextColour = 21;
 
-const char* Id(const char* format, int field)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, field);
-    return WidgetServices::Temporary(text);
-}
 
 // The part of a variable's name after its last folder.
 const char* ShortName(const char* name)
@@ -108,7 +102,7 @@ FieldEditResult VariableField::NumberField(bool isFloat, const char* label, floa
     bool changed = false;
     bool committed = false;
     if (variableID != 0 && data.variableMode != 1) {
-        if (EditField::TextInput(Id("##_%d_text", context.fieldIndex), EditField::kContinuous, display,
+        if (EditField::TextInput(FieldId("##_%d_text", context.fieldIndex), EditField::kContinuous, display,
                                  sizeof(display), ImGuiInputTextFlags_CharsDecimal)) {
             out = display;
             variableID = 0;
@@ -122,11 +116,11 @@ FieldEditResult VariableField::NumberField(bool isFloat, const char* label, floa
         const float speed = data.step != 0.0f ? data.step / 10.0f : 0.1f;
         if (isFloat) {
             const char* format = data.step != 0.0f ? "%.2f" : GetFormatForValue(value);
-            changed = ImGui::DragFloat(Id("##_%d_slider", context.fieldIndex), &value, speed, data.minimum,
+            changed = ImGui::DragFloat(FieldId("##_%d_slider", context.fieldIndex), &value, speed, data.minimum,
                                        data.maximum, format);
         } else {
             int whole = int(std::clamp(value, -2147483520.0f, 2147483520.0f));
-            changed = ImGui::DragInt(Id("##_%d_slider", context.fieldIndex), &whole, speed, int(data.minimum),
+            changed = ImGui::DragInt(FieldId("##_%d_slider", context.fieldIndex), &whole, speed, int(data.minimum),
                                      int(data.maximum), "%d");
             value = float(whole);
         }
@@ -175,7 +169,7 @@ FieldEditResult VariableField::StringNumberField(const char* label, StringNumber
                                             : ImGui::GetStyleColorVec4(ImGuiCol_Text);
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     const bool changed =
-        EditField::TextInput(Id("##_%d_strVal", context.fieldIndex), EditField::kContinuous, display, sizeof(display));
+        EditField::TextInput(FieldId("##_%d_strVal", context.fieldIndex), EditField::kContinuous, display, sizeof(display));
     const bool committed = EditField::Finished();
     ImGui::PopStyleColor();
     ImGui::PopItemWidth();
@@ -217,7 +211,7 @@ FieldEditResult VariableField::StringField(const char* label, const char* text, 
     out = text != nullptr ? text : "";
     BeginFieldRow(label, showLabel, true);
     std::string edited = out;
-    bool changed = EditField::TextInput(Id("##_%d_text", context.fieldIndex), EditField::kContinuous, edited);
+    bool changed = EditField::TextInput(FieldId("##_%d_text", context.fieldIndex), EditField::kContinuous, edited);
     if (changed)
         out = edited;
     bool committed = EditField::Finished();
@@ -251,7 +245,7 @@ FieldEditResult VariableField::StringListField(const char* label, int* index, Co
     ImGui::BeginDisabled(!usable);
     BeginFieldRow(label, showLabel, true);
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
-    const char* id = Id("##_%d_combo", context.fieldIndex);
+    const FieldId id("##_%d_combo", context.fieldIndex);
     const ImGuiID comboID = ImGui::GetID(id);
     ImGuiStorage* storage = ImGui::GetStateStorage();
     if (!ImGui::IsModernComboOpen(id))
@@ -310,7 +304,7 @@ FieldEditResult VariableField::AutoCompleteStringField(const char* label, const 
             data.items.emplace_back(options[i] != nullptr ? options[i] : "");
         const char* current = *text != nullptr ? *text : "";
         data.SetInput(current);
-        if (ComboAutoSelect(Id("##_%d_auto", context.fieldIndex), data, StyleOfAddress(current), 0)) {
+        if (ComboAutoSelect(FieldId("##_%d_auto", context.fieldIndex), data, StyleOfAddress(current), 0)) {
             out = data.input;
             committed = true;
         }
@@ -344,7 +338,7 @@ FieldEditResult VariableField::ColorField(const char* label, float* colour, Cont
 {
     BeginFieldRow(label, showLabel, true);
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
-    const char* id = Id("##_%d_color", context.fieldIndex);
+    const FieldId id("##_%d_color", context.fieldIndex);
     const bool changed =
         hsv ? ImGui::ColorEdit3(id, colour,
                                 ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_DisplayHSV |
@@ -363,7 +357,7 @@ FieldEditResult VariableField::BooleanField(const char* label, bool* value, Cont
     if (BeginFieldRow(label, showLabel, true))
         ImGui::SetCursorPosY(ImGui::GetCursorPosY() + ImGui::GetFontSize() * 0.25f);
     const bool toggled =
-        ImGui::Toggle(Id("##_%d_text", context.fieldIndex), value, MakeToggleStyle(!EditorColors::IsDarkMode()));
+        ImGui::Toggle(FieldId("##_%d_text", context.fieldIndex), value, MakeToggleStyle(!EditorColors::IsDarkMode()));
     EndFieldRow();
     return toggled ? FIELD_EDIT_COMMITTED : FIELD_EDIT_NONE;
 }
