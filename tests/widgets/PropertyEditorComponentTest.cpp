@@ -3,6 +3,7 @@
 #include <string>
 
 #include "api/ComponentFieldCommands.h"
+#include "api/SelectionCommands.h"
 #include "api/UndoCommands.h"
 #include "core/FieldInstance.h"
 #include "editor/UndoManager.h"
@@ -10,6 +11,7 @@
 #include "shell/Pane.h"
 #include "support/EditorTestRoot.h"
 #include "support/FieldTestComponent.h"
+#include "widgets/DragPayloads.h"
 #include "widgets/WidgetWindowTest.h"
 
 namespace {
@@ -75,6 +77,37 @@ TEST_F(PropertyEditorComponentTest, ATypedTextOutlivesThePoolAndIsOneUndoStep)
     EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1) << "one typed edit is one undo step";
     Undo();
     EXPECT_EQ(mRoot.SerializedScene(), before);
+}
+
+TEST_F(PropertyEditorComponentTest, AnObjectDropCountsOnlyWithExactlyOneSelected)
+{
+    auto other = mRoot.AddObject("Other", 0, 0);
+    KS::DragPayloads::ObjectList objects;
+    objects.objects.push_back({"Other", other->GetUniqueID(), 0});
+    for (int selected : {2, 1}) {
+        SetSelected(mID);
+        if (selected == 2)
+            AddSelected(other->GetUniqueID());
+        KS::ObjectReferenceFieldType type = KS::kObjectReferenceID;
+        uint64_t id = uint64_t(-1);
+        const char* text = nullptr;
+        Show([&] {
+            ImGui::Button("source", ImVec2(80, 20));
+            if (ImGui::BeginDragDropSource()) {
+                KS::DragPayloads::Publish(KS::DragPayloads::kObjectParent, objects.Encode());
+                ImGui::EndDragDropSource();
+            }
+            KS::VariableField::ObjectReferenceField("Target", nullptr, KS::VariableField::Context{},
+                                                    KS::kObjectFromList, type, id, &text, true, true, -1.0f);
+        }, 2);
+        ImRect source, target;
+        ASSERT_TRUE(mDriver.FindItemRect("Inspector", "source", &source));
+        ASSERT_TRUE(mDriver.FindItemRect("Inspector", "##_0_text", &target));
+        mDriver.DragAndHold(source.GetCenter(), target.GetCenter());
+        mDriver.MouseUp();
+        mDriver.Frame();
+        EXPECT_EQ(id, selected == 1 ? other->GetUniqueID() : uint64_t(-1)) << selected << " selected";
+    }
 }
 
 } // namespace

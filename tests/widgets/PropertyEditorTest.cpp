@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/FieldInstance.h"
 #include "shell/Pane.h"
+#include "widgets/DragDrop.h"
+#include "widgets/DragPayloads.h"
 #include "widgets/EditField.h"
 #include "widgets/ReferenceFields.h"
 #include "widgets/VariableField.h"
@@ -363,6 +366,97 @@ TEST_F(PropertyEditorTest, TheValueColumnFollowsTheWidestLabelOfTheLastFrame)
         }, 3);
         EXPECT_NEAR(indent, c.indent, 0.5f) << c.available << " " << c.learnt;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A drag source of one payload at the window's top, then the fields below it.
+class FieldDropTest : public PropertyEditorTest {
+protected:
+    void ShowWithSource(const char* type, const std::string& bytes, std::function<void()> fields)
+    {
+        Show([=] {
+            ImGui::Button("source", ImVec2(80, 20));
+            if (ImGui::BeginDragDropSource()) {
+                KS::DragPayloads::Publish(type, bytes);
+                ImGui::EndDragDropSource();
+            }
+            fields();
+        }, 2);
+    }
+    void DropOn(const char* label)
+    {
+        ImRect source, target;
+        ASSERT_TRUE(FindLabel("source", &source));
+        ASSERT_TRUE(FindLabel(label, &target)) << label;
+        mDriver.DragAndHold(source.GetCenter(), target.GetCenter());
+        mDriver.MouseUp();
+        mDriver.Frame();
+    }
+};
+
+TEST_F(FieldDropTest, ATextDatabaseRowGivesItsAddress)
+{
+    KS::DragDrop::DragDropData row;
+    row.text = "intro.hello";
+    std::string out;
+    std::string stored;
+    FieldEditResult last = KS::FIELD_EDIT_NONE;
+    ShowWithSource(KS::DragPayloads::kTextDatabaseRow, row.Encode(), [&] {
+        const FieldEditResult r = VariableField::StringField("Name", "old", VariableField::Context{}, out, true, 0);
+        if (r != KS::FIELD_EDIT_NONE) {
+            last = r;
+            stored = out;
+        }
+    });
+    DropOn("##_0_text");
+    EXPECT_EQ(stored, "text:intro.hello");
+    EXPECT_EQ(last, KS::FIELD_EDIT_COMMITTED);
+}
+
+TEST_F(FieldDropTest, ALayerFolderIsTakenOnlyWhereFoldersAreAllowed)
+{
+    KS::DragDrop::DragDropData row;
+    row.number = 1;
+    row.text = "Backgrounds/Far";
+    for (auto behavior : {KS::kObjectFromList, KS::kObjectOrLayerFolder}) {
+        KS::ObjectReferenceFieldType type = KS::kObjectReferenceID;
+        uint64_t id = uint64_t(-1);
+        const char* text = nullptr;
+        std::string kept;
+        ShowWithSource(KS::DragPayloads::kFolderLayer, row.Encode(), [&] {
+            if (VariableField::ObjectReferenceField("Target", nullptr, VariableField::Context{}, behavior, type, id,
+                                                    &text, true, true, -1.0f) != KS::FIELD_EDIT_NONE &&
+                text != nullptr)
+                kept = text; // the pool copy lasts the frame
+        });
+        DropOn("##_0_text");
+        if (behavior == KS::kObjectOrLayerFolder) {
+            EXPECT_EQ(type, KS::kObjectReferenceName);
+            EXPECT_EQ(kept, "Backgrounds/Far");
+        } else {
+            EXPECT_EQ(type, KS::kObjectReferenceID);
+            EXPECT_TRUE(kept.empty());
+        }
+    }
+}
+
+TEST_F(PropertyEditorTest, ARelativeMissingFromItsListShowsTheGivenNameAndSelectsNothing)
+{
+    KS::ObjectReferenceFieldType type = KS::kObjectReferenceID;
+    uint64_t id = uint64_t(-3);
+    const char* text = nullptr;
+    Show([&] {
+        VariableField::ObjectReferenceField("Target", "????", VariableField::Context{}, KS::kObjectRelatives, type, id,
+                                            &text, true, true, -1.0f);
+    }, 2);
+    ImRect combo;
+    ASSERT_TRUE(FindLabel("##_0_text", &combo));
+    mDriver.Click(combo.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_EQ(id, uint64_t(-3)) << "opening chose nothing";
 }
 
 } // namespace
