@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "api/ChannelCommands.h"
@@ -80,6 +81,17 @@ IndirectOptionsBuilder::IndirectOptionsBuilder()
     }
     for (auto& list : mLists)
         list.insert(list.end(), channels.begin(), channels.end());
+}
+
+const IndirectOptionsBuilder& IndirectOptionsBuilder::ForFrame()
+{
+    static std::unique_ptr<IndirectOptionsBuilder> built;
+    static int frame = -1;
+    if (built == nullptr || frame != ImGui::GetFrameCount()) {
+        built = std::make_unique<IndirectOptionsBuilder>();
+        frame = ImGui::GetFrameCount();
+    }
+    return *built;
 }
 
 int FindIndirectIndex(uint64_t id, const IndirectOptionsBuilder::IndirectOptions* options, int count)
@@ -163,7 +175,7 @@ FieldEditResult VariableField::ObjectReferenceField(const char* label, const cha
                                                     bool useList, bool showLabel, float width)
 {
     BeginFieldRow(label, showLabel, true);
-    const IndirectOptionsBuilder builder;
+    const IndirectOptionsBuilder& builder = IndirectOptionsBuilder::ForFrame();
     const int listIndex = behavior == kObjectOrLayerFolder ? 1 : behavior == kObjectRelatives ? 3 : 0;
     const auto& list = builder.List(listIndex);
     const int count = int(list.size());
@@ -278,7 +290,7 @@ FieldEditResult VariableField::ChannelListField(const char* label, uint64_t& cha
                                                 bool showLabel)
 {
     BeginFieldRow(label, showLabel, true);
-    const IndirectOptionsBuilder builder;
+    const IndirectOptionsBuilder& builder = IndirectOptionsBuilder::ForFrame();
     const auto& list = builder.List(2);
     const int count = int(list.size());
     int selected = FindIndirectIndex(channel, list.data(), count);

@@ -21,6 +21,8 @@ public:
     static constexpr int kListCount = 4;
 
     IndirectOptionsBuilder();
+    // Built once a frame however many fields ask, so renamed channels show at once.
+    static const IndirectOptionsBuilder& ForFrame();
     const std::vector<IndirectOptions>& List(int list) const { return mLists[list]; }
 
 private:

@@ -40,13 +40,6 @@ const char* ShortName(const char* name)
     return slash != nullptr ? slash + 1 : name;
 }
 
-const VariableRecord* FindRecord(const VariableNames& names, uint64_t id)
-{
-    for (int32_t i = 0; i < names.count; ++i)
-        if (names.records[i].id == id)
-            return &names.records[i];
-    return nullptr;
-}
 
 // Texts dropped onto a string field: a dragged text, or a text-database key as its address.
 bool AcceptTextDrops(std::string& out)
@@ -86,7 +79,7 @@ FieldEditResult VariableField::NumberField(bool isFloat, const char* label, floa
         data.variableMode == 1
             ? kNone
             : VariableListCache::Get(context.objectID, data.variableMode != 3 && data.actionContext);
-    const VariableRecord* linked = variableID != 0 ? FindRecord(names, variableID) : nullptr;
+    const VariableRecord* linked = variableID != 0 ? VariableListCache::Find(names, variableID) : nullptr;
     char display[256] = "";
     if (linked != nullptr && linked->name != nullptr)
         std::snprintf(display, sizeof(display), "%s", ShortName(linked->name));
@@ -153,7 +146,7 @@ FieldEditResult VariableField::StringNumberField(const char* label, StringNumber
                                                  bool showLabel, const char* dragText)
 {
     const VariableNames& names = VariableListCache::Get(context.objectID, data.includeActionVariables);
-    const VariableRecord* linked = data.variableID != 0 ? FindRecord(names, data.variableID) : nullptr;
+    const VariableRecord* linked = data.variableID != 0 ? VariableListCache::Find(names, data.variableID) : nullptr;
     char display[256] = "";
     if (linked != nullptr && linked->name != nullptr)
         std::snprintf(display, sizeof(display), "%s", ShortName(linked->name));

@@ -2,7 +2,10 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <deque>
+#include <utility>
+#include <vector>
 
 namespace KS {
 
@@ -12,6 +15,7 @@ struct Entry {
     uint64_t objectID;
     bool includeActionParameters;
     VariableNames names;
+    std::vector<std::pair<uint64_t, int32_t>> byID; // sorted; the first record of an id wins
 };
 
 VariableField::VariableListing sListing = nullptr;
@@ -50,8 +54,25 @@ const VariableNames& VariableListCache::Get(uint64_t objectID, bool includeActio
     VariableNames names = sListing(objectID, includeActionParameters, true);
     if (names.count < 0 || names.records == nullptr)
         names.count = 0;
-    sEntries.push_back({objectID, includeActionParameters, names});
-    return sEntries.back().names;
+    Entry& entry = sEntries.emplace_back(Entry{objectID, includeActionParameters, names, {}});
+    entry.byID.reserve(size_t(names.count));
+    for (int32_t i = 0; i < names.count; ++i)
+        entry.byID.emplace_back(names.records[i].id, i);
+    std::stable_sort(entry.byID.begin(), entry.byID.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return entry.names;
+}
+
+const VariableRecord* VariableListCache::Find(const VariableNames& names, uint64_t id)
+{
+    for (const Entry& entry : sEntries) {
+        if (entry.names.records != names.records)
+            continue;
+        const auto at = std::lower_bound(entry.byID.begin(), entry.byID.end(), id,
+                                         [](const auto& a, uint64_t value) { return a.first < value; });
+        return at != entry.byID.end() && at->first == id ? &names.records[at->second] : nullptr;
+    }
+    return nullptr;
 }
 
 void VariableListCache::Clear()
