@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "shell/Pane.h"
 #include "widgets/VariableField.h"
 
 namespace KS {
 
 namespace {
 
-constexpr float kIndentPercent = 0.3f;
 constexpr float kIndentCap = 0.4f;
 constexpr float kLabelGap = 8.0f;
 constexpr float kLeastValueWidth = 90.0f;
@@ -38,8 +38,8 @@ void AdvanceLabelWidthFrame()
 float IndentFor(float available)
 {
     const float learnt = ImGui::GetStateStorage()->GetFloat(Key("ksColumnWidth"), 0.0f);
-    if (kIndentPercent * available > learnt + kLabelGap)
-        return kIndentPercent * available;
+    if (Pane::INDENT_PERCENT * available > learnt + kLabelGap)
+        return Pane::INDENT_PERCENT * available;
     return std::min(learnt + kLabelGap, kIndentCap * available);
 }
 
