@@ -460,3 +460,30 @@ TEST_F(PropertyEditorTest, ARelativeMissingFromItsListShowsTheGivenNameAndSelect
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PropertyEditorTest, ALabelTakesItsOwnLineWhenTooLittleWouldRemain)
+{
+    struct Case {
+        float available;
+        bool wrap;
+        bool ownLine;
+    } cases[] = {{300, true, false}, {100, true, true}, {100, false, false}};
+    for (const Case& c : cases) {
+        ImVec2 start, value;
+        Show([&] {
+            ImGui::BeginChild("row", ImVec2(c.available, 100), false, ImGuiWindowFlags_NoScrollbar);
+            start = ImGui::GetCursorScreenPos();
+            VariableField::BeginFieldRow("Speed", true, c.wrap);
+            ImGui::Button("v", ImVec2(20, 20));
+            value = ImGui::GetItemRectMin();
+            VariableField::EndFieldRow();
+            ImGui::EndChild();
+        }, 3);
+        EXPECT_EQ(value.y > start.y + 10.0f, c.ownLine) << c.available << (c.wrap ? " wrapped" : " plain");
+        EXPECT_EQ(VariableField::OpenRowCount(), 0u);
+    }
+}
+
+} // namespace
