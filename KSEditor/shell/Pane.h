@@ -5,8 +5,13 @@
 #include <cstdint>
 
 #include "shell/EditorUIFrameParameters.h"
+#include "widgets/VariableField.h"
 
 namespace KS {
+
+struct FieldInfo;
+struct FieldInstance;
+struct StructDescription;
 
 // A window of the editor. The shell calls BeginPane, UpdatePane and EndPane
 // once a frame while the pane is open, and reads back what the base keeps
@@ -41,6 +46,27 @@ public:
     const char* GetTitle() const { return mTitle; }
     uint32_t GetIdentifier() const { return mIdentifier; }
 
+    // The property editor: a record's header and field rows from its
+    // reflection (defined with the widget kit).
+    static float INDENT_PERCENT;
+    FieldEditResult DisplayComponentHeader(const StructDescription* description, FieldInstance* fields, int component);
+    void DisplayComponentFooter(VariableField::Context context, const StructDescription* description,
+                                FieldInstance* fields, int component);
+    FieldEditResult DisplayHeaderAndFieldInstances(VariableField::Context context,
+                                                   const StructDescription* description, FieldInstance* fields,
+                                                   int component);
+    FieldEditResult DisplayFieldInstances(VariableField::Context context, const StructDescription* description,
+                                          FieldInstance* fields, int component, int first, int last);
+    FieldEditResult DisplayField(VariableField::Context context, const StructDescription* description,
+                                 FieldInstance* fields);
+    static FieldEditResult MergeFieldResult(FieldEditResult sofar, FieldEditResult next);
+    static bool FieldHiddenByDependencies(const FieldInfo& info, const FieldInstance& cell);
+    FieldEditResult DrawFieldControl(VariableField::Context context, FieldInstance& cell, const FieldInfo& info,
+                                     bool showLabel);
+    // Set by the action editor: number fields also offer the running action's variables.
+    bool IsActionEditor() const { return mActionEditor; }
+    void SetActionEditor(bool actionEditor) { mActionEditor = actionEditor; }
+
 protected:
     // The docked panes' window: into the editor's dock space on first use,
     // a close button only while floating.
@@ -55,6 +81,7 @@ private:
     float mWindowRect[4] = {};
     bool mRefreshRequested = false;
     bool mDocked = false;
+    bool mActionEditor = false;
     const char* mTitle;  // the ImGui window name; outlives the pane
     uint32_t mIdentifier;
 };

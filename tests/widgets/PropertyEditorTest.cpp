@@ -1,0 +1,489 @@
+#define IMGUI_DEFINE_MATH_OPERATORS
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/FieldInstance.h"
+#include "shell/Pane.h"
+#include "widgets/DragDrop.h"
+#include "widgets/DragPayloads.h"
+#include "widgets/EditField.h"
+#include "widgets/ReferenceFields.h"
+#include "widgets/VariableField.h"
+#include "widgets/VariableListCache.h"
+#include "widgets/WidgetWindowTest.h"
+
+namespace {
+
+using KS::FieldEditResult;
+using KS::FieldInfo;
+using KS::FieldInstance;
+using KS::FieldType;
+using KS::VariableField;
+
+uint32_t Code(const char* t) { return KS::StringToFieldID(t); }
+
+const char* const kChoices[] = {"pear", "Apple", "banana"};
+const int32_t kShowWhenOne[] = {1};
+
+// One field of every type, a field shown only while "Mode" is 1, and an
+// array of capacity 256 at index 3.
+const FieldInfo kFields[] = {
+    {Code("intg"), "Count", FieldType::kInteger},
+    {Code("flot"), "Speed", FieldType::kFloat, nullptr, 0, 0, nullptr, 0, 0, 0, 0, 0.5f},
+    {Code("labl"), "Note", FieldType::kLabel},
+    {Code("arry"), "Items", FieldType::kInteger, nullptr, 0, 0, nullptr, 0, 256},
+    {Code("strg"), "Name", FieldType::kString},
+    {Code("colr"), "Tint", FieldType::kColor},
+    {Code("chsv"), "Hue", FieldType::kColorHSV},
+    {Code("list"), "Mode", FieldType::kStringList, kChoices, 3},
+    {Code("bool"), "Visible", FieldType::kBoolean},
+    {Code("objr"), "Target", FieldType::kObjectReference},
+    {Code("actn"), "Actions", FieldType::kActionObject},
+    {Code("asst"), "Image", FieldType::kAssetReference},
+    {Code("auto"), "Tag", FieldType::kAutocompleteString, kChoices, 3},
+    {Code("mult"), "Text", FieldType::kMultilineString},
+    {Code("rule"), "Rule", FieldType::kHorizontalRule},
+    {Code("lstr"), "List", FieldType::kListReference},
+    {Code("chan"), "Channel", FieldType::kChannelList},
+    {Code("same"), "Same", FieldType::kSameLine},
+    {Code("dyna"), "Choice", FieldType::kDynamicStringList},
+    {Code("show"), "Shown In Mode One", FieldType::kFloat, nullptr, 0, Code("list"), kShowWhenOne, 1},
+    {Code("none"), nullptr, FieldType::kInteger},
+};
+constexpr int kCount = int(sizeof(kFields) / sizeof(kFields[0]));
+const KS::StructDescription kRecord{Code("TREC"), "Test Record", "", kCount, kFields};
+
+enum Index { kInt = 0, kFloatField = 1, kArray = 3, kString = 4, kList = 7, kDynamic = 18, kShown = 19 };
+
+class TestPane : public KS::Pane {
+public:
+    TestPane() : Pane("Props", 1, true) {}
+};
+
+class PropertyEditorTest : public WidgetWindowTest {
+protected:
+    PropertyEditorTest() : WidgetWindowTest("Props", ImVec2(0, 0), ImVec2(600, 700))
+    {
+        mCells = KS::InitializeFields(&kRecord);
+    }
+    ~PropertyEditorTest() override
+    {
+        KS::DestroyFields(mCells, &kRecord);
+        KS::VariableListCache::SetSource(nullptr, nullptr);
+    }
+
+    // Draws the fields without a header each frame, merging into mResult.
+    void ShowFields(int frames = 1)
+    {
+        Show([this] {
+            mResult = mPane.DisplayFieldInstances(VariableField::Context{}, &kRecord, mCells, 0, 0, kCount);
+            if (mResult != KS::FIELD_EDIT_NONE)
+                mLastResult = mResult;
+            if (mScrollToEnd)
+                ImGui::SetScrollY(ImGui::GetScrollMaxY());
+        }, frames);
+    }
+    // Whether an item of that id was drawn, and where.
+    bool FindId(ImGuiID id, ImRect* rect)
+    {
+        ImGuiContext& g = *mDriver.Context();
+        ImGuiWindow* window = mDriver.FindWindow("Props");
+        g.NavId = id;
+        g.NavWindow = window;
+        g.NavLayer = ImGuiNavLayer_Main;
+        g.NavDisableHighlight = true;
+        mDriver.Frame();
+        if (!g.NavIdIsAlive || g.NavId != id)
+            return false;
+        window = mDriver.FindWindow("Props");
+        const ImRect relative = window->NavRectRel[ImGuiNavLayer_Main];
+        rect->Min = relative.Min + window->DC.CursorStartPos;
+        rect->Max = relative.Max + window->DC.CursorStartPos;
+        return true;
+    }
+    bool FindLabel(const char* label, ImRect* rect) { return FindId(mDriver.ItemId("Props", label), rect); }
+    void Type(const char* label, const char* text)
+    {
+        mDriver.Frame();
+        ImRect field;
+        ASSERT_TRUE(FindLabel(label, &field)) << label;
+        mDriver.Click(field.GetCenter());
+        mDriver.KeyDown(ImGuiKey_A);
+        mDriver.Modifiers(true, false, false, false);
+        mDriver.Frame();
+        mDriver.KeyUp(ImGuiKey_A);
+        mDriver.Modifiers(false, false, false, false);
+        mDriver.Text(text);
+        mDriver.Frame();
+        Press(ImGuiKey_Enter);
+    }
+
+    TestPane mPane;
+    FieldInstance* mCells = nullptr;
+    FieldEditResult mResult = KS::FIELD_EDIT_NONE;
+    FieldEditResult mLastResult = KS::FIELD_EDIT_NONE;
+    bool mScrollToEnd = false;
+};
+
+TEST(PropertyEditorRules, MergeKeepsACommitAndTheFirstChange)
+{
+    using R = FieldEditResult;
+    struct Case {
+        std::vector<R> results;
+        R merged;
+    } cases[] = {
+        {{KS::FIELD_EDIT_CHANGED, KS::FIELD_EDIT_COMMITTED, KS::FIELD_EDIT_CHANGED}, KS::FIELD_EDIT_COMMITTED},
+        {{KS::FIELD_EDIT_CHANGED, KS::FIELD_EDIT_NONE}, KS::FIELD_EDIT_CHANGED},
+        {{KS::FIELD_EDIT_COMMITTED, KS::FIELD_EDIT_CHANGED}, KS::FIELD_EDIT_COMMITTED},
+        {{KS::FIELD_EDIT_NONE, KS::FIELD_EDIT_NONE}, KS::FIELD_EDIT_NONE},
+    };
+    for (const Case& c : cases) {
+        R merged = KS::FIELD_EDIT_NONE;
+        for (R r : c.results)
+            merged = KS::Pane::MergeFieldResult(merged, r);
+        EXPECT_EQ(merged, c.merged);
+    }
+}
+
+TEST(PropertyEditorRules, ShowIfReadsTheControllingValueByItsType)
+{
+    const int32_t one[] = {1};
+    const int32_t none[] = {-1};
+    const FieldInfo floatField{Code("a"), "A", FieldType::kFloat};
+    const FieldInfo stringField{Code("b"), "B", FieldType::kString};
+    const FieldInfo showOne{Code("c"), "C", FieldType::kInteger, nullptr, 0, Code("a"), one, 1};
+    const FieldInfo showNone{Code("d"), "D", FieldType::kInteger, nullptr, 0, Code("b"), none, 1};
+    FieldInstance controller{};
+    FieldInstance cell{};
+    cell.showIfCell = &controller;
+    cell.showIfField = &floatField;
+    controller.value.floatValue = 1.9f;
+    EXPECT_FALSE(KS::Pane::FieldHiddenByDependencies(showOne, cell)) << "1.9 truncates to 1";
+    controller.value.floatValue = 2.0f;
+    EXPECT_TRUE(KS::Pane::FieldHiddenByDependencies(showOne, cell));
+
+    cell.showIfField = &stringField;
+    controller.value.text = "1";
+    EXPECT_TRUE(KS::Pane::FieldHiddenByDependencies(showOne, cell)) << "a text controls only as -1";
+    EXPECT_FALSE(KS::Pane::FieldHiddenByDependencies(showNone, cell));
+
+    // A controller that is itself hidden hides whatever its value.
+    FieldInstance grand{};
+    grand.value.floatValue = 5.0f;
+    controller.showIfCell = &grand;
+    controller.showIfField = &floatField;
+    const FieldInfo hiddenController{Code("b"), "B", FieldType::kString, nullptr, 0, Code("a"), one, 1};
+    cell.showIfField = &hiddenController;
+    EXPECT_TRUE(KS::Pane::FieldHiddenByDependencies(showNone, cell));
+}
+
+TEST_F(PropertyEditorTest, EveryTypeDrawsAndEveryRowIsClosed)
+{
+    ShowFields(3);
+    EXPECT_EQ(VariableField::OpenRowCount(), 0u);
+    EXPECT_EQ(mResult, KS::FIELD_EDIT_NONE);
+    ImRect rect;
+    EXPECT_TRUE(FindLabel("##_0_slider", &rect));
+    EXPECT_FALSE(FindLabel("##_19_slider", &rect)) << "shown only in mode 1";
+    mCells[kList].value.intValue = 1;
+    ShowFields();
+    EXPECT_TRUE(FindLabel("##_19_slider", &rect));
+}
+
+TEST_F(PropertyEditorTest, FieldRangesStopAtTheTable)
+{
+    int last = -1;
+    ImRect rect;
+    struct Case {
+        int first, last;
+        bool drawsCount, drawsSpeed;
+    } cases[] = {{0, 1000, true, true}, {kCount, kCount, false, false}, {1, 0, false, false}, {1, 1, false, true}};
+    for (const Case& c : cases) {
+        Show([&] { mPane.DisplayFieldInstances(VariableField::Context{}, &kRecord, mCells, 0, c.first, c.last); });
+        EXPECT_EQ(FindLabel("##_0_slider", &rect), c.drawsCount) << c.first << ".." << c.last;
+        EXPECT_EQ(FindLabel("##_1_slider", &rect), c.drawsSpeed) << c.first << ".." << c.last;
+    }
+    (void)last;
+}
+
+TEST_F(PropertyEditorTest, ArrayButtonsStopAtCapacityLessOneAndAtZero)
+{
+    ShowFields();
+    const ImGuiID window = mDriver.FindWindow("Props")->ID;
+    const int field = kArray;
+    const ImGuiID buttons = ImHashData(&field, sizeof(field), window);
+    struct Case {
+        const char* button;
+        int before, after;
+        FieldEditResult result;
+    } cases[] = {
+        {"+", 254, 255, KS::FIELD_EDIT_COMMITTED},
+        {"+", 255, 255, KS::FIELD_EDIT_NONE},
+        {"-", 1, 0, KS::FIELD_EDIT_COMMITTED},
+        {"-", 0, 0, KS::FIELD_EDIT_NONE},
+    };
+    for (const Case& c : cases) {
+        mCells[kArray].elementCount = c.before;
+        mLastResult = KS::FIELD_EDIT_NONE;
+        mScrollToEnd = true;
+        ShowFields(3);
+        ImRect rect;
+        ASSERT_TRUE(FindId(ImHashStr(c.button, 0, buttons), &rect)) << c.button;
+        mDriver.Click(rect.GetCenter());
+        EXPECT_EQ(mCells[kArray].elementCount, c.after) << c.button << " at " << c.before;
+        EXPECT_EQ(mLastResult, c.result) << c.button << " at " << c.before;
+    }
+}
+
+TEST_F(PropertyEditorTest, AnElementTakesFieldTimes256PlusItsIndex)
+{
+    mCells[kArray].elementCount = 6;
+    ShowFields(2);
+    char table[64];
+    std::snprintf(table, sizeof(table), "##_Items_%u_table", kFields[kArray].id);
+    const ImGuiID tableID = mDriver.ItemId("Props", table);
+    ImRect rect;
+    EXPECT_TRUE(FindId(ImHashStr("##_773_slider", 0, tableID), &rect));
+    EXPECT_FALSE(FindId(ImHashStr("##_774_slider", 0, tableID), &rect)) << "only six elements";
+}
+
+TEST_F(PropertyEditorTest, AHostileElementCountDrawsAtMostTheCapacity)
+{
+    mCells[kArray].elementCount = 100000;
+    ShowFields();
+    EXPECT_EQ(VariableField::OpenRowCount(), 0u);
+    mCells[kList].value.intValue = 9;
+    mCells[kDynamic].dynamicOptions = kChoices;
+    mCells[kDynamic].dynamicOptionsSize = 13; // not a whole number of entries
+    mCells[kDynamic].value.intValue = 2;
+    ShowFields(2);
+    EXPECT_EQ(mCells[kList].value.intValue, 9) << "an index outside the options is shown, not changed";
+    mCells[kArray].elementCount = 0;
+}
+
+TEST_F(PropertyEditorTest, TypedTextLandsInTheCellAndIsMarkedModified)
+{
+    ShowFields();
+    Type("##_4_text", "hello");
+    ASSERT_NE(mCells[kString].value.text, nullptr);
+    EXPECT_STREQ(mCells[kString].value.text, "hello");
+    EXPECT_EQ(mCells[kString].modified, 1);
+    EXPECT_EQ(mLastResult, KS::FIELD_EDIT_COMMITTED);
+}
+
+KS::VariableRecord sRecords[] = {{"Score", 7, 70, 0}, {"Folder/Lives", 8, 80, 0}};
+int sListings = 0;
+KS::VariableNames ListTwo(uint64_t, bool, bool)
+{
+    ++sListings;
+    return {sRecords, 2};
+}
+void ReleaseNone(KS::VariableNames) {}
+
+TEST_F(PropertyEditorTest, TypingANumberIntoALinkedFieldUnlinksIt)
+{
+    KS::VariableListCache::SetSource(ListTwo, ReleaseNone);
+    mCells[kInt].numericMode = 0;
+    mCells[kInt].variableID = 8;
+    ShowFields();
+    Type("##_0_text", "12");
+    EXPECT_EQ(mCells[kInt].variableID, 0u);
+    EXPECT_EQ(mCells[kInt].value.intValue, 12);
+}
+
+TEST_F(PropertyEditorTest, TypedNumbersAreClampedOrRefused)
+{
+    KS::VariableListCache::SetSource(ListTwo, ReleaseNone);
+    struct Case {
+        int field;
+        const char* typed;
+        int32_t integer;
+        float number;
+    } cases[] = {
+        {kInt, "99999999999", INT32_MAX, 0.0f},
+        {kInt, "-99999999999", INT32_MIN, 0.0f},
+        {kFloatField, "-", 0, 2.5f},
+        {kFloatField, "-4.5", 0, -4.5f},
+    };
+    for (const Case& c : cases) {
+        mCells[kInt].value.intValue = 0;
+        mCells[kFloatField].value.floatValue = 2.5f;
+        for (int f : {int(kInt), int(kFloatField)}) {
+            mCells[f].numericMode = 0;
+            mCells[f].variableID = 7;
+        }
+        ShowFields();
+        char label[32];
+        std::snprintf(label, sizeof(label), "##_%d_text", c.field);
+        Type(label, c.typed);
+        if (c.field == kInt)
+            EXPECT_EQ(mCells[kInt].value.intValue, c.integer) << c.typed;
+        else
+            EXPECT_EQ(mCells[kFloatField].value.floatValue, c.number) << c.typed;
+    }
+}
+
+TEST_F(PropertyEditorTest, VariablesAreListedOncePerFrameWhateverTheFieldCount)
+{
+    KS::VariableListCache::SetSource(ListTwo, ReleaseNone);
+    mCells[kInt].numericMode = 0;
+    mCells[kFloatField].numericMode = 0;
+    sListings = 0;
+    ShowFields(3);
+    EXPECT_EQ(sListings, 3);
+}
+
+TEST(IndirectOptions, ListsHoldTheReferencesThenTheChannels)
+{
+    UITestDriver driver;
+    driver.MakeCurrent();
+    const KS::IndirectOptionsBuilder builder;
+    EXPECT_EQ(builder.List(0).size(), 15u);
+    EXPECT_EQ(builder.List(1).size(), 16u);
+    EXPECT_EQ(builder.List(2).size(), 13u);
+    EXPECT_EQ(builder.List(3).size(), 14u);
+    EXPECT_STREQ(builder.List(0)[0].name, "(none)");
+    EXPECT_EQ(KS::FindIndirectIndex(uint64_t(-3), builder.List(3).data(), int(builder.List(3).size())), -1);
+    EXPECT_EQ(KS::FindIndirectIndex(uint64_t(-6), builder.List(0).data(), int(builder.List(0).size())), 5);
+}
+
+TEST_F(PropertyEditorTest, TheValueColumnFollowsTheWidestLabelOfTheLastFrame)
+{
+    struct Case {
+        float available, learnt, indent;
+    } cases[] = {{300, 50, 90}, {300, 150, 120}, {100, 150, 40}};
+    for (const Case& c : cases) {
+        float indent = -1.0f;
+        Show([&] {
+            ImGui::BeginChild("col", ImVec2(c.available, 200), false, ImGuiWindowFlags_NoScrollbar);
+            VariableField::SetNextLabelWidth(c.learnt);
+            indent = VariableField::FieldColumnIndent();
+            ImGui::EndChild();
+        }, 3);
+        EXPECT_NEAR(indent, c.indent, 0.5f) << c.available << " " << c.learnt;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A drag source of one payload at the window's top, then the fields below it.
+class FieldDropTest : public PropertyEditorTest {
+protected:
+    void ShowWithSource(const char* type, const std::string& bytes, std::function<void()> fields)
+    {
+        Show([=] {
+            ImGui::Button("source", ImVec2(80, 20));
+            if (ImGui::BeginDragDropSource()) {
+                KS::DragPayloads::Publish(type, bytes);
+                ImGui::EndDragDropSource();
+            }
+            fields();
+        }, 2);
+    }
+    void DropOn(const char* label)
+    {
+        ImRect source, target;
+        ASSERT_TRUE(FindLabel("source", &source));
+        ASSERT_TRUE(FindLabel(label, &target)) << label;
+        mDriver.DragAndHold(source.GetCenter(), target.GetCenter());
+        mDriver.MouseUp();
+        mDriver.Frame();
+    }
+};
+
+TEST_F(FieldDropTest, ATextDatabaseRowGivesItsAddress)
+{
+    KS::DragDrop::DragDropData row;
+    row.text = "intro.hello";
+    std::string out;
+    std::string stored;
+    FieldEditResult last = KS::FIELD_EDIT_NONE;
+    ShowWithSource(KS::DragPayloads::kTextDatabaseRow, row.Encode(), [&] {
+        const FieldEditResult r = VariableField::StringField("Name", "old", VariableField::Context{}, out, true, 0);
+        if (r != KS::FIELD_EDIT_NONE) {
+            last = r;
+            stored = out;
+        }
+    });
+    DropOn("##_0_text");
+    EXPECT_EQ(stored, "text:intro.hello");
+    EXPECT_EQ(last, KS::FIELD_EDIT_COMMITTED);
+}
+
+TEST_F(FieldDropTest, ALayerFolderIsTakenOnlyWhereFoldersAreAllowed)
+{
+    KS::DragDrop::DragDropData row;
+    row.number = 1;
+    row.text = "Backgrounds/Far";
+    for (auto behavior : {KS::kObjectFromList, KS::kObjectOrLayerFolder}) {
+        KS::ObjectReferenceFieldType type = KS::kObjectReferenceID;
+        uint64_t id = uint64_t(-1);
+        const char* text = nullptr;
+        std::string kept;
+        ShowWithSource(KS::DragPayloads::kFolderLayer, row.Encode(), [&] {
+            if (VariableField::ObjectReferenceField("Target", nullptr, VariableField::Context{}, behavior, type, id,
+                                                    &text, true, true, -1.0f) != KS::FIELD_EDIT_NONE &&
+                text != nullptr)
+                kept = text; // the pool copy lasts the frame
+        });
+        DropOn("##_0_text");
+        if (behavior == KS::kObjectOrLayerFolder) {
+            EXPECT_EQ(type, KS::kObjectReferenceName);
+            EXPECT_EQ(kept, "Backgrounds/Far");
+        } else {
+            EXPECT_EQ(type, KS::kObjectReferenceID);
+            EXPECT_TRUE(kept.empty());
+        }
+    }
+}
+
+TEST_F(PropertyEditorTest, ARelativeMissingFromItsListShowsTheGivenNameAndSelectsNothing)
+{
+    KS::ObjectReferenceFieldType type = KS::kObjectReferenceID;
+    uint64_t id = uint64_t(-3);
+    const char* text = nullptr;
+    Show([&] {
+        VariableField::ObjectReferenceField("Target", "????", VariableField::Context{}, KS::kObjectRelatives, type, id,
+                                            &text, true, true, -1.0f);
+    }, 2);
+    ImRect combo;
+    ASSERT_TRUE(FindLabel("##_0_text", &combo));
+    mDriver.Click(combo.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_EQ(id, uint64_t(-3)) << "opening chose nothing";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropertyEditorTest, ALabelTakesItsOwnLineWhenTooLittleWouldRemain)
+{
+    struct Case {
+        float available;
+        bool wrap;
+        bool ownLine;
+    } cases[] = {{300, true, false}, {100, true, true}, {100, false, false}};
+    for (const Case& c : cases) {
+        ImVec2 start, value;
+        Show([&] {
+            ImGui::BeginChild("row", ImVec2(c.available, 100), false, ImGuiWindowFlags_NoScrollbar);
+            start = ImGui::GetCursorScreenPos();
+            VariableField::BeginFieldRow("Speed", true, c.wrap);
+            ImGui::Button("v", ImVec2(20, 20));
+            value = ImGui::GetItemRectMin();
+            VariableField::EndFieldRow();
+            ImGui::EndChild();
+        }, 3);
+        EXPECT_EQ(value.y > start.y + 10.0f, c.ownLine) << c.available << (c.wrap ? " wrapped" : " plain");
+        EXPECT_EQ(VariableField::OpenRowCount(), 0u);
+    }
+}
+
+} // namespace
