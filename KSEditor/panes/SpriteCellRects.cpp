@@ -1,5 +1,6 @@
 #include "panes/SpriteCellRects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -50,6 +51,23 @@ std::vector<ImImageSpriteCell> CellsFromFrameRects(const std::vector<FrameRectIn
             cells.push_back(cell);
     }
     return cells;
+}
+
+std::vector<ImImageSpriteCell> LoadAuthoringCells(uint64_t objectID) {
+    std::vector<FrameRectInfo> rects(size_t(std::max(GetAuthoringRectCount(objectID), 0)));
+    for (size_t i = 0; i < rects.size(); ++i)
+        GetAuthoringRect(&rects[i], objectID, int(i));
+    return CellsFromFrameRects(rects);
+}
+
+void SaveAuthoringCells(uint64_t objectID, const std::vector<ImImageSpriteCell>& cells, const char* undoName) {
+    std::vector<FrameRectInfo> rects;
+    rects.reserve(cells.size());
+    for (const ImImageSpriteCell& cell : cells)
+        rects.push_back(FrameRectFromCell(cell));
+    BeginFrameAnimationUndo(objectID, undoName);
+    SetAuthoringRects(objectID, rects.data(), int(rects.size()));
+    CommitFrameAnimationUndo();
 }
 
 } // namespace KS
