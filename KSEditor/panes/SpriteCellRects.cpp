@@ -53,11 +53,36 @@ std::vector<ImImageSpriteCell> CellsFromFrameRects(const std::vector<FrameRectIn
     return cells;
 }
 
-std::vector<ImImageSpriteCell> LoadAuthoringCells(uint64_t objectID) {
-    std::vector<FrameRectInfo> rects(size_t(std::max(GetAuthoringRectCount(objectID), 0)));
+namespace {
+
+using RectReader = void (*)(FrameRectInfo*, uint64_t, int);
+
+std::vector<ImImageSpriteCell> ReadCells(uint64_t objectID, int count, RectReader read) {
+    std::vector<FrameRectInfo> rects(size_t(std::max(count, 0)));
     for (size_t i = 0; i < rects.size(); ++i)
-        GetAuthoringRect(&rects[i], objectID, int(i));
+        read(&rects[i], objectID, int(i));
     return CellsFromFrameRects(rects);
+}
+
+} // namespace
+
+std::vector<ImImageSpriteCell> LoadAuthoringCells(uint64_t objectID) {
+    return ReadCells(objectID, GetAuthoringRectCount(objectID), GetAuthoringRect);
+}
+
+std::vector<ImImageSpriteCell> LoadCellsFromComponent(uint64_t objectID, ImImageSpriteSheet& sheet,
+                                                      bool generateIfEmpty) {
+    std::vector<ImImageSpriteCell> cells = LoadAuthoringCells(objectID);
+    FrameAnimationInfo info;
+    GetFrameAnimationInfo(&info, objectID);
+    if (generateIfEmpty && cells.empty() && info.currentSequence != -1)
+        cells = ReadCells(objectID, GetFrameRectCount(objectID), GetFrameRect);
+    if (generateIfEmpty && cells.empty()) {
+        sheet.GenerateCellInformation();
+        return sheet.GetCells();
+    }
+    sheet.SetCellInformation(cells);
+    return cells;
 }
 
 void SaveAuthoringCells(uint64_t objectID, const std::vector<ImImageSpriteCell>& cells, const char* undoName) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panes/ImImageSpriteCell.h"
+#include "panes/ImImageSpriteSheet.h"
 
 #include "api/FrameAnimationCommands.h"
 
@@ -18,6 +19,12 @@ std::vector<ImImageSpriteCell> CellsFromFrameRects(const std::vector<FrameRectIn
 
 // The object's authoring rectangles as cells, the damaged ones dropped.
 std::vector<ImImageSpriteCell> LoadAuthoringCells(uint64_t objectID);
+// The sheet's cells from the object: its authoring rectangles; with
+// generateIfEmpty and none, its frame rectangles while a clip is current (an
+// import's cut), else the automatic cutter. A reload passes false, so an
+// emptied list stays empty. The sheet gets the cells, which are returned.
+std::vector<ImImageSpriteCell> LoadCellsFromComponent(uint64_t objectID, ImImageSpriteSheet& sheet,
+                                                      bool generateIfEmpty);
 // Replaces the object's authoring rectangles with the cells as one undo step of that name.
 void SaveAuthoringCells(uint64_t objectID, const std::vector<ImImageSpriteCell>& cells, const char* undoName);
 

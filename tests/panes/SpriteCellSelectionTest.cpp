@@ -1,4 +1,5 @@
 #include "panes/SpriteCellRects.h"
+#include "panes/SheetPixels.h"
 #include "panes/SpriteCellSelection.h"
 
 #include "api/FrameAnimationCommands.h"
@@ -8,6 +9,8 @@
 #include "support/EditorTestRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace KS;
 
@@ -99,6 +102,36 @@ TEST(SpriteCellSelection, CellsSaveAsOneUndoStepAndLoadBack) {
     EXPECT_EQ(LoadAuthoringCells(id).size(), 2u);
     SaveAuthoringCells(id, {}, "Clear Sprites");
     EXPECT_TRUE(LoadAuthoringCells(id).empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SpriteCellLoading, AuthoringRectanglesThenFrameRectanglesThenDetectionNeverOnReload) {
+    EditorTestRoot root;
+    ASSERT_TRUE(root.SelectEmptyScene());
+    Handle<GameObject> walker = root.AddObject("Walker", 0, 0);
+    walker->AddComponent<FrameAnimationComponent>();
+    const uint64_t id = walker->GetUniqueID();
+    SheetPixels pixels(40, 20);
+    pixels.Fill(2, 2, 6, 6);
+    ImImageSpriteSheet sheet;
+    sheet.SetImage(pixels.rgba.data(), pixels.width, pixels.height, nullptr);
+
+    EXPECT_EQ(LoadCellsFromComponent(id, sheet, true), (Cells{{2, 2, 6, 6, 0}})) << "detected";
+    EXPECT_TRUE(LoadCellsFromComponent(id, sheet, false).empty()) << "a reload never detects";
+    EXPECT_TRUE(sheet.GetCells().empty());
+
+    const FrameRectInfo frame{0, 0, 20, 0, 36, 16};
+    const int walk = CreateSequence(id, "Walk");
+    AddFrameAnimationFrame(id, walk, AddFrameAnimationRect(id, &frame), 0.1f);
+    PlaySequence(id, walk);
+    EXPECT_EQ(LoadCellsFromComponent(id, sheet, true), (Cells{{20, 0, 16, 16, 0}})) << "an import's cut";
+
+    const FrameRectInfo authoring[] = {{0, 0, 1, 1, 5, 5}, {0, 0, NAN, 0, 4, 4}};
+    SetAuthoringRects(id, authoring, 2);
+    EXPECT_EQ(LoadCellsFromComponent(id, sheet, true), (Cells{{1, 1, 4, 4, 0}})) << "the damaged one dropped";
 }
 
 } // namespace
