@@ -23,7 +23,7 @@ public:
     // Calls visit(id) for each entry in the buckets the closed rectangle
     // [x0, x1] by [y0, y1] touches; an id may come more than once. An entry
     // for which visit returns false is dropped.
-    template <typename Visit> void Visit(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Visit&& visit);
+    template <typename Visitor> void Visit(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Visitor&& visit);
 
 private:
     struct Range {
@@ -39,7 +39,8 @@ private:
     std::vector<std::vector<int32_t>> mBuckets;
 };
 
-template <typename Visit> void CellBucketGrid::Visit(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Visit&& visit) {
+template <typename Visitor>
+void CellBucketGrid::Visit(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Visitor&& visit) {
     const Range r = RangeOf(x0, y0, x1, y1);
     for (int32_t by = r.by0; by <= r.by1; ++by) {
         for (int32_t bx = r.bx0; bx <= r.bx1; ++bx) {
