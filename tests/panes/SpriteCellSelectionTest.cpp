@@ -19,6 +19,15 @@ namespace {
 using Cells = std::vector<ImImageSpriteCell>;
 constexpr int32_t kSel = ImImageSpriteCell::kSelected;
 
+// An object with a sprite animation in an empty scene; 0 when none could be made.
+uint64_t AddWalker(EditorTestRoot& root) {
+    if (!root.SelectEmptyScene())
+        return 0;
+    Handle<GameObject> walker = root.AddObject("Walker", 0, 0);
+    walker->AddComponent<FrameAnimationComponent>();
+    return walker->GetUniqueID();
+}
+
 SpriteCellSelection Sheet(Cells cells) {
     SpriteCellSelection sheet;
     sheet.cells = std::move(cells);
@@ -86,10 +95,8 @@ TEST(SpriteCellSelection, SplitAndDraw) {
 
 TEST(SpriteCellSelection, CellsSaveAsOneUndoStepAndLoadBack) {
     EditorTestRoot root;
-    ASSERT_TRUE(root.SelectEmptyScene());
-    Handle<GameObject> walker = root.AddObject("Walker", 0, 0);
-    walker->AddComponent<FrameAnimationComponent>();
-    const uint64_t id = walker->GetUniqueID();
+    const uint64_t id = AddWalker(root);
+    ASSERT_NE(id, 0u);
     const std::string before = root.SerializedScene();
     const Cells cells = {{0, 0, 16, 16, kSel}, {16, 0, 16, 16, 0}};
     SaveAuthoringCells(id, cells, "Cut Sprites");
@@ -110,10 +117,8 @@ namespace {
 
 TEST(SpriteCellLoading, AuthoringRectanglesThenFrameRectanglesThenDetectionNeverOnReload) {
     EditorTestRoot root;
-    ASSERT_TRUE(root.SelectEmptyScene());
-    Handle<GameObject> walker = root.AddObject("Walker", 0, 0);
-    walker->AddComponent<FrameAnimationComponent>();
-    const uint64_t id = walker->GetUniqueID();
+    const uint64_t id = AddWalker(root);
+    ASSERT_NE(id, 0u);
     SheetPixels pixels(40, 20);
     pixels.Fill(2, 2, 6, 6);
     ImImageSpriteSheet sheet;
