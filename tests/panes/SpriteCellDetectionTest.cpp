@@ -1,0 +1,188 @@
+#include "panes/ConnectedComponents.h"
+#include "panes/ImImageSpriteSheet.h"
+#include "panes/SpriteCellDetection.h"
+#include "panes/SheetPixels.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace KS;
+
+namespace {
+
+using Cells = std::vector<ImImageSpriteCell>;
+
+Cells Detect(const SheetPixels& sheet) {
+    Cells cells;
+    DetectSpriteCells(sheet.rgba.data(), sheet.width, sheet.height, cells);
+    return cells;
+}
+
+bool Near(const ImImageSpriteCell& a, const ImImageSpriteCell& b) {
+    return a.x - (b.x + b.width) <= 6 && b.x - (a.x + a.width) <= 6 && a.y - (b.y + b.height) <= 6 &&
+           b.y - (a.y + a.height) <= 6;
+}
+
+// The cutter's passes written as plain loops over lists, quadratic and
+// cubic as they are, to hold the bucketed cutter to.
+Cells DetectByLoops(const SheetPixels& sheet) {
+    std::vector<ConnectedComponent> components;
+    labelConnectedComponents(sheet.rgba.data(), sheet.width, sheet.height, components);
+    Cells cells, fragments;
+    for (const ConnectedComponent& c : components) {
+        const ImImageSpriteCell cell{c.minX, c.minY, c.maxX - c.minX + 1, c.maxY - c.minY + 1, 0};
+        (cell.width >= 4 && cell.height >= 4 ? cells : fragments).push_back(cell);
+    }
+    for (int i = int(cells.size()) - 1; i >= 0; --i) {
+        for (size_t s = 0; s < cells.size(); ++s) {
+            if (int(s) == i)
+                continue;
+            if (cells[size_t(i)].IsCellInside(cells[s]) || cells[size_t(i)].IsOverlapping(cells[s])) {
+                cells[s].MergeCells(cells[size_t(i)]);
+                cells.erase(cells.begin() + i);
+                break;
+            }
+        }
+    }
+    for (int f = int(fragments.size()) - 1; f >= 0 && !cells.empty(); --f) {
+        for (ImImageSpriteCell& cell : cells) {
+            if (fragments[size_t(f)].IsCellInside(cell) || fragments[size_t(f)].IsOverlapping(cell)) {
+                cell.MergeCells(fragments[size_t(f)]);
+                fragments.erase(fragments.begin() + f);
+                break;
+            }
+        }
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t a = 0; a < fragments.size() && !merged; ++a) {
+            for (size_t b = a + 1; b < fragments.size() && !merged; ++b) {
+                if (Near(fragments[a], fragments[b])) {
+                    fragments[a].MergeCells(fragments[b]);
+                    fragments.erase(fragments.begin() + long(b));
+                    merged = true;
+                }
+            }
+        }
+    }
+    for (const ImImageSpriteCell& group : fragments)
+        if (group.width >= 4 && group.height >= 4)
+            cells.push_back(group);
+    return cells;
+}
+
+struct Box {
+    int32_t x, y, w, h;
+};
+
+struct DetectionCase {
+    const char* name;
+    std::vector<Box> boxes;
+    Cells expected;
+};
+
+class SpriteCellDetectionTable : public testing::TestWithParam<DetectionCase> {};
+
+TEST_P(SpriteCellDetectionTable, FindsTheSprites) {
+    SheetPixels sheet(64, 48);
+    for (const Box& b : GetParam().boxes)
+        sheet.Fill(b.x, b.y, b.w, b.h);
+    EXPECT_EQ(Detect(sheet), GetParam().expected);
+    EXPECT_EQ(DetectByLoops(sheet), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, SpriteCellDetectionTable,
+    testing::Values(
+        DetectionCase{"TenApart", {{0, 0, 16, 16}, {26, 0, 16, 16}}, {{0, 0, 16, 16, 0}, {26, 0, 16, 16, 0}}},
+        DetectionCase{"TwoApart", {{0, 0, 16, 16}, {18, 0, 16, 16}}, {{0, 0, 16, 16, 0}, {18, 0, 16, 16, 0}}},
+        // Diagonal neighbours do not connect; their rectangles do not overlap.
+        DetectionCase{"CornerTouch", {{0, 0, 8, 8}, {8, 8, 8, 8}}, {{0, 0, 8, 8, 0}, {8, 8, 8, 8, 0}}},
+        // A box inside an L's rectangle, touching no pixel of it: one cell.
+        DetectionCase{"OverlappingRects", {{0, 0, 16, 4}, {0, 4, 4, 12}, {8, 8, 6, 6}}, {{0, 0, 16, 16, 0}}},
+        DetectionCase{"LoneSliver", {{40, 0, 3, 20}}, {}},
+        // Nearness alone does not absorb.
+        DetectionCase{"SliverBeside", {{0, 0, 16, 16}, {17, 2, 3, 20}}, {{0, 0, 16, 16, 0}}},
+        DetectionCase{"DotInsideRect", {{0, 0, 16, 4}, {0, 4, 4, 12}, {6, 6, 3, 3}}, {{0, 0, 16, 16, 0}}},
+        DetectionCase{"DotsGroup", {{0, 0, 3, 3}, {4, 4, 3, 3}}, {{0, 0, 7, 7, 0}}},
+        DetectionCase{"DotsTooFar", {{0, 0, 3, 3}, {10, 0, 3, 3}}, {}},
+        DetectionCase{"Empty", {}, {}}),
+    [](const testing::TestParamInfo<DetectionCase>& info) { return info.param.name; });
+
+TEST(SpriteCellDetection, SliverAbsorbedIsOneCell) {
+    // The sliver overlaps the cell's rectangle only when it reaches inside it.
+    SheetPixels sheet(40, 30);
+    sheet.Fill(0, 0, 16, 4);
+    sheet.Fill(0, 4, 4, 12);
+    sheet.Fill(10, 8, 3, 20);
+    EXPECT_EQ(Detect(sheet), (Cells{{0, 0, 16, 28, 0}}));
+}
+
+TEST(SpriteCellDetection, MatchesThePlainLoopsOnRandomSheets) {
+    std::mt19937 random(85);
+    for (int round = 0; round < 200; ++round) {
+        const int32_t w = 8 + int32_t(random() % 90), h = 8 + int32_t(random() % 70);
+        SheetPixels sheet(w, h);
+        const int kind = round % 3;
+        if (kind == 0) {
+            // Dithered: lone pixels and specks at any density.
+            const uint32_t density = 1 + random() % 60;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    if (random() % 100 < density)
+                        sheet.Set(x, y);
+        } else {
+            const int boxes = 1 + int(random() % 25);
+            for (int b = 0; b < boxes; ++b) {
+                const uint32_t most = kind == 1 ? 4 : 8;
+                const int32_t bw = 1 + int32_t(random() % most), bh = 1 + int32_t(random() % most);
+                sheet.Fill(int32_t(random() % uint32_t(w - bw + 1)), int32_t(random() % uint32_t(h - bh + 1)), bw, bh);
+            }
+        }
+        ASSERT_EQ(Detect(sheet), DetectByLoops(sheet)) << "round " << round << ", " << w << " by " << h;
+    }
+}
+
+TEST(SpriteCellDetection, LabelsRegionsInScanOrderWithFourNeighbours) {
+    SheetPixels sheet(6, 4);
+    sheet.Fill(3, 0, 2, 1);
+    sheet.Set(0, 1);
+    sheet.Set(1, 2); // diagonal to (0, 1): joined only to the row below
+    sheet.Fill(1, 3, 5, 1);
+    std::vector<ConnectedComponent> components;
+    ASSERT_TRUE(labelConnectedComponents(sheet.rgba.data(), sheet.width, sheet.height, components));
+    ASSERT_EQ(components.size(), 3u);
+    EXPECT_EQ(components[0].label, 1);
+    EXPECT_EQ(components[0].minX, 3);
+    EXPECT_EQ(components[0].maxX, 4);
+    EXPECT_EQ(components[1].minX, 0);
+    EXPECT_EQ(components[1].maxY, 1);
+    EXPECT_EQ(components[2].label, 3);
+    EXPECT_EQ(components[2].minX, 1);
+    EXPECT_EQ(components[2].minY, 2);
+    EXPECT_EQ(components[2].maxX, 5);
+    EXPECT_EQ(components[2].maxY, 3);
+}
+
+TEST(SpriteCellDetection, RefusesImagesWithoutPixels) {
+    std::vector<ConnectedComponent> components;
+    const uint8_t pixel[4] = {0, 0, 0, 255};
+    EXPECT_FALSE(labelConnectedComponents(nullptr, 4, 4, components));
+    EXPECT_FALSE(labelConnectedComponents(pixel, 0, 1, components));
+    EXPECT_FALSE(labelConnectedComponents(pixel, 1, -1, components));
+    EXPECT_FALSE(labelConnectedComponents(pixel, 1 << 15, 1 << 14, components)); // past the limit, never read
+    EXPECT_TRUE(components.empty());
+}
+
+TEST(SpriteCellDetection, SheetReplacesItsCells) {
+    SheetPixels pixels(32, 32);
+    pixels.Fill(2, 2, 8, 8);
+    ImImageSpriteSheet sheet;
+    sheet.SetImage(pixels.rgba.data(), pixels.width, pixels.height, nullptr);
+    sheet.SetCellInformation({{0, 0, 1, 1, 1}, {5, 5, 1, 1, 1}});
+    sheet.GenerateCellInformation();
+    EXPECT_EQ(sheet.GetCells(), (Cells{{2, 2, 8, 8, 0}}));
+}
+
+} // namespace
