@@ -118,7 +118,7 @@ TEST(SceneLayerPathsTest, ReplacePathPrefix)
     };
     const Case cases[] = {
         {"A/B/X", "A", "", "B/X"},    {"A/B/X", "Q", "C", "A/B/X"}, {"A/B/X", "A", "C", "C/B/X"},
-        {"A/B", "A/B", "C/D", "C/D"}, {"X", "", "C", "C/X"},        {"", "", "C", "C/"},
+        {"A/B", "A/B", "C/D", "C/D"}, {"X", "", "C", "C/X"},        {"", "", "C", "C"},
         {"X/Y", "", "", "X/Y"},
     };
     for (const Case& c : cases) {
