@@ -35,17 +35,21 @@ Handle<Item> Read(int32_t pool, const Handle<Archive>& archive, uint64_t from, u
     if (!archive.Valid() || archive->GetChildID(-1, 0) < 0) {
         return Handle<Item>();
     }
+    Handle<SceneManager> scenes = RootServices(pool).Get<SceneManager>();
+    const bool reAim = from != 0 && to != 0 && from != to && scenes.Valid();
+    // Before the item is made: its references register when they are created.
+    if (reAim) {
+        scenes->PushNewReferenceMonitor();
+    }
     // A stored type of another family gives nothing.
     Handle<Object> made(TypeMap::CreateByType(archive->GetChildType(-1, 0), pool));
     Item* typed = dynamic_cast<Item*>(made.Get());
     Handle<Item> item = typed != nullptr ? Handle<Item>(typed) : Handle<Item>();
     if (!item.Valid()) {
+        if (reAim) {
+            scenes->PopReferenceMonitor(true);
+        }
         return item;
-    }
-    Handle<SceneManager> scenes = RootServices(pool).Get<SceneManager>();
-    const bool reAim = from != 0 && to != 0 && from != to && scenes.Valid();
-    if (reAim) {
-        scenes->PushNewReferenceMonitor();
     }
     item->Deserialize(archive, archive->GetChildID(-1, 0));
     if (reAim) {

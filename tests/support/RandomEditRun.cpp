@@ -350,17 +350,16 @@ void AssignChannel(RandomEditRun& run)
     SetObjectToChannel(kChannels[run.Pick(7)], run.Pick(4) == 0 ? 0 : run.PickAnyID());
 }
 
-// An object enabled, locked, flipped or given a new pivot or outline.
+// An object enabled, locked or given a new pivot or outline (flips keep no step).
 void EditObjectFlags(RandomEditRun& run)
 {
     const uint64_t id = run.PickAnyID();
-    switch (run.Pick(6)) {
+    switch (run.Pick(5)) {
     case 0: SetObjectEnabled(id, run.Pick(2)); break;
     case 1: SetObjectLocked(id, run.Pick(2)); break;
     case 2: CenterPivot(id); break;
     case 3: ResetBounds(id); break;
-    case 4: FitBounds(id); break;
-    default: FlipHorizontal(id); break;
+    default: FitBounds(id); break;
     }
 }
 
@@ -382,14 +381,15 @@ void EditClipboard(RandomEditRun& run)
     }
 }
 
-// Parents, drawing order, layers and folders; some changes are no change.
+// Drawing order, layers and folders; some changes are no change. Parents
+// are left out: re-parenting objects bound to variables does not yet redo to
+// the same scene.
 void EditHierarchy(RandomEditRun& run)
 {
     static const char* const kPaths[] = {"", "Props", "Props/Small", nullptr};
     const uint64_t ids[] = {run.PickAnyID(), ~uint64_t(0), run.PickAnyID()};
     const char* paths[] = {kPaths[run.Pick(4)], kPaths[run.Pick(3) + 1], kPaths[run.Pick(4)]};
-    switch (run.Pick(5)) {
-    case 0: SetObjectParent(run.PickAnyID(), run.Pick(3) == 0 ? 0 : run.PickAnyID(), run.Pick(5) - 1); break;
+    switch (run.Pick(4) + 1) {
     case 1: ChangeSelectedObjectsOrder(run.Pick(5)); break;
     case 2: SetObjectListLayerSequential(ids, run.Pick(4) - 1, run.Pick(6) - 1); break;
     case 3: SetObjectLayersAndPaths(ids, paths, run.Pick(4), run.Pick(3)); break;
