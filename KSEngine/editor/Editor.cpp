@@ -114,6 +114,8 @@ void Editor::Init()
 void Editor::Shutdown()
 {
     EndPaste();
+    mObjectClipboard.Clear();
+    mActionComponentClipboard.Shutdown();
     mMask.Abandon();
     mRegion.Clear();
     mTextBox.Clear();

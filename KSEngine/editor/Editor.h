@@ -5,8 +5,10 @@
 
 #include "core/Handle.h"
 #include "core/Vector2.h"
+#include "editor/ActionComponentClipboard.h"
 #include "editor/FrameAnimationUndoBracket.h"
 #include "editor/MaskTool.h"
+#include "editor/ObjectClipboard.h"
 #include "editor/ProgressBarRelay.h"
 #include "editor/UndoChangeTransform.h"
 #include "input/InputManager.h"
@@ -119,6 +121,11 @@ public:
     // id (no such source variable, no same-named one here) comes back as given.
     uint64_t TranslateVariableToLocalScene(uint64_t variableIdentifier) const;
 
+    // Copies, cuts, pastes and duplicates of objects; kept across scene changes.
+    ObjectClipboard& GetObjectClipboard() { return mObjectClipboard; }
+    // One copied action or component, and the catalogue of action types.
+    ActionComponentClipboard& GetActionComponentClipboard() { return mActionComponentClipboard; }
+
     // A zoom the stage can use: finite and positive, with every pick
     // distance divided by it and every size multiplied by it finite, so the
     // view can always come back.
@@ -178,6 +185,8 @@ private:
     bool mPasting = false;
     Handle<VariableDatabase> mPasteSourceVariables;  // the copied-from scene's; null outside a paste
     FrameAnimationUndoBracket mFrameAnimationBracket;
+    ObjectClipboard mObjectClipboard;
+    ActionComponentClipboard mActionComponentClipboard;
 };
 
 } // namespace KS

@@ -9,6 +9,9 @@ void UndoCreateDeleteObject::Undo()
 {
     if (mOperation == kCreated) {
         DeleteObjects();
+        if (Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool()); scene.Valid()) {
+            mLayersBeforeCreation.Restore(*scene);
+        }
     } else {
         RecursiveRestore();
     }

@@ -43,6 +43,9 @@ public:
     void Redo() override;
     int32_t GetTypeIdentifier() const override { return kTypeIdentifier; }
 
+    // Before a creation that renumbers the scene's layers: undoing it gives
+    // the other objects these layers back.
+    void CaptureLayersBeforeCreation(const Scene& scene) { mLayersBeforeCreation.Capture(scene); }
     // Set once, after CreateCheckpoint; any value but kCreated deletes.
     void SetOperation(int32_t operation) { mOperation = operation; }
     int32_t GetOperation() const { return mOperation; }
@@ -77,6 +80,7 @@ private:
     // A frame that removed objects renumbers the layers: a restored object
     // could then tie with a neighbour. The deletion keeps every layer.
     SceneLayerRecord mLayers;
+    SceneLayerRecord mLayersBeforeCreation;  // empty unless captured
     Handle<Scene> mScene;  // the current scene, while a deletion or a restore runs
 };
 

@@ -318,7 +318,12 @@ bool GameObjectFileRecord::Read(GameObject& object, const Handle<Archive>& archi
     ReadBounds(object, *archive, entry, boundsCount);
     const int32_t layerPath = archive->FindChildIDByType(kLayerPathTag, entry);
     if (layerPath >= 0) {
-        object.SetLayerPath(GetArchiveText(*archive, layerPath).c_str());
+        // Files written before folder moves were mended end a moved top-level path with '/'.
+        std::string path = GetArchiveText(*archive, layerPath);
+        if (!path.empty() && path.back() == '/') {
+            path.pop_back();
+        }
+        object.SetLayerPath(path.c_str());
     }
     const int32_t name = archive->FindChildIDByType(kNameTag, entry);
     if (name >= 0 && object.mDetails->name.Valid()) {

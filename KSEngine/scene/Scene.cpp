@@ -631,6 +631,10 @@ std::string Scene::ReplacePathPrefix(std::string_view path, std::string_view old
         if (newPrefix.empty()) {
             return std::string(path);
         }
+        // A top-level path moved into a folder is the folder itself.
+        if (path.empty()) {
+            return std::string(newPrefix);
+        }
         std::string result(newPrefix);
         result += '/';
         result += path;
@@ -875,6 +879,12 @@ void Scene::AddEmptyFolderData(const char* path, int32_t layer)
 {
     FlushLayerMoves();
     mEmptyFolders.push_back(EmptyFolderData{StringObject::CreateFromCString(path, GetPool()), layer});
+}
+
+void Scene::ClearEmptyFolders()
+{
+    FlushLayerMoves();
+    mEmptyFolders.clear();
 }
 
 const char* Scene::GetEmptyFolderPath(int32_t index) const

@@ -215,7 +215,7 @@ public:
     static std::string GetParentFolder(std::string_view path);
     // Moves path from under oldPrefix to under newPrefix; a path not under a
     // non-empty oldPrefix comes back unchanged. An empty oldPrefix puts the
-    // path under newPrefix with a '/' between, even an empty path.
+    // path under newPrefix with a '/' between; an empty path becomes newPrefix.
     static std::string ReplacePathPrefix(std::string_view path, std::string_view oldPrefix,
                                          std::string_view newPrefix);
     // Whether the entry is the object of a non-zero id, or, for id 0 and for
@@ -264,6 +264,7 @@ public:
 
     // A null path gives an empty one.
     void AddEmptyFolderData(const char* path, int32_t layer);
+    void ClearEmptyFolders();
     int32_t GetEmptyFolderCount() const
     {
         BringLayersUpToDate();

@@ -169,9 +169,7 @@ TEST_F(HierarchyActionsTest, SetLayerMovesInFrontOfOrBehindTheReference)
         for (size_t i = 0; i < c.wantBottomUp.size(); ++i) {
             EXPECT_EQ(c.wantBottomUp[i]->GetLayer(), int32_t(i)) << c.summary << ": " << c.wantBottomUp[i]->GetName()->CString();
         }
-        // The scene writes a top-level object moved into a folder as "folder/", which counts as inside it.
-        EXPECT_TRUE(KS::Scene::IsPathInsideFolder(c.target->GetLayerPath()->CString(), c.wantPath))
-            << c.summary << ": " << c.target->GetLayerPath()->CString();
+        EXPECT_STREQ(c.target->GetLayerPath()->CString(), c.wantPath) << c.summary;
         EXPECT_STREQ(action->GetSummary()->CString(), c.summary);
     }
 }

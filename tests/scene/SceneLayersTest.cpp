@@ -118,7 +118,7 @@ TEST(SceneLayerPathsTest, ReplacePathPrefix)
     };
     const Case cases[] = {
         {"A/B/X", "A", "", "B/X"},    {"A/B/X", "Q", "C", "A/B/X"}, {"A/B/X", "A", "C", "C/B/X"},
-        {"A/B", "A/B", "C/D", "C/D"}, {"X", "", "C", "C/X"},        {"", "", "C", "C/"},
+        {"A/B", "A/B", "C/D", "C/D"}, {"X", "", "C", "C/X"},        {"", "", "C", "C"},
         {"X/Y", "", "", "X/Y"},
     };
     for (const Case& c : cases) {
@@ -313,8 +313,8 @@ TEST_F(SceneLayersTest, MovingAnObjectPutsItAboveOrBelowTheTarget)
         mScene->MoveLayer(Handle<StringObject>(), d.GetUniqueID(), Handle<StringObject>(), b.GetUniqueID(), c.below);
 
         EXPECT_EQ(BottomUp(), c.bottomUp);
-        // A root object joins the target's folder under an empty name.
-        EXPECT_EQ(PathOf("d"), "C/");
+        // A top-level object joins the target's folder itself.
+        EXPECT_EQ(PathOf("d"), "C");
         EXPECT_EQ(mScene->GetEmptyFolderCount(), 0);
     }
 }

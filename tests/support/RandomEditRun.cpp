@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "api/CommandContext.h"
 #include "api/HostInterface.h"
 #include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
@@ -361,6 +362,53 @@ void AssignChannel(RandomEditRun& run)
     SetObjectToChannel(kChannels[run.Pick(7)], run.Pick(4) == 0 ? 0 : run.PickAnyID());
 }
 
+// An object enabled, locked or given a new pivot or outline (flips keep no step).
+void EditObjectFlags(RandomEditRun& run)
+{
+    const uint64_t id = run.PickAnyID();
+    switch (run.Pick(5)) {
+    case 0: SetObjectEnabled(id, run.Pick(2)); break;
+    case 1: SetObjectLocked(id, run.Pick(2)); break;
+    case 2: CenterPivot(id); break;
+    case 3: ResetBounds(id); break;
+    default: FitBounds(id); break;
+    }
+}
+
+// Copies, cuts, pastes and duplicates, of one object or the selection.
+void EditClipboard(RandomEditRun& run)
+{
+    const uint64_t id = run.PickAnyID();
+    switch (run.Pick(7)) {
+    case 0: CopyObject(id); break;
+    case 1: CutObject(id); break;
+    case 2: DuplicateObject(id); break;
+    case 3: CopySelectedObjects(); break;
+    case 4: CutSelectedObjects(); break;
+    case 5: DuplicateSelectedObjects(); break;
+    default: PasteObject(); break;
+    }
+    for (int i = 0; i < GetSelectedCount(); ++i) {
+        run.Remember(KS::Command::Resolve<GameObject>(GetSelectedID(i)));
+    }
+}
+
+// Drawing order, layers and folders; some changes are no change. Parents
+// are left out: re-parenting objects bound to variables does not yet redo to
+// the same scene.
+void EditHierarchy(RandomEditRun& run)
+{
+    static const char* const kPaths[] = {"", "Props", "Props/Small", nullptr};
+    const uint64_t ids[] = {run.PickAnyID(), ~uint64_t(0), run.PickAnyID()};
+    const char* paths[] = {kPaths[run.Pick(4)], kPaths[run.Pick(3) + 1], kPaths[run.Pick(4)]};
+    switch (run.Pick(4) + 1) {
+    case 1: ChangeSelectedObjectsOrder(run.Pick(5)); break;
+    case 2: SetObjectListLayerSequential(ids, run.Pick(4) - 1, run.Pick(6) - 1); break;
+    case 3: SetObjectLayersAndPaths(ids, paths, run.Pick(4), run.Pick(3)); break;
+    default: SetObjectLayerPath(run.PickAnyID(), kPaths[run.Pick(4)]); break;
+    }
+}
+
 void Frame(RandomEditRun& run)
 {
     run.Root().RunFrames(1 + run.Pick(2));
@@ -377,6 +425,7 @@ const RandomEditRun::Edit RandomEditRun::kEdits[] = {
     {"select", Select}, {"mouse drag", MouseDrag},  {"keys", Keys},   {"settings", EditSettings},
     {"sprite", EditSprite}, {"sprite", EditSprite},
     {"channel", AssignChannel},
+    {"object flags", EditObjectFlags}, {"clipboard", EditClipboard}, {"hierarchy", EditHierarchy},
 };
 
 RandomEditRun::RandomEditRun(const EditorTestRoot& root, uint32_t seed) : mRoot(root), mRandom(seed)

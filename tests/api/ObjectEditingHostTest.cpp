@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KSBuildPaths.h"
+#include "ObjectEditingHostCTest.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "support/EditorTestRoot.h"
+
+namespace {
+
+TEST(ObjectEditingHostTest, AHostWrittenInCEditsObjectsOfASampleSceneAndUndoesThemAll)
+{
+    EditorTestRoot root;
+    const std::string project = KS_SAMPLE_PROJECT;
+    ASSERT_TRUE(root.LoadProject(project + "/Sample.ksp"));
+    ASSERT_TRUE(root.LoadScene(project + "/Start.sne"));
+    root.RunFrames(1);
+    std::vector<uint64_t> ids;
+    for (const char* name : {"Moon", "Firefly", "Walker", "Gem"}) {
+        for (const KS::Handle<KS::GameObject>& object : root.Scene()->GetObjects()) {
+            if (object->GetName()->Compare(name) == 0) {
+                ids.push_back(object->GetUniqueID());
+            }
+        }
+    }
+    ASSERT_EQ(ids.size(), 4u) << "the sample's start scene lost an object the test edits";
+    const std::string before = root.SerializedScene();
+    const char* failure = RunCObjectEditingSession(ids.data(), int(ids.size()));
+    EXPECT_EQ(failure, nullptr) << failure;
+    EXPECT_EQ(EditorTestRoot::Difference(before, root.SerializedScene()), "");
+}
+
+} // namespace
