@@ -14,6 +14,7 @@
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "support/EditorTestRoot.h"
+#include "support/UndoRoundTrip.h"
 
 namespace {
 
@@ -25,15 +26,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(root.SelectEmptyScene()); }
 
     int32_t Steps() const { return root.Undo().GetCheckpointCount(); }
-    // Undone and redone, the scene is the same bytes as before and after.
-    void ExpectRoundTrip(const std::string& before) const
-    {
-        const std::string after = root.SerializedScene();
-        Undo();
-        EXPECT_EQ(EditorTestRoot::Difference(before, root.SerializedScene()), "");
-        Redo();
-        EXPECT_EQ(EditorTestRoot::Difference(after, root.SerializedScene()), "");
-    }
+    void ExpectRoundTrip(const std::string& before) const { ExpectUndoRedoRoundTrip(root, before); }
 
     EditorTestRoot root;
 };

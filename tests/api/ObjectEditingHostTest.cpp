@@ -18,14 +18,7 @@ TEST(ObjectEditingHostTest, AHostWrittenInCEditsObjectsOfASampleSceneAndUndoesTh
     ASSERT_TRUE(root.LoadProject(project + "/Sample.ksp"));
     ASSERT_TRUE(root.LoadScene(project + "/Start.sne"));
     root.RunFrames(1);
-    std::vector<uint64_t> ids;
-    for (const char* name : {"Moon", "Firefly", "Walker", "Gem"}) {
-        for (const KS::Handle<KS::GameObject>& object : root.Scene()->GetObjects()) {
-            if (object->GetName()->Compare(name) == 0) {
-                ids.push_back(object->GetUniqueID());
-            }
-        }
-    }
+    std::vector<uint64_t> ids = root.IdsOfObjectsNamed({"Moon", "Firefly", "Walker", "Gem"});
     ASSERT_EQ(ids.size(), 4u) << "the sample's start scene lost an object the test edits";
     const std::string before = root.SerializedScene();
     const char* failure = RunCObjectEditingSession(ids.data(), int(ids.size()));

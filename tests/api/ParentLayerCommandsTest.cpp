@@ -11,6 +11,7 @@
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "support/EditorTestRoot.h"
+#include "support/UndoRoundTrip.h"
 
 namespace {
 
@@ -24,14 +25,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(root.SelectEmptyScene()); }
 
     int32_t Steps() const { return root.Undo().GetCheckpointCount(); }
-    void ExpectRoundTrip(const std::string& before) const
-    {
-        const std::string after = root.SerializedScene();
-        Undo();
-        EXPECT_EQ(EditorTestRoot::Difference(before, root.SerializedScene()), "");
-        Redo();
-        EXPECT_EQ(EditorTestRoot::Difference(after, root.SerializedScene()), "");
-    }
+    void ExpectRoundTrip(const std::string& before) const { ExpectUndoRedoRoundTrip(root, before); }
     Handle<KS::UndoChangeGameObjectParent> LastParentStep() const
     {
         return KS::HandleCast<KS::UndoChangeGameObjectParent>(

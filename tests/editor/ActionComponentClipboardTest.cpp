@@ -16,6 +16,7 @@
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "support/EditorTestRoot.h"
+#include "support/UndoRoundTrip.h"
 
 namespace {
 
@@ -52,14 +53,7 @@ protected:
         return KS::HandleCast<SetParentAction>(action)->GetTarget()->GetValue();
     }
     void Push(const Handle<KS::UndoManager::Checkpoint>& step) const { root.Undo().SetUndoCheckpoint(step); }
-    void ExpectRoundTrip(const std::string& before) const
-    {
-        const std::string after = root.SerializedScene();
-        Undo();
-        EXPECT_EQ(EditorTestRoot::Difference(before, root.SerializedScene()), "");
-        Redo();
-        EXPECT_EQ(EditorTestRoot::Difference(after, root.SerializedScene()), "");
-    }
+    void ExpectRoundTrip(const std::string& before) const { ExpectUndoRedoRoundTrip(root, before); }
 
     EditorTestRoot root;
     Handle<GameObject> a, b, c;

@@ -114,6 +114,19 @@ std::string EditorTestRoot::Difference(const std::string& expected, const std::s
            "\n  actual   " + around(actual);
 }
 
+std::vector<uint64_t> EditorTestRoot::IdsOfObjectsNamed(std::initializer_list<const char*> names) const
+{
+    std::vector<uint64_t> ids;
+    for (const char* name : names) {
+        for (const KS::Handle<KS::GameObject>& object : Scene()->GetObjects()) {
+            if (object->GetName()->Compare(name) == 0) {
+                ids.push_back(object->GetUniqueID());
+            }
+        }
+    }
+    return ids;
+}
+
 KS::Handle<KS::GameObject> EditorTestRoot::AddObject(const char* name, float x, float y) const
 {
     KS::Handle<KS::GameObject> object = mBuilder.Make<KS::GameObject>();

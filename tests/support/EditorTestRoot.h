@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/Handle.h"
 #include "support/TestRootBuilder.h"
@@ -48,6 +50,8 @@ public:
 
     // A new object in the current scene, a root, at the local position.
     KS::Handle<KS::GameObject> AddObject(const char* name, float x, float y) const;
+    // The unique ids of the current scene's objects of these names, in the names' order.
+    std::vector<uint64_t> IdsOfObjectsNamed(std::initializer_list<const char*> names) const;
     // The same, as the last child of parent.
     KS::Handle<KS::GameObject> AddChild(const KS::Handle<KS::GameObject>& parent, const char* name, float x,
                                         float y) const;
