@@ -28,6 +28,7 @@
 #include "platform/PngImageWriter.h"
 #include "platform/SDLWindowContext.h"
 #include "platform/UserFolder.h"
+#include "panes/EditorPanes.h"
 #include "render/SceneRenderer.h"
 #include "shell/BoundedFile.h"
 #include "shell/Dock.h"
@@ -231,7 +232,7 @@ void EditorClient_Linux::StartUI()
         ImGui::LoadIniSettingsFromMemory(layout.data(), layout.size());
     }
     mEditor.SetPreferencesDirectory(mSupportDirectory);
-    mEditor.Initialize();
+    mEditor.Initialize(MakeEditorPane);
     EditorUIHooks& hooks = mEditor.Hooks();
     hooks.loadTexture = LoadResidentTexture;
     hooks.refreshDirectory = [] { sClient->ListProject(); };

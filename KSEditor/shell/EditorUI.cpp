@@ -88,10 +88,16 @@ EditorUI::~EditorUI()
     }
 }
 
-void EditorUI::CreateStaticPanes()
+void EditorUI::CreateStaticPanes(StaticPaneMaker maker)
 {
     for (int index = 0; index < kStaticPaneCount; ++index) {
         const StaticPaneRow& row = kStaticPanes[index];
+        if (maker != nullptr) {
+            mStaticPanes[index] = maker(index, row.title, row.identifier);
+            if (mStaticPanes[index] != nullptr) {
+                continue;
+            }
+        }
         if (index == kStagePane) {
             mStaticPanes[index] = std::make_unique<StagePane>(row.title, row.identifier, 0);
         } else if (index == kAlertPane) {
@@ -104,9 +110,9 @@ void EditorUI::CreateStaticPanes()
     }
 }
 
-void EditorUI::Initialize()
+void EditorUI::Initialize(StaticPaneMaker maker)
 {
-    CreateStaticPanes();
+    CreateStaticPanes(maker);
     mHooks = EditorUIHooks();
     RegisterEngineCallbacks(this);
     mSelectLeftmostTabs = true;

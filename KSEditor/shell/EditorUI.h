@@ -79,9 +79,13 @@ public:
     EditorUI(const EditorUI&) = delete;
     EditorUI& operator=(const EditorUI&) = delete;
 
+    // Makes the static pane at an index, or null for the shell's own: the
+    // panes live above the shell, so the client passes their maker in.
+    using StaticPaneMaker = std::unique_ptr<Pane> (*)(int index, const char* title, uint32_t identifier);
+
     // The static panes, hooks cleared, the engine's callbacks registered,
     // the first frame's tab selection asked for.
-    void Initialize();
+    void Initialize(StaticPaneMaker maker = nullptr);
     void BeginFrame(EditorUIFrameParameters& parameters);
     void Update(EditorUIFrameParameters& parameters);
     void EndFrame();
@@ -220,7 +224,7 @@ public:
 private:
     friend class EditorPreferences;
 
-    void CreateStaticPanes();
+    void CreateStaticPanes(StaticPaneMaker maker);
     void DrawNoProjectOverlay();
     static void RegisterEngineCallbacks(EditorUI* editor);
     // The engine's callbacks; they act on the registered shell.
