@@ -613,8 +613,10 @@ void GameObject::SetBounds(const Region& bounds)
 
 void GameObject::SetOffsetFromPivot(const Vector2& offset)
 {
-    // The children's world positions would go through rounding for no shift.
+    // The children's world positions would go through rounding for no shift;
+    // the value is still taken, so a -0 is given back as the 0 it was.
     if (offset == mPivotOffset) {
+        mPivotOffset = offset;
         return;
     }
     const Vector2 before = WorldPivotOffset(GetWorldTransform());
