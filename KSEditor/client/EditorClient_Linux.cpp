@@ -129,11 +129,11 @@ bool EditorClient_Linux::Initialize(const EditorClientOptions& options)
     gInputSystem->SetRouting(&mRouting);
     mWatcher = std::make_unique<FileWatcher_Linux>(FileWatcher_Linux::Hooks{
         [this] { mEditor.RefreshDirectory(); },
-        // Reloading the asset itself waits for the engine's refresh command.
         [this](const std::string& path) {
             if (mThumbnails != nullptr) {
                 mThumbnails->Drop(gFileSystem_Linux.RelativeToProject(path));
             }
+            RefreshAsset(path.c_str());
         }},
         mOptions.watchLatencySeconds);
     SetFixedDelta(mOptions.screenshot.empty() ? 0.0f : float(kFixedDelta));

@@ -1,5 +1,6 @@
 #include "api/CommandContext.h"
 
+#include "app/AppRoot.h"
 #include "core/RootServices.h"
 #include "editor/UndoManager.h"
 #include "online/AnalyticsManager.h"
@@ -10,6 +11,15 @@ Handle<UndoManager> UndoStack()
 {
     RootServices root = RootServices::Current();
     return root.IsEditor() ? root.Get<UndoManager>() : Handle<UndoManager>();
+}
+
+RootServices EditorServices()
+{
+    if (RootServices current = RootServices::Current(); current.IsEditor()) {
+        return current;
+    }
+    Handle<AppRoot> root = GetEditorRoot(false);
+    return RootServices(root.Valid() ? root->GetPool() : -1);
 }
 
 void Event(const char* name)

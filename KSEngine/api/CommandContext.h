@@ -4,6 +4,7 @@
 
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
+#include "core/RootServices.h"
 
 namespace KS {
 
@@ -32,6 +33,11 @@ Handle<T> Resolve(uint64_t objectID)
 // The undo stack of the current root when it is an editor root; null while
 // a game runs, so nothing is recorded there.
 Handle<UndoManager> UndoStack();
+
+// The editor's services: the current root's while it is an editor root,
+// else those of pool 0, which the editor builds at start-up; also while a
+// game runs. Empty (Valid() false) without an editor root.
+RootServices EditorServices();
 
 // Usage events, through the one gate of the analytics manager.
 void Event(const char* name);

@@ -67,15 +67,9 @@ int32_t CurrentFrame(const FrameAnimationComponent& animation)
     return current != nullptr && frame >= 0 && frame < int32_t(current->frames.size()) ? frame : -1;
 }
 
-// The editor root's editor: the current root's while it is an editor root,
-// else the one of pool 0, which the editor builds at start-up.
 Handle<KS::Editor> BracketEditor()
 {
-    if (KS::RootServices current = KS::RootServices::Current(); current.IsEditor()) {
-        return current.Get<KS::Editor>();
-    }
-    Handle<KS::AppRoot> root = KS::GetEditorRoot(false);
-    return root.Valid() ? KS::RootServices(root->GetPool()).Get<KS::Editor>() : Handle<KS::Editor>();
+    return KS::Command::EditorServices().Get<KS::Editor>();
 }
 
 // Runs change on the object's sprite animation; nothing without one.

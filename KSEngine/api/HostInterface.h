@@ -20,6 +20,7 @@
 /* The editor's command families. */
 #include "api/AccountCommands.h"
 #include "api/AchievementCommands.h"
+#include "api/AssetStatusCommands.h"
 #include "api/ChannelCommands.h"
 #include "api/ClockCommands.h"
 #include "api/CommandConventions.h"
@@ -29,6 +30,7 @@
 #include "api/DialogPathCommands.h"
 #include "api/ExportCommands.h"
 #include "api/FrameAnimationCommands.h"
+#include "api/ImportSettingsCommands.h"
 #include "api/ListCommands.h"
 #include "api/ObjectClipboardCommands.h"
 #include "api/ObjectCommands.h"
