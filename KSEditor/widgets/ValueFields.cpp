@@ -71,7 +71,7 @@ InputTextStyle StyleOfAddress(const char* text)
 } // namespace
 
 FieldEditResult VariableField::NumberField(bool isFloat, const char* label, float value, Context context,
-                                           uint64_t& variableID, uint64_t& /*owner: set by the picker*/, std::string& out,
+                                           uint64_t& variableID, uint64_t& owner, std::string& out,
                                            const NumberFieldData& data)
 {
     static const VariableNames kNone;
@@ -101,6 +101,7 @@ FieldEditResult VariableField::NumberField(bool isFloat, const char* label, floa
             variableID = 0;
             changed = true;
         }
+        ImGui::SetItemAllowOverlap(); // the picker's button sits on its right end
         if (EditField::Finished()) {
             out = display;
             committed = true;
@@ -123,9 +124,12 @@ FieldEditResult VariableField::NumberField(bool isFloat, const char* label, floa
             variableID = 0;
         }
         committed = ImGui::IsItemDeactivatedAfterEdit();
+        ImGui::SetItemAllowOverlap();
     }
     ImGui::PopStyleColor();
     ImGui::PopItemWidth();
+    if (VariablePicker(context, names, variableID, owner))
+        committed = true;
     EndFieldRow();
     return ResultFor(changed, committed);
 }
@@ -163,6 +167,7 @@ FieldEditResult VariableField::StringNumberField(const char* label, StringNumber
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     const bool changed =
         EditField::TextInput(FieldId("##_%d_strVal", context.fieldIndex), EditField::kContinuous, display, sizeof(display));
+    ImGui::SetItemAllowOverlap();
     const bool committed = EditField::Finished();
     ImGui::PopStyleColor();
     ImGui::PopItemWidth();
@@ -194,8 +199,13 @@ FieldEditResult VariableField::StringNumberField(const char* label, StringNumber
         ImGui::TextUnformatted(dragText);
         ImGui::EndDragDropSource();
     }
+    bool picked = false;
+    if (VariablePicker(context, names, data.variableID, data.owner)) {
+        data.kind = 0;
+        picked = true;
+    }
     EndFieldRow();
-    return ResultFor(changed, committed);
+    return ResultFor(changed, committed || picked);
 }
 
 FieldEditResult VariableField::StringField(const char* label, const char* text, Context context, std::string& out,

@@ -8,6 +8,7 @@
 
 #include "core/FieldInstance.h"
 #include "shell/Pane.h"
+#include "support/FieldTestRecord.h"
 #include "widgets/DragDrop.h"
 #include "widgets/DragPayloads.h"
 #include "widgets/EditField.h"
@@ -24,40 +25,9 @@ using KS::FieldInstance;
 using KS::FieldType;
 using KS::VariableField;
 
+using namespace FieldTestRecord;
 uint32_t Code(const char* t) { return KS::StringToFieldID(t); }
-
-const char* const kChoices[] = {"pear", "Apple", "banana"};
-const int32_t kShowWhenOne[] = {1};
-
-// One field of every type, a field shown only while "Mode" is 1, and an
-// array of capacity 256 at index 3.
-const FieldInfo kFields[] = {
-    {Code("intg"), "Count", FieldType::kInteger},
-    {Code("flot"), "Speed", FieldType::kFloat, nullptr, 0, 0, nullptr, 0, 0, 0, 0, 0.5f},
-    {Code("labl"), "Note", FieldType::kLabel},
-    {Code("arry"), "Items", FieldType::kInteger, nullptr, 0, 0, nullptr, 0, 256},
-    {Code("strg"), "Name", FieldType::kString},
-    {Code("colr"), "Tint", FieldType::kColor},
-    {Code("chsv"), "Hue", FieldType::kColorHSV},
-    {Code("list"), "Mode", FieldType::kStringList, kChoices, 3},
-    {Code("bool"), "Visible", FieldType::kBoolean},
-    {Code("objr"), "Target", FieldType::kObjectReference},
-    {Code("actn"), "Actions", FieldType::kActionObject},
-    {Code("asst"), "Image", FieldType::kAssetReference},
-    {Code("auto"), "Tag", FieldType::kAutocompleteString, kChoices, 3},
-    {Code("mult"), "Text", FieldType::kMultilineString},
-    {Code("rule"), "Rule", FieldType::kHorizontalRule},
-    {Code("lstr"), "List", FieldType::kListReference},
-    {Code("chan"), "Channel", FieldType::kChannelList},
-    {Code("same"), "Same", FieldType::kSameLine},
-    {Code("dyna"), "Choice", FieldType::kDynamicStringList},
-    {Code("show"), "Shown In Mode One", FieldType::kFloat, nullptr, 0, Code("list"), kShowWhenOne, 1},
-    {Code("none"), nullptr, FieldType::kInteger},
-};
-constexpr int kCount = int(sizeof(kFields) / sizeof(kFields[0]));
-const KS::StructDescription kRecord{Code("TREC"), "Test Record", "", kCount, kFields};
-
-enum Index { kInt = 0, kFloatField = 1, kArray = 3, kString = 4, kList = 7, kDynamic = 18, kShown = 19 };
+const int kCount = FieldCount();
 
 class TestPane : public KS::Pane {
 public:
@@ -87,25 +57,7 @@ protected:
                 ImGui::SetScrollY(ImGui::GetScrollMaxY());
         }, frames);
     }
-    // Whether an item of that id was drawn, and where.
-    bool FindId(ImGuiID id, ImRect* rect)
-    {
-        ImGuiContext& g = *mDriver.Context();
-        ImGuiWindow* window = mDriver.FindWindow("Props");
-        g.NavId = id;
-        g.NavWindow = window;
-        g.NavLayer = ImGuiNavLayer_Main;
-        g.NavDisableHighlight = true;
-        mDriver.Frame();
-        if (!g.NavIdIsAlive || g.NavId != id)
-            return false;
-        window = mDriver.FindWindow("Props");
-        const ImRect relative = window->NavRectRel[ImGuiNavLayer_Main];
-        rect->Min = relative.Min + window->DC.CursorStartPos;
-        rect->Max = relative.Max + window->DC.CursorStartPos;
-        return true;
-    }
-    bool FindLabel(const char* label, ImRect* rect) { return FindId(mDriver.ItemId("Props", label), rect); }
+    bool FindId(ImGuiID id, ImRect* rect) { return mDriver.FindItemRect("Props", id, rect); }
     void Type(const char* label, const char* text)
     {
         mDriver.Frame();
@@ -244,7 +196,7 @@ TEST_F(PropertyEditorTest, AnElementTakesFieldTimes256PlusItsIndex)
     mCells[kArray].elementCount = 6;
     ShowFields(2);
     char table[64];
-    std::snprintf(table, sizeof(table), "##_Items_%u_table", kFields[kArray].id);
+    std::snprintf(table, sizeof(table), "##_Items_%u_table", kRecord.fields[kArray].id);
     const ImGuiID tableID = mDriver.ItemId("Props", table);
     ImRect rect;
     EXPECT_TRUE(FindId(ImHashStr("##_773_slider", 0, tableID), &rect));
@@ -372,30 +324,8 @@ TEST_F(PropertyEditorTest, TheValueColumnFollowsTheWidestLabelOfTheLastFrame)
 
 namespace {
 
-// A drag source of one payload at the window's top, then the fields below it.
-class FieldDropTest : public PropertyEditorTest {
-protected:
-    void ShowWithSource(const char* type, const std::string& bytes, std::function<void()> fields)
-    {
-        Show([=] {
-            ImGui::Button("source", ImVec2(80, 20));
-            if (ImGui::BeginDragDropSource()) {
-                KS::DragPayloads::Publish(type, bytes);
-                ImGui::EndDragDropSource();
-            }
-            fields();
-        }, 2);
-    }
-    void DropOn(const char* label)
-    {
-        ImRect source, target;
-        ASSERT_TRUE(FindLabel("source", &source));
-        ASSERT_TRUE(FindLabel(label, &target)) << label;
-        mDriver.DragAndHold(source.GetCenter(), target.GetCenter());
-        mDriver.MouseUp();
-        mDriver.Frame();
-    }
-};
+// Fields under a drag source.
+class FieldDropTest : public PropertyEditorTest {};
 
 TEST_F(FieldDropTest, ATextDatabaseRowGivesItsAddress)
 {
