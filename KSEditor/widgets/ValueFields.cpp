@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "api/TextDatabaseCommands.h"
@@ -258,8 +259,9 @@ FieldEditResult VariableField::StringListField(const char* label, int* index, Co
         // Alt held at opening: the options alphabetically, the choice mapped back.
         std::vector<int> order(static_cast<size_t>(count));
         std::iota(order.begin(), order.end(), 0);
+        // Not ImStricmp: it returns the second text less the first.
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return ImStricmp(options[a] != nullptr ? options[a] : "", options[b] != nullptr ? options[b] : "") < 0;
+            return strcasecmp(options[a] != nullptr ? options[a] : "", options[b] != nullptr ? options[b] : "") < 0;
         });
         std::vector<const char*> sorted(static_cast<size_t>(count));
         int current = -1;

@@ -417,3 +417,143 @@ TEST_F(PropertyEditorTest, ALabelTakesItsOwnLineWhenTooLittleWouldRemain)
 }
 
 } // namespace
+
+namespace {
+
+// The texts the last frame's widgets rendered, read through ImGui's log.
+class FieldTextTest : public PropertyEditorTest {
+protected:
+    void ShowLogged(std::function<void()> content)
+    {
+        Show([this, content] {
+            ImGui::LogToBuffer();
+            content();
+            mShown = ImGui::GetCurrentContext()->LogBuffer.c_str();
+            ImGui::LogFinish();
+        }, 2);
+    }
+    std::string mShown;
+};
+
+TEST_F(FieldTextTest, AStepSetsTheDragSpeedAndTheFormat)
+{
+    struct Case {
+        float step, value;
+        const char* shown;
+        float perHundredPixels;
+    } cases[] = {{0.5f, 3.0f, "3.00", 5.0f}, {0.0f, 3.0f, "3", 10.0f}, {0.0f, 3.25f, "3.25", 10.0f}};
+    float value = 0.0f;
+    for (const Case& c : cases) {
+        mDriver.Frames(30); // no double click with the last case's drag
+        value = c.value;
+        const auto field = [&value, c] {
+            VariableField::NumberFieldData data;
+            data.step = c.step;
+            uint64_t id = 0, owner = 0;
+            std::string out;
+            if (VariableField::FloatField("Speed", value, VariableField::Context{}, id, owner, out, data) !=
+                KS::FIELD_EDIT_NONE)
+                value = std::strtof(out.c_str(), nullptr);
+        };
+        ShowLogged(field);
+        EXPECT_NE(mShown.find(c.shown), std::string::npos) << c.shown << " in " << mShown;
+        ImRect slider;
+        ASSERT_TRUE(FindLabel("##_0_slider", &slider));
+        mDriver.PressAndMove(slider.GetCenter(), slider.GetCenter() + ImVec2(100, 0), 10);
+        mDriver.MouseUp();
+        mDriver.Frame();
+        // The first few pixels only start the drag.
+        EXPECT_GT(value - c.value, 0.85f * c.perHundredPixels) << "step " << c.step;
+        EXPECT_LE(value - c.value, 1.01f * c.perHundredPixels) << "step " << c.step;
+    }
+}
+
+KS::VariableRecord sNamed[] = {{"Score", 7, 70, 0}, {"Folder/Lives", 8, 80, 0}, {"Folder/Lives", 9, 90, 0}};
+KS::VariableNames ListNamed(uint64_t, bool, bool) { return {sNamed, 3}; }
+
+TEST_F(PropertyEditorTest, AStringNumberTakesANumberAnExactNameOrFreeText)
+{
+    KS::VariableListCache::SetSource(ListNamed, ReleaseNone);
+    struct Case {
+        const char* typed;
+        int kind;
+        uint64_t id, owner;
+        float number;
+        const char* text;
+    } cases[] = {
+        {"4.5", 1, 0, 0, 4.5f, ""},
+        {"Folder/Lives", 0, 9, 90, 0.0f, ""}, // the last record of that name
+        {"folder/lives", 2, 0, 0, 0.0f, "folder/lives"},
+        {"Lives", 2, 0, 0, 0.0f, "Lives"}, // a short name is no full name
+    };
+    for (const Case& c : cases) {
+        VariableField::StringNumberData data;
+        data.kind = 1;
+        Show([&] { VariableField::StringNumberField("Amount", data, VariableField::Context{}, true, nullptr); }, 2);
+        Type("##_0_strVal", c.typed);
+        EXPECT_EQ(data.kind, c.kind) << c.typed;
+        EXPECT_EQ(data.variableID, c.id) << c.typed;
+        EXPECT_EQ(data.owner, c.owner) << c.typed;
+        if (c.kind == 1)
+            EXPECT_EQ(data.number, c.number) << c.typed;
+        if (c.kind == 2)
+            EXPECT_EQ(data.text, c.text) << c.typed;
+    }
+}
+
+TEST_F(PropertyEditorTest, OptionHeldAtOpeningListsTheChoicesAlphabetically)
+{
+    struct Case {
+        bool alt;
+        int chosen; // the first row's option
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const Case& c : cases) {
+        mDriver.Frames(30); // no double click with the last case's click
+        mCells[kList].value.intValue = 2;
+        ShowFields(2);
+        const ImGuiID combo = ImHashStr("##_7_combo", 0, mDriver.ItemId("Props", "##_7_combo"));
+        ImRect field;
+        ASSERT_TRUE(FindId(combo, &field));
+        mDriver.Modifiers(false, false, c.alt, false);
+        mDriver.Click(field.GetCenter());
+        mDriver.Modifiers(false, false, false, false);
+        mDriver.Frames(2);
+        ImGuiWindow* popup = mDriver.FindWindow("##KSCombo_00");
+        ASSERT_NE(popup, nullptr);
+        // The first row starts where the popup's contents do.
+        mDriver.Click(popup->DC.CursorStartPos + ImVec2(20.0f, ImGui::GetFontSize() * 0.5f));
+        EXPECT_EQ(mCells[kList].value.intValue, c.chosen) << (c.alt ? "sorted" : "as given");
+        EXPECT_EQ(mLastResult, KS::FIELD_EDIT_COMMITTED);
+        mDriver.Frames(2);
+    }
+}
+
+TEST_F(PropertyEditorTest, ALongLabelWrapsInItsColumnUnlessAWordIsWiderThanIt)
+{
+    struct Case {
+        const char* label;
+        bool ownLine, wrapped;
+    } cases[] = {
+        {"Speed", false, false},
+        {"Shown In Mode One Here", false, true},
+        {"Extraordinarilylongwordhere", true, false},
+    };
+    for (const Case& c : cases) {
+        ImVec2 start, value, end;
+        Show([&] {
+            ImGui::BeginChild("row", ImVec2(300, 200), false, ImGuiWindowFlags_NoScrollbar);
+            start = ImGui::GetCursorScreenPos();
+            VariableField::BeginFieldRow(c.label, true, true);
+            ImGui::Button("v", ImVec2(20, 10));
+            value = ImGui::GetItemRectMin();
+            VariableField::EndFieldRow();
+            end = ImGui::GetCursorScreenPos();
+            ImGui::EndChild();
+        }, 3);
+        const float line = ImGui::GetTextLineHeightWithSpacing();
+        EXPECT_EQ(value.y > start.y + line * 0.5f, c.ownLine) << c.label;
+        EXPECT_EQ(!c.ownLine && end.y - start.y > 2.0f * line, c.wrapped) << c.label;
+    }
+}
+
+} // namespace
