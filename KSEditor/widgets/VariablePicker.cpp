@@ -141,6 +141,16 @@ void DrawEntries(const std::vector<Entry>& entries, FolderPathHierarchy& tree, V
             current = entries[size_t(typed)].fullPath;
     }
 
+    // Rows share one width, with room for the folders' arrows.
+    float rowWidth = 0.0f;
+    bool anyFolder = false;
+    for (const Entry& entry : entries) {
+        rowWidth = ImMax(rowWidth, ImGui::CalcTextSize(entry.name != nullptr ? entry.name : "").x);
+        anyFolder = anyFolder || entry.folder;
+    }
+    if (anyFolder)
+        rowWidth += ImGui::GetFontSize() + kArrowInset;
+
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const bool enter = EnterPressed();
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -153,7 +163,8 @@ void DrawEntries(const std::vector<Entry>& entries, FolderPathHierarchy& tree, V
         bool highlighted = Highlighted(entry, current);
         const char* name = entry.name != nullptr && entry.name[0] != 0 ? entry.name : "UNKNOWN";
         const bool clicked = SimpleWidgets::Selectable(name, kInputTextPlain, highlighted,
-                                                       entry.folder ? ImGuiSelectableFlags_DontClosePopups : 0);
+                                                       entry.folder ? ImGuiSelectableFlags_DontClosePopups : 0,
+                                                       ImVec2(rowWidth, 0.0f));
         const ImRect row(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
         if (entry.folder)
             ImGui::RenderModernArrow(window->DrawList,

@@ -301,6 +301,8 @@ TEST(IndirectOptions, ListsHoldTheReferencesThenTheChannels)
     EXPECT_STREQ(builder.List(0)[0].name, "(none)");
     EXPECT_EQ(KS::FindIndirectIndex(uint64_t(-3), builder.List(3).data(), int(builder.List(3).size())), -1);
     EXPECT_EQ(KS::FindIndirectIndex(uint64_t(-6), builder.List(0).data(), int(builder.List(0).size())), 5);
+    EXPECT_EQ(KS::FindIndirectIndex(0, builder.List(2).data(), int(builder.List(2).size())), -1)
+        << "a cell's 0 names no separator";
 }
 
 TEST_F(PropertyEditorTest, TheValueColumnFollowsTheWidestLabelOfTheLastFrame)
