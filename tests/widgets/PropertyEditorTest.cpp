@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "core/FieldInstance.h"
+#include "shell/EditorUI.h"
 #include "shell/Pane.h"
 #include "support/FieldTestRecord.h"
+#include "widgets/ActionEditorPane.h"
 #include "widgets/DragDrop.h"
 #include "widgets/DragPayloads.h"
 #include "widgets/EditField.h"
 #include "widgets/ReferenceFields.h"
 #include "widgets/VariableField.h"
 #include "widgets/VariableListCache.h"
+#include "widgets/WidgetServices.h"
 #include "widgets/WidgetWindowTest.h"
 
 namespace {
@@ -556,6 +559,39 @@ TEST_F(PropertyEditorTest, ALongLabelWrapsInItsColumnUnlessAWordIsWiderThanIt)
         EXPECT_EQ(value.y > start.y + line * 0.5f, c.ownLine) << c.label;
         EXPECT_EQ(!c.ownLine && end.y - start.y > 2.0f * line, c.wrapped) << c.label;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropertyEditorTest, EditOpensOneActionEditorPerSequenceAndFocusesItAfterwards)
+{
+    KS::EditorUI editor;
+    KS::WidgetServices::SetEditorUI(&editor);
+    constexpr int kActions = 10;
+    mCells[kActions].value.id = 4242;
+    struct Step {
+        bool closeFirst;
+        size_t panes;
+    } steps[] = {{false, 1}, {false, 1}, {true, 1}};
+    for (const Step& s : steps) {
+        mDriver.Frames(30); // no double click with the last press
+        if (s.closeFirst)
+            editor.GetPopupPanes().front()->SetOpen(false);
+        mLastResult = KS::FIELD_EDIT_NONE;
+        ShowFields(2);
+        ImRect button;
+        ASSERT_TRUE(FindLabel("Edit...##10", &button));
+        mDriver.Click(button.GetCenter());
+        EXPECT_EQ(mLastResult, KS::FIELD_EDIT_COMMITTED);
+        ASSERT_EQ(editor.GetPopupPanes().size(), s.panes) << "a second press focuses the open editor";
+        auto* pane = static_cast<KS::ActionEditorPane*>(editor.GetPopupPanes().front());
+        EXPECT_EQ(pane->GetSequenceID(), 4242u);
+        EXPECT_TRUE(pane->IsOpen());
+        EXPECT_STREQ(pane->GetTitle(), "Action Editor -   - Actions##4242");
+    }
+    KS::WidgetServices::SetEditorUI(nullptr);
 }
 
 } // namespace
