@@ -19,6 +19,7 @@
 #include "widgets/EditField.h"
 #include "widgets/FieldId.h"
 #include "widgets/SimpleWidgets.h"
+#include "widgets/StringInput.h"
 #include "widgets/Toggle.h"
 #include "widgets/VariableField.h"
 #include "widgets/VariableListCache.h"
@@ -83,7 +84,7 @@ FieldEditResult VariableField::NumberField(bool isFloat, const char* label, floa
     const VariableRecord* linked = variableID != 0 ? VariableListCache::Find(names, variableID) : nullptr;
     char display[256] = "";
     if (linked != nullptr && linked->name != nullptr)
-        std::snprintf(display, sizeof(display), "%s", ShortName(linked->name));
+        CopyTextCut(display, sizeof(display) - 1, ShortName(linked->name));
     if (variableID == 0) {
         PrintValueToStr(display, sizeof(display), value);
         out = display;
@@ -154,9 +155,9 @@ FieldEditResult VariableField::StringNumberField(const char* label, StringNumber
     const VariableRecord* linked = data.variableID != 0 ? VariableListCache::Find(names, data.variableID) : nullptr;
     char display[256] = "";
     if (linked != nullptr && linked->name != nullptr)
-        std::snprintf(display, sizeof(display), "%s", ShortName(linked->name));
+        CopyTextCut(display, sizeof(display) - 1, ShortName(linked->name));
     else if (data.kind == 2)
-        std::snprintf(display, sizeof(display), "%s", data.text.c_str());
+        CopyTextCut(display, sizeof(display) - 1, data.text.c_str());
     else if (data.kind == 1)
         PrintValueToStr(display, sizeof(display), data.number);
 

@@ -140,7 +140,7 @@ public:
         std::string getFullPath() const;
     };
     // Per path key ("##_%d_path" of the field index): fields of one index share a picker.
-    static std::map<std::string, PathSettings> sCurrentPathSettings;
+    static std::map<std::string, PathSettings, std::less<>> sCurrentPathSettings;
 
     // Level 0, drawn right after the field's value widget. The linked
     // variable is the field's whole 64-bit id; its folders open with the picker.

@@ -58,8 +58,8 @@ const VariableNames& VariableListCache::Get(uint64_t objectID, bool includeActio
     entry.byID.reserve(size_t(names.count));
     for (int32_t i = 0; i < names.count; ++i)
         entry.byID.emplace_back(names.records[i].id, i);
-    std::stable_sort(entry.byID.begin(), entry.byID.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // By id, then by place: the first record of an id comes first.
+    std::sort(entry.byID.begin(), entry.byID.end());
     return entry.names;
 }
 

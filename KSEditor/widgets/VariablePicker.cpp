@@ -2,7 +2,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,7 +16,7 @@
 
 namespace KS {
 
-std::map<std::string, VariableField::PathSettings> VariableField::sCurrentPathSettings;
+std::map<std::string, VariableField::PathSettings, std::less<>> VariableField::sCurrentPathSettings;
 
 namespace {
 
@@ -28,10 +27,7 @@ constexpr uint64_t kFolderRow = uint64_t(-1);
 // Only one picker is open at a time, so they share one tree, rebuilt each frame while open.
 FolderPathHierarchy sTree;
 
-struct LevelLabel {
-    char text[64];
-    LevelLabel(int field, int depth) { std::snprintf(text, sizeof(text), "##_%d_%d_combo", field, depth); }
-};
+FieldId LevelLabel(int field, int depth) { return FieldId("##_%d_%d_combo", field, depth); }
 
 ImGuiID NestedPopupID(int field, int depth) { return ImHashStr(LevelLabel(field, depth).text, 0, ImGuiID(depth)); }
 
@@ -224,8 +220,7 @@ void VariableField::RecurseFPHBase(FolderPathHierarchy& tree, PathSettings& sett
     AcceptVariableDrop(names, variableID, owner, picked);
 
     ImGuiWindow* fieldWindow = ImGui::GetCurrentWindow();
-    const LevelLabel label(context.fieldIndex, depth);
-    const ImGuiID popup = ImHashStr("##ComboPopup", 0, fieldWindow->GetID(label.text));
+    const FieldId label = LevelLabel(context.fieldIndex, depth);
     if (ImGui::BeginModernCombo(label.text, nullptr, kInputTextPlain, settings.entryCount, settings.entryCount / 2,
                                 false, ImGuiComboFlags_NoPreview)) {
         Rebuild(tree, names);
@@ -240,7 +235,7 @@ void VariableField::RecurseFPHBase(FolderPathHierarchy& tree, PathSettings& sett
     }
 
     if ((ImGui::IsKeyPressedMap(ImGuiKey_Escape, false) || settings.closeRequest) &&
-        ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None)) {
+        ImGui::IsPopupOpen(ImHashStr("##ComboPopup", 0, fieldWindow->GetID(label.text)), ImGuiPopupFlags_None)) {
         ImGui::ClosePopupsOverWindow(fieldWindow, true);
         settings.openPath.clear();
     }
@@ -272,7 +267,11 @@ bool VariableField::VariablePicker(Context context, const VariableNames& names, 
         return false;
     ImGui::SameLine();
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() - kPickerOffset);
-    PathSettings& settings = sCurrentPathSettings[FieldId("##_%d_path", context.fieldIndex).text];
+    const FieldId key("##_%d_path", context.fieldIndex);
+    auto found = sCurrentPathSettings.find(key.text);
+    if (found == sCurrentPathSettings.end())
+        found = sCurrentPathSettings.emplace(key.text, PathSettings()).first;
+    PathSettings& settings = found->second;
     bool picked = false;
     std::string current;
     RecurseFPHBase(sTree, settings, std::string(), 0, context, variableID, owner, names, picked, variableID, current);
