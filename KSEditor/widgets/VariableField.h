@@ -77,8 +77,8 @@ public:
         bool includeActionVariables = false;
     };
 
-    // Where the variables visible from an object come from; the listing
-    // commands plug in here. Without a source no number field offers variables.
+    // Where the variables visible from an object come from: the engine's
+    // listing, unless a test or tool plugs in its own (null restores it).
     using VariableListing = VariableNames (*)(uint64_t objectID, bool includeActionParameters, bool prefixAncestors);
     using VariableRelease = void (*)(VariableNames names);
     static void SetVariableSource(VariableListing listing, VariableRelease release);
