@@ -2,7 +2,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
