@@ -178,6 +178,11 @@ ImGuiID UITestDriver::ItemId(const char* window, const char* label) const
 
 bool UITestDriver::FindItemRect(const char* window, const char* label, ImRect* rect)
 {
+    return FindItemRect(window, ItemId(window, label), rect);
+}
+
+bool UITestDriver::FindItemRect(const char* window, ImGuiID id, ImRect* rect)
+{
     ImGuiWindow* found = FindWindow(window);
     if (found == nullptr) {
         return false;
@@ -185,13 +190,13 @@ bool UITestDriver::FindItemRect(const char* window, const char* label, ImRect* r
     // ImGui records the rectangle of the item that has keyboard focus; a
     // frame with the focus set on the item reads it back without a click.
     ImGuiContext& g = *mContext;
-    g.NavId = ItemId(window, label);
+    g.NavId = id;
     g.NavWindow = found;
     g.NavLayer = ImGuiNavLayer_Main;
     g.NavDisableHighlight = true;
     Frame();
     found = FindWindow(window);
-    if (!g.NavIdIsAlive || found == nullptr || g.NavId != ItemId(window, label)) {
+    if (!g.NavIdIsAlive || found == nullptr || g.NavId != id) {
         return false;
     }
     // Kept relative to where the window's contents start.

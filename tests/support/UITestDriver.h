@@ -66,6 +66,8 @@ public:
     ImGuiID ItemId(const char* window, const char* label) const;
     // Runs a frame that finds the item's rectangle (screen pixels); false when the item was not drawn.
     bool FindItemRect(const char* window, const char* label, ImRect* rect);
+    // The same for an item id built by the caller (a popup's rows, an id under pushed ids).
+    bool FindItemRect(const char* window, ImGuiID id, ImRect* rect);
     // The rectangle of a docked window's tab; false when it shows none.
     bool FindTabRect(const char* window, ImRect* rect) const;
     static ImVec2 Centre(const ImRect& rect) { return rect.GetCenter(); }
