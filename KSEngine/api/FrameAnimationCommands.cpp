@@ -9,6 +9,7 @@
 #include "data/ObjectReferenceIDs.h"
 #include "editor/Editor.h"
 #include "scene/GameObject.h"
+#include "scene/Scene.h"
 
 namespace {
 
@@ -17,10 +18,13 @@ using KS::Handle;
 using FrameRect = FrameAnimationComponent::FrameRect;
 using Sequence = FrameAnimationComponent::Sequence;
 
+// A deleted object lives on in its undo step, out of any scene: it has no
+// animation to edit until the step brings it back.
 Handle<FrameAnimationComponent> Animation(uint64_t objectID)
 {
     Handle<KS::GameObject> object = KS::Command::Resolve<KS::GameObject>(objectID);
-    return object.Valid() ? object->GetComponent<FrameAnimationComponent>() : Handle<FrameAnimationComponent>();
+    return object.Valid() && object->GetScene().Valid() ? object->GetComponent<FrameAnimationComponent>()
+                                                        : Handle<FrameAnimationComponent>();
 }
 
 FrameRectInfo ToInfo(const FrameRect& rect)

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string>
+
+#include "KSBuildPaths.h"
+#include "api/FrameAnimationCommands.h"
+#include "api/UndoCommands.h"
+#include "core/TempFolder.h"
+#include "panes/AnimationEditorPane.h"
+#include "panes/OpenAnimationEditor.h"
+#include "shell/EditorUI.h"
+#include "support/EditorTestRoot.h"
+#include "support/UITestDriver.h"
+#include "widgets/WidgetServices.h"
+
+namespace KS {
+
+// The sample's Walker in an editor root, the editor shell driven as the
+// client drives it, and the Walker's sprite animation editor opened with
+// "Edit Clips...". Engine frames and UI frames alternate, as in the client.
+class AnimationEditorFixture : public ::testing::Test {
+protected:
+    static UITestDriver::Options Options() {
+        UITestDriver::Options options;
+        options.DisplaySize = ImVec2(1280.0f, 800.0f);
+        return options;
+    }
+
+    AnimationEditorFixture() : mDriver(Options()) {
+        mEditor.SetPreferencesDirectory(std::string(mTemp.Path()) + "/");
+        mEditor.Initialize();
+        WidgetServices::SetEditorUI(&mEditor);
+        mDriver.SetUI([this] {
+            mRoot.RunFrames(1);
+            EditorUIFrameParameters parameters;
+            mEditor.BeginFrame(parameters);
+            mEditor.Update(parameters);
+            mEditor.EndFrame();
+            mEditor.RunQueuedCommands();
+        });
+    }
+    ~AnimationEditorFixture() override { WidgetServices::SetEditorUI(nullptr); }
+
+    void SetUp() override {
+        const std::string project = KS_SAMPLE_PROJECT;
+        ASSERT_TRUE(mRoot.LoadProject(project + "/Sample.ksp"));
+        ASSERT_TRUE(mRoot.LoadScene(project + "/Start.sne"));
+        mWalker = mRoot.IdsOfObjectsNamed({"Walker"})[0];
+        ASSERT_TRUE(ObjectHasFrameAnimation(mWalker));
+        mEditor.NotifyProjectLoaded();
+        mEditor.InitializePreferences();
+        // The first start's layout closes popup panes: it goes first.
+        mDriver.Frames(3);
+    }
+
+    // "Edit Clips..." and the frames the nested layouts take to settle.
+    AnimationEditorPane& Open() {
+        mPane = OpenAnimationEditor(mWalker);
+        EXPECT_NE(mPane, nullptr);
+        mDriver.Frames(4);
+        return *mPane;
+    }
+    void ClickTab(const char* label) {
+        ImRect rect;
+        ASSERT_TRUE(TabRect(label, &rect)) << label;
+        mDriver.Click(rect.GetCenter());
+        mDriver.Frames(3);
+    }
+    bool TabRect(const char* label, ImRect* rect) {
+        mDriver.MakeCurrent();
+        ImGuiContext& g = *GImGui;
+        for (int i = 0; i < g.TabBars.GetMapSize(); ++i) {
+            ImGuiTabBar* bar = g.TabBars.TryGetMapData(i);
+            if (bar == nullptr)
+                continue;
+            for (ImGuiTabItem& tab : bar->Tabs) {
+                if (std::string(bar->GetTabName(&tab)) == label) {
+                    const float x = bar->BarRect.Min.x + tab.Offset;
+                    *rect = ImRect(x, bar->BarRect.Min.y, x + tab.Width, bar->BarRect.Max.y);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // A window's rectangle by its name; a child's by its parent's name and its own.
+    ImRect Rect(const std::string& window) { return mDriver.WindowRect(window.c_str()); }
+    ImRect ChildRect(const std::string& parent, const char* child) {
+        mDriver.MakeCurrent();
+        ImGuiWindow* window = mDriver.FindWindow(parent.c_str());
+        if (window == nullptr)
+            return ImRect();
+        const ImGuiID id = window->GetID(child);
+        char name[256];
+        ImFormatString(name, sizeof name, "%s/%s_%08X", window->Name, child, id);
+        return mDriver.WindowRect(name);
+    }
+    // The middle of a button the modal dialog shows, by its label.
+    ImVec2 DialogButton(const char* label) {
+        ImRect rect;
+        EXPECT_TRUE(mDriver.FindItemRect(mEditor.GetModalDialog().GetTitle(), label, &rect)) << label;
+        return rect.GetCenter();
+    }
+    int Clips() const {
+        FrameAnimationInfo info;
+        return GetFrameAnimationInfo(&info, mWalker)->sequenceCount;
+    }
+    std::string ClipName(int clip) const {
+        AnimationSequenceInfo info{};
+        GetAnimationSequenceInfo(&info, mWalker, clip);
+        return info.name != nullptr ? info.name : "";
+    }
+    AnimationSequenceInfo Clip(int clip) const {
+        AnimationSequenceInfo info{};
+        GetAnimationSequenceInfo(&info, mWalker, clip);
+        return info;
+    }
+    std::string LastUndo() const {
+        const char* name = GetLastUndoOperation();
+        return name != nullptr ? name : "";
+    }
+    // Edit > Undo, then Edit > Redo, as the menu runs them: the scene file
+    // before the step back, and after the redo the file the step made.
+    void ExpectOneUndoStep(const std::string& before, const char* name) {
+        EXPECT_EQ(LastUndo(), name);
+        const std::string after = mRoot.SerializedScene();
+        EXPECT_NE(before, after) << name << " changed nothing";
+        mEditor.Edit_UndoLocal();
+        mDriver.Frames(2);
+        EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "") << name;
+        mEditor.Edit_Redo();
+        mDriver.Frames(2);
+        EXPECT_EQ(EditorTestRoot::Difference(after, mRoot.SerializedScene()), "") << name;
+    }
+
+    TempFolder mTemp;
+    EditorTestRoot mRoot;
+    UITestDriver mDriver;
+    EditorUI mEditor;
+    uint64_t mWalker = 0;
+    AnimationEditorPane* mPane = nullptr;
+};
+
+} // namespace KS
