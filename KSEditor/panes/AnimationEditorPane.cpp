@@ -166,7 +166,9 @@ void AnimationEditorPane::EndPane(const EditorUIFrameParameters& parameters) {
 }
 
 void AnimationEditorPane::UpdateContents() {
-    mDraggingSprite = false;
+    // Set while this pane's library is the source; kept until the drop is delivered.
+    if (!GImGui->DragDropActive)
+        mDraggingSprite = false;
     mOwnsKeyboard = ImGui::IsWindowFocused(ImGuiFocusedFlags_ChildWindows) ||
                     ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows);
     for (const std::string& nested : {SpriteSheetWindow(), PreviewWindow(), LibraryWindow(), TimelineWindow()})
@@ -228,6 +230,10 @@ void AnimationEditorPane::ClaimKeyboard() {
         ImGui::GetIO().WantCaptureKeyboard = true;
         ImGui::CaptureKeyboardFromApp(true);
     }
+}
+
+bool AnimationEditorPane::DeletePressed() {
+    return ImGui::IsKeyPressedMap(ImGuiKey_Delete, true) || ImGui::IsKeyPressedMap(ImGuiKey_Backspace, true);
 }
 
 bool AnimationEditorPane::OwnsKeyboard() const { return mOwnsKeyboard && !TextInputActive(); }
@@ -338,8 +344,7 @@ void AnimationEditorPane::DrawCanvas() {
         else if (mTool == kDrawTool)
             mCanvas.DrawTooling(IM_COL32(40, 190, 90, 60), IM_COL32(40, 220, 100, 255), false);
         DrawSpriteTools();
-        if ((ImGui::IsKeyPressed(ImGuiKey_Delete, true) || ImGui::IsKeyPressed(ImGuiKey_Backspace, true)) &&
-            OwnsKeyboard() && !mCells.selection.empty())
+        if (DeletePressed() && OwnsKeyboard() && !mCells.selection.empty())
             DeleteSelectedCells();
         if (!mOverToolsPanel && mCanvas.hovered) {
             if (mTool == kPanTool)

@@ -66,6 +66,7 @@ private:
     void UpdateContents();
     void ClaimKeyboard();
     bool OwnsKeyboard() const;
+    static bool DeletePressed(); // Delete or Backspace, with key repeat
 
     // Undo bracket.
     void OpenUndo(const char* name);
@@ -148,7 +149,7 @@ private:
     uint8_t mFrameTimeUnit = 0;                   // 0 seconds, 1 frames per second
     float mTimelineWidth = 0.0f;                  // the sequencer's event area, points
     bool mAddingFromDrop = false;
-    bool mDraggingSprite = false; // this frame's sprite drag started in this pane's library
+    bool mDraggingSprite = false; // the sprite being dragged comes from this pane's library
     bool mOwnsKeyboard = false;
     bool mCellsDirty = false;
     bool mOnionSkin = false;

@@ -47,10 +47,6 @@ Sequentity::Channel* FindChannel(Sequentity::Track& track, uint8_t key) {
 
 bool TextInputActive() { return ImGui::GetIO().WantTextInput; }
 
-bool DeletePressed() {
-    return ImGui::IsKeyPressed(ImGuiKey_Delete, true) || ImGui::IsKeyPressed(ImGuiKey_Backspace, true);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------

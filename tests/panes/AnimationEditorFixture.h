@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
 
 #include "KSBuildPaths.h"
@@ -106,6 +107,39 @@ protected:
         EXPECT_TRUE(mDriver.FindItemRect(mEditor.GetModalDialog().GetTitle(), label, &rect)) << label;
         return rect.GetCenter();
     }
+    // The sequencer's geometry, as its last frame drew it.
+    ImRect TimelineArea() { return ChildRect(mPane->TimelineWindow(), "TimeLine_Child"); }
+    float TrackTop(int track) {
+        const Sequentity::SeqRegistry& r = mPane->GetSequencer();
+        const float rows = r.zoom.y + 0.5f * r.zoom.y + 2.0f * Sequentity::EditorTheme.spacing + 2.0f;
+        return TimelineArea().Min.y + Sequentity::TimelineTheme.height + r.pan.y + float(track) * rows;
+    }
+    float TimeX(float seconds) {
+        const Sequentity::SeqRegistry& r = mPane->GetSequencer();
+        return r.timelineOriginX + seconds * r.pixelsPerSecond;
+    }
+    // A point on a frame block: at a fraction of its length, halfway down its row.
+    ImVec2 OnFrame(int track, int frame, float along = 0.5f) {
+        float start = 0.0f;
+        for (int j = 0; j < frame; ++j)
+            start += GetSequenceHoldTime(mWalker, track, j);
+        const float hold = GetSequenceHoldTime(mWalker, track, frame);
+        return ImVec2(TimeX(start + along * hold), TrackTop(track) + 0.5f * mPane->GetSequencer().zoom.y);
+    }
+    ImVec2 OnEventsRow(int track, float seconds) {
+        const Sequentity::SeqRegistry& r = mPane->GetSequencer();
+        return ImVec2(TimeX(seconds), TrackTop(track) + r.zoom.y + Sequentity::EditorTheme.spacing + 0.25f * r.zoom.y);
+    }
+    ImVec2 LibraryTile(int cell) {
+        mDriver.MakeCurrent();
+        const ImRect child = ChildRect(mPane->LibraryWindow(), "SpriteNav_Child");
+        const float spacing = ImGui::GetStyle().ItemSpacing.x, size = 64.0f;
+        const int columns = std::max(1, int((child.GetWidth() + spacing) / (spacing + size)));
+        const int column = cell % columns, row = cell / columns;
+        return ImVec2(child.Min.x + float(column) * (size + ImGui::GetStyle().ItemSpacing.x) + size * 0.5f,
+                      child.Min.y + float(row) * (size + ImGui::GetStyle().ItemSpacing.y) + size * 0.5f);
+    }
+
     int Clips() const {
         FrameAnimationInfo info;
         return GetFrameAnimationInfo(&info, mWalker)->sequenceCount;
@@ -124,18 +158,29 @@ protected:
         const char* name = GetLastUndoOperation();
         return name != nullptr ? name : "";
     }
+    // The scene file with the preview rewound to the first clip's start:
+    // playback is no edit, the undo steps leave it alone, and the file keeps
+    // the frame shown.
+    std::string Rewound() {
+        StopFrameAnimation(mWalker);
+        SelectSequence(mWalker, 0);
+        ResetFrameAnimation(mWalker);
+        // The image takes the shown frame in the engine's frame.
+        mRoot.RunFrames(1);
+        return mRoot.SerializedScene();
+    }
     // Edit > Undo, then Edit > Redo, as the menu runs them: the scene file
     // before the step back, and after the redo the file the step made.
     void ExpectOneUndoStep(const std::string& before, const char* name) {
         EXPECT_EQ(LastUndo(), name);
-        const std::string after = mRoot.SerializedScene();
+        const std::string after = Rewound();
         EXPECT_NE(before, after) << name << " changed nothing";
+        // No frames between: a clip left playing would move on.
         mEditor.Edit_UndoLocal();
-        mDriver.Frames(2);
-        EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "") << name;
+        EXPECT_EQ(EditorTestRoot::Difference(before, Rewound()), "") << name;
         mEditor.Edit_Redo();
+        EXPECT_EQ(EditorTestRoot::Difference(after, Rewound()), "") << name;
         mDriver.Frames(2);
-        EXPECT_EQ(EditorTestRoot::Difference(after, mRoot.SerializedScene()), "") << name;
     }
 
     TempFolder mTemp;

@@ -1,0 +1,201 @@
+#include "AnimationEditorFixture.h"
+
+#include <cmath>
+
+namespace KS {
+namespace {
+
+// The Walker's editor on its Animate tab, the "Walk" clip current.
+class AnimationEditorTimelineTest : public AnimationEditorFixture {
+protected:
+    void SetUp() override {
+        AnimationEditorFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        Open();
+        ClickTab("Animate");
+        // The zoom and pan glide to their targets.
+        mDriver.Frames(30);
+        ASSERT_GE(Clips(), 1);
+        ASSERT_EQ(mPane->GetSequencer().tracks.size(), size_t(Clips()));
+    }
+    // A library sprite dragged to the point and let go there.
+    void DropSprite(int cell, const ImVec2& at) {
+        mDriver.DragAndHold(LibraryTile(cell), at);
+        mDriver.MouseUp();
+        mDriver.Frames(3);
+    }
+    void TypeIntoFocused(const char* text) {
+        mDriver.Text(text);
+        mDriver.Frames(2);
+    }
+};
+
+TEST_F(AnimationEditorTimelineTest, ASpriteDroppedOnATrackInsertsAFrameUnderTheMouseAsOneStep)
+{
+    const std::string before = Rewound();
+    const int frames = Clip(0).frameCount;
+    ASSERT_GE(frames, 2);
+    const float hold = GetSequenceHoldTime(mWalker, 0, 0);
+    // Just right of the first block's middle: the new frame goes second.
+    DropSprite(2, OnFrame(0, 0, 0.75f));
+    ASSERT_EQ(Clip(0).frameCount, frames + 1);
+    EXPECT_FLOAT_EQ(GetSequenceHoldTime(mWalker, 0, 1), GetSequenceHoldTime(mWalker, 0, frames));
+    FrameRectInfo added;
+    GetSequenceFrameRect(&added, mWalker, 0, 1);
+    const ImImageSpriteCell& cell = mPane->GetCells().cells[2];
+    EXPECT_EQ(added.topLeftX, float(cell.x));
+    EXPECT_EQ(added.bottomRightY, float(cell.y + cell.height));
+    (void)hold;
+    ExpectOneUndoStep(before, "Add Frames");
+}
+
+TEST_F(AnimationEditorTimelineTest, ASpriteDroppedBelowTheTracksAsksForANewClip)
+{
+    const int clips = Clips();
+    const ImRect area = TimelineArea();
+    const ImVec2 below(area.GetCenter().x, area.Max.y - 20.0f);
+    // Cancel forgets the sprite.
+    DropSprite(0, below);
+    ASSERT_EQ(mEditor.GetModalDialog().GetMessage(), "Add Clip");
+    mDriver.Click(DialogButton("Cancel"));
+    mDriver.Frames(2);
+    EXPECT_EQ(Clips(), clips);
+
+    const std::string before = Rewound();
+    DropSprite(1, below);
+    ASSERT_TRUE(mEditor.GetModalDialog().IsOpen());
+    ImRect name;
+    ASSERT_TRUE(mDriver.FindItemRect(mEditor.GetModalDialog().GetTitle(), "##_animName", &name));
+    mDriver.Click(name.GetCenter());
+    mDriver.Frames(1);
+    TypeIntoFocused("Run");
+    mDriver.Click(DialogButton("OK"));
+    mDriver.Frames(3);
+    ASSERT_EQ(Clips(), clips + 1);
+    const AnimationSequenceInfo run = Clip(clips);
+    EXPECT_EQ(ClipName(clips), "Run");
+    EXPECT_EQ(run.mode, 0) << "a new clip plays Once";
+    EXPECT_EQ(run.frameCount, 1);
+    EXPECT_NEAR(GetSequenceHoldTime(mWalker, clips, 0), mPane->GetDefaultFrameTime(), 1e-6f);
+    EXPECT_EQ(mPane->GetCurrentClip(), clips);
+    ExpectOneUndoStep(before, "Add Clip");
+}
+
+TEST_F(AnimationEditorTimelineTest, TheBadgeChoosesThePlayMode)
+{
+    const std::string before = Rewound();
+    const float length = Clip(0).length;
+    const ImVec2 badge(TimeX(length) + 8.0f + 0.5f * mPane->GetSequencer().zoom.y,
+                       TrackTop(0) + 0.5f * mPane->GetSequencer().zoom.y);
+    mDriver.Click(badge);
+    mDriver.Frames(2);
+    ImGuiWindow* popup = nullptr;
+    mDriver.MakeCurrent();
+    for (ImGuiPopupData& open : GImGui->OpenPopupStack)
+        popup = open.Window;
+    ASSERT_NE(popup, nullptr) << "the badge opens the Play Mode popup";
+    ImRect item;
+    ASSERT_TRUE(mDriver.FindItemRect(popup->Name, "\xef\x8d\xa2  Ping Pong", &item));
+    mDriver.Click(item.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_EQ(Clip(0).mode, 2);
+    EXPECT_EQ(mPane->GetSequencer().tracks[0].badge, "\xef\x8d\xa2");
+    ExpectOneUndoStep(before, "Change Loop Type");
+}
+
+// The tail handle dragged past the block's start: the hold stops at 1 ms,
+// and the whole drag is one step.
+TEST_F(AnimationEditorTimelineTest, AHandleDraggedPastZeroLeavesTheShortestHold)
+{
+    const std::string before = Rewound();
+    const ImVec2 tail = OnFrame(0, 0, 0.97f);
+    mDriver.Drag(tail, ImVec2(tail.x - 400.0f, tail.y), 10);
+    mDriver.Frames(2);
+    const float hold = GetSequenceHoldTime(mWalker, 0, 0);
+    EXPECT_TRUE(std::isfinite(hold));
+    EXPECT_FLOAT_EQ(hold, SpriteClipEdits::kMinHoldTime);
+    ExpectOneUndoStep(before, "Change Frame Length");
+}
+
+TEST_F(AnimationEditorTimelineTest, DeletingTheOnlyClipLeavesAnEmptyTimeline)
+{
+    while (Clips() > 1)
+        DestroySequence(mWalker, Clips() - 1);
+    mDriver.Frames(3);
+    const std::string before = Rewound();
+    ImRect button;
+    ASSERT_TRUE(mDriver.FindItemRect(mPane->TimelineWindow().c_str(), "Delete Clip", &button));
+    mDriver.Click(button.GetCenter());
+    mDriver.Frames(3);
+    EXPECT_EQ(Clips(), 0);
+    EXPECT_EQ(GetFrameRectCount(mWalker), 0);
+    EXPECT_TRUE(mPane->GetSequencer().tracks.empty());
+    EXPECT_EQ(mPane->GetSequencer().rangeEnd, 0.0f);
+    EXPECT_EQ(mPane->GetCurrentClip(), -1);
+    ExpectOneUndoStep(before, "Delete Clip");
+}
+
+// A double-click on a clip's events row adds a trigger there and selects
+// it; Delete then takes the event, not the frame block.
+TEST_F(AnimationEditorTimelineTest, ADoubleClickAddsAnEventThatDeleteRemoves)
+{
+    const int events = GetNumEventsInSequence(mWalker, 0);
+    const std::string before = Rewound();
+    const ImVec2 at = OnEventsRow(0, 0.05f);
+    mDriver.Click(at);
+    mDriver.Click(at);
+    mDriver.Frames(2);
+    ASSERT_EQ(GetNumEventsInSequence(mWalker, 0), events + 1);
+    SequenceFrameEventInfo added{};
+    GetSequenceFrameEvent(&added, mWalker, 0, events);
+    EXPECT_NEAR(added.time, 0.05f, 0.01f);
+    EXPECT_EQ(added.type, 0);
+    EXPECT_EQ(mPane->GetEventSelection(), std::vector<int>{events});
+    ExpectOneUndoStep(before, "Add Event");
+
+    const int frames = Clip(0).frameCount;
+    mDriver.Click(at);
+    mDriver.Frames(1);
+    ASSERT_EQ(mPane->GetEventSelection(), std::vector<int>{events});
+    mDriver.KeyDown(ImGuiKey_Delete);
+    mDriver.Frames(1);
+    mDriver.KeyUp(ImGuiKey_Delete);
+    mDriver.Frames(2);
+    EXPECT_EQ(GetNumEventsInSequence(mWalker, 0), events);
+    EXPECT_EQ(Clip(0).frameCount, frames);
+    EXPECT_EQ(LastUndo(), "Delete Events");
+}
+
+// Undo from the menu reloads the pane in the next frame, keeping its view.
+TEST_F(AnimationEditorTimelineTest, AnUndoElsewhereReloadsTheTimelineKeepingItsView)
+{
+    const ImVec2 tail = OnFrame(0, 0, 0.97f);
+    mDriver.Drag(tail, ImVec2(tail.x + 30.0f, tail.y), 6);
+    mDriver.Frames(2);
+    const float zoom = mPane->GetSequencer().targetZoom.x;
+    const float longer = GetSequenceHoldTime(mWalker, 0, 0);
+    mEditor.Edit_UndoLocal();
+    mDriver.Frames(2);
+    const float hold = GetSequenceHoldTime(mWalker, 0, 0);
+    EXPECT_LT(hold, longer);
+    EXPECT_FLOAT_EQ(mPane->GetSequencer().tracks[0].channels.at(0).events[0].length, hold);
+    EXPECT_FLOAT_EQ(mPane->GetSequencer().targetZoom.x, zoom);
+}
+
+// Closed while a clip plays, the editor leaves it stopped at its first frame.
+TEST_F(AnimationEditorTimelineTest, ClosingWhilePlayingStopsTheClipAtItsStart)
+{
+    PlaySequence(mWalker, 0);
+    mDriver.Frames(10);
+    FrameAnimationInfo info;
+    ASSERT_TRUE(GetFrameAnimationInfo(&info, mWalker)->playing);
+    mPane->SetOpen(false);
+    mDriver.Frames(2);
+    EXPECT_TRUE(mEditor.GetPopupPanes().empty());
+    EXPECT_FALSE(GetFrameAnimationInfo(&info, mWalker)->playing);
+    EXPECT_EQ(GetCurrentFrameIndexInSequence(mWalker), 0);
+}
+
+} // namespace
+} // namespace KS
