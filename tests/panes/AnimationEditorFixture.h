@@ -91,15 +91,48 @@ protected:
     }
     // A window's rectangle by its name; a child's by its parent's name and its own.
     ImRect Rect(const std::string& window) { return mDriver.WindowRect(window.c_str()); }
-    ImRect ChildRect(const std::string& parent, const char* child) {
+    std::string ChildName(const std::string& parent, const char* child) {
         mDriver.MakeCurrent();
         ImGuiWindow* window = mDriver.FindWindow(parent.c_str());
         if (window == nullptr)
-            return ImRect();
-        const ImGuiID id = window->GetID(child);
+            return "";
         char name[256];
-        ImFormatString(name, sizeof name, "%s/%s_%08X", window->Name, child, id);
-        return mDriver.WindowRect(name);
+        ImFormatString(name, sizeof name, "%s/%s_%08X", window->Name, child, window->GetID(child));
+        return name;
+    }
+    ImRect ChildRect(const std::string& parent, const char* child) {
+        return mDriver.WindowRect(ChildName(parent, child).c_str());
+    }
+    // Clicks an item drawn at the top level of a window.
+    void ClickItem(const std::string& window, const char* label) {
+        ImRect rect;
+        ASSERT_TRUE(mDriver.FindItemRect(window.c_str(), label, &rect)) << label << " in " << window;
+        mDriver.Click(rect.GetCenter());
+        mDriver.Frames(2);
+    }
+    // A modern combo's field, whose id lives under the combo's own label.
+    void ClickCombo(const std::string& window, const char* label) {
+        mDriver.MakeCurrent();
+        ImGuiContext& g = *GImGui;
+        ImGuiWindow* found = mDriver.FindWindow(window.c_str());
+        ASSERT_NE(found, nullptr);
+        const ImGuiID id = ImHashStr(label, 0, ImHashStr(label, 0, found->ID));
+        g.NavId = id;
+        g.NavWindow = found;
+        g.NavLayer = ImGuiNavLayer_Main;
+        g.NavDisableHighlight = true;
+        mDriver.Frame();
+        ASSERT_TRUE(g.NavIdIsAlive && g.NavId == id) << label;
+        const ImRect relative = found->NavRectRel[ImGuiNavLayer_Main];
+        const ImVec2 origin = found->DC.CursorStartPos;
+        mDriver.Click(ImVec2(origin.x + relative.GetCenter().x, origin.y + relative.GetCenter().y));
+        mDriver.Frames(2);
+    }
+    void PressKey(ImGuiKey key) {
+        mDriver.KeyDown(key);
+        mDriver.Frames(1);
+        mDriver.KeyUp(key);
+        mDriver.Frames(1);
     }
     // The middle of a button the modal dialog shows, by its label.
     ImVec2 DialogButton(const char* label) {

@@ -1,0 +1,94 @@
+#include "AnimationEditorFixture.h"
+
+namespace KS {
+namespace {
+
+// The Walker's editor on its Sprites tab.
+class AnimationEditorSpritesTest : public AnimationEditorFixture {
+protected:
+    void SetUp() override {
+        AnimationEditorFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        Open();
+        mCanvas = ChildName(mPane->SpriteSheetWindow(), "SpriteCanvas_Child");
+    }
+    ImVec2 SheetPoint(float x, float y) const { return mPane->GetCanvas().CanvasToScreen(ImVec2(x, y)); }
+    void CutFixed(const char* width, const char* height) {
+        ClickItem(mCanvas, "Cut...");
+        const std::string dialog = mEditor.GetModalDialog().GetTitle();
+        ASSERT_EQ(mEditor.GetModalDialog().GetMessage(), "Cut Sprites");
+        ClickCombo(dialog, "##_cutMethod");
+        PressKey(ImGuiKey_DownArrow);
+        PressKey(ImGuiKey_Enter);
+        for (auto [field, text] : {std::pair{"##_cutWidth", width}, std::pair{"##_cutHeight", height}}) {
+            ClickItem(dialog, field);
+            mDriver.Text(text);
+            mDriver.Frames(1);
+            PressKey(ImGuiKey_Enter);
+        }
+        ClickItem(dialog, "Cut");
+        mDriver.Frames(2);
+    }
+
+    std::string mCanvas;
+};
+
+TEST_F(AnimationEditorSpritesTest, AFixedSizeCutMakesAGridInReadingOrderAsOneStep)
+{
+    const std::string before = Rewound();
+    CutFixed("16", "16");
+    const auto& cells = mPane->GetCells().cells;
+    ASSERT_FALSE(cells.empty());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_EQ(cells[i].width, 16);
+        EXPECT_EQ(cells[i].height, 16);
+        if (i > 0)
+            EXPECT_TRUE(cells[i].y > cells[i - 1].y || (cells[i].y == cells[i - 1].y && cells[i].x > cells[i - 1].x))
+                << "reading order at " << i;
+    }
+    EXPECT_EQ(GetAuthoringRectCount(mWalker), int(cells.size()));
+    ExpectOneUndoStep(before, "Cut Sprites");
+    // A reload after undo never runs the cutter: the cells are the component's again.
+    EXPECT_EQ(mPane->GetCells().cells.size(), size_t(GetAuthoringRectCount(mWalker)));
+}
+
+// Delete takes the selected cells only while the pane has the keyboard:
+// typing Delete into another window's field leaves them be.
+TEST_F(AnimationEditorSpritesTest, DeleteRemovesTheSelectedCellsUnlessAnotherWindowsFieldHasTheKeyboard)
+{
+    CutFixed("16", "16");
+    const size_t count = mPane->GetCells().cells.size();
+    const ImImageSpriteCell first = mPane->GetCells().cells[0];
+    mDriver.Click(SheetPoint(float(first.x) + 4.0f, float(first.y) + 4.0f));
+    mDriver.Frames(1);
+    ASSERT_EQ(mPane->GetCells().selection, std::vector<int>{0});
+
+    // A field of a window of its own, focused and typed into.
+    char text[32] = "abc";
+    mDriver.SetUI([this, &text] {
+        mRoot.RunFrames(1);
+        EditorUIFrameParameters parameters;
+        mEditor.BeginFrame(parameters);
+        mEditor.Update(parameters);
+        ImGui::SetNextWindowPos(ImVec2(900.0f, 600.0f));
+        ImGui::Begin("Other");
+        ImGui::InputText("##field", text, sizeof text);
+        ImGui::End();
+        mEditor.EndFrame();
+    });
+    mDriver.Frames(1);
+    ClickItem("Other", "##field");
+    PressKey(ImGuiKey_Delete);
+    EXPECT_EQ(mPane->GetCells().cells.size(), count);
+
+    const std::string before = Rewound();
+    mDriver.Click(SheetPoint(float(first.x) + 4.0f, float(first.y) + 4.0f));
+    PressKey(ImGuiKey_Delete);
+    mDriver.Frames(1);
+    EXPECT_EQ(mPane->GetCells().cells.size(), count - 1);
+    ExpectOneUndoStep(before, "Delete Sprites");
+}
+
+} // namespace
+} // namespace KS
