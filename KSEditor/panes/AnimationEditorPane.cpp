@@ -222,6 +222,7 @@ void AnimationEditorPane::UpdateContents() {
         mCellsDirty = false;
     }
     CloseUndo();
+    AbsorbOwnEdits();
     ClaimKeyboard();
 }
 
@@ -281,6 +282,8 @@ void AnimationEditorPane::SaveCellsToComponent() {
     SetAuthoringRects(mObjectID, rects.data(), int(rects.size()));
     MarkSceneDirty();
 }
+
+void AnimationEditorPane::AbsorbOwnEdits() { mSeenRevision = GetFrameAnimationEditRevision(mObjectID); }
 
 void AnimationEditorPane::ReloadAfterUndo() {
     const int32_t revision = GetFrameAnimationEditRevision(mObjectID);

@@ -78,6 +78,8 @@ private:
     void SaveCellsToComponent();
     void MarkCellsDirty() { mCellsDirty = true; }
     void ReloadAfterUndo();
+    // The pane's own edits raise the revision too: they are no reason to reload.
+    void AbsorbOwnEdits();
     void SetupInitialDocking();
 
     // Sprites tab.

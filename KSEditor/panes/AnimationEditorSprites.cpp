@@ -245,6 +245,7 @@ void AnimationEditorPane::CutSpritesDialogClosed(const ModalDialog::ReturnValues
     mCells.SortCellsInSheetOrder();
     mCells.DeselectAll();
     MarkCellsDirty();
+    AbsorbOwnEdits();
 }
 
 } // namespace KS

@@ -552,6 +552,7 @@ void AnimationEditorPane::AddClipDialogClosed(const ModalDialog::ReturnValues& a
     }
     mPendingCells.clear();
     mAddingFromDrop = false;
+    AbsorbOwnEdits();
 }
 
 // ---------------------------------------------------------------------------

@@ -207,7 +207,7 @@ protected:
     void ExpectOneUndoStep(const std::string& before, const char* name) {
         EXPECT_EQ(LastUndo(), name);
         const std::string after = Rewound();
-        EXPECT_NE(before, after) << name << " changed nothing";
+        EXPECT_TRUE(before != after) << name << " changed nothing";
         // No frames between: a clip left playing would move on.
         mEditor.Edit_UndoLocal();
         EXPECT_EQ(EditorTestRoot::Difference(before, Rewound()), "") << name;

@@ -183,6 +183,152 @@ TEST_F(AnimationEditorTimelineTest, AnUndoElsewhereReloadsTheTimelineKeepingItsV
     EXPECT_FLOAT_EQ(mPane->GetSequencer().targetZoom.x, zoom);
 }
 
+TEST_F(AnimationEditorTimelineTest, AFrameBlockDraggedAlongItsTrackMovesTheFrameAsOneStep)
+{
+    const int frames = Clip(0).frameCount;
+    ASSERT_GE(frames, 3);
+    FrameRectInfo first;
+    GetSequenceFrameRect(&first, mWalker, 0, 0);
+    const std::string before = Rewound();
+    // From the first block's middle to past the second's: it goes second.
+    mDriver.Drag(OnFrame(0, 0), OnFrame(0, 1, 0.8f), 8);
+    mDriver.Frames(2);
+    FrameRectInfo moved;
+    GetSequenceFrameRect(&moved, mWalker, 0, 1);
+    EXPECT_EQ(moved.topLeftX, first.topLeftX);
+    EXPECT_EQ(Clip(0).frameCount, frames);
+    ExpectOneUndoStep(before, "Move Frame");
+    // Dropped back where it started, nothing changes.
+    const std::string same = Rewound();
+    mDriver.Drag(OnFrame(0, 1), OnFrame(0, 1, 0.6f), 6);
+    mDriver.Frames(2);
+    EXPECT_EQ(EditorTestRoot::Difference(same, Rewound()), "");
+}
+
+// "Duplicate Clip" copies Walk as "Walk 2"; a block dragged onto its track
+// leaves Walk for Walk 2.
+TEST_F(AnimationEditorTimelineTest, AFrameBlockDraggedOntoAnotherClipMovesThereAsOneStep)
+{
+    const int clips = Clips();
+    const std::string name = ClipName(0);
+    ClickItem(mPane->TimelineWindow(), "Duplicate Clip");
+    mDriver.Frames(30);
+    ASSERT_EQ(Clips(), clips + 1);
+    EXPECT_EQ(ClipName(clips), name + " 2");
+    ASSERT_EQ(mPane->GetSequencer().tracks.size(), size_t(clips + 1));
+    const int frames = Clip(0).frameCount;
+    const std::string before = Rewound();
+    mDriver.Drag(OnFrame(0, 0), OnFrame(clips, 0, 0.2f), 8);
+    mDriver.Frames(2);
+    EXPECT_EQ(Clip(0).frameCount, frames - 1);
+    EXPECT_EQ(Clip(clips).frameCount, frames + 1);
+    ExpectOneUndoStep(before, "Move Frame");
+}
+
+TEST_F(AnimationEditorTimelineTest, ApplyToAllFramesGivesEveryFrameTheBlocksHold)
+{
+    BeginFrameAnimationUndo(mWalker, "Setup");
+    SetSequenceHoldTime(mWalker, 0, 1, 0.2f);
+    CommitFrameAnimationUndo();
+    mDriver.Frames(30);
+    const std::string before = Rewound();
+    mDriver.MouseMove(OnFrame(0, 1));
+    mDriver.Frames(1);
+    mDriver.MouseDown(1);
+    mDriver.Frames(1);
+    mDriver.MouseUp(1);
+    mDriver.Frames(2);
+    ImGuiWindow* popup = nullptr;
+    mDriver.MakeCurrent();
+    for (ImGuiPopupData& open : GImGui->OpenPopupStack)
+        popup = open.Window;
+    ASSERT_NE(popup, nullptr) << "a right-click opens the Frame popup";
+    ClickItem(popup->Name, "Apply to All Frames");
+    const AnimationSequenceInfo clip = Clip(0);
+    const float hold = GetSequenceHoldTime(mWalker, 0, 1);
+    EXPECT_FLOAT_EQ(hold, 0.2f);
+    for (int frame = 0; frame < clip.frameCount; ++frame)
+        EXPECT_FLOAT_EQ(GetSequenceHoldTime(mWalker, 0, frame), hold) << frame;
+    EXPECT_NEAR(clip.length, hold * float(clip.frameCount), 1e-5f);
+    ExpectOneUndoStep(before, "Change Frame Lengths");
+}
+
+// With Alt held a handle moves nothing.
+TEST_F(AnimationEditorTimelineTest, AnAltDragOfAHandleChangesNoHold)
+{
+    const float hold = GetSequenceHoldTime(mWalker, 0, 0);
+    mDriver.Modifiers(false, false, true, false);
+    const ImVec2 tail = OnFrame(0, 0, 0.97f);
+    mDriver.Drag(tail, ImVec2(tail.x + 60.0f, tail.y), 6);
+    mDriver.Modifiers(false, false, false, false);
+    mDriver.Frames(2);
+    EXPECT_FLOAT_EQ(GetSequenceHoldTime(mWalker, 0, 0), hold);
+}
+
+struct WheelRow {
+    const char* where;
+    float wheel;
+    float zoomX; // factor of the target zoom x
+    float zoomYStep; // added to the target zoom y
+};
+
+// The header's wheel zooms time by 1.15 a notch, the lister's the rows by
+// 10 points, the events' scrolls; the targets stay within their limits.
+TEST_F(AnimationEditorTimelineTest, TheWheelZoomsOverTheHeaderAndListerAndPansOverTheEvents)
+{
+    const ImRect area = TimelineArea();
+    const ImVec2 header(area.Min.x + 200.0f, area.Min.y + 10.0f);
+    const ImVec2 lister(area.Min.x + 50.0f, TrackTop(0) + 10.0f);
+    const ImVec2 events(area.Min.x + 300.0f, TrackTop(0) + 10.0f);
+    const float zoomX = mPane->GetSequencer().targetZoom.x, zoomY = mPane->GetSequencer().targetZoom.y;
+    mDriver.MouseMove(header);
+    mDriver.Frames(1);
+    mDriver.MouseWheel(1.0f);
+    mDriver.Frames(1);
+    mDriver.MouseWheel(0.0f);
+    mDriver.Frames(1);
+    EXPECT_NEAR(mPane->GetSequencer().targetZoom.x, std::min(zoomX * 1.15f, 4000.0f), 0.01f);
+    mDriver.MouseMove(lister);
+    mDriver.Frames(1);
+    mDriver.MouseWheel(1.0f);
+    mDriver.Frames(1);
+    mDriver.MouseWheel(0.0f);
+    mDriver.Frames(1);
+    EXPECT_FLOAT_EQ(mPane->GetSequencer().targetZoom.y, zoomY + 10.0f);
+    // Far down and far out: the pan stops at its limits.
+    mDriver.MouseMove(events);
+    for (int turn = 0; turn < 40; ++turn) {
+        mDriver.MouseWheel(turn < 20 ? -5.0f : 5.0f, turn < 20 ? 5.0f : -5.0f);
+        mDriver.Frames(1);
+        if (turn == 19) {
+            EXPECT_LE(mPane->GetSequencer().targetPan.y, 20.0f);
+            EXPECT_GE(mPane->GetSequencer().targetPan.x, -area.GetWidth());
+        }
+    }
+    mDriver.MouseWheel(0.0f);
+    mDriver.Frames(1);
+    EXPECT_LE(mPane->GetSequencer().targetPan.y, 20.0f);
+    EXPECT_LE(mPane->GetSequencer().targetPan.x, 20.0f);
+}
+
+// One drag of the preview's sprite is one "Move Pivot" step, the pivot moved
+// by the mouse's travel in sheet pixels.
+TEST_F(AnimationEditorTimelineTest, DraggingThePreviewMovesThePivotAsOneStep)
+{
+    const std::string before = Rewound();
+    const ImRect preview = ChildRect(mPane->PreviewWindow(), "Preview_Child");
+    const ImVec2 from = preview.GetCenter();
+    mDriver.Drag(from, ImVec2(from.x + 40.0f, from.y + 20.0f), 8);
+    mDriver.Frames(2);
+    const int frame = GetCurrentFrameIndexInSequence(mWalker);
+    FrameRectInfo rect;
+    GetSequenceFrameRect(&rect, mWalker, 0, frame);
+    EXPECT_GT(rect.pivotX, 0.0f);
+    EXPECT_GT(rect.pivotY, 0.0f);
+    EXPECT_NEAR(rect.pivotX / rect.pivotY, 2.0f, 0.3f);
+    ExpectOneUndoStep(before, "Move Pivot");
+}
+
 // Closed while a clip plays, the editor leaves it stopped at its first frame.
 TEST_F(AnimationEditorTimelineTest, ClosingWhilePlayingStopsTheClipAtItsStart)
 {
