@@ -38,11 +38,14 @@ void AnimationEditorPane::DrawSpriteTools() {
     drawList->AddRect(corner, end, ImGui::GetColorU32(ImGuiCol_Border), 4.0f, 0, 1.0f);
     mOverToolsPanel = ImGui::IsMouseHoveringRect(corner, end);
 
+    // The panel is white in either theme: its icons and labels are dark.
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(20, 20, 20, 255));
     const ImVec2 p(corner.x + 4.0f, corner.y + 4.0f);
     DrawToolButton("\xef\x89\x85", "##_toolSelect", kSelectTool, p);             // U+F245 pointer
     DrawToolButton("\xef\x89\x96", "##_toolDrag", kPanTool, ImVec2(p.x + 27.0f, p.y)); // U+F256 hand
     DrawToolButton("\xef\x83\x84", "##_toolSplit", kSplitTool, ImVec2(p.x, p.y + 22.0f)); // U+F0C4 scissors
-    DrawToolButton("\xef\x8c\x83", "##_toolDraw", kDrawTool, ImVec2(p.x + 27.0f, p.y + 22.0f)); // U+F303 pencil
+    // U+F040 pencil: the icon font has no U+F303.
+    DrawToolButton("\xef\x81\x80", "##_toolDraw", kDrawTool, ImVec2(p.x + 27.0f, p.y + 22.0f));
 
     const bool none = mCells.selection.empty();
     float y = p.y + 49.0f;
@@ -75,6 +78,7 @@ void AnimationEditorPane::DrawSpriteTools() {
         mCells.DeselectAll();
         MarkCellsDirty();
     }
+    ImGui::PopStyleColor();
 }
 
 void AnimationEditorPane::DrawToolButton(const char* icon, const char* id, Tool tool, const ImVec2& at) {

@@ -194,7 +194,8 @@ void AnimationEditorPane::DrawTransport(const AnimationSequenceInfo& clip) {
         StopFrameAnimation(mObjectID);
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
-    if (ImGui::SmallButton("\xee\x92\xba##_fit")) { // U+E4BA
+    // U+F065 (expand): the icon font has no U+E4BA.
+    if (ImGui::SmallButton("\xef\x81\xa5##_fit")) {
         mSequencer.targetPan.x = 0.0f;
         ResizeTimelineToFit(clip.length);
     }
