@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace Sequentity {
 
@@ -232,6 +233,20 @@ void DrawEvent(const Frame& f, Event& e, float x, float y, float w, float h, con
 // Drag distance in seconds since the press: 0 until the drag threshold passes.
 float DragSeconds(const Frame& f) { return ImGui::GetMouseDragDelta(ImGuiMouseButton_Left).x / f.pps; }
 
+// Outside the event area and not being dragged: an event draws and submits
+// nothing, so a frame costs the blocks in view, not the whole clip.
+bool OutOfView(const Frame& f, float left, float right, float top, float bottom, std::initializer_list<const char*> ids) {
+    if (right >= f.A.x && left <= f.R && bottom >= f.A.y && top <= f.B)
+        return false;
+    const ImGuiID active = ImGui::GetActiveID();
+    if (active == 0)
+        return true;
+    for (const char* id : ids)
+        if (ImGui::GetID(id) == active)
+            return false;
+    return true;
+}
+
 bool PlaceButton(const char* id, const ImVec2& at, const ImVec2& size) {
     ImGui::SetCursorScreenPos(at);
     const bool pressed = ImGui::InvisibleButton(id, ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)),
@@ -260,9 +275,15 @@ void DrawFramesRow(SeqRegistry& r, Frame& f, int t, Track& track, Channel& row, 
         if (2.0f * hw >= hitWidth)
             hw = hitWidth / 3.0f;
         const float left = r.timelineOriginX + x0;
+        if (OutOfView(f, left - hitWidth, left + hitWidth, y, y + rh, {"##event_head", "##event_tail", "##event"})) {
+            ImGui::PopID();
+            continue;
+        }
         float liftTarget = 0.0f;
 
-        PlaceButton("##event_head", ImVec2(left, y), ImVec2(hw, rh));
+        // The hit areas of a block under 3 points wide are centred on it.
+        const float hitLeft = left + 0.5f * std::min(w - hitWidth, 0.0f);
+        PlaceButton("##event_head", ImVec2(hitLeft, y), ImVec2(hw, rh));
         if (ImGui::IsItemActivated()) {
             r.dragTime = e.time;
             r.dragLength = e.length;
@@ -275,7 +296,7 @@ void DrawFramesRow(SeqRegistry& r, Frame& f, int t, Track& track, Channel& row, 
             e.length = r.dragLength + delta;
             liftTarget = 2.5f;
         }
-        PlaceButton("##event_tail", ImVec2(left + hitWidth - hw, y), ImVec2(hw, rh));
+        PlaceButton("##event_tail", ImVec2(hitLeft + hitWidth - hw, y), ImVec2(hw, rh));
         if (ImGui::IsItemActivated()) {
             r.dragTime = e.time;
             r.dragLength = e.length;
@@ -287,7 +308,7 @@ void DrawFramesRow(SeqRegistry& r, Frame& f, int t, Track& track, Channel& row, 
             e.length = r.dragLength + DragSeconds(f);
             liftTarget = 2.5f;
         }
-        PlaceButton("##event", ImVec2(left + hw, y), ImVec2(hitWidth - 2.0f * hw + 0.1f, rh));
+        PlaceButton("##event", ImVec2(hitLeft + hw, y), ImVec2(hitWidth - 2.0f * hw + 0.1f, rh));
         const bool body = ImGui::IsItemHovered() || ImGui::IsItemActive();
         if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
             r.frameMenuTrack = t, r.frameMenuIndex = index;
@@ -363,6 +384,10 @@ void DrawEventsRow(SeqRegistry& r, Frame& f, int t, Track& track, Channel& row, 
         const int index = int(k);
         ImGui::PushID(running++);
         const float left = r.timelineOriginX + e.time * f.pps - kMarkerWidth * 0.5f;
+        if (OutOfView(f, left, left + kMarkerWidth, y, y + rh, {"##event"})) {
+            ImGui::PopID();
+            continue;
+        }
         PlaceButton("##event", ImVec2(left, y), ImVec2(kMarkerWidth, rh));
         const bool body = ImGui::IsItemHovered() || ImGui::IsItemActive();
         float liftTarget = 0.0f;
