@@ -59,8 +59,6 @@ bool WindowTakesInput(const char* name) {
     return within(g.NavWindow) || within(g.HoveredWindow);
 }
 
-bool TextInputActive() { return ImGui::GetIO().WantTextInput; }
-
 } // namespace
 
 AnimationEditorPane::AnimationEditorPane(uint64_t objectID)
@@ -232,6 +230,8 @@ void AnimationEditorPane::ClaimKeyboard() {
         ImGui::CaptureKeyboardFromApp(true);
     }
 }
+
+bool AnimationEditorPane::TextInputActive() { return ImGui::GetIO().WantTextInput; }
 
 bool AnimationEditorPane::DeletePressed() {
     return ImGui::IsKeyPressedMap(ImGuiKey_Delete, true) || ImGui::IsKeyPressedMap(ImGuiKey_Backspace, true);

@@ -67,6 +67,7 @@ private:
     void ClaimKeyboard();
     bool OwnsKeyboard() const;
     static bool DeletePressed(); // Delete or Backspace, with key repeat
+    static bool TextInputActive();
 
     // Undo bracket.
     void OpenUndo(const char* name);

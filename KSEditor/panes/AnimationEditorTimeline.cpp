@@ -45,8 +45,6 @@ Sequentity::Channel* FindChannel(Sequentity::Track& track, uint8_t key) {
     return found == track.channels.end() ? nullptr : &found->second;
 }
 
-bool TextInputActive() { return ImGui::GetIO().WantTextInput; }
-
 } // namespace
 
 // ---------------------------------------------------------------------------
