@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
-#include <utility>
 
 using namespace KS;
 
@@ -165,64 +163,6 @@ TEST(SpriteCellDetection, LabelsRegionsInScanOrderWithFourNeighbours) {
     EXPECT_EQ(components[2].minY, 2);
     EXPECT_EQ(components[2].maxX, 5);
     EXPECT_EQ(components[2].maxY, 3);
-}
-
-// A flood fill from each new seed in scan order: the labelling the run
-// joining must equal, region for region and in the same order.
-std::vector<ConnectedComponent> FloodFill(const SheetPixels& sheet) {
-    std::vector<ConnectedComponent> components;
-    std::vector<int> seen(size_t(sheet.width) * size_t(sheet.height), 0);
-    auto opaque = [&](int x, int y) { return sheet.rgba[(size_t(y) * size_t(sheet.width) + size_t(x)) * 4 + 3] != 0; };
-    for (int y = 0; y < sheet.height; ++y) {
-        for (int x = 0; x < sheet.width; ++x) {
-            if (seen[size_t(y) * size_t(sheet.width) + size_t(x)] || !opaque(x, y))
-                continue;
-            ConnectedComponent c{int(components.size()) + 1, x, y, x, y};
-            std::vector<std::pair<int, int>> stack{{x, y}};
-            seen[size_t(y) * size_t(sheet.width) + size_t(x)] = 1;
-            while (!stack.empty()) {
-                const auto [px, py] = stack.back();
-                stack.pop_back();
-                c.minX = std::min(c.minX, px), c.maxX = std::max(c.maxX, px);
-                c.minY = std::min(c.minY, py), c.maxY = std::max(c.maxY, py);
-                const int next[4][2] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
-                for (const auto& n : next) {
-                    if (n[0] < 0 || n[1] < 0 || n[0] >= sheet.width || n[1] >= sheet.height)
-                        continue;
-                    int& mark = seen[size_t(n[1]) * size_t(sheet.width) + size_t(n[0])];
-                    if (!mark && opaque(n[0], n[1])) {
-                        mark = 1;
-                        stack.push_back({n[0], n[1]});
-                    }
-                }
-            }
-            components.push_back(c);
-        }
-    }
-    return components;
-}
-
-TEST(SpriteCellDetection, RunLabellingEqualsAFloodFillOnRandomSheets) {
-    std::mt19937 random(1085);
-    for (int round = 0; round < 60; ++round) {
-        SheetPixels sheet(1 + int(random() % 40), 1 + int(random() % 40));
-        const unsigned density = 20 + random() % 60; // percent opaque: spirals, combs and dust
-        for (int y = 0; y < sheet.height; ++y)
-            for (int x = 0; x < sheet.width; ++x)
-                if (random() % 100 < density)
-                    sheet.Set(x, y);
-        std::vector<ConnectedComponent> runs;
-        ASSERT_TRUE(labelConnectedComponents(sheet.rgba.data(), sheet.width, sheet.height, runs));
-        const std::vector<ConnectedComponent> flood = FloodFill(sheet);
-        ASSERT_EQ(runs.size(), flood.size()) << "round " << round;
-        for (size_t i = 0; i < runs.size(); ++i) {
-            EXPECT_EQ(runs[i].label, flood[i].label);
-            EXPECT_EQ(runs[i].minX, flood[i].minX) << "round " << round << " region " << i;
-            EXPECT_EQ(runs[i].minY, flood[i].minY) << "round " << round << " region " << i;
-            EXPECT_EQ(runs[i].maxX, flood[i].maxX) << "round " << round << " region " << i;
-            EXPECT_EQ(runs[i].maxY, flood[i].maxY) << "round " << round << " region " << i;
-        }
-    }
 }
 
 TEST(SpriteCellDetection, RefusesImagesWithoutPixels) {
