@@ -247,6 +247,41 @@ bool OutOfView(const Frame& f, float left, float right, float top, float bottom,
     return true;
 }
 
+// What an event's hit area did this frame.
+struct Hit {
+    bool activated = false;
+    bool active = false;
+    bool hovered = false;
+};
+
+// The area is submitted only while the pointer is on the event or one of
+// its areas is active: the others could not be hovered or pressed, and
+// three items a block for every block in view would cost the most.
+bool Reachable(const Frame& f, float left, float right, float top, float bottom, std::initializer_list<const char*> ids) {
+    if (f.hovered && f.mouse.x >= left && f.mouse.x <= right && f.mouse.y >= top && f.mouse.y <= bottom)
+        return true;
+    const ImGuiID active = ImGui::GetActiveID();
+    if (active == 0)
+        return false;
+    for (const char* id : ids)
+        if (ImGui::GetID(id) == active)
+            return true;
+    return false;
+}
+
+bool PlaceButton(const char* id, const ImVec2& at, const ImVec2& size);
+
+Hit HitArea(bool reachable, const char* id, const ImVec2& at, const ImVec2& size) {
+    Hit hit;
+    if (!reachable)
+        return hit;
+    PlaceButton(id, at, size);
+    hit.activated = ImGui::IsItemActivated();
+    hit.active = ImGui::IsItemActive();
+    hit.hovered = ImGui::IsItemHovered();
+    return hit;
+}
+
 bool PlaceButton(const char* id, const ImVec2& at, const ImVec2& size) {
     ImGui::SetCursorScreenPos(at);
     const bool pressed = ImGui::InvisibleButton(id, ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)),
@@ -283,36 +318,39 @@ void DrawFramesRow(SeqRegistry& r, Frame& f, int t, Track& track, Channel& row, 
 
         // The hit areas of a block under 3 points wide are centred on it.
         const float hitLeft = left + 0.5f * std::min(w - hitWidth, 0.0f);
-        PlaceButton("##event_head", ImVec2(hitLeft, y), ImVec2(hw, rh));
-        if (ImGui::IsItemActivated()) {
+        const bool reachable =
+            Reachable(f, hitLeft, hitLeft + hitWidth, y, y + rh, {"##event_head", "##event_tail", "##event"});
+        const Hit head = HitArea(reachable, "##event_head", ImVec2(hitLeft, y), ImVec2(hw, rh));
+        if (head.activated) {
             r.dragTime = e.time;
             r.dragLength = e.length;
             r.selectedTrack = t, r.selectedChannel = 0, r.selectedIndex = index;
             r.dragStarted = 1;
         }
-        if (ImGui::IsItemActive() && !ImGui::GetIO().KeyAlt) {
+        if (head.active && !ImGui::GetIO().KeyAlt) {
             const float delta = DragSeconds(f);
             e.time = r.dragTime + delta;
             e.length = r.dragLength + delta;
             liftTarget = 2.5f;
         }
-        PlaceButton("##event_tail", ImVec2(hitLeft + hitWidth - hw, y), ImVec2(hw, rh));
-        if (ImGui::IsItemActivated()) {
+        const Hit tailHit = HitArea(reachable, "##event_tail", ImVec2(hitLeft + hitWidth - hw, y), ImVec2(hw, rh));
+        if (tailHit.activated) {
             r.dragTime = e.time;
             r.dragLength = e.length;
             r.selectedTrack = t, r.selectedChannel = 0, r.selectedIndex = index;
             r.dragStarted = 1;
         }
-        const bool tail = ImGui::IsItemHovered() || ImGui::IsItemActive();
-        if (ImGui::IsItemActive() && !ImGui::GetIO().KeyAlt) {
+        const bool tail = tailHit.hovered || tailHit.active;
+        if (tailHit.active && !ImGui::GetIO().KeyAlt) {
             e.length = r.dragLength + DragSeconds(f);
             liftTarget = 2.5f;
         }
-        PlaceButton("##event", ImVec2(hitLeft + hw, y), ImVec2(hitWidth - 2.0f * hw + 0.1f, rh));
-        const bool body = ImGui::IsItemHovered() || ImGui::IsItemActive();
-        if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+        const Hit bodyHit =
+            HitArea(reachable, "##event", ImVec2(hitLeft + hw, y), ImVec2(hitWidth - 2.0f * hw + 0.1f, rh));
+        const bool body = bodyHit.hovered || bodyHit.active;
+        if (bodyHit.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
             r.frameMenuTrack = t, r.frameMenuIndex = index;
-        if (ImGui::IsItemActivated()) {
+        if (bodyHit.activated) {
             r.dragTime = e.time;
             r.dragLength = e.length;
             r.selectedTrack = t, r.selectedChannel = 0, r.selectedIndex = index;
@@ -388,16 +426,17 @@ void DrawEventsRow(SeqRegistry& r, Frame& f, int t, Track& track, Channel& row, 
             ImGui::PopID();
             continue;
         }
-        PlaceButton("##event", ImVec2(left, y), ImVec2(kMarkerWidth, rh));
-        const bool body = ImGui::IsItemHovered() || ImGui::IsItemActive();
+        const bool reachable = Reachable(f, left, left + kMarkerWidth, y, y + rh, {"##event"});
+        const Hit hit = HitArea(reachable, "##event", ImVec2(left, y), ImVec2(kMarkerWidth, rh));
+        const bool body = hit.hovered || hit.active;
         float liftTarget = 0.0f;
-        if (ImGui::IsItemActivated()) {
+        if (hit.activated) {
             r.dragTime = e.time;
             r.selectedTrack = t, r.selectedChannel = 1, r.selectedIndex = index;
             r.clickedMarkerTrack = t, r.clickedMarkerIndex = index;
             r.dragStarted = 3;
         }
-        if (ImGui::IsItemActive() && !ImGui::GetIO().KeyAlt) {
+        if (hit.active && !ImGui::GetIO().KeyAlt) {
             const float time = r.dragTime + DragSeconds(f);
             if (time != e.time)
                 track.eventTimesDirty = true;
