@@ -1,5 +1,8 @@
 #include "AnimationEditorFixture.h"
 
+#include <functional>
+#include <vector>
+
 namespace KS {
 namespace {
 
@@ -88,6 +91,73 @@ TEST_F(AnimationEditorSpritesTest, DeleteRemovesTheSelectedCellsUnlessAnotherWin
     mDriver.Frames(1);
     EXPECT_EQ(mPane->GetCells().cells.size(), count - 1);
     ExpectOneUndoStep(before, "Delete Sprites");
+}
+
+struct ToolRow {
+    const char* undoName;
+    std::function<void()> act;
+    std::function<void(const SpriteCellSelection& before, const SpriteCellSelection& after)> check;
+};
+
+// Each tool's edit of the 16 by 16 cut, as a user makes it, is one undo step.
+TEST_F(AnimationEditorSpritesTest, EveryToolsEditIsOneUndoStep)
+{
+    auto clickCell = [this](int cell, bool add) {
+        const ImImageSpriteCell c = mPane->GetCells().cells[size_t(cell)];
+        mDriver.Modifiers(add, false, false, false);
+        mDriver.Click(SheetPoint(float(c.x) + 3.0f, float(c.y) + 3.0f));
+        mDriver.Modifiers(false, false, false, false);
+        mDriver.Frames(1);
+    };
+    const std::vector<ToolRow> rows = {
+        {"Merge Sprites",
+         [&] {
+             clickCell(0, false);
+             clickCell(1, true);
+             ClickItem(mCanvas, "Merge");
+         },
+         [](const SpriteCellSelection& before, const SpriteCellSelection& after) {
+             ASSERT_EQ(after.cells.size(), before.cells.size() - 1);
+             EXPECT_EQ(after.cells[0].width, before.cells[0].width + before.cells[1].width);
+         }},
+        {"Clear Sprites", [this] { ClickItem(mCanvas, "Clear"); },
+         [](const SpriteCellSelection&, const SpriteCellSelection& after) { EXPECT_TRUE(after.cells.empty()); }},
+        {"Split Sprite",
+         [this] {
+             ClickItem(mCanvas, "##_toolSplit");
+             const ImImageSpriteCell c = mPane->GetCells().cells[0];
+             mDriver.Click(SheetPoint(float(c.x) + 8.0f, float(c.y) + 5.0f));
+             mDriver.Frames(1);
+         },
+         [](const SpriteCellSelection& before, const SpriteCellSelection& after) {
+             ASSERT_EQ(after.cells.size(), before.cells.size() + 1);
+             EXPECT_EQ(after.cells[0].width + after.cells[1].width, 16) << "a vertical cut without Shift";
+         }},
+        {"Draw Sprite",
+         [this] {
+             ClickItem(mCanvas, "##_toolDraw");
+             mDriver.Drag(SheetPoint(2.0f, 2.0f), SheetPoint(30.0f, 10.0f), 6);
+             mDriver.Frames(2);
+         },
+         [](const SpriteCellSelection& before, const SpriteCellSelection& after) {
+             // The drawn box takes in the two cells it overlaps.
+             EXPECT_EQ(after.cells.size(), before.cells.size() - 1);
+         }},
+    };
+    CutFixed("16", "16");
+    for (const ToolRow& row : rows) {
+        const SpriteCellSelection before = mPane->GetCells();
+        const std::string scene = Rewound();
+        row.act();
+        SCOPED_TRACE(row.undoName);
+        row.check(before, mPane->GetCells());
+        ExpectOneUndoStep(scene, row.undoName);
+        // Back to the cut for the next row.
+        mEditor.Edit_UndoLocal();
+        mDriver.Frames(2);
+        ClickItem(mCanvas, "##_toolSelect");
+        EXPECT_EQ(mPane->GetCells().cells.size(), before.cells.size());
+    }
 }
 
 } // namespace
