@@ -50,6 +50,27 @@ TEST_F(AnimationEditorTimelineTest, ASpriteDroppedOnATrackInsertsAFrameUnderTheM
     ExpectOneUndoStep(before, "Add Frames");
 }
 
+// A selected sprite dropped brings the whole selection, in the order it was picked.
+TEST_F(AnimationEditorTimelineTest, ASelectedSpriteDroppedAddsTheSelectionInPickOrder)
+{
+    mDriver.Click(LibraryTile(3));
+    mDriver.Modifiers(true, false, false, false);
+    mDriver.Click(LibraryTile(1));
+    mDriver.Modifiers(false, false, false, false);
+    mDriver.Frames(1);
+    ASSERT_EQ(mPane->GetCells().selection, (std::vector<int>{3, 1}));
+    const int frames = Clip(0).frameCount;
+    const std::string before = Rewound();
+    DropSprite(1, OnFrame(0, frames - 1, 0.9f));
+    ASSERT_EQ(Clip(0).frameCount, frames + 2);
+    for (int k = 0; k < 2; ++k) {
+        FrameRectInfo rect;
+        GetSequenceFrameRect(&rect, mWalker, 0, frames + k);
+        EXPECT_EQ(rect.topLeftX, float(mPane->GetCells().cells[k == 0 ? 3 : 1].x)) << k;
+    }
+    ExpectOneUndoStep(before, "Add Frames");
+}
+
 TEST_F(AnimationEditorTimelineTest, ASpriteDroppedBelowTheTracksAsksForANewClip)
 {
     const int clips = Clips();
