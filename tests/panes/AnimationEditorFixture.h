@@ -59,6 +59,14 @@ protected:
         mDriver.Frames(3);
     }
 
+    // SetUp, then "Edit Clips..."; false when the set-up failed.
+    bool SetUpOpened() {
+        AnimationEditorFixture::SetUp();
+        if (HasFatalFailure())
+            return false;
+        Open();
+        return mPane != nullptr;
+    }
     // "Edit Clips..." and the frames the nested layouts take to settle.
     AnimationEditorPane& Open() {
         mPane = OpenAnimationEditor(mWalker);

@@ -10,10 +10,8 @@ namespace {
 class AnimationEditorSpritesTest : public AnimationEditorFixture {
 protected:
     void SetUp() override {
-        AnimationEditorFixture::SetUp();
-        if (HasFatalFailure())
+        if (!SetUpOpened())
             return;
-        Open();
         mCanvas = ChildName(mPane->SpriteSheetWindow(), "SpriteCanvas_Child");
     }
     ImVec2 SheetPoint(float x, float y) const { return mPane->GetCanvas().CanvasToScreen(ImVec2(x, y)); }

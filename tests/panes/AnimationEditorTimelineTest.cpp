@@ -9,10 +9,8 @@ namespace {
 class AnimationEditorTimelineTest : public AnimationEditorFixture {
 protected:
     void SetUp() override {
-        AnimationEditorFixture::SetUp();
-        if (HasFatalFailure())
+        if (!SetUpOpened())
             return;
-        Open();
         ClickTab("Animate");
         // The zoom and pan glide to their targets.
         mDriver.Frames(30);
