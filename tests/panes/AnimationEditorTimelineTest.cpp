@@ -348,6 +348,61 @@ TEST_F(AnimationEditorTimelineTest, DraggingThePreviewMovesThePivotAsOneStep)
     ExpectOneUndoStep(before, "Move Pivot");
 }
 
+// A double-click on a clip's name renames it with what is typed; an empty
+// name is ignored.
+TEST_F(AnimationEditorTimelineTest, ADoubleClickedClipNameIsRenamedAsOneStep)
+{
+    const ImVec2 label(TimelineArea().Min.x + 50.0f, TrackTop(0) + 10.0f);
+    const std::string before = Rewound();
+    mDriver.Click(label);
+    mDriver.Click(label);
+    mDriver.Frames(2);
+    ASSERT_EQ(mPane->GetSequencer().renameTrack, 0);
+    for (int i = 0; i < 8; ++i)
+        PressKey(ImGuiKey_Backspace);
+    mDriver.Text("Stride");
+    mDriver.Frames(1);
+    PressKey(ImGuiKey_Enter);
+    mDriver.Frames(2);
+    EXPECT_EQ(ClipName(0), "Stride");
+    ExpectOneUndoStep(before, "Rename Clip");
+
+    mDriver.Click(label);
+    mDriver.Click(label);
+    mDriver.Frames(2);
+    for (int i = 0; i < 8; ++i)
+        PressKey(ImGuiKey_Backspace);
+    PressKey(ImGuiKey_Enter);
+    mDriver.Frames(2);
+    EXPECT_EQ(ClipName(0), "Stride");
+    EXPECT_EQ(mPane->GetSequencer().tracks[0].label, "Stride");
+}
+
+// "Reset Position" puts a dragged pivot back, and hides while the clip plays.
+TEST_F(AnimationEditorTimelineTest, ResetPositionPutsThePivotBackAndHidesWhilePlaying)
+{
+    const ImRect preview = ChildRect(mPane->PreviewWindow(), "Preview_Child");
+    mDriver.Drag(preview.GetCenter(), ImVec2(preview.GetCenter().x + 30.0f, preview.GetCenter().y), 6);
+    mDriver.Frames(2);
+    const std::string child = ChildName(mPane->PreviewWindow(), "Preview_Child");
+    ImRect button;
+    PlaySequence(mWalker, 0);
+    mDriver.Frames(2);
+    EXPECT_FALSE(mDriver.FindItemRect(child.c_str(), "Reset Position", &button));
+    StopFrameAnimation(mWalker);
+    mDriver.Frames(2);
+    const std::string before = Rewound();
+    mDriver.Frames(2);
+    ASSERT_TRUE(mDriver.FindItemRect(child.c_str(), "Reset Position", &button));
+    mDriver.Click(button.GetCenter());
+    mDriver.Frames(2);
+    FrameRectInfo rect;
+    GetSequenceFrameRect(&rect, mWalker, 0, GetCurrentFrameIndexInSequence(mWalker));
+    EXPECT_EQ(rect.pivotX, 0.0f);
+    EXPECT_EQ(rect.pivotY, 0.0f);
+    ExpectOneUndoStep(before, "Reset Pivot");
+}
+
 // Closed while a clip plays, the editor leaves it stopped at its first frame.
 TEST_F(AnimationEditorTimelineTest, ClosingWhilePlayingStopsTheClipAtItsStart)
 {
