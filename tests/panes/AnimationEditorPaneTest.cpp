@@ -71,5 +71,23 @@ TEST_F(AnimationEditorPaneTest, DeletingTheObjectMidDragClosesThePaneAndRecordsN
     EXPECT_EQ(LastUndo(), deleted);
 }
 
+// A question the pane asked goes with it: the dialog draws no content of a
+// pane that is gone, and its answer reaches nothing.
+TEST_F(AnimationEditorPaneTest, APaneClosedUnderItsOwnDialogTakesTheDialogWithIt)
+{
+    AnimationEditorPane& pane = Open();
+    ClickTab("Animate");
+    ClickItem(pane.TimelineWindow(), "Add Clip");
+    ASSERT_TRUE(mEditor.GetModalDialog().IsOpen());
+    ASSERT_EQ(mEditor.GetModalDialog().GetMessage(), "Add Clip");
+    const int clips = Clips();
+    mPane = nullptr;
+    pane.SetOpen(false);
+    mDriver.Frames(3);
+    EXPECT_TRUE(mEditor.GetPopupPanes().empty());
+    EXPECT_FALSE(mEditor.GetModalDialog().IsOpen());
+    EXPECT_EQ(Clips(), clips);
+}
+
 } // namespace
 } // namespace KS
