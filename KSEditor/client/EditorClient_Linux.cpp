@@ -235,6 +235,13 @@ void EditorClient_Linux::StartUI()
     mEditor.Initialize(MakeEditorPane);
     EditorUIHooks& hooks = mEditor.Hooks();
     hooks.loadTexture = LoadResidentTexture;
+    hooks.createImageTexture = [](const uint8_t* pixels, int width, int height) {
+        TextureRecord texture;
+        texture.handle = g_ImGUIContext.CreateImageTexture(pixels, width, height);
+        texture.width = width, texture.height = height;
+        return texture;
+    };
+    hooks.releaseImageTexture = [](TextureRecord texture) { g_ImGUIContext.ReleaseImageTexture(texture.handle); };
     hooks.refreshDirectory = [] { sClient->ListProject(); };
     hooks.loadThumbnailAsync = [](FileDescription& file, int width, int height) {
         sClient->mThumbnails->LoadThumbnailAsync(file, width, height);

@@ -59,6 +59,9 @@ struct EditorUIHooks {
     void (*saveSceneAs)(const char* path) = nullptr;
     // Quits, after the save question when something is unsaved.
     void (*quit)() = nullptr;
+    // A UI texture of RGBA8 pixels (rows without padding) and its release; none on failure.
+    TextureRecord (*createImageTexture)(const uint8_t* pixels, int width, int height) = nullptr;
+    void (*releaseImageTexture)(TextureRecord texture) = nullptr;
 };
 
 // The root of the editor's interface: the 19 static panes, the popup panes,

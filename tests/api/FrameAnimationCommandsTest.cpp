@@ -387,10 +387,11 @@ TEST_F(FrameAnimationCommandsTest, ABracketIsOneStepBetweenTwoCaptures)
     EXPECT_EQ(mAnimation->GetSequence(walk)->events[1].target.Get(), nullptr) << "no reference gained";
     EXPECT_EQ(mAnimation->GetSequence(walk)->events[0].target->GetValue(), 7u);
     Redo();
+    EXPECT_EQ(GetFrameAnimationEditRevision(mID), revision + 2);
     EXPECT_FALSE(Capture().Equals(after)) << "the frame added outside the bracket is not in its step";
     AddFrameAnimationFrame(mID, walk, 0, 0.3f);
     EXPECT_TRUE(Capture().Equals(after));
-    EXPECT_EQ(GetFrameAnimationEditRevision(mID), revision + 2);
+    EXPECT_EQ(GetFrameAnimationEditRevision(mID), revision + 3) << "a command's change raises it too";
 }
 
 // The image's cell is saved with the scene and follows the frame shown, so
