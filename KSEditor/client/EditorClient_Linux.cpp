@@ -60,8 +60,22 @@ std::string KestrineFolder(const char* variable, const char* fallback)
     return folder.string() + "/";
 }
 
-// The project file of a folder (<folder name>.ksp, else its only .ksp) or the file itself; empty when there is none.
-std::filesystem::path ProjectFileOf(const std::string& path)
+void LogLine(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void LogErrorLine(const char* line)
+{
+    std::fprintf(stderr, "error: %s\n", line);
+}
+
+EditorClient_Linux* sClient = nullptr;
+
+} // namespace
+
+std::filesystem::path EditorClient_Linux::ProjectFileOf(const std::string& path)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -92,21 +106,6 @@ std::filesystem::path ProjectFileOf(const std::string& path)
     }
     return count == 1 ? only : fs::path();
 }
-
-void LogLine(const char* line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
-void LogErrorLine(const char* line)
-{
-    std::fprintf(stderr, "error: %s\n", line);
-}
-
-EditorClient_Linux* sClient = nullptr;
-
-} // namespace
 
 EditorClient_Linux::EditorClient_Linux() = default;
 
@@ -259,15 +258,19 @@ void EditorClient_Linux::StartUI()
 
 void EditorClient_Linux::InstallDocumentHooks()
 {
-    // Paths from the menus and panes; the file dialog answers null.
+    // Paths from the menus, panes and tools; null asks with the file dialog.
     EditorUIHooks& hooks = mEditor.Hooks();
     hooks.openProject = [](const char* path, bool skipSavePrompt) {
-        if (path == nullptr) {
-            return;
-        }
-        const std::string folder = path;
-        const auto open = [folder] { sClient->LoadProjectWithPath(folder); };
+        const std::string folder = path != nullptr ? path : "";
+        const auto open = [folder] {
+            folder.empty() ? sClient->ShowOpenProjectDialog() : (void)sClient->LoadProjectWithPath(folder);
+        };
         skipSavePrompt ? open() : sClient->AskToSaveThen(open);
+    };
+    hooks.newProject = [] {
+        if (!IsPlayerRunning()) {
+            sClient->AskToSaveThen([] { sClient->ShowNewProjectDialog(); });
+        }
     };
     hooks.newScene = [](bool skipSavePrompt) {
         if (!sClient->IsProjectOpen()) {
@@ -288,7 +291,11 @@ void EditorClient_Linux::InstallDocumentHooks()
         if (!sClient->IsProjectOpen()) {
             return false;
         }
-        if (path == nullptr || IsPlayerRunning()) {
+        if (IsPlayerRunning()) {
+            return true;
+        }
+        if (path == nullptr) {
+            sClient->ShowOpenSceneDialog(skipSavePrompt);
             return true;
         }
         const std::string file = path;
@@ -298,9 +305,7 @@ void EditorClient_Linux::InstallDocumentHooks()
     };
     hooks.saveScene = [] { sClient->SaveScene(); };
     hooks.saveSceneAs = [](const char* path) {
-        if (path != nullptr) {
-            sClient->SaveSceneAs(path);
-        }
+        path != nullptr ? (void)sClient->SaveSceneAs(path) : sClient->ShowSaveSceneDialog();
     };
     hooks.quit = [] { sClient->RequestQuit(); };
 }
@@ -511,6 +516,7 @@ void EditorClient_Linux::RunOneFrame(bool capture)
     }
     mEditor.BeginFrame(parameters);
     mEditor.Update(parameters);
+    mFileDialog.Draw();
     mEditor.EndFrame();
     mThumbnails->HandOver();
     mRouter.DrawComposition();
