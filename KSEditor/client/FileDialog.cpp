@@ -292,12 +292,12 @@ void FileDialog::Cancel()
     });
 }
 
-void FileDialog::Finish(const std::string& path)
+void FileDialog::Finish(std::string path)
 {
     mOpen = false;
     mReplacing.clear();
     // After the frame: a handler may load a project or a scene.
-    mEditor.Queue([done = mDone, path] {
+    mEditor.Queue([done = mDone, path = std::move(path)] {
         if (done) {
             done(path);
         }

@@ -72,7 +72,8 @@ private:
     void List();
     // Whether a file name has the requested extension.
     bool Matches(const std::string& name) const;
-    void Finish(const std::string& path);
+    // A copy: the path may be the replace question's, which this clears.
+    void Finish(std::string path);
     // The folder the listing may not leave, resolved; empty for none.
     std::string Boundary() const;
     // Where the text points, from the listed folder; empty for an empty text.

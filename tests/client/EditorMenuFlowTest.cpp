@@ -7,6 +7,7 @@
 #include <string>
 
 #include "KSBuildPaths.h"
+#include "api/ConstructionCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/ObjectListCommands.h"
 #include "api/PlayerCommands.h"
@@ -16,6 +17,7 @@
 #include <imgui.h>
 
 #include "assets/ImageDecoder.h"
+#include "platform/FileSystem_Base.h"
 #include "shell/MainMenu.h"
 #include "shell/ProgressBar.h"
 #include "support/GoldenImage.h"
@@ -80,6 +82,19 @@ protected:
     }
 
     ModalDialog& Alert() { return mClient.GetEditor().GetModalDialog(); }
+    FileDialog& Dialog() { return mClient.GetFileDialog(); }
+
+    // Types into the open file dialog, confirms, and lets the frame end.
+    void Choose(const std::string& text)
+    {
+        ASSERT_TRUE(Dialog().IsOpen());
+        Dialog().SetText(text);
+        Dialog().Confirm();
+        Frame();
+    }
+
+    // The project folder with its links resolved, as the dialog answers.
+    std::string Root() const { return FileSystem_Base::ResolvedPath(mProject.string()); }
 
     // The last frame's picture against a golden of this folder's.
     testing::AssertionResult ShotMatches(const char* golden)
@@ -215,8 +230,8 @@ TEST_F(EditorMenuFlowTest, QuitWhilePlayingStopsFirstThenAsksAboutTheEditedScene
 TEST_F(EditorMenuFlowTest, AFailedSaveKeepsTheSceneUnsavedAndTheQuitsSaveKeepsTheEditorOpen)
 {
     Edit();
-    std::filesystem::create_directory(mFolder / "Blocked.sne");
-    EXPECT_FALSE(mClient.SaveSceneAs((mFolder / "Blocked.sne").string()));
+    std::filesystem::create_directory(mProject / "Blocked.sne");
+    EXPECT_FALSE(mClient.SaveSceneAs((mProject / "Blocked.sne").string()));
     EXPECT_TRUE(mClient.HasUnsavedChanges());
     EXPECT_TRUE(Alert().IsOpen());
     EXPECT_NE(Alert().GetMessage().find("Blocked.sne"), std::string::npos);
@@ -294,6 +309,158 @@ TEST_F(EditorMenuFlowTest, SaveAsMovesTheSceneAndLaterSavesGoThere)
     EXPECT_EQ(std::filesystem::last_write_time(copy), stamp);
 }
 
+TEST_F(EditorMenuFlowTest, SaveForANeverSavedSceneAsksForAFileAndCancellingItKeepsTheEditorOpen)
+{
+    mClient.GetEditor().File_StartNewScene();
+    ASSERT_TRUE(mClient.GetScenePath().empty());
+    ASSERT_NE(CreateEmptyGameObject(), 0u);
+    mClient.RequestQuit();
+    EXPECT_EQ(Alert().GetMessage(), "Save changes to \u201cUntitled Scene\u201d before closing?");
+    Alert().Answer(kSave);
+    Frame();
+    ASSERT_TRUE(Dialog().IsOpen());
+    EXPECT_EQ(Dialog().GetRequest().message, "Save scene");
+    EXPECT_EQ(Dialog().GetFolder(), Root());
+    Dialog().Cancel();
+    Frame();
+    EXPECT_FALSE(mClient.IsQuitting());
+    EXPECT_TRUE(mClient.HasUnsavedChanges());
+
+    mClient.RequestQuit();
+    Alert().Answer(kSave);
+    Frame();
+    Choose("Fresh");
+    EXPECT_TRUE(mClient.IsQuitting());
+    EXPECT_EQ(mClient.GetScenePath(), Root() + "/Fresh.sne");
+    EXPECT_TRUE(std::filesystem::is_regular_file(mProject / "Fresh.sne"));
+    EXPECT_FALSE(mClient.HasUnsavedChanges());
+}
+
+TEST_F(EditorMenuFlowTest, OpenSceneAsksAboutUnsavedWorkOnceTheFileIsChosen)
+{
+    Edit();
+    const std::string title = ReadAll(mProject / "Title.sne");
+    mClient.GetEditor().File_OpenScene(nullptr);
+    ASSERT_TRUE(Dialog().IsOpen());
+    EXPECT_EQ(Dialog().GetRequest().message, "Open Scene");
+    EXPECT_FALSE(Alert().IsOpen());
+    Choose("End.sne");
+    ASSERT_TRUE(Alert().IsOpen());
+    EXPECT_EQ(mClient.GetScenePath(), (mProject / "Title.sne").string());
+    Alert().Answer(kDontSave);
+    Frame();
+    EXPECT_EQ(mClient.GetScenePath(), Root() + "/End.sne");
+    EXPECT_FALSE(mClient.HasUnsavedChanges());
+    EXPECT_EQ(ReadAll(mProject / "Title.sne"), title);
+}
+
+TEST_F(EditorMenuFlowTest, OpenSceneWhilePlayingChangesNothingAndWithoutAProjectIsRefused)
+{
+    EditorUIHooks& hooks = mClient.GetEditor().Hooks();
+    mClient.GetEditor().Run_Play();
+    ASSERT_TRUE(IsPlayerRunning());
+    EXPECT_TRUE(hooks.openScene(nullptr, false));
+    EXPECT_FALSE(Dialog().IsOpen());
+    mClient.GetEditor().Run_Stop();
+
+    // Chosen, then a game started before the answer arrived: still nothing.
+    hooks.openScene(nullptr, true);
+    Dialog().SetText("End.sne");
+    Dialog().Confirm();
+    mClient.GetEditor().Run_Play();
+    Frame();
+    mClient.GetEditor().Run_Stop();
+    EXPECT_EQ(mClient.GetScenePath(), (mProject / "Title.sne").string());
+
+    const std::filesystem::path damaged = mFolder / "Damaged";
+    std::filesystem::create_directory(damaged);
+    std::ofstream(damaged / "Damaged.ksp") << "not a project";
+    ASSERT_FALSE(mClient.LoadProjectWithPath(damaged.string()));
+    EXPECT_FALSE(hooks.openScene(nullptr, false));
+    EXPECT_FALSE(Dialog().IsOpen());
+}
+
+TEST_F(EditorMenuFlowTest, OpenProjectThroughTheDialogTellsOfAFolderWithoutItsFileAndOfADamagedOne)
+{
+    const std::filesystem::path empty = mFolder / "Empty";
+    std::filesystem::create_directory(empty);
+    EditorUI& editor = mClient.GetEditor();
+    editor.File_OpenProject(nullptr);
+    ASSERT_TRUE(Dialog().IsOpen());
+    EXPECT_EQ(Dialog().GetRequest().message, "Select project folder.");
+    Choose(empty.string());
+    EXPECT_TRUE(mClient.IsProjectOpen());
+    ASSERT_TRUE(Alert().IsOpen());
+    EXPECT_EQ(Alert().GetMessage(), "\u201cEmpty\u201d holds no project file \u201cEmpty.ksp\u201d.");
+    Alert().Answer(0);
+
+    std::ofstream(empty / "Empty.ksp", std::ios::binary) << "not a project";
+    editor.File_OpenProject(nullptr);
+    Choose(empty.string());
+    EXPECT_FALSE(mClient.IsProjectOpen());
+    EXPECT_NE(Alert().GetMessage().find("Empty.ksp"), std::string::npos);
+    Alert().Answer(0);
+    editor.File_SaveScene();
+    Frame();
+    EXPECT_EQ(ReadAll(empty / "Empty.ksp"), "not a project");
+
+    editor.File_OpenProject(nullptr);
+    Choose(mProject.string());
+    EXPECT_TRUE(mClient.IsProjectOpen());
+    EXPECT_EQ(mClient.GetUserDefaults().Get("project bookmark"), Root());
+}
+
+TEST_F(EditorMenuFlowTest, ANewProjectThroughTheDialogIsMadeInTheChosenFolder)
+{
+    mClient.GetEditor().File_StartNewProject();
+    ASSERT_TRUE(Dialog().IsOpen());
+    EXPECT_EQ(Dialog().GetRequest().message, "Choose project folder.");
+    EXPECT_EQ(Dialog().GetRequest().button, "Choose");
+    const auto sample = Snapshot(mProject);
+    Choose(mProject.string());
+    EXPECT_TRUE(Alert().IsOpen()) << "the sample's own project file stays";
+    EXPECT_EQ(Snapshot(mProject), sample);
+    Alert().Answer(0);
+
+    mClient.GetEditor().File_StartNewProject();
+    Dialog().SetText("Brand New");
+    Dialog().NewFolder();
+    Choose("");
+    EXPECT_EQ(mClient.GetProjectFile(), Dialog().GetFolder() + "/Brand New.ksp");
+    EXPECT_TRUE(std::filesystem::is_regular_file(mFolder / "Brand New" / "Brand New.ksp"));
+}
+
+TEST_F(EditorMenuFlowTest, ScenePathsThatLeadOutOfTheProjectAreRefused)
+{
+    Edit();
+    std::filesystem::create_directory_symlink(mFolder, mProject / "Away");
+    std::filesystem::copy_file(mProject / "End.sne", mFolder / "Out.sne");
+    for (const std::filesystem::path& path : {mFolder / "New.sne", mProject / "Away" / "New.sne", mProject / ".." / "New.sne"}) {
+        EXPECT_FALSE(mClient.SaveSceneAs(path.string())) << path;
+        ASSERT_TRUE(Alert().IsOpen()) << path;
+        EXPECT_NE(Alert().GetMessage().find("lies outside the project folder"), std::string::npos) << path;
+        Alert().Answer(0);
+        EXPECT_FALSE(std::filesystem::exists(mFolder / "New.sne")) << path;
+    }
+    EXPECT_FALSE(mClient.OpenSceneFile((mProject / "Away" / "Out.sne").string()));
+    EXPECT_EQ(mClient.GetScenePath(), (mProject / "Title.sne").string());
+    EXPECT_TRUE(mClient.HasUnsavedChanges());
+}
+
+TEST_F(EditorMenuFlowTest, SaveAsOntoAnExistingSceneAsksFirst)
+{
+    Edit();
+    const std::string end = ReadAll(mProject / "End.sne");
+    mClient.GetEditor().File_SaveSceneAs(nullptr);
+    Choose("End");
+    ASSERT_TRUE(Dialog().IsAskingToReplace());
+    EXPECT_EQ(ReadAll(mProject / "End.sne"), end);
+    Dialog().Confirm();
+    Frame();
+    EXPECT_NE(ReadAll(mProject / "End.sne"), end);
+    EXPECT_EQ(mClient.GetScenePath(), Root() + "/End.sne");
+}
+
 TEST_F(EditorMenuFlowTest, TheEditedMarkFollowsTheTitle)
 {
     Frame();
@@ -330,6 +497,15 @@ TEST_F(EditorMenuFlowTest, GoldenTheEditMenuNamesTheStepToUndo)
     Edit();
     OpenMenu(66.0f);
     EXPECT_TRUE(ShotMatches("menu_edit.png"));
+}
+
+TEST_F(EditorMenuFlowTest, GoldenTheFileDialogOnTheSamplesFolder)
+{
+    mClient.GetEditor().File_OpenScene(nullptr);
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_TRUE(ShotMatches("file_dialog.png"));
 }
 
 TEST_F(EditorMenuFlowTest, GoldenTheProgressWindow)
