@@ -416,9 +416,12 @@ bool EditorClient_Linux::PumpEvents()
         return true;
     }
     // Idle: no frame, but events are still waited for, at most a tenth of a second.
-    bool have = draw ? SDL_PollEvent(&event) != 0
-                     : SDL_WaitEventTimeout(&event, int(LoopPacer::kIdleWaitNanoseconds / 1000000)) != 0;
-    while (have) {
+    if (!draw && !mEvents.HasHeld() &&
+        SDL_WaitEventTimeout(&event, int(LoopPacer::kIdleWaitNanoseconds / 1000000)) != 0) {
+        mEvents.Hold(event);
+    }
+    mEvents.BeginFrame();
+    while (mEvents.Next(event)) {
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             RequestQuit();
@@ -432,7 +435,6 @@ bool EditorClient_Linux::PumpEvents()
                 ResumeSound();
             }
         }
-        have = SDL_PollEvent(&event) != 0;
     }
     return draw;
 }
@@ -482,7 +484,9 @@ void EditorClient_Linux::UpdateSceneDirty()
 
 void EditorClient_Linux::UpdateTitle()
 {
-    std::string title = WindowTitle::Compose(IsProjectOpen(), GetCurrentSceneFilePath(), mSceneEdited);
+    // A scene never saved is untitled, as the save question names it, whatever the engine calls it.
+    std::string title =
+        WindowTitle::Compose(IsProjectOpen(), mScenePath.empty() ? nullptr : GetCurrentSceneFilePath(), mSceneEdited);
     if (title == mTitle) {
         return;
     }

@@ -9,6 +9,7 @@
 #include "client/EditorMenuState.h"
 #include "client/EditorStageRouting.h"
 #include "client/FileDialog.h"
+#include "client/FrameEventQueue.h"
 #include "client/ImGuiEventRouter.h"
 #include "client/LoopPacer.h"
 #include "client/SecretServiceStore.h"
@@ -156,6 +157,7 @@ private:
     std::unique_ptr<SceneRenderer> mRenderer;
     SDLWindowContext* mWindow = nullptr;  // owned by mRenderer; null headless
     ImGuiEventRouter mRouter;
+    FrameEventQueue mEvents;
     std::unique_ptr<CursorShapes> mCursors;  // with a window only
     EditorStageRouting mRouting{mEditor};
     std::unique_ptr<FileWatcher_Linux> mWatcher;

@@ -410,6 +410,27 @@ TEST_F(EditorMenuFlowTest, OpenProjectThroughTheDialogTellsOfAFolderWithoutItsFi
     EXPECT_EQ(mClient.GetUserDefaults().Get("project bookmark"), Root());
 }
 
+TEST_F(EditorMenuFlowTest, TheAlertOfADamagedProjectStaysInFrontOfTheOverlayAndAnswersAClick)
+{
+    const std::filesystem::path damaged = mFolder / "Damaged";
+    std::filesystem::create_directory(damaged);
+    std::ofstream(damaged / "Damaged.ksp") << "not a project";
+    mClient.GetEditor().File_OpenProject(nullptr);
+    Choose(damaged.string());
+    ASSERT_FALSE(mClient.IsProjectOpen());
+    ASSERT_TRUE(Alert().IsOpen());
+    Frame();
+    // Its one button, "OK", where the question's rightmost one sits.
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(822.0f, 411.0f);
+    Frame();
+    io.MouseDown[0] = true;
+    Frame();
+    io.MouseDown[0] = false;
+    Frame();
+    EXPECT_FALSE(Alert().IsOpen());
+}
+
 TEST_F(EditorMenuFlowTest, ANewProjectThroughTheDialogIsMadeInTheChosenFolder)
 {
     mClient.GetEditor().File_StartNewProject();
