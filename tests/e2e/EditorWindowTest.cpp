@@ -285,7 +285,23 @@ protected:
         return WaitUntil([&] { return Patch(window, x, y) == expected; });
     }
 
-    void Key(const std::string& keys) { Xdotool("key --clearmodifiers " + keys); }
+    // A key, or a shortcut such as "ctrl+shift+o" whose modifiers stay held
+    // until the condition holds (X may report them let go otherwise before the
+    // program reads the key); false when it did not in the bound.
+    bool Key(const std::string& keys, const std::function<bool()>& until = nullptr)
+    {
+        const size_t plus = keys.rfind('+');
+        if (plus == std::string::npos) {
+            Xdotool("key " + keys);
+            return until == nullptr || WaitUntil(until);
+        }
+        const std::string modifiers = keys.substr(0, plus);
+        Xdotool("keydown " + modifiers);
+        Xdotool("key " + keys.substr(plus + 1));
+        const bool seen = until == nullptr || WaitUntil(until);
+        Xdotool("keyup " + modifiers);
+        return seen;
+    }
 
     void Click(Window window, int x, int y)
     {
@@ -306,17 +322,19 @@ protected:
     std::vector<uint8_t> AskWithKeys(Window window, const std::string& keys)
     {
         const std::vector<uint8_t> calm = Patch(window, kAlertProbeX, kAlertProbeY);
-        Key(keys);
-        EXPECT_TRUE(WaitForSteadyChange(window, kAlertProbeX, kAlertProbeY, calm)) << "no Alert after " << keys;
+        EXPECT_TRUE(Key(keys, [&] { return WaitForSteadyChange(window, kAlertProbeX, kAlertProbeY, calm); }))
+            << "no Alert after " << keys;
         return calm;
     }
 
     // Brings the file dialog up, types a path into its field and presses Enter.
-    void InFileDialog(Window window, const std::function<void()>& bringUp, const std::string& text)
+    // bringUp gets the wait for the dialog, to hold a shortcut's modifiers until it shows.
+    void InFileDialog(Window window, const std::function<bool(const std::function<bool()>&)>& bringUp,
+                      const std::string& text)
     {
         const std::vector<uint8_t> before = Patch(window, kDialogProbeX, kDialogProbeY);
-        bringUp();
-        ASSERT_TRUE(WaitForSteadyChange(window, kDialogProbeX, kDialogProbeY, before)) << "no file dialog";
+        ASSERT_TRUE(bringUp([&] { return WaitForSteadyChange(window, kDialogProbeX, kDialogProbeY, before); }))
+            << "no file dialog";
         Xdotool("type --delay 20 '" + text + "'");
         Key("Return");
     }
@@ -448,8 +466,7 @@ TEST_F(EditorWindowTest, QuitAsksCancelKeepsItRunningAndSaveNamesTheNewSceneInTh
     EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
     const Window window = WaitForEditorWindow();
     ASSERT_NE(window, 0u) << editor.Log();
-    Key("ctrl+n");
-    ASSERT_TRUE(WaitForTitle(window, "Kestrine - Untitled Scene")) << Title(window);
+    ASSERT_TRUE(Key("ctrl+n", [&] { return Title(window) == "Kestrine - Untitled Scene"; })) << Title(window);
     ChooseFromMenu(window, kCreateMenuX, kEmptyObjectX, kEmptyObjectY);
     ASSERT_TRUE(WaitForTitle(window, "Kestrine - Untitled Scene *")) << Title(window);
 
@@ -460,7 +477,8 @@ TEST_F(EditorWindowTest, QuitAsksCancelKeepsItRunningAndSaveNamesTheNewSceneInTh
     EXPECT_EQ(Title(window), "Kestrine - Untitled Scene *");
 
     AskWithKeys(window, "ctrl+q");
-    InFileDialog(window, [&] { Click(window, kSaveX, kAlertButtonY); }, "Saved");
+    InFileDialog(window, [&](const std::function<bool()>& shown) { Click(window, kSaveX, kAlertButtonY); return shown(); },
+                 "Saved");
     ASSERT_TRUE(WaitUntil([&] { return editor.HasExited(); })) << editor.Log();
     EXPECT_EQ(editor.Stop(), 0) << editor.Log();
     ASSERT_TRUE(std::filesystem::is_regular_file(project / "Saved.sne")) << editor.Log();
@@ -488,21 +506,20 @@ TEST_F(EditorWindowTest, OpenSceneThroughTheDialogPlayStopAndDontSaveLeavesTheSc
     EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
     const Window window = WaitForEditorWindow();
     ASSERT_NE(window, 0u) << editor.Log();
-    Key("ctrl+n");
-    ASSERT_TRUE(WaitForTitle(window, "Kestrine - Untitled Scene")) << Title(window);
-    InFileDialog(window, [&] { Key("ctrl+o"); }, "Title.sne");
+    ASSERT_TRUE(Key("ctrl+n", [&] { return Title(window) == "Kestrine - Untitled Scene"; })) << Title(window);
+    InFileDialog(window, [&](const std::function<bool()>& shown) { return Key("ctrl+o", shown); }, "Title.sne");
     ASSERT_TRUE(WaitForTitle(window, "Kestrine - Title.sne")) << Title(window);
     int width = 0, height = 0;
-    EXPECT_TRUE(GoldenImage::Matches(KS_TEST_SOURCE_DIR "/e2e/golden/editor_first_start.png",
-                                     CaptureSettled(window, width, height), width, height));
+    const char* golden = KS_TEST_SOURCE_DIR "/e2e/golden/editor_first_start.png";
+    EXPECT_TRUE(GoldenImage::Matches(golden, CaptureSettled(window, width, height), width, height));
 
     // Playing moves the stars; stopped, the edited scene is back.
     const std::vector<uint8_t> still = Capture(window, width, height);
-    Key("ctrl+r");
-    ASSERT_TRUE(WaitUntil([&] { return Capture(window, width, height) != still; })) << "nothing played";
-    Key("ctrl+shift+r");
-    EXPECT_TRUE(GoldenImage::Matches(KS_TEST_SOURCE_DIR "/e2e/golden/editor_first_start.png",
-                                     CaptureSettled(window, width, height), width, height));
+    ASSERT_TRUE(Key("ctrl+r", [&] { return Capture(window, width, height) != still; })) << "nothing played";
+    EXPECT_TRUE(Key("ctrl+shift+r", [&] {
+        const std::vector<uint8_t> pixels = Capture(window, width, height);
+        return bool(GoldenImage::Matches(golden, pixels, width, height));
+    })) << "the edited scene did not come back";
 
     ChooseFromMenu(window, kCreateMenuX, kEmptyObjectX, kEmptyObjectY);
     ASSERT_TRUE(WaitForTitle(window, "Kestrine - Title.sne *")) << Title(window);
@@ -526,16 +543,20 @@ TEST_F(EditorWindowTest, ADamagedProjectOpenedThroughTheDialogIsToldAndCtrlSWrit
     ASSERT_NE(window, 0u) << editor.Log();
 
     const std::vector<uint8_t> calm = Patch(window, kAlertProbeX, kAlertProbeY);
-    InFileDialog(window, [&] { Key("ctrl+shift+o"); }, damaged.string());
+    InFileDialog(window, [&](const std::function<bool()>& shown) { return Key("ctrl+shift+o", shown); },
+                 damaged.string());
     ASSERT_TRUE(WaitForTitle(window, "Kestrine")) << Title(window);
     ASSERT_TRUE(WaitForSteadyChange(window, kAlertProbeX, kAlertProbeY, calm)) << "no Alert";
     const std::vector<uint8_t> told = Patch(window, kAlertProbeX, kAlertProbeY);
     Click(window, kSaveX, kAlertButtonY);  // "OK" sits where "Save" would
     ASSERT_TRUE(WaitForSteadyChange(window, kAlertProbeX, kAlertProbeY, told)) << "the Alert stayed";
-    Key("ctrl+s");
-    // Events are handled in order: once the quit is seen, so was the save.
-    Key("ctrl+q");
-    ASSERT_TRUE(WaitUntil([&] { return editor.HasExited(); })) << editor.Log();
+    // Ctrl held for both, and events handled in order: once the quit is seen, so was the save.
+    Xdotool("keydown ctrl");
+    Xdotool("key s");
+    Xdotool("key q");
+    const bool quit = WaitUntil([&] { return editor.HasExited(); });
+    Xdotool("keyup ctrl");
+    ASSERT_TRUE(quit) << editor.Log();
     EXPECT_EQ(editor.Stop(), 0) << editor.Log();
     EXPECT_NE(editor.Log().find("Damaged.ksp is not a project file"), std::string::npos) << editor.Log();
     EXPECT_EQ(ReadAll(damaged / "Damaged.ksp"), before);
