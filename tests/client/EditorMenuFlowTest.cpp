@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "KSBuildPaths.h"
 #include "api/ConstructionCommands.h"
@@ -480,6 +481,51 @@ TEST_F(EditorMenuFlowTest, SaveAsOntoAnExistingSceneAsksFirst)
     Frame();
     EXPECT_NE(ReadAll(mProject / "End.sne"), end);
     EXPECT_EQ(mClient.GetScenePath(), Root() + "/End.sne");
+}
+
+TEST_F(EditorMenuFlowTest, EditItemsActOnEachSelectedObjectOnceAndCreateItemsAddOneUndoableObject)
+{
+    const ::GameObjectRecord* records = nullptr;
+    int count = 0;
+    GetGameObjectList(&records, &count);
+    std::vector<uint64_t> roots;
+    for (int index = 0; index < count && roots.size() < 3; ++index) {
+        if (records[index].parentId == 0) {
+            roots.push_back(records[index].id);
+        }
+    }
+    ASSERT_EQ(roots.size(), 3u);
+    SetSelected(roots[0]);
+    AddSelected(roots[1]);
+    AddSelected(roots[2]);
+    std::vector<float> before;
+    for (uint64_t object : roots) {
+        ::ObjectInfo info{};
+        DescribeObject(&info, object);
+        before.push_back(info.scaleX);
+    }
+    EXPECT_TRUE(MainMenu::IsEnabled(*MainMenu::Find("Edit", "Flip Horizontal"), mClient.GetEditor()));
+    mClient.GetEditor().Edit_FlipHorizontal();
+    for (size_t index = 0; index < roots.size(); ++index) {
+        ::ObjectInfo info{};
+        DescribeObject(&info, roots[index]);
+        EXPECT_EQ(info.scaleX, -before[index]) << "object " << index;
+    }
+
+    EditorUI& editor = mClient.GetEditor();
+    for (const char* title : {"Empty Object", "Button", "Text Box", "Region", "Clip View"}) {
+        const MainMenu::Item* item = MainMenu::Find("Create", title);
+        ASSERT_TRUE(item != nullptr && MainMenu::IsEnabled(*item, editor)) << title;
+        GetGameObjectList(&records, &count);
+        const int was = count;
+        item->command(editor);
+        GetGameObjectList(&records, &count);
+        EXPECT_GT(count, was) << title;
+        EXPECT_EQ(GetSelectedCount(), 1) << title << " selects the new object alone";
+        editor.Edit_UndoLocal();
+        GetGameObjectList(&records, &count);
+        EXPECT_EQ(count, was) << title;
+    }
 }
 
 TEST_F(EditorMenuFlowTest, TheEditedMarkFollowsTheTitle)
