@@ -261,15 +261,21 @@ void EditorClient_Linux::ShowNewProjectDialog()
     mFileDialog.Open(request, [this](const std::string& folder) { NewProjectInFolder(folder); });
 }
 
-void EditorClient_Linux::ShowOpenSceneDialog(bool skipSavePrompt)
+FileDialog::Request EditorClient_Linux::SceneDialog(FileDialog::Mode mode, const char* message) const
 {
     FileDialog::Request request;
-    request.mode = FileDialog::kOpenFile;
-    request.message = "Open Scene";
+    request.mode = mode;
+    request.message = message;
     request.extension = "sne";
+    request.createsFolders = mode == FileDialog::kSaveFile;
     request.folder = mScenePath.empty() ? ProjectFolder() : FolderOf(mScenePath);
     request.within = ProjectFolder();
-    mFileDialog.Open(request, [this, skipSavePrompt](const std::string& path) {
+    return request;
+}
+
+void EditorClient_Linux::ShowOpenSceneDialog(bool skipSavePrompt)
+{
+    mFileDialog.Open(SceneDialog(FileDialog::kOpenFile, "Open Scene"), [this, skipSavePrompt](const std::string& path) {
         // A game may have started while the dialog was open.
         if (IsPlayerRunning()) {
             return;
@@ -284,14 +290,7 @@ void EditorClient_Linux::ShowSaveSceneDialog(std::function<void()> then)
     if (!IsProjectOpen() || IsPlayerRunning()) {
         return;
     }
-    FileDialog::Request request;
-    request.mode = FileDialog::kSaveFile;
-    request.message = "Save scene";
-    request.extension = "sne";
-    request.createsFolders = true;
-    request.folder = mScenePath.empty() ? ProjectFolder() : FolderOf(mScenePath);
-    request.within = ProjectFolder();
-    mFileDialog.Open(request, [this, then](const std::string& path) {
+    mFileDialog.Open(SceneDialog(FileDialog::kSaveFile, "Save scene"), [this, then](const std::string& path) {
         if (SaveSceneAs(path) && then) {
             then();
         }

@@ -143,6 +143,8 @@ private:
     // an Alert naming it, for one outside or without a project.
     std::string InsideProject(const std::string& path);
     std::string ProjectFolder() const;
+    // A scene file in the project, the listing starting beside the open scene.
+    FileDialog::Request SceneDialog(FileDialog::Mode mode, const char* message) const;
     // Says why in the Alert; the message names the file.
     void Tell(const std::string& message);
 

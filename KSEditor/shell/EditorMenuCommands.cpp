@@ -45,6 +45,17 @@ bool ActiveInputTextCanRedo()
     return undo != nullptr && undo->redo_point < STB_TEXTEDIT_UNDOSTATECOUNT;
 }
 
+// While typing, Ctrl and the letter reach the field before the next frame, which acts on its text.
+bool PressInTextField(SyntheticKeys& keys, char letter)
+{
+    if (!Typing()) {
+        return false;
+    }
+    keys.Press(SyntheticKeys::kCtrl);
+    keys.Press(MainMenu::KeyIndexOf(letter));
+    return true;
+}
+
 // The count is read again each step: a command may change the selection.
 void ForEachSelected(void (*command)(uint64_t objectID))
 {
@@ -169,32 +180,23 @@ void EditorUI::Edit_BreakSnippetConnection()
 
 void EditorUI::Edit_Cut()
 {
-    if (Typing()) {
-        mSyntheticKeys.Press(SyntheticKeys::kCtrl);
-        mSyntheticKeys.Press(MainMenu::KeyIndexOf('X'));
-        return;
+    if (!PressInTextField(mSyntheticKeys, 'X')) {
+        CutSelectedObjects();
     }
-    CutSelectedObjects();
 }
 
 void EditorUI::Edit_Copy()
 {
-    if (Typing()) {
-        mSyntheticKeys.Press(SyntheticKeys::kCtrl);
-        mSyntheticKeys.Press(MainMenu::KeyIndexOf('C'));
-        return;
+    if (!PressInTextField(mSyntheticKeys, 'C')) {
+        CopySelectedObjects();
     }
-    CopySelectedObjects();
 }
 
 void EditorUI::Edit_Paste()
 {
-    if (Typing()) {
-        mSyntheticKeys.Press(SyntheticKeys::kCtrl);
-        mSyntheticKeys.Press(MainMenu::KeyIndexOf('V'));
-        return;
+    if (!PressInTextField(mSyntheticKeys, 'V')) {
+        PasteObject();
     }
-    PasteObject();
 }
 
 void EditorUI::Edit_SelectAll()

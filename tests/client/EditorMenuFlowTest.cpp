@@ -21,6 +21,7 @@
 #include "platform/FileSystem_Base.h"
 #include "shell/MainMenu.h"
 #include "shell/ProgressBar.h"
+#include "ui/ImGui_BgFX.h"
 #include "support/GoldenImage.h"
 
 namespace KS {
@@ -526,6 +527,42 @@ TEST_F(EditorMenuFlowTest, EditItemsActOnEachSelectedObjectOnceAndCreateItemsAdd
         GetGameObjectList(&records, &count);
         EXPECT_EQ(count, was) << title;
     }
+}
+
+TEST_F(EditorMenuFlowTest, TheFileDialogsFieldTakesTypingEnterConfirmsEscapeCancelsAndShortcutsWait)
+{
+    constexpr int kEnter = 40, kEscape = 41;  // their scan codes, as the client reports them
+    const auto press = [this](ImGuiKey key, int scancode) {
+        ImGui_BgFX::ImGUI_AddKeyEvent(key, true, 0, scancode);
+        Frame();
+        ImGui_BgFX::ImGUI_AddKeyEvent(key, false, 0, scancode);
+        Frame();
+    };
+    EditorUI& editor = mClient.GetEditor();
+    editor.File_OpenScene(nullptr);
+    Frame();
+    Frame();
+    ImGui::GetIO().AddInputCharactersUTF8("End.sne");
+    Frame();
+    EXPECT_EQ(Dialog().GetText(), "End.sne") << "the field has the keyboard as the dialog opens";
+    // A shortcut waits while the dialog is open.
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = true;
+    io.KeysDown[MainMenu::KeyIndexOf('Q')] = true;
+    Frame();
+    io.KeysDown[MainMenu::KeyIndexOf('Q')] = false;
+    io.KeyCtrl = false;
+    Frame();
+    EXPECT_FALSE(mClient.IsQuitting());
+    press(ImGuiKey_Enter, kEnter);
+    EXPECT_FALSE(Dialog().IsOpen());
+    EXPECT_EQ(mClient.GetScenePath(), Root() + "/End.sne");
+
+    editor.File_OpenScene(nullptr);
+    Frame();
+    press(ImGuiKey_Escape, kEscape);
+    EXPECT_FALSE(Dialog().IsOpen());
+    EXPECT_EQ(mClient.GetScenePath(), Root() + "/End.sne");
 }
 
 TEST_F(EditorMenuFlowTest, TheEditedMarkFollowsTheTitle)
