@@ -174,7 +174,7 @@ bool EditorClient_Linux::NewProjectInFolder(const std::string& folder)
         Tell("The project \u201c" + projectFile.filename().string() + "\u201d could not be saved.");
         // The project in the engine was emptied for the new one: the open one comes back from its file.
         if (IsProjectOpen()) {
-            LoadProjectWithPath(mProjectFile);
+            LoadProjectWithPath(mProjectFile, false);
         }
         return false;
     }

@@ -263,7 +263,7 @@ void EditorClient_Linux::InstallDocumentHooks()
     hooks.openProject = [](const char* path, bool skipSavePrompt) {
         const std::string folder = path != nullptr ? path : "";
         const auto open = [folder] {
-            folder.empty() ? sClient->ShowOpenProjectDialog() : (void)sClient->LoadProjectWithPath(folder);
+            folder.empty() ? sClient->ShowOpenProjectDialog() : (void)sClient->LoadProjectWithPath(folder, false);
         };
         skipSavePrompt ? open() : sClient->AskToSaveThen(open);
     };
@@ -353,7 +353,7 @@ void EditorClient_Linux::ReopenProject()
     }
 }
 
-bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
+bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remember)
 {
     const std::filesystem::path projectFile = ProjectFileOf(path);
     // A folder without its project file changes nothing.
@@ -396,8 +396,10 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
     ListProject();
     mWatcher->SubscribeFileSystemChanges(projectFile.parent_path().string());
     mEditor.RefreshDirectory();
-    mDefaults.Set(kProjectBookmark, projectFile.parent_path().string());
-    mDefaults.Save();
+    if (remember) {
+        mDefaults.Set(kProjectBookmark, projectFile.parent_path().string());
+        mDefaults.Save();
+    }
     mEditor.NotifyProjectLoaded();
     mEditor.SceneWasLoaded();
     std::printf("Opened project %s\n", mProjectFile.c_str());

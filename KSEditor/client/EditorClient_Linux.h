@@ -67,7 +67,9 @@ public:
     // Loads the project of a folder (or its .ksp) and its start scene in the
     // editor root. False when it does not load: a folder without its project
     // file changes nothing; a damaged file leaves no project open, named in an Alert.
-    bool LoadProjectWithPath(const std::string& path);
+    // remember: the folder becomes the "project bookmark" the next start reopens
+    // (a choice in the dialog or on the command line, not a path from a tool).
+    bool LoadProjectWithPath(const std::string& path, bool remember = true);
     // The project file of a folder (<folder name>.ksp, else its only .ksp) or the file itself; empty when there is none.
     static std::filesystem::path ProjectFileOf(const std::string& path);
     // Quits after the frame: a game stops first, then unsaved work is asked about.

@@ -406,6 +406,13 @@ TEST_F(EditorMenuFlowTest, OpenProjectThroughTheDialogTellsOfAFolderWithoutItsFi
     Frame();
     EXPECT_EQ(ReadAll(empty / "Empty.ksp"), "not a project");
 
+    // A path from a pane or a tool opens the project and leaves the bookmark alone; the dialog's choice is kept.
+    const std::filesystem::path other = mFolder / "Other";
+    std::filesystem::copy(mProject, other, std::filesystem::copy_options::recursive);
+    std::filesystem::rename(other / "Sample.ksp", other / "Other.ksp");
+    editor.Hooks().openProject(other.c_str(), true);
+    EXPECT_EQ(mClient.GetProjectFile(), (other / "Other.ksp").string());
+    EXPECT_EQ(mClient.GetUserDefaults().Get("project bookmark"), mProject.string());
     editor.File_OpenProject(nullptr);
     Choose(mProject.string());
     EXPECT_TRUE(mClient.IsProjectOpen());
