@@ -60,8 +60,22 @@ std::string KestrineFolder(const char* variable, const char* fallback)
     return folder.string() + "/";
 }
 
-// The project file of a folder (<folder name>.ksp, else its only .ksp) or the file itself; empty when there is none.
-std::filesystem::path ProjectFileOf(const std::string& path)
+void LogLine(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void LogErrorLine(const char* line)
+{
+    std::fprintf(stderr, "error: %s\n", line);
+}
+
+EditorClient_Linux* sClient = nullptr;
+
+} // namespace
+
+std::filesystem::path EditorClient_Linux::ProjectFileOf(const std::string& path)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -92,21 +106,6 @@ std::filesystem::path ProjectFileOf(const std::string& path)
     }
     return count == 1 ? only : fs::path();
 }
-
-void LogLine(const char* line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
-void LogErrorLine(const char* line)
-{
-    std::fprintf(stderr, "error: %s\n", line);
-}
-
-EditorClient_Linux* sClient = nullptr;
-
-} // namespace
 
 EditorClient_Linux::EditorClient_Linux() = default;
 
@@ -266,15 +265,19 @@ void EditorClient_Linux::StartUI()
 
 void EditorClient_Linux::InstallDocumentHooks()
 {
-    // Paths from the menus and panes; the file dialog answers null.
+    // Paths from the menus, panes and tools; null asks with the file dialog.
     EditorUIHooks& hooks = mEditor.Hooks();
     hooks.openProject = [](const char* path, bool skipSavePrompt) {
-        if (path == nullptr) {
-            return;
-        }
-        const std::string folder = path;
-        const auto open = [folder] { sClient->LoadProjectWithPath(folder); };
+        const std::string folder = path != nullptr ? path : "";
+        const auto open = [folder] {
+            folder.empty() ? sClient->ShowOpenProjectDialog() : (void)sClient->LoadProjectWithPath(folder, false);
+        };
         skipSavePrompt ? open() : sClient->AskToSaveThen(open);
+    };
+    hooks.newProject = [] {
+        if (!IsPlayerRunning()) {
+            sClient->AskToSaveThen([] { sClient->ShowNewProjectDialog(); });
+        }
     };
     hooks.newScene = [](bool skipSavePrompt) {
         if (!sClient->IsProjectOpen()) {
@@ -295,7 +298,11 @@ void EditorClient_Linux::InstallDocumentHooks()
         if (!sClient->IsProjectOpen()) {
             return false;
         }
-        if (path == nullptr || IsPlayerRunning()) {
+        if (IsPlayerRunning()) {
+            return true;
+        }
+        if (path == nullptr) {
+            sClient->ShowOpenSceneDialog(skipSavePrompt);
             return true;
         }
         const std::string file = path;
@@ -305,9 +312,7 @@ void EditorClient_Linux::InstallDocumentHooks()
     };
     hooks.saveScene = [] { sClient->SaveScene(); };
     hooks.saveSceneAs = [](const char* path) {
-        if (path != nullptr) {
-            sClient->SaveSceneAs(path);
-        }
+        path != nullptr ? (void)sClient->SaveSceneAs(path) : sClient->ShowSaveSceneDialog();
     };
     hooks.quit = [] { sClient->RequestQuit(); };
 }
@@ -355,7 +360,7 @@ void EditorClient_Linux::ReopenProject()
     }
 }
 
-bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
+bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remember)
 {
     const std::filesystem::path projectFile = ProjectFileOf(path);
     // A folder without its project file changes nothing.
@@ -398,8 +403,10 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
     ListProject();
     mWatcher->SubscribeFileSystemChanges(projectFile.parent_path().string());
     mEditor.RefreshDirectory();
-    mDefaults.Set(kProjectBookmark, projectFile.parent_path().string());
-    mDefaults.Save();
+    if (remember) {
+        mDefaults.Set(kProjectBookmark, projectFile.parent_path().string());
+        mDefaults.Save();
+    }
     mEditor.NotifyProjectLoaded();
     mEditor.SceneWasLoaded();
     std::printf("Opened project %s\n", mProjectFile.c_str());
@@ -418,9 +425,12 @@ bool EditorClient_Linux::PumpEvents()
         return true;
     }
     // Idle: no frame, but events are still waited for, at most a tenth of a second.
-    bool have = draw ? SDL_PollEvent(&event) != 0
-                     : SDL_WaitEventTimeout(&event, int(LoopPacer::kIdleWaitNanoseconds / 1000000)) != 0;
-    while (have) {
+    if (!draw && !mEvents.HasHeld() &&
+        SDL_WaitEventTimeout(&event, int(LoopPacer::kIdleWaitNanoseconds / 1000000)) != 0) {
+        mEvents.Hold(event);
+    }
+    mEvents.BeginFrame();
+    while (mEvents.Next(event)) {
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             RequestQuit();
@@ -434,7 +444,6 @@ bool EditorClient_Linux::PumpEvents()
                 ResumeSound();
             }
         }
-        have = SDL_PollEvent(&event) != 0;
     }
     return draw;
 }
@@ -484,7 +493,9 @@ void EditorClient_Linux::UpdateSceneDirty()
 
 void EditorClient_Linux::UpdateTitle()
 {
-    std::string title = WindowTitle::Compose(IsProjectOpen(), GetCurrentSceneFilePath(), mSceneEdited);
+    // A scene never saved is untitled, as the save question names it, whatever the engine calls it.
+    std::string title =
+        WindowTitle::Compose(IsProjectOpen(), mScenePath.empty() ? nullptr : GetCurrentSceneFilePath(), mSceneEdited);
     if (title == mTitle) {
         return;
     }
@@ -518,6 +529,7 @@ void EditorClient_Linux::RunOneFrame(bool capture)
     }
     mEditor.BeginFrame(parameters);
     mEditor.Update(parameters);
+    mFileDialog.Draw();
     mEditor.EndFrame();
     mThumbnails->HandOver();
     mRouter.DrawComposition();

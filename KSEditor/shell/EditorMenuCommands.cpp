@@ -1,6 +1,9 @@
 // EditorUI's menu commands: what every menu item and its shortcut end in.
 #include <imgui_internal.h>
 
+#include "api/ConstructionCommands.h"
+#include "api/ObjectClipboardCommands.h"
+#include "api/ObjectEditCommands.h"
 #include "api/PlayerCommands.h"
 #include "api/ProjectCommands.h"
 #include "api/ProjectSettingsCommands.h"
@@ -40,6 +43,25 @@ bool ActiveInputTextCanRedo()
 {
     const ImStb::StbUndoState* undo = ActiveTextUndo();
     return undo != nullptr && undo->redo_point < STB_TEXTEDIT_UNDOSTATECOUNT;
+}
+
+// While typing, Ctrl and the letter reach the field before the next frame, which acts on its text.
+bool PressInTextField(SyntheticKeys& keys, char letter)
+{
+    if (!Typing()) {
+        return false;
+    }
+    keys.Press(SyntheticKeys::kCtrl);
+    keys.Press(MainMenu::KeyIndexOf(letter));
+    return true;
+}
+
+// The count is read again each step: a command may change the selection.
+void ForEachSelected(void (*command)(uint64_t objectID))
+{
+    for (int index = 0; index < GetSelectedCount(); ++index) {
+        command(GetSelectedID(index));
+    }
 }
 
 // Copies: the engine's names live only as long as their steps.
@@ -153,10 +175,112 @@ void EditorUI::Edit_Redo()
 
 void EditorUI::Edit_BreakSnippetConnection()
 {
-    // The count is read again each step: breaking may change the selection.
-    for (int index = 0; index < GetSelectedCount(); ++index) {
-        BreakSnippetConnection(GetSelectedID(index));
+    ForEachSelected(BreakSnippetConnection);
+}
+
+void EditorUI::Edit_Cut()
+{
+    if (!PressInTextField(mSyntheticKeys, 'X')) {
+        CutSelectedObjects();
     }
+}
+
+void EditorUI::Edit_Copy()
+{
+    if (!PressInTextField(mSyntheticKeys, 'C')) {
+        CopySelectedObjects();
+    }
+}
+
+void EditorUI::Edit_Paste()
+{
+    if (!PressInTextField(mSyntheticKeys, 'V')) {
+        PasteObject();
+    }
+}
+
+void EditorUI::Edit_SelectAll()
+{
+    if (!Typing()) {
+        SelectAllObjects();
+    }
+}
+
+void EditorUI::Edit_Duplicate()
+{
+    DuplicateSelectedObjects();
+}
+
+void EditorUI::Edit_FlipHorizontal()
+{
+    ForEachSelected(FlipHorizontal);
+}
+
+void EditorUI::Edit_FlipVertical()
+{
+    ForEachSelected(FlipVertical);
+}
+
+void EditorUI::Edit_BringForward()
+{
+    ChangeSelectedObjectsOrder(BringForward);
+}
+
+void EditorUI::Edit_SendBackward()
+{
+    ChangeSelectedObjectsOrder(SendBackward);
+}
+
+void EditorUI::Edit_BringToFront()
+{
+    ChangeSelectedObjectsOrder(BringToFront);
+}
+
+void EditorUI::Edit_SendToBack()
+{
+    ChangeSelectedObjectsOrder(SendToBack);
+}
+
+void EditorUI::Edit_CenterPivot()
+{
+    ForEachSelected(CenterPivot);
+}
+
+void EditorUI::Edit_ResetBounds()
+{
+    ForEachSelected(ResetBounds);
+}
+
+void EditorUI::Edit_CaptureSnapshot(const int* index)
+{
+    if (mHooks.captureSnapshot != nullptr) {
+        mHooks.captureSnapshot(index != nullptr ? *index : -1);
+    }
+}
+
+void EditorUI::Add_EmptyObject()
+{
+    CreateEmptyGameObject();
+}
+
+void EditorUI::Add_ButtonObject()
+{
+    AddButtonToScene(0, 0);
+}
+
+void EditorUI::Add_TextBox()
+{
+    AddFontToScene(nullptr, 0, 0);
+}
+
+void EditorUI::Add_Region()
+{
+    CreateRegion();
+}
+
+void EditorUI::Add_ClipView()
+{
+    CreateClipView();
 }
 
 void EditorUI::Edit_FixBrokenAssetPaths()

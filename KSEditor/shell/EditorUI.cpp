@@ -408,7 +408,13 @@ void EditorUI::DrawNoProjectOverlay()
     if (modalOpen) {
         flags |= ImGuiWindowFlags_NoFocusOnAppearing;
     }
-    if (ImGui::Begin("No Project", nullptr, flags)) {
+    const bool drawn = ImGui::Begin("No Project", nullptr, flags);
+    if (ImGuiWindow* modal = ImGui::GetTopMostPopupModal(); modal != nullptr) {
+        // A question asked as a project failed to load was opened before this window first
+        // appeared on top of it; the question stays in front, where it can be answered.
+        ImGui::BringWindowToDisplayBehind(ImGui::GetCurrentWindow(), modal);
+    }
+    if (drawn) {
         const ImVec2 origin = ImGui::GetWindowPos();
         const ImVec2 size = ImGui::GetWindowSize();
         ImGui::GetWindowDrawList()->AddRectFilled(origin, ImVec2(origin.x + size.x, origin.y + size.y),

@@ -185,6 +185,28 @@ public:
     void Edit_UndoLocal();
     void Edit_Redo();
     void Edit_BreakSnippetConnection();
+    // In a text field these act on its text; otherwise on the selected objects.
+    void Edit_Cut();
+    void Edit_Copy();
+    void Edit_Paste();
+    void Edit_SelectAll();
+    void Edit_Duplicate();
+    void Edit_FlipHorizontal();
+    void Edit_FlipVertical();
+    void Edit_BringForward();
+    void Edit_SendBackward();
+    void Edit_BringToFront();
+    void Edit_SendToBack();
+    void Edit_CenterPivot();
+    void Edit_ResetBounds();
+    // A new snapshot of the objects snapshot index holds; null: of every object.
+    void Edit_CaptureSnapshot(const int* index);
+    // Ready-made objects, selected, each one undo step.
+    void Add_EmptyObject();
+    void Add_ButtonObject();
+    void Add_TextBox();
+    void Add_Region();
+    void Add_ClipView();
     void Edit_FixBrokenAssetPaths();
     // Plays the scene saved to the local data folder; nothing without that folder.
     void Run_Play();

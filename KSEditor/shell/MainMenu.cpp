@@ -1,6 +1,7 @@
 #include "shell/MainMenu.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstring>
 #include <string>
@@ -84,36 +85,36 @@ std::vector<MainMenu::Group> BuildGroups()
              {"Undo", 'Z', false, editable, [](EditorUI& e) { e.Edit_UndoLocal(); }, CanUndo, nullptr, UndoLabel},
              {"Redo", 'Z', true, editable, [](EditorUI& e) { e.Edit_Redo(); }, CanRedo, nullptr, RedoLabel},
              {nullptr},
-             Pending("Cut", editable | kSelection),
-             Pending("Copy", kSelection),
-             Pending("Paste", editable),
-             Pending("Duplicate", editable | kSelection),
-             Pending("Select All", editable),
+             {"Cut", 'X', false, editable | kSelection, [](EditorUI& e) { e.Edit_Cut(); }},
+             {"Copy", 'C', false, kSelection, [](EditorUI& e) { e.Edit_Copy(); }},
+             {"Paste", 'V', false, editable, [](EditorUI& e) { e.Edit_Paste(); }, ProjectOpen},
+             {"Duplicate", 'D', false, editable | kSelection, [](EditorUI& e) { e.Edit_Duplicate(); }},
+             {"Select All", 'A', false, editable, [](EditorUI& e) { e.Edit_SelectAll(); }, ProjectOpen},
              {nullptr},
-             Pending("Flip Horizontal", editable | kSelection),
-             Pending("Flip Vertical", editable | kSelection),
-             Pending("Bring Forward", editable | kSelection),
-             Pending("Send Backward", editable | kSelection),
-             Pending("Bring to Front", editable | kSelection),
-             Pending("Send to Back", editable | kSelection),
-             Pending("Center Pivot", editable | kSelection),
-             Pending("Reset Bounds", editable | kSelection),
+             {"Flip Horizontal", 0, false, editable | kSelection, [](EditorUI& e) { e.Edit_FlipHorizontal(); }},
+             {"Flip Vertical", 0, false, editable | kSelection, [](EditorUI& e) { e.Edit_FlipVertical(); }},
+             {"Bring Forward", 0, false, editable | kSelection, [](EditorUI& e) { e.Edit_BringForward(); }},
+             {"Send Backward", 0, false, editable | kSelection, [](EditorUI& e) { e.Edit_SendBackward(); }},
+             {"Bring to Front", 0, false, editable | kSelection, [](EditorUI& e) { e.Edit_BringToFront(); }},
+             {"Send to Back", 0, false, editable | kSelection, [](EditorUI& e) { e.Edit_SendToBack(); }},
+             {"Center Pivot", 0, false, editable | kSelection, [](EditorUI& e) { e.Edit_CenterPivot(); }},
+             {"Reset Bounds", 0, false, editable | kSelection, [](EditorUI& e) { e.Edit_ResetBounds(); }},
              {"Break Snippet Connection", 0, false, editable | kSelection,
               [](EditorUI& e) { e.Edit_BreakSnippetConnection(); }},
              {nullptr},
              {"Fix Broken Asset Paths", 0, false, editable, [](EditorUI& e) { e.Edit_FixBrokenAssetPaths(); },
               ProjectOpen},
              {nullptr},
-             Pending("Capture Snapshot", editable),
+             {"Capture Snapshot", 0, false, editable, [](EditorUI& e) { e.Edit_CaptureSnapshot(nullptr); }, ProjectOpen},
              Pending("Delete Snapshot", editable),
          }},
         {"Create",
          {
-             Pending("Empty Object", editable),
-             Pending("Button", editable),
-             Pending("Text Box", editable),
-             Pending("Region", editable),
-             Pending("Clip View", editable),
+             {"Empty Object", 0, false, editable, [](EditorUI& e) { e.Add_EmptyObject(); }, ProjectOpen},
+             {"Button", 0, false, editable, [](EditorUI& e) { e.Add_ButtonObject(); }, ProjectOpen},
+             {"Text Box", 0, false, editable, [](EditorUI& e) { e.Add_TextBox(); }, ProjectOpen},
+             {"Region", 0, false, editable, [](EditorUI& e) { e.Add_Region(); }, ProjectOpen},
+             {"Clip View", 0, false, editable, [](EditorUI& e) { e.Add_ClipView(); }, ProjectOpen},
              Pending("Render Effect", editable),
              Pending("Particle Emitter", editable),
          }},
@@ -319,7 +320,8 @@ void MainMenu::Draw(EditorUI& editor)
 void MainMenu::MatchShortcuts(EditorUI& editor)
 {
     const ImGuiIO& io = ImGui::GetIO();
-    if (!io.KeyCtrl || io.KeyAlt || io.KeySuper) {
+    // A question or a file dialog is answered first, as a sheet holds back the menu.
+    if (!io.KeyCtrl || io.KeyAlt || io.KeySuper || ImGui::GetTopMostPopupModal() != nullptr) {
         return;
     }
     for (const Group& group : Groups()) {
