@@ -1,6 +1,8 @@
 #include "api/CommandContext.h"
 
+#include "app/AppRoot.h"
 #include "core/RootServices.h"
+#include "editor/Editor.h"
 #include "editor/UndoManager.h"
 #include "online/AnalyticsManager.h"
 
@@ -10,6 +12,21 @@ Handle<UndoManager> UndoStack()
 {
     RootServices root = RootServices::Current();
     return root.IsEditor() ? root.Get<UndoManager>() : Handle<UndoManager>();
+}
+
+Handle<Editor> CurrentEditor()
+{
+    RootServices root = RootServices::Current();
+    return root.IsEditor() ? root.Get<Editor>() : Handle<Editor>();
+}
+
+Handle<Editor> EditorRootEditor()
+{
+    if (Handle<Editor> editor = CurrentEditor(); editor.Valid()) {
+        return editor;
+    }
+    Handle<AppRoot> root = GetEditorRoot(false);
+    return root.Valid() ? RootServices(root->GetPool()).Get<Editor>() : Handle<Editor>();
 }
 
 void Event(const char* name)

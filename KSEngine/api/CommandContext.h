@@ -7,6 +7,7 @@
 
 namespace KS {
 
+class Editor;
 class UndoManager;
 
 // The conventions every editor command follows, one call each: the object
@@ -32,6 +33,12 @@ Handle<T> Resolve(uint64_t objectID)
 // The undo stack of the current root when it is an editor root; null while
 // a game runs, so nothing is recorded there.
 Handle<UndoManager> UndoStack();
+
+// The current root's editor; null while a game runs.
+Handle<Editor> CurrentEditor();
+// The editor root's: the current root's while it is an editor root, else the
+// one the editor built at start-up (pool 0); null when there is none.
+Handle<Editor> EditorRootEditor();
 
 // Usage events, through the one gate of the analytics manager.
 void Event(const char* name);

@@ -13,18 +13,11 @@ namespace {
 using KS::GameObject;
 using KS::Handle;
 
-// The current root's editor; null while a game runs.
-Handle<KS::Editor> EditorRoot()
-{
-    KS::RootServices root = KS::RootServices::Current();
-    return root.IsEditor() ? root.Get<KS::Editor>() : Handle<KS::Editor>();
-}
-
 // The usage event, then the clipboard operation, in the editor only.
 template <typename Operation>
 void OnClipboard(const char* event, Operation operation)
 {
-    Handle<KS::Editor> editor = EditorRoot();
+    Handle<KS::Editor> editor = KS::Command::CurrentEditor();
     if (!editor.Valid()) {
         return;
     }
@@ -85,7 +78,7 @@ void DuplicateSelectedObjects(void)
 void SelectAllObjects(void)
 {
     if (Handle<KS::SelectionManager> selection = KS::RootServices::Current().Get<KS::SelectionManager>();
-        selection.Valid() && EditorRoot().Valid()) {
+        selection.Valid() && KS::Command::CurrentEditor().Valid()) {
         selection->SelectAll();
     }
 }
@@ -93,7 +86,7 @@ void SelectAllObjects(void)
 void ChangeSelectedObjectsOrder(int change)
 {
     KS::Command::Event("Objects_change_order");
-    if (Handle<KS::Editor> editor = EditorRoot(); editor.Valid()) {
+    if (Handle<KS::Editor> editor = KS::Command::CurrentEditor(); editor.Valid()) {
         KS::ObjectOrder::ChangeSelectedObjectsOrder(*editor, change);
     }
 }
