@@ -408,10 +408,17 @@ void ActionSequence::UpdateInfo(const ActionList* list)
     const int32_t count = list->count;
     for (int32_t i = 0; i < count; ++i) {
         FieldInstance* cells = list->fields[i];
-        if (cells != nullptr) {
+        const StructDescription* description = list->infos[i] != nullptr ? list->infos[i]->description : nullptr;
+        const int32_t fieldCount = description != nullptr ? description->fieldCount : 0;
+        int32_t modified = -1;
+        bool several = false;
+        FindModifiedField(cells, fieldCount, modified, several);
+        // Only edited actions take their cells: a reference to an object
+        // outside the scene reads back as none, so an untouched action
+        // applying its cells would lose it.
+        if (cells != nullptr && modified >= 0) {
             mBody->records[size_t(i)].action->UpdateInfo(cells);
-            const StructDescription* description = list->infos[i] != nullptr ? list->infos[i]->description : nullptr;
-            ClearModified(cells, description != nullptr ? description->fieldCount : 0);
+            ClearModified(cells, fieldCount);
         }
         mBody->records[size_t(i)].enabled = list->states[i].enabled != 0;
     }

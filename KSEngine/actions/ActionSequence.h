@@ -91,8 +91,9 @@ public:
 
     // The editor's view, rebuilt in place on each call.
     const ActionList* GetInfo();
-    // Takes the edited cells and enabled flags back from the list this
-    // sequence's GetInfo returned; refused once the records changed since.
+    // Takes the cells of the actions with a cell marked modified, and every
+    // enabled flag, back from the list this sequence's GetInfo returned;
+    // refused once the records changed since.
     void UpdateInfo(const ActionList* list);
     // Whether the list is this sequence's view and still names its records
     // as they stand: the arrays then point at the actions' own cells.

@@ -24,6 +24,7 @@
 #include "api/UndoCommands.h"
 #include "components/TagComponent.h"
 #include "data/GameObjectReference.h"
+#include "editor/UndoCreateDeleteObject.h"
 
 namespace {
 
@@ -264,6 +265,24 @@ TEST_F(ActionCommandsTest, WrittenCellsNameTheirStepAndTheEnabledFlagAloneRecord
     Undo();
     Undo();
     EXPECT_EQ(GetActionList(OnHero())->fields[0][0].value.floatValue, seconds);
+}
+
+TEST_F(ActionCommandsTest, AnUntouchedActionKeepsAReferenceToAnObjectOutsideTheScene)
+{
+    // Deleted as the editor deletes: the undo step keeps it for its return.
+    Handle<KS::GameObject> ghost = mRoot.AddObject("Ghost", 0, 0);
+    KS::HandleCast<KS::SetParentAction>(mOnHero->GetAction(1))->GetNewParent()->SetValue(ghost->GetIdentifier());
+    auto deletion = KS::UndoManager::CreateCheckpoint<KS::UndoCreateDeleteObject>("Delete Object", mRoot.Pool());
+    deletion->SetOperation(KS::UndoCreateDeleteObject::kDeleted);
+    deletion->AddObject(ghost);
+    deletion->Redo();
+    mRoot.Undo().SetUndoCheckpoint(deletion);
+    ActionList* list = GetActionList(OnHero());
+    Edit(list, 0, 0).value.floatValue = 2.0f;
+    list->states[2].enabled = 0;
+    WriteActionList(list, OnHero());
+    EXPECT_EQ(KS::HandleCast<KS::SetParentAction>(mOnHero->GetAction(1))->GetNewParent()->GetValue(),
+              ghost->GetIdentifier());
 }
 
 TEST_F(ActionCommandsTest, AFolderNameWrittenFromATransientBufferIsCopiedIntoTheActionAndItsStep)
