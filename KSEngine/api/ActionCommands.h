@@ -4,8 +4,8 @@
 /*
  * Action sequences read and their cells written back, the action types and
  * an object's action library listed, and the editor's palette of every
- * action type. Plain C, where the records are opaque; the conventions are
- * CommandConventions.h's. The edits that add, move and remove actions are
+ * action type. Plain C, where the records are opaque (C++ callers see their
+ * fields); the conventions are CommandConventions.h's. The edits that add, move and remove actions are
  * ActionSequenceCommands.h's.
  *
  * An ActionList is the sequence's own: its arrays stay valid until a command
@@ -19,9 +19,8 @@
 #include "api/ComponentFieldCommands.h"
 
 #ifdef __cplusplus
-namespace KS {
-struct ActionList;
-}
+/* The record's fields, for the editor's panes: plain structs over core's cells. */
+#include "actions/ActionList.h"
 typedef KS::ActionList ActionList;
 extern "C" {
 #else
