@@ -96,13 +96,7 @@ protected:
 
 TEST_F(ActionCommandsTest, EachEditIsOneNamedStepThatUndoesAndRedoesByteForByte)
 {
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-        const char* step;
-        std::vector<std::string> events;
-    };
-    const Case cases[] = {
+    const StepCase cases[] = {
         {"an added action", [&] { AddAction(kCheckVariable, OnHero()); }, "Add Check Variable Action", {"Action_add"}},
         {"an action added first", [&] { AddActionAtIndex(kWait, OnSword(), 0); }, "Add Wait Action", {"Action_add"}},
         {"a move to the end", [&] { MoveAction(0, 3, OnHero()); }, "Move Wait Action", {"Action_move"}},
@@ -133,7 +127,7 @@ TEST_F(ActionCommandsTest, EachEditIsOneNamedStepThatUndoesAndRedoesByteForByte)
              WriteActionList(list, OnHero());
          }, "Change Object", {}},
     };
-    for (const Case& c : cases) {
+    for (const StepCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::string step = c.step != nullptr ? c.step : "";
         if (c.step == nullptr) {
@@ -382,6 +376,26 @@ TEST_F(ActionCommandsTest, HostileCallsChangeNothingAndRecordNothing)
         SCOPED_TRACE(c.what);
         ExpectNoChange(c.call);
     }
+}
+
+TEST_F(ActionCommandsTest, RefusedEditsStillLogTheirUsageEventsButAGameLogsNone)
+{
+    AddAction(kWait, 0);
+    MoveAction(0, 0, OnHero());
+    DeleteAction(-1, OnHero());
+    MoveActionToAnotherSequence(0, 0, 0, 0, 0, 0);
+    CopyAction(-1, OnHero(), Hero());
+    PasteAction(-1, OnHero(), Hero());
+    DuplicateAction(-1, 0);
+    WriteActionList(nullptr, 0);
+    EXPECT_EQ(mEvents->Take(), (std::vector<std::string>{"Action_add", "Action_move", "Action_delete",
+                                                         "Action_move_to_another_sequence", "Action_copy",
+                                                         "Action_paste", "Action_duplicate"}));
+    Game game(mRoot);
+    AddAction(kWait, 0);
+    CopyAction(0, OnHero(), Hero());
+    EXPECT_FALSE(CanPasteAction());
+    EXPECT_EQ(mEvents->Take(), std::vector<std::string>{});
 }
 
 TEST_F(ActionCommandsTest, AListIsRefusedOnceUndoChangedTheSequenceUnderIt)
