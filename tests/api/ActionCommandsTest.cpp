@@ -480,6 +480,30 @@ TEST_F(ActionCommandsTest, WhileAGameRunsEditsChangeItsSequencesAndRecordNothing
     EXPECT_EQ(Types(OnHero()), (std::vector<int32_t>{kWait, kSetParent}));
 }
 
+TEST_F(ActionCommandsTest, AGamesActionWrittenFromTheEditorsSideKeepsNoStepThatWouldOutliveIt)
+{
+    DeleteAction(2, OnHero());
+    const int32_t steps = Steps();
+    {
+        Game game(mRoot);
+        Handle<KS::GameObject> hero = game.Scene()->FindObjectByIdentifier(mHero->GetIdentifier());
+        ASSERT_TRUE(hero.Valid());
+        const uint64_t onHero = hero->GetComponent<KS::EventComponent>()->GetSequence()->GetUniqueID();
+        // The editor current again while the game lives: its stack must not
+        // take a step whose action goes with the game.
+        KS::PushCurrentPool(mRoot.Pool());
+        ActionList* list = GetActionList(onHero);
+        Edit(list, 0, 0).value.floatValue = 4.0f;
+        WriteActionList(list, onHero);
+        EXPECT_EQ(GetActionList(onHero)->fields[0][0].value.floatValue, 4.0f);
+        KS::PopCurrentPool();
+    }
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_STREQ(GetLastUndoOperation(), "Remove Notes Action");
+    Undo();
+    EXPECT_EQ(Types(OnHero()), (std::vector<int32_t>{kWait, kSetParent, kNotes}));
+}
+
 TEST_F(ActionCommandsTest, APlayedSceneRunsTheSetVariableActionAsItsCellsSay)
 {
     const uint64_t score = SceneVariables().Create("Score", 0.0);
