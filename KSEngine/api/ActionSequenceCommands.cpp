@@ -91,18 +91,6 @@ void InsertAsStep(const char* prefix, const Handle<ActionSequence>& sequence, co
     }
 }
 
-// The usage event, then the edit, in the editor only: the clipboard is the editor's.
-template <typename Edit>
-void OnEditor(const char* event, Edit edit)
-{
-    Handle<KS::Editor> editor = KS::Command::CurrentEditor();
-    if (!editor.Valid()) {
-        return;
-    }
-    KS::Command::Event(event);
-    edit(*editor);
-}
-
 } // namespace
 
 extern "C" {
@@ -197,7 +185,7 @@ ActionList* MoveActionToAnotherSequence(uint64_t sourceSequenceID, int sourceInd
 
 void CopyAction(int index, uint64_t sequenceID, uint64_t ownerID)
 {
-    OnEditor("Action_copy", [&](KS::Editor& editor) {
+    KS::Command::InEditor("Action_copy", [&](KS::Editor& editor) {
         Handle<ActionSequence> sequence = KS::Command::ResolveSequence(sequenceID);
         const Owner owner = ResolveOwner(ownerID);
         if (sequence.Valid() && owner.ok && IsIndexIn(index, sequence->GetActionCount())) {
@@ -215,7 +203,7 @@ bool CanPasteAction(void)
 
 void PasteAction(int index, uint64_t sequenceID, uint64_t ownerID)
 {
-    OnEditor("Action_paste", [&](KS::Editor& editor) {
+    KS::Command::InEditor("Action_paste", [&](KS::Editor& editor) {
         Handle<ActionSequence> sequence = KS::Command::ResolveSequence(sequenceID);
         const Owner owner = ResolveOwner(ownerID);
         if (sequence.Valid() && owner.ok && index >= 0 && index <= sequence->GetActionCount()) {
@@ -228,7 +216,7 @@ void PasteAction(int index, uint64_t sequenceID, uint64_t ownerID)
 
 void DuplicateAction(int index, uint64_t sequenceID)
 {
-    OnEditor("Action_duplicate", [&](KS::Editor& editor) {
+    KS::Command::InEditor("Action_duplicate", [&](KS::Editor& editor) {
         Handle<ActionSequence> sequence = KS::Command::ResolveSequence(sequenceID);
         if (sequence.Valid() && IsIndexIn(index, sequence->GetActionCount())) {
             InsertAsStep("Duplicate ", sequence,

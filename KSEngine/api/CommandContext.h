@@ -42,6 +42,18 @@ Handle<Editor> EditorRootEditor();
 
 // Usage events, through the one gate of the analytics manager.
 void Event(const char* name);
+
+// The usage event, then the edit on the current root's editor; neither while
+// a game runs, which has no editor. The caller includes editor/Editor.h.
+template <typename Edit>
+void InEditor(const char* event, Edit edit)
+{
+    Handle<Editor> editor = CurrentEditor();
+    if (editor.Valid()) {
+        Event(event);
+        edit(*editor.Get());
+    }
+}
 void EventInt(const char* name, int32_t value);
 // Noted once per name until the next save flushes them.
 void DeferredEvent(const char* name);

@@ -17,12 +17,7 @@ using KS::Handle;
 template <typename Operation>
 void OnClipboard(const char* event, Operation operation)
 {
-    Handle<KS::Editor> editor = KS::Command::CurrentEditor();
-    if (!editor.Valid()) {
-        return;
-    }
-    KS::Command::Event(event);
-    operation(*editor, editor->GetObjectClipboard());
+    KS::Command::InEditor(event, [&operation](KS::Editor& editor) { operation(editor, editor.GetObjectClipboard()); });
 }
 
 } // namespace
