@@ -2,6 +2,7 @@
 
 #include "app/AppRoot.h"
 #include "core/RootServices.h"
+#include "editor/Editor.h"
 #include "editor/UndoManager.h"
 #include "online/AnalyticsManager.h"
 
@@ -20,6 +21,17 @@ RootServices EditorServices()
     }
     Handle<AppRoot> root = GetEditorRoot(false);
     return RootServices(root.Valid() ? root->GetPool() : -1);
+}
+
+Handle<Editor> CurrentEditor()
+{
+    RootServices root = RootServices::Current();
+    return root.IsEditor() ? root.Get<Editor>() : Handle<Editor>();
+}
+
+Handle<Editor> EditorRootEditor()
+{
+    return EditorServices().Get<Editor>();
 }
 
 void Event(const char* name)

@@ -8,6 +8,7 @@
 
 namespace KS {
 
+class Editor;
 class UndoManager;
 
 // The conventions every editor command follows, one call each: the object
@@ -39,8 +40,26 @@ Handle<UndoManager> UndoStack();
 // game runs. Empty (Valid() false) without an editor root.
 RootServices EditorServices();
 
+// The current root's editor; null while a game runs.
+Handle<Editor> CurrentEditor();
+// The editor root's: the current root's while it is an editor root, else the
+// one the editor built at start-up (pool 0); null when there is none.
+Handle<Editor> EditorRootEditor();
+
 // Usage events, through the one gate of the analytics manager.
 void Event(const char* name);
+
+// The usage event, then the edit on the current root's editor; neither while
+// a game runs, which has no editor. The caller includes editor/Editor.h.
+template <typename Edit>
+void InEditor(const char* event, Edit edit)
+{
+    Handle<Editor> editor = CurrentEditor();
+    if (editor.Valid()) {
+        Event(event);
+        edit(*editor.Get());
+    }
+}
 void EventInt(const char* name, int32_t value);
 // Noted once per name until the next save flushes them.
 void DeferredEvent(const char* name);

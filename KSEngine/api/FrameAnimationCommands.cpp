@@ -71,11 +71,6 @@ int32_t CurrentFrame(const FrameAnimationComponent& animation)
     return current != nullptr && frame >= 0 && frame < int32_t(current->frames.size()) ? frame : -1;
 }
 
-Handle<KS::Editor> BracketEditor()
-{
-    return KS::Command::EditorServices().Get<KS::Editor>();
-}
-
 // Runs change on the object's sprite animation; nothing without one.
 template <typename Change>
 void Edit(uint64_t objectID, Change change)
@@ -149,21 +144,21 @@ void BeginFrameAnimationUndo(uint64_t objectID, const char* undoName)
     if (!KS::RootServices::Current().IsEditor()) {
         return;
     }
-    if (Handle<KS::Editor> editor = BracketEditor(); editor.Valid()) {
+    if (Handle<KS::Editor> editor = KS::Command::EditorRootEditor(); editor.Valid()) {
         editor->BeginFrameAnimationUndo(objectID, undoName);
     }
 }
 
 void CommitFrameAnimationUndo(void)
 {
-    if (Handle<KS::Editor> editor = BracketEditor(); editor.Valid()) {
+    if (Handle<KS::Editor> editor = KS::Command::EditorRootEditor(); editor.Valid()) {
         editor->CommitFrameAnimationUndo();
     }
 }
 
 void CancelFrameAnimationUndo(void)
 {
-    if (Handle<KS::Editor> editor = BracketEditor(); editor.Valid()) {
+    if (Handle<KS::Editor> editor = KS::Command::EditorRootEditor(); editor.Valid()) {
         editor->CancelFrameAnimationUndo();
     }
 }

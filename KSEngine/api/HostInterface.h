@@ -20,6 +20,8 @@
 /* The editor's command families. */
 #include "api/AccountCommands.h"
 #include "api/AchievementCommands.h"
+#include "api/ActionCommands.h"
+#include "api/ActionSequenceCommands.h"
 #include "api/AssetStatusCommands.h"
 #include "api/ChannelCommands.h"
 #include "api/ClockCommands.h"
