@@ -1,5 +1,6 @@
 #include "editor/UndoChangeGameComponent.h"
 
+#include "editor/UndoCreateDeleteObject.h"
 #include "scene/GameComponent.h"
 #include "scene/GameObject.h"
 
@@ -16,23 +17,35 @@ void UndoChangeGameComponent::AddObject(const Handle<GameObject>& object, int32_
 
 void UndoChangeGameComponent::Undo()
 {
+    if (mCreated.Valid()) {
+        mCreated->Undo();
+    }
     Apply(mOperation == kRemoved);
 }
 
 void UndoChangeGameComponent::Redo()
 {
     Apply(mOperation != kRemoved);
+    if (mCreated.Valid()) {
+        mCreated->Redo();
+    }
 }
 
 void UndoChangeGameComponent::Apply(bool insert) const
 {
-    for (const ChangeRecord& record : mRecords) {
-        if (!record.object.Valid() || !record.component.Valid()) {
-            continue;
+    const auto applies = [](const ChangeRecord& record) {
+        return record.object.Valid() && record.component.Valid();
+    };
+    if (insert) {
+        for (auto record = mRecords.rbegin(); record != mRecords.rend(); ++record) {
+            if (applies(*record)) {
+                record->object->InsertComponent(record->component, record->componentIndex);
+            }
         }
-        if (insert) {
-            record.object->InsertComponent(record.component, record.componentIndex);
-        } else {
+        return;
+    }
+    for (const ChangeRecord& record : mRecords) {
+        if (applies(record)) {
             record.object->DestroyComponent(record.componentIndex);
         }
     }

@@ -10,10 +10,13 @@ namespace KS {
 
 class GameComponent;
 class GameObject;
+class UndoCreateDeleteObject;
 
 // Components added to or removed from objects. A removal is recorded before
 // the component goes, an addition after it was appended; the step keeps the
-// components alive while it exists.
+// components alive while it exists. Removals run in record order and
+// insertions in reverse, so records of one object (a body, then a shape
+// before it) keep every index inside the list both ways.
 class UndoChangeGameComponent : public UndoManager::Checkpoint {
 public:
     static constexpr int32_t kTypeIdentifier = 'UGCP';
@@ -27,6 +30,9 @@ public:
 
     void SetOperation(int32_t operation) { mOperation = operation; }
     void AddObject(const Handle<GameObject>& object, int32_t componentIndex);
+    // Objects made along with added components (a new path's points): taken
+    // out before the components on undo, brought back after them on redo.
+    void SetCreatedObjects(const Handle<UndoCreateDeleteObject>& created) { mCreated = created; }
 
     void Undo() override;
     void Redo() override;
@@ -37,6 +43,7 @@ private:
 
     int32_t mOperation = kAdded;
     std::vector<ChangeRecord> mRecords;
+    Handle<UndoCreateDeleteObject> mCreated;  // null when the step made no objects
 };
 
 } // namespace KS
