@@ -1,5 +1,8 @@
 #include "editor/UndoChangeGameComponent.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "editor/UndoCreateDeleteObject.h"
 #include "scene/GameComponent.h"
 #include "scene/GameObject.h"
@@ -9,10 +12,14 @@ namespace KS {
 void UndoChangeGameComponent::AddObject(const Handle<GameObject>& object, int32_t componentIndex)
 {
     Handle<GameComponent> component;
-    if (object.Valid() && componentIndex >= 0 && componentIndex < object->GetComponentCount()) {
-        component = object->GetComponentList()[size_t(componentIndex)];
+    Region bounds;
+    if (object.Valid()) {
+        if (componentIndex >= 0 && componentIndex < object->GetComponentCount()) {
+            component = object->GetComponentList()[size_t(componentIndex)];
+        }
+        bounds = object->GetBounds();
     }
-    mRecords.push_back(ChangeRecord{object, componentIndex, component});
+    mRecords.push_back(ChangeRecord{object, componentIndex, component, std::move(bounds)});
 }
 
 void UndoChangeGameComponent::Undo()
@@ -31,23 +38,28 @@ void UndoChangeGameComponent::Redo()
     }
 }
 
-void UndoChangeGameComponent::Apply(bool insert) const
+void UndoChangeGameComponent::Apply(bool insert)
 {
-    const auto applies = [](const ChangeRecord& record) {
-        return record.object.Valid() && record.component.Valid();
-    };
-    if (insert) {
-        for (auto record = mRecords.rbegin(); record != mRecords.rend(); ++record) {
-            if (applies(*record)) {
-                record->object->InsertComponent(record->component, record->componentIndex);
-            }
+    const auto apply = [insert](ChangeRecord& record) {
+        if (!record.object.Valid() || !record.component.Valid()) {
+            return;
         }
-        return;
-    }
-    for (const ChangeRecord& record : mRecords) {
-        if (applies(record)) {
+        if (insert) {
+            record.object->InsertComponent(record.component, record.componentIndex);
+        } else {
             record.object->DestroyComponent(record.componentIndex);
         }
+        // Only a real change: setting stamps the bounds, which a text box follows.
+        if (!(record.object->GetBounds() == record.bounds)) {
+            Region now = record.object->GetBounds();
+            record.object->SetBounds(record.bounds);
+            record.bounds = std::move(now);
+        }
+    };
+    if (insert) {
+        std::for_each(mRecords.rbegin(), mRecords.rend(), apply);
+    } else {
+        std::for_each(mRecords.begin(), mRecords.end(), apply);
     }
 }
 

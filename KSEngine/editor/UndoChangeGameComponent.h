@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Handle.h"
+#include "core/Region.h"
 #include "editor/UndoManager.h"
 
 namespace KS {
@@ -26,6 +27,9 @@ public:
         Handle<GameObject> object;
         int32_t componentIndex = 0;
         Handle<GameComponent> component;  // null for an index outside the list
+        // The object's bounds in the other state: a frame fits empty bounds
+        // to an added image or text, so each undo and redo swaps them in.
+        Region bounds;
     };
 
     void SetOperation(int32_t operation) { mOperation = operation; }
@@ -39,7 +43,7 @@ public:
     int32_t GetTypeIdentifier() const override { return kTypeIdentifier; }
 
 private:
-    void Apply(bool insert) const;
+    void Apply(bool insert);
 
     int32_t mOperation = kAdded;
     std::vector<ChangeRecord> mRecords;

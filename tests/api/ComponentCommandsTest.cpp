@@ -253,6 +253,16 @@ TEST_F(ComponentCommandsTest, ByTypeAddsOnlyRegisteredComponentTypes)
     ExpectUndoRedoRoundTrip(mRoot, before);
 }
 
+TEST_F(ComponentCommandsTest, BoundsAFrameFitsToAnAddedTextBoxUndoAndRedoWithIt)
+{
+    ASSERT_TRUE(mB->GetBounds().points.empty());
+    const std::string before = mRoot.SerializedScene();
+    EXPECT_TRUE(AddComponentByType(mB->GetUniqueID(), 'TEXT'));
+    mRoot.RunFrames(1);
+    ASSERT_FALSE(mB->GetBounds().points.empty()) << "the frame no longer fits the bounds: the case is gone";
+    ExpectUndoRedoRoundTrip(mRoot, before);
+}
+
 TEST_F(ComponentCommandsTest, DeletingPutsTheComponentBackAtItsIndexOnUndo)
 {
     SetSelected(mA->GetUniqueID());
