@@ -5,7 +5,9 @@
 //   under its parent at its index; floor: the tree removed from the scene and
 //   added back directly, each descendant re-parented at its index.
 // - AddTagComponent with n objects selected, then Undo; floor: a tag added
-//   to each object with AddComponent and taken away again, in a plain loop.
+//   to each object with AddComponent in a plain loop, then each taken away
+//   with DestroyComponent, the processors dropping them in one pass as the
+//   undo has them do.
 // Goal: at most 1.5x the floors, and linear in n.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include "core/RootServices.h"
 #include "editor/SelectionManager.h"
 #include "scene/GameObject.h"
+#include "scene/ProcessorRemovalBatch.h"
 #include "scene/Scene.h"
 #include "support/EditorTestRoot.h"
 
@@ -124,13 +127,18 @@ void AddComponentLoop(benchmark::State& state)
     EditorTestRoot root;
     root.SelectEmptyScene();
     const std::vector<Handle<GameObject>> objects = Scatter(root, int(state.range(0)));
+    KS::Scene& scene = *root.Scene();
     for (auto _ : state) {
         for (const Handle<GameObject>& object : objects) {
             object->AddComponent<KS::TagComponent>();
         }
+        KS::ProcessorRemovalBatch batch;
+        scene.SwapRemovalBatch(&batch);
         for (const Handle<GameObject>& object : objects) {
             object->DestroyComponent(object->GetComponentCount() - 1);
         }
+        scene.SwapRemovalBatch(nullptr);
+        batch.Apply();
     }
     state.counters["objects"] = double(state.range(0));
 }

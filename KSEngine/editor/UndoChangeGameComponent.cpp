@@ -6,6 +6,9 @@
 #include "editor/UndoCreateDeleteObject.h"
 #include "scene/GameComponent.h"
 #include "scene/GameObject.h"
+#include "scene/ProcessorRemovalBatch.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 
 namespace KS {
 
@@ -58,8 +61,20 @@ void UndoChangeGameComponent::Apply(bool insert)
     };
     if (insert) {
         std::for_each(mRecords.rbegin(), mRecords.rend(), apply);
-    } else {
-        std::for_each(mRecords.begin(), mRecords.end(), apply);
+        return;
+    }
+    // One pass per processor instead of one search and erase per component:
+    // a step over thousands of objects stays linear.
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    ProcessorRemovalBatch batch;
+    ProcessorRemovalBatch* outer = scene.Valid() ? scene->SwapRemovalBatch(&batch) : nullptr;
+    if (outer != nullptr) {
+        scene->SwapRemovalBatch(outer);  // a batch is open already: it takes them
+    }
+    std::for_each(mRecords.begin(), mRecords.end(), apply);
+    if (scene.Valid() && outer == nullptr) {
+        scene->SwapRemovalBatch(nullptr);
+        batch.Apply();
     }
 }
 
