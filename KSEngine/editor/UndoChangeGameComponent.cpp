@@ -63,8 +63,8 @@ void UndoChangeGameComponent::Apply(bool insert)
         std::for_each(mRecords.rbegin(), mRecords.rend(), apply);
         return;
     }
-    // One pass per processor instead of one search and erase per component:
-    // a step over thousands of objects stays linear.
+    // Each processor drops the step's components in one pass, not with one
+    // search and erase each: a step may span thousands of objects.
     Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
     ProcessorRemovalBatch batch;
     ProcessorRemovalBatch* outer = scene.Valid() ? scene->SwapRemovalBatch(&batch) : nullptr;
