@@ -26,6 +26,7 @@
 #include "api/ChannelCommands.h"
 #include "api/ClockCommands.h"
 #include "api/CommandConventions.h"
+#include "api/ComponentCommands.h"
 #include "api/ComponentFieldCommands.h"
 #include "api/ConstructionCommands.h"
 #include "api/DebugLogCommands.h"

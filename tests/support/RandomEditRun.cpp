@@ -417,6 +417,28 @@ void EditHierarchy(RandomEditRun& run)
     }
 }
 
+// Components added to the selection or by type, deleted, copied and
+// pasted, at indices in and out of the lists.
+void EditComponents(RandomEditRun& run)
+{
+    static const int32_t kTypes[] = {'TAGS', 'NTSC', 'PSHP', 'ZZZZ', 'SAVE', 0};
+    const uint64_t id = run.PickAnyID();
+    const int32_t index = run.Pick(5) - 1;
+    const int32_t kind = run.Pick(8);
+    run.Note("  " + std::to_string(kind) + " on " + std::to_string(id) + " at " + std::to_string(index) + ", " +
+             std::to_string(GetSelectedCount()) + " selected");
+    switch (kind) {
+    case 0: AddTagComponent(); break;
+    case 1: AddPathComponent(); break;
+    case 2: AddPhysicsComponent(run.Pick(2)); break;
+    case 3: AddOutlineComponent(); break;
+    case 4: AddComponentByType(id, kTypes[run.Pick(6)]); break;
+    case 5: DeleteComponent(id, index); break;
+    case 6: CopyComponent(id, index); break;
+    default: PasteComponent(id); break;
+    }
+}
+
 void Frame(RandomEditRun& run)
 {
     run.Root().RunFrames(1 + run.Pick(2));
@@ -474,6 +496,7 @@ const RandomEditRun::Edit RandomEditRun::kEdits[] = {
     {"channel", AssignChannel},
     {"object flags", EditObjectFlags}, {"clipboard", EditClipboard}, {"hierarchy", EditHierarchy},
     {"actions", EditActions}, {"actions", EditActions},
+    {"component", EditComponents}, {"component", EditComponents},
 };
 
 RandomEditRun::RandomEditRun(const EditorTestRoot& root, uint32_t seed) : mRoot(root), mRandom(seed)
