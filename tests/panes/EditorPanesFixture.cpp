@@ -55,6 +55,9 @@ EditorPanesFixture::EditorPanesFixture() : mProject(KS_SAMPLE_PROJECT)
         mParameters = EditorUIFrameParameters();
         mEditor.BeginFrame(mParameters);
         mEditor.Update(mParameters);
+        if (mOverlay) {
+            mOverlay();
+        }
         mEditor.EndFrame();
     });
 }

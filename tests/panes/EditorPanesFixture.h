@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -50,6 +51,8 @@ protected:
     EditorUI mEditor;
     EditorUIFrameParameters mParameters;
     bool mRunRoot = true;
+    // Drawn after the editor's panes each frame, in front of them.
+    std::function<void()> mOverlay;
 };
 
 } // namespace KS
