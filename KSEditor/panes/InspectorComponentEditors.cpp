@@ -654,7 +654,8 @@ bool InspectorComponentEditors::DisplayParticleGradient(VariableField::Context c
         const bool edge = stop == 0 || stop == count + 1;
         float* colour = stop == 0 ? start.value.color
                                   : (stop == count + 1 ? end.value.color : colours.value.elements[stop - 1].value.color);
-        const ImGuiColorEditFlags flags = ImGuiColorEditFlags_AlphaPreviewHalf;
+        // The stop is our own drag source, not ImGui's colour drag.
+        const ImGuiColorEditFlags flags = ImGuiColorEditFlags_AlphaPreviewHalf | ImGuiColorEditFlags_NoDragDrop;
         if (ImGui::ColorButton("##stop", ImVec4(colour[0], colour[1], colour[2], colour[3]), flags, kStopSize)) {
             ImGui::OpenPopup("##stop_picker");
         }

@@ -104,7 +104,7 @@ ImGuiID EditorPanesFixture::IdIn(const char* window, std::initializer_list<const
     return id;
 }
 
-bool EditorPanesFixture::FindItem(const char* window, ImGuiID id, ImRect* rect)
+bool EditorPanesFixture::FindItem(const char* window, ImGuiID id, ImRect* rect, bool scrolled)
 {
     ImGuiWindow* found = mDriver.FindWindow(window);
     if (found == nullptr) {
@@ -125,7 +125,14 @@ bool EditorPanesFixture::FindItem(const char* window, ImGuiID id, ImRect* rect)
     const ImVec2 origin = found->DC.CursorStartPos;
     *rect = ImRect(ImVec2(relative.Min.x + origin.x, relative.Min.y + origin.y),
                    ImVec2(relative.Max.x + origin.x, relative.Max.y + origin.y));
-    return true;
+    if (found->InnerClipRect.Contains(*rect) || scrolled) {
+        return true;
+    }
+    // Out of sight: scrolled to the middle of the window, then found again.
+    found->ScrollTarget.y = found->Scroll.y + rect->GetCenter().y - found->InnerClipRect.GetCenter().y;
+    found->ScrollTargetCenterRatio.y = 0.0f;
+    mDriver.Frames(2);
+    return FindItem(window, id, rect, true);
 }
 
 void EditorPanesFixture::Press(ImGuiKey key, bool ctrl)

@@ -35,8 +35,9 @@ protected:
     ImGuiWindow* WindowOf(const char* title) { return mDriver.FindWindow(title); }
     // The id an item gets under a window and the ID scopes given, innermost last.
     static ImGuiID IdIn(const char* window, std::initializer_list<const char*> path);
-    // Runs a frame that finds the rectangle of the item with that id; false when it was not drawn.
-    bool FindItem(const char* window, ImGuiID id, ImRect* rect);
+    // Runs frames that find the rectangle of the item with that id, scrolled
+    // into sight first when it is not; false when it was not drawn.
+    bool FindItem(const char* window, ImGuiID id, ImRect* rect, bool scrolled = false);
     // Clicks the item, then types the text and presses Enter.
     void TypeInto(const ImRect& field, const char* text);
     void Press(ImGuiKey key, bool ctrl = false);
