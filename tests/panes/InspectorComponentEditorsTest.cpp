@@ -9,7 +9,9 @@
 #include "api/ComponentFieldCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/UndoCommands.h"
+#include "api/DialogPathCommands.h"
 #include "components/ParticleComponent.h"
+#include "components/PathComponent.h"
 #include "core/FieldInstance.h"
 #include "panes/InspectorComponentEditors.h"
 #include "scene/GameObject.h"
@@ -221,6 +223,34 @@ TEST_F(GradientEditorTest, AStopDroppedOnTheEndStopMovesToTheLastPlace)
     ASSERT_EQ(colours.size(), 2u);
     EXPECT_EQ(colours[0].g, 1.0f);
     EXPECT_EQ(colours[1].r, 1.0f);
+}
+
+// A path keeps two points: its remove buttons wait for a third.
+TEST_F(InspectorComponentEditorsTest, PathPointsComeAndGoThroughTheCommandsDownToTwo)
+{
+    Handle<GameObject> object = mRoot.AddObject("Route", 0, 0);
+    Handle<PathComponent> path = object->AddComponent<PathComponent>();
+    const uint64_t id = object->GetUniqueID();
+    while (path->GetPointCount() < 2) {
+        AddPathPoint(id, 0);
+    }
+    Show(object);
+    const ImGuiID section = Section(id, 0);
+    ImRect plus;
+    ASSERT_TRUE(Find(In(In(section, "points"), "+"), &plus));
+    mDriver.Click(plus.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_EQ(path->GetPointCount(), 3);
+    EXPECT_STREQ(GetLastUndoOperation(), "Create Path Point Object");
+
+    ImRect first;
+    ASSERT_TRUE(Find(In(In(In(section, "spline_table"), "X_0"), "##icon"), &first));
+    mDriver.Click(first.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_EQ(path->GetPointCount(), 2);
+    mDriver.Click(first.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_EQ(path->GetPointCount(), 2) << "the last two stay";
 }
 
 } // namespace
