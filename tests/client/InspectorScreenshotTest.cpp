@@ -13,7 +13,7 @@ namespace KS {
 namespace {
 
 // The inspector on the sample's objects, drawn by the client on EGL, floated
-// and made tall so that the sections below the transform are in the picture.
+// and made large so that the sections below the transform are in the picture.
 class InspectorScreenshotTest : public SampleClientFixture {
 protected:
     void ShowObject(const char* scene, const char* name)
@@ -24,8 +24,9 @@ protected:
         ASSERT_NE(inspector, nullptr);
         Dock::DockContextProcessUndockWindow(inspector, true);
         Frames(1);
-        ImGui::SetWindowPos("Inspector", ImVec2(560, 30));
-        ImGui::SetWindowSize("Inspector", ImVec2(700, 680));
+        // Over the whole stage: a running emitter draws no two frames alike.
+        ImGui::SetWindowPos("Inspector", ImVec2(250, 30));
+        ImGui::SetWindowSize("Inspector", ImVec2(1020, 680));
         uint64_t found = 0;
         const ::GameObjectRecord* records = nullptr;
         int count = 0;
