@@ -8,6 +8,7 @@
 #include "panes/StagePane.h"
 #include "platform/FileDescription.h"
 #include "platform/FolderDescription.h"
+#include "shell/MainMenu.h"
 #include "widgets/EditField.h"
 #include "widgets/WidgetServices.h"
 
@@ -49,6 +50,8 @@ EditorPanesFixture::EditorPanesFixture() : mProject(KS_SAMPLE_PROJECT)
     mEditor.Initialize(MakeEditorPane);
     WidgetServices::SetEditorUI(&mEditor);
     mDriver.SetUI([this] {
+        // What the last frame's menus and shortcuts asked for, as the client runs it between frames.
+        mEditor.RunQueuedCommands();
         if (mRunRoot) {
             mRoot.RunFrames(1);
         }
@@ -76,6 +79,13 @@ void EditorPanesFixture::Open(const char* scene)
     mEditor.NotifyProjectLoaded();
     mEditor.InitializePreferences();
     mDriver.Frames(3);
+}
+
+void EditorPanesFixture::CopySample()
+{
+    const std::filesystem::path copy = mFolder / "Sample";
+    std::filesystem::copy(mProject, copy, std::filesystem::copy_options::recursive);
+    mProject = copy.string();
 }
 
 void EditorPanesFixture::ListSample()
@@ -143,6 +153,17 @@ void EditorPanesFixture::Press(ImGuiKey key, bool ctrl)
     mDriver.KeyUp(key);
     mDriver.Modifiers(false, false, false, false);
     mDriver.Frame();
+}
+
+void EditorPanesFixture::PressShortcut(char letter, bool shift)
+{
+    const int key = MainMenu::KeyIndexOf(letter);
+    mDriver.Modifiers(true, shift, false, false);
+    mDriver.IO().KeysDown[key] = true;
+    mDriver.Frame();
+    mDriver.IO().KeysDown[key] = false;
+    mDriver.Modifiers(false, false, false, false);
+    mDriver.Frames(2);
 }
 
 void EditorPanesFixture::TypeInto(const ImRect& field, const char* text)

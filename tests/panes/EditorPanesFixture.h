@@ -27,6 +27,8 @@ protected:
 
     // Opens a scene of the sample and lets the default layout settle.
     void Open(const char* scene);
+    // Before Open: the project becomes a copy of the sample in the test's folder.
+    void CopySample();
     // The project listing as the client lists it, for the Project pane and drops.
     void ListSample();
 
@@ -41,10 +43,13 @@ protected:
     // Clicks the item, then types the text and presses Enter.
     void TypeInto(const ImRect& field, const char* text);
     void Press(ImGuiKey key, bool ctrl = false);
+    // A menu shortcut, Ctrl with the letter (and Shift), as the shell reads it.
+    void PressShortcut(char letter, bool shift);
     // Typing into a number drag field: a ctrl-click turns it into a text input.
     void TypeNumber(const ImRect& field, const char* text);
 
-    const std::string mProject;
+    // The sample's folder; a test that saves works on a copy of it (CopySample).
+    std::string mProject;
     TempFolder mTemp;
     std::filesystem::path mFolder{mTemp.Path()};
     EditorTestRoot mRoot;
