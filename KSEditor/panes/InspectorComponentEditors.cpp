@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,9 +97,10 @@ struct StopPayload {
     }
 };
 
+// Every byte of the value: a union's {} clears its first member alone.
 void ClearCell(FieldInstance& cell)
 {
-    cell.value = FieldInstance::Value{};
+    std::memset(&cell.value, 0, sizeof(cell.value));
     cell.modified = 1;
 }
 
@@ -710,7 +712,7 @@ bool InspectorComponentEditors::DisplayParticleGradient(VariableField::Context c
     }
     if (add && CanGrow(colours)) {
         FieldInstance& added = colours.value.elements[colours.elementCount++];
-        added.value = FieldInstance::Value{};
+        ClearCell(added);
         added.value.color[3] = 1.0f;
         changed = true;
     }

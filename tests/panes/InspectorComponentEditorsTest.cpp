@@ -6,6 +6,7 @@
 #include "EditorPanesFixture.h"
 #include "actions/ActionLibraryComponent.h"
 #include "actions/ActionSequence.h"
+#include "actions/DialogFlowComponent.h"
 #include "api/ComponentFieldCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/UndoCommands.h"
@@ -212,6 +213,21 @@ TEST_F(GradientEditorTest, AStopReleasedNearItsRowStays)
     EXPECT_EQ(mEmitters[1]->GetGradientColors().size(), 2u);
 }
 
+TEST_F(GradientEditorTest, PlusAddsAnOpaqueBlackStopToItsOwnGradient)
+{
+    ImRect plus;
+    ASSERT_TRUE(Find(In(Section(mObject, 1), "+"), &plus));
+    mDriver.Click(plus.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_EQ(mEmitters[0]->GetGradientColors().size(), 2u);
+    const std::vector<Color>& colours = mEmitters[1]->GetGradientColors();
+    ASSERT_EQ(colours.size(), 3u);
+    EXPECT_EQ(colours[2].r, 0.0f);
+    EXPECT_EQ(colours[2].g, 0.0f);
+    EXPECT_EQ(colours[2].b, 0.0f);
+    EXPECT_EQ(colours[2].a, 1.0f);
+}
+
 TEST_F(GradientEditorTest, AStopDroppedOnTheEndStopMovesToTheLastPlace)
 {
     const ImRect first = Stop(0, 1);
@@ -223,6 +239,37 @@ TEST_F(GradientEditorTest, AStopDroppedOnTheEndStopMovesToTheLastPlace)
     ASSERT_EQ(colours.size(), 2u);
     EXPECT_EQ(colours[0].g, 1.0f);
     EXPECT_EQ(colours[1].r, 1.0f);
+}
+
+TEST_F(ActionLibraryEditorTest, RowsGoDownToNoneAndComeBackOneAtATime)
+{
+    // The buttons move up with each row gone: found again before each press.
+    const auto press = [this](const char* button) {
+        ImRect rect;
+        ASSERT_TRUE(Find(In(In(Section(mObject, 0), "actions"), button), &rect));
+        mDriver.Click(rect.GetCenter());
+        mDriver.Frames(2);
+    };
+    for (int left : {2, 1, 0, 0}) {
+        press("-");
+        EXPECT_EQ(mLibrary->GetActionCount(), left);
+    }
+    press("+");
+    EXPECT_EQ(mLibrary->GetActionCount(), 1);
+}
+
+TEST_F(InspectorComponentEditorsTest, MissingActionsThatCannotBeAddedAreReportedInTheAlert)
+{
+    Handle<GameObject> object = mRoot.AddObject("Flow", 0, 0);
+    object->AddComponent<DialogFlowComponent>();
+    const uint64_t id = Show(object);
+    ImRect button;
+    ASSERT_TRUE(Find(In(Section(id, 0), "Add Missing Actions##0"), &button));
+    mDriver.Click(button.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_EQ(mEditor.GetModalDialog().GetMessage(), "Could not add missing actions!");
+    EXPECT_EQ(mEditor.GetModalDialog().GetSubMessage(),
+              "Make sure the dialog script and action library fields are not empty.");
 }
 
 // A path keeps two points: its remove buttons wait for a third.
