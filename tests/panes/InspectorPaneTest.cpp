@@ -6,11 +6,13 @@
 #include "EditorPanesFixture.h"
 #include "api/ObjectCommands.h"
 #include "api/SelectionCommands.h"
+#include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
 #include "editor/UndoManager.h"
 #include "panes/InspectorPane.h"
 #include "panes/ProjectPane.h"
 #include "panes/StagePane.h"
+#include "scene/GameObject.h"
 #include "support/UndoRoundTrip.h"
 
 namespace KS {
@@ -185,6 +187,27 @@ TEST_F(InspectorPaneTest, ALockedObjectKeepsItsTransformButNotItsName)
     EXPECT_FLOAT_EQ(Describe(mWalker).x, x);
     TypeInto(Field({"##_Name"}), "Still");
     EXPECT_STREQ(GetObjectName(mWalker), "Still");
+}
+
+// A snippet's root offers to write its changes back; an object inside the instance only names its source.
+class InspectorSnippetFooterTest : public EditorPanesFixture {};
+
+TEST_F(InspectorSnippetFooterTest, TheFooterNamesTheSnippetAndOnlyItsRootOffersToApply)
+{
+    CopySample();
+    Open("Start.sne");
+    const Handle<GameObject> parent = mRoot.AddObject("Lamp", 10, 10);
+    const Handle<GameObject> child = mRoot.AddChild(parent, "Wick", 0, 0);
+    ASSERT_TRUE(SaveObjectToSnippet(parent->GetUniqueID(), "Lamp.snip"));
+    ASSERT_NE(GetSnippetPath(child->GetUniqueID()), nullptr);
+    const ImGuiID apply = IdIn("Inspector", {"Apply Changes to Snippet"});
+    ImRect rect;
+    SetSelected(child->GetUniqueID());
+    mDriver.Frames(2);
+    EXPECT_FALSE(FindItem("Inspector", apply, &rect)) << "not the root";
+    SetSelected(parent->GetUniqueID());
+    mDriver.Frames(2);
+    EXPECT_TRUE(FindItem("Inspector", apply, &rect));
 }
 
 } // namespace
