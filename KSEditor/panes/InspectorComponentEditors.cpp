@@ -153,7 +153,9 @@ FieldEditResult InspectorComponentEditors::Display(VariableField::Context contex
                                                    const StructDescription* description, FieldInstance* fields,
                                                    int component)
 {
-    switch (description != nullptr ? description->typeIdentifier : 0) {
+    const uint32_t type = description != nullptr ? description->typeIdentifier : 0;
+    // Only the sprite animation draws without cells; the rest index theirs.
+    switch (fields != nullptr || type == 'FRAN' ? type : 0) {
     case 'ACTL':
         return DisplayActionLibraryComponent(context, description, fields, component);
     case 'DGFL':

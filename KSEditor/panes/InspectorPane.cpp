@@ -128,13 +128,14 @@ FieldEditResult InspectorPane::DisplayComponent(uint64_t objectID, int index)
 {
     const StructDescription* description = GetComponentDescription(objectID, index);
     FieldInstance* fields = GetComponentFields(objectID, index);
-    if (description == nullptr || fields == nullptr) {
+    // A component without fields (a sprite animation) has a description and no cells.
+    if (description == nullptr) {
         return FIELD_EDIT_NONE;
     }
     VariableField::Context context;
     context.objectID = objectID;
     const FieldEditResult result = mEditors.Display(context, description, fields, index);
-    if (result == FIELD_EDIT_CHANGED || result == FIELD_EDIT_COMMITTED) {
+    if (fields != nullptr && (result == FIELD_EDIT_CHANGED || result == FIELD_EDIT_COMMITTED)) {
         UpdateComponentFields(objectID, index, fields);
     }
     return result;

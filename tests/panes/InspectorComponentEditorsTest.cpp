@@ -11,6 +11,8 @@
 #include "api/SelectionCommands.h"
 #include "api/UndoCommands.h"
 #include "api/DialogPathCommands.h"
+#include "api/FrameAnimationCommands.h"
+#include "components/FrameAnimationComponent.h"
 #include "components/ParticleComponent.h"
 #include "components/PathComponent.h"
 #include "core/FieldInstance.h"
@@ -270,6 +272,36 @@ TEST_F(InspectorComponentEditorsTest, MissingActionsThatCannotBeAddedAreReported
     EXPECT_EQ(mEditor.GetModalDialog().GetMessage(), "Could not add missing actions!");
     EXPECT_EQ(mEditor.GetModalDialog().GetSubMessage(),
               "Make sure the dialog script and action library fields are not empty.");
+}
+
+// The chosen clip is shared by every sprite animation shown and kept below the clip count of the one drawn.
+TEST_F(InspectorComponentEditorsTest, PreviewPlaysTheChosenClipClampedToTheClipsThereAre)
+{
+    const auto animated = [this](const char* name, int clips) {
+        Handle<GameObject> object = mRoot.AddObject(name, 0, 0);
+        object->AddComponent<FrameAnimationComponent>();
+        for (int i = 0; i < clips; ++i) {
+            CreateSequence(object->GetUniqueID(), ("clip " + std::to_string(i)).c_str());
+        }
+        return object;
+    };
+    const Handle<GameObject> three = animated("Three", 3);
+    const Handle<GameObject> one = animated("One", 1);
+    const ImGuiID preview = IdIn("Inspector", {"Preview##0"});
+    for (const Handle<GameObject>& object : {three, one}) {
+        const uint64_t id = Show(object);
+        ImRect button;
+        ASSERT_TRUE(Find(preview, &button));
+        mDriver.Click(button.GetCenter());
+        mDriver.Frames(2);
+        FrameAnimationInfo info = {};
+        GetFrameAnimationInfo(&info, id);
+        EXPECT_GE(info.currentSequence, 0);
+        EXPECT_LT(info.currentSequence, info.sequenceCount);
+    }
+    FrameAnimationInfo info = {};
+    GetFrameAnimationInfo(&info, one->GetUniqueID());
+    EXPECT_EQ(info.currentSequence, 0);
 }
 
 // A path keeps two points: its remove buttons wait for a third.
