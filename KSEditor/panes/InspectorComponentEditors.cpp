@@ -175,6 +175,22 @@ FieldEditResult InspectorComponentEditors::Display(VariableField::Context contex
     }
 }
 
+bool InspectorComponentEditors::BeginSection(VariableField::Context context, const StructDescription* description,
+                                             FieldInstance* fields, int component, int fieldsNeeded,
+                                             FieldEditResult& result)
+{
+    if (description == nullptr) {
+        result = FIELD_EDIT_NONE;
+        return false;
+    }
+    result = mPane.DisplayComponentHeader(description, fields, component);
+    if (result == FIELD_EDIT_REMOVE_COMPONENT || description->fieldCount < fieldsNeeded) {
+        mPane.DisplayComponentFooter(context, description, fields, component);
+        return false;
+    }
+    return true;
+}
+
 FieldEditResult InspectorComponentEditors::Generic(VariableField::Context context,
                                                    const StructDescription* description, FieldInstance* fields,
                                                    int first, int last)
@@ -214,12 +230,8 @@ FieldEditResult InspectorComponentEditors::DisplayTextComponent(VariableField::C
                                                                 const StructDescription* description,
                                                                 FieldInstance* fields, int component)
 {
-    if (description == nullptr) {
-        return FIELD_EDIT_NONE;
-    }
-    FieldEditResult result = mPane.DisplayComponentHeader(description, fields, component);
-    if (result == FIELD_EDIT_REMOVE_COMPONENT || description->fieldCount <= kFirstTextField) {
-        mPane.DisplayComponentFooter(context, description, fields, component);
+    FieldEditResult result = FIELD_EDIT_NONE;
+    if (!BeginSection(context, description, fields, component, kFirstTextField + 1, result)) {
         return result;
     }
     result = AnyChange(result, Generic(context, description, fields, 0, 1));
@@ -375,15 +387,11 @@ FieldEditResult InspectorComponentEditors::DisplayActionLibraryComponent(Variabl
                                                                          const StructDescription* description,
                                                                          FieldInstance* fields, int component)
 {
-    if (description == nullptr) {
-        return FIELD_EDIT_NONE;
-    }
     // No drop pending: the rows' bands are found again this frame.
     mDragDrop.delivered = false;
     mDragDrop.hasTarget = false;
-    FieldEditResult result = mPane.DisplayComponentHeader(description, fields, component);
-    if (result == FIELD_EDIT_REMOVE_COMPONENT || description->fieldCount < 2) {
-        mPane.DisplayComponentFooter(context, description, fields, component);
+    FieldEditResult result = FIELD_EDIT_NONE;
+    if (!BeginSection(context, description, fields, component, 2, result)) {
         return result;
     }
     FieldInstance& names = fields[0];
@@ -473,14 +481,11 @@ FieldEditResult InspectorComponentEditors::DisplayDialogFlowComponent(VariableFi
                                                                       const StructDescription* description,
                                                                       FieldInstance* fields, int component)
 {
-    FieldEditResult result = mPane.DisplayComponentHeader(description, fields, component);
-    const int count = description != nullptr ? description->fieldCount : 0;
-    if (result == FIELD_EDIT_REMOVE_COMPONENT || count < 2) {
-        if (description != nullptr) {
-            mPane.DisplayComponentFooter(context, description, fields, component);
-        }
+    FieldEditResult result = FIELD_EDIT_NONE;
+    if (!BeginSection(context, description, fields, component, 2, result)) {
         return result;
     }
+    const int count = description->fieldCount;
     result = AnyChange(result, Generic(context, description, fields, 0, count - 3));
     ImGui::Separator();
     ImGui::TextUnformatted("Choice objects");
@@ -546,12 +551,8 @@ FieldEditResult InspectorComponentEditors::DisplayPathComponent(VariableField::C
                                                                 const StructDescription* description,
                                                                 FieldInstance* fields, int component)
 {
-    if (description == nullptr) {
-        return FIELD_EDIT_NONE;
-    }
-    FieldEditResult result = mPane.DisplayComponentHeader(description, fields, component);
-    if (result == FIELD_EDIT_REMOVE_COMPONENT || description->fieldCount < 1) {
-        mPane.DisplayComponentFooter(context, description, fields, component);
+    FieldEditResult result = FIELD_EDIT_NONE;
+    if (!BeginSection(context, description, fields, component, 1, result)) {
         return result;
     }
     const FieldInstance& points = fields[0];
@@ -601,12 +602,8 @@ FieldEditResult InspectorComponentEditors::DisplayParticleComponent(VariableFiel
                                                                     const StructDescription* description,
                                                                     FieldInstance* fields, int component)
 {
-    if (description == nullptr) {
-        return FIELD_EDIT_NONE;
-    }
-    FieldEditResult result = mPane.DisplayComponentHeader(description, fields, component);
-    if (result == FIELD_EDIT_REMOVE_COMPONENT) {
-        mPane.DisplayComponentFooter(context, description, fields, component);
+    FieldEditResult result = FIELD_EDIT_NONE;
+    if (!BeginSection(context, description, fields, component, 0, result)) {
         return result;
     }
     const int start = GetFieldIndex(description, 'PCL0');

@@ -49,6 +49,11 @@ public:
     static void RemoveElement(FieldInstance& array, int index);
 
 private:
+    // Opens the section: false when there is no more to draw (no description,
+    // the header asked for removal, fewer fields than the editor reads), the
+    // section closed again and result set.
+    bool BeginSection(VariableField::Context context, const StructDescription* description, FieldInstance* fields,
+                      int component, int fieldsNeeded, FieldEditResult& result);
     FieldEditResult Generic(VariableField::Context context, const StructDescription* description,
                             FieldInstance* fields, int first, int last);
 
