@@ -360,12 +360,19 @@ FieldEditResult InspectorComponentEditors::DisplayFrameAnimationComponent(Variab
             currentAnimation = count - 1;
         }
         const ToggleConfig style = MakeToggleStyle(!EditorColors::IsDarkMode());
+        // The switch draws no label of its own.
+        const auto labelled = [&style](const char* label, bool* value) {
+            const bool flipped = ImGui::Toggle(label, value, style);
+            ImGui::SameLine();
+            ImGui::TextUnformatted(label);
+            return flipped;
+        };
         bool playOnStart = currentAnimation == info.playOnStartSequence;
-        if (ImGui::Toggle("Play On Start", &playOnStart, style)) {
+        if (labelled("Play On Start", &playOnStart)) {
             SetPlayOnStartSequenceIndex(object, playOnStart ? currentAnimation : -1);
         }
         bool rewind = info.rewindWhenDisabled != 0;
-        if (ImGui::Toggle("Rewind When Disabled", &rewind, style)) {
+        if (labelled("Rewind When Disabled", &rewind)) {
             SetRewindWhenDisabled(object, rewind);
         }
         SimpleWidgets::EditableModernCombo("##_Clips", items[size_t(currentAnimation)], &currentAnimation,

@@ -26,7 +26,7 @@ protected:
         Frames(1);
         // Over the whole stage: a running emitter draws no two frames alike.
         ImGui::SetWindowPos("Inspector", ImVec2(250, 30));
-        ImGui::SetWindowSize("Inspector", ImVec2(1020, 680));
+        ImGui::SetWindowSize("Inspector", ImVec2(1020, 690));
         uint64_t found = 0;
         const ::GameObjectRecord* records = nullptr;
         int count = 0;
