@@ -6,6 +6,8 @@ namespace KS {
 
 // A player's image: the editor's scene for player 0 while no game runs, the
 // running game's otherwise. It asks for the image at the size it is shown.
+// The shell's own, for a shell without the client's panes; the panes' Stage
+// builds on it, so the shell finds every stage's player here.
 class PlayerStage : public Pane {
 public:
     PlayerStage(const char* title, uint32_t identifier, int playerIndex)
