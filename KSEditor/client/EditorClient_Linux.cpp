@@ -34,6 +34,7 @@
 #include "shell/Dock.h"
 #include "shell/DockLayoutText.h"
 #include "ui/ImGui_BgFX.h"
+#include "widgets/WidgetServices.h"
 
 namespace KS {
 
@@ -232,6 +233,7 @@ void EditorClient_Linux::StartUI()
     }
     mEditor.SetPreferencesDirectory(mSupportDirectory);
     mEditor.Initialize(MakeEditorPane);
+    WidgetServices::SetEditorUI(&mEditor);
     EditorUIHooks& hooks = mEditor.Hooks();
     hooks.loadTexture = LoadResidentTexture;
     hooks.createImageTexture = [](const uint8_t* pixels, int width, int height) {
@@ -523,6 +525,7 @@ void EditorClient_Linux::RunOneFrame(bool capture)
     ::RunFrame();
     device.SetViewFrameBuffer(0, gfx::FrameBufferHandle());
     EditorUIFrameParameters parameters;
+    parameters.originBottomLeft = device.GetCaps().originBottomLeft;
     const PlayerRenderState* stage = render.GetPlayerRenderState(GetRenderContextID());
     if (stage != nullptr && stage->frameBuffer.Valid()) {
         parameters.playerTexture[0] = device.GetTexture(stage->frameBuffer).idx;
@@ -624,6 +627,9 @@ void EditorClient_Linux::Shutdown()
         // Before the UI renderer's shutdown takes the ImGui context away.
         SaveLayoutIfAsked(true);
         mEditor.Shutdown();
+        if (WidgetServices::GetEditorUI() == &mEditor) {
+            WidgetServices::SetEditorUI(nullptr);
+        }
         g_ImGUIContext.Shutdown();
         mUIStarted = false;
     }

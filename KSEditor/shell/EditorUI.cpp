@@ -15,7 +15,7 @@
 #include "shell/ModalDialog.h"
 #include "shell/PlaceholderPane.h"
 #include "shell/ProgressBar.h"
-#include "shell/StagePane.h"
+#include "shell/PlayerStage.h"
 #include "ui/ImGui_BgFX.h"
 
 namespace KS {
@@ -99,7 +99,7 @@ void EditorUI::CreateStaticPanes(StaticPaneMaker maker)
             }
         }
         if (index == kStagePane) {
-            mStaticPanes[index] = std::make_unique<StagePane>(row.title, row.identifier, 0);
+            mStaticPanes[index] = std::make_unique<PlayerStage>(row.title, row.identifier, 0);
         } else if (index == kAlertPane) {
             mStaticPanes[index] = std::make_unique<ModalDialog>(row.title, row.identifier);
         } else if (index == kProgressPane) {
@@ -211,7 +211,7 @@ Pane* EditorUI::GetPlayerPane(bool hovered) const
 
 int EditorUI::GetActivePlayerIndex() const
 {
-    const auto* stage = dynamic_cast<const StagePane*>(GetActivePlayerPane());
+    const auto* stage = dynamic_cast<const PlayerStage*>(GetActivePlayerPane());
     return stage != nullptr ? stage->GetPlayerIndex() : -1;
 }
 

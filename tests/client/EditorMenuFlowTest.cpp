@@ -98,20 +98,6 @@ protected:
     // The project folder with its links resolved, as the dialog answers.
     std::string Root() const { return FileSystem_Base::ResolvedPath(mProject.string()); }
 
-    // The last frame's picture against a golden of this folder's.
-    testing::AssertionResult ShotMatches(const char* golden)
-    {
-        const std::string bytes = ReadAll(mFolder / "shot.png");
-        ImageDecoder::Result image = ImageDecoder::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        if (image.pixels == nullptr) {
-            return testing::AssertionFailure() << "no picture";
-        }
-        const std::vector<uint8_t> rgba(image.pixels, image.pixels + size_t(image.width) * image.height * 4);
-        std::free(image.pixels);
-        return GoldenImage::Matches(std::string(KS_TEST_SOURCE_DIR "/client/golden/") + golden, rgba, image.width,
-                                    image.height);
-    }
-
     // A click on the menu bar's group, as the mouse gives it to the UI between frames.
     void OpenMenu(float x)
     {
