@@ -564,6 +564,8 @@ TEST_F(EditorWindowTest, ADamagedProjectOpenedThroughTheDialogIsToldAndCtrlSWrit
     EXPECT_EQ(ReadAll(damaged / "Damaged.ksp"), before);
     EXPECT_EQ(ReadAll(damaged / "Title.sne"), ReadAll(project / "Title.sne"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(damaged), {}), 2);
+}
+
 // A file dragged from the Project pane becomes an object on the stage; a
 // rename in the Inspector is one step that Ctrl+Z on the stage takes back.
 TEST_F(EditorWindowTest, ACrateDroppedOnTheStageIsSavedUnderItsOwnName)
