@@ -1,14 +1,21 @@
 #include "panes/EditorPanes.h"
 
+#include "panes/ObjectsPane.h"
+#include "panes/SnapshotsPane.h"
+#include "panes/ToolsPane.h"
 #include "shell/StaticWindowPane.h"
 
 namespace KS {
 
 std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t identifier)
 {
-    (void)title;
-    (void)identifier;
     switch (index) {
+    case kSnapshotsPane:
+        return std::make_unique<SnapshotsPane>(title, identifier);
+    case kToolsPane:
+        return std::make_unique<ToolsPane>(title, identifier);
+    case kObjectsPane:
+        return std::make_unique<ObjectsPane>(title, identifier);
     default:
         return nullptr;
     }

@@ -115,6 +115,7 @@ void SelectionManager::Shutdown()
         }
     }
     ReleaseGuidelines();
+    ++mRevision;
     mSelection.clear();
     mControl.Clear();
     mDragRecords.clear();
@@ -213,6 +214,7 @@ Handle<GameObject> SelectionManager::SetSelection(const Vector2& point)
     if (object.Valid() && IsEditorHelper(*object)) {
         mControl = object;
     } else if (object.Valid()) {
+        ++mRevision;
         mSelection.assign(1, object);
         mControl.Clear();
     } else {
@@ -226,8 +228,10 @@ Handle<GameObject> SelectionManager::SetSelection(const Vector2& point)
 void SelectionManager::SetSelection(const Handle<GameObject>& object)
 {
     mControl.Clear();
+    ++mRevision;
     mSelection.clear();
     if (object.Valid()) {
+        ++mRevision;
         mSelection.push_back(object);
     }
     ResetDrag();
@@ -247,6 +251,7 @@ Handle<GameObject> SelectionManager::AddSelection(const Vector2& point)
     if (IsSelected(object)) {
         return Handle<GameObject>();
     }
+    ++mRevision;
     mSelection.push_back(object);
     mControl.Clear();
     return object;
@@ -255,6 +260,7 @@ Handle<GameObject> SelectionManager::AddSelection(const Vector2& point)
 void SelectionManager::AddSelection(const Handle<GameObject>& object)
 {
     if (object.Valid() && !IsSelected(object)) {
+        ++mRevision;
         mSelection.push_back(object);
     }
 }
@@ -267,6 +273,7 @@ void SelectionManager::RemoveSelection(const Handle<GameObject>& object)
     auto found = std::find_if(mSelection.begin(), mSelection.end(),
                               [&object](const Handle<GameObject>& selected) { return selected.Equal(object); });
     if (found != mSelection.end()) {
+        ++mRevision;
         mSelection.erase(found);
     }
 }
@@ -274,6 +281,7 @@ void SelectionManager::RemoveSelection(const Handle<GameObject>& object)
 void SelectionManager::RemoveSelectionByIndex(int32_t index)
 {
     if (index >= 0 && index < GetSelectedCount()) {
+        ++mRevision;
         mSelection.erase(mSelection.begin() + index);
     }
 }
@@ -287,6 +295,7 @@ void SelectionManager::SelectAll()
     }
     for (const Handle<GameObject>& object : scene->GetObjects()) {
         if (object.Valid() && object->GetSaved() && !IsEditorHelper(*object)) {
+            ++mRevision;
             mSelection.push_back(object);
         }
     }
@@ -294,6 +303,7 @@ void SelectionManager::SelectAll()
 
 void SelectionManager::ClearSelection()
 {
+    ++mRevision;
     mSelection.clear();
     mControl.Clear();
     ResetDrag();
@@ -610,6 +620,7 @@ void SelectionManager::KeepObjectsOf(const Handle<Scene>& scene)
             }
         }
     }
+    ++mRevision;
     mSelection.swap(kept);
 }
 

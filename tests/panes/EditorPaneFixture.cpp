@@ -1,0 +1,54 @@
+#include "EditorPaneFixture.h"
+
+#include "KSBuildPaths.h"
+#include "editor/UndoManager.h"
+#include "panes/EditorPanes.h"
+#include "widgets/WidgetServices.h"
+
+EditorPaneFixture::EditorPaneFixture()
+{
+    mEditor.SetPreferencesDirectory(mTemp.Path() + "/");
+    mEditor.Initialize(KS::MakeEditorPane);
+    KS::WidgetServices::SetEditorUI(&mEditor);
+    mDriver.SetUI([this] {
+        mRoot.RunFrames(1);
+        mParameters = KS::EditorUIFrameParameters();
+        mEditor.BeginFrame(mParameters);
+        mEditor.Update(mParameters);
+        mEditor.EndFrame();
+        mEditor.RunQueuedCommands();
+    });
+}
+
+EditorPaneFixture::~EditorPaneFixture()
+{
+    KS::WidgetServices::SetEditorUI(nullptr);
+}
+
+void EditorPaneFixture::SetUp()
+{
+    const std::string project = KS_SAMPLE_PROJECT;
+    ASSERT_TRUE(mRoot.LoadProject(project + "/Sample.ksp"));
+    ASSERT_TRUE(mRoot.LoadScene(project + "/Start.sne"));
+    mEditor.NotifyProjectLoaded();
+    mEditor.InitializePreferences();
+    mEditor.SceneWasLoaded();
+    mDriver.Frames(3);
+}
+
+void EditorPaneFixture::Show(int index)
+{
+    mDriver.MakeCurrent();
+    mEditor.Window_Show(index);
+    mDriver.Frames(3);
+}
+
+uint64_t EditorPaneFixture::IdOf(const char* name) const
+{
+    return mRoot.IdsOfObjectsNamed({name}).front();
+}
+
+int EditorPaneFixture::UndoDepth() const
+{
+    return mRoot.Undo().GetCheckpointCount();
+}
