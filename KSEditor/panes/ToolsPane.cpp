@@ -37,9 +37,11 @@ void ToolsPane::DrawToolsButtons()
     // The mask tool (4) and no editor (-1) highlight no button.
     int current = GetSelectedTool();
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, kRounding);
+    const ImVec2 start = ImGui::GetCursorScreenPos();
     const bool pressed =
         ImGui::ButtonArray("ToolBox", &current, kLabels, kButtonCount, 20.0f, 20.0f, 1.0f, true, ImVec2(0, 0), 0);
     ImGui::PopStyleVar();
+    mRowRect = ImRect(start, ImGui::GetItemRectMax());
     if (pressed && current >= 0 && current < kButtonCount) {
         kCommands[current]();
     }

@@ -1,6 +1,7 @@
 #include "EditorPaneFixture.h"
 
 #include "KSBuildPaths.h"
+#include "api/HostInterface.h"
 #include "editor/UndoManager.h"
 #include "panes/EditorPanes.h"
 #include "widgets/WidgetServices.h"
@@ -27,6 +28,8 @@ EditorPaneFixture::~EditorPaneFixture()
 
 void EditorPaneFixture::SetUp()
 {
+    // The editor font, which the text box tool draws with.
+    SetInternalAssetDirectoryPath(KS_INTERNAL_ASSET_DIR);
     const std::string project = KS_SAMPLE_PROJECT;
     ASSERT_TRUE(mRoot.LoadProject(project + "/Sample.ksp"));
     ASSERT_TRUE(mRoot.LoadScene(project + "/Start.sne"));
