@@ -142,8 +142,15 @@ void SnapshotsPane::DestroyRetired()
     mRetired.clear();
 }
 
+int SnapshotsPane::ThumbnailsPerRow(float available, float thumbnailWidth, float spacing)
+{
+    const float step = thumbnailWidth + spacing;
+    return step > 0.0f ? std::max(1, int(available / step)) : 1;
+}
+
 void SnapshotsPane::DrawThumbnails()
 {
+    mThumbnailRects.clear();
     if (mThumbnails.empty()) {
         const ImVec2 rest = ImGui::GetContentRegionAvail();
         if (rest.x > 0.0f && rest.y > 0.0f && ImGui::InvisibleButton("##cancel_area", rest)) {
@@ -152,9 +159,8 @@ void SnapshotsPane::DrawThumbnails()
         return;
     }
     const ImGuiStyle& style = ImGui::GetStyle();
-    // Placeholders are 150 wide, so the divisor is never 0.
-    const float step = float(mThumbnails.front().width) + style.ItemSpacing.x;
-    const int perRow = std::max(1, int(ImGui::GetContentRegionAvail().x / step));
+    const int perRow = ThumbnailsPerRow(ImGui::GetContentRegionAvail().x, float(mThumbnails.front().width),
+                                        style.ItemSpacing.x);
     const ImVec2 start = ImGui::GetCursorPos();
     float x = start.x;
     float y = start.y;
@@ -191,6 +197,7 @@ void SnapshotsPane::DrawThumbnail(int index, float x, float y)
                                             ImGui::GetColorU32(ImGuiCol_Border), 0.0f, 0, 1.0f);
     }
     ImGui::PopID();
+    mThumbnailRects.emplace_back(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
         ClickThumbnail(index);
     }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui_internal.h>
+
 #include "shell/EditorUIFrameParameters.h"
 #include "shell/Pane.h"
 
@@ -52,7 +54,12 @@ public:
     void DeleteSelected();
     void UpdateSelected();
 
+    // How many thumbnails of that width a row of that width holds; at least 1.
+    static int ThumbnailsPerRow(float available, float thumbnailWidth, float spacing);
+
     int GetSelected() const { return mSelected; }
+    // Where each thumbnail was drawn in the last frame (screen pixels).
+    const std::vector<ImRect>& GetThumbnailRects() const { return mThumbnailRects; }
     const std::vector<SnapshotData>& GetThumbnails() const { return mThumbnails; }
     bool IsPending() const { return mPending; }
     int GetPendingIndex() const { return mPendingIndex; }
@@ -72,6 +79,7 @@ private:
     static TextureFunctions sTextures;
 
     std::vector<SnapshotData> mThumbnails;
+    std::vector<ImRect> mThumbnailRects;
     std::vector<uint16_t> mRetired; // freed at the next BeginPane: the last frame drew them
     int mSelected = -1;
     int mPendingIndex = -1;

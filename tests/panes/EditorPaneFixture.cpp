@@ -44,6 +44,13 @@ void EditorPaneFixture::Show(int index)
     mDriver.MakeCurrent();
     mEditor.Window_Show(index);
     mDriver.Frames(3);
+    KS::Pane* pane = mEditor.GetStaticPane(index);
+    ImRect tab;
+    if (!pane->IsVisible() && mDriver.FindTabRect(pane->GetTitle(), &tab)) {
+        mDriver.Click(UITestDriver::Centre(tab));
+        mDriver.Frames(2);
+    }
+    ASSERT_TRUE(pane->IsVisible());
 }
 
 uint64_t EditorPaneFixture::IdOf(const char* name) const
