@@ -1,5 +1,6 @@
 #include "panes/EditorPanes.h"
 
+#include "panes/LayersPane.h"
 #include "panes/ObjectsPane.h"
 #include "panes/SnapshotsPane.h"
 #include "panes/ToolsPane.h"
@@ -16,6 +17,8 @@ std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t iden
         return std::make_unique<ToolsPane>(title, identifier);
     case kObjectsPane:
         return std::make_unique<ObjectsPane>(title, identifier);
+    case kLayersPane:
+        return std::make_unique<LayersPane>(title, identifier);
     default:
         return nullptr;
     }

@@ -6,7 +6,19 @@
 #include "panes/EditorPanes.h"
 #include "widgets/WidgetServices.h"
 
-EditorPaneFixture::EditorPaneFixture()
+namespace {
+
+// Tall enough that the panes stacked in the right column show every row of the sample.
+UITestDriver::Options TallDisplay()
+{
+    UITestDriver::Options options;
+    options.DisplaySize = ImVec2(1280.0f, 1800.0f);
+    return options;
+}
+
+} // namespace
+
+EditorPaneFixture::EditorPaneFixture() : mDriver(TallDisplay())
 {
     mEditor.SetPreferencesDirectory(mTemp.Path() + "/");
     mEditor.Initialize(KS::MakeEditorPane);
