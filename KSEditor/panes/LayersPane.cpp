@@ -31,6 +31,7 @@ constexpr float kBandHeight = 16.0f;
 constexpr const char* kOpenGroupGlyph = "\xEF\x81\xBC";   // U+F07C
 constexpr const char* kClosedGroupGlyph = "\xEE\x86\x85"; // U+E185
 constexpr const char* kNewGroupName = "New Folder";
+constexpr int kTextBoxTool = 2;
 
 struct KindStyle {
     const char* glyph;
@@ -74,7 +75,11 @@ std::string Join(const std::string& parent, const std::string& name)
 
 void LayersPane::SelectionChanged()
 {
-    SetSelectionTool();
+    // The text box tool selects its new box as the drag begins and hands
+    // back the selection tool at the release; switching now would drop the box.
+    if (GetSelectedTool() != kTextBoxTool) {
+        SetSelectionTool();
+    }
 }
 
 void LayersPane::BeginPane(const EditorUIFrameParameters&)
@@ -324,7 +329,7 @@ void LayersPane::DisplayLayerView()
     mDragDrop.delivered = false;
     mRowRects.assign(mRows.size(), ImRect());
     const PaneRows rows(mRows.size());
-    Reveal(rows);
+    rows.Reveal(mLastRevealedId, [this](size_t i) { return mRows[i].group ? 0 : RowObject(mRows[i]); });
     ImGuiListClipper clipper;
     clipper.Begin(int(mRows.size()), rows.Height());
     while (clipper.Step()) {
@@ -374,8 +379,9 @@ void LayersPane::DrawGroupRow(const Row& row)
         ImGui::SameLine();
         std::string text = row.name;
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
-        if (ImGui::GetActiveID() != ImGui::GetID(("##rename_" + row.name).c_str())) {
+        if (mFocusRename) {
             ImGui::SetKeyboardFocusHere();
+            mFocusRename = false;
         }
         if (EditField::TextInput(("##rename_" + row.name).c_str(), EditField::kOnCommit, text)) {
             // A group needs a name, and the tag's name is taken.
@@ -449,10 +455,12 @@ void LayersPane::DrawContextMenu(size_t index, const Row& row)
         mGroupPosition = row.childIndex;
         mGroupParentPath = row.path;
         mRenamePath = mNewGroupPath;
+        mFocusRename = true;
         mOpen[mNewGroupPath] = true;
     }
     if (ImGui::MenuItem("Rename Layer Group", nullptr, false, row.group)) {
         mRenamePath = row.fullPath;
+        mFocusRename = true;
     }
     if (row.group && row.empty && ImGui::MenuItem("Delete Empty Group")) {
         mDeleteRequest = row.fullPath;
@@ -490,26 +498,6 @@ void LayersPane::DragAndDrop(const Row& row, const ImRect& rect)
         mDragDrop.DropTarget(ImVec2(rect.Min.x + float(end.depth) * kBandIndent, rect.Max.y - kBandHeight * 0.5f),
                              ImVec2(rect.Max.x, rect.Max.y + kBandHeight * 0.5f), 1.0f, 1.0f, end.path.c_str(),
                              end.count, type);
-    }
-}
-
-void LayersPane::Reveal(const PaneRows& rows)
-{
-    const int count = GetSelectedCount();
-    if (count == 0) {
-        mLastRevealedId = 0;
-        return;
-    }
-    const uint64_t id = GetSelectedID(0);
-    if (count != 1 || id == mLastRevealedId) {
-        return;
-    }
-    for (size_t i = 0; i < mRows.size(); ++i) {
-        if (!mRows[i].group && RowObject(mRows[i]) == id) {
-            mLastRevealedId = id;
-            rows.ScrollToCentre(i);
-            return;
-        }
     }
 }
 

@@ -85,7 +85,6 @@ private:
     void DrawObjectRow(const Row& row);
     void DrawContextMenu(size_t index, const Row& row);
     void DragAndDrop(const Row& row, const ImRect& rect);
-    void Reveal(const PaneRows& rows);
     std::string NewGroupPath(const std::string& parent) const;
     void ApplyRequests();
     void ApplyDrop(const DragDrop::DragDropData& source, const DragDrop::DragDropData& target);
@@ -107,6 +106,7 @@ private:
     uint64_t mLastRevealedId = 0;
     uint64_t mRangeTarget = 0;
     std::string mRenamePath;
+    bool mFocusRename = false; // the rename field takes the keyboard when it first shows
     bool mRenameRequested = false;
     std::string mRenameOld;
     std::string mRenameNew;

@@ -260,7 +260,7 @@ void ObjectsPane::Flatten()
 void ObjectsPane::DisplayObjectView()
 {
     const PaneRows rows(mRows.size());
-    Reveal(rows);
+    rows.Reveal(mLastRevealedId, [this](size_t i) { return mNodes[size_t(mRows[i].node)].id; });
     ImGuiListClipper clipper;
     clipper.Begin(int(mRows.size()), rows.Height());
     while (clipper.Step()) {
@@ -426,26 +426,6 @@ void ObjectsPane::DragSource(const Node& node, bool selected)
     }
     DragPayloads::Publish(DragPayloads::kObjectParent, mDragList.Encode());
     ImGui::EndDragDropSource();
-}
-
-void ObjectsPane::Reveal(const PaneRows& rows)
-{
-    const int count = GetSelectedCount();
-    if (count == 0) {
-        mLastRevealedId = 0;
-        return;
-    }
-    const uint64_t id = GetSelectedID(0);
-    if (count != 1 || id == mLastRevealedId) {
-        return;
-    }
-    for (size_t i = 0; i < mRows.size(); ++i) {
-        if (mNodes[size_t(mRows[i].node)].id == id) {
-            mLastRevealedId = id;
-            rows.ScrollToCentre(i);
-            return;
-        }
-    }
 }
 
 void ObjectsPane::DeselectChildren(int node)

@@ -81,8 +81,6 @@ private:
     bool DrawArrow(const Row& row);
     void HandleRowClick(const Node& node, const char* buffer);
     void DragSource(const Node& node, bool selected);
-    // Scrolls a newly single selection's row to the centre, also off screen.
-    void Reveal(const PaneRows& rows);
     void DeselectChildren(int node);
     void ApplyRangeSelection();
     ImGuiID TreeNodeId(uint64_t id) const;

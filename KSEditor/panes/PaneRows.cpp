@@ -44,6 +44,26 @@ void PaneRows::ScrollToCentre(size_t index) const
     ImGui::SetScrollY(std::max(0.0f, top + mHeight * 0.5f - height * 0.5f));
 }
 
+void PaneRows::Reveal(uint64_t& lastRevealed, const std::function<uint64_t(size_t)>& idAt) const
+{
+    const int count = GetSelectedCount();
+    if (count == 0) {
+        lastRevealed = 0;
+        return;
+    }
+    const uint64_t id = GetSelectedID(0);
+    if (count != 1 || id == lastRevealed) {
+        return;
+    }
+    for (size_t i = 0; i < mCount; ++i) {
+        if (idAt(i) == id) {
+            lastRevealed = id;
+            ScrollToCentre(i);
+            return;
+        }
+    }
+}
+
 const char* PaneRows::IdLabel(const char* prefix, uint64_t id)
 {
     static char buffer[96];

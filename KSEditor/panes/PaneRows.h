@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     void PlaceAfter() const;
     // Centres the row when it is not wholly in view.
     void ScrollToCentre(size_t index) const;
+    // A new single selection scrolls its row into view, off screen as well;
+    // idAt gives a row's object (0 for none). Nothing selected forgets last.
+    void Reveal(uint64_t& lastRevealed, const std::function<uint64_t(size_t)>& idAt) const;
 
     // prefix and the whole 64-bit id, valid until the next call: ids that
     // share their low 32 bits stay two widgets.

@@ -115,7 +115,6 @@ void SelectionManager::Shutdown()
         }
     }
     ReleaseGuidelines();
-    ++mRevision;
     mSelection.clear();
     mControl.Clear();
     mDragRecords.clear();
@@ -214,7 +213,6 @@ Handle<GameObject> SelectionManager::SetSelection(const Vector2& point)
     if (object.Valid() && IsEditorHelper(*object)) {
         mControl = object;
     } else if (object.Valid()) {
-        ++mRevision;
         mSelection.assign(1, object);
         mControl.Clear();
     } else {
@@ -228,10 +226,8 @@ Handle<GameObject> SelectionManager::SetSelection(const Vector2& point)
 void SelectionManager::SetSelection(const Handle<GameObject>& object)
 {
     mControl.Clear();
-    ++mRevision;
     mSelection.clear();
     if (object.Valid()) {
-        ++mRevision;
         mSelection.push_back(object);
     }
     ResetDrag();
@@ -251,7 +247,6 @@ Handle<GameObject> SelectionManager::AddSelection(const Vector2& point)
     if (IsSelected(object)) {
         return Handle<GameObject>();
     }
-    ++mRevision;
     mSelection.push_back(object);
     mControl.Clear();
     return object;
@@ -260,7 +255,6 @@ Handle<GameObject> SelectionManager::AddSelection(const Vector2& point)
 void SelectionManager::AddSelection(const Handle<GameObject>& object)
 {
     if (object.Valid() && !IsSelected(object)) {
-        ++mRevision;
         mSelection.push_back(object);
     }
 }
@@ -273,7 +267,6 @@ void SelectionManager::RemoveSelection(const Handle<GameObject>& object)
     auto found = std::find_if(mSelection.begin(), mSelection.end(),
                               [&object](const Handle<GameObject>& selected) { return selected.Equal(object); });
     if (found != mSelection.end()) {
-        ++mRevision;
         mSelection.erase(found);
     }
 }
@@ -281,7 +274,6 @@ void SelectionManager::RemoveSelection(const Handle<GameObject>& object)
 void SelectionManager::RemoveSelectionByIndex(int32_t index)
 {
     if (index >= 0 && index < GetSelectedCount()) {
-        ++mRevision;
         mSelection.erase(mSelection.begin() + index);
     }
 }
@@ -295,7 +287,6 @@ void SelectionManager::SelectAll()
     }
     for (const Handle<GameObject>& object : scene->GetObjects()) {
         if (object.Valid() && object->GetSaved() && !IsEditorHelper(*object)) {
-            ++mRevision;
             mSelection.push_back(object);
         }
     }
@@ -303,7 +294,6 @@ void SelectionManager::SelectAll()
 
 void SelectionManager::ClearSelection()
 {
-    ++mRevision;
     mSelection.clear();
     mControl.Clear();
     ResetDrag();
@@ -605,6 +595,23 @@ void SelectionManager::DropObjectsOutsideScene()
     KeepObjectsOf(CurrentScene());
 }
 
+uint64_t SelectionManager::GetRevision() const
+{
+    // Counted by content: several roads set the same selection again every frame.
+    bool same = mNotedIds.size() == mSelection.size();
+    for (size_t i = 0; same && i < mSelection.size(); ++i) {
+        same = mNotedIds[i] == mSelection[i].GetUniqueID();
+    }
+    if (!same) {
+        mNotedIds.clear();
+        for (const Handle<GameObject>& object : mSelection) {
+            mNotedIds.push_back(object.GetUniqueID());
+        }
+        ++mRevision;
+    }
+    return mRevision;
+}
+
 void SelectionManager::KeepObjectsOf(const Handle<Scene>& scene)
 {
     if (mSelection.empty()) {
@@ -620,7 +627,6 @@ void SelectionManager::KeepObjectsOf(const Handle<Scene>& scene)
             }
         }
     }
-    ++mRevision;
     mSelection.swap(kept);
 }
 

@@ -74,3 +74,33 @@ int EditorPaneFixture::UndoDepth() const
 {
     return mRoot.Undo().GetCheckpointCount();
 }
+
+void EditorPaneFixture::Press(ImGuiKey key)
+{
+    mDriver.KeyDown(key);
+    mDriver.Frame();
+    mDriver.KeyUp(key);
+    mDriver.Frame();
+}
+
+void EditorPaneFixture::TypeOver(const char* text)
+{
+    mDriver.Modifiers(true, false, false, false);
+    Press(ImGuiKey_A);
+    mDriver.Modifiers(false, false, false, false);
+    Press(ImGuiKey_Backspace);
+    mDriver.Text(text);
+    mDriver.Frame();
+    Press(ImGuiKey_Enter);
+    mDriver.Frames(2);
+}
+
+void EditorPaneFixture::RightClick(ImVec2 at)
+{
+    mDriver.MouseMove(at);
+    mDriver.Frame();
+    mDriver.MouseDown(1);
+    mDriver.Frame();
+    mDriver.MouseUp(1);
+    mDriver.Frames(2);
+}

@@ -28,6 +28,10 @@ protected:
     // Shows the pane's tab and runs frames until it has settled.
     void Show(int index);
     uint64_t IdOf(const char* name) const;
+    // In the focused text field: everything selected, typed over, Enter.
+    void TypeOver(const char* text);
+    void RightClick(ImVec2 at);
+    void Press(ImGuiKey key);
     int UndoDepth() const;
 
     TempFolder mTemp;

@@ -12,6 +12,7 @@
 #include "api/SelectionCommands.h"
 #include "api/UndoCommands.h"
 #include "shell/StaticWindowPane.h"
+#include "support/LayerGroups.h"
 #include "support/UndoRoundTrip.h"
 
 namespace {
@@ -74,12 +75,7 @@ protected:
     // Right-clicks the row and chooses the item of its menu.
     void Choose(const std::string& row, const char* item)
     {
-        mDriver.MouseMove(RectOf(row).GetCenter());
-        mDriver.Frame();
-        mDriver.MouseDown(1);
-        mDriver.Frame();
-        mDriver.MouseUp(1);
-        mDriver.Frames(2);
+        RightClick(RectOf(row).GetCenter());
         ImGuiContext& g = *mDriver.Context();
         ASSERT_FALSE(g.OpenPopupStack.empty());
         const std::string popup = g.OpenPopupStack.back().Window->Name;
@@ -89,33 +85,9 @@ protected:
         mDriver.Frames(2);
     }
     std::string PathOf(const char* name) { return GetObjectLayerPath(IdOf(name)); }
-    // The scene's layer list as it is, with empty groups of those paths under it.
     void AddEmptyGroupsBelow(const std::vector<std::string>& groups)
     {
-        const GameObjectRecord* records = nullptr;
-        int count = 0;
-        GetGameObjectAndEmptyFolderList(&records, &count);
-        std::vector<std::pair<int32_t, int>> order;
-        for (int i = 0; i < count; ++i) {
-            order.emplace_back(records[i].layer, i);
-        }
-        std::sort(order.begin(), order.end());
-        std::vector<uint64_t> ids(groups.size(), ~0ull);
-        std::vector<const char*> paths;
-        for (const std::string& group : groups) {
-            paths.push_back(group.c_str());
-        }
-        std::vector<std::string> kept;
-        kept.reserve(order.size());
-        for (const auto& entry : order) {
-            const GameObjectRecord& record = records[entry.second];
-            ids.push_back(record.id);
-            kept.push_back(record.layerPath != nullptr ? record.layerPath : "");
-        }
-        for (const std::string& path : kept) {
-            paths.push_back(path.c_str());
-        }
-        SetObjectLayersAndPaths(ids.data(), paths.data(), int(ids.size()), 0);
+        AddEmptyLayerGroupsBelow(groups);
         mDriver.Frames(2);
     }
 };
@@ -218,17 +190,7 @@ TEST_F(LayersPaneTest, AGroupRenamedWhileFilteringKeepsEveryUnlistedObjectAndEmp
     const std::string before = mRoot.SerializedScene();
     Choose("[Sky]", "Rename Layer Group");
     ASSERT_EQ(Pane().GetRenamePath(), "Sky");
-    mDriver.KeyDown(ImGuiKey_A);
-    mDriver.Modifiers(true, false, false, false);
-    mDriver.Frame();
-    mDriver.KeyUp(ImGuiKey_A);
-    mDriver.Modifiers(false, false, false, false);
-    mDriver.Text("Night");
-    mDriver.Frame();
-    mDriver.KeyDown(ImGuiKey_Enter);
-    mDriver.Frame();
-    mDriver.KeyUp(ImGuiKey_Enter);
-    mDriver.Frames(2);
+    TypeOver("Night");
     EXPECT_EQ(PathOf("Moon"), "Night");
     EXPECT_EQ(PathOf("Gem"), "Night");
     EXPECT_EQ(PathOf("Walker"), "Ground/Near");
@@ -246,20 +208,7 @@ TEST_F(LayersPaneTest, ARenameToNothingOrTheTagsNameIsRefused)
         SCOPED_TRACE(name);
         const int depth = UndoDepth();
         Choose("[Sky]", "Rename Layer Group");
-        mDriver.KeyDown(ImGuiKey_A);
-        mDriver.Modifiers(true, false, false, false);
-        mDriver.Frame();
-        mDriver.KeyUp(ImGuiKey_A);
-        mDriver.Modifiers(false, false, false, false);
-        mDriver.KeyDown(ImGuiKey_Backspace);
-        mDriver.Frame();
-        mDriver.KeyUp(ImGuiKey_Backspace);
-        mDriver.Text(name);
-        mDriver.Frame();
-        mDriver.KeyDown(ImGuiKey_Enter);
-        mDriver.Frame();
-        mDriver.KeyUp(ImGuiKey_Enter);
-        mDriver.Frames(2);
+        TypeOver(name);
         EXPECT_EQ(PathOf("Moon"), "Sky");
         EXPECT_EQ(UndoDepth(), depth);
     }
@@ -275,12 +224,7 @@ TEST_F(LayersPaneTest, DeleteEmptyGroupIsOfferedOnlyOnAnEmptyGroupAndRemovesIt)
     mDriver.Frames(2);
 
     // On a group with objects the item is not there.
-    mDriver.MouseMove(RectOf("[Sky]").GetCenter());
-    mDriver.Frame();
-    mDriver.MouseDown(1);
-    mDriver.Frame();
-    mDriver.MouseUp(1);
-    mDriver.Frames(2);
+    RightClick(RectOf("[Sky]").GetCenter());
     ImGuiContext& g = *mDriver.Context();
     ASSERT_FALSE(g.OpenPopupStack.empty());
     ImRect rect;

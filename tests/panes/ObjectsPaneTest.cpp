@@ -209,10 +209,7 @@ TEST_F(ObjectsPaneTest, ALongNameClickedStaysWholeAndRecordsNoStep)
         mDriver.Click(UITestDriver::Centre(Row(moon).name));
         mDriver.Frames(30);
     }
-    mDriver.KeyDown(ImGuiKey_Enter);
-    mDriver.Frame();
-    mDriver.KeyUp(ImGuiKey_Enter);
-    mDriver.Frames(2);
+    Press(ImGuiKey_Enter);
     EXPECT_EQ(std::string(GetObjectName(moon)), name);
     EXPECT_EQ(UndoDepth(), depth);
 }
@@ -225,12 +222,7 @@ TEST_F(ObjectsPaneTest, ASlowSecondClickRenamesAsOneUndoStep)
     mDriver.Frames(30);
     mDriver.Click(UITestDriver::Centre(Row(moon).name));
     mDriver.Frames(30);
-    mDriver.Text("Sun");
-    mDriver.Frame();
-    mDriver.KeyDown(ImGuiKey_Enter);
-    mDriver.Frame();
-    mDriver.KeyUp(ImGuiKey_Enter);
-    mDriver.Frames(2);
+    TypeOver("Sun");
     EXPECT_STREQ(GetObjectName(moon), "Sun");
     ExpectUndoRedoRoundTrip(mRoot, before);
 }

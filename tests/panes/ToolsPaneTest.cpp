@@ -71,9 +71,9 @@ TEST_F(ToolsPaneTest, TheRegionAndTextBoxToolsMakeTheirObjectOnTheStageAtOnce)
     const Case cases[] = {
         // Right and down: the stage's y grows upwards.
         {2, [](StageInput& stage) {
-             stage.Press({500, 500});
-             stage.DragTo({700, 400});
-             stage.Release({700, 400});
+             stage.Press({100, 200});
+             stage.DragTo({200, 150});
+             stage.Release({200, 150});
          }},
         {1, [](StageInput& stage) {
              stage.Click({10, 20});
