@@ -29,7 +29,9 @@ constexpr float kIndent = 7.0f;
 constexpr float kBandIndent = 10.0f;
 constexpr float kBandHeight = 16.0f;
 constexpr const char* kOpenGroupGlyph = "\xEF\x81\xBC";   // U+F07C
-constexpr const char* kClosedGroupGlyph = "\xEE\x86\x85"; // U+E185
+// Font Awesome 4.7 (Debian's) lacks the newer closed-folder, region and
+// flipbook glyphs: its folder, object-group and film stand in.
+constexpr const char* kClosedGroupGlyph = "\xEF\x81\xBB"; // U+F07B
 constexpr const char* kNewGroupName = "New Folder";
 constexpr int kTextBoxTool = 2;
 
@@ -43,8 +45,8 @@ constexpr KindStyle kKindStyles[] = {
     {"\xEF\x83\x88", true},  // 0
     {"\xEF\x81\xA5", true},  // 1 plain
     {"\xEF\x80\xBE", false}, // 2 image
-    {"\xEE\x93\xA2", true},  // 3 region
-    {"\xEF\xA1\xBC", false}, // 4 flipbook
+    {"\xEF\x89\x87", true},  // 3 region (U+F247)
+    {"\xEF\x80\x88", false}, // 4 flipbook (U+F008)
     {"\xEF\x80\xB1", false}, // 5 text
     {"\xEF\x84\xA6", true},  // 6 event
     {"\xEF\x80\xA8", true},  // 7 sound

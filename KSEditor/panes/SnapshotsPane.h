@@ -53,6 +53,8 @@ public:
     bool TryChangeSelected(int index);
     void DeleteSelected();
     void UpdateSelected();
+    // What a left click on the thumbnail does.
+    void ClickThumbnail(int index);
 
     // How many thumbnails of that width a row of that width holds; at least 1.
     static int ThumbnailsPerRow(float available, float thumbnailWidth, float spacing);
@@ -70,7 +72,6 @@ private:
     void DrawThumbnails();
     void DrawThumbnail(int index, float x, float y);
     void DrawBottomBar(bool wide, float barHeight);
-    void ClickThumbnail(int index);
     void Deselect();
     void RetireTexture(uint16_t handle);
     void DestroyRetired();

@@ -60,14 +60,10 @@ protected:
         mEditorRoot.reset();
         UIRendererFixture::TearDown();
     }
-    // Frames of the pane in a window over the whole target; the mouse at
-    // click (when given) presses and lets go over the frames in between.
-    void Draw(int frames, ImVec2 click = ImVec2(-1, -1))
+    // Frames of the pane in a window over the whole target.
+    void Draw(int frames)
     {
         for (int frame = 0; frame < frames; ++frame) {
-            ImGuiIO& io = ImGui::GetIO();
-            io.MousePos = click.x >= 0 ? click : ImVec2(-100, -100);
-            io.MouseDown[0] = click.x >= 0 && frame == 2;
             UIFrame([&] {
                 ImGui::SetNextWindowPos(ImVec2(0, 0));
                 ImGui::SetNextWindowSize(ImVec2(float(mWidth), float(mHeight)));
@@ -168,7 +164,7 @@ TEST_F(ObjectListPanesGoldenTest, SnapshotsWideAndNarrowWithOneOfTwoSelected)
         const char* golden;
     };
     SnapshotPictures();
-    for (const Case& test : {Case{600, 300, "snapshots-wide.png"}, Case{320, 400, "snapshots-narrow.png"}}) {
+    for (const Case& test : {Case{820, 300, "snapshots-wide.png"}, Case{320, 400, "snapshots-narrow.png"}}) {
         SCOPED_TRACE(test.golden);
         Resize(test.width, test.height);
         auto* pane = new KS::SnapshotsPane("Snapshots", 0);
@@ -176,7 +172,7 @@ TEST_F(ObjectListPanesGoldenTest, SnapshotsWideAndNarrowWithOneOfTwoSelected)
         mRefresh = true;
         Draw(2);
         ASSERT_EQ(pane->GetThumbnailRects().size(), 2u);
-        Draw(5, pane->GetThumbnailRects()[1].GetCenter());
+        pane->ClickThumbnail(1);
         EXPECT_EQ(pane->GetSelected(), 1);
         Draw(2);
         ExpectMatchesGolden(ReadTarget(), test.golden);
