@@ -10,6 +10,7 @@
 #include <string>
 
 #include "api/ObjectCommands.h"
+#include "api/ObjectListCommands.h"
 #include "api/UndoCommands.h"
 #include "panes/LayersPane.h"
 #include "panes/ObjectsPane.h"
@@ -28,7 +29,7 @@ const ImVec2 kWindowSize(300.0f, 700.0f);
 // whichever pane (or the floor) the benchmark draws.
 class PaneBench {
 public:
-    explicit PaneBench(bool tree)
+    explicit PaneBench(bool tree) : mTree(tree)
     {
         mRoot.SelectEmptyScene();
         char name[32];
@@ -51,49 +52,36 @@ public:
         mRoot.RunFrames(1);
     }
 
-    template <typename Draw>
-    void Show(Draw draw)
+    bool IsTree() const { return mTree; }
+    // The window shows the pane from now on; null shows the floor's rows.
+    void Show(KS::Pane* pane)
     {
-        mDriver.SetUI([draw] {
+        mDriver.SetUI([pane] {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(kWindowSize);
             ImGui::Begin("Pane");
-            draw();
+            if (pane != nullptr) {
+                KS::EditorUIFrameParameters parameters;
+                pane->UpdatePane(parameters);
+            } else {
+                DrawFloor();
+            }
             ImGui::End();
         });
     }
     UITestDriver& Driver() { return mDriver; }
-    uint64_t FirstId() const
+    static uint64_t FirstId()
     {
-        return mRoot.IdsOfObjectsNamed({"Object 0"}).front();
+        const GameObjectRecord* records = nullptr;
+        int count = 0;
+        GetGameObjectList(&records, &count);
+        return count > 0 ? records[0].id : 0;
     }
 
 private:
-    EditorTestRoot mRoot;
-    UITestDriver mDriver;
-};
-
-PaneBench& Bench(bool tree)
-{
-    static std::unique_ptr<PaneBench> benches[2];
-    std::unique_ptr<PaneBench>& bench = benches[tree ? 1 : 0];
-    if (bench == nullptr) {
-        bench = std::make_unique<PaneBench>(tree);
-    }
-    return *bench;
-}
-
-template <typename PaneType>
-void DrawPane(PaneType& pane)
-{
-    KS::EditorUIFrameParameters parameters;
-    pane.UpdatePane(parameters);
-}
-
-void BM_ClipperFloor(benchmark::State& state)
-{
-    PaneBench& bench = Bench(false);
-    bench.Show([] {
+    // The floor: as many plain rows through the clipper.
+    static void DrawFloor()
+    {
         ImGuiListClipper clipper;
         clipper.Begin(kObjects);
         char label[32];
@@ -103,7 +91,28 @@ void BM_ClipperFloor(benchmark::State& state)
                 ImGui::Selectable(label);
             }
         }
-    });
+    }
+
+    bool mTree = false;
+    EditorTestRoot mRoot;
+    UITestDriver mDriver;
+};
+
+// One scene at a time: its root is the current one the commands act on.
+PaneBench& Bench(bool tree)
+{
+    static std::unique_ptr<PaneBench> bench;
+    if (bench == nullptr || bench->IsTree() != tree) {
+        bench.reset();
+        bench = std::make_unique<PaneBench>(tree);
+    }
+    return *bench;
+}
+
+void BM_ClipperFloor(benchmark::State& state)
+{
+    PaneBench& bench = Bench(false);
+    bench.Show(nullptr);
     bench.Driver().Frames(2);
     for (auto _ : state) {
         bench.Driver().Frame();
@@ -121,9 +130,13 @@ void PaneFrames(benchmark::State& state, const char* title)
     const Step step = Step(state.range(1));
     PaneBench& bench = Bench(tree);
     auto pane = std::make_unique<PaneType>(title, 0);
-    bench.Show([&pane] { DrawPane(*pane); });
+    bench.Show(pane.get());
     bench.Driver().Frames(2);
-    const uint64_t renamed = bench.FirstId();
+    const uint64_t renamed = PaneBench::FirstId();
+    if (renamed == 0) {
+        state.SkipWithError("no objects listed");
+        return;
+    }
     int turn = 0;
     for (auto _ : state) {
         ++turn;
@@ -139,10 +152,12 @@ void PaneFrames(benchmark::State& state, const char* title)
         } else if (step == kFirst) {
             state.PauseTiming();
             pane = std::make_unique<PaneType>(title, 0);
+            bench.Show(pane.get());
             state.ResumeTiming();
         }
         bench.Driver().Frame();
     }
+    bench.Show(nullptr);
 }
 
 void BM_ObjectsPane(benchmark::State& state)

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "api/ObjectCommands.h"
@@ -131,8 +130,19 @@ void ObjectsPane::BuildObjectTree(const GameObjectRecord* records, int count)
 {
     mNodes.assign(size_t(std::max(count, 0)), Node());
     mRoots.clear();
-    std::unordered_map<uint64_t, int> byId;
-    byId.reserve(mNodes.size());
+    // Open addressing in one array: a map's node per object costs more than the rest of the build.
+    size_t capacity = 16;
+    while (capacity < mNodes.size() * 2) {
+        capacity *= 2;
+    }
+    std::vector<int> slots(capacity, -1);
+    const auto slotOf = [&](uint64_t id) {
+        size_t at = size_t((id * 0x9E3779B97F4A7C15ull) >> 20) & (capacity - 1);
+        while (slots[at] >= 0 && mNodes[size_t(slots[at])].id != id) {
+            at = (at + 1) & (capacity - 1);
+        }
+        return at;
+    };
     for (int i = 0; i < count; ++i) {
         Node& node = mNodes[size_t(i)];
         node.id = records[i].id;
@@ -140,12 +150,15 @@ void ObjectsPane::BuildObjectTree(const GameObjectRecord* records, int count)
         node.name = records[i].name != nullptr ? records[i].name : "";
         node.enabled = records[i].enabled != 0;
         node.locked = records[i].locked != 0;
-        byId.emplace(node.id, i); // the first record of an id wins
+        const size_t at = slotOf(node.id);
+        if (slots[at] < 0) {
+            slots[at] = i; // the first record of an id wins
+        }
     }
     for (int i = 0; i < count; ++i) {
         const uint64_t parent = records[i].parentId;
-        const auto found = parent != 0 ? byId.find(parent) : byId.end();
-        mNodes[size_t(i)].parent = found != byId.end() && found->second != i ? found->second : -1;
+        const int found = parent != 0 ? slots[slotOf(parent)] : -1;
+        mNodes[size_t(i)].parent = found != i ? found : -1;
     }
     // A file may claim a cycle of parents: the first member met becomes a root.
     std::vector<uint8_t> state(mNodes.size(), 0); // 0 new, 1 on the walk, 2 done
