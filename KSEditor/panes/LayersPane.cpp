@@ -116,11 +116,13 @@ uint64_t LayersPane::RowObject(const Row& row) const
 
 bool LayersPane::FindRowRect(size_t index, ImRect* rect) const
 {
-    if (index >= mRowRects.size() || mRowRects[index].GetWidth() <= 0.0f) {
-        return false;
+    for (const auto& [row, drawn] : mRowRects) {
+        if (row == index) {
+            *rect = drawn;
+            return true;
+        }
     }
-    *rect = mRowRects[index];
-    return true;
+    return false;
 }
 
 bool LayersPane::IsGroupOpen(const std::string& path) const
@@ -136,13 +138,17 @@ void LayersPane::RebuildIfChanged()
 {
     const uint64_t list = GetObjectListRevision();
     const uint64_t selection = GetSelectionRevision();
-    if (!mDirty && list == mListRevision && list != 0 && selection == mSelectionRevision &&
-        mFilter == mBuiltFilter) {
+    const bool treeStale = mDirty || list != mListRevision || list == 0;
+    if (!treeStale && !mReflatten && selection == mSelectionRevision && mFilter == mBuiltFilter) {
         return;
     }
-    BuildRecords();
-    BuildLayerTree();
+    // A filter keystroke, a selection or an open group only walks the tree again.
+    if (treeStale) {
+        BuildRecords();
+        BuildLayerTree();
+    }
     Flatten();
+    mReflatten = false;
     mListRevision = list;
     mSelectionRevision = selection;
     mBuiltFilter = mFilter;
@@ -266,6 +272,7 @@ void LayersPane::Flatten()
     std::unordered_set<const Node*> holding;
     MarkGroups(passing, holding);
     mRows.clear();
+    mRows.reserve(mRecords.size());
     struct Frame {
         const Node* folder;
         size_t next;
@@ -329,7 +336,7 @@ void LayersPane::DisplayLayerView()
 {
     mDragDrop.hasTarget = false;
     mDragDrop.delivered = false;
-    mRowRects.assign(mRows.size(), ImRect());
+    mRowRects.clear();
     const PaneRows rows(mRows.size());
     rows.Reveal(mLastRevealedId, [this](size_t i) { return mRows[i].group ? 0 : RowObject(mRows[i]); });
     ImGuiListClipper clipper;
@@ -356,7 +363,7 @@ void LayersPane::DrawRow(size_t index, const PaneRows& rows)
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImVec2 top = ImGui::GetCursorScreenPos();
     const ImRect rect(ImVec2(window->WorkRect.Min.x, top.y), ImVec2(window->WorkRect.Max.x, top.y + rows.Height()));
-    mRowRects[index] = rect;
+    mRowRects.emplace_back(index, rect);
     window->DrawList->AddRectFilled(rect.Min, rect.Max,
                                     ImGui::GetColorU32(EditorColors::Get(index % 2 == 0 ? EditorColors::TableRow
                                                                                           : EditorColors::TableRowAlt)));
@@ -403,7 +410,7 @@ void LayersPane::DrawGroupRow(const Row& row)
         if (!nowOpen) {
             DeselectInsideFolder(row.fullPath.c_str());
         }
-        mDirty = true;
+        mReflatten = true;
     }
 }
 

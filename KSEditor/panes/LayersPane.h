@@ -96,12 +96,13 @@ private:
     std::string mBuiltFilter;
     std::vector<Record> mRecords;
     std::vector<Row> mRows;
-    std::vector<ImRect> mRowRects; // by row index, empty for rows off screen
+    std::vector<std::pair<size_t, ImRect>> mRowRects; // the rows on screen: index, rectangle
     std::map<std::string, bool> mOpen;
     DragDrop mDragDrop;
     uint64_t mListRevision = 0;
     uint64_t mSelectionRevision = 0;
-    bool mDirty = true;
+    bool mDirty = true;     // the tree is rebuilt from the records
+    bool mReflatten = false; // only the rows are walked again
     size_t mRebuilds = 0;
     uint64_t mLastRevealedId = 0;
     uint64_t mRangeTarget = 0;

@@ -107,9 +107,10 @@ void ObjectsPane::RebuildIfChanged()
     const uint64_t list = GetObjectListRevision();
     const uint64_t selection = GetSelectionRevision();
     const bool listChanged = list != mListRevision || list == 0;
-    if (!mDirty && !listChanged && selection == mSelectionRevision && mFilter == mBuiltFilter) {
+    if (!mDirty && !mReflatten && !listChanged && selection == mSelectionRevision && mFilter == mBuiltFilter) {
         return;
     }
+    mReflatten = false;
     if (listChanged || mDirty) {
         const GameObjectRecord* records = nullptr;
         int count = 0;
@@ -298,7 +299,7 @@ void ObjectsPane::DrawObjectTreeNode(size_t rowIndex)
         const bool toggled = DrawArrow(row);
         rects.arrow = ImGui::GetCurrentContext()->LastItemData.Rect;
         if (toggled) {
-            mDirty = true;
+            mReflatten = true;
             if (row.open && node.holdsSelection) {
                 DeselectChildren(row.node);
             }

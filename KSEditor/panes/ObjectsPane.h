@@ -94,7 +94,8 @@ private:
     std::vector<Row> mRows;
     uint64_t mListRevision = 0;
     uint64_t mSelectionRevision = 0;
-    bool mDirty = true;
+    bool mDirty = true;      // the tree is built again from the records
+    bool mReflatten = false; // only the rows are walked again (an arrow toggled)
     size_t mRebuilds = 0;
     uint64_t mLastRevealedId = 0;
     uint64_t mRangeTarget = 0;
