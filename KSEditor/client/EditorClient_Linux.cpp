@@ -29,6 +29,7 @@
 #include "platform/SDLWindowContext.h"
 #include "platform/UserFolder.h"
 #include "panes/EditorPanes.h"
+#include "panes/SnapshotsPane.h"
 #include "render/SceneRenderer.h"
 #include "shell/BoundedFile.h"
 #include "shell/Dock.h"
@@ -251,6 +252,17 @@ void EditorClient_Linux::StartUI()
         sClient->mSnapshots.Capture(index, sClient->mEditor.TakeScreenshotReceiver(), AskForScreenshot);
     };
     hooks.updateSnapshot = [](int index) { sClient->mSnapshots.Update(index, AskForScreenshot); };
+    SnapshotsPane::SetTextureFunctions(
+        {[](const uint8_t* rgba, int width, int height) {
+             return sClient != nullptr && sClient->mThumbnails != nullptr
+                        ? sClient->mThumbnails->MakeRGBA(rgba, width, height)
+                        : TextureRecord();
+         },
+         [](uint16_t handle) {
+             if (sClient != nullptr && sClient->mThumbnails != nullptr) {
+                 sClient->mThumbnails->Release(handle);
+             }
+         }});
     hooks.updateSceneDirty = [] { sClient->UpdateSceneDirty(); };
     hooks.undoChanged = [](const char* undoName, const char* redoName) {
         sClient->mMenu.UpdateUndoRedo(undoName, redoName);

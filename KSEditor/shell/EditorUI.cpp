@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include "api/HostInterface.h"
+#include "api/SelectionCommands.h"
 #include "shell/Dock.h"
 #include "shell/EditorPreferences.h"
 #include "shell/EditorTheme.h"
@@ -385,6 +386,15 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
 
 void EditorUI::EndFrame()
 {
+    // A selection changed on any road (a pane, the stage, undo, an agent) is told to every pane.
+    if (const uint64_t selection = GetSelectionRevision(); selection != mSelectionRevision) {
+        mSelectionRevision = selection;
+        for (const std::unique_ptr<Pane>& pane : mStaticPanes) {
+            if (pane != nullptr) {
+                pane->SelectionChanged();
+            }
+        }
+    }
     mSyntheticKeys.ReleaseAll();
 }
 

@@ -278,6 +278,7 @@ private:
     float mMouseSceneX = 0.0f;
     float mMouseSceneY = 0.0f;
     bool mPaneCapturesKeyboard = false;  // cleared each frame before the panes draw
+    uint64_t mSelectionRevision = 0;     // the selection EndFrame last told the panes of
     // Copies: the engine's names are valid only during its call.
     std::string mLastUndoName;
     std::string mLastRedoName;
