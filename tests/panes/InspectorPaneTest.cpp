@@ -185,6 +185,9 @@ TEST_F(InspectorPaneTest, ALockedObjectKeepsItsTransformButNotItsName)
     const float x = Describe(mWalker).x;
     TypeNumber(Field({"position_", "##_0_slider"}), "5");
     EXPECT_FLOAT_EQ(Describe(mWalker).x, x);
+    // Ctrl+A outside a text field was Select All: the walker alone again.
+    SetSelected(mWalker);
+    mDriver.Frames(2);
     TypeInto(Field({"##_Name"}), "Still");
     EXPECT_STREQ(GetObjectName(mWalker), "Still");
 }
