@@ -207,6 +207,30 @@ public:
     void Add_TextBox();
     void Add_Region();
     void Add_ClipView();
+    // A new object holding the effect, selected, one undo step.
+    void Add_RenderEffect();
+    void Add_ParticleEmitter();
+    // The component added to every selected object, one undo step.
+    void Add_Animation();
+    void Add_Clickable();
+    void Add_Draggable();
+    void Add_EventReceiver();
+    void Add_FrameAnimation();
+    void Add_Tag();
+    void Add_DialogFlow();
+    void Add_ActionLibrary();
+    void Add_TimeScale();
+    void Add_Camera();
+    void Add_Path();
+    void Add_FollowPath();
+    void Add_NavigationSpace();
+    void Add_Notes();
+    void Add_Focusable();
+    void Add_Physics();
+    void Add_PhysicsShape();
+    void Add_PhysicsConstraint();
+    void Add_Network();
+    void Add_Outline();
     void Edit_FixBrokenAssetPaths();
     // Plays the scene saved to the local data folder; nothing without that folder.
     void Run_Play();

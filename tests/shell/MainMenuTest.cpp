@@ -87,7 +87,7 @@ TEST_F(MainMenuTest, AChosenItemRunsOnlyAfterTheFrame)
 
 TEST_F(MainMenuTest, DisabledItemsOfTheDrawnMenuDoNothing)
 {
-    // Stop needs a game, Render Effect a command not offered yet, Undo a step.
+    // Stop needs a game, Render Effect an open project, Undo a step.
     const struct {
         const char* group;
         const char* item;
