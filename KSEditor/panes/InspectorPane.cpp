@@ -380,6 +380,12 @@ bool InspectorPane::DisplayImportSettings(const char* path)
         return false;
     }
     UpdateImportSettingFields(path, fields);
+    if (result == FIELD_EDIT_COMMITTED) {
+        EditorUI* editor = WidgetServices::GetEditorUI();
+        if (editor != nullptr) {
+            editor->SaveProject();
+        }
+    }
     return true;
 }
 

@@ -118,6 +118,11 @@ void EditorUI::File_SaveScene()
     }
 }
 
+bool EditorUI::SaveProject()
+{
+    return mHooks.saveProject != nullptr && mHooks.saveProject();
+}
+
 void EditorUI::File_SaveSceneAs(const char* path)
 {
     if (mHooks.saveSceneAs != nullptr) {

@@ -55,6 +55,8 @@ struct EditorUIHooks {
     // path null: ask with a dialog. False without a project.
     bool (*openScene)(const char* path, bool skipSavePrompt) = nullptr;
     void (*saveScene)() = nullptr;
+    // Writes the open project's file; false without a project or when the write fails.
+    bool (*saveProject)() = nullptr;
     // path null: ask with a dialog.
     void (*saveSceneAs)(const char* path) = nullptr;
     // Quits, after the save question when something is unsaved.
@@ -178,6 +180,8 @@ public:
     void File_OpenScene(const char* path);
     void File_StartNewScene();
     void File_SaveScene();
+    // The project file alone, as the import settings' commits write it.
+    bool SaveProject();
     void File_SaveSceneAs(const char* path);
     void File_ProjectSettings();
     void File_Quit();

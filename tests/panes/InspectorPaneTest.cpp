@@ -258,7 +258,7 @@ TEST_F(InspectorFileViewTest, EachImportableFileShowsItsSettingsAndOthersShowNon
     }
 }
 
-// An import setting is no scene edit: written at once, no undo step, the scene untouched.
+// An import setting is no scene edit: written at once and into the project, no undo step, the scene untouched.
 TEST_F(InspectorFileViewTest, AToggledImageSettingIsWrittenBackWithoutAnUndoStep)
 {
     const char* path = "Images/Crate.png";
@@ -272,9 +272,12 @@ TEST_F(InspectorFileViewTest, AToggledImageSettingIsWrittenBackWithoutAnUndoStep
     ImRect toggle;
     ASSERT_TRUE(FindItem("Inspector", ImHashStr("##_0_text", 0, ImHashData(&cells, sizeof(cells), ImHashStr("Inspector"))),
                          &toggle));
+    static int sProjectSaves = 0;
+    mEditor.Hooks().saveProject = [] { return ++sProjectSaves > 0; };
     mDriver.Click(toggle.GetCenter());
     mDriver.Frames(2);
     EXPECT_EQ(GetImportSettingFields(path)[0].value.boolValue, 1);
+    EXPECT_EQ(sProjectSaves, 1) << "a committed setting saves the project";
     EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps);
     EXPECT_EQ(mRoot.SerializedScene(), before);
 }
