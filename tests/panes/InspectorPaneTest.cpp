@@ -189,6 +189,10 @@ TEST_F(InspectorPaneTest, ALockedObjectKeepsItsTransformButNotItsName)
     const float x = Describe(mWalker).x;
     TypeNumber(Field({"position_", "##_0_slider"}), "5");
     EXPECT_FLOAT_EQ(Describe(mWalker).x, x);
+    // The disabled field took no text input, so its Ctrl+A was Edit > Select All.
+    EXPECT_GT(GetSelectedCount(), 1);
+    SetSelected(mWalker);
+    mDriver.Frames(2);
     TypeInto(Field({"##_Name"}), "Still");
     EXPECT_STREQ(GetObjectName(mWalker), "Still");
 }
