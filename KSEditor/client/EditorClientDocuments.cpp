@@ -114,8 +114,7 @@ bool EditorClient_Linux::SaveScene()
     if (!HasUnsavedChanges()) {
         return true;
     }
-    if (!SaveProject(mProjectFile.c_str())) {
-        Tell("The project \u201c" + FileNameOf(mProjectFile) + "\u201d could not be saved.");
+    if (!SaveProjectFile()) {
         return false;
     }
     if (!::SaveScene(mScenePath.c_str(), false)) {
@@ -123,6 +122,18 @@ bool EditorClient_Linux::SaveScene()
         return false;
     }
     RecordSaved();
+    return true;
+}
+
+bool EditorClient_Linux::SaveProjectFile()
+{
+    if (!IsProjectOpen()) {
+        return false;
+    }
+    if (!SaveProject(mProjectFile.c_str())) {
+        Tell("The project \u201c" + FileNameOf(mProjectFile) + "\u201d could not be saved.");
+        return false;
+    }
     return true;
 }
 
@@ -135,8 +146,7 @@ bool EditorClient_Linux::SaveSceneAs(const std::string& path)
     if (absolute.empty()) {
         return false;
     }
-    if (!SaveProject(mProjectFile.c_str())) {
-        Tell("The project \u201c" + FileNameOf(mProjectFile) + "\u201d could not be saved.");
+    if (!SaveProjectFile()) {
         return false;
     }
     if (!SaveSceneToPath(absolute.c_str())) {

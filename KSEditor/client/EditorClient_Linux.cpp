@@ -325,6 +325,7 @@ void EditorClient_Linux::InstallDocumentHooks()
         return true;
     };
     hooks.saveScene = [] { sClient->SaveScene(); };
+    hooks.saveProject = [] { return sClient->SaveProjectFile(); };
     hooks.saveSceneAs = [](const char* path) {
         path != nullptr ? (void)sClient->SaveSceneAs(path) : sClient->ShowSaveSceneDialog();
     };

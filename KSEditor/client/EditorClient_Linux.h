@@ -83,6 +83,8 @@ public:
     // either fails or no project is open, and the work stays unsaved. A scene
     // never saved asks for its file (false until a file is chosen).
     bool SaveScene();
+    // The open project's file alone; false, with an Alert, when it fails or no project is open.
+    bool SaveProjectFile();
     // The scene takes the path, which must lie inside the project folder once
     // its links are resolved (else an Alert), and is saved there.
     bool SaveSceneAs(const std::string& path);

@@ -13,6 +13,7 @@
 #include "core/FieldInstance.h"
 #include "core/StructDescription.h"
 #include "panes/FiniteNumber.h"
+#include "panes/OpenAnimationEditor.h"
 #include "shell/EditorColors.h"
 #include "shell/EditorUI.h"
 #include "shell/Pane.h"
@@ -383,10 +384,9 @@ FieldEditResult InspectorComponentEditors::DisplayFrameAnimationComponent(Variab
         }
         ImGui::PopFont();
     }
-    // The sprite animation editor opens here once it is built.
-    ImGui::BeginDisabled();
-    ImGui::Button(FieldId("Edit Clips...##%d", component), ImVec2(150.0f, kButtonHeight));
-    ImGui::EndDisabled();
+    if (ImGui::Button(FieldId("Edit Clips...##%d", component), ImVec2(150.0f, kButtonHeight))) {
+        OpenAnimationEditor(object);
+    }
     return result;
 }
 

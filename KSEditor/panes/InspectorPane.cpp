@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "api/ComponentCommands.h"
 #include "api/ComponentFieldCommands.h"
+#include "api/ImportSettingsCommands.h"
 #include "api/ObjectEditCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/SnippetCommands.h"
+#include "assets/FileType.h"
 #include "core/StructDescription.h"
 #include "panes/FiniteNumber.h"
 #include "panes/ProjectPane.h"
@@ -115,13 +118,36 @@ void InspectorPane::DisplayGameObjectInspector(uint64_t objectID)
     DisplayTransform(objectID, info);
     for (int i = 0; i < info.componentCount; ++i) {
         ImGui::BeginGroup();
-        DisplayComponent(objectID, i);
+        const FieldEditResult result = DisplayComponent(objectID, i);
         ImGui::EndGroup();
+        if (result == FIELD_EDIT_REMOVE_COMPONENT) {
+            DeleteComponent(objectID, i);
+            // The indices after it moved down: the rest is drawn next frame.
+            break;
+        }
+        CopyComponentMenu(objectID, i);
     }
     const float reserved = GetSnippetPath(objectID) != nullptr ? kSnippetFooterLines * ImGui::GetFontSize() : 0.0f;
     const ImVec2 available = ImGui::GetContentRegionAvail();
     ImGui::Dummy(ImVec2(std::max(available.x, 1.0f), std::max(available.y - reserved, kSpacerMinimum)));
+    CopyComponentMenu(objectID, -1);
     DisplaySnippetFooter(objectID);
+}
+
+void InspectorPane::CopyComponentMenu(uint64_t objectID, int index)
+{
+    const std::string name =
+        index >= 0 ? "##_CopyComponentMenu_" + std::to_string(index) : std::string("##_CopyComponentMenu_End");
+    if (!ImGui::BeginPopupContextItem(name.c_str())) {
+        return;
+    }
+    if (ImGui::MenuItem("Copy Component", nullptr, false, index >= 0)) {
+        CopyComponent(objectID, index);
+    }
+    if (ImGui::MenuItem("Paste Component", nullptr, false, CanPasteComponent())) {
+        PasteComponent(objectID);
+    }
+    ImGui::EndPopup();
 }
 
 FieldEditResult InspectorPane::DisplayComponent(uint64_t objectID, int index)
@@ -314,6 +340,53 @@ void InspectorPane::DisplayFileInspector(DirectoryItem* item)
     }
     ImGui::NewLine();
     ImGui::NewLine();
+    const char* path = file->relativePath.c_str();
+    // Settings are made on the frame the file was picked; an audio set's follow the set every frame.
+    const bool picked = mFileSelectionFrame == ImGui::GetFrameCount();
+    switch (file->GetFileType()) {
+    case FileType::IMAGE:
+        if (picked) {
+            AddImageImportSettings(path);
+        }
+        break;
+    case FileType::FLIPBOOK:
+        if (picked) {
+            AddFlipbookImportSettings(path);
+        }
+        break;
+    case FileType::ASEPRITE:
+        if (picked) {
+            AddAsepriteImportSettings(path);
+        }
+        break;
+    case FileType::AUDIO_SET:
+        AddAudioSetImportSettings(path);
+        break;
+    default:
+        return;
+    }
+    DisplayImportSettings(path);
+}
+
+bool InspectorPane::DisplayImportSettings(const char* path)
+{
+    const StructDescription* description = GetImportSettingDescription(path);
+    FieldInstance* fields = GetImportSettingFields(path);
+    if (description == nullptr || fields == nullptr) {
+        return false;
+    }
+    const FieldEditResult result = DisplayHeaderAndFieldInstances(VariableField::Context(), description, fields, 0);
+    if (result != FIELD_EDIT_CHANGED && result != FIELD_EDIT_COMMITTED) {
+        return false;
+    }
+    UpdateImportSettingFields(path, fields);
+    if (result == FIELD_EDIT_COMMITTED) {
+        EditorUI* editor = WidgetServices::GetEditorUI();
+        if (editor != nullptr) {
+            editor->SaveProject();
+        }
+    }
+    return true;
 }
 
 } // namespace KS

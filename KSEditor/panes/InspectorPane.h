@@ -31,6 +31,8 @@ public:
     void DisplayGameObjectInspector(uint64_t objectID);
     void DisplayTransform(uint64_t objectID, ::ObjectInfo& info);
     void DisplayFileInspector(DirectoryItem* item);
+    // The file's import settings as property rows; true when an edit was written back.
+    bool DisplayImportSettings(const char* path);
 
     // What a transform number field's edit does to its value: parsed from the
     // text while unbound (a text that is no finite number writes nothing),
@@ -40,6 +42,8 @@ public:
 
 private:
     FieldEditResult DisplayComponent(uint64_t objectID, int index);
+    // The right-click menu of the item just drawn: component index's, or -1 for the space below them.
+    static void CopyComponentMenu(uint64_t objectID, int index);
     // The row's label; the value column's start, where the cursor is left.
     static float BeginRow(const char* label);
     // Transform values firstField on, side by side, each written back as it is edited.

@@ -1,6 +1,7 @@
 // EditorUI's menu commands: what every menu item and its shortcut end in.
 #include <imgui_internal.h>
 
+#include "api/ComponentCommands.h"
 #include "api/ConstructionCommands.h"
 #include "api/ObjectClipboardCommands.h"
 #include "api/ObjectEditCommands.h"
@@ -115,6 +116,11 @@ void EditorUI::File_SaveScene()
     if (mHooks.saveScene != nullptr) {
         mHooks.saveScene();
     }
+}
+
+bool EditorUI::SaveProject()
+{
+    return mHooks.saveProject != nullptr && mHooks.saveProject();
 }
 
 void EditorUI::File_SaveSceneAs(const char* path)
@@ -281,6 +287,117 @@ void EditorUI::Add_Region()
 void EditorUI::Add_ClipView()
 {
     CreateClipView();
+}
+
+void EditorUI::Add_RenderEffect()
+{
+    AddRenderEffectObject();
+}
+
+void EditorUI::Add_ParticleEmitter()
+{
+    AddParticleEmitterObject();
+}
+
+void EditorUI::Add_Animation()
+{
+    AddAnimationComponent();
+}
+
+void EditorUI::Add_Clickable()
+{
+    AddClickableComponent();
+}
+
+void EditorUI::Add_Draggable()
+{
+    AddDraggableComponent();
+}
+
+void EditorUI::Add_EventReceiver()
+{
+    AddEventComponent();
+}
+
+void EditorUI::Add_FrameAnimation()
+{
+    AddFrameAnimationComponent();
+}
+
+void EditorUI::Add_Tag()
+{
+    AddTagComponent();
+}
+
+void EditorUI::Add_DialogFlow()
+{
+    AddDialogFlowComponent();
+}
+
+void EditorUI::Add_ActionLibrary()
+{
+    AddActionLibraryComponent();
+}
+
+void EditorUI::Add_TimeScale()
+{
+    AddTimeScaleComponent();
+}
+
+void EditorUI::Add_Camera()
+{
+    AddCameraComponent();
+}
+
+void EditorUI::Add_Path()
+{
+    AddPathComponent();
+}
+
+void EditorUI::Add_FollowPath()
+{
+    AddFollowPathComponent();
+}
+
+void EditorUI::Add_NavigationSpace()
+{
+    AddNavigationSpaceComponent();
+}
+
+void EditorUI::Add_Notes()
+{
+    AddNotesComponent();
+}
+
+void EditorUI::Add_Focusable()
+{
+    AddFocusableComponent();
+}
+
+// The body comes with its shape, so it collides at once.
+void EditorUI::Add_Physics()
+{
+    AddPhysicsComponent(1);
+}
+
+void EditorUI::Add_PhysicsShape()
+{
+    AddPhysicsShapeComponent();
+}
+
+void EditorUI::Add_PhysicsConstraint()
+{
+    AddPhysicsConstraintComponent();
+}
+
+void EditorUI::Add_Network()
+{
+    AddNetworkComponent();
+}
+
+void EditorUI::Add_Outline()
+{
+    AddOutlineComponent();
 }
 
 void EditorUI::Edit_FixBrokenAssetPaths()

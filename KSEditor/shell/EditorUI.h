@@ -55,6 +55,8 @@ struct EditorUIHooks {
     // path null: ask with a dialog. False without a project.
     bool (*openScene)(const char* path, bool skipSavePrompt) = nullptr;
     void (*saveScene)() = nullptr;
+    // Writes the open project's file; false without a project or when the write fails.
+    bool (*saveProject)() = nullptr;
     // path null: ask with a dialog.
     void (*saveSceneAs)(const char* path) = nullptr;
     // Quits, after the save question when something is unsaved.
@@ -178,6 +180,8 @@ public:
     void File_OpenScene(const char* path);
     void File_StartNewScene();
     void File_SaveScene();
+    // The project file alone, as the import settings' commits write it.
+    bool SaveProject();
     void File_SaveSceneAs(const char* path);
     void File_ProjectSettings();
     void File_Quit();
@@ -207,6 +211,30 @@ public:
     void Add_TextBox();
     void Add_Region();
     void Add_ClipView();
+    // A new object holding the effect, selected, one undo step.
+    void Add_RenderEffect();
+    void Add_ParticleEmitter();
+    // The component added to every selected object, one undo step.
+    void Add_Animation();
+    void Add_Clickable();
+    void Add_Draggable();
+    void Add_EventReceiver();
+    void Add_FrameAnimation();
+    void Add_Tag();
+    void Add_DialogFlow();
+    void Add_ActionLibrary();
+    void Add_TimeScale();
+    void Add_Camera();
+    void Add_Path();
+    void Add_FollowPath();
+    void Add_NavigationSpace();
+    void Add_Notes();
+    void Add_Focusable();
+    void Add_Physics();
+    void Add_PhysicsShape();
+    void Add_PhysicsConstraint();
+    void Add_Network();
+    void Add_Outline();
     void Edit_FixBrokenAssetPaths();
     // Plays the scene saved to the local data folder; nothing without that folder.
     void Run_Play();

@@ -8,16 +8,19 @@
 #include <vector>
 
 #include "KSBuildPaths.h"
+#include "api/ComponentFieldCommands.h"
 #include "api/ConstructionCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/ObjectListCommands.h"
 #include "api/PlayerCommands.h"
+#include "api/ProjectCommands.h"
 #include "api/SelectionCommands.h"
 #include "client/SampleClientFixture.h"
 #include "core/TempFolder.h"
 #include <imgui.h>
 
 #include "assets/ImageDecoder.h"
+#include "core/StructDescription.h"
 #include "platform/FileSystem_Base.h"
 #include "shell/MainMenu.h"
 #include "shell/ProgressBar.h"
@@ -257,10 +260,25 @@ TEST_F(EditorMenuFlowTest, ADamagedProjectLeavesNoProjectAndEverySavePathWritesN
     editor.File_SaveSceneAs((damaged / "Title.sne").c_str());
     EXPECT_FALSE(mClient.SaveScene());
     EXPECT_FALSE(mClient.SaveSceneAs((damaged / "Other.sne").string()));
+    EXPECT_FALSE(editor.SaveProject()) << "as an import setting's commit asks";
     mClient.RequestQuit();
     EXPECT_TRUE(mClient.IsQuitting()) << "nothing open is unsaved";
     EXPECT_EQ(Snapshot(damaged), before);
     EXPECT_EQ(Snapshot(mProject), sample);
+}
+
+// The import settings' commit writes the project file and nothing else.
+TEST_F(EditorMenuFlowTest, SavingTheProjectWritesItsFileAlone)
+{
+    const auto before = Snapshot(mProject);
+    const std::filesystem::path file = mProject / "Sample.ksp";
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type());
+    ASSERT_TRUE(mClient.GetEditor().SaveProject());
+    EXPECT_NE(std::filesystem::last_write_time(file), std::filesystem::file_time_type()) << "written again";
+    auto after = Snapshot(mProject);
+    after[file.string()] = before.at(file.string());
+    EXPECT_EQ(after, before) << "no scene written";
+    EXPECT_FALSE(Alert().IsOpen());
 }
 
 TEST_F(EditorMenuFlowTest, ANewProjectIsRefusedWhereItsProjectFileExists)
@@ -507,7 +525,8 @@ TEST_F(EditorMenuFlowTest, EditItemsActOnEachSelectedObjectOnceAndCreateItemsAdd
     }
 
     EditorUI& editor = mClient.GetEditor();
-    for (const char* title : {"Empty Object", "Button", "Text Box", "Region", "Clip View"}) {
+    for (const char* title :
+         {"Empty Object", "Button", "Text Box", "Region", "Clip View", "Render Effect", "Particle Emitter"}) {
         const MainMenu::Item* item = MainMenu::Find("Create", title);
         ASSERT_TRUE(item != nullptr && MainMenu::IsEnabled(*item, editor)) << title;
         GetGameObjectList(&records, &count);
@@ -520,6 +539,86 @@ TEST_F(EditorMenuFlowTest, EditItemsActOnEachSelectedObjectOnceAndCreateItemsAdd
         GetGameObjectList(&records, &count);
         EXPECT_EQ(count, was) << title;
     }
+}
+
+// The scene as a save writes it, for comparing states byte for byte.
+std::string SceneBytes(const std::filesystem::path& file)
+{
+    EXPECT_TRUE(SaveSceneToPath(file.c_str()));
+    return ReadAll(file);
+}
+
+std::vector<uint32_t> ComponentTypes(uint64_t object)
+{
+    ::ObjectInfo info{};
+    DescribeObject(&info, object);
+    std::vector<uint32_t> types;
+    for (int index = 0; index < info.componentCount; ++index) {
+        const StructDescription* description = GetComponentDescription(object, index);
+        types.push_back(description != nullptr ? description->typeIdentifier : 0);
+    }
+    return types;
+}
+
+TEST_F(EditorMenuFlowTest, ComponentItemsAddToEverySelectedObjectAsOneStepAndWaitForASelectionAndTheStop)
+{
+    EditorUI& editor = mClient.GetEditor();
+    const MainMenu::Item* tag = MainMenu::Find("Component", "Tag");
+    ASSERT_NE(tag, nullptr);
+    ClearSelected();
+    EXPECT_FALSE(MainMenu::IsEnabled(*tag, editor)) << "nothing selected";
+
+    const ::GameObjectRecord* records = nullptr;
+    int count = 0;
+    GetGameObjectList(&records, &count);
+    std::vector<uint64_t> roots;
+    for (int index = 0; index < count && roots.size() < 2; ++index) {
+        if (records[index].parentId == 0) {
+            roots.push_back(records[index].id);
+        }
+    }
+    ASSERT_EQ(roots.size(), 2u);
+    SetSelected(roots[0]);
+    AddSelected(roots[1]);
+    const struct {
+        const char* title;
+        std::vector<uint32_t> added;
+    } rows[] = {
+        {"Animation", {'ANIM'}},        {"Clickable", {'CLIK'}},        {"Draggable", {'DRAG'}},
+        {"Event Receiver", {'EVNT'}},   {"Frame Animation", {'FRAN'}},  {"Tag", {'TAGS'}},
+        {"Dialog Flow", {'DGFL'}},      {"Action Library", {'ACTL'}},   {"Time Scale", {'TIME'}},
+        {"Camera", {'CNIM'}},           {"Path", {'PTHC'}},             {"Follow Path", {'FOPA'}},
+        {"Navigation Space", {'NVSP'}}, {"Notes", {'NTSC'}},            {"Focusable", {'FOCS'}},
+        {"Physics", {'PHYS', 'PSHP'}},  {"Physics Shape", {'PSHP'}},    {"Physics Constraint", {'PSCN'}},
+        {"Network", {'NETC'}},          {"Outline", {'OUTL'}},
+    };
+    const std::filesystem::path file = mFolder / "state.sne";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        const MainMenu::Item* item = MainMenu::Find("Component", row.title);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(MainMenu::IsEnabled(*item, editor));
+        const std::string before = SceneBytes(file);
+        std::vector<std::vector<uint32_t>> expected;
+        for (uint64_t object : roots) {
+            expected.push_back(ComponentTypes(object));
+            expected.back().insert(expected.back().end(), row.added.begin(), row.added.end());
+        }
+        item->command(editor);
+        for (size_t index = 0; index < roots.size(); ++index) {
+            EXPECT_EQ(ComponentTypes(roots[index]), expected[index]) << "object " << index;
+        }
+        editor.Edit_UndoLocal();
+        EXPECT_EQ(SceneBytes(file), before) << "one step for every object";
+    }
+
+    ASSERT_TRUE(MainMenu::IsEnabled(*tag, editor));
+    editor.Run_Play();
+    ASSERT_TRUE(IsPlayerRunning());
+    EXPECT_FALSE(MainMenu::IsEnabled(*tag, editor)) << "not while playing";
+    EXPECT_FALSE(MainMenu::IsEnabled(*MainMenu::Find("Create", "Particle Emitter"), editor));
+    editor.Run_Stop();
+    Frame();
 }
 
 TEST_F(EditorMenuFlowTest, TheFileDialogsFieldTakesTypingEnterConfirmsEscapeCancelsAndShortcutsWait)

@@ -7,7 +7,9 @@
 #include "api/ObjectListCommands.h"
 #include "api/SelectionCommands.h"
 #include "client/SampleClientFixture.h"
+#include "panes/ProjectPane.h"
 #include "shell/Dock.h"
+#include "shell/StaticWindowPane.h"
 
 namespace KS {
 namespace {
@@ -16,7 +18,7 @@ namespace {
 // and made large so that the sections below the transform are in the picture.
 class InspectorScreenshotTest : public SampleClientFixture {
 protected:
-    void ShowObject(const char* scene, const char* name)
+    void Float(const char* scene)
     {
         ASSERT_TRUE(mClient.OpenSceneFile((mProject / scene).string()));
         Frames(2);
@@ -27,6 +29,10 @@ protected:
         // Over the whole stage: a running emitter draws no two frames alike.
         ImGui::SetWindowPos("Inspector", ImVec2(250, 30));
         ImGui::SetWindowSize("Inspector", ImVec2(1020, 690));
+    }
+    void ShowObject(const char* scene, const char* name)
+    {
+        Float(scene);
         uint64_t found = 0;
         const ::GameObjectRecord* records = nullptr;
         int count = 0;
@@ -38,6 +44,14 @@ protected:
         }
         ASSERT_NE(found, 0u) << name;
         SetSelected(found);
+        Frames(3);
+    }
+    void ShowFile(const char* path)
+    {
+        Float("Start.sne");
+        auto* project = dynamic_cast<ProjectPane*>(mClient.GetEditor().GetStaticPane(kProjectPane));
+        ASSERT_NE(project, nullptr);
+        project->SelectPath(path);
         Frames(3);
     }
     // Scrolls the inspector so that the given share of its content is above the window.
@@ -85,6 +99,12 @@ TEST_F(InspectorScreenshotTest, TheTalkScenesActionLibraryAndDialogFlow)
 {
     ShowObject("Talk.sne", "Talk");
     EXPECT_TRUE(ShotMatches("inspector_talk.png"));
+}
+
+TEST_F(InspectorScreenshotTest, AnImagesImportSettings)
+{
+    ShowFile("Images/Crate.png");
+    EXPECT_TRUE(ShotMatches("inspector_image_settings.png"));
 }
 
 } // namespace

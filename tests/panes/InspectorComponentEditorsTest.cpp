@@ -7,15 +7,22 @@
 #include "actions/ActionLibraryComponent.h"
 #include "actions/ActionSequence.h"
 #include "actions/DialogFlowComponent.h"
+#include "api/ComponentCommands.h"
 #include "api/ComponentFieldCommands.h"
+#include "api/ObjectCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/UndoCommands.h"
 #include "api/DialogPathCommands.h"
 #include "api/FrameAnimationCommands.h"
 #include "components/FrameAnimationComponent.h"
+#include "components/NotesComponent.h"
 #include "components/ParticleComponent.h"
 #include "components/PathComponent.h"
+#include "components/TagComponent.h"
 #include "core/FieldInstance.h"
+#include "core/StructDescription.h"
+#include "editor/UndoManager.h"
+#include "panes/AnimationEditorPane.h"
 #include "panes/InspectorComponentEditors.h"
 #include "scene/GameObject.h"
 #include "shell/Dock.h"
@@ -330,6 +337,130 @@ TEST_F(InspectorComponentEditorsTest, PathPointsComeAndGoThroughTheCommandsDownT
     mDriver.Click(first.GetCenter());
     mDriver.Frames(2);
     EXPECT_EQ(path->GetPointCount(), 2) << "the last two stay";
+}
+
+TEST_F(InspectorComponentEditorsTest, EditClipsOpensTheObjectsAnimationEditorOnceAndRecordsNothing)
+{
+    Handle<GameObject> object = mRoot.AddObject("Dancer", 0, 0);
+    object->AddComponent<FrameAnimationComponent>();
+    const uint64_t id = Show(object);
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    for (int press = 0; press < 2; ++press) {
+        ImRect button;
+        ASSERT_TRUE(Find(IdIn("Inspector", {"Edit Clips...##0"}), &button));
+        mDriver.Click(button.GetCenter());
+        mDriver.Frames(3);
+        ASSERT_NE(AnimationEditorPane::FindEditorPane(id), nullptr);
+        EXPECT_EQ(mEditor.GetPopupPanes().size(), 1u) << "the second press focuses the one open";
+    }
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps);
+}
+
+// A section's close button and its right-click menu, and the menu of the space below the sections.
+class InspectorSectionCommandsTest : public InspectorComponentEditorsTest {
+protected:
+    void SetUp() override
+    {
+        InspectorComponentEditorsTest::SetUp();
+        Handle<GameObject> object = mRoot.AddObject("Holder", 0, 0);
+        object->AddComponent<TagComponent>();
+        object->AddComponent<NotesComponent>();
+        mObject = Show(object);
+    }
+    std::vector<uint32_t> Types() const
+    {
+        ::ObjectInfo info = {};
+        DescribeObject(&info, mObject);
+        std::vector<uint32_t> types;
+        for (int i = 0; i < info.componentCount; ++i) {
+            const StructDescription* description = GetComponentDescription(mObject, i);
+            types.push_back(description != nullptr ? description->typeIdentifier : 0);
+        }
+        return types;
+    }
+    ImRect CloseButton(int component)
+    {
+        ImRect rect;
+        EXPECT_TRUE(Find(In(Section(mObject, component), "##sect_close"), &rect));
+        return rect;
+    }
+    // Below the last section, where the spacer is.
+    ImVec2 BelowTheSections() const
+    {
+        const ImRect window = mDriver.WindowRect("Inspector");
+        return ImVec2(window.GetCenter().x, window.Max.y - 60.0f);
+    }
+    // Right-clicks there and clicks the row of the menu that opens; false when the row is not drawn.
+    bool ChooseFromMenu(ImVec2 at, const char* menu, const char* row)
+    {
+        mDriver.MouseMove(at);
+        mDriver.Frame();
+        mDriver.MouseDown(1);
+        mDriver.Frame();
+        mDriver.MouseUp(1);
+        mDriver.Frames(2);
+        char window[32];
+        std::snprintf(window, sizeof(window), "##Popup_%08x", IdIn("Inspector", {menu}));
+        ImRect rect;
+        if (!mDriver.FindItemRect(window, row, &rect)) {
+            return false;
+        }
+        mDriver.Click(rect.GetCenter());
+        mDriver.Frames(2);
+        return true;
+    }
+    // Ctrl+Z gives back the scene before the step, Ctrl+Shift+Z the one after it.
+    void ExpectCtrlZRoundTrip(const std::string& before)
+    {
+        const std::string after = mRoot.SerializedScene();
+        PressShortcut('Z', false);
+        EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
+        PressShortcut('Z', true);
+        EXPECT_EQ(EditorTestRoot::Difference(after, mRoot.SerializedScene()), "");
+    }
+
+    uint64_t mObject = 0;
+};
+
+TEST_F(InspectorSectionCommandsTest, TheCloseButtonDeletesItsComponentAsOneStep)
+{
+    const std::string before = mRoot.SerializedScene();
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    mDriver.Click(CloseButton(0).GetCenter());
+    mDriver.Frames(2);
+    EXPECT_EQ(Types(), std::vector<uint32_t>{'NTSC'}) << "the tag went, the notes stayed";
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
+    ExpectCtrlZRoundTrip(before);
+}
+
+TEST_F(InspectorSectionCommandsTest, ACopiedSectionPastesAtTheEndAsOneStepAndNothingPastesBeforeACopy)
+{
+    const std::vector<uint32_t> types = Types();
+    ASSERT_EQ(types.size(), 2u);
+    const std::string before = mRoot.SerializedScene();
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    // An empty clipboard: Paste is offered disabled, and the space below has no Copy.
+    ChooseFromMenu(BelowTheSections(), "##_CopyComponentMenu_End", "Paste Component");
+    ChooseFromMenu(BelowTheSections(), "##_CopyComponentMenu_End", "Copy Component");
+    EXPECT_FALSE(CanPasteComponent());
+    EXPECT_EQ(Types(), types);
+
+    ASSERT_TRUE(ChooseFromMenu(CloseButton(0).GetCenter(), "##_CopyComponentMenu_0", "Copy Component"));
+    EXPECT_TRUE(CanPasteComponent());
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps) << "a copy records nothing";
+    EXPECT_EQ(mRoot.SerializedScene(), before);
+
+    ASSERT_TRUE(ChooseFromMenu(BelowTheSections(), "##_CopyComponentMenu_End", "Paste Component"));
+    EXPECT_EQ(Types(), (std::vector<uint32_t>{types[0], types[1], types[0]}));
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
+    ExpectCtrlZRoundTrip(before);
+
+    // A section's own menu pastes at the end too.
+    const std::string twice = mRoot.SerializedScene();
+    ASSERT_TRUE(ChooseFromMenu(CloseButton(1).GetCenter(), "##_CopyComponentMenu_1", "Paste Component"));
+    EXPECT_EQ(Types().size(), 4u);
+    EXPECT_EQ(Types().back(), types[0]);
+    ExpectCtrlZRoundTrip(twice);
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "EditorPanesFixture.h"
+#include "api/ImportSettingsCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
+#include "core/FieldInstance.h"
+#include "core/StructDescription.h"
 #include "editor/UndoManager.h"
 #include "panes/InspectorPane.h"
 #include "panes/ProjectPane.h"
@@ -185,7 +189,8 @@ TEST_F(InspectorPaneTest, ALockedObjectKeepsItsTransformButNotItsName)
     const float x = Describe(mWalker).x;
     TypeNumber(Field({"position_", "##_0_slider"}), "5");
     EXPECT_FLOAT_EQ(Describe(mWalker).x, x);
-    // Ctrl+A outside a text field was Select All: the walker alone again.
+    // The disabled field took no text input, so its Ctrl+A was Edit > Select All.
+    EXPECT_GT(GetSelectedCount(), 1);
     SetSelected(mWalker);
     mDriver.Frames(2);
     TypeInto(Field({"##_Name"}), "Still");
@@ -211,6 +216,74 @@ TEST_F(InspectorSnippetFooterTest, TheFooterNamesTheSnippetAndOnlyItsRootOffersT
     SetSelected(parent->GetUniqueID());
     mDriver.Frames(2);
     EXPECT_TRUE(FindItem("Inspector", apply, &rect));
+}
+
+// The file view on a copy of the sample with an Aseprite file and an audio set of its own.
+class InspectorFileViewTest : public EditorPanesFixture {
+protected:
+    void SetUp() override
+    {
+        CopySample();
+        for (const char* file : {"Art/Hero.aseprite", "Sounds/Steps.aset"}) {
+            const std::filesystem::path path = std::filesystem::path(mProject) / file;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path) << "";
+        }
+        Open("Start.sne");
+        ListSample();
+    }
+    ProjectPane& Project() { return *dynamic_cast<ProjectPane*>(mEditor.GetStaticPane(kProjectPane)); }
+};
+
+TEST_F(InspectorFileViewTest, EachImportableFileShowsItsSettingsAndOthersShowNone)
+{
+    const struct {
+        const char* path;
+        uint32_t type;
+    } files[] = {
+        {"Images/Crate.png", 'IAIS'}, {"Flipbooks/Spinner.flip", 'FAIS'}, {"Art/Hero.aseprite", 'AAIS'},
+        {"Sounds/Steps.aset", 'ASIS'}, {"Talk.txt", 0},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path);
+        Project().SelectPath(file.path);
+        mDriver.Frames(2);
+        ASSERT_FALSE(Inspector().ShowsObject());
+        const StructDescription* description = GetImportSettingDescription(file.path);
+        EXPECT_EQ(description != nullptr ? description->typeIdentifier : 0, file.type);
+        if (description == nullptr) {
+            continue;
+        }
+        // The settings' rows are drawn under their section's scope, the cells' address.
+        const FieldInstance* cells = GetImportSettingFields(file.path);
+        const ImGuiID section = ImHashData(&cells, sizeof(cells), ImHashStr("Inspector"));
+        ImRect header;
+        EXPECT_TRUE(FindItem("Inspector", ImHashStr("##sect_close", 0, section), &header));
+    }
+}
+
+// An import setting is no scene edit: written at once and into the project, no undo step, the scene untouched.
+TEST_F(InspectorFileViewTest, AToggledImageSettingIsWrittenBackWithoutAnUndoStep)
+{
+    const char* path = "Images/Crate.png";
+    Project().SelectPath(path);
+    mDriver.Frames(2);
+    ASSERT_NE(GetImportSettingFields(path), nullptr);
+    ASSERT_EQ(GetImportSettingFields(path)[0].value.boolValue, 0) << "smooth scaling starts off";
+    const std::string before = mRoot.SerializedScene();
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    const FieldInstance* cells = GetImportSettingFields(path);
+    ImRect toggle;
+    ASSERT_TRUE(FindItem("Inspector", ImHashStr("##_0_text", 0, ImHashData(&cells, sizeof(cells), ImHashStr("Inspector"))),
+                         &toggle));
+    static int sProjectSaves = 0;
+    mEditor.Hooks().saveProject = [] { return ++sProjectSaves > 0; };
+    mDriver.Click(toggle.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_EQ(GetImportSettingFields(path)[0].value.boolValue, 1);
+    EXPECT_EQ(sProjectSaves, 1) << "a committed setting saves the project";
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps);
+    EXPECT_EQ(mRoot.SerializedScene(), before);
 }
 
 } // namespace

@@ -87,11 +87,11 @@ TEST_F(MainMenuTest, AChosenItemRunsOnlyAfterTheFrame)
 
 TEST_F(MainMenuTest, DisabledItemsOfTheDrawnMenuDoNothing)
 {
-    // Stop needs a game, Render Effect a command not offered yet, Undo a step.
+    // Stop needs a game, Tag a selection, Undo a step.
     const struct {
         const char* group;
         const char* item;
-    } rows[] = {{"Run", "Stop"}, {"Create", "Render Effect"}, {"Edit", "Undo"}, {"Run", "Advance One Frame"}};
+    } rows[] = {{"Run", "Stop"}, {"Component", "Tag"}, {"Edit", "Undo"}, {"Run", "Advance One Frame"}};
     for (const auto& row : rows) {
         const MainMenu::Item* item = MainMenu::Find(row.group, row.item);
         ASSERT_NE(item, nullptr) << row.item;
