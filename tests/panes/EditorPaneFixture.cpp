@@ -97,10 +97,6 @@ void EditorPaneFixture::TypeOver(const char* text)
 
 void EditorPaneFixture::RightClick(ImVec2 at)
 {
-    mDriver.MouseMove(at);
+    mDriver.Click(at, 1);
     mDriver.Frame();
-    mDriver.MouseDown(1);
-    mDriver.Frame();
-    mDriver.MouseUp(1);
-    mDriver.Frames(2);
 }

@@ -157,13 +157,8 @@ void EditorPanesFixture::Press(ImGuiKey key, bool ctrl)
 
 void EditorPanesFixture::PressShortcut(char letter, bool shift)
 {
-    const int key = MainMenu::KeyIndexOf(letter);
-    mDriver.Modifiers(true, shift, false, false);
-    mDriver.IO().KeysDown[key] = true;
+    mDriver.PressChord(MainMenu::KeyIndexOf(letter), true, shift);
     mDriver.Frame();
-    mDriver.IO().KeysDown[key] = false;
-    mDriver.Modifiers(false, false, false, false);
-    mDriver.Frames(2);
 }
 
 void EditorPanesFixture::TypeInto(const ImRect& field, const char* text)

@@ -393,12 +393,8 @@ protected:
     // Right-clicks there and clicks the row of the menu that opens; false when the row is not drawn.
     bool ChooseFromMenu(ImVec2 at, const char* menu, const char* row)
     {
-        mDriver.MouseMove(at);
+        mDriver.Click(at, 1);
         mDriver.Frame();
-        mDriver.MouseDown(1);
-        mDriver.Frame();
-        mDriver.MouseUp(1);
-        mDriver.Frames(2);
         char window[32];
         std::snprintf(window, sizeof(window), "##Popup_%08x", IdIn("Inspector", {menu}));
         ImRect rect;

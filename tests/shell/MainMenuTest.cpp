@@ -66,13 +66,7 @@ protected:
 
     void PressCtrl(char letter, bool shift)
     {
-        const int key = MainMenu::KeyIndexOf(letter);
-        mDriver.Modifiers(true, shift, false, false);
-        mDriver.IO().KeysDown[key] = true;
-        mDriver.Frame();
-        mDriver.IO().KeysDown[key] = false;
-        mDriver.Modifiers(false, false, false, false);
-        mDriver.Frame();
+        mDriver.PressChord(MainMenu::KeyIndexOf(letter), true, shift);
     }
 };
 

@@ -122,13 +122,23 @@ void UITestDriver::Text(const char* utf8)
     IO().AddInputCharactersUTF8(utf8);
 }
 
-void UITestDriver::Click(ImVec2 pos)
+void UITestDriver::PressChord(int keyIndex, bool ctrl, bool shift)
+{
+    Modifiers(ctrl, shift, false, false);
+    IO().KeysDown[keyIndex] = true;
+    Frame();
+    IO().KeysDown[keyIndex] = false;
+    Modifiers(false, false, false, false);
+    Frame();
+}
+
+void UITestDriver::Click(ImVec2 pos, int button)
 {
     MouseMove(pos);
     Frame();
-    MouseDown();
+    MouseDown(button);
     Frame();
-    MouseUp();
+    MouseUp(button);
     Frame();
 }
 
