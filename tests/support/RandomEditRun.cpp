@@ -352,8 +352,7 @@ void EditSprite(RandomEditRun& run)
     FrameAnimationInfo info;
     const int sequences = GetFrameAnimationInfo(&info, id)->sequenceCount;
     const int sequence = run.Pick(sequences + 2) - 1;
-    const int dbg = run.Pick(5); fprintf(stderr, "DBG sprite case %d id %llx seqs %d seq %d\n", dbg, (unsigned long long)id, sequences, sequence);
-    switch (dbg) {
+    switch (run.Pick(5)) {
     case 0: AddFrameAnimationFrame(id, sequence, run.Pick(4) - 1, run.PickValue(-0.1f, 0.5f)); break;
     case 1: SetSequenceHoldTime(id, sequence, run.Pick(4) - 1, run.PickValue(0.0f, 0.5f)); break;
     case 2: CreateSequence(id, "Random"); break;
