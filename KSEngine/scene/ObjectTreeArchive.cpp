@@ -5,10 +5,8 @@
 #include "core/RootServices.h"
 #include "core/Archive.h"
 #include "core/ObjectTracker.h"
-#include "data/ValueReference.h"
 #include "scene/GameObject.h"
 #include "scene/ListGameObjectFinder.h"
-#include "scene/ObjectInfo.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/SceneManager.h"
 
@@ -45,17 +43,13 @@ Handle<Archive> ArchiveGameObjects(const std::vector<Handle<GameObject>>& object
             continue;
         }
         const int32_t index = parent->GetChildIndex(object);
-        // The trip through world space rounds; copying must not move the original.
-        ValueReference local[ObjectInfo::kTransformCount];
-        for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
-            local[i] = object->GetTransformValue(GameObject::TransformIndex(i));
-        }
+        // The trip through world space rounds; copying must not move the
+        // original, nor change a variable its transform is bound to.
+        const GameObject::LocalValues local = object->GetLocalValues();
         object->SetParent(Handle<GameObject>(), -1);
         SerializeObjectTree(archive, object, -1, exportFlag);
         object->SetParent(parent, index);
-        for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
-            object->GetTransformValue(GameObject::TransformIndex(i)) = local[i];
-        }
+        object->SetLocalValues(local);
     }
     return archive;
 }

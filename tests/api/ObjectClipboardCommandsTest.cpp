@@ -206,6 +206,29 @@ TEST_F(ObjectClipboardCommandsTest, ACutIsAStepThatOutlivesTheClipboard)
     EXPECT_EQ(NameOf(Selected(0)), "Other");
 }
 
+TEST_F(ObjectClipboardCommandsTest, CopyingOrCuttingAChildBoundToAVariableLeavesTheVariableAsItWas)
+{
+    // A turned, scaled parent: the copy's trip through world space rounds.
+    Handle<GameObject> parent = root.AddObject("Parent", 258.557495f, -4.1f);
+    parent->SetLocalRotation(33.3f);
+    parent->SetLocalScale({1.7f, 0.3f});
+    Handle<GameObject> child = root.AddChild(parent, "Child", 0, 0);
+    const uint64_t height = root.Scene()->GetSceneVariables()->Create("height", 12.5);
+    BindY(child, height);
+    const std::string before = root.SerializedScene();
+
+    CopyObject(child->GetUniqueID());
+    Select({parent, child});
+    CopySelectedObjects();
+    EXPECT_EQ(root.Scene()->GetSceneVariables()->Get(height), 12.5);
+    EXPECT_EQ(EditorTestRoot::Difference(before, root.SerializedScene()), "") << "a copy changed the scene";
+
+    CutSelectedObjects();
+    Undo();
+    EXPECT_EQ(root.Scene()->GetSceneVariables()->Get(height), 12.5);
+    EXPECT_EQ(EditorTestRoot::Difference(before, root.SerializedScene()), "") << "the cut undone";
+}
+
 TEST_F(ObjectClipboardCommandsTest, NothingHappensWithoutASourceOrAClipboard)
 {
     PasteObject();
