@@ -57,7 +57,24 @@ void UndoCreateDeleteObject::DeleteObjects()
         const Handle<GameObject>& parent = object->GetParent();
         RecursiveDelete(object, parent.Valid() ? parent->GetChildIndex(object) : -1);
     }
+    PutBackBoundVariables();
     mScene.Clear();
+}
+
+void UndoCreateDeleteObject::PutBackBoundVariables()
+{
+    // From the last record to the first: a variable bound in two subtrees ends
+    // with the value the first record read, before any removal wrote it.
+    for (auto record = mDeleted.rbegin(); record != mDeleted.rend(); ++record) {
+        if (!record->object.Valid()) {
+            continue;
+        }
+        for (int32_t i = 0; i < ObjectInfo::kTransformCount; ++i) {
+            if (record->local.variableIdentifiers[i] != 0) {
+                record->object->GetTransformValue(GameObject::TransformIndex(i)).Set(record->local.values[i], GetPool());
+            }
+        }
+    }
 }
 
 void UndoCreateDeleteObject::RecursiveDelete(const Handle<GameObject>& object, int32_t childIndex)

@@ -58,6 +58,9 @@ public:
     // Children first, from the last to the first, then the object itself;
     // an object this deletion took out already is passed over.
     void RecursiveDelete(const Handle<GameObject>& object, int32_t childIndex);
+    // A removal leaves each object a root in world values, which writes the
+    // variables its transform is bound to; a deletion changes no variable.
+    void PutBackBoundVariables();
     // The records from the last to the first: every parent comes back before
     // its children, and siblings in increasing child index.
     void RecursiveRestore();

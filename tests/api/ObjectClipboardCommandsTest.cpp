@@ -206,27 +206,44 @@ TEST_F(ObjectClipboardCommandsTest, ACutIsAStepThatOutlivesTheClipboard)
     EXPECT_EQ(NameOf(Selected(0)), "Other");
 }
 
-TEST_F(ObjectClipboardCommandsTest, CopyingOrCuttingAChildBoundToAVariableLeavesTheVariableAsItWas)
+TEST_F(ObjectClipboardCommandsTest, NoClipboardEditOrItsUndoChangesAVariableAChildIsBoundTo)
 {
-    // A turned, scaled parent: the copy's trip through world space rounds.
+    // A turned, scaled parent: a trip through world space rounds, and taking
+    // an object out of the scene leaves it a root in world values.
     Handle<GameObject> parent = root.AddObject("Parent", 258.557495f, -4.1f);
     parent->SetLocalRotation(33.3f);
     parent->SetLocalScale({1.7f, 0.3f});
     Handle<GameObject> child = root.AddChild(parent, "Child", 0, 0);
     const uint64_t height = root.Scene()->GetSceneVariables()->Create("height", 12.5);
     BindY(child, height);
+    const uint64_t id = child->GetUniqueID();
     const std::string before = root.SerializedScene();
 
-    CopyObject(child->GetUniqueID());
-    Select({parent, child});
-    CopySelectedObjects();
-    EXPECT_EQ(root.Scene()->GetSceneVariables()->Get(height), 12.5);
-    EXPECT_EQ(EditorTestRoot::Difference(before, root.SerializedScene()), "") << "a copy changed the scene";
-
-    CutSelectedObjects();
-    Undo();
-    EXPECT_EQ(root.Scene()->GetSceneVariables()->Get(height), 12.5);
-    EXPECT_EQ(EditorTestRoot::Difference(before, root.SerializedScene()), "") << "the cut undone";
+    struct Case {
+        const char* edit;
+        void (*run)(uint64_t id);
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"copy", [](uint64_t object) { CopyObject(object); }, false},
+        {"copy selected", [](uint64_t) { CopySelectedObjects(); }, false},
+        {"duplicate", [](uint64_t object) { DuplicateObject(object); }, true},
+        {"paste", [](uint64_t) { PasteObject(); }, true},
+        {"cut selected", [](uint64_t) { CutSelectedObjects(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        Select({parent, child});
+        CopySelectedObjects();
+        Select({parent, child});
+        c.run(id);
+        EXPECT_EQ(root.Scene()->GetSceneVariables()->Get(height), 12.5);
+        if (c.recorded) {
+            Undo();
+            EXPECT_EQ(root.Scene()->GetSceneVariables()->Get(height), 12.5) << "undone";
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(before, root.SerializedScene()), "");
+    }
 }
 
 TEST_F(ObjectClipboardCommandsTest, NothingHappensWithoutASourceOrAClipboard)
