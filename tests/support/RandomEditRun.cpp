@@ -400,15 +400,14 @@ void EditClipboard(RandomEditRun& run)
     }
 }
 
-// Drawing order, layers and folders; some changes are no change. Parents
-// are left out: re-parenting objects bound to variables does not yet redo to
-// the same scene.
+// Parents, drawing order, layers and folders; some changes are no change.
 void EditHierarchy(RandomEditRun& run)
 {
     static const char* const kPaths[] = {"", "Props", "Props/Small", nullptr};
     const uint64_t ids[] = {run.PickAnyID(), ~uint64_t(0), run.PickAnyID()};
     const char* paths[] = {kPaths[run.Pick(4)], kPaths[run.Pick(3) + 1], kPaths[run.Pick(4)]};
-    switch (run.Pick(4) + 1) {
+    switch (run.Pick(5)) {
+    case 0: SetObjectParent(run.PickAnyID(), run.Pick(3) == 0 ? 0 : run.PickAnyID(), run.Pick(4) - 1); break;
     case 1: ChangeSelectedObjectsOrder(run.Pick(5)); break;
     case 2: SetObjectListLayerSequential(ids, run.Pick(4) - 1, run.Pick(6) - 1); break;
     case 3: SetObjectLayersAndPaths(ids, paths, run.Pick(4), run.Pick(3)); break;
