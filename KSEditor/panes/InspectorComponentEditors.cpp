@@ -9,6 +9,7 @@
 
 #include "api/DialogPathCommands.h"
 #include "api/FrameAnimationCommands.h"
+#include "api/ObjectEditCommands.h"
 #include "api/SelectionCommands.h"
 #include "core/FieldInstance.h"
 #include "core/StructDescription.h"
@@ -217,10 +218,9 @@ FieldEditResult InspectorComponentEditors::DisplayRenderImageComponent(VariableF
         SetMaskTool();
     }
     ImGui::SameLine();
-    // Fitting the bounds waits for its command.
-    ImGui::BeginDisabled();
-    ImGui::Button(FieldId("Fit Bounds##%d", component), size);
-    ImGui::EndDisabled();
+    if (ImGui::Button(FieldId("Fit Bounds##%d", component), size)) {
+        FitBounds(context.objectID);
+    }
     if (masking) {
         ImGui::PopStyleColor(2);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,15 @@
 #include "api/UndoCommands.h"
 #include "api/DialogPathCommands.h"
 #include "api/FrameAnimationCommands.h"
+#include "assets/ImageAsset.h"
 #include "components/FrameAnimationComponent.h"
 #include "components/NotesComponent.h"
 #include "components/ParticleComponent.h"
 #include "components/PathComponent.h"
+#include "components/RenderImageComponent.h"
 #include "components/TagComponent.h"
 #include "core/FieldInstance.h"
+#include "core/ObjectTracker.h"
 #include "core/StructDescription.h"
 #include "editor/UndoManager.h"
 #include "panes/AnimationEditorPane.h"
@@ -337,6 +341,42 @@ TEST_F(InspectorComponentEditorsTest, PathPointsComeAndGoThroughTheCommandsDownT
     mDriver.Click(first.GetCenter());
     mDriver.Frames(2);
     EXPECT_EQ(path->GetPointCount(), 2) << "the last two stay";
+}
+
+// The outline of the image's opaque pixels becomes the bounds, one step that Ctrl+Z gives back.
+TEST_F(InspectorComponentEditorsTest, FitBoundsOutlinesTheImageAsOneStep)
+{
+    Handle<GameObject> tile = mRoot.AddObject("Tile", 0, 0);
+    Handle<ImageAsset> image(ObjectTracker::GetInstance()->CreateObject<ImageAsset>(mRoot.Pool()));
+    constexpr int32_t kWidth = 12;
+    constexpr int32_t kHeight = 10;
+    auto* pixels = new uint8_t[kWidth * kHeight * 4];
+    // An opaque block inside a transparent border.
+    std::memset(pixels, 0, kWidth * kHeight * 4);
+    for (int32_t y = 1; y < kHeight - 1; ++y) {
+        for (int32_t x = 1; x < kWidth - 1; ++x) {
+            pixels[(y * kWidth + x) * 4 + 3] = 0xFF;
+        }
+    }
+    image->SetRawData(pixels, kWidth, kHeight, 4);
+    tile->AddComponent<RenderImageComponent>()->SetImage(image);
+    const uint64_t id = Show(tile);
+    const std::vector<Vector2> whole = tile->GetBounds().points;
+    const std::string before = mRoot.SerializedScene();
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    ImRect button;
+    ASSERT_TRUE(Find(IdIn("Inspector", {"Fit Bounds##0"}), &button));
+    mDriver.Click(button.GetCenter());
+    mDriver.Frames(2);
+    ASSERT_EQ(tile->GetBounds().points.size(), 4u);
+    EXPECT_NE(tile->GetBounds().points, whole) << "the border is left out";
+    EXPECT_STREQ(GetLastUndoOperation(), "Fit To Bounds");
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
+    const std::string after = mRoot.SerializedScene();
+    PressShortcut('Z', false);
+    EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
+    PressShortcut('Z', true);
+    EXPECT_EQ(EditorTestRoot::Difference(after, mRoot.SerializedScene()), "");
 }
 
 TEST_F(InspectorComponentEditorsTest, EditClipsOpensTheObjectsAnimationEditorOnceAndRecordsNothing)
