@@ -276,8 +276,9 @@ FieldEditResult InspectorComponentEditors::DisplayTextComponent(VariableField::C
     // Width and height: one row when both fit, else stacked with their labels beside.
     ImGui::PushID("size_");
     const float numberWidth = 90.0f;
-    const bool narrow = 2.0f * numberWidth + style.ItemSpacing.x > ImGui::GetContentRegionAvail().x;
     VariableField::BeginFieldRow("Box", true, false);
+    // Measured in the value column, beside the label.
+    const bool narrow = 2.0f * numberWidth + style.ItemSpacing.x > ImGui::GetContentRegionAvail().x;
     const float column = VariableField::FieldColumnIndent();
     const char* labels[2] = {"Width", "Height"};
     for (int i = 0; i < 2; ++i) {
