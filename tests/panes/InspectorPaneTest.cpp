@@ -7,6 +7,7 @@
 #include "EditorPanesFixture.h"
 #include "api/ImportSettingsCommands.h"
 #include "api/ObjectCommands.h"
+#include "api/ObjectEditCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
@@ -230,6 +231,41 @@ TEST_F(InspectorPaneTest, AFieldBindsToAUserVariableAndNotToASystemOne)
     }
     mOverlay = nullptr;
     VariableListCache::SetSource(nullptr, nullptr);
+}
+
+// The camera flags are no scene edit of their own: Ctrl+Z after them takes back the edit before.
+TEST_F(InspectorPaneTest, TheCameraFlagsRecordNoStepAndUndoTakesBackTheEditBefore)
+{
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    const float x = Describe(mWalker).x;
+    TypeNumber(Field({"position_", "##_0_slider"}), "12");
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    const uint64_t flags = GetObjectFlags(mWalker);
+    char menu[32];
+    std::snprintf(menu, sizeof(menu), "##Popup_%08x", IdIn("Inspector", {"##flagsMenu"}));
+    const struct {
+        const char* row;
+        uint64_t bit;
+    } rows[] = {{"Ignore Camera Pan", 2}, {"Ignore Camera Zoom", 4}};
+    uint64_t expected = flags;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        // The caret right of the name field opens the menu.
+        const ImRect name = Field({"##_Name"});
+        mDriver.Click(ImVec2(name.Max.x + ImGui::GetStyle().ItemSpacing.x + 5.0f, name.GetCenter().y));
+        mDriver.Frame();
+        ImRect item;
+        ASSERT_TRUE(mDriver.FindItemRect(menu, row.row, &item));
+        mDriver.Click(item.GetCenter());
+        mDriver.Frames(2);
+        expected ^= row.bit;
+        EXPECT_EQ(GetObjectFlags(mWalker), expected);
+        EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps);
+    }
+    PressShortcut('Z', false);
+    EXPECT_FLOAT_EQ(Describe(mWalker).x, x);
+    EXPECT_EQ(GetObjectFlags(mWalker), expected) << "the flags stay";
 }
 
 TEST_F(InspectorPaneTest, TwoSelectedShowTheFirstAndItsEditsReachItAlone)
