@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,13 +24,13 @@
 #include "components/TextComponent.h"
 #include "components/TagComponent.h"
 #include "core/FieldInstance.h"
-#include "core/ObjectTracker.h"
 #include "core/StructDescription.h"
 #include "editor/UndoManager.h"
 #include "panes/AnimationEditorPane.h"
 #include "panes/InspectorComponentEditors.h"
 #include "scene/GameObject.h"
 #include "shell/Dock.h"
+#include "support/BorderedImage.h"
 #include "support/UndoRoundTrip.h"
 
 namespace KS {
@@ -349,18 +348,7 @@ TEST_F(InspectorComponentEditorsTest, PathPointsComeAndGoThroughTheCommandsDownT
 TEST_F(InspectorComponentEditorsTest, FitBoundsOutlinesTheImageAsOneStep)
 {
     Handle<GameObject> tile = mRoot.AddObject("Tile", 0, 0);
-    Handle<ImageAsset> image(ObjectTracker::GetInstance()->CreateObject<ImageAsset>(mRoot.Pool()));
-    constexpr int32_t kWidth = 12;
-    constexpr int32_t kHeight = 10;
-    auto* pixels = new uint8_t[kWidth * kHeight * 4];
-    // An opaque block inside a transparent border.
-    std::memset(pixels, 0, kWidth * kHeight * 4);
-    for (int32_t y = 1; y < kHeight - 1; ++y) {
-        for (int32_t x = 1; x < kWidth - 1; ++x) {
-            pixels[(y * kWidth + x) * 4 + 3] = 0xFF;
-        }
-    }
-    image->SetRawData(pixels, kWidth, kHeight, 4);
+    const Handle<ImageAsset> image = MakeBorderedImage(mRoot.Pool(), 12, 10);
     tile->AddComponent<RenderImageComponent>()->SetImage(image);
     const uint64_t id = Show(tile);
     const std::vector<Vector2> whole = tile->GetBounds().points;
