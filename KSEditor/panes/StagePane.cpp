@@ -234,7 +234,7 @@ void StagePane::DrawSnapshotFrame(const ImVec2& contentStart, const ImVec2& avai
     if (snapshots == nullptr || !snapshots->IsOpen() || snapshots->GetSelected() < 0) {
         return;
     }
-    // What the stage shows is the selected snapshot, not the scene as saved.
+    // Tells that the stage shows the selected snapshot's state.
     ImGui::GetWindowDrawList()->AddRect(contentStart, ImVec2(contentStart.x + available.x, contentStart.y + available.y),
                                         ImGui::GetColorU32(EditorColors::Get(EditorColors::SnapshotFrame)), 0.0f,
                                         ImDrawFlags_None, kSnapshotFrameThickness);
