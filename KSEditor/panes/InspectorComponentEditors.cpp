@@ -9,6 +9,7 @@
 
 #include "api/DialogPathCommands.h"
 #include "api/FrameAnimationCommands.h"
+#include "api/ObjectEditCommands.h"
 #include "api/SelectionCommands.h"
 #include "core/FieldInstance.h"
 #include "core/StructDescription.h"
@@ -217,10 +218,9 @@ FieldEditResult InspectorComponentEditors::DisplayRenderImageComponent(VariableF
         SetMaskTool();
     }
     ImGui::SameLine();
-    // Fitting the bounds waits for its command.
-    ImGui::BeginDisabled();
-    ImGui::Button(FieldId("Fit Bounds##%d", component), size);
-    ImGui::EndDisabled();
+    if (ImGui::Button(FieldId("Fit Bounds##%d", component), size)) {
+        FitBounds(context.objectID);
+    }
     if (masking) {
         ImGui::PopStyleColor(2);
     }
@@ -276,8 +276,9 @@ FieldEditResult InspectorComponentEditors::DisplayTextComponent(VariableField::C
     // Width and height: one row when both fit, else stacked with their labels beside.
     ImGui::PushID("size_");
     const float numberWidth = 90.0f;
-    const bool narrow = 2.0f * numberWidth + style.ItemSpacing.x > ImGui::GetContentRegionAvail().x;
     VariableField::BeginFieldRow("Box", true, false);
+    // Measured in the value column, beside the label.
+    const bool narrow = 2.0f * numberWidth + style.ItemSpacing.x > ImGui::GetContentRegionAvail().x;
     const float column = VariableField::FieldColumnIndent();
     const char* labels[2] = {"Width", "Height"};
     for (int i = 0; i < 2; ++i) {

@@ -10,6 +10,7 @@
 #include "api/HostInterface.h"
 #include "api/PlayerCommands.h"
 #include "panes/InspectorPane.h"
+#include "panes/SnapshotsPane.h"
 #include "platform/FileDescription.h"
 #include "platform/FolderDescription.h"
 #include "shell/EditorColors.h"
@@ -31,6 +32,7 @@ constexpr uint32_t FourCC(const char (&code)[5])
 constexpr const char* kTitles[kPlayerCount] = {"Stage", "Player 2", "Player 3", "Player 4"};
 constexpr float kExtraPaneStep = 80.0f;
 constexpr float kFPSInset = 10.0f;
+constexpr float kSnapshotFrameThickness = 10.0f;
 
 uint64_t SteadyNanoseconds()
 {
@@ -100,6 +102,7 @@ void StagePane::UpdatePane(EditorUIFrameParameters& parameters)
     const int player = GetPlayerIndex();
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const ImVec2 cursor = ImGui::GetCursorPos();
+    const ImVec2 contentStart = ImGui::GetCursorScreenPos();
     const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
     // A collapsed or squeezed pane still asks for a drawable target.
     const float width = std::max(1.0f, float(int(available.x * scale.x)));
@@ -124,6 +127,9 @@ void StagePane::UpdatePane(EditorUIFrameParameters& parameters)
         AcceptDrop();
     }
     DrawFPS(cursor);
+    if (player == 0) {
+        DrawSnapshotFrame(contentStart, available);
+    }
 }
 
 void StagePane::UpdateSizeHandshake(EditorUIFrameParameters& parameters, float width, float height)
@@ -216,6 +222,22 @@ void StagePane::DrawFPS(const ImVec2& cursor)
     ImGui::TextUnformatted(text);
     ImGui::PopStyleColor();
     ImGui::PopFont();
+}
+
+void StagePane::DrawSnapshotFrame(const ImVec2& contentStart, const ImVec2& available)
+{
+    const EditorUI* editor = WidgetServices::GetEditorUI();
+    if (editor == nullptr || editor->IsPlaying()) {
+        return;
+    }
+    const auto* snapshots = dynamic_cast<const SnapshotsPane*>(editor->GetStaticPane(kSnapshotsPane));
+    if (snapshots == nullptr || !snapshots->IsOpen() || snapshots->GetSelected() < 0) {
+        return;
+    }
+    // Tells that the stage shows the selected snapshot's state.
+    ImGui::GetWindowDrawList()->AddRect(contentStart, ImVec2(contentStart.x + available.x, contentStart.y + available.y),
+                                        ImGui::GetColorU32(EditorColors::Get(EditorColors::SnapshotFrame)), 0.0f,
+                                        ImDrawFlags_None, kSnapshotFrameThickness);
 }
 
 bool StagePane::MouseBusyWithUIOperation() const

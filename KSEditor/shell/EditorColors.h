@@ -28,6 +28,7 @@ public:
         SelectedText = 9,
         UnfocusedSelection = 11,
         FocusedSelection = 12,
+        SnapshotFrame = 15,
         LinkText = 16,
         ErrorText = 17,
         DebugLogError = 32,

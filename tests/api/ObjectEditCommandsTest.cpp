@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "assets/ImageAsset.h"
 #include "components/RenderBoundsComponent.h"
 #include "components/RenderImageComponent.h"
-#include "core/ObjectTracker.h"
 #include "editor/UndoManager.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
+#include "support/BorderedImage.h"
 #include "support/EditorTestRoot.h"
 #include "support/UndoRoundTrip.h"
 
@@ -233,18 +232,7 @@ TEST_F(ObjectEditCommandsTest, FitBoundsWithoutAnImageDoesNothing)
 TEST_F(ObjectEditCommandsTest, FitBoundsTracesTheImageAsOneStep)
 {
     Handle<GameObject> box = root.AddObject("Box", 0, 0);
-    Handle<KS::ImageAsset> image(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(root.Pool()));
-    // An opaque block inside a transparent border.
-    constexpr int32_t kWidth = 12;
-    constexpr int32_t kHeight = 10;
-    uint8_t* pixels = new uint8_t[kWidth * kHeight * 4];
-    std::memset(pixels, 0, kWidth * kHeight * 4);
-    for (int32_t y = 1; y < kHeight - 1; ++y) {
-        for (int32_t x = 1; x < kWidth - 1; ++x) {
-            pixels[(y * kWidth + x) * 4 + 3] = 0xFF;
-        }
-    }
-    image->SetRawData(pixels, kWidth, kHeight, 4);
+    Handle<KS::ImageAsset> image = MakeBorderedImage(root.Pool(), 12, 10);
     box->AddComponent<KS::RenderImageComponent>()->SetImage(image);
     Handle<KS::RenderBoundsComponent> mode = box->AddComponent<KS::RenderBoundsComponent>();
     mode->SetEditMode(KS::RenderBoundsComponent::kImage);

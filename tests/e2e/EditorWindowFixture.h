@@ -267,6 +267,34 @@ protected:
     static constexpr int kDontSaveX = 566, kCancelX = 693, kSaveX = 821;
     static constexpr int kDialogProbeX = 330, kDialogProbeY = 150;
 
+    // A click whose press and release each get a frame of their own, and the frames after it.
+    void ClickSlowly(Window window, int x, int y)
+    {
+        Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Xdotool("mousedown 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Xdotool("mouseup 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+
+    // A key held a frame or more, the modifiers ("ctrl", "ctrl+shift" or none) held around it.
+    void PressSlowly(const std::string& modifiers, const std::string& key)
+    {
+        if (!modifiers.empty()) {
+            Xdotool("keydown " + modifiers);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        Xdotool("keydown " + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Xdotool("keyup " + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!modifiers.empty()) {
+            Xdotool("keyup " + modifiers);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+
     // In the window's own coordinates.
     void Drag(Window window, int fromX, int fromY, int toX, int toY)
     {

@@ -10,8 +10,6 @@
 
 #include "EditorWindowFixture.h"
 #include "KSBuildPaths.h"
-#include "api/ObjectCommands.h"
-#include "support/EditorTestRoot.h"
 #include "support/GoldenImage.h"
 
 namespace {
@@ -194,76 +192,6 @@ TEST_F(EditorWindowTest, ADamagedProjectOpenedThroughTheDialogIsToldAndCtrlSWrit
     EXPECT_EQ(ReadAll(damaged / "Damaged.ksp"), before);
     EXPECT_EQ(ReadAll(damaged / "Title.sne"), ReadAll(project / "Title.sne"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(damaged), {}), 2);
-}
-
-// A file dragged from the Project pane becomes an object on the stage; a
-// rename in the Inspector is one step that Ctrl+Z on the stage takes back.
-TEST_F(EditorWindowTest, ACrateDroppedOnTheStageIsSavedUnderItsOwnName)
-{
-    const std::filesystem::path project = mHome / "Sample";
-    std::filesystem::copy(KS_SAMPLE_PROJECT, project, std::filesystem::copy_options::recursive);
-    EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
-    const Window window = WaitForEditorWindow();
-    ASSERT_NE(window, 0u) << editor.Log();
-    const std::string at = "mousemove --window " + std::to_string(window) + " ";
-    const auto click = [&](int x, int y) {
-        Xdotool(at + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(400ms);
-        // A frame each for the press and the release.
-        Xdotool("mousedown 1");
-        std::this_thread::sleep_for(300ms);
-        Xdotool("mouseup 1");
-        std::this_thread::sleep_for(800ms);
-    };
-    // Keys held a frame or more, modifiers around them.
-    const auto press = [&](const std::string& modifier, const std::string& key) {
-        if (!modifier.empty()) {
-            Xdotool("keydown " + modifier);
-            std::this_thread::sleep_for(200ms);
-        }
-        Xdotool("keydown " + key);
-        std::this_thread::sleep_for(300ms);
-        Xdotool("keyup " + key);
-        std::this_thread::sleep_for(200ms);
-        if (!modifier.empty()) {
-            Xdotool("keyup " + modifier);
-        }
-        std::this_thread::sleep_for(600ms);
-    };
-    // Images opens below its row; Crate.png is its eighth file.
-    click(67, 192);
-    Drag(window, 60, 360, 640, 460);
-    Drag(window, 640, 460, 700, 420);
-    // The Inspector's name field: the new object is selected.
-    click(1180, 74);
-    press("ctrl", "a");
-    Xdotool("type Box");
-    press("", "Return");
-    click(400, 650);
-    press("ctrl", "z");
-    // Run > Play and Stop: the game runs a copy; the edited scene is what it was.
-    press("ctrl", "r");
-    std::this_thread::sleep_for(2s);
-    press("ctrl+shift", "r");
-    std::this_thread::sleep_for(1s);
-    press("ctrl", "s");
-    int width = 0, height = 0;
-    const std::vector<uint8_t> pixels = CaptureSettled(window, width, height);
-    EXPECT_TRUE(GoldenImage::Matches(KS_TEST_SOURCE_DIR "/e2e/golden/editor_crate_dropped.png", pixels, width, height));
-    EXPECT_EQ(editor.Stop(), 0) << editor.Log();
-
-    EditorTestRoot root;
-    ASSERT_TRUE(root.LoadProject((project / "Sample.ksp").string()));
-    ASSERT_TRUE(root.LoadScene((project / "Title.sne").string()));
-    const std::vector<uint64_t> crates = root.IdsOfObjectsNamed({"Crate"});
-    ASSERT_EQ(crates.size(), 1u) << editor.Log();
-    EXPECT_TRUE(root.IdsOfObjectsNamed({"Box"}).empty());
-    // The stage shows the title scene at a scene unit a pixel, the camera at
-    // its centre: released at (700, 420), the crate stands at (60, -35).
-    ::ObjectInfo info = {};
-    DescribeObject(&info, crates[0]);
-    EXPECT_NEAR(info.x, 60.0f, 1.0f);
-    EXPECT_NEAR(info.y, -35.0f, 1.0f);
 }
 
 } // namespace

@@ -52,6 +52,9 @@ EditorPanesFixture::EditorPanesFixture() : mProject(KS_SAMPLE_PROJECT)
     mDriver.SetUI([this] {
         // What the last frame's menus and shortcuts asked for, as the client runs it between frames.
         mEditor.RunQueuedCommands();
+        if (mBeforeRootFrame) {
+            mBeforeRootFrame();
+        }
         if (mRunRoot) {
             mRoot.RunFrames(1);
         }

@@ -57,6 +57,8 @@ protected:
     EditorUI mEditor;
     EditorUIFrameParameters mParameters;
     bool mRunRoot = true;
+    // Run before the root's frame each frame, where a host sends its input.
+    std::function<void()> mBeforeRootFrame;
     // Drawn after the editor's panes each frame, in front of them.
     std::function<void()> mOverlay;
 };

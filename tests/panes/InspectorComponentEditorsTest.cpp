@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,13 @@
 #include "api/UndoCommands.h"
 #include "api/DialogPathCommands.h"
 #include "api/FrameAnimationCommands.h"
+#include "assets/ImageAsset.h"
 #include "components/FrameAnimationComponent.h"
 #include "components/NotesComponent.h"
 #include "components/ParticleComponent.h"
 #include "components/PathComponent.h"
+#include "components/RenderImageComponent.h"
+#include "components/TextComponent.h"
 #include "components/TagComponent.h"
 #include "core/FieldInstance.h"
 #include "core/StructDescription.h"
@@ -26,6 +30,7 @@
 #include "panes/InspectorComponentEditors.h"
 #include "scene/GameObject.h"
 #include "shell/Dock.h"
+#include "support/BorderedImage.h"
 #include "support/UndoRoundTrip.h"
 
 namespace KS {
@@ -339,6 +344,31 @@ TEST_F(InspectorComponentEditorsTest, PathPointsComeAndGoThroughTheCommandsDownT
     EXPECT_EQ(path->GetPointCount(), 2) << "the last two stay";
 }
 
+// The outline of the image's opaque pixels becomes the bounds, one step that Ctrl+Z gives back.
+TEST_F(InspectorComponentEditorsTest, FitBoundsOutlinesTheImageAsOneStep)
+{
+    Handle<GameObject> tile = mRoot.AddObject("Tile", 0, 0);
+    const Handle<ImageAsset> image = MakeBorderedImage(mRoot.Pool(), 12, 10);
+    tile->AddComponent<RenderImageComponent>()->SetImage(image);
+    const uint64_t id = Show(tile);
+    const std::vector<Vector2> whole = tile->GetBounds().points;
+    const std::string before = mRoot.SerializedScene();
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    ImRect button;
+    ASSERT_TRUE(Find(IdIn("Inspector", {"Fit Bounds##0"}), &button));
+    mDriver.Click(button.GetCenter());
+    mDriver.Frames(2);
+    ASSERT_EQ(tile->GetBounds().points.size(), 4u);
+    EXPECT_NE(tile->GetBounds().points, whole) << "the border is left out";
+    EXPECT_STREQ(GetLastUndoOperation(), "Fit To Bounds");
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
+    const std::string after = mRoot.SerializedScene();
+    PressShortcut('Z', false);
+    EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
+    PressShortcut('Z', true);
+    EXPECT_EQ(EditorTestRoot::Difference(after, mRoot.SerializedScene()), "");
+}
+
 TEST_F(InspectorComponentEditorsTest, EditClipsOpensTheObjectsAnimationEditorOnceAndRecordsNothing)
 {
     Handle<GameObject> object = mRoot.AddObject("Dancer", 0, 0);
@@ -457,6 +487,88 @@ TEST_F(InspectorSectionCommandsTest, ACopiedSectionPastesAtTheEndAsOneStepAndNot
     EXPECT_EQ(Types().size(), 4u);
     EXPECT_EQ(Types().back(), types[0]);
     ExpectCtrlZRoundTrip(twice);
+}
+
+// The editors' edge cases, each on an object of its own in the floating Inspector.
+TEST_F(InspectorComponentEditorsTest, EdgeCasesOfTheEditors)
+{
+    const auto fieldRow = [this](uint64_t id, int component, uint32_t tag, const char* scope) {
+        const int field = GetFieldIndex(GetComponentDescription(id, component), tag);
+        char label[32];
+        std::snprintf(label, sizeof(label), "##_%d_slider", field);
+        ImGuiID row = Section(id, component);
+        if (scope != nullptr) {
+            row = In(row, scope);
+        }
+        ImRect rect;
+        EXPECT_TRUE(Find(In(row, label), &rect)) << label;
+        return rect;
+    };
+    const auto emitter = [this](bool linked) {
+        Handle<GameObject> object = mRoot.AddObject("Emitter", 0, 0);
+        object->AddComponent<ParticleComponent>();
+        const uint64_t id = object->GetUniqueID();
+        if (linked) {
+            FieldInstance* fields = GetComponentFields(id, 0);
+            const int link = GetFieldIndex(GetComponentDescription(id, 0), 'PDRV');
+            fields[link].value.objectID = int64_t(mRoot.IdsOfObjectsNamed({"Walker"})[0]);
+            fields[link].modified = 1;
+            UpdateComponentFields(id, 0, fields);
+        }
+        return Show(object);
+    };
+    const auto spawnRangeTakes = [this, fieldRow](uint64_t id) {
+        TypeNumber(fieldRow(id, 0, 'PPSX', nullptr), "33");
+        const FieldInstance* fields = GetComponentFields(id, 0);
+        return fields[GetFieldIndex(GetComponentDescription(id, 0), 'PPSX')].value.floatValue == 33.0f;
+    };
+    // The Width field's row against the Height field's: stacked or side by side.
+    const auto heightBelowWidth = [this, fieldRow](float inspectorWidth) {
+        ImGui::SetWindowSize("Inspector", ImVec2(inspectorWidth, 720));
+        Handle<GameObject> object = mRoot.AddObject("Caption", 0, 0);
+        object->AddComponent<TextComponent>();
+        const uint64_t id = Show(object);
+        return fieldRow(id, 0, 'BOXY', "size_").Min.y > fieldRow(id, 0, 'BOXX', "size_").Max.y;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> holds;
+    };
+    const Case cases[] = {
+        {"a linked emitter's spawn range is greyed", [&] { return !spawnRangeTakes(emitter(true)); }},
+        {"an unlinked emitter's spawn range takes a number", [&] { return spawnRangeTakes(emitter(false)); }},
+        {"a gradient without middle stops shows its two ends and +",
+         [&] {
+             Handle<GameObject> object = mRoot.AddObject("Plain", 0, 0);
+             object->AddComponent<ParticleComponent>()->SetGradientColors({});
+             const uint64_t id = Show(object);
+             ImRect rect;
+             return Find(In(In(Section(id, 0), 0), "##stop"), &rect) &&
+                    Find(In(In(Section(id, 0), 1), "##stop"), &rect) &&
+                    !Find(In(In(Section(id, 0), 2), "##stop"), &rect) && Find(In(Section(id, 0), "+"), &rect);
+         }},
+        {"a narrow text box stacks Width over Height", [&] { return heightBelowWidth(250.0f); }},
+        {"a wide text box keeps them on one row", [&] { return !heightBelowWidth(600.0f); }},
+        {"an action library of one row reorders nothing",
+         [&] {
+             Handle<GameObject> object = mRoot.AddObject("Single", 0, 0);
+             object->AddComponent<ActionLibraryComponent>()->AddAction("only");
+             const uint64_t id = Show(object);
+             const int32_t steps = mRoot.Undo().GetCheckpointCount();
+             ImRect cell;
+             if (!Find(In(In(Section(id, 0), "actions_table"), "##_name_0"), &cell)) {
+                 return false;
+             }
+             mDriver.DragAndHold(cell.GetCenter(), ImVec2(cell.GetCenter().x, cell.Max.y + 3.0f));
+             mDriver.MouseUp();
+             mDriver.Frames(2);
+             return mRoot.Undo().GetCheckpointCount() == steps;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(c.holds());
+    }
 }
 
 } // namespace

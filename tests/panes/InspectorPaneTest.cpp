@@ -7,6 +7,7 @@
 #include "EditorPanesFixture.h"
 #include "api/ImportSettingsCommands.h"
 #include "api/ObjectCommands.h"
+#include "api/ObjectEditCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
@@ -17,6 +18,9 @@
 #include "panes/ProjectPane.h"
 #include "panes/StagePane.h"
 #include "scene/GameObject.h"
+#include "widgets/DragDrop.h"
+#include "widgets/DragPayloads.h"
+#include "widgets/VariableListCache.h"
 #include "support/UndoRoundTrip.h"
 
 namespace KS {
@@ -166,6 +170,102 @@ TEST(InspectorNumberEditTest, BindingsAndTextDecideWhatIsWritten)
         EXPECT_EQ(InspectorPane::ApplyNumberEdit(c.text, c.variable, value), c.written);
         EXPECT_EQ(value, c.value) << "a binding keeps the value as the field left it";
     }
+}
+
+// A user variable at 65536 and above, and a system one below it.
+VariableRecord sBindable[] = {{"Speed", 70000, 7, 1}, {"Clock", 300, 8, 2}};
+VariableNames ListBindable(uint64_t, bool, bool)
+{
+    return {sBindable, 2};
+}
+void ReleaseNothing(VariableNames) {}
+
+// A variable dropped onto a number field binds it when it is a user's
+// variable; a system variable's binding is not written.
+TEST_F(InspectorPaneTest, AFieldBindsToAUserVariableAndNotToASystemOne)
+{
+    VariableListCache::SetSource(ListBindable, ReleaseNothing);
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    struct Case {
+        const VariableRecord& variable;
+        bool written;
+    };
+    const Case cases[] = {{sBindable[1], false}, {sBindable[0], true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable.name);
+        DragDrop::DragDropData row;
+        row.id = c.variable.id;
+        row.number = int32_t(c.variable.source);
+        const std::string payload = row.Encode();
+        mOverlay = [payload] {
+            ImGui::SetNextWindowPos(ImVec2(100, 600));
+            ImGui::SetNextWindowSize(ImVec2(150, 80));
+            ImGui::Begin("Variables here");
+            ImGui::Button("variable");
+            if (ImGui::BeginDragDropSource()) {
+                DragPayloads::Publish(DragPayloads::kVariableRow, payload);
+                ImGui::EndDragDropSource();
+            }
+            ImGui::End();
+        };
+        mDriver.Frames(2);
+        ImRect source;
+        ASSERT_TRUE(mDriver.FindItemRect("Variables here", "variable", &source));
+        const std::string before = mRoot.SerializedScene();
+        const int32_t steps = mRoot.Undo().GetCheckpointCount();
+        mDriver.DragAndHold(source.GetCenter(), Field({"position_", "##_0_slider"}).GetCenter());
+        mDriver.MouseUp();
+        mDriver.Frames(2);
+        const ::ObjectInfo info = Describe(mWalker);
+        if (!c.written) {
+            EXPECT_EQ(info.xVariable, 0u);
+            EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps);
+            EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
+            continue;
+        }
+        EXPECT_EQ(info.xVariable, c.variable.id);
+        EXPECT_EQ(info.xVariableOwner, c.variable.owner);
+        EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
+        ExpectUndoRedoRoundTrip(mRoot, before);
+    }
+    mOverlay = nullptr;
+    VariableListCache::SetSource(nullptr, nullptr);
+}
+
+// The camera flags are no scene edit of their own: Ctrl+Z after them takes back the edit before.
+TEST_F(InspectorPaneTest, TheCameraFlagsRecordNoStepAndUndoTakesBackTheEditBefore)
+{
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    const float x = Describe(mWalker).x;
+    TypeNumber(Field({"position_", "##_0_slider"}), "12");
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    const uint64_t flags = GetObjectFlags(mWalker);
+    char menu[32];
+    std::snprintf(menu, sizeof(menu), "##Popup_%08x", IdIn("Inspector", {"##flagsMenu"}));
+    const struct {
+        const char* row;
+        uint64_t bit;
+    } rows[] = {{"Ignore Camera Pan", 2}, {"Ignore Camera Zoom", 4}};
+    uint64_t expected = flags;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        // The caret right of the name field opens the menu.
+        const ImRect name = Field({"##_Name"});
+        mDriver.Click(ImVec2(name.Max.x + ImGui::GetStyle().ItemSpacing.x + 5.0f, name.GetCenter().y));
+        mDriver.Frame();
+        ImRect item;
+        ASSERT_TRUE(mDriver.FindItemRect(menu, row.row, &item));
+        mDriver.Click(item.GetCenter());
+        mDriver.Frames(2);
+        expected ^= row.bit;
+        EXPECT_EQ(GetObjectFlags(mWalker), expected);
+        EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps);
+    }
+    PressShortcut('Z', false);
+    EXPECT_FLOAT_EQ(Describe(mWalker).x, x);
+    EXPECT_EQ(GetObjectFlags(mWalker), expected) << "the flags stay";
 }
 
 TEST_F(InspectorPaneTest, TwoSelectedShowTheFirstAndItsEditsReachItAlone)

@@ -5,16 +5,25 @@
 #include <vector>
 
 #include "EditorPanesFixture.h"
+#include "StageHost.h"
 #include "api/CommandConventions.h"
 #include "api/HostInterface.h"
 #include "api/ObjectCommands.h"
 #include "api/SelectionCommands.h"
+#include "api/SnapshotCommands.h"
+#include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
 #include "editor/UndoManager.h"
 #include "panes/InspectorPane.h"
 #include "panes/StagePane.h"
+#include "core/RootServices.h"
+#include "input/CameraManager.h"
+#include "panes/SnapshotsPane.h"
 #include "platform/FolderDescription.h"
+#include "scene/GameObject.h"
 #include "shell/Dock.h"
+#include "shell/EditorColors.h"
+#include "support/UndoRoundTrip.h"
 #include "widgets/DragPayloads.h"
 
 namespace KS {
@@ -62,9 +71,80 @@ protected:
     }
 };
 
-// A drop builds what the file makes where the pointer is in the scene; other kinds build nothing.
-TEST_F(StagePaneTest, DroppedFilesBecomeObjectsAtThePointersScenePoint)
+// The stage with the client's input: the pointer reaches the scene through
+// the stage's rectangle and a panned, zoomed camera.
+class StageHostTest : public StagePaneTest {
+protected:
+    void SetUp() override
+    {
+        StagePaneTest::SetUp();
+        mBeforeRootFrame = [this] { mHost.BeforeEngineFrame(); };
+        mCamera = RootServices::Current().Get<CameraManager>();
+        ASSERT_TRUE(mCamera.Valid());
+        mCamera->SetZoom(2.0f);
+        mCamera->SetPan({140.0f, -60.0f});
+        mDriver.Frames(2);
+    }
+    // Where a scene point is shown, in UI points: the camera's view of it, in
+    // the viewport's pixels from the bottom left of the stage's rectangle.
+    ImVec2 ScreenPointOf(const Vector2& scene)
+    {
+        const Vector2 viewport = mCamera->StageSpaceToWindowSpace(scene);
+        float scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+        GetViewportScaleAndOffset(&scaleX, &scaleY, &offsetX, &offsetY);
+        const float* stage = Stage().GetWindowRect();
+        return ImVec2(stage[0] + viewport.x * scaleX + offsetX, stage[1] + stage[3] - (viewport.y * scaleY + offsetY));
+    }
+    void PressAt(ImVec2 at)
+    {
+        mHost.MoveTo(at);
+        mDriver.Frame();
+        mHost.Button(true);
+        mDriver.Frame();
+    }
+    void MoveInSteps(ImVec2 from, ImVec2 to)
+    {
+        constexpr int kSteps = 8;
+        for (int step = 1; step <= kSteps; ++step) {
+            const float t = float(step) / kSteps;
+            mHost.MoveTo(ImVec2(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
+            mDriver.Frame();
+        }
+    }
+    void Release()
+    {
+        mHost.Button(false);
+        mDriver.Frames(2);
+    }
+    void HoldKey(SDL_Scancode key, int frames)
+    {
+        mHost.Key(key, true);
+        mDriver.Frames(frames);
+        mHost.Key(key, false);
+        mDriver.Frames(2);
+    }
+    ::ObjectInfo Describe(uint64_t id)
+    {
+        ::ObjectInfo info = {};
+        DescribeObject(&info, id);
+        return info;
+    }
+
+    StageHost mHost{mEditor};
+    Handle<CameraManager> mCamera;
+};
+
+// A drop builds what the file makes where the pointer is in the scene, each
+// coordinate truncated; other kinds build nothing.
+TEST_F(StageHostTest, DroppedFilesBecomeObjectsAtThePointersScenePoint)
 {
+    CopySample();
+    Open("Start.sne");
+    mCamera = RootServices::Current().Get<CameraManager>();
+    mCamera->SetZoom(2.0f);
+    mCamera->SetPan({140.0f, -60.0f});
+    ASSERT_TRUE(SaveObjectToSnippet(mRoot.IdsOfObjectsNamed({"Moon"})[0], "Moon.snip"));
+    ListSample();
     struct Case {
         const char* path;
         bool folder;
@@ -72,35 +152,89 @@ TEST_F(StagePaneTest, DroppedFilesBecomeObjectsAtThePointersScenePoint)
     };
     const Case cases[] = {
         {"Images/Crate.png", false, true}, {"Sounds/Click.wav", false, true}, {"Fonts/DejaVuSans.ttf", false, true},
-        {"Title.sne", false, false},       {"Talk.txt", false, false},        {"Sample.ksp", false, false},
-        {"Images/Gone.png", false, false}, {"Images", true, false},
+        {"Moon.snip", false, true},        {"Title.sne", false, false},       {"Talk.txt", false, false},
+        {"Sample.ksp", false, false},      {"Images/Gone.png", false, false}, {"Images", true, false},
     };
-    float x = -210.0f;
+    // Near the pan, so that every point is on the stage.
+    Vector2 target{170.25f, -40.75f};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         OfferFile(c.path, c.folder);
         const std::string before = mRoot.SerializedScene();
         ClearSelected();
-        mEditor.SetMouseScenePosition(x + 0.75f, 64.4f);
-        mDriver.DragAndHold(SourceButton(), StageCentre());
-        mDriver.MouseUp();
-        mDriver.Frames(2);
+        PressAt(SourceButton());
+        MoveInSteps(SourceButton(), ScreenPointOf(target));
+        Release();
         if (!c.builds) {
             EXPECT_EQ(GetSelectedCount(), 0);
             EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
             continue;
         }
         ASSERT_EQ(GetSelectedCount(), 1);
-        ::ObjectInfo info = {};
-        DescribeObject(&info, GetSelectedID(0));
-        // The pointer's point, each coordinate truncated.
-        EXPECT_FLOAT_EQ(info.x, std::trunc(x + 0.75f));
-        EXPECT_FLOAT_EQ(info.y, 64.0f);
+        const ::ObjectInfo info = Describe(GetSelectedID(0));
+        // Half a scene unit a pixel: the pointer's point is found within one.
+        EXPECT_NEAR(info.x, std::trunc(target.x), 1.0f);
+        EXPECT_NEAR(info.y, std::trunc(target.y), 1.0f);
+        EXPECT_EQ(info.x, std::trunc(info.x));
+        EXPECT_EQ(info.y, std::trunc(info.y));
         // One step: undone, the scene is as it was.
         Undo();
         EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
-        x += 100.0f;
+        target.x -= 15.0f;
+        target.y += 10.0f;
     }
+}
+
+TEST_F(StageHostTest, AClickDragMovesTheObjectAsOneStep)
+{
+    const uint64_t walker = mRoot.IdsOfObjectsNamed({"Walker"})[0];
+    const ::ObjectInfo start = Describe(walker);
+    mCamera->SetPan({start.x + 20.0f, start.y - 10.0f});
+    const std::string before = mRoot.SerializedScene();
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    const ImVec2 from = ScreenPointOf({start.x, start.y});
+    // The object follows the pointer: it is shown where the drag ended.
+    const ImVec2 to(from.x + 60.0f, from.y - 40.0f);
+    PressAt(from);
+    MoveInSteps(from, to);
+    Release();
+    const ::ObjectInfo moved = Describe(walker);
+    EXPECT_EQ(GetSelectedID(0), walker);
+    const ImVec2 shown = ScreenPointOf({moved.x, moved.y});
+    EXPECT_NEAR(shown.x, to.x, 1.0f);
+    EXPECT_NEAR(shown.y, to.y, 1.0f);
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
+    ExpectUndoRedoRoundTrip(mRoot, before);
+}
+
+// Arrows move the selection only while the stage has the focus.
+TEST_F(StageHostTest, ArrowsNudgeTheSelectionOnlyWhileTheStageIsFocused)
+{
+    const uint64_t walker = mRoot.IdsOfObjectsNamed({"Walker"})[0];
+    const ::ObjectInfo start = Describe(walker);
+    mCamera->SetPan({start.x + 20.0f, start.y - 10.0f});
+    const ImVec2 at = ScreenPointOf({start.x, start.y});
+    PressAt(at);
+    Release();
+    ASSERT_EQ(GetSelectedID(0), walker);
+    ASSERT_TRUE(Stage().IsFocused());
+    const std::string before = mRoot.SerializedScene();
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    HoldKey(SDL_SCANCODE_RIGHT, 20);
+    const float nudged = Describe(walker).x;
+    EXPECT_GT(nudged, start.x + 5.0f);
+    EXPECT_FLOAT_EQ(Describe(walker).y, start.y);
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1) << "the whole hold, one step";
+    ExpectUndoRedoRoundTrip(mRoot, before);
+
+    // The Inspector focused, on none of its fields: the keys stay in the UI.
+    const ImRect inspector = mDriver.WindowRect("Inspector");
+    PressAt(ImVec2(inspector.GetCenter().x, inspector.Max.y - 20.0f));
+    Release();
+    ASSERT_FALSE(Stage().IsFocused());
+    ASSERT_EQ(GetSelectedID(0), walker);
+    HoldKey(SDL_SCANCODE_RIGHT, 20);
+    EXPECT_FLOAT_EQ(Describe(walker).x, nudged);
 }
 
 // The new size is reported on its third frame in a row, once; a size that keeps changing never.
@@ -198,6 +332,55 @@ TEST_F(StagePaneTest, TheFrameRateShowsZeroUntilADrivenSecondHasPassed)
     mEditor.SetPlaying(false);
     mDriver.Frame();
     EXPECT_EQ(Stage().GetFPS(), 0.0f) << "hidden, the counter starts afresh";
+}
+
+// Vertices of that colour in the window's drawing of the last frame.
+int VerticesOfColour(ImGuiWindow* window, ImU32 colour)
+{
+    int count = 0;
+    for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
+        count += vertex.col == colour ? 1 : 0;
+    }
+    return count;
+}
+
+// The main stage is framed while a snapshot is selected and the scene is edited, not played.
+TEST_F(StagePaneTest, TheSnapshotFrameShowsOnlyOverTheEditedMainStage)
+{
+    const uint8_t pixels[16 * 8 * 4] = {};
+    RecordSnapshot(pixels, 16, 8, false, 4, -1);
+    mEditor.Window_Show(kSnapshotsPane);
+    mDriver.Frames(2);
+    auto& snapshots = *dynamic_cast<SnapshotsPane*>(mEditor.GetStaticPane(kSnapshotsPane));
+    auto* second = new StagePane(1);
+    mEditor.NewPopupPane(second);
+    mDriver.Frames(2);
+    const ImU32 frame = ImGui::GetColorU32(EditorColors::Get(EditorColors::SnapshotFrame));
+    struct Case {
+        const char* what;
+        bool selected;
+        bool playing;
+        bool paneOpen;
+        bool framed;
+    };
+    const Case cases[] = {
+        {"a snapshot selected", true, false, true, true},
+        {"none selected", false, false, true, false},
+        {"while a game runs", true, true, true, false},
+        {"the Snapshots pane closed", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if ((snapshots.GetSelected() >= 0) != c.selected) {
+            snapshots.ClickThumbnail(0);
+        }
+        mEditor.SetPlaying(c.playing);
+        snapshots.SetOpen(c.paneOpen);
+        mDriver.Frames(2);
+        EXPECT_EQ(VerticesOfColour(WindowOf("Stage"), frame) > 0, c.framed);
+        EXPECT_EQ(VerticesOfColour(WindowOf("Player 2"), frame), 0) << "never on an extra player's pane";
+    }
+    mEditor.SetPlaying(false);
 }
 
 TEST_F(StagePaneTest, AnExtraPlayerPaneOpensAtItsPlaceAndGoesWhenClosed)
