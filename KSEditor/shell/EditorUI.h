@@ -113,6 +113,15 @@ public:
     void SetMouseScenePosition(float x, float y) { mMouseSceneX = x, mMouseSceneY = y; }
     float GetMouseSceneX() const { return mMouseSceneX; }
     float GetMouseSceneY() const { return mMouseSceneY; }
+    // Files dropped on the window from the desktop, at a point in UI
+    // coordinates: a pane takes them in the frame they arrive, and what no
+    // pane took is let go at EndFrame.
+    void ReceiveDroppedFiles(std::vector<std::string> files, float x, float y);
+    bool HasDroppedFiles() const { return mFilesDropped; }
+    const std::vector<std::string>& GetDroppedFiles() const { return mDroppedFiles; }
+    float GetDropX() const { return mDropX; }
+    float GetDropY() const { return mDropY; }
+    void TakeDroppedFiles() { mFilesDropped = false; }
 
     void NewPopupPane(Pane* pane);
     void ClosePopupPane(Pane* pane);
@@ -305,6 +314,10 @@ private:
     ScreenshotReadyCallback mScreenshotReady = nullptr;
     float mMouseSceneX = 0.0f;
     float mMouseSceneY = 0.0f;
+    std::vector<std::string> mDroppedFiles;
+    float mDropX = 0.0f;
+    float mDropY = 0.0f;
+    bool mFilesDropped = false;
     bool mPaneCapturesKeyboard = false;  // cleared each frame before the panes draw
     uint64_t mSelectionRevision = 0;     // the selection EndFrame last told the panes of
     // Copies: the engine's names are valid only during its call.
