@@ -12,7 +12,9 @@
 #include "client/SampleClientFixture.h"
 #include "client/WindowDelegate.h"
 #include "shell/EditorUI.h"
+#include "shell/ModalDialog.h"
 #include "shell/Pane.h"
+#include "support/SDLTestEvents.h"
 
 namespace KS {
 namespace {
@@ -23,15 +25,6 @@ SDL_Event DropEvent(uint32_t type, const char* file = nullptr)
     event.type = type;
     // SDL hands the text over for the receiver to free.
     event.drop.file = file != nullptr ? SDL_strdup(file) : nullptr;
-    return event;
-}
-
-SDL_Event Motion(int x, int y)
-{
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
     return event;
 }
 
@@ -84,7 +77,7 @@ TEST(WindowDelegateTest, EachDropStartsANewListHandedOnOnceWithThePointerWhereIt
 
     // Where the platform cannot tell the pointer, the last pointer event stands in.
     known = false;
-    EXPECT_FALSE(delegate.Handle(Motion(40, 50)));
+    EXPECT_FALSE(delegate.Handle(MotionEvent(40, 50)));
     delegate.Handle(DropEvent(SDL_DROPFILE, "/tmp/f.png"));
     delegate.Handle(DropEvent(SDL_DROPCOMPLETE));
     ASSERT_TRUE(delegate.TakeDrop(drop));
@@ -110,7 +103,7 @@ TEST(WindowDelegateTest, SizeAndDisplayChangesFoldIntoOneResetAFrame)
          true},
         {"moved to another display", {WindowEvent(SDL_WINDOWEVENT_DISPLAY_CHANGED)}, true},
         {"a display plugged in", {display}, true},
-        {"focus and pointer", {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), Motion(3, 4)}, false},
+        {"focus and pointer", {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), MotionEvent(3, 4)}, false},
         {"nothing", {}, false},
     };
     for (const Case& test : cases) {
@@ -200,9 +193,9 @@ protected:
     std::vector<uint64_t> DropAt(const ImVec2& at, const std::vector<std::string>& files)
     {
         const std::vector<uint64_t> before = Objects();
-        Push({Motion(int(at.x), int(at.y))});
+        Push({MotionEvent(int(at.x), int(at.y))});
         Push(DropOf(files));
-        Push({Motion(5, 5)});
+        Push({MotionEvent(5, 5)});
         Frame();
         EXPECT_EQ(Objects(), before) << "the files wait for the next iteration";
         Frame();
@@ -250,7 +243,7 @@ TEST_F(WindowDelegateClientTest, ADropOffTheStageOrOfFilesOutsideTheProjectMakes
     Frame();
     EXPECT_TRUE(DropAt(stage, {InProject("Images/Crate.png")}).empty());
     editor.ClosePopupPane(editor.GetPopupPanes()[0]);
-    Push({Motion(int(stage.x), int(stage.y))});
+    Push({MotionEvent(int(stage.x), int(stage.y))});
     const std::vector<uint64_t> before = Objects();
     Frame();
     Frame();
@@ -276,6 +269,29 @@ TEST_F(WindowDelegateClientTest, TheRendererResetsOnceAFrameAndTakesTheDisplaysS
     EXPECT_EQ(io.DisplayFramebufferScale.x, 1.0f) << "the headless image is one pixel a point";
     Frame();
     EXPECT_EQ(mClient.GetRendererResets(), resets + 1);
+}
+
+TEST_F(WindowDelegateClientTest, ClosingTheWindowAsksAboutUnsavedWorkAndCancelKeepsItOpen)
+{
+    mClient.GetEditor().Add_EmptyObject();
+    Frame();
+    ASSERT_TRUE(mClient.HasUnsavedChanges());
+    Push({WindowEvent(SDL_WINDOWEVENT_CLOSE)});
+    Frame();
+    EXPECT_FALSE(mClient.IsQuitting());
+    ModalDialog& alert = mClient.GetEditor().GetModalDialog();
+    ASSERT_TRUE(alert.IsOpen());
+    EXPECT_EQ(alert.GetMessage(), "Save changes to \u201cTitle.sne\u201d before closing?");
+    alert.Answer(1);  // Cancel
+    Frame();
+    EXPECT_FALSE(mClient.IsQuitting());
+
+    Push({WindowEvent(SDL_WINDOWEVENT_CLOSE)});
+    Frame();
+    ASSERT_TRUE(alert.IsOpen());
+    alert.Answer(2);  // Don't Save
+    Frame();
+    EXPECT_TRUE(mClient.IsQuitting());
 }
 
 TEST_F(WindowDelegateClientTest, CtrlWClosesTheFocusedPopupPaneAndNothingElse)
