@@ -2,12 +2,15 @@
 #include <imgui_internal.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "api/ExportCommands.h"
 #include "api/HostInterface.h"
+#include "api/ObjectListCommands.h"
+#include "api/SelectionCommands.h"
 #include "api/TextDatabaseCommands.h"
 #include "panes/EditorPanesFixture.h"
 #include "shell/MainMenu.h"
@@ -65,6 +68,60 @@ protected:
         return titles;
     }
 };
+
+// Whether the label of an item is drawn at full strength: a disabled item's
+// text is faded.
+bool DrawnEnabled(const ImGuiWindow& menu, const ImRect& item)
+{
+    const ImU32 text = ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_Text]);
+    for (const ImDrawVert& vertex : menu.DrawList->VtxBuffer) {
+        if (vertex.col == text && item.Contains(vertex.pos)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The play states' flags are the client's table (this root cannot play).
+TEST_F(MainMenuListsTest, TheDrawnMenusOfferWhatTheFlagsAllowWithAndWithoutASelection)
+{
+    const ::GameObjectRecord* records = nullptr;
+    int count = 0;
+    GetGameObjectList(&records, &count);
+    ASSERT_GT(count, 0);
+    const uint64_t object = records[0].id;
+    const struct {
+        const char* name;
+        std::function<void()> enter;
+    } states[] = {
+        {"stopped, nothing selected", [] { ClearSelected(); }},
+        {"stopped, an object selected", [object] { SetSelected(object); }},
+    };
+    for (const auto& state : states) {
+        state.enter();
+        Frame();
+        for (const MainMenu::Group& group : MainMenu::Groups()) {
+            ImVec2 centre;
+            ASSERT_TRUE(MenuBarGroupCentre(mDriver.FindWindow("##MainMenuBar"), group.title, &centre));
+            mDriver.Click(centre);
+            for (const MainMenu::Item& item : group.items) {
+                if (item.title == nullptr) {
+                    continue;
+                }
+                // A submenu's id is its title; an item's the title after "###".
+                const std::string label = item.submenu != nullptr ? item.title : std::string("###") + item.title;
+                ImRect rect;
+                ASSERT_TRUE(mDriver.FindItemRect("##Menu_00", label.c_str(), &rect)) << group.title << " " << item.title;
+                EXPECT_EQ(DrawnEnabled(*mDriver.FindWindow("##Menu_00"), rect), MainMenu::IsEnabled(item, mEditor))
+                    << state.name << ": " << group.title << " > " << item.title;
+            }
+            mDriver.KeyDown(ImGuiKey_Escape);
+            mDriver.Frame();
+            mDriver.KeyUp(ImGuiKey_Escape);
+            mDriver.Frame();
+        }
+    }
+}
 
 TEST_F(MainMenuListsTest, TheTextDatabasesAreListedInOrderWithTheActiveOneCheckedAndAChoiceMakesItActive)
 {
