@@ -124,7 +124,6 @@ public:
     const std::string& GetWindowTitle() const { return mTitle; }
     // Counts the times the renderer took the window's size and scale again.
     uint64_t GetRendererResets() const { return mRendererResets; }
-    const WindowDelegate& GetWindowDelegate() const { return mDelegate; }
 
 private:
     bool StartDrawing();
