@@ -436,9 +436,6 @@ bool EditorClient_Linux::PumpEvents()
                                             (SDL_GetWindowFlags(mWindow->GetWindow()) & SDL_WINDOW_HIDDEN) != 0,
                                             (SDL_GetWindowFlags(mWindow->GetWindow()) & SDL_WINDOW_MINIMIZED) != 0,
                                             false);
-    if (mWindow == nullptr) {
-        return true;
-    }
     // Idle: no frame, but events are still waited for, at most a tenth of a second.
     if (!draw && !mEvents.HasHeld() &&
         SDL_WaitEventTimeout(&event, int(LoopPacer::kIdleWaitNanoseconds / 1000000)) != 0) {
@@ -449,7 +446,7 @@ bool EditorClient_Linux::PumpEvents()
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             RequestQuit();
-        } else {
+        } else if (!mDelegate.Handle(event)) {
             ForwardToEngine(event, mUIStarted && mRouter.Route(event));
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Keys let go elsewhere would stay held.
@@ -470,10 +467,63 @@ void EditorClient_Linux::ForwardToEngine(const SDL_Event& event, bool consumedBy
         return;
     }
     int width = 0, height = 0, drawableWidth = 0, drawableHeight = 0;
-    mWindow->GetWindowSize(width, height);
-    mWindow->GetDrawableSize(drawableWidth, drawableHeight);
+    GetWindowMetrics(width, height, drawableWidth, drawableHeight);
     const float pixelScale = width > 0 ? float(drawableWidth) / float(width) : 1.0f;
     gInputSystem_Linux.HandleEvent(event, pixelScale, float(drawableHeight));
+}
+
+void EditorClient_Linux::GetWindowMetrics(int& width, int& height, int& pixelWidth, int& pixelHeight) const
+{
+    width = pixelWidth = kWindowWidth;
+    height = pixelHeight = kWindowHeight;
+    if (mWindow != nullptr) {
+        mWindow->GetWindowSize(width, height);
+        mWindow->GetDrawableSize(pixelWidth, pixelHeight);
+    }
+}
+
+bool EditorClient_Linux::PointerInWindow(float& x, float& y) const
+{
+    if (mWindow == nullptr) {
+        return false;
+    }
+    // A desktop drag holds the pointer, so the window saw no motion: ask for the pointer itself.
+    int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
+    SDL_GetGlobalMouseState(&globalX, &globalY);
+    SDL_GetWindowPosition(mWindow->GetWindow(), &windowX, &windowY);
+    x = float(globalX - windowX);
+    y = float(globalY - windowY);
+    return true;
+}
+
+void EditorClient_Linux::HandOverDrop()
+{
+    WindowDelegate::Drop drop;
+    if (!mUIStarted || !mDelegate.TakeDrop(drop)) {
+        return;
+    }
+    // The UI's hover and the scene point under the pointer are then the drop's.
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = int(drop.x);
+    motion.motion.y = int(drop.y);
+    ForwardToEngine(motion, mRouter.Route(motion));
+    mEditor.ReceiveDroppedFiles(std::move(drop.files), drop.x, drop.y);
+}
+
+void EditorClient_Linux::ResetRenderer()
+{
+    int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
+    GetWindowMetrics(width, height, pixelWidth, pixelHeight);
+    ++mRendererResets;
+    g_ImGUIContext.SetDPIScale(width > 0 ? float(pixelWidth) / float(width) : 1.0f);
+    // The engine's window is the stage's image once the Stage pane gave its size.
+    if (mStageWidth > 0) {
+        SetWindowSize(mStageWidth, mStageHeight);
+    } else {
+        SetWindowSize(pixelWidth, pixelHeight);
+    }
+    mResizePending = true;
 }
 
 void EditorClient_Linux::ListProject()
@@ -489,11 +539,17 @@ void EditorClient_Linux::ListProject()
 
 void EditorClient_Linux::ApplyResizes(const EditorUIFrameParameters& parameters)
 {
-    if (!parameters.playerResized[0]) {
+    if (!parameters.playerResized[0] && !mResizePending) {
         return;
     }
-    mStageWidth = parameters.playerWidth[0];
-    mStageHeight = parameters.playerHeight[0];
+    mResizePending = false;
+    if (parameters.playerResized[0]) {
+        mStageWidth = parameters.playerWidth[0];
+        mStageHeight = parameters.playerHeight[0];
+    }
+    if (mStageWidth <= 0 || mStageHeight <= 0) {
+        return;
+    }
     const int context = GetRenderContextID();
     if (context >= 0) {
         mRenderer->SetImageSize(context, mStageWidth, mStageHeight);
@@ -601,10 +657,15 @@ bool EditorClient_Linux::Update()
     const bool headless = !mOptions.screenshot.empty();
     const int frames = headless && mOptions.frames <= 0 ? kScreenshotFrames : mOptions.frames;
     for (int frame = 0; !mQuit && (frames <= 0 || frame < frames);) {
+        // A drop seen in the last iteration's events.
+        HandOverDrop();
         const bool draw = PumpEvents();
         mWatcher->Update();
         if (!draw) {
             continue;
+        }
+        if (mDelegate.TakeReset()) {
+            ResetRenderer();
         }
         ++frame;
         RunOneFrame(headless && frame == frames);

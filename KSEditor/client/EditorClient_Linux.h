@@ -16,6 +16,7 @@
 #include "client/SnapshotRequests.h"
 #include "client/ThumbnailTextures.h"
 #include "client/UserDefaults.h"
+#include "client/WindowDelegate.h"
 #include "platform/FileWatcher_Linux.h"
 #include "shell/EditorUI.h"
 
@@ -121,6 +122,8 @@ public:
     // True while the scene differs from what was last saved or loaded.
     bool IsSceneEdited() const { return mSceneEdited; }
     const std::string& GetWindowTitle() const { return mTitle; }
+    // Counts the times the renderer took the window's size and scale again.
+    uint64_t GetRendererResets() const { return mRendererResets; }
 
 private:
     bool StartDrawing();
@@ -131,6 +134,15 @@ private:
     void ReopenProject();
     void RunOneFrame(bool capture);
     bool PumpEvents();
+    // The window's size in points and in pixels; the headless image's without a window.
+    void GetWindowMetrics(int& width, int& height, int& pixelWidth, int& pixelHeight) const;
+    // Where the pointer is over the window now, in points; false without a window.
+    bool PointerInWindow(float& x, float& y) const;
+    // The last drop's files to the UI, the pointer moved to where they fell.
+    void HandOverDrop();
+    // The window's new size and scale to the UI and the engine; the stage's
+    // image follows after the frame.
+    void ResetRenderer();
     // Mouse and controllers always, keys unless the UI took them (releases always).
     void ForwardToEngine(const SDL_Event& event, bool consumedByUI);
     void ListProject();
@@ -171,6 +183,9 @@ private:
     SnapshotRequests mSnapshots;
     uint64_t mListingGeneration = 0;  // counts the project listings made
     LoopPacer mPacer;
+    WindowDelegate mDelegate{[this](float& x, float& y) { return PointerInWindow(x, y); }};
+    bool mResizePending = false;  // the stage's image takes its size after the frame
+    uint64_t mRendererResets = 0;
     UserDefaults mDefaults{""};
     EditorMenuState mMenu;
     FileDialog mFileDialog{mEditor};

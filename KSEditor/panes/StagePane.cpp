@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "api/ConstructionCommands.h"
 #include "api/HostInterface.h"
@@ -12,6 +13,7 @@
 #include "panes/InspectorPane.h"
 #include "panes/SnapshotsPane.h"
 #include "platform/FileDescription.h"
+#include "platform/FileSystem_Base.h"
 #include "platform/FolderDescription.h"
 #include "shell/EditorColors.h"
 #include "shell/EditorUI.h"
@@ -125,6 +127,7 @@ void StagePane::UpdatePane(EditorUIFrameParameters& parameters)
     }
     if (player == 0) {
         AcceptDrop();
+        AcceptDesktopDrop();
     }
     DrawFPS(cursor);
     if (player == 0) {
@@ -164,6 +167,24 @@ void StagePane::AcceptDrop()
         }
     }
     ImGui::EndDragDropTarget();
+}
+
+void StagePane::AcceptDesktopDrop()
+{
+    EditorUI* editor = WidgetServices::GetEditorUI();
+    if (editor == nullptr || !editor->HasDroppedFiles() || !ImGui::IsItemHovered() ||
+        !ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()).Contains(ImVec2(editor->GetDropX(), editor->GetDropY()))) {
+        return;
+    }
+    editor->TakeDroppedFiles();
+    // The client moved the pointer to the drop, so the scene point under it is the drop's.
+    const int32_t x = int32_t(editor->GetMouseSceneX()), y = int32_t(editor->GetMouseSceneY());
+    for (const std::string& path : editor->GetDroppedFiles()) {
+        FileDescription file;
+        file.fullPath = path;
+        file.extension = FileSystem_Base::GetFileExtension(std::filesystem::path(path).filename().string());
+        AddToScene(file, x, y);
+    }
 }
 
 void StagePane::AddToScene(const DirectoryItem& item, int32_t x, int32_t y)

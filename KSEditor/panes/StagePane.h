@@ -9,7 +9,7 @@ namespace KS {
 struct DirectoryItem;
 
 // A player's image with what the editor does around it: the render size
-// asked for once it holds, project files dropped into the scene, the mouse
+// asked for once it holds, project and desktop files dropped into the scene, the mouse
 // handed to the scene only where no UI item claims it, the keyboard handed
 // to the game while focused, and the running game's frame rate.
 class StagePane : public PlayerStage {
@@ -34,6 +34,8 @@ public:
 private:
     void UpdateSizeHandshake(EditorUIFrameParameters& parameters, float width, float height);
     void AcceptDrop();
+    // Files dropped from the desktop onto the image just drawn, added where they fell.
+    void AcceptDesktopDrop();
     void DrawFPS(const ImVec2& cursor);
     // The main stage, while editing, framed for the Snapshots pane's selected snapshot.
     void DrawSnapshotFrame(const ImVec2& contentStart, const ImVec2& available);

@@ -1,8 +1,10 @@
 // EditorUI's menu commands: what every menu item and its shortcut end in.
 #include <imgui_internal.h>
 
+#include "api/AssetStatusCommands.h"
 #include "api/ComponentCommands.h"
 #include "api/ConstructionCommands.h"
+#include "api/ExportCommands.h"
 #include "api/ObjectClipboardCommands.h"
 #include "api/ObjectEditCommands.h"
 #include "api/PlayerCommands.h"
@@ -10,6 +12,7 @@
 #include "api/ProjectSettingsCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/SnippetCommands.h"
+#include "api/TextDatabaseCommands.h"
 #include "api/UndoCommands.h"
 #include "shell/EditorUI.h"
 #include "shell/MainMenu.h"
@@ -423,6 +426,7 @@ void EditorUI::Run_Play()
         return;
     }
     StartPlayer((mLocalDataFolder + "/playerScene.sne").c_str());
+    SetPlayerTextDBOverride(mActiveTextDatabase.c_str());
     mPlaying = true;
 }
 
@@ -469,6 +473,46 @@ void EditorUI::Run_ShowFPS(const bool* value)
 {
     if (value != nullptr) {
         mShowFPS = *value;
+    }
+}
+
+void EditorUI::Run_ActiveTextDB_param(const int* index)
+{
+    const char** names = GetTextDatabaseList();
+    if (index == nullptr || names == nullptr || *index < 0 || *index >= GetTextDatabaseCount() ||
+        names[*index] == nullptr) {
+        return;
+    }
+    mActiveTextDatabase = names[*index];
+    SetCurrentTextDatabase(mActiveTextDatabase.c_str());
+}
+
+void EditorUI::Run_DeleteSaveData(const bool* ask)
+{
+    if (ask == nullptr) {
+        ClearSaveData();
+        return;
+    }
+    ShowModalDialog("Really delete save game data for this project?", "Delete",
+                    [](const ModalDialog::ReturnValues& answer) {
+                        if (answer.button == 0) {
+                            ClearSaveData();
+                        }
+                    });
+    GetModalDialog().AddButton("Cancel");
+    GetModalDialog().SetSubMessage("This cannot be undone.");
+}
+
+void EditorUI::File_ExportPackage(const int* index)
+{
+    const uint64_t target = index != nullptr ? GetExportTargetID(*index) : 0;
+    if (target == 0) {
+        return;
+    }
+    void (*const hooks[])(uint64_t) = {mHooks.exportStaging, mHooks.exportPackage, mHooks.exportFolder};
+    const int destination = GetExportDestinationType(target);
+    if (destination >= 0 && destination < 3 && hooks[destination] != nullptr) {
+        hooks[destination](target);
     }
 }
 

@@ -396,6 +396,15 @@ void EditorUI::EndFrame()
         }
     }
     mSyntheticKeys.ReleaseAll();
+    mFilesDropped = false;
+}
+
+void EditorUI::ReceiveDroppedFiles(std::vector<std::string> files, float x, float y)
+{
+    mDroppedFiles = std::move(files);
+    mDropX = x;
+    mDropY = y;
+    mFilesDropped = true;
 }
 
 void EditorUI::DrawNoProjectOverlay()

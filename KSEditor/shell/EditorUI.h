@@ -61,6 +61,10 @@ struct EditorUIHooks {
     void (*saveSceneAs)(const char* path) = nullptr;
     // Quits, after the save question when something is unsaved.
     void (*quit)() = nullptr;
+    // An export target by its destination: the staging folder, a package file or a folder.
+    void (*exportStaging)(uint64_t targetID) = nullptr;
+    void (*exportPackage)(uint64_t targetID) = nullptr;
+    void (*exportFolder)(uint64_t targetID) = nullptr;
     // A UI texture of RGBA8 pixels (rows without padding) and its release; none on failure.
     TextureRecord (*createImageTexture)(const uint8_t* pixels, int width, int height) = nullptr;
     void (*releaseImageTexture)(TextureRecord texture) = nullptr;
@@ -113,6 +117,15 @@ public:
     void SetMouseScenePosition(float x, float y) { mMouseSceneX = x, mMouseSceneY = y; }
     float GetMouseSceneX() const { return mMouseSceneX; }
     float GetMouseSceneY() const { return mMouseSceneY; }
+    // Files dropped on the window from the desktop, at a point in UI
+    // coordinates: a pane takes them in the frame they arrive, and what no
+    // pane took is let go at EndFrame.
+    void ReceiveDroppedFiles(std::vector<std::string> files, float x, float y);
+    bool HasDroppedFiles() const { return mFilesDropped; }
+    const std::vector<std::string>& GetDroppedFiles() const { return mDroppedFiles; }
+    float GetDropX() const { return mDropX; }
+    float GetDropY() const { return mDropY; }
+    void TakeDroppedFiles() { mFilesDropped = false; }
 
     void NewPopupPane(Pane* pane);
     void ClosePopupPane(Pane* pane);
@@ -243,6 +256,14 @@ public:
     void Run_Advance();
     void Run_PlayInFullScreen(const bool* value);
     void Run_ShowFPS(const bool* value);
+    // The text database at an index of GetTextDatabaseList becomes the active
+    // one, which the editor shows and a game started from it reads.
+    void Run_ActiveTextDB_param(const int* index);
+    const std::string& GetActiveTextDatabase() const { return mActiveTextDatabase; }
+    // null: the save games are cleared at once; otherwise the Alert asks first.
+    void Run_DeleteSaveData(const bool* ask);
+    // The export target at an index, through the hook of its destination; nothing without one.
+    void File_ExportPackage(const int* index);
     void View_Ruler(const bool* value);
     void View_Grid(const bool* value);
     void View_ZoomTo50();
@@ -305,6 +326,10 @@ private:
     ScreenshotReadyCallback mScreenshotReady = nullptr;
     float mMouseSceneX = 0.0f;
     float mMouseSceneY = 0.0f;
+    std::vector<std::string> mDroppedFiles;
+    float mDropX = 0.0f;
+    float mDropY = 0.0f;
+    bool mFilesDropped = false;
     bool mPaneCapturesKeyboard = false;  // cleared each frame before the panes draw
     uint64_t mSelectionRevision = 0;     // the selection EndFrame last told the panes of
     // Copies: the engine's names are valid only during its call.
@@ -320,6 +345,7 @@ private:
     SyntheticKeys mSyntheticKeys;
     bool mShowGrid = false;
     bool mShowRulers = false;
+    std::string mActiveTextDatabase = "Default";
     int mColourTheme = kDefaultColourTheme;
     TextureRecord mResidentTextures[kResidentTextureCount];
     StringPool mStringPool;

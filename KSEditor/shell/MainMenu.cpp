@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "api/ExportCommands.h"
 #include "api/PlayerCommands.h"
 #include "api/SelectionCommands.h"
+#include "api/TextDatabaseCommands.h"
 #include "shell/EditorUI.h"
 #include "shell/StaticWindowPane.h"
 
@@ -55,6 +57,36 @@ void ShowPane(EditorUI& editor)
     editor.Window_Show(Pane);
 }
 
+// A listed submenu's items; a choice runs after the frame with the item's index.
+void DrawListed(EditorUI& editor, const std::vector<MainMenu::ListedItem>& items, void (*choose)(EditorUI&, int))
+{
+    for (size_t index = 0; index < items.size(); ++index) {
+        const MainMenu::ListedItem& item = items[index];
+        // Two items of one title are still two items.
+        const char* text = editor.FormatTemporary("%s###listed%zu", item.title.c_str(), index);
+        if (ImGui::MenuItem(text, nullptr, item.checked, item.enabled)) {
+            editor.Queue([&editor, choose, index = int(index)] { choose(editor, index); });
+        }
+    }
+}
+
+void TextDatabaseMenu(EditorUI& editor)
+{
+    DrawListed(editor, MainMenu::TextDatabaseItems(editor),
+               [](EditorUI& e, int index) { e.Run_ActiveTextDB_param(&index); });
+}
+
+void ExportMenu(EditorUI& editor)
+{
+    DrawListed(editor, MainMenu::ExportItems(), [](EditorUI& e, int index) { e.File_ExportPackage(&index); });
+}
+
+void AskToDeleteSaveData(EditorUI& editor)
+{
+    const bool ask = true;
+    editor.Run_DeleteSaveData(&ask);
+}
+
 // Commands the engine does not offer yet: listed, never enabled.
 constexpr Item Pending(const char* title, int flags)
 {
@@ -77,6 +109,7 @@ std::vector<MainMenu::Group> BuildGroups()
               ProjectOpen},
              {nullptr},
              {"Project Settings...", 0, false, 0, [](EditorUI& e) { e.File_ProjectSettings(); }, ProjectOpen},
+             {"Export", 0, false, 0, nullptr, ProjectOpen, nullptr, nullptr, ExportMenu},
              {nullptr},
              {"Quit", 'Q', false, 0, [](EditorUI& e) { e.File_Quit(); }},
          }},
@@ -179,8 +212,9 @@ std::vector<MainMenu::Group> BuildGroups()
                   e.Run_ShowFPS(&on);
               },
               nullptr, [](const EditorUI& e) { return e.GetShowFPS(); }},
+             {"Text Database", 0, false, 0, nullptr, ProjectOpen, nullptr, nullptr, TextDatabaseMenu},
              {nullptr},
-             Pending("Delete Save Data...", kNotPlaying),
+             {"Delete Save Data...", 0, false, kNotPlaying, AskToDeleteSaveData, ProjectOpen},
          }},
         {"Window",
          {
@@ -244,7 +278,34 @@ bool MainMenu::FlagsEnabled(int flags)
 
 bool MainMenu::IsEnabled(const Item& item, const EditorUI& editor)
 {
-    return item.command != nullptr && FlagsEnabled(item.flags) && (item.enabled == nullptr || item.enabled(editor));
+    return (item.command != nullptr || item.submenu != nullptr) && FlagsEnabled(item.flags) && (item.enabled == nullptr || item.enabled(editor));
+}
+
+std::vector<MainMenu::ListedItem> MainMenu::TextDatabaseItems(const EditorUI& editor)
+{
+    std::vector<ListedItem> items;
+    const char** names = GetTextDatabaseList();
+    const int count = names != nullptr ? GetTextDatabaseCount() : 0;
+    for (int index = 0; index < count; ++index) {
+        const char* name = names[index] != nullptr ? names[index] : "";
+        // The same name byte for byte.
+        items.push_back({name, editor.GetActiveTextDatabase() == name, true});
+    }
+    return items;
+}
+
+std::vector<MainMenu::ListedItem> MainMenu::ExportItems()
+{
+    const int count = GetExportTargetCount();
+    if (count <= 0) {
+        return {{"No export targets defined in Project Settings.", false, false}};
+    }
+    std::vector<ListedItem> items;
+    for (int index = 0; index < count; ++index) {
+        const char* name = GetExportTargetNameByIndex(index);
+        items.push_back({std::string("Export for ") + (name != nullptr ? name : ""), false, true});
+    }
+    return items;
 }
 
 const std::vector<MainMenu::Group>& MainMenu::Groups()
@@ -298,6 +359,13 @@ void MainMenu::Draw(EditorUI& editor)
         for (const Item& item : group.items) {
             if (item.title == nullptr) {
                 ImGui::Separator();
+                continue;
+            }
+            if (item.submenu != nullptr) {
+                if (ImGui::BeginMenu(item.title, IsEnabled(item, editor))) {
+                    item.submenu(editor);
+                    ImGui::EndMenu();
+                }
                 continue;
             }
             const char* shortcut = nullptr;

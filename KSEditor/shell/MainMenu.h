@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace KS {
@@ -33,6 +34,8 @@ public:
         bool (*checked)(const EditorUI&) = nullptr;
         // A title that follows the editor's state ("Undo <step>"); null: the title.
         const char* (*label)(EditorUI&) = nullptr;
+        // Draws the items of a submenu listed from the project (text databases, export targets).
+        void (*submenu)(EditorUI&) = nullptr;
     };
 
     struct Group {
@@ -40,9 +43,21 @@ public:
         std::vector<Item> items;
     };
 
+    // An item of a submenu listed from the project; choosing it passes its index.
+    struct ListedItem {
+        std::string title;
+        bool checked = false;
+        bool enabled = true;
+    };
+    // Run > Text Database: the databases in list order, the active one checked.
+    static std::vector<ListedItem> TextDatabaseItems(const EditorUI& editor);
+    // File > Export: "Export for <target>" in target order, or one disabled
+    // item saying there is none.
+    static std::vector<ListedItem> ExportItems();
+
     // Tags of 0 or less (the generated items) are always enabled.
     static bool FlagsEnabled(int flags);
-    // Whether the item can be chosen now: its flags, its condition and a command.
+    // Whether the item can be chosen now: its flags, its condition and a command or submenu.
     static bool IsEnabled(const Item& item, const EditorUI& editor);
     static const std::vector<Group>& Groups();
     // The item of a group by title; null when there is none.

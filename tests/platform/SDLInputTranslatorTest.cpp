@@ -9,6 +9,7 @@
 #include "components/TextBoxRoot.h"
 #include "input/InputCodes.h"
 #include "platform/HostInputQueue.h"
+#include "support/SDLTestEvents.h"
 
 using KS::HostInputEvent;
 using KS::SDLInputTranslator;
@@ -23,15 +24,6 @@ SDL_Event Button(uint32_t type, int x, int y, uint8_t button, uint8_t clicks = 1
     event.button.y = y;
     event.button.button = button;
     event.button.clicks = clicks;
-    return event;
-}
-
-SDL_Event Motion(int x, int y)
-{
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
     return event;
 }
 
@@ -92,12 +84,12 @@ TEST(SDLInputTranslatorTest, MotionWithAButtonHeldIsADragOfThatButton)
 {
     SDLInputTranslator translator(1024, 768);
     HostInputEvent event;
-    ASSERT_TRUE(translator.Translate(Motion(512, 384), 1024, 768, event));
+    ASSERT_TRUE(translator.Translate(KS::MotionEvent(512, 384), 1024, 768, event));
     EXPECT_EQ(event.kind, HostInputEvent::kMove);
     EXPECT_EQ(event.dx, 0.0f) << "no earlier position";
     ASSERT_TRUE(translator.Translate(Button(SDL_MOUSEBUTTONDOWN, 512, 384, SDL_BUTTON_RIGHT), 1024, 768, event));
     EXPECT_EQ(event.button, KS::kMouseRight);
-    ASSERT_TRUE(translator.Translate(Motion(522, 374), 1024, 768, event));
+    ASSERT_TRUE(translator.Translate(KS::MotionEvent(522, 374), 1024, 768, event));
     EXPECT_EQ(event.kind, HostInputEvent::kDrag);
     EXPECT_EQ(event.button, KS::kMouseRight);
     EXPECT_FLOAT_EQ(event.dx, 10.0f);
@@ -105,7 +97,7 @@ TEST(SDLInputTranslatorTest, MotionWithAButtonHeldIsADragOfThatButton)
     ASSERT_TRUE(translator.Translate(Button(SDL_MOUSEBUTTONUP, 522, 374, SDL_BUTTON_RIGHT, 2), 1024, 768, event));
     EXPECT_EQ(event.kind, HostInputEvent::kUp);
     EXPECT_TRUE(event.doubleClick);
-    ASSERT_TRUE(translator.Translate(Motion(530, 374), 1024, 768, event));
+    ASSERT_TRUE(translator.Translate(KS::MotionEvent(530, 374), 1024, 768, event));
     EXPECT_EQ(event.kind, HostInputEvent::kMove) << "no button is held any more";
     EXPECT_FALSE(translator.Translate(Button(SDL_MOUSEBUTTONDOWN, 0, 0, SDL_BUTTON_X1), 1024, 768, event))
         << "a button the engine does not know";

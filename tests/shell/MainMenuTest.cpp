@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/EditorShellFixture.h"
+#include "support/MenuBarGroups.h"
 
 namespace KS {
 namespace {
@@ -41,17 +42,12 @@ protected:
     {
         ImGuiWindow* bar = mDriver.FindWindow("##MainMenuBar");
         EXPECT_NE(bar, nullptr);
-        const ImGuiStyle& style = ImGui::GetStyle();
-        float x = bar->Pos.x + style.WindowPadding.x;
-        for (const MainMenu::Group& group : MainMenu::Groups()) {
-            const float width = ImGui::CalcTextSize(group.title).x;
-            if (std::string(group.title) == title) {
-                mDriver.Click(ImVec2(x + width * 0.5f, bar->Pos.y + bar->Size.y * 0.5f));
-                return "##Menu_00";
-            }
-            x += width + style.ItemSpacing.x * 2.0f;
+        ImVec2 centre;
+        if (!MenuBarGroupCentre(bar, title, &centre)) {
+            return nullptr;
         }
-        return nullptr;
+        mDriver.Click(centre);
+        return "##Menu_00";
     }
 
     void Choose(const char* group, const char* item)
