@@ -350,7 +350,7 @@ TEST_F(InspectorComponentEditorsTest, FitBoundsOutlinesTheImageAsOneStep)
     Handle<GameObject> tile = mRoot.AddObject("Tile", 0, 0);
     const Handle<ImageAsset> image = MakeBorderedImage(mRoot.Pool(), 12, 10);
     tile->AddComponent<RenderImageComponent>()->SetImage(image);
-    const uint64_t id = Show(tile);
+    Show(tile);
     const std::vector<Vector2> whole = tile->GetBounds().points;
     const std::string before = mRoot.SerializedScene();
     const int32_t steps = mRoot.Undo().GetCheckpointCount();
