@@ -15,7 +15,7 @@ std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t iden
 {
     switch (index) {
     case kStagePane:
-        return std::make_unique<StagePane>(0);
+        return std::make_unique<StagePane>(StagePane::PlayerOf(identifier));
     case kInspectorPane:
         return std::make_unique<InspectorPane>(title, identifier);
     case kProjectPane:

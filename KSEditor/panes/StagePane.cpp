@@ -63,6 +63,12 @@ StagePane::StagePane(int playerIndex)
 {
 }
 
+int StagePane::PlayerOf(uint32_t identifier)
+{
+    const uint32_t player = identifier - FourCC("STG0");
+    return player >= 1 && player < uint32_t(kPlayerCount) ? int(player) : 0;
+}
+
 StagePane::~StagePane()
 {
     if (GetPlayerIndex() > 0) {

@@ -20,6 +20,8 @@ public:
     // Player 0 is the docked "Stage"; players 1 to 3 float as "Player 2" to "Player 4".
     explicit StagePane(int playerIndex);
     ~StagePane() override;
+    // The player a stage identifier names: 'STG1' to 'STG3' are 1 to 3, any other 0.
+    static int PlayerOf(uint32_t identifier);
 
     void BeginPane(const EditorUIFrameParameters& parameters) override;
     void UpdatePane(EditorUIFrameParameters& parameters) override;

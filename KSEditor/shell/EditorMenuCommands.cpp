@@ -14,8 +14,10 @@
 #include "api/SnippetCommands.h"
 #include "api/TextDatabaseCommands.h"
 #include "api/UndoCommands.h"
+#include "api/HostInterface.h"
 #include "shell/EditorUI.h"
 #include "shell/MainMenu.h"
+#include "shell/PlayerStage.h"
 
 namespace KS {
 
@@ -441,6 +443,28 @@ void EditorUI::Run_Stop()
     }
     DisposePlayer();
     mPlaying = false;
+}
+
+void EditorUI::Run_AddPlayerInstance()
+{
+    if (mLocalDataFolder.empty()) {
+        return;
+    }
+    int player = 1;
+    while (player <= 3 && IsPlayerInstanceRunning(player)) {
+        ++player;
+    }
+    if (player > 3) {
+        return;
+    }
+    StartPlayerInstance(player, (mLocalDataFolder + "/playerScene.sne").c_str());
+    const std::string title = "Player " + std::to_string(player + 1);
+    const uint32_t identifier = kFirstPlayerStage + uint32_t(player);
+    std::unique_ptr<Pane> stage = mPaneMaker != nullptr ? mPaneMaker(kStagePane, title.c_str(), identifier) : nullptr;
+    if (stage == nullptr) {
+        stage = std::make_unique<PlayerStage>(title.c_str(), identifier, player);
+    }
+    NewPopupPane(stage.release());
 }
 
 void EditorUI::Run_Pause()

@@ -91,6 +91,7 @@ EditorUI::~EditorUI()
 
 void EditorUI::CreateStaticPanes(StaticPaneMaker maker)
 {
+    mPaneMaker = maker;
     for (int index = 0; index < kStaticPaneCount; ++index) {
         const StaticPaneRow& row = kStaticPanes[index];
         if (maker != nullptr) {

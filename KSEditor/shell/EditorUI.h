@@ -89,7 +89,8 @@ public:
     EditorUI& operator=(const EditorUI&) = delete;
 
     // Makes the static pane at an index, or null for the shell's own: the
-    // panes live above the shell, so the client passes their maker in.
+    // panes live above the shell, so the client passes their maker in. At the
+    // stage's index it also makes extra players' stages, by identifier.
     using StaticPaneMaker = std::unique_ptr<Pane> (*)(int index, const char* title, uint32_t identifier);
 
     // The static panes, hooks cleared, the engine's callbacks registered,
@@ -252,6 +253,9 @@ public:
     // Plays the scene saved to the local data folder; nothing without that folder.
     void Run_Play();
     void Run_Stop();
+    // Starts the first of players 1 to 3 not running on the play scene, in a
+    // stage pane of its own; nothing when all three run.
+    void Run_AddPlayerInstance();
     void Run_Pause();
     void Run_Advance();
     void Run_PlayInFullScreen(const bool* value);
@@ -314,6 +318,7 @@ private:
     ConnectionOverlay mConnectionOverlay;
     std::vector<std::unique_ptr<Pane>> mAwaitingDeletion;
     std::unique_ptr<Pane> mStaticPanes[kStaticPaneCount];
+    StaticPaneMaker mPaneMaker = nullptr;
     std::vector<Pane*> mPopupPanes;  // owned
     bool mProjectLoaded = false;
     bool mPlayInFullScreen = true;

@@ -28,6 +28,13 @@ bool ProjectOpen(const EditorUI& editor)
     return editor.IsProjectLoaded();
 }
 
+// Players 1 to 3 are the extra instances.
+bool FreePlayerInstance(const EditorUI& editor)
+{
+    return editor.IsProjectLoaded() &&
+           (!IsPlayerInstanceRunning(1) || !IsPlayerInstanceRunning(2) || !IsPlayerInstanceRunning(3));
+}
+
 const char* UndoLabel(EditorUI& editor)
 {
     const char* name = editor.GetLastUndoName();
@@ -199,6 +206,7 @@ std::vector<MainMenu::Group> BuildGroups()
              {"Stop", 'R', true, kPlaying, [](EditorUI& e) { e.Run_Stop(); }},
              {"Pause", 'P', true, kPlaying, [](EditorUI& e) { e.Run_Pause(); }},
              {"Advance One Frame", 0, false, kPlaying | kPaused, [](EditorUI& e) { e.Run_Advance(); }},
+             {"Add Player Instance", 0, false, 0, [](EditorUI& e) { e.Run_AddPlayerInstance(); }, FreePlayerInstance},
              {nullptr},
              {"Play in Full Screen", 0, false, 0,
               [](EditorUI& e) {

@@ -155,6 +155,48 @@ TEST_F(EditorMenuFlowTest, FlagsFollowThePlayStateAndTheSelection)
     EXPECT_FALSE(IsPlayerRunning());
 }
 
+TEST_F(EditorMenuFlowTest, AddPlayerInstanceStartsTheNextFreePlayerInAStageOfItsOwn)
+{
+    EditorUI& editor = mClient.GetEditor();
+    // Title to identifier; the popups' order follows their windows' focus.
+    const auto stages = [&] {
+        std::map<std::string, uint32_t> out;
+        for (const Pane* pane : editor.GetPopupPanes()) {
+            out[pane->GetTitle()] = pane->GetIdentifier();
+        }
+        return out;
+    };
+    editor.Run_Play();
+    ASSERT_TRUE(IsPlayerRunning());
+    for (int i = 0; i < 4; ++i) {
+        editor.Run_AddPlayerInstance();
+        Frame();
+    }
+    EXPECT_TRUE(IsPlayerInstanceRunning(1) && IsPlayerInstanceRunning(2) && IsPlayerInstanceRunning(3));
+    const std::map<std::string, uint32_t> three = {
+        {"Player 2", uint32_t('STG1')}, {"Player 3", uint32_t('STG2')}, {"Player 4", uint32_t('STG3')}};
+    EXPECT_EQ(stages(), three) << "a fourth does nothing";
+
+    // Closing a player's stage ends that player; the next add takes its place.
+    for (Pane* pane : editor.GetPopupPanes()) {
+        pane->SetOpen(pane->GetIdentifier() != uint32_t('STG2'));
+    }
+    Frame();
+    Frame();
+    EXPECT_FALSE(IsPlayerInstanceRunning(2));
+    EXPECT_TRUE(IsPlayerInstanceRunning(1) && IsPlayerInstanceRunning(3));
+    editor.Run_AddPlayerInstance();
+    Frame();
+    EXPECT_TRUE(IsPlayerInstanceRunning(2));
+    EXPECT_EQ(stages(), three);
+
+    editor.Run_Stop();
+    Frame();
+    Frame();
+    EXPECT_TRUE(stages().empty());
+    EXPECT_FALSE(IsPlayerInstanceRunning(1) || IsPlayerInstanceRunning(2) || IsPlayerInstanceRunning(3));
+}
+
 TEST_F(EditorMenuFlowTest, QuitWithNothingUnsavedQuitsAtOnce)
 {
     mClient.RequestQuit();
