@@ -35,6 +35,8 @@ private:
     void UpdateSizeHandshake(EditorUIFrameParameters& parameters, float width, float height);
     void AcceptDrop();
     void DrawFPS(const ImVec2& cursor);
+    // The compression of a flipbook made from a dropped folder.
+    static constexpr float kNewFlipbookCompression = 0.7f;
     // Builds what the file or folder makes in the scene at a world position.
     static void AddToScene(const DirectoryItem& item, int32_t x, int32_t y);
 

@@ -2,14 +2,19 @@
 
 #include <cmath>
 #include <fstream>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "EditorPanesFixture.h"
+#include "api/FlipbookCommands.h"
 #include "api/ImportSettingsCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
+#include "assets/FlipbookAsset.h"
+#include "core/ByteBuffer.h"
 #include "core/FieldInstance.h"
 #include "core/StructDescription.h"
 #include "editor/UndoManager.h"
@@ -17,6 +22,7 @@
 #include "panes/ProjectPane.h"
 #include "panes/StagePane.h"
 #include "scene/GameObject.h"
+#include "support/PictureFile.h"
 #include "support/UndoRoundTrip.h"
 
 namespace KS {
@@ -284,6 +290,67 @@ TEST_F(InspectorFileViewTest, AToggledImageSettingIsWrittenBackWithoutAnUndoStep
     EXPECT_EQ(sProjectSaves, 1) << "a committed setting saves the project";
     EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps);
     EXPECT_EQ(mRoot.SerializedScene(), before);
+}
+
+// A copy of the sample holding "Walk.flip", built from four frames of its own at 0.7.
+class InspectorFlipbookTest : public EditorPanesFixture {
+protected:
+    void SetUp() override
+    {
+        CopySample();
+        const std::filesystem::path walk = std::filesystem::path(mProject) / "Walk";
+        std::filesystem::create_directories(walk);
+        std::vector<std::string> frames;
+        for (int i = 0; i < 4; ++i) {
+            frames.push_back((walk / ("walk_0" + std::to_string(i) + ".png")).string());
+            WritePictureFile(frames.back(), 12 + i, 10, mRoot.Pool());
+        }
+        Open("Start.sne");
+        std::vector<const char*> paths;
+        for (const std::string& frame : frames) {
+            paths.push_back(frame.c_str());
+        }
+        CreateFlipbook(paths.data(), int32_t(paths.size()), 0.7f);
+        RunUntil([this] { return std::filesystem::exists(std::filesystem::path(mProject) / "Walk.flip"); });
+        ListSample();
+    }
+    template <typename Done>
+    void RunUntil(Done done)
+    {
+        for (int frame = 0; frame < 2000 && !done(); ++frame) {
+            mDriver.Frame();
+        }
+        ASSERT_TRUE(done());
+    }
+    float CompressionOnDisk() const
+    {
+        std::ifstream file(std::filesystem::path(mProject) / "Walk.flip", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        Handle<FlipbookAsset> read(ObjectTracker::GetInstance()->CreateObject<FlipbookAsset>(mRoot.Pool()));
+        ByteBuffer buffer = ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        read->DecodeRawData(buffer);
+        return read->GetTolerance();
+    }
+    ProjectPane& Project() { return *dynamic_cast<ProjectPane*>(mEditor.GetStaticPane(kProjectPane)); }
+};
+
+// The slider shows the loaded compression; moving it changes nothing until "Apply" encodes the frames again.
+TEST_F(InspectorFlipbookTest, TheCompressionRowAppliesTheSlidersValue)
+{
+    Project().SelectPath("Walk.flip");
+    mDriver.Frames(2);
+    ImRect slider;
+    ASSERT_TRUE(FindItem("Inspector", IdIn("Inspector", {"##_Compression"}), &slider));
+    TypeNumber(slider, "0.25");
+    mDriver.Frames(3);
+    EXPECT_FLOAT_EQ(GetFlipbookCompression("Walk.flip"), 0.7f) << "the slider alone changes nothing";
+    EXPECT_FLOAT_EQ(CompressionOnDisk(), 0.7f);
+
+    ImRect apply;
+    ASSERT_TRUE(FindItem("Inspector", IdIn("Inspector", {"Apply"}), &apply));
+    mDriver.Click(apply.GetCenter());
+    RunUntil([] { return std::fabs(GetFlipbookCompression("Walk.flip") - 0.25f) < 1e-6f; });
+    EXPECT_FLOAT_EQ(CompressionOnDisk(), 0.25f) << "written again with the new value";
 }
 
 } // namespace
