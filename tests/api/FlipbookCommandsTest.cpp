@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "PictureFolder.h"
-#include "ProgressRecorder.h"
+#include "support/ProgressRecorder.h"
 #include "api/AudioSetCommands.h"
 #include "api/CommandContext.h"
 #include "api/HostInterface.h"
