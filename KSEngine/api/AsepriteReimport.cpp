@@ -55,8 +55,8 @@ void ReimportAsepriteAnimations(const Handle<AsepriteAsset>& asset)
     if (!asset.Valid() || !scene.Valid()) {
         return;
     }
-    for (int32_t i = 0; i < scene->GetObjectCount(); ++i) {
-        Handle<GameObject> object = scene->GetObject(i);
+    // Walked as a set: an indexed lookup would walk it from the start for every object.
+    for (const Handle<GameObject>& object : scene->GetObjects()) {
         Handle<RenderImageComponent> image = object.Valid() ? object->GetComponent<RenderImageComponent>()
                                                             : Handle<RenderImageComponent>();
         if (!image.Valid() || image->GetImage().Get() != asset.Get()) {
