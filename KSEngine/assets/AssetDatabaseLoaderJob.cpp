@@ -124,8 +124,6 @@ void AssetDatabase::LoaderJob::FailCurrent()
     mDatabase->CountFailedRead();
     AssetDatabase::DecodeAsset(mCurrentAsset, ByteBuffer(), Handle<AssetImportSettings>());
     mCurrentAsset->SetLoadPending(false);
-    // Announced as a decoded load is: whoever waits for it stops waiting.
-    mDatabase->NotifyAssetChanged(mCurrentAsset);
     DropCurrent();
 }
 

@@ -156,22 +156,40 @@ TEST_F(AsepriteReimportTest, ObjectsDroppedWhileTheFileLoadsShareOneReceiverRele
     }
 }
 
-TEST_F(AsepriteReimportTest, AFailedLoadReleasesItsReceiverAndEndsTheLoadingIndicator)
+// A damaged file decodes, failing, and is announced: its receiver goes. A
+// missing one is never read, so nothing is announced (as for every asset):
+// its one receiver waits, however often the file is dropped, until the file
+// is there and refreshed. Either way the loading indicator ends.
+TEST_F(AsepriteReimportTest, AFailedLoadKeepsNoPileOfReceiversAndEndsTheLoadingIndicator)
 {
     std::ofstream(mFolder.Path() / "damaged.aseprite") << "not an aseprite file at all";
-    const char* paths[] = {"damaged.aseprite", "missing.aseprite"};
-    for (const char* path : paths) {
-        SCOPED_TRACE(path);
-        Handle<KS::AsepriteAsset> asset = HeldBack(path);
-        Handle<GameObject> object = AddSprite(path);
+    struct Case {
+        const char* path;
+        bool released;
+    };
+    const Case cases[] = {{"damaged.aseprite", true}, {"missing.aseprite", false}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.path);
+        Handle<KS::AsepriteAsset> asset = HeldBack(test.path);
+        Handle<GameObject> object = AddSprite(test.path);
         ASSERT_TRUE(object.Valid());
-        const size_t waiting = Receivers(path);
+        const size_t waiting = Receivers(test.path);
         Release(asset);
         RunUntilLoadsEnd();
-        EXPECT_EQ(Receivers(path), waiting - 1) << "receivers never pile up";
         EXPECT_FALSE(GetLoadInProgress());
         EXPECT_FLOAT_EQ(GetLoadPercentComplete(), 1.0f);
         EXPECT_EQ(Animation(object)->GetSequenceCount(), 0);
+        EXPECT_EQ(Receivers(test.path), waiting - (test.released ? 1 : 0));
+        if (test.released) {
+            continue;
+        }
+        AddSprite(test.path);
+        RunUntilLoadsEnd();
+        EXPECT_EQ(Receivers(test.path), waiting + 1) << "the second object's image alone";
+        WriteSprite(test.path, {"Idle", "Walk"});
+        RefreshAsset(test.path);
+        mRoot.RunFrames(2);
+        EXPECT_EQ(Receivers(test.path), waiting) << "released once the file came";
     }
 }
 
