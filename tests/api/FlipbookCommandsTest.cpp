@@ -30,6 +30,7 @@
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "support/EditorTestRoot.h"
+#include "support/FlipbookFile.h"
 #include "support/RecordingAnalytics.h"
 
 namespace {
@@ -134,15 +135,9 @@ protected:
         EXPECT_TRUE(asset.Valid() && asset->Loaded());
         return asset;
     }
-    // The compression stored in the file on disk.
     float CompressionOnDisk(const char* name) const
     {
-        std::ifstream file(mFolder.Path() / name, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        Handle<FlipbookAsset> read(KS::ObjectTracker::GetInstance()->CreateObject<FlipbookAsset>(mRoot.Pool()));
-        KS::ByteBuffer buffer = KS::ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        read->DecodeRawData(buffer);
-        return read->GetTolerance();
+        return FlipbookCompressionOnDisk(mFolder.Path() / name, mRoot.Pool());
     }
 
     ProgressRecorder mProgress;

@@ -13,8 +13,6 @@
 #include "api/SelectionCommands.h"
 #include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
-#include "assets/FlipbookAsset.h"
-#include "core/ByteBuffer.h"
 #include "core/FieldInstance.h"
 #include "core/StructDescription.h"
 #include "editor/UndoManager.h"
@@ -22,6 +20,7 @@
 #include "panes/ProjectPane.h"
 #include "panes/StagePane.h"
 #include "scene/GameObject.h"
+#include "support/FlipbookFile.h"
 #include "support/PictureFile.h"
 #include "support/UndoRoundTrip.h"
 
@@ -324,12 +323,7 @@ protected:
     }
     float CompressionOnDisk() const
     {
-        std::ifstream file(std::filesystem::path(mProject) / "Walk.flip", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        Handle<FlipbookAsset> read(ObjectTracker::GetInstance()->CreateObject<FlipbookAsset>(mRoot.Pool()));
-        ByteBuffer buffer = ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        read->DecodeRawData(buffer);
-        return read->GetTolerance();
+        return FlipbookCompressionOnDisk(std::filesystem::path(mProject) / "Walk.flip", mRoot.Pool());
     }
     ProjectPane& Project() { return *dynamic_cast<ProjectPane*>(mEditor.GetStaticPane(kProjectPane)); }
 };

@@ -19,6 +19,7 @@
 #include "project/Project.h"
 #include "scene/GameObject.h"
 #include "support/EditorTestRoot.h"
+#include "support/FlipbookFile.h"
 #include "support/ProgressRecorder.h"
 #include "support/SceneScreenshotFixture.h"
 
@@ -81,12 +82,7 @@ protected:
     }
     float CompressionOnDisk(const EditorTestRoot& root) const
     {
-        std::ifstream file(mProject / "Walk.flip", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        Handle<FlipbookAsset> read(KS::ObjectTracker::GetInstance()->CreateObject<FlipbookAsset>(root.Pool()));
-        KS::ByteBuffer buffer = KS::ByteBuffer::CopyOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        read->DecodeRawData(buffer);
-        return read->GetTolerance();
+        return FlipbookCompressionOnDisk(mProject / "Walk.flip", root.Pool());
     }
     // Frames until the host's bar has closed so many times.
     void RunUntilHidden(const ProgressRecorder& progress, int hides)
