@@ -4,6 +4,7 @@
 
 #include "api/ComponentCommands.h"
 #include "api/ComponentFieldCommands.h"
+#include "api/FlipbookCommands.h"
 #include "api/ImportSettingsCommands.h"
 #include "api/ObjectEditCommands.h"
 #include "api/SelectionCommands.h"
@@ -94,6 +95,7 @@ void InspectorPane::UpdatePane(EditorUIFrameParameters&)
     if (item != nullptr && item->relativePath != mLastFilePath) {
         mLastFilePath = item->relativePath;
         mFileSelectionFrame = frame;
+        mFlipbookCompression = -1.0f;
     }
     mShowsObject = mObjectSelectionFrame > mFileSelectionFrame;
     if (mShowsObject) {
@@ -352,7 +354,12 @@ void InspectorPane::DisplayFileInspector(DirectoryItem* item)
         if (picked) {
             AddFlipbookImportSettings(path);
         }
-        break;
+        // New settings rebuild only when they change the fringe removal.
+        if (DisplayImportSettings(path)) {
+            RecompressFlipbook(path, GetFlipbookCompression(path));
+        }
+        DisplayFlipbookCompression(path);
+        return;
     case FileType::ASEPRITE:
         if (picked) {
             AddAsepriteImportSettings(path);
@@ -365,6 +372,25 @@ void InspectorPane::DisplayFileInspector(DirectoryItem* item)
         return;
     }
     DisplayImportSettings(path);
+}
+
+void InspectorPane::DisplayFlipbookCompression(const char* path)
+{
+    if (mFlipbookCompression < 0.0f) {
+        mFlipbookCompression = GetFlipbookCompression(path);  // -1 until the flipbook has loaded
+    }
+    if (mFlipbookCompression < 0.0f) {
+        return;
+    }
+    g_ImGUIContext.PushFont(ImGui_BgFX::Font::Small);
+    BeginRow("Compression");
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x * 0.6f);
+    ImGui::SliderFloat("##_Compression", &mFlipbookCompression, 0.0f, 1.0f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
+    ImGui::SameLine();
+    if (ImGui::Button("Apply")) {
+        RecompressFlipbook(path, mFlipbookCompression);
+    }
+    ImGui::PopFont();
 }
 
 bool InspectorPane::DisplayImportSettings(const char* path)

@@ -51,11 +51,14 @@ private:
                              ::ObjectInfo& info);
     static void Captions(float column, const char* const* labels, int count);
     void DisplaySnippetFooter(uint64_t objectID);
+    // The slider and "Apply" of a flipbook file, once its compression is known.
+    void DisplayFlipbookCompression(const char* path);
 
     int mFileSelectionFrame = 0;
     int mObjectSelectionFrame = 0;
     uint64_t mLastObjectID = uint64_t(-1);
     std::string mLastFilePath;
+    float mFlipbookCompression = -1.0f;  // the slider's; negative until read for the picked file
     std::string mName;  // the whole name, however long
     bool mShowsObject = false;
     InspectorComponentEditors mEditors;

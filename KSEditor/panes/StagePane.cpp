@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "api/ConstructionCommands.h"
+#include "api/FlipbookCommands.h"
 #include "api/HostInterface.h"
 #include "api/PlayerCommands.h"
 #include "panes/InspectorPane.h"
@@ -195,6 +198,16 @@ void StagePane::AcceptDesktopDrop()
 
 void StagePane::AddToScene(const DirectoryItem& item, int32_t x, int32_t y)
 {
+    if (const auto* folder = dynamic_cast<const FolderDescription*>(&item); folder != nullptr) {
+        // Every item in it, in its order: the command keeps the images.
+        std::vector<const char*> paths;
+        paths.reserve(folder->children.size());
+        for (const std::unique_ptr<DirectoryItem>& child : folder->children) {
+            paths.push_back(child->fullPath.c_str());
+        }
+        CreateAndAddFlipbookToScene(paths.data(), int32_t(paths.size()), x, y, kNewFlipbookCompression);
+        return;
+    }
     const auto* file = dynamic_cast<const FileDescription*>(&item);
     if (file == nullptr) {
         return;
@@ -214,6 +227,9 @@ void StagePane::AddToScene(const DirectoryItem& item, int32_t x, int32_t y)
         break;
     case FileType::FONT:
         AddFontToScene(path, x, y);
+        break;
+    case FileType::FLIPBOOK:
+        AddFlipbookToScene(path, x, y);
         break;
     default:
         break;

@@ -41,6 +41,8 @@ private:
     void DrawFPS(const ImVec2& cursor);
     // The main stage, while editing, framed for the Snapshots pane's selected snapshot.
     void DrawSnapshotFrame(const ImVec2& contentStart, const ImVec2& available);
+    // The compression of a flipbook made from a dropped folder.
+    static constexpr float kNewFlipbookCompression = 0.7f;
     // Builds what the file or folder makes in the scene at a world position.
     static void AddToScene(const DirectoryItem& item, int32_t x, int32_t y);
 

@@ -1,5 +1,6 @@
 #include "api/AsepriteReimport.h"
 
+#include "api/CommandContext.h"
 #include "assets/AsepriteAsset.h"
 #include "components/FrameAnimationComponent.h"
 #include "components/RenderImageComponent.h"
@@ -18,13 +19,13 @@ namespace {
 // lets the event manager release it.
 class AsepriteLoadedReceiver : public EventManager::EventReceiver {
 public:
-    void SetAsset(const Handle<Asset>& asset) { mAsset = asset; }
+    void SetAsset(const Handle<AsepriteAsset>& asset) { mAsset = asset; }
     uint64_t GetEventIdentifier() const override { return mAsset.Valid() ? mAsset->GetUniqueID() : 0; }
     void ReceiveEvent(const Handle<Event>&) override
     {
         // The manager holds the last reference: keep this alive to the end.
         Handle<EventManager::EventReceiver> self(this);
-        ReimportAsepriteAnimations(mAsset, GetPool());
+        ReimportAsepriteAnimations(mAsset);
         if (Handle<EventManager> events = RootServices(GetPool()).Get<EventManager>(); events.Valid()) {
             events->Unsubscribe(self);
         }
@@ -32,26 +33,33 @@ public:
     }
 
 private:
-    Handle<Asset> mAsset;
+    Handle<AsepriteAsset> mAsset;
 };
+
+bool IsAwaited(const EventManager& events, uint64_t identifier)
+{
+    for (const Handle<EventManager::EventReceiver>& receiver : events.GetReceivers(identifier)) {
+        if (dynamic_cast<const AsepriteLoadedReceiver*>(receiver.Get()) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
-void ReimportAsepriteAnimations(const Handle<Asset>& asset, int32_t pool)
+void ReimportAsepriteAnimations(const Handle<AsepriteAsset>& asset)
 {
-    AsepriteAsset* aseprite = asset.Valid() ? dynamic_cast<AsepriteAsset*>(asset.Get()) : nullptr;
-    if (aseprite == nullptr) {
+    Handle<SceneManager> scenes = Command::EditorServices().Get<SceneManager>();
+    Handle<Scene> scene = scenes.Valid() ? scenes->GetCurrentScene() : Handle<Scene>();
+    if (!asset.Valid() || !scene.Valid()) {
         return;
     }
-    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(pool);
-    if (!scene.Valid()) {
-        return;
-    }
-    for (int32_t i = 0; i < scene->GetObjectCount(); ++i) {
-        Handle<GameObject> object = scene->GetObject(i);
+    // Walked as a set: an indexed lookup would walk it from the start for every object.
+    for (const Handle<GameObject>& object : scene->GetObjects()) {
         Handle<RenderImageComponent> image = object.Valid() ? object->GetComponent<RenderImageComponent>()
                                                             : Handle<RenderImageComponent>();
-        if (!image.Valid() || image->GetImage().Get() != aseprite) {
+        if (!image.Valid() || image->GetImage().Get() != asset.Get()) {
             continue;
         }
         Handle<FrameAnimationComponent> animation = object->GetComponent<FrameAnimationComponent>();
@@ -60,7 +68,7 @@ void ReimportAsepriteAnimations(const Handle<Asset>& asset, int32_t pool)
         }
         const int32_t sequence = animation->GetCurrentSequence();
         const bool playing = animation->IsPlaying();
-        aseprite->ApplyToFrameAnimation(*animation);
+        asset->ApplyToFrameAnimation(*animation);
         if (sequence >= 0 && playing && sequence < animation->GetSequenceCount()) {
             animation->Play(sequence);
         } else {
@@ -69,18 +77,18 @@ void ReimportAsepriteAnimations(const Handle<Asset>& asset, int32_t pool)
     }
 }
 
-void ReimportAsepriteAnimationsWhenLoaded(const Handle<Asset>& asset)
+void ReimportAsepriteAnimationsWhenLoaded(const Handle<AsepriteAsset>& asset)
 {
     if (!asset.Valid()) {
         return;
     }
-    RootServices root = RootServices::Current();
     if (asset->Loaded()) {
-        ReimportAsepriteAnimations(asset, root.GetPool());
+        ReimportAsepriteAnimations(asset);
         return;
     }
+    RootServices root = RootServices::Current();
     Handle<EventManager> events = root.Get<EventManager>();
-    if (!events.Valid()) {
+    if (!events.Valid() || IsAwaited(*events, asset->GetUniqueID())) {
         return;
     }
     Handle<AsepriteLoadedReceiver> receiver(

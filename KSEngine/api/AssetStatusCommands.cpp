@@ -5,8 +5,8 @@
 #include "api/AsepriteReimport.h"
 #include "api/CommandContext.h"
 #include "app/AppRoot.h"
+#include "assets/AsepriteAsset.h"
 #include "assets/AssetDatabase.h"
-#include "assets/FileType.h"
 #include "core/TimeManager.h"
 #include "data/TextDatabase.h"
 #include "project/SaveGameManager.h"
@@ -31,16 +31,6 @@ Handle<KS::TextDatabase> CurrentTextDatabase()
     return root.Valid() ? root->GetTextDatabase() : Handle<KS::TextDatabase>();
 }
 
-bool IsAsepritePath(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return false;
-    }
-    return KS::GetFileType(path.c_str() + dot + 1) == KS::FileType::ASEPRITE;
-}
-
 } // namespace
 
 extern "C" {
@@ -61,9 +51,8 @@ void RefreshAsset(const char* path)
         return;
     }
     assets->RefreshAsset(relative.c_str());
-    if (IsAsepritePath(relative)) {
-        KS::ReimportAsepriteAnimations(asset, editor.GetPool());
-    }
+    // The class, not the extension: an image asset may sit at an Aseprite path.
+    KS::ReimportAsepriteAnimations(assets->GetAsset<KS::AsepriteAsset>(relative.c_str()));
 }
 
 void ClearSaveData(void)

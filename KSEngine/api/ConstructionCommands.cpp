@@ -2,6 +2,7 @@
 
 #include "api/AsepriteReimport.h"
 #include "api/CommandContext.h"
+#include "assets/AsepriteAsset.h"
 #include "assets/AssetDatabase.h"
 #include "assets/AudioSetAsset.h"
 #include "assets/FileType.h"
@@ -48,9 +49,10 @@ Handle<Scene> CurrentScene()
     return KS::SceneManager::GetCurrentSceneOfRoot(RootServices::Current());
 }
 
-// The project-relative form of a file path, when the file lies inside the
-// project or the engine's own assets once links are followed; else empty
-// with one designer-log line. A null path is the empty path.
+} // namespace
+
+namespace KS::Command {
+
 bool PermittedRelativePath(const char* path, std::string& relative)
 {
     Handle<AssetDatabase> assets = RootServices::Current().Get<AssetDatabase>();
@@ -64,6 +66,12 @@ bool PermittedRelativePath(const char* path, std::string& relative)
     relative = assets->ConvertToRelativePath(asked);
     return true;
 }
+
+} // namespace KS::Command
+
+namespace {
+
+using KS::Command::PermittedRelativePath;
 
 // A new object of the scene's pool, not yet in the scene.
 Handle<GameObject> MakeObject(const Handle<Scene>& scene)
@@ -191,9 +199,34 @@ Handle<GameObject> CreateNewGameObject(const char* stepName)
     Handle<GameObject> object = MakeObject(scene);
     PlaceAt(object, Vector2::ZERO);
     AddBounds(object, kBoundsFree);
+    FinishBuild(scene, object, stepName);
+    return object;
+}
+
+Handle<GameObject> NewImageObject(const Handle<Scene>& scene, const Handle<KS::ImageAsset>& image, int32_t x,
+                                  int32_t y, const std::string& name)
+{
+    Handle<GameObject> object = MakeObject(scene);
+    if (Handle<KS::RenderImageComponent> shown = object->AddComponent<KS::RenderImageComponent>(); shown.Valid()) {
+        if (image.Valid()) {
+            shown->SetImage(image);
+        }
+    }
+    AddBounds(object, kBoundsFromImage);
+    PlaceAt(object, World(x, y));
+    SetName(object, name);
+    return object;
+}
+
+void FinishBuild(const Handle<Scene>& scene, const Handle<GameObject>& object, const char* stepName)
+{
     Finish(scene, object, stepName);
     RefreshEditor();
-    return object;
+}
+
+Handle<Scene> ConstructionScene()
+{
+    return CurrentScene();
 }
 
 } // namespace KS::Command
@@ -216,19 +249,16 @@ void AddImageToScene(const char* path, int32_t x, int32_t y)
     if (!scene.Valid() || !image.Valid()) {
         return;
     }
-    Handle<GameObject> object = MakeObject(scene);
-    if (Handle<KS::RenderImageComponent> shown = object->AddComponent<KS::RenderImageComponent>(); shown.Valid()) {
-        shown->SetImage(image);
-    }
-    AddBounds(object, kBoundsFromImage);
-    PlaceAt(object, World(x, y));
-    SetName(object, KS::Command::FilenameFromPath(relative.c_str()));
+    Handle<GameObject> object =
+        KS::Command::NewImageObject(scene, image, x, y, KS::Command::FilenameFromPath(relative.c_str()));
     if (aseprite) {
         object->AddComponent<KS::FrameAnimationComponent>();
     }
     Finish(scene, object, "Add Image");
     if (aseprite) {
-        KS::ReimportAsepriteAnimationsWhenLoaded(image);
+        // An image asset may sit at an Aseprite path: only the file's own kind re-imports.
+        KS::ReimportAsepriteAnimationsWhenLoaded(
+            RootServices::Current().Get<AssetDatabase>()->GetAsset<KS::AsepriteAsset>(relative.c_str()));
     }
     RefreshEditor();
 }

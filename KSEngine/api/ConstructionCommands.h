@@ -50,7 +50,23 @@ void GetImageAsset(uint64_t objectID, const unsigned char** pixels, int32_t* wid
 
 namespace KS {
 class GameObject;
+class ImageAsset;
+class Scene;
 namespace Command {
+// The project-relative form of a file path, when the file lies inside the
+// project or the engine's own assets once links are followed; else false
+// with one designer-log line. A null path is the empty path.
+bool PermittedRelativePath(const char* path, std::string& relative);
+// The current scene the builds add to; null without one.
+Handle<Scene> ConstructionScene();
+// A new object of the scene's pool, not yet in it: an image component
+// (showing image when valid), bounds that follow the image, at the world
+// point, named.
+Handle<GameObject> NewImageObject(const Handle<Scene>& scene, const Handle<ImageAsset>& image, int32_t x,
+                                  int32_t y, const std::string& name);
+// The object joined to the scene, selected alone, recorded as one create
+// step named stepName, and the editor refreshed: the end of every build.
+void FinishBuild(const Handle<Scene>& scene, const Handle<GameObject>& object, const char* stepName);
 // The text after the last '/', cut before its last '.'.
 std::string FilenameFromPath(const char* path);
 // An object at (0, 0) with a bounds component, selected, as one create step

@@ -54,6 +54,10 @@ public:
     void ManualSetup(std::vector<ByteBuffer>&& frames, std::vector<std::string> inputFiles, float tolerance,
                      bool dilate, uint64_t totalSize, float compaction, int32_t width, int32_t height,
                      int32_t bytesPerPixel);
+    // Main thread, as an encoder starts on the asset: the build it runs. Only
+    // the latest build's frames may land, so a slower earlier one is dropped.
+    uint64_t BeginBuild() { return mLatestBuild.fetch_add(1, std::memory_order_acq_rel) + 1; }
+    bool IsLatestBuild(uint64_t build) const { return mLatestBuild.load(std::memory_order_acquire) == build; }
     // Appends the frames and input paths among the children of parent. A
     // frame is at most the longest stream of the flipbook's frame size (none
     // without a size) and, compressed, at most maxFrameSize (none for 0).
@@ -101,6 +105,7 @@ private:
     int32_t mHeight = 0;
     int32_t mBytesPerPixel = 0;             // 4
     std::atomic<bool> mLoaded{false};
+    std::atomic<uint64_t> mLatestBuild{0};  // see BeginBuild
     float mFramesPerSecond = 0.0f;          // set by the import settings or an older file
     bool mLoop = false;
 };

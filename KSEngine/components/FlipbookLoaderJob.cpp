@@ -61,7 +61,9 @@ void FlipbookLoaderJob::Prepare(const Handle<FlipbookAsset>& asset, std::vector<
         mDone.store(true, std::memory_order_release);  // nothing to encode; the asset stays as it is
         return;
     }
+    mEncoded.build = asset->BeginBuild();
     if (RootServices::IsEditor(GetPool())) {
+        StartProgress();
         // The file's settings give the rate and loop and decide the fringe removal.
         const std::string name = FlipbookAsset::FlipbookNameFor(mEncoded.inputFiles);
         if (Handle<FlipbookAssetImportSettings> settings = FlipbookAssetImportSettings::ForFile(GetPool(), name.c_str());
@@ -76,7 +78,48 @@ void FlipbookLoaderJob::Prepare(const Handle<FlipbookAsset>& asset, std::vector<
     mEncoded.width = first.width;
     mEncoded.height = first.height;
     mEncoded.bytesPerPixel = first.channels;
-    Encode(mPrevious, Handle<ImageAsset>());
+    if (!Encode(mPrevious, Handle<ImageAsset>())) {
+        // Every later frame is a delta on the first: without it there is no flipbook.
+        Abandon();
+    }
+}
+
+void FlipbookLoaderJob::Shutdown()
+{
+    if (mPrevious.Valid()) {
+        mPrevious->Discard();
+        mPrevious.Clear();
+    }
+    EndProgress();  // released unfinished, as when its pool goes
+    mProgress = ProgressDisplayHold();
+    mAsset.Clear();
+    Job::Shutdown();
+}
+
+void FlipbookLoaderJob::StartProgress()
+{
+    mProgress = ProgressDisplayHold::Of(GetPool());
+    if (!mProgress) {
+        return;
+    }
+    mProgressOpen.store(true, std::memory_order_release);
+    mProgress->ShowProgressBar(kProgressTitle);
+    mProgress->SetProgressBarStatus(mEncoded.inputFiles.front().c_str(), 0.0f);
+}
+
+void FlipbookLoaderJob::EndProgress()
+{
+    if (!mProgressOpen.exchange(false, std::memory_order_acq_rel) || !mProgress) {
+        return;
+    }
+    if (!Superseded()) {
+        mProgress->HideProgressBar();
+    }
+}
+
+bool FlipbookLoaderJob::Superseded() const
+{
+    return mAsset.Valid() && !mAsset->IsLatestBuild(mEncoded.build);
 }
 
 Handle<ImageAsset> FlipbookLoaderJob::LoadSource(const std::string& path) const
@@ -118,7 +161,14 @@ void FlipbookLoaderJob::ProcessSingleItem()
     }
     const int32_t index = mIndex.load(std::memory_order_acquire) + 1;
     mIndex.store(index, std::memory_order_release);
-    if (index < mPathCount && !IsAborted()) {
+    if (IsAborted() || Superseded()) {
+        Abandon();
+        return;
+    }
+    if (index < mPathCount) {
+        if (mProgressOpen.load(std::memory_order_acquire)) {
+            mProgress->SetProgressBarStatus(mEncoded.inputFiles[size_t(index)].c_str(), PrecentComplete());
+        }
         Handle<ImageAsset> image = LoadSource(mEncoded.inputFiles[size_t(index)]);
         Encode(image, mPrevious);
         mPrevious->Discard();
@@ -128,16 +178,24 @@ void FlipbookLoaderJob::ProcessSingleItem()
     Finish();
 }
 
-void FlipbookLoaderJob::Finish()
+void FlipbookLoaderJob::Abandon()
 {
     if (mPrevious.Valid()) {
         mPrevious->Discard();
         mPrevious.Clear();
     }
-    if (IsAborted()) {
-        mEncoded = EncodedFlipbook{};  // frees the frames; the asset stays untouched
-        mDone.store(true, std::memory_order_release);
-        return;
+    EndProgress();
+    mEncoded.frames.clear();
+    mEncoded.totalSize = 0;
+    mTotalRawBytes = 0;
+    mDone.store(true, std::memory_order_release);
+}
+
+void FlipbookLoaderJob::Finish()
+{
+    if (mPrevious.Valid()) {
+        mPrevious->Discard();
+        mPrevious.Clear();
     }
     mEncoded.compaction =
         mTotalRawBytes > 0 ? float(1.0 - double(mEncoded.totalSize) / double(mTotalRawBytes)) : 0.0f;
@@ -150,6 +208,8 @@ void FlipbookLoaderJob::Finish()
         // Without a job manager the job runs on the main thread itself.
         FlipbookPublishJob::Publish(mAsset, std::move(mEncoded));
     }
+    // After the frames are on their way: a closed bar means the flipbook lands next frame.
+    EndProgress();
     mDone.store(true, std::memory_order_release);
 }
 

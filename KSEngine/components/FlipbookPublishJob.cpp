@@ -28,7 +28,7 @@ void FlipbookPublishJob::ProcessSingleItem()
 
 void FlipbookPublishJob::Publish(const Handle<FlipbookAsset>& asset, EncodedFlipbook&& encoded)
 {
-    if (!asset.Valid()) {
+    if (!asset.Valid() || !asset->IsLatestBuild(encoded.build)) {
         return;
     }
     asset->ManualSetup(std::move(encoded.frames), std::move(encoded.inputFiles), encoded.tolerance, encoded.dilate,

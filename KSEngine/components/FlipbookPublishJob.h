@@ -23,6 +23,7 @@ struct EncodedFlipbook {
     int32_t width = 0;
     int32_t height = 0;
     int32_t bytesPerPixel = 0;
+    uint64_t build = 0;  // the asset's build these frames come from (FlipbookAsset::BeginBuild)
 };
 
 // Hands a flipbook encoded on a worker to its asset on the main thread, where
@@ -35,7 +36,8 @@ public:
     bool Done() const override { return mDone; }
     float PrecentComplete() const override { return mDone ? 1.0f : 0.0f; }
 
-    // The same work at once, on the calling thread, which must be the main thread.
+    // The same work at once, on the calling thread, which must be the main
+    // thread. Frames of a build the asset has since replaced are dropped.
     static void Publish(const Handle<FlipbookAsset>& asset, EncodedFlipbook&& encoded);
 
 private:

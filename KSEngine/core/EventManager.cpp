@@ -52,6 +52,15 @@ void EventManager::Unsubscribe(const Handle<EventReceiver>& receiver)
     }
 }
 
+std::vector<Handle<EventManager::EventReceiver>> EventManager::GetReceivers(uint64_t identifier) const
+{
+    auto found = mSubscriptions.find(identifier);
+    if (found == mSubscriptions.end()) {
+        return {};
+    }
+    return std::vector<Handle<EventReceiver>>(found->second.begin(), found->second.end());
+}
+
 void EventManager::BroadcastEvent(const Handle<Event>& event)
 {
     if (!event.ValidOrLog("BroadcastEvent", "event")) {

@@ -34,6 +34,8 @@ public:
     // Holds a counted reference until Unsubscribe; subscribing twice changes nothing.
     void Subscribe(const Handle<EventReceiver>& receiver);
     void Unsubscribe(const Handle<EventReceiver>& receiver);
+    // The receivers filed under the identifier, in creation order.
+    std::vector<Handle<EventReceiver>> GetReceivers(uint64_t identifier) const;
 
     // Queues the event for the next FireQueuedEvents.
     void BroadcastEvent(const Handle<Event>& event);

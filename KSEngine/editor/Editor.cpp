@@ -112,6 +112,8 @@ void Editor::Init()
 
 void Editor::Shutdown()
 {
+    // A bar closed by work that ended with the editor still closes on the host.
+    FlushProgressBarStatus();
     EndPaste();
     mObjectClipboard.Clear();
     mActionComponentClipboard.Shutdown();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "components/ProgressDisplay.h"
 #include "core/Handle.h"
 #include "core/Vector2.h"
 #include "editor/ActionComponentClipboard.h"
@@ -28,7 +29,7 @@ class VariableDatabase;
 // dragging, hit regions, text boxes, zoom, the mask), runs the view keys,
 // arrow nudging and deletion every frame, records each change as one undo
 // step, and keeps the play-mode pause state that the frame driver reads.
-class Editor : public InputManager::InputEventReceiver {
+class Editor : public InputManager::InputEventReceiver, public ProgressDisplay {
 public:
     enum Tool : int32_t { kSelectionTool = 0, kRegionTool = 1, kTextBoxTool = 2, kZoomTool = 3, kMaskTool = 4 };
     static constexpr int32_t kToolCount = 5;
@@ -97,9 +98,9 @@ public:
     bool ConsumeAdvance();
     // The host's progress bar. Show runs on the main thread; status and hide may
     // be posted from any thread and reach the host at the start of RunFrame.
-    void ShowProgressBar(const char* title) { mProgressBar.Show(title); }
-    void SetProgressBarStatus(const char* text, float fraction) { mProgressBar.SetStatus(text, fraction); }
-    void HideProgressBar() { mProgressBar.Hide(); }
+    void ShowProgressBar(const char* title) override { mProgressBar.Show(title); }
+    void SetProgressBarStatus(const char* text, float fraction) override { mProgressBar.SetStatus(text, fraction); }
+    void HideProgressBar() override { mProgressBar.Hide(); }
     void FlushProgressBarStatus() { mProgressBar.Flush(); }
 
     // Re-links the root's assets whose files moved (AssetPathRepair), recording

@@ -20,6 +20,10 @@ void ProgressBarRelay::SetCallbacks(ShowCallback show, StatusCallback status, Hi
 
 void ProgressBarRelay::Show(const char* title)
 {
+    {
+        ScopedObjectMutex lock(mMutex);
+        mOpen = true;
+    }
     mHideRequested.store(false);
     if (ShowCallback show = sShowProgressBar.load(); show != nullptr) {
         show(title != nullptr ? title : "");
@@ -29,6 +33,9 @@ void ProgressBarRelay::Show(const char* title)
 void ProgressBarRelay::SetStatus(const char* text, float fraction)
 {
     ScopedObjectMutex lock(mMutex);
+    if (!mOpen) {
+        return;
+    }
     mText = text != nullptr ? text : "";
     mFraction = fraction;
     mPending = true;
@@ -36,6 +43,8 @@ void ProgressBarRelay::SetStatus(const char* text, float fraction)
 
 void ProgressBarRelay::Hide()
 {
+    ScopedObjectMutex lock(mMutex);
+    mOpen = false;
     mHideRequested.store(true);
 }
 

@@ -21,7 +21,8 @@ public:
 
     // Main thread: drops a pending hide and shows the bar at once.
     void Show(const char* title);
-    // Any thread. A fraction of -1 asks for a bar without a known end.
+    // Any thread. A fraction of -1 asks for a bar without a known end. A
+    // status posted while the bar is hidden is dropped.
     void SetStatus(const char* text, float fraction);
     // Any thread.
     void Hide();
@@ -29,10 +30,11 @@ public:
     void Flush();
 
 private:
-    ObjectMutex mMutex;     // guards the three fields below
+    ObjectMutex mMutex;     // guards the four fields below
     std::string mText;
     float mFraction = 0.0f;
     bool mPending = false;  // a status waits for the next flush
+    bool mOpen = false;     // shown and not hidden since
     std::atomic<bool> mHideRequested{false};
 };
 

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "assets/AssetDatabase.h"
-#include "assets/ImageAsset.h"
+#include "support/PictureFile.h"
 #include "support/EditorTestRoot.h"
 
 // A project folder of the test's own under the temporary folder, the root's
@@ -32,15 +30,7 @@ public:
     // A flat grey picture of the size, written over any earlier one.
     void WritePicture(const char* name, int32_t width, int32_t height) const
     {
-        KS::Handle<KS::ImageAsset> picture(
-            KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
-        const size_t size = size_t(width) * size_t(height) * 4;
-        uint8_t* pixels = new uint8_t[size];
-        std::memset(pixels, 90, size);
-        picture->SetRawData(pixels, width, height, 4);
-        const KS::ByteBuffer png = picture->CompressPNG();
-        std::ofstream(mFolder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.Data()), std::streamsize(png.Size()));
+        WritePictureFile(mFolder / name, width, height, mRoot.Pool());
     }
 
 private:

@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "EditorPanesFixture.h"
+#include "api/FlipbookCommands.h"
 #include "api/ImportSettingsCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/ObjectEditCommands.h"
@@ -21,6 +24,8 @@
 #include "widgets/DragDrop.h"
 #include "widgets/DragPayloads.h"
 #include "widgets/VariableListCache.h"
+#include "support/FlipbookFile.h"
+#include "support/PictureFile.h"
 #include "support/UndoRoundTrip.h"
 
 namespace KS {
@@ -384,6 +389,62 @@ TEST_F(InspectorFileViewTest, AToggledImageSettingIsWrittenBackWithoutAnUndoStep
     EXPECT_EQ(sProjectSaves, 1) << "a committed setting saves the project";
     EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps);
     EXPECT_EQ(mRoot.SerializedScene(), before);
+}
+
+// A copy of the sample holding "Walk.flip", built from four frames of its own at 0.7.
+class InspectorFlipbookTest : public EditorPanesFixture {
+protected:
+    void SetUp() override
+    {
+        CopySample();
+        const std::filesystem::path walk = std::filesystem::path(mProject) / "Walk";
+        std::filesystem::create_directories(walk);
+        std::vector<std::string> frames;
+        for (int i = 0; i < 4; ++i) {
+            frames.push_back((walk / ("walk_0" + std::to_string(i) + ".png")).string());
+            WritePictureFile(frames.back(), 12 + i, 10, mRoot.Pool());
+        }
+        Open("Start.sne");
+        std::vector<const char*> paths;
+        for (const std::string& frame : frames) {
+            paths.push_back(frame.c_str());
+        }
+        CreateFlipbook(paths.data(), int32_t(paths.size()), 0.7f);
+        RunUntil([this] { return std::filesystem::exists(std::filesystem::path(mProject) / "Walk.flip"); });
+        ListSample();
+    }
+    template <typename Done>
+    void RunUntil(Done done)
+    {
+        for (int frame = 0; frame < 2000 && !done(); ++frame) {
+            mDriver.Frame();
+        }
+        ASSERT_TRUE(done());
+    }
+    float CompressionOnDisk() const
+    {
+        return FlipbookCompressionOnDisk(std::filesystem::path(mProject) / "Walk.flip", mRoot.Pool());
+    }
+    ProjectPane& Project() { return *dynamic_cast<ProjectPane*>(mEditor.GetStaticPane(kProjectPane)); }
+};
+
+// The slider shows the loaded compression; moving it changes nothing until "Apply" encodes the frames again.
+TEST_F(InspectorFlipbookTest, TheCompressionRowAppliesTheSlidersValue)
+{
+    Project().SelectPath("Walk.flip");
+    mDriver.Frames(2);
+    ImRect slider;
+    ASSERT_TRUE(FindItem("Inspector", IdIn("Inspector", {"##_Compression"}), &slider));
+    TypeNumber(slider, "0.25");
+    mDriver.Frames(3);
+    EXPECT_FLOAT_EQ(GetFlipbookCompression("Walk.flip"), 0.7f) << "the slider alone changes nothing";
+    EXPECT_FLOAT_EQ(CompressionOnDisk(), 0.7f);
+
+    ImRect apply;
+    ASSERT_TRUE(FindItem("Inspector", IdIn("Inspector", {"Apply"}), &apply));
+    mDriver.Click(apply.GetCenter());
+    RunUntil([] { return std::fabs(GetFlipbookCompression("Walk.flip") - 0.25f) < 1e-6f; });
+    EXPECT_FLOAT_EQ(CompressionOnDisk(), 0.25f) << "written again with the new value";
 }
 
 } // namespace

@@ -1,19 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "EditorPanesFixture.h"
 #include "StageHost.h"
 #include "api/CommandConventions.h"
+#include "api/FlipbookCommands.h"
 #include "api/HostInterface.h"
 #include "api/ObjectCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/SnapshotCommands.h"
 #include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
+#include "api/CommandContext.h"
+#include "assets/FlipbookAsset.h"
+#include "components/FlipbookComponent.h"
 #include "editor/UndoManager.h"
+#include "scene/GameObject.h"
 #include "panes/InspectorPane.h"
 #include "panes/StagePane.h"
 #include "core/RootServices.h"
@@ -24,6 +31,7 @@
 #include "shell/Dock.h"
 #include "shell/EditorColors.h"
 #include "support/UndoRoundTrip.h"
+#include "support/PictureFile.h"
 #include "widgets/DragPayloads.h"
 
 namespace KS {
@@ -135,7 +143,7 @@ protected:
 };
 
 // A drop builds what the file makes where the pointer is in the scene, each
-// coordinate truncated; other kinds build nothing.
+// coordinate truncated; other kinds, and a folder without images, build nothing.
 TEST_F(StageHostTest, DroppedFilesBecomeObjectsAtThePointersScenePoint)
 {
     CopySample();
@@ -153,7 +161,8 @@ TEST_F(StageHostTest, DroppedFilesBecomeObjectsAtThePointersScenePoint)
     const Case cases[] = {
         {"Images/Crate.png", false, true}, {"Sounds/Click.wav", false, true}, {"Fonts/DejaVuSans.ttf", false, true},
         {"Moon.snip", false, true},        {"Title.sne", false, false},       {"Talk.txt", false, false},
-        {"Sample.ksp", false, false},      {"Images/Gone.png", false, false}, {"Images", true, false},
+        {"Sample.ksp", false, false},      {"Images/Gone.png", false, false}, {"Flipbooks/Spinner.flip", false, true},
+        {"Fonts", true, false},
     };
     // Near the pan, so that every point is on the stage.
     Vector2 target{170.25f, -40.75f};
@@ -235,6 +244,52 @@ TEST_F(StageHostTest, ArrowsNudgeTheSelectionOnlyWhileTheStageIsFocused)
     ASSERT_EQ(GetSelectedID(0), walker);
     HoldKey(SDL_SCANCODE_RIGHT, 20);
     EXPECT_FLOAT_EQ(Describe(walker).x, nudged);
+}
+
+// A copy of the sample with a folder of walk frames, a text file and a sub-folder sorted before them.
+class StageFolderDropTest : public StagePaneTest {
+protected:
+    void SetUp() override
+    {
+        CopySample();
+        const std::filesystem::path walk = std::filesystem::path(mProject) / "Walk";
+        std::filesystem::create_directories(walk / "sub");
+        std::ofstream(walk / "notes.txt") << "not a frame";
+        for (int i = 0; i < 4; ++i) {
+            WritePictureFile(walk / ("walk_0" + std::to_string(i) + ".png"), 12 + i, 10, mRoot.Pool());
+        }
+        StagePaneTest::SetUp();
+    }
+};
+
+TEST_F(StageFolderDropTest, ADroppedFolderOfFramesBecomesOneFlipbookAtTheStagesCompression)
+{
+    OfferFile("Walk", true);
+    const std::string before = mRoot.SerializedScene();
+    ClearSelected();
+    mEditor.SetMouseScenePosition(40.0f, -20.0f);
+    mDriver.DragAndHold(SourceButton(), StageCentre());
+    mDriver.MouseUp();
+    mDriver.Frames(2);
+    ASSERT_EQ(GetSelectedCount(), 1);
+    EXPECT_STREQ(GetLastUndoOperation(), "Add Flipbook");
+    ::ObjectInfo info = {};
+    DescribeObject(&info, GetSelectedID(0));
+    EXPECT_STREQ(info.name, "walk_00") << "named after the first image, not the text file or the sub-folder";
+    EXPECT_FLOAT_EQ(info.x, 40.0f);
+    Handle<FlipbookAsset> flipbook =
+        Command::Resolve<GameObject>(GetSelectedID(0))->GetComponent<FlipbookComponent>()->GetAsset();
+    ASSERT_TRUE(flipbook.Valid());
+    for (int frame = 0; frame < 2000 && !flipbook->Loaded(); ++frame) {
+        mDriver.Frame();
+    }
+    ASSERT_TRUE(flipbook->Loaded());
+    EXPECT_EQ(flipbook->GetFrameCount(), 4u);
+    EXPECT_STREQ(flipbook->GetPath(), "Walk.flip");
+    EXPECT_FLOAT_EQ(GetFlipbookCompression("Walk.flip"), 0.7f);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(mProject) / "Walk.flip"));
+    Undo();
+    EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
 }
 
 // The new size is reported on its third frame in a row, once; a size that keeps changing never.

@@ -144,6 +144,19 @@ void Create(RandomEditRun& run)
     run.Root().Undo().SetUndoCheckpoint(step);
 }
 
+// A flipbook file placed as the stage places one: the sample's, one that
+// will not load, one outside the project and none.
+void AddFlipbook(RandomEditRun& run)
+{
+    static const char* const kPaths[] = {"Flipbooks/Spinner.flip", "Flipbooks/Missing.flip", "/etc/outside.flip",
+                                         nullptr};
+    const int32_t steps = run.Root().Undo().GetCheckpointCount();
+    AddFlipbookToScene(kPaths[run.Pick(4)], int32_t(run.PickValue(-300, 300)), 40);
+    if (run.Root().Undo().GetCheckpointCount() != steps && GetSelectedCount() == 1) {
+        run.Remember(KS::Command::Resolve<GameObject>(GetSelectedID(0)));
+    }
+}
+
 // As a drag: world placements of one or two objects, captured around the move.
 void Drag(RandomEditRun& run)
 {
@@ -495,6 +508,7 @@ const RandomEditRun::Edit RandomEditRun::kEdits[] = {
     {"object flags", EditObjectFlags}, {"clipboard", EditClipboard}, {"hierarchy", EditHierarchy},
     {"actions", EditActions}, {"actions", EditActions},
     {"component", EditComponents}, {"component", EditComponents},
+    {"flipbook", AddFlipbook},
 };
 
 RandomEditRun::RandomEditRun(const EditorTestRoot& root, uint32_t seed) : mRoot(root), mRandom(seed)
