@@ -33,6 +33,7 @@ public:
     int32_t GetEditMode() const { return mEditMode; }
     void SetEditMode(int32_t mode) { mEditMode = mode; }
     float GetLineWidth() const { return mLineWidth; }
+    void SetLineWidth(float width) { mLineWidth = width; }
     const Color& GetLineColor() const { return mLineColor; }
     void SetLineColor(const Color& color) { mLineColor = color; }
     bool GetSelectedOnly() const { return mSelectedOnly; }

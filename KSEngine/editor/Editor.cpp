@@ -6,6 +6,7 @@
 
 #include "assets/AssetDatabase.h"
 #include "assets/FontAsset.h"
+#include "components/PathComponent.h"
 #include "components/HitRegionComponent.h"
 #include "components/RenderBoundsComponent.h"
 #include "components/TextComponent.h"
@@ -120,6 +121,7 @@ void Editor::Shutdown()
     mTextBox.Clear();
     mKeyboardMoved.clear();
     mDragStart.clear();
+    mDragObjects.clear();
     mNudgeStart.clear();
 }
 
@@ -544,7 +546,25 @@ void Editor::SelectionMouseDown(const Vector2& point)
     if (!shift && !hit && !selection->SetSelection(point).Valid()) {
         return;
     }
-    mDragStart = CaptureSelection();
+    CaptureDragged();
+}
+
+void Editor::CaptureDragged()
+{
+    Handle<SelectionManager> selection = GetSelection();
+    mDragObjects.clear();
+    for (int32_t i = 0; i < selection->GetSelectedCount(); ++i) {
+        Handle<GameObject> object = selection->GetSelected(i);
+        mDragObjects.push_back(object);
+        // A path point's handle moves the point's child object, not the path.
+        if (object.Valid() && object->GetComponent<PathComponent>().Valid()) {
+            mDragObjects.insert(mDragObjects.end(), object->GetChildren().begin(), object->GetChildren().end());
+        }
+    }
+    mDragStart.assign(mDragObjects.size(), {});
+    for (size_t i = 0; i < mDragObjects.size(); ++i) {
+        mDragStart[i].InitWithObject(mDragObjects[i]);
+    }
 }
 
 void Editor::SelectionMouseUp(const Vector2& point)
@@ -570,9 +590,8 @@ void Editor::SelectionMouseUp(const Vector2& point)
                                : "Drag Control";
         Handle<UndoChangeTransform> step = UndoManager::CreateCheckpoint<UndoChangeTransform>(name, GetPool());
         if (step.Valid()) {
-            const size_t count = std::min(size_t(selection->GetSelectedCount()), mDragStart.size());
-            for (size_t i = 0; i < count; ++i) {
-                Handle<GameObject> object = selection->GetSelected(int32_t(i));
+            for (size_t i = 0; i < mDragStart.size(); ++i) {
+                const Handle<GameObject>& object = mDragObjects[i];
                 UndoChangeTransform::Transform after;
                 after.InitWithObject(object);
                 step->Add(mDragStart[i], after, object);
