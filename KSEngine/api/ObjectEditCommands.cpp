@@ -1,6 +1,7 @@
 #include "api/ObjectEditCommands.h"
 
 #include <string>
+#include <vector>
 
 #include "api/CommandContext.h"
 #include "assets/RegionAlpha.h"
@@ -68,8 +69,14 @@ void RecordFlag(const Handle<GameObject>& object, const char* verb, bool before,
 template <typename Change>
 void RecordTransform(const Handle<GameObject>& object, const char* name, Change change)
 {
-    UndoChangeTransform::Transform before;
-    before.InitWithObject(object);
+    // A moved pivot shifts the children: undo puts back their exact values,
+    // where shifting them again would round.
+    std::vector<Handle<GameObject>> moved = {object};
+    moved.insert(moved.end(), object->GetChildren().begin(), object->GetChildren().end());
+    std::vector<UndoChangeTransform::Transform> before(moved.size());
+    for (size_t i = 0; i < moved.size(); ++i) {
+        before[i].InitWithObject(moved[i]);
+    }
     change();
     Handle<KS::UndoManager> undo = KS::Command::UndoStack();
     if (!undo.Valid()) {
@@ -79,9 +86,11 @@ void RecordTransform(const Handle<GameObject>& object, const char* name, Change 
     if (!step.Valid()) {
         return;
     }
-    UndoChangeTransform::Transform after;
-    after.InitWithObject(object);
-    step->Add(before, after, object);
+    for (size_t i = 0; i < moved.size(); ++i) {
+        UndoChangeTransform::Transform after;
+        after.InitWithObject(moved[i]);
+        step->Add(before[i], after, moved[i]);
+    }
     undo->SetUndoCheckpoint(step);
 }
 

@@ -6,7 +6,6 @@
 
 #include "assets/AssetDatabase.h"
 #include "assets/FontAsset.h"
-#include "components/PathComponent.h"
 #include "components/HitRegionComponent.h"
 #include "components/RenderBoundsComponent.h"
 #include "components/TextComponent.h"
@@ -556,8 +555,9 @@ void Editor::CaptureDragged()
     for (int32_t i = 0; i < selection->GetSelectedCount(); ++i) {
         Handle<GameObject> object = selection->GetSelected(i);
         mDragObjects.push_back(object);
-        // A path point's handle moves the point's child object, not the path.
-        if (object.Valid() && object->GetComponent<PathComponent>().Valid()) {
+        // A path point's handle moves a child object, and a moved pivot shifts
+        // the children: undo puts back their exact values.
+        if (object.Valid()) {
             mDragObjects.insert(mDragObjects.end(), object->GetChildren().begin(), object->GetChildren().end());
         }
     }

@@ -10,6 +10,9 @@
 #include "editor/Editor.h"
 #include "editor/EditorHandle.h"
 #include "editor/SelectionManager.h"
+#include "editor/UndoChangeTransform.h"
+#include "editor/UndoCreateDeleteObject.h"
+#include "editor/UndoManager.h"
 #include "input/CameraManager.h"
 #include "input/InputManager.h"
 #include "scene/GameObject.h"
@@ -65,33 +68,60 @@ void PathProcessor::Process()
             continue;
         }
         InsertOnDoubleClick(entry.object, path, *input, *selection);
-        DragPoint(path, *selection);
+        const bool dragged = DragPoint(path, *selection);
         PlaceHandles(path, scene, zoom);
-        if (path.GetPointCount() > 0 && (entry.object->GetBoundsPointCount() == 0 || path.GetSplineChanged())) {
+        // Inside the drag's step, which captures the bounds. A refit for a
+        // child moved by a command would change the path outside its step.
+        if (path.GetPointCount() > 0 && (dragged || entry.object->GetBoundsPointCount() == 0)) {
             FitBounds(*entry.object, path);
         }
     }
 }
 
-void PathProcessor::SynchronisePoints(GameObject& object, PathComponent& path, int32_t frame) const
+void PathProcessor::SynchronisePoints(const GameObject& object, PathComponent& path, int32_t frame)
+{
+    const int32_t synced = path.GetEditorSyncFrame();
+    for (const Handle<GameObject>& child : object.GetChildren()) {
+        if (child.Valid() && (child->GetPositionChangeFrame() > synced || child->GetRotationChangeFrame() > synced ||
+                              child->GetScaleChangeFrame() > synced)) {
+            path.SetSplineChanged(true);
+            break;
+        }
+    }
+    path.SetEditorSyncFrame(frame);
+    FollowChildren(object, path);
+}
+
+void PathProcessor::FollowChildren(const GameObject& object, PathComponent& path)
 {
     std::vector<uint64_t> ids;
     ids.reserve(size_t(object.GetChildCount()));
-    bool moved = false;
     for (const Handle<GameObject>& child : object.GetChildren()) {
-        if (!child.Valid()) {
-            continue;
+        if (child.Valid()) {
+            ids.push_back(child->GetIdentifier());
         }
-        ids.push_back(child->GetIdentifier());
-        const int32_t synced = path.GetEditorSyncFrame();
-        moved = moved || child->GetPositionChangeFrame() > synced || child->GetRotationChangeFrame() > synced ||
-                child->GetScaleChangeFrame() > synced;
     }
-    if (moved) {
-        path.SetSplineChanged(true);
-    }
-    path.SetEditorSyncFrame(frame);
     path.UpdatePoints(ids);
+}
+
+void PathProcessor::Settle(const Scene& scene)
+{
+    const Scene::ProcessorList* processors = scene.GetProcessorsForType(kTypeIdentifier);
+    if (processors == nullptr || processors->empty() || !processors->front().Valid()) {
+        return;
+    }
+    for (const Entry& entry : processors->front()->GetEntries()) {
+        if (entry.object.Valid() && entry.component.Valid()) {
+            auto& path = static_cast<PathComponent&>(*entry.component.Get());
+            if (path.IsControlPointHandle()) {
+                continue;
+            }
+            FollowChildren(*entry.object, path);
+            if (path.GetPointCount() > 0 && entry.object->GetBoundsPointCount() == 0) {
+                FitBounds(*entry.object, path);
+            }
+        }
+    }
 }
 
 int32_t PathProcessor::InsertionIndex(const GameObject& object, const PathComponent& path, const Vector2& position)
@@ -128,28 +158,52 @@ void PathProcessor::InsertOnDoubleClick(const Handle<GameObject>& object, PathCo
     if (!object->PointInBounds(mouse)) {
         return;
     }
+    UndoChangeTransform::Transform before;
+    before.InitWithObject(object);
+    const Handle<UndoManager> undo = RootServices(GetPool()).Get<UndoManager>();
+    const auto current = [&undo] {
+        return undo.Valid() ? undo->GetCheckpoint(undo->GetCurrentIndex()) : Handle<UndoManager::Checkpoint>();
+    };
+    const Handle<UndoManager::Checkpoint> previous = current();
     path.InsertPoint(object, InsertionIndex(*object, path, mouse), mouse);
     path.SetSplineChanged(true);
+    FitBounds(*object, path);
+    // The insertion's step puts the bounds back with the point.
+    const Handle<UndoManager::Checkpoint> step = current();
+    if (step.Valid() && !step.Equal(previous) && step->GetTypeIdentifier() == UndoCreateDeleteObject::kTypeIdentifier) {
+        UndoChangeTransform::Transform after;
+        after.InitWithObject(object);
+        Handle<UndoCreateDeleteObject> creation = HandleCast<UndoCreateDeleteObject>(step);
+        creation->SetOwnerPlacement(object, before, after);
+        // The new point's object joins the scene after this frame, which
+        // renumbers the layers: undo gives them back as they are now.
+        if (Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(RootServices(GetPool())); scene.Valid()) {
+            creation->CaptureLayersBeforeCreation(*scene);
+        }
+    }
     selection.SetSelection(object);
 }
 
-void PathProcessor::DragPoint(PathComponent& path, const SelectionManager& selection) const
+bool PathProcessor::DragPoint(PathComponent& path, const SelectionManager& selection) const
 {
     const Handle<GameObject>& control = selection.GetSelectedControl();
     const size_t count = std::min(mHandles.size(), size_t(path.GetPointCount()));
     if (!control.Valid() || !selection.IsDraggingSelection()) {
-        return;
+        return false;
     }
     for (size_t k = 0; k < count; ++k) {
         if (mHandles[k].GetUniqueID() != control.GetUniqueID()) {
             continue;
         }
-        if (Handle<SplinePoint> point = path.GetPoint(int32_t(k)); point.Valid()) {
-            point->SetPosition(control->LocalToWorldSpace(Vector2::ZERO));
-            path.SetSplineChanged(true);
+        Handle<SplinePoint> point = path.GetPoint(int32_t(k));
+        if (!point.Valid()) {
+            return false;
         }
-        return;
+        point->SetPosition(control->LocalToWorldSpace(Vector2::ZERO));
+        path.SetSplineChanged(true);
+        return true;
     }
+    return false;
 }
 
 void PathProcessor::PlaceHandles(const PathComponent& path, const Handle<Scene>& scene, float zoom)

@@ -17,8 +17,8 @@ class SelectionManager;
 // The editor's handles on a selected path's control points. Each frame the
 // points follow the path object's children, a dragged handle moves its point,
 // a double-click inside the path's bounds inserts one where the path passes
-// nearest, and the bounds are fitted around the points. The drag's undo step
-// is the mouse handling's; an insertion records its own.
+// nearest, and a drag or an insertion fits the bounds around the points. The
+// drag's undo step is the mouse handling's; an insertion records its own.
 class PathProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseFollow, 'PTHC'> {
 public:
     // Stage units between the outermost points and the fitted bounds.
@@ -31,12 +31,19 @@ public:
     // Where a point at the stage position goes: appended for paths of at most
     // one child, else after the nearest sample of the path.
     static int32_t InsertionIndex(const GameObject& object, const PathComponent& path, const Vector2& position);
+    // Every path of the scene follows its object's children now, and one
+    // without bounds gets them around its points. Both are saved, so the undo
+    // stack calls this as a scene opens and whenever a step is recorded,
+    // undone or redone: what a step does to the children it does to the path.
+    static void Settle(const Scene& scene);
 
 private:
-    void SynchronisePoints(GameObject& object, PathComponent& path, int32_t frame) const;
+    static void SynchronisePoints(const GameObject& object, PathComponent& path, int32_t frame);
+    static void FollowChildren(const GameObject& object, PathComponent& path);
     void InsertOnDoubleClick(const Handle<GameObject>& object, PathComponent& path, const InputManager& input,
                              SelectionManager& selection);
-    void DragPoint(PathComponent& path, const SelectionManager& selection) const;
+    // True when it moved a point.
+    bool DragPoint(PathComponent& path, const SelectionManager& selection) const;
     void PlaceHandles(const PathComponent& path, const Handle<Scene>& scene, float zoom);
     static void FitBounds(GameObject& object, const PathComponent& path);
 

@@ -614,7 +614,9 @@ void GameObject::SetBounds(const Region& bounds)
 void GameObject::SetOffsetFromPivot(const Vector2& offset)
 {
     // The children's world positions would go through rounding for no shift.
+    // Equal offsets still differ in a zero's sign, which the file keeps.
     if (offset == mPivotOffset) {
+        mPivotOffset = offset;
         return;
     }
     const Vector2 before = WorldPivotOffset(GetWorldTransform());

@@ -148,6 +148,25 @@ TEST_F(ObjectEditCommandsTest, CenterPivotKeepsTheDrawnOutlineAndIsOneStep)
     ExpectRoundTrip(before);
 }
 
+// The moved pivot shifts the children; undo and redo give their exact values
+// back, where shifting them again would round.
+TEST_F(ObjectEditCommandsTest, CenterPivotUndoesTheChildrenItShiftedExactly)
+{
+    Handle<GameObject> box = root.AddObject("Box", 13.7f, -2.9f);
+    box->SetLocalRotation(33.3f);
+    box->SetLocalScale({1.7f, 0.3f});
+    box->SetBounds(KS::Region{{{-4, -4}, {6, -4}, {6, 8}, {-4, 8}}});
+    box->SetOffsetFromPivot({7.1f, -2.3f});
+    for (int i = 0; i < 8; ++i) {
+        Handle<GameObject> child = root.AddChild(box, "Child", 0.37f * float(i) - 1.1f, 2.9f - 0.61f * float(i));
+        child->SetLocalRotation(11.0f * float(i));
+    }
+    const std::string before = root.SerializedScene();
+    CenterPivot(box->GetUniqueID());
+    ASSERT_EQ(Steps(), 1);
+    ExpectRoundTrip(before);
+}
+
 TEST_F(ObjectEditCommandsTest, ResetBoundsIsAStepThatGivesTheOutlineBack)
 {
     Handle<GameObject> box = root.AddObject("Box", 0, 0);
