@@ -40,10 +40,13 @@ public:
     void SetSelectedOnly(bool selectedOnly) { mSelectedOnly = selectedOnly; }
     int32_t GetBuiltFrame() const { return mBuiltFrame; }
     void SetBuiltFrame(int32_t frame) { mBuiltFrame = frame; }
+    float GetBuiltZoom() const { return mBuiltZoom; }
+    void SetBuiltZoom(float zoom) { mBuiltZoom = zoom; }
 
 private:
     float mLineWidth = 1.0f;  // screen pixels; the editor divides it by the camera zoom
     int32_t mBuiltFrame = -1;  // the editor's last rebuild of the outline
+    float mBuiltZoom = 0.0f;   // the camera zoom of that rebuild
     Color mLineColor = Color::WHITE;
     int32_t mEditMode = kNotEdited;
     bool mSelectedOnly = true;  // drawn only while the object is selected

@@ -29,6 +29,23 @@ Mesh MakeRecord(RenderContext& context, int32_t layer, int32_t blendMode, const 
     return record;
 }
 
+void Submit(RenderContext& context, const RenderContext::MeshRange& range, int32_t layer, int32_t blendMode,
+            const Color& colour, const Vector2& position, float rotation, const Vector2& scale)
+{
+    if (range.offset < 0 || range.count <= 0) {
+        return;
+    }
+    Mesh record = MakeRecord(context, layer, blendMode, colour, false);
+    record.vertexOffset = range.offset;
+    record.vertexCount = range.count;
+    record.x = position.x;
+    record.y = position.y;
+    record.rotation = rotation;
+    record.scaleX = scale.x;
+    record.scaleY = scale.y;
+    context.DrawMesh(record);
+}
+
 RenderContext::MeshRange Settle(RenderContext& context, uint64_t id, bool fresh, const RenderContext::MeshRange& range)
 {
     if (range.offset < 0 || range.count <= 0) {

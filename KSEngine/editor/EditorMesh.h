@@ -5,6 +5,7 @@
 
 #include "core/Color.h"
 #include "core/Handle.h"
+#include "core/Vector2.h"
 #include "render/Mesh.h"
 #include "render/MeshUtils.h"
 #include "render/RenderContext.h"
@@ -31,6 +32,10 @@ RenderContext::MeshRange Rebuild(const Handle<RenderContext>& context, uint64_t 
     const bool fresh = build(range.offset, range.count);
     return Settle(*context, id, fresh, range);
 }
+
+// Draws a registered range in stage space with the built-in white image.
+void Submit(RenderContext& context, const RenderContext::MeshRange& range, int32_t layer, int32_t blendMode,
+            const Color& colour, const Vector2& position, float rotation, const Vector2& scale);
 
 // As Rebuild, for vertices made by the caller.
 RenderContext::MeshRange Store(RenderContext& context, uint64_t id, const std::vector<RenderContext::Vertex>& vertices);
