@@ -56,13 +56,14 @@ void RenderPhysicsConstraintProcessor::Process()
     const float zoom = camera.Valid() && camera->GetZoom() > 0.0f ? camera->GetZoom() : 1.0f;
     const bool zoomed = zoom != mZoom;
     mZoom = zoom;
-    RenderContext::MeshRange pin = context->GetMeshRange(GetUniqueID());
-    if (pin.count <= 0) {
-        pin = EditorMesh::Rebuild(context, GetUniqueID(), [&](int32_t& offset, int32_t& count) {
-            return MeshUtils::CreateCircle(context, kPinRadius, kPinSegments, offset, count);
-        });
-    }
+    // Made when first needed: a scene without joints takes no vertices.
     const auto drawPin = [&](const Vector2& at) {
+        RenderContext::MeshRange pin = context->GetMeshRange(GetUniqueID());
+        if (pin.count <= 0) {
+            pin = EditorMesh::Rebuild(context, GetUniqueID(), [&](int32_t& offset, int32_t& count) {
+                return MeshUtils::CreateCircle(context, kPinRadius, kPinSegments, offset, count);
+            });
+        }
         EditorMesh::Submit(*context, pin, EditorOverlay::kLayer, EditorOverlay::kAlpha, kPinColour, at, 0.0f,
                            Vector2::ONE);
     };
