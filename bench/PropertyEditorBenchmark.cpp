@@ -1,7 +1,8 @@
 // One frame of the property editor drawing a record of 200 fields (numbers,
 // a third of them linked among 1,000 visible variables, texts, lists,
-// switches, colours, object and asset references) beside a floor of 200
-// plain ImGui widgets of the same kinds in one window of the same frame loop.
+// switches, colours, object and asset references, with 20 project channels)
+// beside a floor of 200 plain ImGui widgets of the same kinds in one window of
+// the same frame loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "api/ChannelCommands.h"
 #include "core/FieldInstance.h"
 #include "shell/Pane.h"
+#include "support/EditorTestRoot.h"
 #include "support/UITestDriver.h"
 #include "widgets/VariableListCache.h"
 
@@ -19,6 +22,7 @@ namespace {
 
 constexpr int kFields = 200;
 constexpr int kVariables = 1000;
+constexpr int kChannels = 20;
 const char* const kOptions[] = {"First", "Second", "Third", "Fourth"};
 
 std::vector<std::string> sVariableNames;
@@ -105,6 +109,21 @@ void Window(const std::function<void()>& content)
 
 void BM_PropertyEditorFrame(benchmark::State& state)
 {
+    // The object and channel fields list the project's channels.
+    EditorTestRoot root;
+    if (!root.SelectEmptyScene()) {
+        state.SkipWithError("no scene");
+        return;
+    }
+    for (int i = 0; i < kChannels; ++i)
+        AddCustomChannel();
+    int* channels = nullptr;
+    int channelCount = 0;
+    GetCustomChannelIDs(&channels, &channelCount);
+    if (channelCount != kChannels) {
+        state.SkipWithError("the channels were not added");
+        return;
+    }
     MakeVariables();
     KS::VariableListCache::SetSource(ListVariables, ReleaseVariables);
     UITestDriver driver;

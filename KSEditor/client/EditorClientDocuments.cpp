@@ -1,5 +1,6 @@
 // The client's project and scene flows: saving that checks what the engine
 // answered, the save question, quitting and the refusals that keep files whole.
+#include <cstdlib>
 #include <filesystem>
 
 #include "api/HostInterface.h"
@@ -8,6 +9,7 @@
 #include "api/UndoCommands.h"
 #include "client/EditorClient_Linux.h"
 #include "client/WindowTitle.h"
+#include "platform/FileSystem_Base.h"
 
 namespace KS {
 
@@ -18,6 +20,21 @@ enum SaveAnswer { kSave = 0, kCancel = 1, kDontSave = 2 };
 std::string FileNameOf(const std::string& path)
 {
     return std::filesystem::path(path).filename().string();
+}
+
+std::string FolderOf(const std::string& path)
+{
+    return std::filesystem::path(path).parent_path().string();
+}
+
+// Where the project dialogs start: beside the open project, else the home folder.
+std::string ProjectsFolder(const std::string& projectFile)
+{
+    if (!projectFile.empty()) {
+        return FolderOf(FolderOf(projectFile));
+    }
+    const char* home = std::getenv("HOME");
+    return home != nullptr ? home : "/";
 }
 
 } // namespace
@@ -51,11 +68,7 @@ void EditorClient_Linux::AskToSaveThen(std::function<void()> then)
     mEditor.ShowModalDialog(message.c_str(), "Save", [this, then](const ModalDialog::ReturnValues& answer) {
         // The answer comes while the dialog draws: loads and quits wait for the frame's end.
         if (answer.button == kSave) {
-            mEditor.Queue([this, then] {
-                if (SaveScene()) {
-                    then();
-                }
-            });
+            mEditor.Queue([this, then] { SaveSceneThen(then); });
         } else if (answer.button == kDontSave) {
             mEditor.Queue(then);
         }
@@ -79,6 +92,15 @@ void EditorClient_Linux::RequestQuit()
     AskToSaveThen([this] { mQuit = true; });
 }
 
+void EditorClient_Linux::SaveSceneThen(const std::function<void()>& then)
+{
+    if (mScenePath.empty() && IsProjectOpen() && !IsPlayerRunning()) {
+        ShowSaveSceneDialog(then);
+    } else if (SaveScene()) {
+        then();
+    }
+}
+
 bool EditorClient_Linux::SaveScene()
 {
     if (!IsProjectOpen() || IsPlayerRunning()) {
@@ -86,14 +108,13 @@ bool EditorClient_Linux::SaveScene()
     }
     if (mScenePath.empty()) {
         // No file yet: the save dialog chooses one.
-        mEditor.File_SaveSceneAs(nullptr);
+        ShowSaveSceneDialog();
         return false;
     }
     if (!HasUnsavedChanges()) {
         return true;
     }
-    if (!SaveProject(mProjectFile.c_str())) {
-        Tell("The project \u201c" + FileNameOf(mProjectFile) + "\u201d could not be saved.");
+    if (!SaveProjectFile()) {
         return false;
     }
     if (!::SaveScene(mScenePath.c_str(), false)) {
@@ -104,18 +125,28 @@ bool EditorClient_Linux::SaveScene()
     return true;
 }
 
+bool EditorClient_Linux::SaveProjectFile()
+{
+    if (!IsProjectOpen()) {
+        return false;
+    }
+    if (!SaveProject(mProjectFile.c_str())) {
+        Tell("The project \u201c" + FileNameOf(mProjectFile) + "\u201d could not be saved.");
+        return false;
+    }
+    return true;
+}
+
 bool EditorClient_Linux::SaveSceneAs(const std::string& path)
 {
     if (!IsProjectOpen() || IsPlayerRunning() || path.empty()) {
         return false;
     }
-    std::error_code error;
-    const std::string absolute = std::filesystem::absolute(path, error).lexically_normal().string();
-    if (error) {
+    const std::string absolute = InsideProject(path);
+    if (absolute.empty()) {
         return false;
     }
-    if (!SaveProject(mProjectFile.c_str())) {
-        Tell("The project \u201c" + FileNameOf(mProjectFile) + "\u201d could not be saved.");
+    if (!SaveProjectFile()) {
         return false;
     }
     if (!SaveSceneToPath(absolute.c_str())) {
@@ -153,7 +184,7 @@ bool EditorClient_Linux::NewProjectInFolder(const std::string& folder)
         Tell("The project \u201c" + projectFile.filename().string() + "\u201d could not be saved.");
         // The project in the engine was emptied for the new one: the open one comes back from its file.
         if (IsProjectOpen()) {
-            LoadProjectWithPath(mProjectFile);
+            LoadProjectWithPath(mProjectFile, false);
         }
         return false;
     }
@@ -162,9 +193,11 @@ bool EditorClient_Linux::NewProjectInFolder(const std::string& folder)
 
 bool EditorClient_Linux::OpenSceneFile(const std::string& path)
 {
-    std::error_code error;
-    const std::string absolute = std::filesystem::absolute(path, error).lexically_normal().string();
-    if (error || !IsProjectOpen() || IsPlayerRunning()) {
+    if (!IsProjectOpen() || IsPlayerRunning()) {
+        return false;
+    }
+    const std::string absolute = InsideProject(path);
+    if (absolute.empty()) {
         return false;
     }
     if (!LoadScene(absolute.c_str())) {
@@ -176,6 +209,102 @@ bool EditorClient_Linux::OpenSceneFile(const std::string& path)
     RecordSaved();
     mEditor.SceneWasLoaded();
     return true;
+}
+
+std::string EditorClient_Linux::ProjectFolder() const
+{
+    return FolderOf(mProjectFile);
+}
+
+std::string EditorClient_Linux::InsideProject(const std::string& path)
+{
+    if (!IsProjectOpen()) {
+        return {};
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
+    const std::string landing = FileSystem_Base::LandingPlace(absolute.string());
+    const std::string folder = FileSystem_Base::ResolvedPath(ProjectFolder());
+    const std::string name = absolute.filename().string();
+    if (error || landing.empty() || folder.empty()) {
+        Tell("There is no folder for \u201c" + name + "\u201d.");
+        return {};
+    }
+    // A scene's assets are named from the project folder: none lies outside it, links followed.
+    if (!FileSystem_Base::IsInsideFolder(landing, folder)) {
+        Tell("\u201c" + name + "\u201d lies outside the project folder \u201c" + FileNameOf(folder) + "\u201d.");
+        return {};
+    }
+    const bool exists = !FileSystem_Base::ResolvedPath(absolute.string()).empty();
+    return exists ? landing : landing + "/" + name;
+}
+
+void EditorClient_Linux::ShowOpenProjectDialog()
+{
+    FileDialog::Request request;
+    request.mode = FileDialog::kChooseFolder;
+    request.message = "Select project folder.";
+    request.extension = "ksp";
+    request.folder = ProjectsFolder(mProjectFile);
+    mFileDialog.Open(request, [this](const std::string& folder) {
+        // Chosen by hand, a folder without its project file is worth a word; a damaged file has its own.
+        if (ProjectFileOf(folder).empty()) {
+            Tell("\u201c" + FileNameOf(folder) + "\u201d holds no project file \u201c" + FileNameOf(folder) +
+                 ".ksp\u201d.");
+            return;
+        }
+        LoadProjectWithPath(folder);
+    });
+}
+
+void EditorClient_Linux::ShowNewProjectDialog()
+{
+    if (IsPlayerRunning()) {
+        return;
+    }
+    FileDialog::Request request;
+    request.mode = FileDialog::kChooseFolder;
+    request.message = "Choose project folder.";
+    request.button = "Choose";
+    request.createsFolders = true;
+    request.folder = ProjectsFolder(mProjectFile);
+    mFileDialog.Open(request, [this](const std::string& folder) { NewProjectInFolder(folder); });
+}
+
+FileDialog::Request EditorClient_Linux::SceneDialog(FileDialog::Mode mode, const char* message) const
+{
+    FileDialog::Request request;
+    request.mode = mode;
+    request.message = message;
+    request.extension = "sne";
+    request.createsFolders = mode == FileDialog::kSaveFile;
+    request.folder = mScenePath.empty() ? ProjectFolder() : FolderOf(mScenePath);
+    request.within = ProjectFolder();
+    return request;
+}
+
+void EditorClient_Linux::ShowOpenSceneDialog(bool skipSavePrompt)
+{
+    mFileDialog.Open(SceneDialog(FileDialog::kOpenFile, "Open Scene"), [this, skipSavePrompt](const std::string& path) {
+        // A game may have started while the dialog was open.
+        if (IsPlayerRunning()) {
+            return;
+        }
+        const auto open = [this, path] { OpenSceneFile(path); };
+        skipSavePrompt ? open() : AskToSaveThen(open);
+    });
+}
+
+void EditorClient_Linux::ShowSaveSceneDialog(std::function<void()> then)
+{
+    if (!IsProjectOpen() || IsPlayerRunning()) {
+        return;
+    }
+    mFileDialog.Open(SceneDialog(FileDialog::kSaveFile, "Save scene"), [this, then](const std::string& path) {
+        if (SaveSceneAs(path) && then) {
+            then();
+        }
+    });
 }
 
 } // namespace KS

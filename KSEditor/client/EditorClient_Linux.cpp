@@ -29,11 +29,13 @@
 #include "platform/SDLWindowContext.h"
 #include "platform/UserFolder.h"
 #include "panes/EditorPanes.h"
+#include "panes/SnapshotsPane.h"
 #include "render/SceneRenderer.h"
 #include "shell/BoundedFile.h"
 #include "shell/Dock.h"
 #include "shell/DockLayoutText.h"
 #include "ui/ImGui_BgFX.h"
+#include "widgets/WidgetServices.h"
 
 namespace KS {
 
@@ -60,8 +62,22 @@ std::string KestrineFolder(const char* variable, const char* fallback)
     return folder.string() + "/";
 }
 
-// The project file of a folder (<folder name>.ksp, else its only .ksp) or the file itself; empty when there is none.
-std::filesystem::path ProjectFileOf(const std::string& path)
+void LogLine(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void LogErrorLine(const char* line)
+{
+    std::fprintf(stderr, "error: %s\n", line);
+}
+
+EditorClient_Linux* sClient = nullptr;
+
+} // namespace
+
+std::filesystem::path EditorClient_Linux::ProjectFileOf(const std::string& path)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -93,21 +109,6 @@ std::filesystem::path ProjectFileOf(const std::string& path)
     return count == 1 ? only : fs::path();
 }
 
-void LogLine(const char* line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
-void LogErrorLine(const char* line)
-{
-    std::fprintf(stderr, "error: %s\n", line);
-}
-
-EditorClient_Linux* sClient = nullptr;
-
-} // namespace
-
 EditorClient_Linux::EditorClient_Linux() = default;
 
 EditorClient_Linux::~EditorClient_Linux()
@@ -129,11 +130,11 @@ bool EditorClient_Linux::Initialize(const EditorClientOptions& options)
     gInputSystem->SetRouting(&mRouting);
     mWatcher = std::make_unique<FileWatcher_Linux>(FileWatcher_Linux::Hooks{
         [this] { mEditor.RefreshDirectory(); },
-        // Reloading the asset itself waits for the engine's refresh command.
         [this](const std::string& path) {
             if (mThumbnails != nullptr) {
                 mThumbnails->Drop(gFileSystem_Linux.RelativeToProject(path));
             }
+            RefreshAsset(path.c_str());
         }},
         mOptions.watchLatencySeconds);
     SetFixedDelta(mOptions.screenshot.empty() ? 0.0f : float(kFixedDelta));
@@ -233,8 +234,16 @@ void EditorClient_Linux::StartUI()
     }
     mEditor.SetPreferencesDirectory(mSupportDirectory);
     mEditor.Initialize(MakeEditorPane);
+    WidgetServices::SetEditorUI(&mEditor);
     EditorUIHooks& hooks = mEditor.Hooks();
     hooks.loadTexture = LoadResidentTexture;
+    hooks.createImageTexture = [](const uint8_t* pixels, int width, int height) {
+        TextureRecord texture;
+        texture.handle = g_ImGUIContext.CreateImageTexture(pixels, width, height);
+        texture.width = width, texture.height = height;
+        return texture;
+    };
+    hooks.releaseImageTexture = [](TextureRecord texture) { g_ImGUIContext.ReleaseImageTexture(texture.handle); };
     hooks.refreshDirectory = [] { sClient->ListProject(); };
     hooks.loadThumbnailAsync = [](FileDescription& file, int width, int height) {
         sClient->mThumbnails->LoadThumbnailAsync(file, width, height);
@@ -243,6 +252,17 @@ void EditorClient_Linux::StartUI()
         sClient->mSnapshots.Capture(index, sClient->mEditor.TakeScreenshotReceiver(), AskForScreenshot);
     };
     hooks.updateSnapshot = [](int index) { sClient->mSnapshots.Update(index, AskForScreenshot); };
+    SnapshotsPane::SetTextureFunctions(
+        {[](const uint8_t* rgba, int width, int height) {
+             return sClient != nullptr && sClient->mThumbnails != nullptr
+                        ? sClient->mThumbnails->MakeRGBA(rgba, width, height)
+                        : TextureRecord();
+         },
+         [](uint16_t handle) {
+             if (sClient != nullptr && sClient->mThumbnails != nullptr) {
+                 sClient->mThumbnails->Release(handle);
+             }
+         }});
     hooks.updateSceneDirty = [] { sClient->UpdateSceneDirty(); };
     hooks.undoChanged = [](const char* undoName, const char* redoName) {
         sClient->mMenu.UpdateUndoRedo(undoName, redoName);
@@ -259,15 +279,19 @@ void EditorClient_Linux::StartUI()
 
 void EditorClient_Linux::InstallDocumentHooks()
 {
-    // Paths from the menus and panes; the file dialog answers null.
+    // Paths from the menus, panes and tools; null asks with the file dialog.
     EditorUIHooks& hooks = mEditor.Hooks();
     hooks.openProject = [](const char* path, bool skipSavePrompt) {
-        if (path == nullptr) {
-            return;
-        }
-        const std::string folder = path;
-        const auto open = [folder] { sClient->LoadProjectWithPath(folder); };
+        const std::string folder = path != nullptr ? path : "";
+        const auto open = [folder] {
+            folder.empty() ? sClient->ShowOpenProjectDialog() : (void)sClient->LoadProjectWithPath(folder, false);
+        };
         skipSavePrompt ? open() : sClient->AskToSaveThen(open);
+    };
+    hooks.newProject = [] {
+        if (!IsPlayerRunning()) {
+            sClient->AskToSaveThen([] { sClient->ShowNewProjectDialog(); });
+        }
     };
     hooks.newScene = [](bool skipSavePrompt) {
         if (!sClient->IsProjectOpen()) {
@@ -288,7 +312,11 @@ void EditorClient_Linux::InstallDocumentHooks()
         if (!sClient->IsProjectOpen()) {
             return false;
         }
-        if (path == nullptr || IsPlayerRunning()) {
+        if (IsPlayerRunning()) {
+            return true;
+        }
+        if (path == nullptr) {
+            sClient->ShowOpenSceneDialog(skipSavePrompt);
             return true;
         }
         const std::string file = path;
@@ -297,10 +325,9 @@ void EditorClient_Linux::InstallDocumentHooks()
         return true;
     };
     hooks.saveScene = [] { sClient->SaveScene(); };
+    hooks.saveProject = [] { return sClient->SaveProjectFile(); };
     hooks.saveSceneAs = [](const char* path) {
-        if (path != nullptr) {
-            sClient->SaveSceneAs(path);
-        }
+        path != nullptr ? (void)sClient->SaveSceneAs(path) : sClient->ShowSaveSceneDialog();
     };
     hooks.quit = [] { sClient->RequestQuit(); };
 }
@@ -348,7 +375,7 @@ void EditorClient_Linux::ReopenProject()
     }
 }
 
-bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
+bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remember)
 {
     const std::filesystem::path projectFile = ProjectFileOf(path);
     // A folder without its project file changes nothing.
@@ -391,8 +418,10 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path)
     ListProject();
     mWatcher->SubscribeFileSystemChanges(projectFile.parent_path().string());
     mEditor.RefreshDirectory();
-    mDefaults.Set(kProjectBookmark, projectFile.parent_path().string());
-    mDefaults.Save();
+    if (remember) {
+        mDefaults.Set(kProjectBookmark, projectFile.parent_path().string());
+        mDefaults.Save();
+    }
     mEditor.NotifyProjectLoaded();
     mEditor.SceneWasLoaded();
     std::printf("Opened project %s\n", mProjectFile.c_str());
@@ -411,9 +440,12 @@ bool EditorClient_Linux::PumpEvents()
         return true;
     }
     // Idle: no frame, but events are still waited for, at most a tenth of a second.
-    bool have = draw ? SDL_PollEvent(&event) != 0
-                     : SDL_WaitEventTimeout(&event, int(LoopPacer::kIdleWaitNanoseconds / 1000000)) != 0;
-    while (have) {
+    if (!draw && !mEvents.HasHeld() &&
+        SDL_WaitEventTimeout(&event, int(LoopPacer::kIdleWaitNanoseconds / 1000000)) != 0) {
+        mEvents.Hold(event);
+    }
+    mEvents.BeginFrame();
+    while (mEvents.Next(event)) {
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             RequestQuit();
@@ -427,7 +459,6 @@ bool EditorClient_Linux::PumpEvents()
                 ResumeSound();
             }
         }
-        have = SDL_PollEvent(&event) != 0;
     }
     return draw;
 }
@@ -477,7 +508,9 @@ void EditorClient_Linux::UpdateSceneDirty()
 
 void EditorClient_Linux::UpdateTitle()
 {
-    std::string title = WindowTitle::Compose(IsProjectOpen(), GetCurrentSceneFilePath(), mSceneEdited);
+    // A scene never saved is untitled, as the save question names it, whatever the engine calls it.
+    std::string title =
+        WindowTitle::Compose(IsProjectOpen(), mScenePath.empty() ? nullptr : GetCurrentSceneFilePath(), mSceneEdited);
     if (title == mTitle) {
         return;
     }
@@ -505,12 +538,14 @@ void EditorClient_Linux::RunOneFrame(bool capture)
     ::RunFrame();
     device.SetViewFrameBuffer(0, gfx::FrameBufferHandle());
     EditorUIFrameParameters parameters;
+    parameters.originBottomLeft = device.GetCaps().originBottomLeft;
     const PlayerRenderState* stage = render.GetPlayerRenderState(GetRenderContextID());
     if (stage != nullptr && stage->frameBuffer.Valid()) {
         parameters.playerTexture[0] = device.GetTexture(stage->frameBuffer).idx;
     }
     mEditor.BeginFrame(parameters);
     mEditor.Update(parameters);
+    mFileDialog.Draw();
     mEditor.EndFrame();
     mThumbnails->HandOver();
     mRouter.DrawComposition();
@@ -605,6 +640,9 @@ void EditorClient_Linux::Shutdown()
         // Before the UI renderer's shutdown takes the ImGui context away.
         SaveLayoutIfAsked(true);
         mEditor.Shutdown();
+        if (WidgetServices::GetEditorUI() == &mEditor) {
+            WidgetServices::SetEditorUI(nullptr);
+        }
         g_ImGUIContext.Shutdown();
         mUIStarted = false;
     }

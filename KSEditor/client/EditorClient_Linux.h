@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,6 +8,8 @@
 #include "client/CursorShapes.h"
 #include "client/EditorMenuState.h"
 #include "client/EditorStageRouting.h"
+#include "client/FileDialog.h"
+#include "client/FrameEventQueue.h"
 #include "client/ImGuiEventRouter.h"
 #include "client/LoopPacer.h"
 #include "client/SecretServiceStore.h"
@@ -64,29 +67,45 @@ public:
     // Loads the project of a folder (or its .ksp) and its start scene in the
     // editor root. False when it does not load: a folder without its project
     // file changes nothing; a damaged file leaves no project open, named in an Alert.
-    bool LoadProjectWithPath(const std::string& path);
+    // remember: the folder becomes the "project bookmark" the next start reopens
+    // (a choice in the dialog or on the command line, not a path from a tool).
+    bool LoadProjectWithPath(const std::string& path, bool remember = true);
+    // The project file of a folder (<folder name>.ksp, else its only .ksp) or the file itself; empty when there is none.
+    static std::filesystem::path ProjectFileOf(const std::string& path);
     // Quits after the frame: a game stops first, then unsaved work is asked about.
     void RequestQuit();
     bool IsQuitting() const { return mQuit; }
     // Runs then at once with nothing unsaved; otherwise asks to save first.
-    // "Save" runs it only once the save succeeded; "Cancel" drops it.
+    // "Save" runs it only once the save succeeded (a scene never saved asks
+    // for its file first, and cancelling that drops it); "Cancel" drops it.
     void AskToSaveThen(std::function<void()> then);
     // The project file, then the scene in place; false, with an Alert, when
     // either fails or no project is open, and the work stays unsaved. A scene
     // never saved asks for its file (false until a file is chosen).
     bool SaveScene();
-    // The scene takes the path (inside or outside the project) and is saved there.
+    // The open project's file alone; false, with an Alert, when it fails or no project is open.
+    bool SaveProjectFile();
+    // The scene takes the path, which must lie inside the project folder once
+    // its links are resolved (else an Alert), and is saved there.
     bool SaveSceneAs(const std::string& path);
+    // The file dialogs of the menus' flows; each answer arrives after a frame.
+    void ShowOpenProjectDialog();
+    void ShowNewProjectDialog();
+    void ShowOpenSceneDialog(bool skipSavePrompt);
+    // then runs once the scene was saved to the file chosen.
+    void ShowSaveSceneDialog(std::function<void()> then = nullptr);
     // A new project saved into the folder and opened; refused, with an Alert,
     // where the folder already holds its project file.
     bool NewProjectInFolder(const std::string& folder);
-    // Loads the scene file into the editor; false, with an Alert, when it does not load.
+    // Loads the scene file into the editor; false, with an Alert, when it does
+    // not load or lies outside the project folder.
     bool OpenSceneFile(const std::string& path);
     // The scene's file; empty for a scene never saved.
     const std::string& GetScenePath() const { return mScenePath; }
     bool HasUnsavedChanges() const;
 
     EditorUI& GetEditor() { return mEditor; }
+    FileDialog& GetFileDialog() { return mFileDialog; }
     // Null before anything can be drawn.
     ThumbnailTextures* GetThumbnails() { return mThumbnails.get(); }
     // Counts the project listings made: a listing replaced the records of the one before.
@@ -122,6 +141,14 @@ private:
     void UpdateTitle();
     void InstallDocumentHooks();
     void RecordSaved();
+    // The saved scene, then then; a scene never saved asks for its file first.
+    void SaveSceneThen(const std::function<void()>& then);
+    // The path inside the open project folder, links resolved; empty, with
+    // an Alert naming it, for one outside or without a project.
+    std::string InsideProject(const std::string& path);
+    std::string ProjectFolder() const;
+    // A scene file in the project, the listing starting beside the open scene.
+    FileDialog::Request SceneDialog(FileDialog::Mode mode, const char* message) const;
     // Says why in the Alert; the message names the file.
     void Tell(const std::string& message);
 
@@ -136,6 +163,7 @@ private:
     std::unique_ptr<SceneRenderer> mRenderer;
     SDLWindowContext* mWindow = nullptr;  // owned by mRenderer; null headless
     ImGuiEventRouter mRouter;
+    FrameEventQueue mEvents;
     std::unique_ptr<CursorShapes> mCursors;  // with a window only
     EditorStageRouting mRouting{mEditor};
     std::unique_ptr<FileWatcher_Linux> mWatcher;
@@ -145,6 +173,7 @@ private:
     LoopPacer mPacer;
     UserDefaults mDefaults{""};
     EditorMenuState mMenu;
+    FileDialog mFileDialog{mEditor};
     int32_t mSavedDirtyIdentifier = 0;  // at the last save or project load
     bool mSceneEdited = false;
     std::string mTitle;

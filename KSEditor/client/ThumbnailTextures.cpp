@@ -18,14 +18,34 @@ ThumbnailTextures::~ThumbnailTextures()
 
 TextureRecord ThumbnailTextures::MakeTexture(const ThumbnailData& data)
 {
-    if (data.width <= 0 || data.height <= 0 || data.width > UINT16_MAX || data.height > UINT16_MAX) {
+    const gfx::TextureFormat format = data.channels == 4 ? gfx::TextureFormat::RGBA8 : gfx::TextureFormat::A8;
+    return Create(data.pixels.data(), uint32_t(data.pixels.size()), data.width, data.height, format);
+}
+
+TextureRecord ThumbnailTextures::Create(const uint8_t* pixels, uint32_t size, int width, int height,
+                                        gfx::TextureFormat format)
+{
+    if (width <= 0 || height <= 0 || width > UINT16_MAX || height > UINT16_MAX) {
         return TextureRecord();
     }
-    const gfx::TextureFormat format = data.channels == 4 ? gfx::TextureFormat::RGBA8 : gfx::TextureFormat::A8;
     const gfx::TextureHandle texture =
-        mDevice.CreateTexture2D(uint16_t(data.width), uint16_t(data.height), false, 1, format, gfx::kSamplerClamp,
-                                data.pixels.data(), uint32_t(data.pixels.size()));
-    return texture.Valid() ? TextureRecord{texture.idx, data.width, data.height} : TextureRecord();
+        mDevice.CreateTexture2D(uint16_t(width), uint16_t(height), false, 1, format, gfx::kSamplerClamp, pixels, size);
+    return texture.Valid() ? TextureRecord{texture.idx, width, height} : TextureRecord();
+}
+
+TextureRecord ThumbnailTextures::MakeRGBA(const uint8_t* rgba, int width, int height)
+{
+    if (rgba == nullptr || width <= 0 || height <= 0) {
+        return TextureRecord();
+    }
+    return Create(rgba, uint32_t(width) * uint32_t(height) * 4u, width, height, gfx::TextureFormat::RGBA8);
+}
+
+void ThumbnailTextures::Release(uint16_t handle)
+{
+    if (handle != kNoTexture) {
+        mDevice.Destroy(gfx::TextureHandle{handle});
+    }
 }
 
 TextureRecord ThumbnailTextures::LoadTexture(const std::string& path, int width, int height)

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "graphics/GfxTypes.h"
 #include "platform/ThumbnailLoader.h"
 #include "shell/EditorUIFrameParameters.h"
 
@@ -41,6 +42,9 @@ public:
     void Drop(const std::string& relativePath);
     // Another project: every thumbnail goes.
     void FreeAll();
+    // A texture of the caller's own (a snapshot's thumbnail), kept until Release.
+    TextureRecord MakeRGBA(const uint8_t* rgba, int width, int height);
+    void Release(uint16_t handle);
 
     const ThumbnailLoader& Loader() const { return mLoader; }
     size_t CachedCount() const { return mCache.size(); }
@@ -53,6 +57,8 @@ private:
     };
 
     TextureRecord MakeTexture(const ThumbnailData& data);
+    // No texture for a side of 0 or past 16 bits.
+    TextureRecord Create(const uint8_t* pixels, uint32_t size, int width, int height, gfx::TextureFormat format);
     void DestroyTextures();
     void IndexFolder(FolderDescription& folder);
 

@@ -1,14 +1,33 @@
 #include "panes/EditorPanes.h"
 
+#include "panes/InspectorPane.h"
+#include "panes/LayersPane.h"
+#include "panes/ObjectsPane.h"
+#include "panes/ProjectPane.h"
+#include "panes/SnapshotsPane.h"
+#include "panes/StagePane.h"
+#include "panes/ToolsPane.h"
 #include "shell/StaticWindowPane.h"
 
 namespace KS {
 
 std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t identifier)
 {
-    (void)title;
-    (void)identifier;
     switch (index) {
+    case kStagePane:
+        return std::make_unique<StagePane>(0);
+    case kInspectorPane:
+        return std::make_unique<InspectorPane>(title, identifier);
+    case kProjectPane:
+        return std::make_unique<ProjectPane>(title, identifier);
+    case kSnapshotsPane:
+        return std::make_unique<SnapshotsPane>(title, identifier);
+    case kToolsPane:
+        return std::make_unique<ToolsPane>(title, identifier);
+    case kObjectsPane:
+        return std::make_unique<ObjectsPane>(title, identifier);
+    case kLayersPane:
+        return std::make_unique<LayersPane>(title, identifier);
     default:
         return nullptr;
     }

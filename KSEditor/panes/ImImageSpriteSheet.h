@@ -24,6 +24,7 @@ public:
     const uint8_t* GetPixels() const { return mPixels; }
     int32_t GetWidth() const { return mWidth; }
     int32_t GetHeight() const { return mHeight; }
+    ImTextureID GetTexture() const { return mTexture; }
 
     const std::vector<ImImageSpriteCell>& GetCells() const { return mCells; }
     std::vector<ImImageSpriteCell>& GetCells() { return mCells; }

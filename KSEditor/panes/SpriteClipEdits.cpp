@@ -18,13 +18,23 @@ constexpr int kClampMode = 3;
 constexpr int kPingPongMode = 2;
 constexpr size_t kMaxNameDigits = 9; // fits an int with room for the count up
 
-// One undo step around an edit: committed when it leaves, named for the edit.
+// One undo step around an edit: committed when it leaves, named for the
+// edit; nothing when the caller holds the bracket.
 class EditStep {
 public:
-    EditStep(uint64_t objectID, const char* name) { BeginFrameAnimationUndo(objectID, name); }
-    ~EditStep() { CommitFrameAnimationUndo(); }
+    EditStep(uint64_t objectID, const char* name, bool own) : mOwn(own) {
+        if (mOwn)
+            BeginFrameAnimationUndo(objectID, name);
+    }
+    ~EditStep() {
+        if (mOwn)
+            CommitFrameAnimationUndo();
+    }
     EditStep(const EditStep&) = delete;
     EditStep& operator=(const EditStep&) = delete;
+
+private:
+    bool mOwn;
 };
 
 } // namespace
@@ -54,7 +64,7 @@ std::vector<std::string> SpriteClipEdits::ClipNames() const {
 int SpriteClipEdits::AddClip(const std::string& name) const {
     if (!ObjectHasFrameAnimation(mObjectID))
         return -1;
-    EditStep step(mObjectID, "Add Clip");
+    EditStep step(mObjectID, "Add Clip", mOwnSteps);
     const int clip = CreateSequence(mObjectID, name.c_str());
     if (clip < 0)
         return -1;
@@ -68,7 +78,7 @@ int SpriteClipEdits::DuplicateClip(int clip) const {
         return -1;
     const std::vector<std::string> names = ClipNames();
     const std::string name = NextClipName(names[size_t(clip)], names);
-    EditStep step(mObjectID, "Duplicate Clip");
+    EditStep step(mObjectID, "Duplicate Clip", mOwnSteps);
     const int copy = CreateSequence(mObjectID, name.c_str());
     if (copy < 0)
         return -1;
@@ -80,7 +90,7 @@ int SpriteClipEdits::DuplicateClip(int clip) const {
 bool SpriteClipEdits::DeleteClip(int clip) const {
     if (!IsClip(clip))
         return false;
-    EditStep step(mObjectID, "Delete Clip");
+    EditStep step(mObjectID, "Delete Clip", mOwnSteps);
     DestroySequence(mObjectID, clip);
     FrameAnimationInfo info;
     GetFrameAnimationInfo(&info, mObjectID);
@@ -99,7 +109,7 @@ bool SpriteClipEdits::AddCells(int clip, const std::vector<ImImageSpriteCell>& c
     float hold = existing > 0 ? GetSequenceHoldTime(mObjectID, clip, existing - 1) : defaultHold;
     if (!ClampHold(hold, hold))
         return false;
-    EditStep step(mObjectID, "Add Frames");
+    EditStep step(mObjectID, "Add Frames", mOwnSteps);
     int added = 0;
     for (int index : cellIndexes) {
         if (index < 0 || size_t(index) >= cells.size())
@@ -120,7 +130,7 @@ bool SpriteClipEdits::AddCells(int clip, const std::vector<ImImageSpriteCell>& c
 bool SpriteClipEdits::SetPlayMode(int clip, int mode) const {
     if (!IsClip(clip) || mode < 0 || mode >= kClipModeCount)
         return false;
-    EditStep step(mObjectID, "Change Loop Type");
+    EditStep step(mObjectID, "Change Loop Type", mOwnSteps);
     SetSequencePlayMode(mObjectID, clip, mode);
     return true;
 }
@@ -129,7 +139,7 @@ bool SpriteClipEdits::SetFrameHold(int clip, int frame, float seconds) const {
     float hold;
     if (!IsFrame(clip, frame) || !ClampHold(seconds, hold))
         return false;
-    EditStep step(mObjectID, "Change Frame Length");
+    EditStep step(mObjectID, "Change Frame Length", mOwnSteps);
     SetSequenceHoldTime(mObjectID, clip, frame, hold);
     return true;
 }
@@ -138,7 +148,7 @@ bool SpriteClipEdits::ApplyHoldToAllFrames(int clip, int frame) const {
     float hold;
     if (!IsFrame(clip, frame) || !ClampHold(GetSequenceHoldTime(mObjectID, clip, frame), hold))
         return false;
-    EditStep step(mObjectID, "Change Frame Lengths");
+    EditStep step(mObjectID, "Change Frame Lengths", mOwnSteps);
     const int count = GetNumFramesInSequence(mObjectID, clip);
     for (int f = 0; f < count; ++f)
         SetSequenceHoldTime(mObjectID, clip, f, hold);
@@ -148,7 +158,7 @@ bool SpriteClipEdits::ApplyHoldToAllFrames(int clip, int frame) const {
 bool SpriteClipEdits::DeleteFrame(int clip, int frame) const {
     if (!IsFrame(clip, frame))
         return false;
-    EditStep step(mObjectID, "Delete Frame");
+    EditStep step(mObjectID, "Delete Frame", mOwnSteps);
     RemoveSequenceFrame(mObjectID, clip, frame);
     return true;
 }

@@ -18,7 +18,9 @@ public:
     static constexpr float kMinFramesPerSecond = 0.01f;
     static constexpr float kMaxFramesPerSecond = 1000.0f;
 
-    explicit SpriteClipEdits(uint64_t objectID) : mObjectID(objectID) {}
+    // ownSteps false: the caller holds the undo bracket and names the step,
+    // so several edits of one user action stay one step.
+    explicit SpriteClipEdits(uint64_t objectID, bool ownSteps = true) : mObjectID(objectID), mOwnSteps(ownSteps) {}
 
     // "Add Clip": a new clip in "Once", playing; its index, -1 for none.
     int AddClip(const std::string& name) const;
@@ -62,6 +64,7 @@ private:
     std::vector<std::string> ClipNames() const;
 
     uint64_t mObjectID;
+    bool mOwnSteps;
 };
 
 } // namespace KS

@@ -37,11 +37,7 @@ bool FileSystem_Base::IsInsideFolder(const std::string& path, const std::string&
                                (folder.back() == '/' || path[folder.size()] == '/')));
 }
 
-namespace {
-
-// Where the name would land once its links are followed: itself when it
-// exists, else its folder (a file about to be made); empty when unknown.
-std::string LandingPlace(const std::string& path)
+std::string FileSystem_Base::LandingPlace(const std::string& path)
 {
     std::string resolved = FileSystem_Base::ResolvedPath(path);
     if (!resolved.empty()) {
@@ -58,8 +54,6 @@ std::string LandingPlace(const std::string& path)
     }
     return FileSystem_Base::ResolvedPath(path.substr(0, slash + 1));
 }
-
-} // namespace
 
 std::string FileSystem_Base::BuildOSPath(const char* directory, const char* name) const
 {

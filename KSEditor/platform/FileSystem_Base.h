@@ -53,6 +53,9 @@ public:
     static std::string ResolvedPath(const std::string& path);
     // True when path is folder or lies under it; both resolved.
     static bool IsInsideFolder(const std::string& path, const std::string& folder);
+    // Where the name would land once its links are followed: itself when it
+    // exists, else its folder (a file about to be made); empty when unknown.
+    static std::string LandingPlace(const std::string& path);
 
 private:
     std::unique_ptr<File> OpenInside(const std::string& directory, const char* name, FileMode_t mode) const;

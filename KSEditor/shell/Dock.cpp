@@ -104,17 +104,43 @@ void DrawEmptyLeaf(const DockNode* leaf, ImGuiWindow* host)
                                   StyleExtras::GetColorU32(StyleExtras::DockingEmptyBg));
 }
 
+// Moves the window in the display order to just in front of `below`.
+void PlaceWindowJustAbove(ImGuiWindow* window, ImGuiWindow* below)
+{
+    ImVector<ImGuiWindow*>& windows = GImGui->Windows;
+    const int from = ImGui::FindWindowDisplayIndex(window);
+    if (from < 0 || window == below) {
+        return;
+    }
+    windows.erase(windows.Data + from);
+    const int at = ImGui::FindWindowDisplayIndex(below) + 1;
+    windows.insert(windows.Data + at, window);
+}
+
 // Docked windows stay behind floating ones, and the host behind them all.
+// A dock space inside a floating window (a pane's own layout) keeps its
+// windows just in front of that host instead, so they come and go with it.
 void KeepDockedWindowsBehind(DockNode* node, ImGuiWindow* host)
 {
     std::vector<DockNode*> leaves;
     CollectLeaves(node, leaves);
+    std::vector<ImGuiWindow*> docked;
     for (const DockNode* leaf : leaves) {
         for (ImGuiID windowId : leaf->Windows) {
             if (ImGuiWindow* window = ImGui::FindWindowByID(windowId)) {
-                ImGui::BringWindowToDisplayBack(window);
+                docked.push_back(window);
             }
         }
+    }
+    const bool floatingHost = (host->Flags & ImGuiWindowFlags_NoBringToFrontOnFocus) == 0;
+    if (floatingHost) {
+        for (auto it = docked.rbegin(); it != docked.rend(); ++it) {
+            PlaceWindowJustAbove(*it, host);
+        }
+        return;
+    }
+    for (ImGuiWindow* window : docked) {
+        ImGui::BringWindowToDisplayBack(window);
     }
     ImGui::BringWindowToDisplayBack(host);
 }

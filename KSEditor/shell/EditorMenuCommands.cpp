@@ -1,6 +1,10 @@
 // EditorUI's menu commands: what every menu item and its shortcut end in.
 #include <imgui_internal.h>
 
+#include "api/ComponentCommands.h"
+#include "api/ConstructionCommands.h"
+#include "api/ObjectClipboardCommands.h"
+#include "api/ObjectEditCommands.h"
 #include "api/PlayerCommands.h"
 #include "api/ProjectCommands.h"
 #include "api/ProjectSettingsCommands.h"
@@ -40,6 +44,25 @@ bool ActiveInputTextCanRedo()
 {
     const ImStb::StbUndoState* undo = ActiveTextUndo();
     return undo != nullptr && undo->redo_point < STB_TEXTEDIT_UNDOSTATECOUNT;
+}
+
+// While typing, Ctrl and the letter reach the field before the next frame, which acts on its text.
+bool PressInTextField(SyntheticKeys& keys, char letter)
+{
+    if (!Typing()) {
+        return false;
+    }
+    keys.Press(SyntheticKeys::kCtrl);
+    keys.Press(MainMenu::KeyIndexOf(letter));
+    return true;
+}
+
+// The count is read again each step: a command may change the selection.
+void ForEachSelected(void (*command)(uint64_t objectID))
+{
+    for (int index = 0; index < GetSelectedCount(); ++index) {
+        command(GetSelectedID(index));
+    }
 }
 
 // Copies: the engine's names live only as long as their steps.
@@ -93,6 +116,11 @@ void EditorUI::File_SaveScene()
     if (mHooks.saveScene != nullptr) {
         mHooks.saveScene();
     }
+}
+
+bool EditorUI::SaveProject()
+{
+    return mHooks.saveProject != nullptr && mHooks.saveProject();
 }
 
 void EditorUI::File_SaveSceneAs(const char* path)
@@ -153,10 +181,223 @@ void EditorUI::Edit_Redo()
 
 void EditorUI::Edit_BreakSnippetConnection()
 {
-    // The count is read again each step: breaking may change the selection.
-    for (int index = 0; index < GetSelectedCount(); ++index) {
-        BreakSnippetConnection(GetSelectedID(index));
+    ForEachSelected(BreakSnippetConnection);
+}
+
+void EditorUI::Edit_Cut()
+{
+    if (!PressInTextField(mSyntheticKeys, 'X')) {
+        CutSelectedObjects();
     }
+}
+
+void EditorUI::Edit_Copy()
+{
+    if (!PressInTextField(mSyntheticKeys, 'C')) {
+        CopySelectedObjects();
+    }
+}
+
+void EditorUI::Edit_Paste()
+{
+    if (!PressInTextField(mSyntheticKeys, 'V')) {
+        PasteObject();
+    }
+}
+
+void EditorUI::Edit_SelectAll()
+{
+    if (!Typing()) {
+        SelectAllObjects();
+    }
+}
+
+void EditorUI::Edit_Duplicate()
+{
+    DuplicateSelectedObjects();
+}
+
+void EditorUI::Edit_FlipHorizontal()
+{
+    ForEachSelected(FlipHorizontal);
+}
+
+void EditorUI::Edit_FlipVertical()
+{
+    ForEachSelected(FlipVertical);
+}
+
+void EditorUI::Edit_BringForward()
+{
+    ChangeSelectedObjectsOrder(BringForward);
+}
+
+void EditorUI::Edit_SendBackward()
+{
+    ChangeSelectedObjectsOrder(SendBackward);
+}
+
+void EditorUI::Edit_BringToFront()
+{
+    ChangeSelectedObjectsOrder(BringToFront);
+}
+
+void EditorUI::Edit_SendToBack()
+{
+    ChangeSelectedObjectsOrder(SendToBack);
+}
+
+void EditorUI::Edit_CenterPivot()
+{
+    ForEachSelected(CenterPivot);
+}
+
+void EditorUI::Edit_ResetBounds()
+{
+    ForEachSelected(ResetBounds);
+}
+
+void EditorUI::Edit_CaptureSnapshot(const int* index)
+{
+    if (mHooks.captureSnapshot != nullptr) {
+        mHooks.captureSnapshot(index != nullptr ? *index : -1);
+    }
+}
+
+void EditorUI::Add_EmptyObject()
+{
+    CreateEmptyGameObject();
+}
+
+void EditorUI::Add_ButtonObject()
+{
+    AddButtonToScene(0, 0);
+}
+
+void EditorUI::Add_TextBox()
+{
+    AddFontToScene(nullptr, 0, 0);
+}
+
+void EditorUI::Add_Region()
+{
+    CreateRegion();
+}
+
+void EditorUI::Add_ClipView()
+{
+    CreateClipView();
+}
+
+void EditorUI::Add_RenderEffect()
+{
+    AddRenderEffectObject();
+}
+
+void EditorUI::Add_ParticleEmitter()
+{
+    AddParticleEmitterObject();
+}
+
+void EditorUI::Add_Animation()
+{
+    AddAnimationComponent();
+}
+
+void EditorUI::Add_Clickable()
+{
+    AddClickableComponent();
+}
+
+void EditorUI::Add_Draggable()
+{
+    AddDraggableComponent();
+}
+
+void EditorUI::Add_EventReceiver()
+{
+    AddEventComponent();
+}
+
+void EditorUI::Add_FrameAnimation()
+{
+    AddFrameAnimationComponent();
+}
+
+void EditorUI::Add_Tag()
+{
+    AddTagComponent();
+}
+
+void EditorUI::Add_DialogFlow()
+{
+    AddDialogFlowComponent();
+}
+
+void EditorUI::Add_ActionLibrary()
+{
+    AddActionLibraryComponent();
+}
+
+void EditorUI::Add_TimeScale()
+{
+    AddTimeScaleComponent();
+}
+
+void EditorUI::Add_Camera()
+{
+    AddCameraComponent();
+}
+
+void EditorUI::Add_Path()
+{
+    AddPathComponent();
+}
+
+void EditorUI::Add_FollowPath()
+{
+    AddFollowPathComponent();
+}
+
+void EditorUI::Add_NavigationSpace()
+{
+    AddNavigationSpaceComponent();
+}
+
+void EditorUI::Add_Notes()
+{
+    AddNotesComponent();
+}
+
+void EditorUI::Add_Focusable()
+{
+    AddFocusableComponent();
+}
+
+// The body comes with its shape, so it collides at once.
+void EditorUI::Add_Physics()
+{
+    AddPhysicsComponent(1);
+}
+
+void EditorUI::Add_PhysicsShape()
+{
+    AddPhysicsShapeComponent();
+}
+
+void EditorUI::Add_PhysicsConstraint()
+{
+    AddPhysicsConstraintComponent();
+}
+
+void EditorUI::Add_Network()
+{
+    AddNetworkComponent();
+}
+
+void EditorUI::Add_Outline()
+{
+    AddOutlineComponent();
 }
 
 void EditorUI::Edit_FixBrokenAssetPaths()

@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include "api/HostInterface.h"
+#include "api/SelectionCommands.h"
 #include "shell/Dock.h"
 #include "shell/EditorPreferences.h"
 #include "shell/EditorTheme.h"
@@ -15,7 +16,7 @@
 #include "shell/ModalDialog.h"
 #include "shell/PlaceholderPane.h"
 #include "shell/ProgressBar.h"
-#include "shell/StagePane.h"
+#include "shell/PlayerStage.h"
 #include "ui/ImGui_BgFX.h"
 
 namespace KS {
@@ -99,7 +100,7 @@ void EditorUI::CreateStaticPanes(StaticPaneMaker maker)
             }
         }
         if (index == kStagePane) {
-            mStaticPanes[index] = std::make_unique<StagePane>(row.title, row.identifier, 0);
+            mStaticPanes[index] = std::make_unique<PlayerStage>(row.title, row.identifier, 0);
         } else if (index == kAlertPane) {
             mStaticPanes[index] = std::make_unique<ModalDialog>(row.title, row.identifier);
         } else if (index == kProgressPane) {
@@ -211,7 +212,7 @@ Pane* EditorUI::GetPlayerPane(bool hovered) const
 
 int EditorUI::GetActivePlayerIndex() const
 {
-    const auto* stage = dynamic_cast<const StagePane*>(GetActivePlayerPane());
+    const auto* stage = dynamic_cast<const PlayerStage*>(GetActivePlayerPane());
     return stage != nullptr ? stage->GetPlayerIndex() : -1;
 }
 
@@ -385,6 +386,15 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
 
 void EditorUI::EndFrame()
 {
+    // A selection changed on any road (a pane, the stage, undo, an agent) is told to every pane.
+    if (const uint64_t selection = GetSelectionRevision(); selection != mSelectionRevision) {
+        mSelectionRevision = selection;
+        for (const std::unique_ptr<Pane>& pane : mStaticPanes) {
+            if (pane != nullptr) {
+                pane->SelectionChanged();
+            }
+        }
+    }
     mSyntheticKeys.ReleaseAll();
 }
 
@@ -408,7 +418,13 @@ void EditorUI::DrawNoProjectOverlay()
     if (modalOpen) {
         flags |= ImGuiWindowFlags_NoFocusOnAppearing;
     }
-    if (ImGui::Begin("No Project", nullptr, flags)) {
+    const bool drawn = ImGui::Begin("No Project", nullptr, flags);
+    if (ImGuiWindow* modal = ImGui::GetTopMostPopupModal(); modal != nullptr) {
+        // A question asked as a project failed to load was opened before this window first
+        // appeared on top of it; the question stays in front, where it can be answered.
+        ImGui::BringWindowToDisplayBehind(ImGui::GetCurrentWindow(), modal);
+    }
+    if (drawn) {
         const ImVec2 origin = ImGui::GetWindowPos();
         const ImVec2 size = ImGui::GetWindowSize();
         ImGui::GetWindowDrawList()->AddRectFilled(origin, ImVec2(origin.x + size.x, origin.y + size.y),

@@ -55,10 +55,15 @@ struct EditorUIHooks {
     // path null: ask with a dialog. False without a project.
     bool (*openScene)(const char* path, bool skipSavePrompt) = nullptr;
     void (*saveScene)() = nullptr;
+    // Writes the open project's file; false without a project or when the write fails.
+    bool (*saveProject)() = nullptr;
     // path null: ask with a dialog.
     void (*saveSceneAs)(const char* path) = nullptr;
     // Quits, after the save question when something is unsaved.
     void (*quit)() = nullptr;
+    // A UI texture of RGBA8 pixels (rows without padding) and its release; none on failure.
+    TextureRecord (*createImageTexture)(const uint8_t* pixels, int width, int height) = nullptr;
+    void (*releaseImageTexture)(TextureRecord texture) = nullptr;
 };
 
 // The root of the editor's interface: the 19 static panes, the popup panes,
@@ -175,6 +180,8 @@ public:
     void File_OpenScene(const char* path);
     void File_StartNewScene();
     void File_SaveScene();
+    // The project file alone, as the import settings' commits write it.
+    bool SaveProject();
     void File_SaveSceneAs(const char* path);
     void File_ProjectSettings();
     void File_Quit();
@@ -182,6 +189,52 @@ public:
     void Edit_UndoLocal();
     void Edit_Redo();
     void Edit_BreakSnippetConnection();
+    // In a text field these act on its text; otherwise on the selected objects.
+    void Edit_Cut();
+    void Edit_Copy();
+    void Edit_Paste();
+    void Edit_SelectAll();
+    void Edit_Duplicate();
+    void Edit_FlipHorizontal();
+    void Edit_FlipVertical();
+    void Edit_BringForward();
+    void Edit_SendBackward();
+    void Edit_BringToFront();
+    void Edit_SendToBack();
+    void Edit_CenterPivot();
+    void Edit_ResetBounds();
+    // A new snapshot of the objects snapshot index holds; null: of every object.
+    void Edit_CaptureSnapshot(const int* index);
+    // Ready-made objects, selected, each one undo step.
+    void Add_EmptyObject();
+    void Add_ButtonObject();
+    void Add_TextBox();
+    void Add_Region();
+    void Add_ClipView();
+    // A new object holding the effect, selected, one undo step.
+    void Add_RenderEffect();
+    void Add_ParticleEmitter();
+    // The component added to every selected object, one undo step.
+    void Add_Animation();
+    void Add_Clickable();
+    void Add_Draggable();
+    void Add_EventReceiver();
+    void Add_FrameAnimation();
+    void Add_Tag();
+    void Add_DialogFlow();
+    void Add_ActionLibrary();
+    void Add_TimeScale();
+    void Add_Camera();
+    void Add_Path();
+    void Add_FollowPath();
+    void Add_NavigationSpace();
+    void Add_Notes();
+    void Add_Focusable();
+    void Add_Physics();
+    void Add_PhysicsShape();
+    void Add_PhysicsConstraint();
+    void Add_Network();
+    void Add_Outline();
     void Edit_FixBrokenAssetPaths();
     // Plays the scene saved to the local data folder; nothing without that folder.
     void Run_Play();
@@ -253,6 +306,7 @@ private:
     float mMouseSceneX = 0.0f;
     float mMouseSceneY = 0.0f;
     bool mPaneCapturesKeyboard = false;  // cleared each frame before the panes draw
+    uint64_t mSelectionRevision = 0;     // the selection EndFrame last told the panes of
     // Copies: the engine's names are valid only during its call.
     std::string mLastUndoName;
     std::string mLastRedoName;

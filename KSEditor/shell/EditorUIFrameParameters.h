@@ -14,6 +14,8 @@ struct EditorUIFrameParameters {
     bool playerResized[kPlayerCount] = {};
     int32_t playerWidth[kPlayerCount] = {};   // framebuffer pixels
     int32_t playerHeight[kPlayerCount] = {};
+    // The graphics layer's render targets keep their first row at the bottom.
+    bool originBottomLeft = true;
 };
 
 // A drawable image for the UI.

@@ -35,6 +35,14 @@ public:
     void AddTextBox(const char* hint);
     void SetSubMessage(const char* text) { mSubMessage = text; }
     void SetContent(Content content, void* data) { mContent = content, mContentData = data; }
+    // An owner of content data that goes closes its question unanswered.
+    void CloseIfContentOf(const void* data)
+    {
+        if (mContentData == data && data != nullptr) {
+            mContent = nullptr, mContentData = nullptr, mCallback = nullptr;
+            SetOpen(false);
+        }
+    }
     void SetSize(float width, float height) { mWidth = width, mHeight = height; }
 
     // A button pressed: the dialog closes and the callback gets the answer.

@@ -9,7 +9,12 @@ void Pane::BeginDockedWindow(const ImVec2& firstUseSize, ImGuiWindowFlags flags)
 {
     Dock::SetNextWindowDockID(EditorLayout::DockSpaceId(), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(firstUseSize, ImGuiCond_FirstUseEver);
-    mVisible = Dock::Begin(mTitle, mDocked ? nullptr : &mOpen, flags);
+    BeginWindow(!mDocked, flags);
+}
+
+void Pane::BeginWindow(bool closable, ImGuiWindowFlags flags)
+{
+    mVisible = Dock::Begin(mTitle, closable ? &mOpen : nullptr, flags);
     mDocked = Dock::IsWindowDocked();
 }
 

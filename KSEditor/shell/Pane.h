@@ -71,6 +71,10 @@ protected:
     // The docked panes' window: into the editor's dock space on first use,
     // a close button only while floating.
     void BeginDockedWindow(const ImVec2& firstUseSize, ImGuiWindowFlags flags);
+    // The pane's window where the caller placed it; a close button when closable.
+    void BeginWindow(bool closable, ImGuiWindowFlags flags);
+    // A pane may narrow what counts as hovering it, after the base's EndPane.
+    void SetHovered(bool hovered) { mHovered = hovered; }
     void ClearRefreshRequest() { mRefreshRequested = false; }
 
 private:

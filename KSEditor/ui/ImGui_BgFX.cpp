@@ -626,6 +626,25 @@ void ImGui_BgFX::Render(ImDrawData* drawData)
 // ---------------------------------------------------------------------------
 // Textures
 
+uint16_t ImGui_BgFX::CreateImageTexture(const uint8_t* pixels, int width, int height)
+{
+    constexpr uint16_t kNone = 0xFFFF;
+    if (mDevice == nullptr || pixels == nullptr || width < 1 || height < 1 || width > 65535 || height > 65535) {
+        return kNone;
+    }
+    const uint32_t bytes = uint32_t(width) * uint32_t(height) * UITextureData::kBytesPerPixel;
+    const gfx::TextureHandle handle = mDevice->CreateTexture2D(uint16_t(width), uint16_t(height), false, 1,
+                                                               gfx::TextureFormat::RGBA8, gfx::kSamplerClamp, pixels, bytes);
+    return handle.Valid() ? handle.idx : kNone;
+}
+
+void ImGui_BgFX::ReleaseImageTexture(uint16_t handle)
+{
+    if (mDevice != nullptr && handle != 0xFFFF) {
+        mDevice->Destroy(gfx::TextureHandle{handle});
+    }
+}
+
 void ImGui_BgFX::UpdateTexture(UITextureData* texture)
 {
     if (texture == nullptr || mDevice == nullptr) {

@@ -50,6 +50,10 @@ public:
     void EndFrame();
     void Render(ImDrawData* drawData);
     void UpdateTexture(UITextureData* texture);
+    // A texture of RGBA8 pixels (rows without padding) for a pane to draw:
+    // its graphics handle, 0xFFFF when it cannot be made; released by handle.
+    uint16_t CreateImageTexture(const uint8_t* pixels, int width, int height);
+    void ReleaseImageTexture(uint16_t handle);
 
     // Fill a slot; slots above Icons are ignored, and so is a file that cannot be read.
     void LoadFontFromMemory(Font::Enum slot, void* data, unsigned long size, float pixelSize, const char* unused);

@@ -21,23 +21,26 @@ constexpr float kLeastValueWidth = 90.0f;
 // Each begin pushes the indent it applied, each end pops it.
 std::vector<float> sFieldRowIndents;
 
-ImGuiID Key(const char* name) { return ImHashStr(name, 0, 0); }
+// Hashed once: every row asks for them several times.
+const ImGuiID kColumnFrameKey = ImHashStr("ksColumnFrame", 0, 0);
+const ImGuiID kColumnWidthKey = ImHashStr("ksColumnWidth", 0, 0);
+const ImGuiID kNextLabelWidthKey = ImHashStr("ksNextLabelWidth", 0, 0);
 
 // Once a frame per window: last frame's widest proposal becomes the column.
 void AdvanceLabelWidthFrame()
 {
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const int frame = ImGui::GetFrameCount();
-    if (storage->GetInt(Key("ksColumnFrame"), -1) == frame)
+    if (storage->GetInt(kColumnFrameKey, -1) == frame)
         return;
-    storage->SetInt(Key("ksColumnFrame"), frame);
-    storage->SetFloat(Key("ksColumnWidth"), storage->GetFloat(Key("ksNextLabelWidth"), 0.0f));
-    storage->SetFloat(Key("ksNextLabelWidth"), 0.0f);
+    storage->SetInt(kColumnFrameKey, frame);
+    storage->SetFloat(kColumnWidthKey, storage->GetFloat(kNextLabelWidthKey, 0.0f));
+    storage->SetFloat(kNextLabelWidthKey, 0.0f);
 }
 
 float IndentFor(float available)
 {
-    const float learnt = ImGui::GetStateStorage()->GetFloat(Key("ksColumnWidth"), 0.0f);
+    const float learnt = ImGui::GetStateStorage()->GetFloat(kColumnWidthKey, 0.0f);
     if (Pane::INDENT_PERCENT * available > learnt + kLabelGap)
         return Pane::INDENT_PERCENT * available;
     return std::min(learnt + kLabelGap, kIndentCap * available);
@@ -63,13 +66,13 @@ float WidestWord(const char* text)
 float VariableField::GetNextLabelWidth()
 {
     AdvanceLabelWidthFrame();
-    return ImGui::GetStateStorage()->GetFloat(Key("ksNextLabelWidth"), 0.0f);
+    return ImGui::GetStateStorage()->GetFloat(kNextLabelWidthKey, 0.0f);
 }
 
 void VariableField::SetNextLabelWidth(float width)
 {
     AdvanceLabelWidthFrame();
-    ImGui::GetStateStorage()->SetFloat(Key("ksNextLabelWidth"), width);
+    ImGui::GetStateStorage()->SetFloat(kNextLabelWidthKey, width);
 }
 
 void VariableField::ProposeNextLabelWidth(float width)
@@ -91,8 +94,12 @@ bool VariableField::BeginFieldRow(const char* label, bool showLabel, bool wrap)
         sFieldRowIndents.push_back(0.0f);
         return false;
     }
+    // The label and one space, at most 255 bytes.
     char text[256];
-    std::snprintf(text, sizeof(text), "%s ", label);
+    const size_t length = std::min(std::strlen(label), sizeof(text) - 2);
+    std::memcpy(text, label, length);
+    text[length] = ' ';
+    text[length + 1] = 0;
     const float available = ImGui::GetContentRegionAvail().x;
     const float width = ImGui::CalcTextSize(text).x;
     if (wrap && kIndentCap * available >= width + kLabelGap)

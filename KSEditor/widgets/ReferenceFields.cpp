@@ -96,6 +96,9 @@ const IndirectOptionsBuilder& IndirectOptionsBuilder::ForFrame()
 
 int FindIndirectIndex(uint64_t id, const IndirectOptionsBuilder::IndirectOptions* options, int count)
 {
+    // A separator's 0 is no reference: a new cell's 0 shows "(none)", not an empty row.
+    if (id == 0)
+        return -1;
     for (int i = 0; i < count; ++i)
         if (options[i].id == id)
             return i;

@@ -29,7 +29,7 @@ private:
     std::vector<IndirectOptions> mLists[kListCount];
 };
 
-// Index of the first option with that id, -1 when none.
+// Index of the first option with that id, -1 when none (0, a separator's, included).
 int FindIndirectIndex(uint64_t id, const IndirectOptionsBuilder::IndirectOptions* options, int count);
 
 } // namespace KS

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "api/TextDatabaseCommands.h"
@@ -18,6 +19,7 @@
 #include "widgets/EditField.h"
 #include "widgets/FieldId.h"
 #include "widgets/SimpleWidgets.h"
+#include "widgets/StringInput.h"
 #include "widgets/Toggle.h"
 #include "widgets/VariableField.h"
 #include "widgets/VariableListCache.h"
@@ -71,7 +73,7 @@ InputTextStyle StyleOfAddress(const char* text)
 } // namespace
 
 FieldEditResult VariableField::NumberField(bool isFloat, const char* label, float value, Context context,
-                                           uint64_t& variableID, uint64_t& /*owner: set by the picker*/, std::string& out,
+                                           uint64_t& variableID, uint64_t& owner, std::string& out,
                                            const NumberFieldData& data)
 {
     static const VariableNames kNone;
@@ -82,7 +84,7 @@ FieldEditResult VariableField::NumberField(bool isFloat, const char* label, floa
     const VariableRecord* linked = variableID != 0 ? VariableListCache::Find(names, variableID) : nullptr;
     char display[256] = "";
     if (linked != nullptr && linked->name != nullptr)
-        std::snprintf(display, sizeof(display), "%s", ShortName(linked->name));
+        CopyTextCut(display, sizeof(display) - 1, ShortName(linked->name));
     if (variableID == 0) {
         PrintValueToStr(display, sizeof(display), value);
         out = display;
@@ -101,6 +103,7 @@ FieldEditResult VariableField::NumberField(bool isFloat, const char* label, floa
             variableID = 0;
             changed = true;
         }
+        ImGui::SetItemAllowOverlap(); // the picker's button sits on its right end
         if (EditField::Finished()) {
             out = display;
             committed = true;
@@ -123,9 +126,12 @@ FieldEditResult VariableField::NumberField(bool isFloat, const char* label, floa
             variableID = 0;
         }
         committed = ImGui::IsItemDeactivatedAfterEdit();
+        ImGui::SetItemAllowOverlap();
     }
     ImGui::PopStyleColor();
     ImGui::PopItemWidth();
+    if (VariablePicker(context, names, variableID, owner))
+        committed = true;
     EndFieldRow();
     return ResultFor(changed, committed);
 }
@@ -149,9 +155,9 @@ FieldEditResult VariableField::StringNumberField(const char* label, StringNumber
     const VariableRecord* linked = data.variableID != 0 ? VariableListCache::Find(names, data.variableID) : nullptr;
     char display[256] = "";
     if (linked != nullptr && linked->name != nullptr)
-        std::snprintf(display, sizeof(display), "%s", ShortName(linked->name));
+        CopyTextCut(display, sizeof(display) - 1, ShortName(linked->name));
     else if (data.kind == 2)
-        std::snprintf(display, sizeof(display), "%s", data.text.c_str());
+        CopyTextCut(display, sizeof(display) - 1, data.text.c_str());
     else if (data.kind == 1)
         PrintValueToStr(display, sizeof(display), data.number);
 
@@ -163,6 +169,7 @@ FieldEditResult VariableField::StringNumberField(const char* label, StringNumber
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     const bool changed =
         EditField::TextInput(FieldId("##_%d_strVal", context.fieldIndex), EditField::kContinuous, display, sizeof(display));
+    ImGui::SetItemAllowOverlap();
     const bool committed = EditField::Finished();
     ImGui::PopStyleColor();
     ImGui::PopItemWidth();
@@ -194,8 +201,13 @@ FieldEditResult VariableField::StringNumberField(const char* label, StringNumber
         ImGui::TextUnformatted(dragText);
         ImGui::EndDragDropSource();
     }
+    bool picked = false;
+    if (VariablePicker(context, names, data.variableID, data.owner)) {
+        data.kind = 0;
+        picked = true;
+    }
     EndFieldRow();
-    return ResultFor(changed, committed);
+    return ResultFor(changed, committed || picked);
 }
 
 FieldEditResult VariableField::StringField(const char* label, const char* text, Context context, std::string& out,
@@ -248,8 +260,9 @@ FieldEditResult VariableField::StringListField(const char* label, int* index, Co
         // Alt held at opening: the options alphabetically, the choice mapped back.
         std::vector<int> order(static_cast<size_t>(count));
         std::iota(order.begin(), order.end(), 0);
+        // Not ImStricmp: it returns the second text less the first.
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return ImStricmp(options[a] != nullptr ? options[a] : "", options[b] != nullptr ? options[b] : "") < 0;
+            return strcasecmp(options[a] != nullptr ? options[a] : "", options[b] != nullptr ? options[b] : "") < 0;
         });
         std::vector<const char*> sorted(static_cast<size_t>(count));
         int current = -1;

@@ -3,10 +3,13 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace KS {
+
+class FolderPathHierarchy;
 
 // What a field widget did this frame. Callers write the cells back on 1 and
 // 2; 2 also ends the edit; 3 asks to delete the component.
@@ -74,8 +77,8 @@ public:
         bool includeActionVariables = false;
     };
 
-    // Where the variables visible from an object come from; the listing
-    // commands plug in here. Without a source no number field offers variables.
+    // Where the variables visible from an object come from: the engine's
+    // listing, unless a test or tool plugs in its own (null restores it).
     using VariableListing = VariableNames (*)(uint64_t objectID, bool includeActionParameters, bool prefixAncestors);
     using VariableRelease = void (*)(VariableNames names);
     static void SetVariableSource(VariableListing listing, VariableRelease release);
@@ -127,6 +130,28 @@ public:
                                               float width);
     static FieldEditResult ChannelListField(const char* label, uint64_t& channel, Context context, bool showLabel);
 
+    // The variable picker: nested menus over the "/"-separated names of the
+    // variables a number field may link to.
+    struct PathSettings {
+        std::vector<std::string> openPath; // the names opened from the top level down
+        ImVec2 popupPosition;              // where the next level hangs: the highlighted row's top right
+        bool closeRequest = false;
+        int entryCount = 0; // top-level entries of the previous frame; sizes the first popup
+        std::string getFullPath() const;
+    };
+    // Per path key ("##_%d_path" of the field index): fields of one index share a picker.
+    static std::map<std::string, PathSettings, std::less<>> sCurrentPathSettings;
+
+    // Level 0, drawn right after the field's value widget. The linked
+    // variable is the field's whole 64-bit id; its folders open with the picker.
+    static void RecurseFPHBase(FolderPathHierarchy& tree, PathSettings& settings, std::string path, int depth,
+                               Context context, uint64_t& variableID, uint64_t& owner, const VariableNames& names,
+                               bool& picked, uint64_t linkedVariable, std::string& currentPath);
+    static void RecurseFPH(FolderPathHierarchy& tree, PathSettings& settings, std::string path, int depth,
+                           Context context, uint64_t& variableID, uint64_t& owner, const VariableNames& names,
+                           bool& picked, uint64_t linkedVariable, std::string& currentPath);
+    // The picker of a number field beside its value widget; true when a variable was picked or dropped.
+    static bool VariablePicker(Context context, const VariableNames& names, uint64_t& variableID, uint64_t& owner);
 };
 
 // "%.0f" for a whole value, else "%.5g".

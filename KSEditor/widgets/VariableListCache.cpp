@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "api/VariableCommands.h"
+
 namespace KS {
 
 namespace {
@@ -18,11 +20,37 @@ struct Entry {
     std::vector<std::pair<uint64_t, int32_t>> byID; // sorted; the first record of an id wins
 };
 
-VariableField::VariableListing sListing = nullptr;
-VariableField::VariableRelease sRelease = nullptr;
-std::deque<Entry> sEntries;
+// The engine's listing, copied into the field records: its array goes back at once.
+VariableNames ListFromEngine(uint64_t objectID, bool includeActionParameters, bool prefixAncestors)
+{
+    const ::VariableNames listed = ::GetVariableNames(objectID, includeActionParameters, prefixAncestors);
+    VariableNames names;
+    if (listed.records != nullptr && listed.count > 0) {
+        names.records = new VariableRecord[size_t(listed.count)];
+        names.count = listed.count;
+        for (int32_t i = 0; i < listed.count; ++i) {
+            const ::VariableRecord& record = listed.records[i];
+            names.records[i] = {record.name, record.id, record.ownerIdentifier, uint32_t(record.sourceTag)};
+        }
+    }
+    ::ReleaseVariableNames(listed);
+    return names;
+}
+void ReleaseCopy(VariableNames names) { delete[] names.records; }
+
+VariableField::VariableListing sListing = ListFromEngine;
+VariableField::VariableRelease sRelease = ReleaseCopy;
+// The lists held this frame; whatever is held at exit goes back too.
+struct HeldLists {
+    std::deque<Entry> entries;
+    ~HeldLists();
+};
+HeldLists sHeld;
+std::deque<Entry>& sEntries = sHeld.entries;
 int sFrame = -1;
 int sFetches = 0;
+
+HeldLists::~HeldLists() { VariableListCache::Clear(); }
 
 } // namespace
 
@@ -34,15 +62,12 @@ void VariableField::SetVariableSource(VariableListing listing, VariableRelease r
 void VariableListCache::SetSource(VariableField::VariableListing listing, VariableField::VariableRelease release)
 {
     Clear();
-    sListing = listing;
-    sRelease = release;
+    sListing = listing != nullptr ? listing : ListFromEngine;
+    sRelease = listing != nullptr ? release : ReleaseCopy;
 }
 
 const VariableNames& VariableListCache::Get(uint64_t objectID, bool includeActionParameters)
 {
-    static const VariableNames kNone;
-    if (sListing == nullptr)
-        return kNone;
     if (ImGui::GetFrameCount() != sFrame) {
         Clear();
         sFrame = ImGui::GetFrameCount();
@@ -58,8 +83,8 @@ const VariableNames& VariableListCache::Get(uint64_t objectID, bool includeActio
     entry.byID.reserve(size_t(names.count));
     for (int32_t i = 0; i < names.count; ++i)
         entry.byID.emplace_back(names.records[i].id, i);
-    std::stable_sort(entry.byID.begin(), entry.byID.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // By id, then by place: the first record of an id comes first.
+    std::sort(entry.byID.begin(), entry.byID.end());
     return entry.names;
 }
 

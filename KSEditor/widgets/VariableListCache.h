@@ -10,8 +10,9 @@ namespace KS {
 // flags however many number fields ask, and released when the frame moves on.
 class VariableListCache {
 public:
+    // A null listing restores the engine's (GetVariableNames).
     static void SetSource(VariableField::VariableListing listing, VariableField::VariableRelease release);
-    // Valid until the next frame's first call; empty without a source.
+    // Valid until the next frame's first call.
     static const VariableNames& Get(uint64_t objectID, bool includeActionParameters);
     // The record of that id in a list Get returned, null when absent.
     static const VariableRecord* Find(const VariableNames& names, uint64_t id);

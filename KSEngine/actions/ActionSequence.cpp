@@ -275,6 +275,7 @@ Handle<Action> ActionSequence::AddAction(int32_t typeID)
     Handle<Action> action = ActionCatalogue::Create(typeID, GetPool());
     if (action.Valid()) {
         mBody->records.push_back(ActionRecord{action, true, 0.0f});
+        RecordsChanged();
     }
     return action;
 }
@@ -297,6 +298,7 @@ void ActionSequence::InsertAction(const Handle<Action>& action, int32_t position
         ++mCurrent;
     }
     mBody->records.insert(mBody->records.begin() + position, ActionRecord{action, true, 0.0f});
+    RecordsChanged();
 }
 
 void ActionSequence::RemoveAction(int32_t index)
@@ -325,6 +327,7 @@ void ActionSequence::RemoveAction(int32_t index)
     // Let go once the records are consistent: its release may run code that reads them.
     Handle<Action> removed = std::move(mBody->records[size_t(index)].action);
     mBody->records.erase(mBody->records.begin() + index);
+    RecordsChanged();
     LetGo(std::move(removed));
 }
 
@@ -363,6 +366,7 @@ int32_t ActionSequence::MoveAction(int32_t from, int32_t to)
         position = to == count ? to - 1 : to;
         mBody->records.insert(mBody->records.begin() + position, std::move(record));
     }
+    RecordsChanged();
     return position;
 }
 
@@ -388,6 +392,7 @@ const ActionList* ActionSequence::GetInfo()
         state.pending = IsPending(int32_t(i)) ? 1 : 0;
     }
     view.list = ActionList{int32_t(count), view.infos.data(), view.fields.data(), view.states.data()};
+    view.current = true;
     return &view.list;
 }
 
@@ -396,19 +401,40 @@ void ActionSequence::UpdateInfo(const ActionList* list)
     if (list == nullptr || list->count <= 0) {
         return;
     }
-    if (mBody->view == nullptr || list != &mBody->view->list) {
-        KS_ERROR("ActionSequence: the action list is not this sequence's own");
+    if (!HoldsList(list)) {
+        KS_ERROR("ActionSequence: the action list is not this sequence's own as it stands");
         return;
     }
-    const int32_t count = std::min(list->count, GetActionCount());
+    const int32_t count = list->count;
     for (int32_t i = 0; i < count; ++i) {
         FieldInstance* cells = list->fields[i];
-        if (cells != nullptr) {
+        const StructDescription* description = list->infos[i] != nullptr ? list->infos[i]->description : nullptr;
+        const int32_t fieldCount = description != nullptr ? description->fieldCount : 0;
+        int32_t modified = -1;
+        bool several = false;
+        FindModifiedField(cells, fieldCount, modified, several);
+        // Only edited actions take their cells: a reference to an object
+        // outside the scene reads back as none, so an untouched action
+        // applying its cells would lose it.
+        if (cells != nullptr && modified >= 0) {
             mBody->records[size_t(i)].action->UpdateInfo(cells);
-            const StructDescription* description = list->infos[i] != nullptr ? list->infos[i]->description : nullptr;
-            ClearModified(cells, description != nullptr ? description->fieldCount : 0);
+            ClearModified(cells, fieldCount);
         }
         mBody->records[size_t(i)].enabled = list->states[i].enabled != 0;
+    }
+}
+
+bool ActionSequence::HoldsList(const ActionList* list) const
+{
+    const Body::EditorView* view = mBody->view.get();
+    return list != nullptr && view != nullptr && view->current && list == &view->list &&
+           list->count == GetActionCount();
+}
+
+void ActionSequence::RecordsChanged()
+{
+    if (mBody->view != nullptr) {
+        mBody->view->current = false;
     }
 }
 
@@ -421,6 +447,7 @@ void ActionSequence::InitFromInfo(const ActionList* list)
     ResetRun();
     std::vector<ActionRecord> previous;
     previous.swap(mBody->records);
+    RecordsChanged();
     for (int32_t i = 0; i < list->count; ++i) {
         const ActionInfo* info = list->infos[i];
         if (info == nullptr || info->description == nullptr) {
@@ -469,6 +496,7 @@ void ActionSequence::Deserialize(const Handle<Archive>& archive, int32_t entry)
     ResetRun();
     std::vector<ActionRecord> previous;
     previous.swap(mBody->records);
+    RecordsChanged();
     LetGo(std::move(previous));
     if (!archive.Valid()) {
         return;

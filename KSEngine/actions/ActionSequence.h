@@ -91,8 +91,13 @@ public:
 
     // The editor's view, rebuilt in place on each call.
     const ActionList* GetInfo();
-    // Takes the edited cells and enabled flags back from the list this sequence's GetInfo returned.
+    // Takes the cells of the actions with a cell marked modified, and every
+    // enabled flag, back from the list this sequence's GetInfo returned;
+    // refused once the records changed since.
     void UpdateInfo(const ActionList* list);
+    // Whether the list is this sequence's view and still names its records
+    // as they stand: the arrays then point at the actions' own cells.
+    bool HoldsList(const ActionList* list) const;
     // Replaces the records with new actions of the listed types and cells.
     void InitFromInfo(const ActionList* list);
 
@@ -141,6 +146,8 @@ private:
     void ResetRun();
     // Empties the pending list, stopping each action in it.
     void StopPending();
+    // Every change of the records leaves the editor view stale.
+    void RecordsChanged();
     bool IsRecordIndex(int32_t index) const { return index >= 0 && index < GetActionCount(); }
     bool IsPending(int32_t index) const;
     // Erases the pending entry at position, keeping an update pass's cursor on the same entry.
@@ -178,6 +185,7 @@ private:
             std::vector<const ActionInfo*> infos;
             std::vector<FieldInstance*> fields;
             std::vector<ActionRecordState> states;
+            bool current = false;  // false once the records changed after the last GetInfo
         };
         std::unique_ptr<EditorView> view;
     };

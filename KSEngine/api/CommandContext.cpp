@@ -1,6 +1,8 @@
 #include "api/CommandContext.h"
 
+#include "app/AppRoot.h"
 #include "core/RootServices.h"
+#include "editor/Editor.h"
 #include "editor/UndoManager.h"
 #include "online/AnalyticsManager.h"
 
@@ -10,6 +12,26 @@ Handle<UndoManager> UndoStack()
 {
     RootServices root = RootServices::Current();
     return root.IsEditor() ? root.Get<UndoManager>() : Handle<UndoManager>();
+}
+
+RootServices EditorServices()
+{
+    if (RootServices current = RootServices::Current(); current.IsEditor()) {
+        return current;
+    }
+    Handle<AppRoot> root = GetEditorRoot(false);
+    return RootServices(root.Valid() ? root->GetPool() : -1);
+}
+
+Handle<Editor> CurrentEditor()
+{
+    RootServices root = RootServices::Current();
+    return root.IsEditor() ? root.Get<Editor>() : Handle<Editor>();
+}
+
+Handle<Editor> EditorRootEditor()
+{
+    return EditorServices().Get<Editor>();
 }
 
 void Event(const char* name)

@@ -4,9 +4,11 @@
 
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
+#include "core/RootServices.h"
 
 namespace KS {
 
+class Editor;
 class UndoManager;
 
 // The conventions every editor command follows, one call each: the object
@@ -33,8 +35,31 @@ Handle<T> Resolve(uint64_t objectID)
 // a game runs, so nothing is recorded there.
 Handle<UndoManager> UndoStack();
 
+// The editor's services: the current root's while it is an editor root,
+// else those of pool 0, which the editor builds at start-up; also while a
+// game runs. Empty (Valid() false) without an editor root.
+RootServices EditorServices();
+
+// The current root's editor; null while a game runs.
+Handle<Editor> CurrentEditor();
+// The editor root's: the current root's while it is an editor root, else the
+// one the editor built at start-up (pool 0); null when there is none.
+Handle<Editor> EditorRootEditor();
+
 // Usage events, through the one gate of the analytics manager.
 void Event(const char* name);
+
+// The usage event, then the edit on the current root's editor; neither while
+// a game runs, which has no editor. The caller includes editor/Editor.h.
+template <typename Edit>
+void InEditor(const char* event, Edit edit)
+{
+    Handle<Editor> editor = CurrentEditor();
+    if (editor.Valid()) {
+        Event(event);
+        edit(*editor.Get());
+    }
+}
 void EventInt(const char* name, int32_t value);
 // Noted once per name until the next save flushes them.
 void DeferredEvent(const char* name);

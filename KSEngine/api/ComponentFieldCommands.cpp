@@ -8,7 +8,6 @@
 #include "core/RootServices.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
-#include "editor/OwnedFields.h"
 #include "editor/UndoChangeFields.h"
 #include "editor/UndoManager.h"
 #include "scene/GameComponent.h"
@@ -20,65 +19,8 @@ using KS::FieldInstance;
 using KS::GameComponent;
 using KS::GameObject;
 using KS::Handle;
-using KS::OwnedFields;
 using KS::StructDescription;
 using KS::UndoChangeFields;
-
-// The label of the step an edit of these cells gets: null when the
-// description is null or nothing is marked, "Object" for several marked cells,
-// else the one marked field's label (null for a hidden field).
-const char* CheckFieldsForUndo(const StructDescription* description, const FieldInstance* fields)
-{
-    if (description == nullptr) {
-        return nullptr;
-    }
-    int32_t index = -1;
-    bool several = false;
-    KS::FindModifiedField(fields, description->fieldCount, index, several);
-    if (index < 0) {
-        return nullptr;
-    }
-    return several ? "Object" : description->fields[index].label;
-}
-
-// The component's present values, taken from a duplicate so the cells the
-// caller is editing (often the component's own) are left as they are.
-OwnedFields PresentValues(const GameObject& object, int32_t index, const StructDescription* description)
-{
-    FieldInstance* present = object.GetComponentFields(index, true);
-    OwnedFields copy = OwnedFields::Copy(present, description);
-    KS::DestroyFields(present, description);
-    return copy;
-}
-
-// Opens or extends the component's field step; false when the copies could
-// not be made, so the edit is not applied without one.
-bool Record(KS::UndoManager& undo, const GameObject& object, int32_t index, const StructDescription* description,
-            const FieldInstance* fields, const char* label)
-{
-    OwnedFields after = OwnedFields::Copy(fields, description);
-    if (after.Empty()) {
-        return false;
-    }
-    const Handle<GameComponent>& component = object.GetComponentList()[size_t(index)];
-    const uint64_t key = component->GetUniqueID();
-    if (Handle<UndoChangeFields> open = undo.GetOpenCheckpoint<UndoChangeFields>(key, UndoChangeFields::kAccumulationKind);
-        open.Valid()) {
-        open->SetAfter(std::move(after));
-        return true;
-    }
-    OwnedFields before = PresentValues(object, index, description);
-    Handle<UndoChangeFields> step =
-        KS::UndoManager::CreateCheckpoint<UndoChangeFields>((std::string("Change ") + label).c_str(), undo.GetPool());
-    if (before.Empty() || !step.Valid()) {
-        return false;
-    }
-    step->SetComponent(component);
-    step->SetBefore(std::move(before));
-    step->SetAfter(std::move(after));
-    undo.SetAccumulatingCheckpoint(step, key, UndoChangeFields::kAccumulationKind);
-    return true;
-}
 
 } // namespace
 
@@ -121,9 +63,10 @@ void UpdateComponentFields(uint64_t objectID, int index, FieldInstance* fields)
                  static_cast<unsigned long long>(objectID), description->name != nullptr ? description->name : "");
         return;
     }
-    const char* label = CheckFieldsForUndo(description, fields);
+    const char* label = UndoChangeFields::EditLabel(description, fields);
     Handle<KS::UndoManager> undo = KS::Command::UndoStack();
-    if (label != nullptr && undo.Valid() && !Record(*undo, *object, index, description, fields, label)) {
+    if (label != nullptr && undo.Valid() &&
+        !UndoChangeFields::RecordEdit(*undo, object->GetComponentList()[size_t(index)], fields, label)) {
         KS_ERROR("No memory to record the edit of \"%s\"; nothing changed", label);
         return;
     }

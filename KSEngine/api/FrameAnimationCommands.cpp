@@ -9,6 +9,7 @@
 #include "data/ObjectReferenceIDs.h"
 #include "editor/Editor.h"
 #include "scene/GameObject.h"
+#include "scene/Scene.h"
 
 namespace {
 
@@ -17,10 +18,13 @@ using KS::Handle;
 using FrameRect = FrameAnimationComponent::FrameRect;
 using Sequence = FrameAnimationComponent::Sequence;
 
+// A deleted object lives on in its undo step, out of any scene: it has no
+// animation to edit until the step brings it back.
 Handle<FrameAnimationComponent> Animation(uint64_t objectID)
 {
     Handle<KS::GameObject> object = KS::Command::Resolve<KS::GameObject>(objectID);
-    return object.Valid() ? object->GetComponent<FrameAnimationComponent>() : Handle<FrameAnimationComponent>();
+    return object.Valid() && object->GetScene().Valid() ? object->GetComponent<FrameAnimationComponent>()
+                                                        : Handle<FrameAnimationComponent>();
 }
 
 FrameRectInfo ToInfo(const FrameRect& rect)
@@ -67,23 +71,23 @@ int32_t CurrentFrame(const FrameAnimationComponent& animation)
     return current != nullptr && frame >= 0 && frame < int32_t(current->frames.size()) ? frame : -1;
 }
 
-// The editor root's editor: the current root's while it is an editor root,
-// else the one of pool 0, which the editor builds at start-up.
-Handle<KS::Editor> BracketEditor()
-{
-    if (KS::RootServices current = KS::RootServices::Current(); current.IsEditor()) {
-        return current.Get<KS::Editor>();
-    }
-    Handle<KS::AppRoot> root = KS::GetEditorRoot(false);
-    return root.Valid() ? KS::RootServices(root->GetPool()).Get<KS::Editor>() : Handle<KS::Editor>();
-}
-
 // Runs change on the object's sprite animation; nothing without one.
 template <typename Change>
 void Edit(uint64_t objectID, Change change)
 {
     if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
         change(*animation);
+    }
+}
+
+// The same for a change of what is stored (rectangles, clips, frames,
+// events), which raises the edit revision so an open editor reloads.
+template <typename Change>
+void Store(uint64_t objectID, Change change)
+{
+    if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
+        change(*animation);
+        animation->BumpEditRevision();
     }
 }
 
@@ -140,21 +144,21 @@ void BeginFrameAnimationUndo(uint64_t objectID, const char* undoName)
     if (!KS::RootServices::Current().IsEditor()) {
         return;
     }
-    if (Handle<KS::Editor> editor = BracketEditor(); editor.Valid()) {
+    if (Handle<KS::Editor> editor = KS::Command::EditorRootEditor(); editor.Valid()) {
         editor->BeginFrameAnimationUndo(objectID, undoName);
     }
 }
 
 void CommitFrameAnimationUndo(void)
 {
-    if (Handle<KS::Editor> editor = BracketEditor(); editor.Valid()) {
+    if (Handle<KS::Editor> editor = KS::Command::EditorRootEditor(); editor.Valid()) {
         editor->CommitFrameAnimationUndo();
     }
 }
 
 void CancelFrameAnimationUndo(void)
 {
-    if (Handle<KS::Editor> editor = BracketEditor(); editor.Valid()) {
+    if (Handle<KS::Editor> editor = KS::Command::EditorRootEditor(); editor.Valid()) {
         editor->CancelFrameAnimationUndo();
     }
 }
@@ -188,7 +192,11 @@ int AddFrameAnimationRect(uint64_t objectID, const FrameRectInfo* rect)
 {
     KS::Command::Event("FrameAnimation_addRect");
     Handle<FrameAnimationComponent> animation = Animation(objectID);
-    return animation.Valid() && rect != nullptr ? animation->AddRect(FromInfo(*rect)) : -1;
+    if (!animation.Valid() || rect == nullptr) {
+        return -1;
+    }
+    animation->BumpEditRevision();
+    return animation->AddRect(FromInfo(*rect));
 }
 
 int GetAuthoringRectCount(uint64_t objectID)
@@ -216,6 +224,7 @@ void SetAuthoringRects(uint64_t objectID, const FrameRectInfo* rects, int count)
         copy.push_back(FromInfo(rects[i]));
     }
     animation->SetAuthoringRects(copy.data(), int32_t(copy.size()));
+    animation->BumpEditRevision();
 }
 
 // ---- Sequences ----
@@ -224,25 +233,29 @@ int CreateSequence(uint64_t objectID, const char* name)
 {
     KS::Command::Event("FrameAnimation_create");
     Handle<FrameAnimationComponent> animation = Animation(objectID);
-    return animation.Valid() ? animation->CreateSequence(name != nullptr ? name : "") : -1;
+    if (!animation.Valid()) {
+        return -1;
+    }
+    animation->BumpEditRevision();
+    return animation->CreateSequence(name != nullptr ? name : "");
 }
 
 void RenameSequence(uint64_t objectID, int sequence, const char* name)
 {
     KS::Command::Event("FrameAnimation_sequence_rename");
-    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.RenameSequence(sequence, name); });
+    Store(objectID, [&](FrameAnimationComponent& animation) { animation.RenameSequence(sequence, name); });
 }
 
 void DestroySequence(uint64_t objectID, int sequence)
 {
     KS::Command::Event("FrameAnimation_sequence_destroy");
-    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.DestroySequence(sequence); });
+    Store(objectID, [&](FrameAnimationComponent& animation) { animation.DestroySequence(sequence); });
 }
 
 void ClearFrameAnimation(uint64_t objectID)
 {
     KS::Command::Event("FrameAnimation_clear");
-    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.ClearAll(); });
+    Store(objectID, [&](FrameAnimationComponent& animation) { animation.ClearAll(); });
 }
 
 void GetAnimationSequenceInfo(AnimationSequenceInfo* info, uint64_t objectID, int sequence)
@@ -275,13 +288,13 @@ int GetNumEventsInSequence(uint64_t objectID, int sequence)
 void SetSequencePlayMode(uint64_t objectID, int sequence, int mode)
 {
     KS::Command::Event("FrameAnimation_sequence_setPlayMode");
-    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.SetMode(sequence, mode); });
+    Store(objectID, [&](FrameAnimationComponent& animation) { animation.SetMode(sequence, mode); });
 }
 
 void CopyFrameAnimationSequence(uint64_t objectID, int destination, int source)
 {
     KS::Command::Event("FrameAnimation_sequence_copy");
-    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.CopySequence(destination, source); });
+    Store(objectID, [&](FrameAnimationComponent& animation) { animation.CopySequence(destination, source); });
 }
 
 // ---- Frames ----
@@ -289,23 +302,23 @@ void CopyFrameAnimationSequence(uint64_t objectID, int destination, int source)
 void AddFrameAnimationFrame(uint64_t objectID, int sequence, int rectIndex, float holdTime)
 {
     KS::Command::Event("FrameAnimation_sequence_addFrame");
-    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.AddFrame(sequence, rectIndex, holdTime); });
+    Store(objectID, [&](FrameAnimationComponent& animation) { animation.AddFrame(sequence, rectIndex, holdTime); });
 }
 
 void RemoveSequenceFrame(uint64_t objectID, int sequence, int frame)
 {
     KS::Command::Event("FrameAnimation_sequence_removeFrame");
-    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.RemoveFrame(sequence, frame); });
+    Store(objectID, [&](FrameAnimationComponent& animation) { animation.RemoveFrame(sequence, frame); });
 }
 
 void MoveSequenceFrame(uint64_t objectID, int sequence, int from, int to)
 {
-    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.MoveFrame(sequence, from, to); });
+    Store(objectID, [&](FrameAnimationComponent& animation) { animation.MoveFrame(sequence, from, to); });
 }
 
 void MoveSequenceFrameToSequence(uint64_t objectID, int sequence, int frame, int destination, int position)
 {
-    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.MoveFrameToSequence(sequence, frame, destination, position); });
+    Store(objectID, [&](FrameAnimationComponent& animation) { animation.MoveFrameToSequence(sequence, frame, destination, position); });
 }
 
 void GetSequenceFrameRect(FrameRectInfo* rect, uint64_t objectID, int sequence, int frame)
@@ -319,6 +332,7 @@ void SetSequenceFrameRect(uint64_t objectID, int sequence, int frame, const Fram
     Handle<FrameAnimationComponent> animation = Animation(objectID);
     if (animation.Valid() && rect != nullptr) {
         animation->SetRect(FrameRectIndex(*animation, sequence, frame), FromInfo(*rect));
+        animation->BumpEditRevision();
     }
 }
 
@@ -347,7 +361,7 @@ float GetSequenceHoldTime(uint64_t objectID, int sequence, int frame)
 
 void SetSequenceHoldTime(uint64_t objectID, int sequence, int frame, float seconds)
 {
-    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.SetHoldTime(sequence, frame, seconds); });
+    Store(objectID, [&](FrameAnimationComponent& animation) { animation.SetHoldTime(sequence, frame, seconds); });
 }
 
 // ---- Frame events ----
@@ -355,7 +369,7 @@ void SetSequenceHoldTime(uint64_t objectID, int sequence, int frame, float secon
 void AddSequenceFrameEvent(uint64_t objectID, int sequence, int type, float time)
 {
     KS::Command::Event("FrameAnimation_sequence_addEvent");
-    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.AddEvent(sequence, FrameAnimationComponent::ClipFrameEventType(type), time,
+    Store(objectID, [&](FrameAnimationComponent& animation) { animation.AddEvent(sequence, FrameAnimationComponent::ClipFrameEventType(type), time,
                             FrameAnimationComponent::kNoTarget, ""); });
 }
 
@@ -379,18 +393,18 @@ void GetSequenceFrameEvent(SequenceFrameEventInfo* info, uint64_t objectID, int 
 
 void SetSequenceFrameEvent(uint64_t objectID, int sequence, int event, SequenceFrameEventInfo info)
 {
-    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.SetEvent(sequence, event, info.type, info.time, int64_t(info.target), info.text); });
+    Store(objectID, [&](FrameAnimationComponent& animation) { animation.SetEvent(sequence, event, info.type, info.time, int64_t(info.target), info.text); });
 }
 
 void SetSequenceFrameEventTime(uint64_t objectID, int sequence, int event, float time)
 {
-    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.SetEventTime(sequence, event, time); });
+    Store(objectID, [&](FrameAnimationComponent& animation) { animation.SetEventTime(sequence, event, time); });
 }
 
 void RemoveSequenceEvent(uint64_t objectID, int sequence, int event)
 {
     KS::Command::Event("FrameAnimation_sequence_removeEvent");
-    Edit(objectID, [&](FrameAnimationComponent& animation) { animation.RemoveEvent(sequence, event); });
+    Store(objectID, [&](FrameAnimationComponent& animation) { animation.RemoveEvent(sequence, event); });
 }
 
 // ---- Preview playback ----

@@ -60,7 +60,9 @@ typedef struct SequenceFrameEventInfo {
 bool ObjectHasFrameAnimation(uint64_t objectID);
 /* Zeroed (current and play-on-start -1) without a sprite animation. Returns info. */
 FrameAnimationInfo* GetFrameAnimationInfo(FrameAnimationInfo* info, uint64_t objectID);
-/* Raised by every undo and redo of the animation; 0 without one. */
+/* Raised by every change of what the animation stores (its rectangles,
+ * sequences, frames and events, through these commands or by undo and redo),
+ * not by playback; 0 without one. An open editor reloads when it moves. */
 int32_t GetFrameAnimationEditRevision(uint64_t objectID);
 /* On the editor root only, for its objects, while no game runs. */
 void BeginFrameAnimationUndo(uint64_t objectID, const char* undoName);

@@ -13,23 +13,11 @@ namespace {
 using KS::GameObject;
 using KS::Handle;
 
-// The current root's editor; null while a game runs.
-Handle<KS::Editor> EditorRoot()
-{
-    KS::RootServices root = KS::RootServices::Current();
-    return root.IsEditor() ? root.Get<KS::Editor>() : Handle<KS::Editor>();
-}
-
 // The usage event, then the clipboard operation, in the editor only.
 template <typename Operation>
 void OnClipboard(const char* event, Operation operation)
 {
-    Handle<KS::Editor> editor = EditorRoot();
-    if (!editor.Valid()) {
-        return;
-    }
-    KS::Command::Event(event);
-    operation(*editor, editor->GetObjectClipboard());
+    KS::Command::InEditor(event, [&operation](KS::Editor& editor) { operation(editor, editor.GetObjectClipboard()); });
 }
 
 } // namespace
@@ -85,7 +73,7 @@ void DuplicateSelectedObjects(void)
 void SelectAllObjects(void)
 {
     if (Handle<KS::SelectionManager> selection = KS::RootServices::Current().Get<KS::SelectionManager>();
-        selection.Valid() && EditorRoot().Valid()) {
+        selection.Valid() && KS::Command::CurrentEditor().Valid()) {
         selection->SelectAll();
     }
 }
@@ -93,7 +81,7 @@ void SelectAllObjects(void)
 void ChangeSelectedObjectsOrder(int change)
 {
     KS::Command::Event("Objects_change_order");
-    if (Handle<KS::Editor> editor = EditorRoot(); editor.Valid()) {
+    if (Handle<KS::Editor> editor = KS::Command::CurrentEditor(); editor.Valid()) {
         KS::ObjectOrder::ChangeSelectedObjectsOrder(*editor, change);
     }
 }

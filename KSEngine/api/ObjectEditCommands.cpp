@@ -65,17 +65,23 @@ void RecordFlag(const Handle<GameObject>& object, const char* verb, bool before,
     undo->SetUndoCheckpoint(step);
 }
 
-// A change of the object's placement, outline or pivot as one transform step.
+// A change of the object's placement, outline or pivot as one transform
+// step. With children, their transforms are held too: a pivot move puts
+// them back where they were, which changes their local placement.
 template <typename Change>
-void RecordTransform(const Handle<GameObject>& object, const char* name, Change change)
+void RecordTransform(const Handle<GameObject>& object, const char* name, bool withChildren, Change change)
 {
-    // A moved pivot shifts the children: undo puts back their exact values,
-    // where shifting them again would round.
-    std::vector<Handle<GameObject>> moved = {object};
-    moved.insert(moved.end(), object->GetChildren().begin(), object->GetChildren().end());
-    std::vector<UndoChangeTransform::Transform> before(moved.size());
-    for (size_t i = 0; i < moved.size(); ++i) {
-        before[i].InitWithObject(moved[i]);
+    std::vector<Handle<GameObject>> objects{object};
+    if (withChildren) {
+        for (const Handle<GameObject>& child : object->GetChildren()) {
+            if (child.Valid()) {
+                objects.push_back(child);
+            }
+        }
+    }
+    std::vector<UndoChangeTransform::Transform> before(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        before[i].InitWithObject(objects[i]);
     }
     change();
     Handle<KS::UndoManager> undo = KS::Command::UndoStack();
@@ -86,10 +92,10 @@ void RecordTransform(const Handle<GameObject>& object, const char* name, Change 
     if (!step.Valid()) {
         return;
     }
-    for (size_t i = 0; i < moved.size(); ++i) {
+    for (size_t i = 0; i < objects.size(); ++i) {
         UndoChangeTransform::Transform after;
-        after.InitWithObject(moved[i]);
-        step->Add(before[i], after, moved[i]);
+        after.InitWithObject(objects[i]);
+        step->Add(before[i], after, objects[i]);
     }
     undo->SetUndoCheckpoint(step);
 }
@@ -160,7 +166,7 @@ void CenterPivot(uint64_t objectID)
     }
     // The world point the pivot offset is drawn at, taken the way drawing takes it.
     const KS::Region pivot = object->LocalToWorldSpace(KS::Region{{KS::Vector2{0.0f, 0.0f}}});
-    RecordTransform(object, "Center Pivot", [&object, &pivot] { object->MovePivot(pivot.points.front()); });
+    RecordTransform(object, "Center Pivot", true, [&object, &pivot] { object->MovePivot(pivot.points.front()); });
 }
 
 void ResetBounds(uint64_t objectID)
@@ -170,7 +176,7 @@ void ResetBounds(uint64_t objectID)
     if (!object.Valid()) {
         return;
     }
-    RecordTransform(object, "Reset Bounds", [&object] { object->SetBounds(KS::Region{}); });
+    RecordTransform(object, "Reset Bounds", false, [&object] { object->SetBounds(KS::Region{}); });
 }
 
 void FlipHorizontal(uint64_t objectID)
@@ -201,7 +207,7 @@ void FitBounds(uint64_t objectID)
     if (region.points.empty()) {
         return;
     }
-    RecordTransform(object, "Fit To Bounds", [&object, &region] {
+    RecordTransform(object, "Fit To Bounds", false, [&object, &region] {
         object->SetBounds(region);
         if (Handle<KS::RenderBoundsComponent> bounds = object->GetComponent<KS::RenderBoundsComponent>();
             bounds.Valid()) {

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
+#include "core/Revision.h"
 #include "core/RootServices.h"
+#include "scene/GameObject.h"
 #include "scene/GameObjectRecord.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -55,6 +57,16 @@ void GetGameObjectList(const GameObjectRecord** records, int* count)
 void GetGameObjectAndEmptyFolderList(const GameObjectRecord** records, int* count)
 {
     List(&KS::Scene::GetGameObjectAndEmptyFolderRecordList, records, count);
+}
+
+uint64_t GetObjectListRevision(void)
+{
+    KS::Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current());
+    if (!scene.Valid()) {
+        return 0;
+    }
+    const uint64_t own = KS::MixRevision(scene.GetUniqueID(), scene->GetMembershipRevision());
+    return KS::MixRevision(own, KS::GameObject::GetRecordChangeCount());
 }
 
 } // extern "C"

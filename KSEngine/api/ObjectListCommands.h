@@ -33,6 +33,10 @@ typedef struct GameObjectRecord {
 void GetGameObjectList(const GameObjectRecord** records, int* count);
 /* The same list followed by one record per empty folder. */
 void GetGameObjectAndEmptyFolderList(const GameObjectRecord** records, int* count);
+/* Differs whenever either list may read differently than before: objects
+ * added or removed, a record's fields changed on any road (commands, undo,
+ * tools, a running game), another scene current. 0 without a scene. */
+uint64_t GetObjectListRevision(void);
 
 #ifdef __cplusplus
 }

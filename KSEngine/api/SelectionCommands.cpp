@@ -4,6 +4,7 @@
 
 #include "api/CommandContext.h"
 #include "core/RootServices.h"
+#include "core/Revision.h"
 #include "editor/Editor.h"
 #include "editor/SelectionManager.h"
 #include "scene/GameObject.h"
@@ -96,6 +97,12 @@ int GetSelectedCount(void)
 {
     Handle<SelectionManager> selection = Selection();
     return selection.Valid() ? selection->GetSelectedCount() : 0;
+}
+
+uint64_t GetSelectionRevision(void)
+{
+    Handle<SelectionManager> selection = Selection();
+    return selection.Valid() ? KS::MixRevision(selection.GetUniqueID(), selection->GetRevision()) : 0;
 }
 
 uint64_t GetSelectedID(int index)

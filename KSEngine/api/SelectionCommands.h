@@ -30,6 +30,9 @@ int GetSelectedTool(void);
 
 /* The selected objects in the order selected; index 0 came first. */
 int GetSelectedCount(void);
+/* Differs after every change of the selection, also when another root's
+ * selection becomes current; 0 without one. */
+uint64_t GetSelectionRevision(void);
 /* -1 for an index outside the selection or an entry no longer live. */
 uint64_t GetSelectedID(int index);
 bool IsSelected(uint64_t objectID);

@@ -164,7 +164,7 @@ private:
     bool mRewindWhenDisabled = false;
     Vector2 mAuthoredImageSize;     // pixel size of the sheet the rectangles were authored against
     int32_t mQueuedSequence = -1;   // played as soon as playback has stopped
-    int32_t mEditRevision = 0;      // raised when undo or redo applies a state
+    int32_t mEditRevision = 0;      // raised when a command, undo or redo changes what is stored
 };
 
 } // namespace KS

@@ -8,7 +8,7 @@ namespace KS {
 
 namespace {
 
-bool HoldsText(FieldType type)
+bool HoldsTextKind(FieldType type)
 {
     switch (type) {
     case FieldType::kLabel:
@@ -22,6 +22,14 @@ bool HoldsText(FieldType type)
     }
 }
 
+// Whether the cell's value word is a text: by the field's kind, or an object
+// reference holding a name when the copy takes those as texts.
+bool HoldsText(FieldType type, const FieldInstance& cell, OwnedFields::References references)
+{
+    return HoldsTextKind(type) || (references == OwnedFields::References::kNamesAsTexts &&
+                                   type == FieldType::kObjectReference && cell.nameFlag != 0);
+}
+
 bool HasElements(const FieldInstance& cell)
 {
     return cell.elementCapacity > 0 && cell.value.elements != nullptr;
@@ -30,20 +38,23 @@ bool HasElements(const FieldInstance& cell)
 // Calls visit on every cell of a text field that holds a text of its own:
 // the cell itself, or the used elements of a list.
 template <typename Cell, typename Visit>
-void ForEachTextCell(Cell* cells, const StructDescription& description, Visit visit)
+void ForEachTextCell(Cell* cells, const StructDescription& description, OwnedFields::References references,
+                     Visit visit)
 {
     for (int32_t i = 0; i < description.fieldCount; ++i) {
-        if (!HoldsText(description.fields[i].type)) {
-            continue;
-        }
+        const FieldType type = description.fields[i].type;
         Cell& cell = cells[i];
         if (cell.elementCapacity <= 0) {
-            visit(cell);
+            if (HoldsText(type, cell, references)) {
+                visit(cell);
+            }
             continue;
         }
         const int32_t used = GetUsedElementCount(cell);
         for (int32_t e = 0; e < used; ++e) {
-            visit(cell.value.elements[e]);
+            if (HoldsText(type, cell.value.elements[e], references)) {
+                visit(cell.value.elements[e]);
+            }
         }
     }
 }
@@ -74,7 +85,7 @@ void Relink(FieldInstance& cell, FieldInstance* cells, int32_t controller, const
 
 } // namespace
 
-OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescription* description)
+OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescription* description, References references)
 {
     OwnedFields copy;
     if (cells == nullptr || HasNoFields(description) || !CheckFieldIntegrity(description, cells)) {
@@ -86,7 +97,7 @@ OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescriptio
         elementCount += HasElements(cells[i]) ? size_t(cells[i].elementCapacity) : 0;
     }
     size_t textBytes = 0;
-    ForEachTextCell(cells, *description, [&textBytes](const FieldInstance& cell) {
+    ForEachTextCell(cells, *description, references, [&textBytes](const FieldInstance& cell) {
         textBytes += cell.value.text != nullptr ? std::strlen(cell.value.text) + 1 : 0;
     });
     copy.mCells.reset(new (std::nothrow) FieldInstance[size_t(count)]);
@@ -108,7 +119,7 @@ OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescriptio
         }
         std::memcpy(elements, cells[i].value.elements, sizeof(FieldInstance) * size_t(cell.elementCapacity));
         cell.value.elements = elements;
-        const bool texts = HoldsText(description->fields[i].type);
+        const bool texts = HoldsTextKind(description->fields[i].type);
         for (int32_t e = 0; e < cell.elementCapacity; ++e) {
             FieldInstance& element = elements[e];
             element.showIfCell = cell.showIfCell;
@@ -123,7 +134,7 @@ OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescriptio
         elements += cell.elementCapacity;
     }
     char* cursor = copy.mTexts.get();
-    ForEachTextCell(own, *description, [&cursor](FieldInstance& cell) {
+    ForEachTextCell(own, *description, references, [&cursor](FieldInstance& cell) {
         if (cell.value.text == nullptr) {
             return;
         }

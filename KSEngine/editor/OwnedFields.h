@@ -14,8 +14,9 @@ namespace KS {
 // the component's strings or the property editor's buffers, which change or
 // go while the step lives. Every top-level cell is marked modified, so a
 // component that applies only marked cells takes the whole copy back. Object
-// reference cells are copied as ids, and the dynamic options, which the
-// object owns, are dropped: components use neither as texts. The cells,
+// reference cells are copied as ids unless asked otherwise (actions name
+// layer folders in them), and the dynamic options, which the object owns,
+// are dropped: nothing reads them as values. The cells,
 // their elements and their texts are three blocks, so a copy costs three
 // allocations whatever the fields hold.
 class OwnedFields {
@@ -26,9 +27,15 @@ public:
     OwnedFields(const OwnedFields&) = delete;
     OwnedFields& operator=(const OwnedFields&) = delete;
 
+    // How object reference cells are copied: always as ids (components use
+    // the name flag for other things), or, with a non-zero name flag, as the
+    // name texts the flag says they hold.
+    enum class References { kIDs, kNamesAsTexts };
+
     // Empty for null cells, a description without fields or cells that do not
     // match it, and when memory runs out.
-    static OwnedFields Copy(const FieldInstance* cells, const StructDescription* description);
+    static OwnedFields Copy(const FieldInstance* cells, const StructDescription* description,
+                            References references = References::kIDs);
 
     // Null when empty.
     const FieldInstance* Cells() const { return mCells.get(); }

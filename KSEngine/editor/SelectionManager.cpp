@@ -595,6 +595,23 @@ void SelectionManager::DropObjectsOutsideScene()
     KeepObjectsOf(CurrentScene());
 }
 
+uint64_t SelectionManager::GetRevision() const
+{
+    // Counted by content: several roads set the same selection again every frame.
+    bool same = mNotedIds.size() == mSelection.size();
+    for (size_t i = 0; same && i < mSelection.size(); ++i) {
+        same = mNotedIds[i] == mSelection[i].GetUniqueID();
+    }
+    if (!same) {
+        mNotedIds.clear();
+        for (const Handle<GameObject>& object : mSelection) {
+            mNotedIds.push_back(object.GetUniqueID());
+        }
+        ++mRevision;
+    }
+    return mRevision;
+}
+
 void SelectionManager::KeepObjectsOf(const Handle<Scene>& scene)
 {
     if (mSelection.empty()) {

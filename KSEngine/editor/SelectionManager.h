@@ -77,6 +77,8 @@ public:
     // FNV-1a over the persistent identifiers in selection order, word by word.
     uint64_t GetSelectionSignature() const override;
     int32_t GetSelectedCount() const override { return int32_t(mSelection.size()); }
+    // Grows when the list reads differently than at the last ask.
+    uint64_t GetRevision() const;
     Handle<GameObject> GetSelected(int32_t index) const override;
     bool IsDraggingSelection() const override { return mDragging; }
     void SetDragging(bool dragging) { mDragging = dragging; }
@@ -125,6 +127,8 @@ private:
     void ReleaseGuidelines();
 
     std::vector<Handle<GameObject>> mSelection;  // in the order selected
+    mutable std::vector<uint64_t> mNotedIds; // the list's unique ids at the last GetRevision
+    mutable uint64_t mRevision = 0;
     Handle<GameObject> mControl;
     Handle<GameObject> mHorizontalGuideline;
     Handle<GameObject> mVerticalGuideline;

@@ -1,12 +1,58 @@
 #include "editor/UndoChangeFields.h"
 
+#include <string>
+
 namespace KS {
+
+const char* UndoChangeFields::EditLabel(const StructDescription* description, const FieldInstance* cells)
+{
+    if (description == nullptr) {
+        return nullptr;
+    }
+    int32_t index = -1;
+    bool several = false;
+    FindModifiedField(cells, description->fieldCount, index, several);
+    if (index < 0) {
+        return nullptr;
+    }
+    return several ? "Object" : description->fields[index].label;
+}
+
+bool UndoChangeFields::RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target,
+                                  const FieldInstance* cells, const char* label, OwnedFields::References references)
+{
+    const StructDescription* description = target.Valid() ? target->Describe() : nullptr;
+    OwnedFields after = OwnedFields::Copy(cells, description, references);
+    if (after.Empty()) {
+        return false;
+    }
+    const uint64_t key = target->GetUniqueID();
+    if (Handle<UndoChangeFields> open = undo.GetOpenCheckpoint<UndoChangeFields>(key, kAccumulationKind);
+        open.Valid()) {
+        open->SetAfter(std::move(after));
+        return true;
+    }
+    // From a duplicate, so the cells being edited (often the target's own) stay as they are.
+    FieldInstance* present = target->GetInfo(true);
+    OwnedFields before = OwnedFields::Copy(present, description, references);
+    DestroyFields(present, description);
+    Handle<UndoChangeFields> step =
+        UndoManager::CreateCheckpoint<UndoChangeFields>((std::string("Change ") + label).c_str(), undo.GetPool());
+    if (before.Empty() || !step.Valid()) {
+        return false;
+    }
+    step->SetTarget(target);
+    step->SetBefore(std::move(before));
+    step->SetAfter(std::move(after));
+    undo.SetAccumulatingCheckpoint(step, key, kAccumulationKind);
+    return true;
+}
 
 void UndoChangeFields::Shutdown()
 {
     mBefore = OwnedFields();
     mAfter = OwnedFields();
-    mComponent.Clear();
+    mTarget.Clear();
 }
 
 void UndoChangeFields::Undo()
@@ -21,9 +67,9 @@ void UndoChangeFields::Redo()
 
 void UndoChangeFields::Apply(const OwnedFields& fields) const
 {
-    // Straight to the component: the copies' modified marks are not the edit's.
-    if (mComponent.Valid() && !fields.Empty()) {
-        mComponent->UpdateInfo(fields.Cells());
+    // Straight to the object: the copies' modified marks are not the edit's.
+    if (mTarget.Valid() && !fields.Empty()) {
+        mTarget->UpdateInfo(fields.Cells());
     }
 }
 

@@ -5,39 +5,49 @@
 #include "core/Handle.h"
 #include "editor/OwnedFields.h"
 #include "editor/UndoManager.h"
-#include "scene/GameComponent.h"
+#include "core/DescribableObject.h"
 
 namespace KS {
 
-// One reflected field edit of a component, or a run of them merged while the
-// step stays open: the component's whole cell array before the first edit and
-// after the latest, each a copy owning its texts, handed back to the component
-// as a whole.
+// One reflected field edit of a component or an action, or a run of them
+// merged while the step stays open: the object's whole cell array before the
+// first edit and after the latest, each a copy owning its texts, handed back
+// to the object as a whole.
 class UndoChangeFields : public UndoManager::Checkpoint {
 public:
     static constexpr int32_t kTypeIdentifier = 'UFLD';
     // The accumulation kind field edits are kept open under.
     static constexpr int32_t kAccumulationKind = 0;
 
+    // The label of the step an edit of these cells gets: null when the
+    // description is null or nothing is marked, "Object" for several marked
+    // cells, else the one marked field's label (null for a hidden field).
+    static const char* EditLabel(const StructDescription* description, const FieldInstance* cells);
+    // An edit of the target's cells about to be applied: extends the open
+    // step of the target, else opens one named "Change <label>" with the
+    // target's present values before it. False when the copies could not be
+    // made, so the edit is not applied without its step.
+    static bool RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target, const FieldInstance* cells,
+                           const char* label, OwnedFields::References references = OwnedFields::References::kIDs);
+
     void Shutdown() override;
     void Undo() override;
     void Redo() override;
     int32_t GetTypeIdentifier() const override { return kTypeIdentifier; }
 
-    void SetComponent(const Handle<GameComponent>& component) { mComponent = component; }
+    void SetTarget(const Handle<DescribableObject>& target) { mTarget = target; }
     void SetBefore(OwnedFields before) { mBefore = std::move(before); }
     // Replaces the previous after copy.
     void SetAfter(OwnedFields after) { mAfter = std::move(after); }
 
-    const Handle<GameComponent>& GetComponent() const { return mComponent; }
     const FieldInstance* GetBefore() const { return mBefore.Cells(); }
     const FieldInstance* GetAfter() const { return mAfter.Cells(); }
 
 private:
-    // Nothing without a live component or a copy.
+    // Nothing without a live target or a copy.
     void Apply(const OwnedFields& fields) const;
 
-    Handle<GameComponent> mComponent;
+    Handle<DescribableObject> mTarget;
     OwnedFields mBefore;
     OwnedFields mAfter;
 };

@@ -83,6 +83,8 @@ void UndoChangeFrameAnimation::State::CaptureFromObject(uint64_t objectID)
     authoringRectangles = animation->GetAuthoringRects();
     playOnStart = animation->GetPlayOnStart();
     rewindWhenDisabled = animation->GetRewindWhenDisabled();
+    currentSequence = animation->GetCurrentSequence();
+    currentFrame = animation->GetCurrentFrame();
     for (int32_t i = 0; i < animation->GetSequenceCount(); ++i) {
         sequences.push_back(CaptureSequence(*animation->GetSequence(i)));
     }
@@ -114,6 +116,10 @@ void UndoChangeFrameAnimation::State::ApplyToObject(uint64_t objectID) const
     }
     animation->SetPlayOnStart(playOnStart);
     animation->SetRewindWhenDisabled(rewindWhenDisabled);
+    if (currentSequence >= 0) {
+        animation->SetCurrentSequence(currentSequence);
+        animation->SetCurrentFrameIndex(currentFrame);
+    }
     animation->BumpEditRevision();
 }
 

@@ -44,13 +44,17 @@ public:
         std::vector<SequenceState> sequences;
         int32_t playOnStart = -1;
         bool rewindWhenDisabled = false;
+        // What the image showed: its cell is saved with it and follows these.
+        int32_t currentSequence = -1;
+        int32_t currentFrame = 0;
 
         // The object's sprite animation; null for an invalid id or none.
         static Handle<FrameAnimationComponent> GetAnimation(uint64_t objectID);
         // The empty state when the object has no sprite animation.
         void CaptureFromObject(uint64_t objectID);
-        // Rebuilds the component (playback stops, no sequence is current) and
-        // raises its edit revision by one; nothing without one.
+        // Rebuilds the component (playback stops; the sequence and frame shown
+        // at capture are shown again) and raises its edit revision by one;
+        // nothing without one.
         void ApplyToObject(uint64_t objectID) const;
         // Floats compare exactly: a NaN equals nothing, not even itself.
         bool Equals(const State& other) const;

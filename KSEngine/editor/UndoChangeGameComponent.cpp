@@ -1,40 +1,80 @@
 #include "editor/UndoChangeGameComponent.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "editor/UndoCreateDeleteObject.h"
 #include "scene/GameComponent.h"
 #include "scene/GameObject.h"
+#include "scene/ProcessorRemovalBatch.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 
 namespace KS {
 
 void UndoChangeGameComponent::AddObject(const Handle<GameObject>& object, int32_t componentIndex)
 {
     Handle<GameComponent> component;
-    if (object.Valid() && componentIndex >= 0 && componentIndex < object->GetComponentCount()) {
-        component = object->GetComponentList()[size_t(componentIndex)];
+    Region bounds;
+    if (object.Valid()) {
+        if (componentIndex >= 0 && componentIndex < object->GetComponentCount()) {
+            component = object->GetComponentList()[size_t(componentIndex)];
+        }
+        bounds = object->GetBounds();
     }
-    mRecords.push_back(ChangeRecord{object, componentIndex, component});
+    mRecords.push_back(ChangeRecord{object, componentIndex, component, std::move(bounds)});
 }
 
 void UndoChangeGameComponent::Undo()
 {
+    if (mCreated.Valid()) {
+        mCreated->Undo();
+    }
     Apply(mOperation == kRemoved);
 }
 
 void UndoChangeGameComponent::Redo()
 {
     Apply(mOperation != kRemoved);
+    if (mCreated.Valid()) {
+        mCreated->Redo();
+    }
 }
 
-void UndoChangeGameComponent::Apply(bool insert) const
+void UndoChangeGameComponent::Apply(bool insert)
 {
-    for (const ChangeRecord& record : mRecords) {
+    const auto apply = [insert](ChangeRecord& record) {
         if (!record.object.Valid() || !record.component.Valid()) {
-            continue;
+            return;
         }
         if (insert) {
             record.object->InsertComponent(record.component, record.componentIndex);
         } else {
             record.object->DestroyComponent(record.componentIndex);
         }
+        // Only a real change: setting stamps the bounds, which a text box follows.
+        if (!(record.object->GetBounds() == record.bounds)) {
+            Region now = record.object->GetBounds();
+            record.object->SetBounds(record.bounds);
+            record.bounds = std::move(now);
+        }
+    };
+    if (insert) {
+        std::for_each(mRecords.rbegin(), mRecords.rend(), apply);
+        return;
+    }
+    // Each processor drops the step's components in one pass, not with one
+    // search and erase each: a step may span thousands of objects.
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    ProcessorRemovalBatch batch;
+    ProcessorRemovalBatch* outer = scene.Valid() ? scene->SwapRemovalBatch(&batch) : nullptr;
+    if (outer != nullptr) {
+        scene->SwapRemovalBatch(outer);  // a batch is open already: it takes them
+    }
+    std::for_each(mRecords.begin(), mRecords.end(), apply);
+    if (scene.Valid() && outer == nullptr) {
+        scene->SwapRemovalBatch(nullptr);
+        batch.Apply();
     }
 }
 

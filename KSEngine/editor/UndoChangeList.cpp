@@ -36,7 +36,21 @@ void UndoChangeList::SetDelete(uint64_t listID, VariableSource source, uint64_t 
             mColumnNames.push_back(StringObject::CopyInto(name, GetPool()));
         }
         mFirstRowIsHeader = list->firstRowIsHeader;
+        SetOrderBefore(*database);
     }
+}
+
+void UndoChangeList::SetOrderBefore(const ListDatabase& database)
+{
+    std::vector<uint64_t> ids;
+    database.GetLists(ids);
+    std::vector<const char*> names;
+    names.reserve(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const char* name = ids[i] != 0 ? database.GetListName(ids[i]) : database.GetEmptyFolderName(int32_t(i));
+        names.push_back(name != nullptr ? name : "");
+    }
+    mOldOrder.Assign(ids.data(), names.data(), int32_t(ids.size()), GetPool());
 }
 
 void UndoChangeList::SetModifyBefore(uint64_t listID, VariableSource source, uint64_t ownerID)
@@ -128,6 +142,7 @@ void UndoChangeList::Undo()
             database->SwapRows(mListID, mHeldRows);
             Name(*database, mNameBefore);
             RestoreColumns(*database);
+            mOldOrder.ApplyTo(*database);  // in its place, not after the others
         }
         break;
     case kModified:

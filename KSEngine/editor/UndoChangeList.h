@@ -53,6 +53,8 @@ private:
     // The list's rows and name into the held rows and the name before; false
     // when the database does not hold the list.
     bool CaptureBefore(const ListDatabase& database);
+    // The display order with every name, for a removed list to come back in its place.
+    void SetOrderBefore(const ListDatabase& database);
     void Name(ListDatabase& database, const Handle<StringObject>& name) const;
     void RestoreColumns(ListDatabase& database) const;
 

@@ -149,8 +149,19 @@ Handle<UndoManager::Checkpoint> UndoManager::GetCheckpoint(int32_t index) const
     return mCheckpoints[size_t(index)];
 }
 
+void UndoManager::GatherCreatedObjects(const Handle<UndoCreateDeleteObject>& gatherer)
+{
+    mGatherer = gatherer;
+}
+
 void UndoManager::RecordCreatedObjects(const char* name, const std::vector<Handle<GameObject>>& objects)
 {
+    if (mGatherer.Valid()) {
+        for (const Handle<GameObject>& object : objects) {
+            mGatherer->AddObject(object);
+        }
+        return;
+    }
     Handle<UndoCreateDeleteObject> step = CreateCheckpoint<UndoCreateDeleteObject>(name, GetPool());
     if (!step.Valid()) {
         return;

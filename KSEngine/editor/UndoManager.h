@@ -17,6 +17,8 @@ namespace KS {
 // the open step. Each push stamps a dirty identifier from a counter that only
 // grows between flushes, so a host that remembers the identifier it saved at
 // sees an unsaved change exactly when the current one differs. Main thread only.
+class UndoCreateDeleteObject;
+
 class UndoManager : public EditHistory {
 public:
     // One undoable step. A kind keeps what it needs to put its change back
@@ -107,6 +109,10 @@ public:
     // Null outside 0 to count - 1.
     Handle<Checkpoint> GetCheckpoint(int32_t index) const;
 
+    // While a gatherer is set, objects that engine calls record as created
+    // join it instead of making steps of their own, so a command that makes
+    // objects that way (a new path's points) stays one step. Null ends it.
+    void GatherCreatedObjects(const Handle<UndoCreateDeleteObject>& gatherer);
     void RecordCreatedObjects(const char* name, const std::vector<Handle<GameObject>>& objects) override;
     void RefreshEditor() override;
 
@@ -123,6 +129,7 @@ private:
     std::vector<Handle<Checkpoint>> mCheckpoints;  // oldest first; owns the steps
     int32_t mCurrent = -1;                         // the step Undo reverts; -1 for none
     int32_t mCounter = 0;                          // source of dirty identifiers
+    Handle<UndoCreateDeleteObject> mGatherer;      // null unless a command gathers created objects
 };
 
 } // namespace KS

@@ -124,6 +124,7 @@ void GameObject::RecopyLocalValues()
 
 void GameObject::SetIdentifier(uint64_t identifier)
 {
+    NoteRecordChange();
     mDetails->identifier = identifier;
     // Only a scene indexes identifiers; copies are renamed before they join one.
     if (mDetails->sceneIdentifier != kNullObjectID) {
@@ -132,6 +133,7 @@ void GameObject::SetIdentifier(uint64_t identifier)
 }
 
 std::atomic<uint64_t> GameObject::sIdentifierChanges{0};
+std::atomic<uint64_t> GameObject::sRecordChanges{0};
 
 void GameObject::Individualize()
 {
@@ -177,6 +179,7 @@ void GameObject::TakeNewIdentifier(const Handle<ReferenceMonitor>& monitor)
 void GameObject::SetLayerPath(const char* path)
 {
     if (path != nullptr && mDetails->layerPath.Valid()) {
+        NoteRecordChange();
         mDetails->layerPath->Set(path);
     }
 }
@@ -186,6 +189,7 @@ std::atomic<uint64_t> GameObject::sSceneLayerWrites{0};
 void GameObject::SetLayer(int32_t layer)
 {
     if (layer != mLayer) {
+        NoteRecordChange();
         mLayerChangeFrame = CurrentFrame();
         if (mDetails->sceneIdentifier != kNullObjectID) {
             sSceneLayerWrites.fetch_add(1, std::memory_order_relaxed);
@@ -223,6 +227,7 @@ void GameObject::InsertComponent(const Handle<GameComponent>& component, int32_t
 
 void GameObject::KeepIconComponentKind()
 {
+    NoteRecordChange();
     mDetails->iconComponentKind = 0;
     for (const Handle<GameComponent>& component : mDetails->components) {
         const int32_t kind = component.Valid() ? GameObjectRecord::ComponentIconKind(component->GetTypeIdentifier()) : 0;
@@ -336,6 +341,7 @@ ObjectInfo GameObject::GetInfo() const
 void GameObject::UpdateInfo(const ObjectInfo& info)
 {
     const int32_t pool = GetPool();
+    NoteRecordChange();
     if (info.name != nullptr && mDetails->name.Valid()) {
         mDetails->name->Set(info.name);
     }
@@ -613,8 +619,8 @@ void GameObject::SetBounds(const Region& bounds)
 
 void GameObject::SetOffsetFromPivot(const Vector2& offset)
 {
-    // The children's world positions would go through rounding for no shift.
-    // Equal offsets still differ in a zero's sign, which the file keeps.
+    // The children's world positions would go through rounding for no shift;
+    // the value is still taken, so a -0 is given back as the 0 it was.
     if (offset == mPivotOffset) {
         mPivotOffset = offset;
         return;
@@ -648,6 +654,7 @@ void GameObject::SetParent(const Handle<GameObject>& parent, int32_t position)
     if (mSaved != 1) {
         return;
     }
+    NoteRecordChange();
     Handle<GameObject> self(this);
     if (parent.Valid() && mParent.Valid() && parent.Equal(mParent)) {
         mParent->MoveChild(self, position);

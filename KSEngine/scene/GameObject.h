@@ -77,6 +77,11 @@ public:
     // an index by identifier can tell when it may be stale. Inline: a
     // replicated batch asks it for every record.
     static uint64_t GetIdentifierChangeCount() { return sIdentifierChanges.load(std::memory_order_relaxed); }
+    // Grows with every change of what an object's list record shows (name,
+    // folder, layer, flags, parent, icon kind), on every road: commands,
+    // undo, tools, a running game. The object lists rebuild only when it moves.
+    static uint64_t GetRecordChangeCount() { return sRecordChanges.load(std::memory_order_relaxed); }
+    static void NoteRecordChange() { sRecordChanges.fetch_add(1, std::memory_order_relaxed); }
     uint64_t GetParentIdentifier() const { return mDetails->parentIdentifier; }
     void SetParentIdentifier(uint64_t identifier) { mDetails->parentIdentifier = identifier; }
     // The position the object had in its parent's child list when saved.
@@ -103,16 +108,25 @@ public:
     bool GetEnabledFlag() const { return mEnabled != 0; }
     void SetEnabledFlag(bool enabled)
     {
+        NoteRecordChange();
         mEnabled = enabled ? 1 : 0;
         KeepEnabledRoot();
     }
     // False for an editor-only object: never saved, never re-parented.
     bool GetSaved() const { return mSaved != 0; }
-    void SetSaved(bool saved) { mSaved = saved ? 1 : 0; }
+    void SetSaved(bool saved)
+    {
+        NoteRecordChange();
+        mSaved = saved ? 1 : 0;
+    }
     bool GetInheritRotation() const { return mInheritRotation != 0; }
     void SetInheritRotation(bool inherit) { mInheritRotation = inherit ? 1 : 0; }
     bool GetLocked() const { return mDetails->locked != 0; }
-    void SetLocked(bool locked) { mDetails->locked = locked ? 1 : 0; }
+    void SetLocked(bool locked)
+    {
+        NoteRecordChange();
+        mDetails->locked = locked ? 1 : 0;
+    }
     uint64_t GetClockIdentifier() const { return mClockIdentifier; }
     void SetClockIdentifier(uint64_t clock) { mClockIdentifier = clock; }
     uint64_t GetFlags() const { return mFlags; }
@@ -592,6 +606,7 @@ private:
 
     static std::atomic<uint64_t> sSceneLayerWrites;
     static std::atomic<uint64_t> sIdentifierChanges;
+    static std::atomic<uint64_t> sRecordChanges;
 };
 
 } // namespace KS

@@ -882,12 +882,14 @@ void Scene::BringLayersUpToDate() const
 void Scene::AddEmptyFolderData(const char* path, int32_t layer)
 {
     FlushLayerMoves();
+    GameObject::NoteRecordChange();
     mEmptyFolders.push_back(EmptyFolderData{StringObject::CreateFromCString(path, GetPool()), layer});
 }
 
 void Scene::ClearEmptyFolders()
 {
     FlushLayerMoves();
+    GameObject::NoteRecordChange();
     mEmptyFolders.clear();
 }
 
@@ -913,6 +915,7 @@ void Scene::SetEmptyFolderLayer(int32_t index, int32_t layer)
 {
     BringLayersUpToDate();
     if (index >= 0 && index < GetEmptyFolderCount()) {
+        GameObject::NoteRecordChange();
         mEmptyFolders[size_t(index)].layer = layer;
     }
 }

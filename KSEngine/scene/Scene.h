@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "project/Project.h"
@@ -102,6 +103,14 @@ public:
     // component is ignored. Game objects call these.
     void RegisterComponent(const Handle<GameComponent>& component, const Handle<GameObject>& object);
     void UnregisterComponent(const Handle<GameComponent>& component, const Handle<GameObject>& object);
+    // While set, unregistered pairs are collected in batch, whose Apply drops
+    // them from each processor in one pass: many components leaving at once.
+    // Returns the batch set before (null for none), to be set back.
+    ProcessorRemovalBatch* SwapRemovalBatch(ProcessorRemovalBatch* batch)
+    {
+        std::swap(batch, mRemovalBatch);
+        return batch;
+    }
 
     // Replaces out with the enabled objects whose bounds contain the world
     // point, the topmost first. Pending additions are not searched.

@@ -73,6 +73,14 @@ protected:
     }
     int32_t Steps() const { return mRoot.Undo().GetCheckpointCount(); }
 
+    // A row of a table of changes, each checked by ExpectOneStepRoundTrip.
+    struct StepCase {
+        const char* what;
+        std::function<void()> change;
+        const char* step;
+        std::vector<std::string> events;
+    };
+
     // A command's step, checked as the editor lives it: one step of that
     // name, undo giving the state before byte for byte, redo the state after.
     // A change made at random may leave things as they were (mayStay).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "DataCommandFixture.h"
 #include "KSBuildPaths.h"
 #include "api/HostInterface.h"
+#include "core/FieldInstance.h"
 #include "core/TempFolder.h"
 
 namespace {
@@ -22,6 +24,33 @@ std::string ReadFile(const std::string& path)
     std::stringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
+}
+
+// The sequence of the object's first component with one, through its cells.
+uint64_t StartSequenceOf(uint64_t objectID)
+{
+    for (int index = 0; GetComponentDescription(objectID, index) != nullptr; ++index) {
+        const StructDescription* description = GetComponentDescription(objectID, index);
+        const FieldInstance* cells = GetComponentFields(objectID, index);
+        for (int32_t f = 0; f < description->fieldCount; ++f) {
+            if (description->fields[f].type == KS::FieldType::kActionObject) {
+                return cells[f].value.id;
+            }
+        }
+    }
+    return 0;
+}
+
+// As the palette finds a type: by its name.
+int32_t ActionTypeNamed(const char* name)
+{
+    const TypeRegistryList types = GetActionNames();
+    for (int32_t i = 0; i < types.count; ++i) {
+        if (std::strcmp(types.names[i], name) == 0) {
+            return types.types[i];
+        }
+    }
+    return 0;
 }
 
 // The sample opened in an editor root and edited as the Variables pane, the
@@ -67,6 +96,28 @@ TEST(DataCommandsSampleTest, EditsPlayAndUndoBackToTheSampleFilesByteForByte)
     ReleaseVariableNames(listed);
     EXPECT_STREQ(GetLastUndoOperation(), "Change variables");
 
+    // Actions: a Set Variable added at the head of the Director's start
+    // sequence, found through its component's cells as the inspector finds
+    // it, and its cells set as the action editor sets them.
+    const uint64_t greeting = CreateNewVariable("Greeting", kScene);
+    const uint64_t director = root.IdsOfObjectsNamed({"Director"})[0];
+    const uint64_t start = StartSequenceOf(director);
+    ASSERT_TRUE(IsActionSequence(start));
+    const int32_t setVariable = ActionTypeNamed("Set Variable");
+    ActionList* actions = AddActionAtIndex(setVariable, start, 0);
+    ASSERT_NE(actions, nullptr);
+    KS::FieldInstance* cells = actions->fields[0];
+    cells[0].variableID = greeting;
+    cells[0].modified = 1;
+    const std::string typed = "40 + 2";
+    cells[1].value.text = typed.c_str();
+    cells[1].modified = 1;
+    WriteActionList(actions, start);
+    actions = AddAction(ActionTypeNamed("Wait"), start);
+    ASSERT_NE(MoveAction(actions->count - 1, 0, start), nullptr);
+    ASSERT_NE(DeleteAction(0, start), nullptr);
+    EXPECT_STREQ(GetLastUndoOperation(), "Remove Wait Action");
+
     // A list.
     const uint64_t shop = CreateNewList("Shop", kScene, 0);
     ListInsertRow(-1, shop, kScene, 0, 5);
@@ -83,6 +134,7 @@ TEST(DataCommandsSampleTest, EditsPlayAndUndoBackToTheSampleFilesByteForByte)
         GameBeside game(root);
         RunFrame();
         EXPECT_EQ(GetVariableValue(visits, kScene), 3.0);
+        EXPECT_EQ(GetVariableValue(greeting, kScene), 42.0) << "the added action ran on scene start";
         EXPECT_STREQ(GetVariableName(visits, 0), "Story/Visits");
         EXPECT_EQ(GetListRowCount(shop, kScene, 0), 2);
         const std::string file = "Data commands test " + std::to_string(getpid()) + ".csv";

@@ -10,6 +10,8 @@
 #include "api/UndoCommands.h"
 #include "app/AppRoot.h"
 #include "components/FrameAnimationComponent.h"
+#include "assets/ImageAsset.h"
+#include "components/RenderImageComponent.h"
 #include "core/EngineUtilities.h"
 #include "data/GameObjectReference.h"
 #include "editor/UndoChangeFrameAnimation.h"
@@ -385,10 +387,44 @@ TEST_F(FrameAnimationCommandsTest, ABracketIsOneStepBetweenTwoCaptures)
     EXPECT_EQ(mAnimation->GetSequence(walk)->events[1].target.Get(), nullptr) << "no reference gained";
     EXPECT_EQ(mAnimation->GetSequence(walk)->events[0].target->GetValue(), 7u);
     Redo();
+    EXPECT_EQ(GetFrameAnimationEditRevision(mID), revision + 2);
     EXPECT_FALSE(Capture().Equals(after)) << "the frame added outside the bracket is not in its step";
     AddFrameAnimationFrame(mID, walk, 0, 0.3f);
     EXPECT_TRUE(Capture().Equals(after));
-    EXPECT_EQ(GetFrameAnimationEditRevision(mID), revision + 2);
+    EXPECT_EQ(GetFrameAnimationEditRevision(mID), revision + 3) << "a command's change raises it too";
+}
+
+// The image's cell is saved with the scene and follows the frame shown, so
+// undo shows the frame shown before again and the saved cell comes back.
+TEST_F(FrameAnimationCommandsTest, UndoShowsTheFrameShownBeforeSoTheImageCellComesBack)
+{
+    Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
+    constexpr int32_t kWidth = 64;
+    constexpr int32_t kHeight = 32;
+    sheet->SetRawData(new uint8_t[kWidth * kHeight * 4](), kWidth, kHeight, 4);
+    mObject->AddComponent<KS::RenderImageComponent>()->SetImage(sheet);
+    AddFrameAnimationRect(mID, &kCell);
+    AddFrameAnimationRect(mID, &kOtherCell);
+    const int walk = CreateSequence(mID, "Walk");
+    AddFrameAnimationFrame(mID, walk, 1, 0.1f);
+    AddFrameAnimationFrame(mID, walk, 0, 0.1f);
+    SelectSequence(mID, walk);
+    mRoot.RunFrames(1);
+    const std::string before = mRoot.SerializedScene();
+
+    BeginFrameAnimationUndo(mID, "Remove Frame");
+    RemoveSequenceFrame(mID, walk, 0);
+    CommitFrameAnimationUndo();
+    mRoot.RunFrames(1);
+    ASSERT_NE(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "") << "the image shows the other cell";
+    Undo();
+    mRoot.RunFrames(1);
+    EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
+    Redo();
+    mRoot.RunFrames(1);
+    Undo();
+    mRoot.RunFrames(1);
+    EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
 }
 
 TEST_F(FrameAnimationCommandsTest, BracketsThatChangeNothingRecordNothing)

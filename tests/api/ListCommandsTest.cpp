@@ -125,6 +125,22 @@ TEST_F(ListCommandsTest, EachChangeIsOneNamedStepThatUndoesAndRedoesByteForByte)
     }
 }
 
+// A removed list comes back in its place, not after the others.
+TEST_F(ListCommandsTest, AnUndoneRemovalPutsTheListBackInItsPlace)
+{
+    const uint64_t later = SceneLists().CreateList();
+    SceneLists().SetListName(later, "Later");
+    const std::string before = mRoot.SerializedScene();
+    RemoveList(mNames, kScene, 0);
+    Undo();
+    EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
+    ListNames names = GetListNamesAndEmptyFolders(kScene, 0);
+    ASSERT_EQ(names.count, 2);
+    EXPECT_STREQ(names.records[0].name, "Names");
+    EXPECT_STREQ(names.records[1].name, "Later");
+    ReleaseListNames(names);
+}
+
 TEST_F(ListCommandsTest, InsertedRowsAreAsWideAsTheWidestRow)
 {
     SetListEntryValue(0, 3, mInventory, kProject, 0, 9);

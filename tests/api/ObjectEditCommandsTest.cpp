@@ -148,22 +148,38 @@ TEST_F(ObjectEditCommandsTest, CenterPivotKeepsTheDrawnOutlineAndIsOneStep)
     ExpectRoundTrip(before);
 }
 
-// The moved pivot shifts the children; undo and redo give their exact values
-// back, where shifting them again would round.
-TEST_F(ObjectEditCommandsTest, CenterPivotUndoesTheChildrenItShiftedExactly)
+// Moving the pivot moves the object, and its children are moved back to
+// stay where they were: the step holds them too.
+TEST_F(ObjectEditCommandsTest, CenterPivotKeepsChildrenInPlaceAndUndoGivesThemBack)
 {
-    Handle<GameObject> box = root.AddObject("Box", 13.7f, -2.9f);
-    box->SetLocalRotation(33.3f);
-    box->SetLocalScale({1.7f, 0.3f});
-    box->SetBounds(KS::Region{{{-4, -4}, {6, -4}, {6, 8}, {-4, 8}}});
-    box->SetOffsetFromPivot({7.1f, -2.3f});
-    for (int i = 0; i < 8; ++i) {
-        Handle<GameObject> child = root.AddChild(box, "Child", 0.37f * float(i) - 1.1f, 2.9f - 0.61f * float(i));
-        child->SetLocalRotation(11.0f * float(i));
-    }
+    Handle<GameObject> box = root.AddObject("Box", 10, 20);
+    box->SetLocalRotation(30.0f);
+    box->SetOffsetFromPivot({7.0f, -2.0f});
+    Handle<GameObject> tail = root.AddChild(box, "Tail", 4, 3);
+    Handle<GameObject> tip = root.AddChild(tail, "Tip", 1, 1);
+    const KS::Vector2 tailAt = tail->GetPosition();
+    const KS::Vector2 tipAt = tip->GetPosition();
     const std::string before = root.SerializedScene();
+
     CenterPivot(box->GetUniqueID());
-    ASSERT_EQ(Steps(), 1);
+    EXPECT_NEAR(tail->GetPosition().x, tailAt.x, 1e-3f);
+    EXPECT_NEAR(tail->GetPosition().y, tailAt.y, 1e-3f);
+    EXPECT_NEAR(tip->GetPosition().x, tipAt.x, 1e-3f);
+    EXPECT_NEAR(tip->GetPosition().y, tipAt.y, 1e-3f);
+    EXPECT_EQ(Steps(), 1);
+    ExpectRoundTrip(before);
+}
+
+// Centring a centred pivot of a mirrored object divides 0 by a negative
+// scale; undo gives back 0, not the -0 that compares equal to it.
+TEST_F(ObjectEditCommandsTest, CenterPivotOfAMirroredObjectUndoesToTheSameBits)
+{
+    Handle<GameObject> parent = root.AddObject("Parent", 10, 20);
+    Handle<GameObject> box = root.AddChild(parent, "Box", 5, -3);
+    box->SetLocalScale({4.0f, -1.9f});
+    const std::string before = root.SerializedScene();
+
+    CenterPivot(box->GetUniqueID());
     ExpectRoundTrip(before);
 }
 

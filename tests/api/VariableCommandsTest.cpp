@@ -64,13 +64,7 @@ TEST_F(VariableCommandsTest, EachChangeIsOneNamedStepThatUndoesAndRedoesByteForB
     const char* moved[] = {"Lives", "Tally/Score"};
     const uint64_t alone[] = {mLives};
     const char* aloneNames[] = {"Lives"};
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-        const char* step;
-        std::vector<std::string> events;
-    };
-    const Case cases[] = {
+    const StepCase cases[] = {
         {"a value", [&] { SetVariableValue(mScore, kScene, 8.5); }, "Change Value", {}},
         {"a project value", [&] { SetVariableValue(mGold, kProject, -1.0); }, "Change Value", {}},
         {"the selected object's value", [&] { SelectHero(), SetVariableValue(mHealth, kObject, 50.0); },
@@ -93,7 +87,7 @@ TEST_F(VariableCommandsTest, EachChangeIsOneNamedStepThatUndoesAndRedoesByteForB
         {"a reorder leaving one out", [&] { ReorderVariableDatabase(kScene, ids, names, 2, alone, aloneNames, 1); },
          "Delete variable", {"Variable_reorder"}},
     };
-    for (const Case& test : cases) {
+    for (const StepCase& test : cases) {
         SCOPED_TRACE(test.what);
         ExpectOneStepRoundTrip(test.change, test.step, test.events);
         mRoot.Undo().UndoLastCheckpoint();

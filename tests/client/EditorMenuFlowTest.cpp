@@ -5,19 +5,26 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "KSBuildPaths.h"
+#include "api/ComponentFieldCommands.h"
+#include "api/ConstructionCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/ObjectListCommands.h"
 #include "api/PlayerCommands.h"
+#include "api/ProjectCommands.h"
 #include "api/SelectionCommands.h"
 #include "client/SampleClientFixture.h"
 #include "core/TempFolder.h"
 #include <imgui.h>
 
 #include "assets/ImageDecoder.h"
+#include "core/StructDescription.h"
+#include "platform/FileSystem_Base.h"
 #include "shell/MainMenu.h"
 #include "shell/ProgressBar.h"
+#include "ui/ImGui_BgFX.h"
 #include "support/GoldenImage.h"
 
 namespace KS {
@@ -80,20 +87,19 @@ protected:
     }
 
     ModalDialog& Alert() { return mClient.GetEditor().GetModalDialog(); }
+    FileDialog& Dialog() { return mClient.GetFileDialog(); }
 
-    // The last frame's picture against a golden of this folder's.
-    testing::AssertionResult ShotMatches(const char* golden)
+    // Types into the open file dialog, confirms, and lets the frame end.
+    void Choose(const std::string& text)
     {
-        const std::string bytes = ReadAll(mFolder / "shot.png");
-        ImageDecoder::Result image = ImageDecoder::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        if (image.pixels == nullptr) {
-            return testing::AssertionFailure() << "no picture";
-        }
-        const std::vector<uint8_t> rgba(image.pixels, image.pixels + size_t(image.width) * image.height * 4);
-        std::free(image.pixels);
-        return GoldenImage::Matches(std::string(KS_TEST_SOURCE_DIR "/client/golden/") + golden, rgba, image.width,
-                                    image.height);
+        ASSERT_TRUE(Dialog().IsOpen());
+        Dialog().SetText(text);
+        Dialog().Confirm();
+        Frame();
     }
+
+    // The project folder with its links resolved, as the dialog answers.
+    std::string Root() const { return FileSystem_Base::ResolvedPath(mProject.string()); }
 
     // A click on the menu bar's group, as the mouse gives it to the UI between frames.
     void OpenMenu(float x)
@@ -215,8 +221,8 @@ TEST_F(EditorMenuFlowTest, QuitWhilePlayingStopsFirstThenAsksAboutTheEditedScene
 TEST_F(EditorMenuFlowTest, AFailedSaveKeepsTheSceneUnsavedAndTheQuitsSaveKeepsTheEditorOpen)
 {
     Edit();
-    std::filesystem::create_directory(mFolder / "Blocked.sne");
-    EXPECT_FALSE(mClient.SaveSceneAs((mFolder / "Blocked.sne").string()));
+    std::filesystem::create_directory(mProject / "Blocked.sne");
+    EXPECT_FALSE(mClient.SaveSceneAs((mProject / "Blocked.sne").string()));
     EXPECT_TRUE(mClient.HasUnsavedChanges());
     EXPECT_TRUE(Alert().IsOpen());
     EXPECT_NE(Alert().GetMessage().find("Blocked.sne"), std::string::npos);
@@ -254,10 +260,25 @@ TEST_F(EditorMenuFlowTest, ADamagedProjectLeavesNoProjectAndEverySavePathWritesN
     editor.File_SaveSceneAs((damaged / "Title.sne").c_str());
     EXPECT_FALSE(mClient.SaveScene());
     EXPECT_FALSE(mClient.SaveSceneAs((damaged / "Other.sne").string()));
+    EXPECT_FALSE(editor.SaveProject()) << "as an import setting's commit asks";
     mClient.RequestQuit();
     EXPECT_TRUE(mClient.IsQuitting()) << "nothing open is unsaved";
     EXPECT_EQ(Snapshot(damaged), before);
     EXPECT_EQ(Snapshot(mProject), sample);
+}
+
+// The import settings' commit writes the project file and nothing else.
+TEST_F(EditorMenuFlowTest, SavingTheProjectWritesItsFileAlone)
+{
+    const auto before = Snapshot(mProject);
+    const std::filesystem::path file = mProject / "Sample.ksp";
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type());
+    ASSERT_TRUE(mClient.GetEditor().SaveProject());
+    EXPECT_NE(std::filesystem::last_write_time(file), std::filesystem::file_time_type()) << "written again";
+    auto after = Snapshot(mProject);
+    after[file.string()] = before.at(file.string());
+    EXPECT_EQ(after, before) << "no scene written";
+    EXPECT_FALSE(Alert().IsOpen());
 }
 
 TEST_F(EditorMenuFlowTest, ANewProjectIsRefusedWhereItsProjectFileExists)
@@ -292,6 +313,348 @@ TEST_F(EditorMenuFlowTest, SaveAsMovesTheSceneAndLaterSavesGoThere)
     const auto stamp = std::filesystem::last_write_time(copy);
     EXPECT_TRUE(mClient.SaveScene());
     EXPECT_EQ(std::filesystem::last_write_time(copy), stamp);
+}
+
+TEST_F(EditorMenuFlowTest, SaveForANeverSavedSceneAsksForAFileAndCancellingItKeepsTheEditorOpen)
+{
+    mClient.GetEditor().File_StartNewScene();
+    ASSERT_TRUE(mClient.GetScenePath().empty());
+    ASSERT_NE(CreateEmptyGameObject(), 0u);
+    mClient.RequestQuit();
+    EXPECT_EQ(Alert().GetMessage(), "Save changes to \u201cUntitled Scene\u201d before closing?");
+    Alert().Answer(kSave);
+    Frame();
+    ASSERT_TRUE(Dialog().IsOpen());
+    EXPECT_EQ(Dialog().GetRequest().message, "Save scene");
+    EXPECT_EQ(Dialog().GetFolder(), Root());
+    Dialog().Cancel();
+    Frame();
+    EXPECT_FALSE(mClient.IsQuitting());
+    EXPECT_TRUE(mClient.HasUnsavedChanges());
+
+    mClient.RequestQuit();
+    Alert().Answer(kSave);
+    Frame();
+    Choose("Fresh");
+    EXPECT_TRUE(mClient.IsQuitting());
+    EXPECT_EQ(mClient.GetScenePath(), Root() + "/Fresh.sne");
+    EXPECT_TRUE(std::filesystem::is_regular_file(mProject / "Fresh.sne"));
+    EXPECT_FALSE(mClient.HasUnsavedChanges());
+}
+
+TEST_F(EditorMenuFlowTest, OpenSceneAsksAboutUnsavedWorkOnceTheFileIsChosen)
+{
+    Edit();
+    const std::string title = ReadAll(mProject / "Title.sne");
+    mClient.GetEditor().File_OpenScene(nullptr);
+    ASSERT_TRUE(Dialog().IsOpen());
+    EXPECT_EQ(Dialog().GetRequest().message, "Open Scene");
+    EXPECT_FALSE(Alert().IsOpen());
+    Choose("End.sne");
+    ASSERT_TRUE(Alert().IsOpen());
+    EXPECT_EQ(mClient.GetScenePath(), (mProject / "Title.sne").string());
+    Alert().Answer(kDontSave);
+    Frame();
+    EXPECT_EQ(mClient.GetScenePath(), Root() + "/End.sne");
+    EXPECT_FALSE(mClient.HasUnsavedChanges());
+    EXPECT_EQ(ReadAll(mProject / "Title.sne"), title);
+}
+
+TEST_F(EditorMenuFlowTest, OpenSceneWhilePlayingChangesNothingAndWithoutAProjectIsRefused)
+{
+    EditorUIHooks& hooks = mClient.GetEditor().Hooks();
+    mClient.GetEditor().Run_Play();
+    ASSERT_TRUE(IsPlayerRunning());
+    EXPECT_TRUE(hooks.openScene(nullptr, false));
+    EXPECT_FALSE(Dialog().IsOpen());
+    mClient.GetEditor().Run_Stop();
+
+    // Chosen, then a game started before the answer arrived: still nothing.
+    hooks.openScene(nullptr, true);
+    Dialog().SetText("End.sne");
+    Dialog().Confirm();
+    mClient.GetEditor().Run_Play();
+    Frame();
+    mClient.GetEditor().Run_Stop();
+    EXPECT_EQ(mClient.GetScenePath(), (mProject / "Title.sne").string());
+
+    const std::filesystem::path damaged = mFolder / "Damaged";
+    std::filesystem::create_directory(damaged);
+    std::ofstream(damaged / "Damaged.ksp") << "not a project";
+    ASSERT_FALSE(mClient.LoadProjectWithPath(damaged.string()));
+    EXPECT_FALSE(hooks.openScene(nullptr, false));
+    EXPECT_FALSE(Dialog().IsOpen());
+}
+
+TEST_F(EditorMenuFlowTest, OpenProjectThroughTheDialogTellsOfAFolderWithoutItsFileAndOfADamagedOne)
+{
+    const std::filesystem::path empty = mFolder / "Empty";
+    std::filesystem::create_directory(empty);
+    EditorUI& editor = mClient.GetEditor();
+    editor.File_OpenProject(nullptr);
+    ASSERT_TRUE(Dialog().IsOpen());
+    EXPECT_EQ(Dialog().GetRequest().message, "Select project folder.");
+    Choose(empty.string());
+    EXPECT_TRUE(mClient.IsProjectOpen());
+    ASSERT_TRUE(Alert().IsOpen());
+    EXPECT_EQ(Alert().GetMessage(), "\u201cEmpty\u201d holds no project file \u201cEmpty.ksp\u201d.");
+    Alert().Answer(0);
+
+    std::ofstream(empty / "Empty.ksp", std::ios::binary) << "not a project";
+    editor.File_OpenProject(nullptr);
+    Choose(empty.string());
+    EXPECT_FALSE(mClient.IsProjectOpen());
+    EXPECT_NE(Alert().GetMessage().find("Empty.ksp"), std::string::npos);
+    Alert().Answer(0);
+    editor.File_SaveScene();
+    Frame();
+    EXPECT_EQ(ReadAll(empty / "Empty.ksp"), "not a project");
+
+    // A path from a pane or a tool opens the project and leaves the bookmark alone; the dialog's choice is kept.
+    const std::filesystem::path other = mFolder / "Other";
+    std::filesystem::copy(mProject, other, std::filesystem::copy_options::recursive);
+    std::filesystem::rename(other / "Sample.ksp", other / "Other.ksp");
+    editor.Hooks().openProject(other.c_str(), true);
+    EXPECT_EQ(mClient.GetProjectFile(), (other / "Other.ksp").string());
+    EXPECT_EQ(mClient.GetUserDefaults().Get("project bookmark"), mProject.string());
+    editor.File_OpenProject(nullptr);
+    Choose(mProject.string());
+    EXPECT_TRUE(mClient.IsProjectOpen());
+    EXPECT_EQ(mClient.GetUserDefaults().Get("project bookmark"), Root());
+}
+
+TEST_F(EditorMenuFlowTest, TheAlertOfADamagedProjectStaysInFrontOfTheOverlayAndAnswersAClick)
+{
+    const std::filesystem::path damaged = mFolder / "Damaged";
+    std::filesystem::create_directory(damaged);
+    std::ofstream(damaged / "Damaged.ksp") << "not a project";
+    mClient.GetEditor().File_OpenProject(nullptr);
+    Choose(damaged.string());
+    ASSERT_FALSE(mClient.IsProjectOpen());
+    ASSERT_TRUE(Alert().IsOpen());
+    Frame();
+    // Its one button, "OK", where the question's rightmost one sits.
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(822.0f, 411.0f);
+    Frame();
+    io.MouseDown[0] = true;
+    Frame();
+    io.MouseDown[0] = false;
+    Frame();
+    EXPECT_FALSE(Alert().IsOpen());
+}
+
+TEST_F(EditorMenuFlowTest, ANewProjectThroughTheDialogIsMadeInTheChosenFolder)
+{
+    mClient.GetEditor().File_StartNewProject();
+    ASSERT_TRUE(Dialog().IsOpen());
+    EXPECT_EQ(Dialog().GetRequest().message, "Choose project folder.");
+    EXPECT_EQ(Dialog().GetRequest().button, "Choose");
+    const auto sample = Snapshot(mProject);
+    Choose(mProject.string());
+    EXPECT_TRUE(Alert().IsOpen()) << "the sample's own project file stays";
+    EXPECT_EQ(Snapshot(mProject), sample);
+    Alert().Answer(0);
+
+    mClient.GetEditor().File_StartNewProject();
+    Dialog().SetText("Brand New");
+    Dialog().NewFolder();
+    Choose("");
+    EXPECT_EQ(mClient.GetProjectFile(), Dialog().GetFolder() + "/Brand New.ksp");
+    EXPECT_TRUE(std::filesystem::is_regular_file(mFolder / "Brand New" / "Brand New.ksp"));
+}
+
+TEST_F(EditorMenuFlowTest, ScenePathsThatLeadOutOfTheProjectAreRefused)
+{
+    Edit();
+    std::filesystem::create_directory_symlink(mFolder, mProject / "Away");
+    std::filesystem::copy_file(mProject / "End.sne", mFolder / "Out.sne");
+    for (const std::filesystem::path& path : {mFolder / "New.sne", mProject / "Away" / "New.sne", mProject / ".." / "New.sne"}) {
+        EXPECT_FALSE(mClient.SaveSceneAs(path.string())) << path;
+        ASSERT_TRUE(Alert().IsOpen()) << path;
+        EXPECT_NE(Alert().GetMessage().find("lies outside the project folder"), std::string::npos) << path;
+        Alert().Answer(0);
+        EXPECT_FALSE(std::filesystem::exists(mFolder / "New.sne")) << path;
+    }
+    EXPECT_FALSE(mClient.OpenSceneFile((mProject / "Away" / "Out.sne").string()));
+    EXPECT_EQ(mClient.GetScenePath(), (mProject / "Title.sne").string());
+    EXPECT_TRUE(mClient.HasUnsavedChanges());
+}
+
+TEST_F(EditorMenuFlowTest, SaveAsOntoAnExistingSceneAsksFirst)
+{
+    Edit();
+    const std::string end = ReadAll(mProject / "End.sne");
+    mClient.GetEditor().File_SaveSceneAs(nullptr);
+    Choose("End");
+    ASSERT_TRUE(Dialog().IsAskingToReplace());
+    EXPECT_EQ(ReadAll(mProject / "End.sne"), end);
+    Dialog().Confirm();
+    Frame();
+    EXPECT_NE(ReadAll(mProject / "End.sne"), end);
+    EXPECT_EQ(mClient.GetScenePath(), Root() + "/End.sne");
+}
+
+TEST_F(EditorMenuFlowTest, EditItemsActOnEachSelectedObjectOnceAndCreateItemsAddOneUndoableObject)
+{
+    const ::GameObjectRecord* records = nullptr;
+    int count = 0;
+    GetGameObjectList(&records, &count);
+    std::vector<uint64_t> roots;
+    for (int index = 0; index < count && roots.size() < 3; ++index) {
+        if (records[index].parentId == 0) {
+            roots.push_back(records[index].id);
+        }
+    }
+    ASSERT_EQ(roots.size(), 3u);
+    SetSelected(roots[0]);
+    AddSelected(roots[1]);
+    AddSelected(roots[2]);
+    std::vector<float> before;
+    for (uint64_t object : roots) {
+        ::ObjectInfo info{};
+        DescribeObject(&info, object);
+        before.push_back(info.scaleX);
+    }
+    EXPECT_TRUE(MainMenu::IsEnabled(*MainMenu::Find("Edit", "Flip Horizontal"), mClient.GetEditor()));
+    mClient.GetEditor().Edit_FlipHorizontal();
+    for (size_t index = 0; index < roots.size(); ++index) {
+        ::ObjectInfo info{};
+        DescribeObject(&info, roots[index]);
+        EXPECT_EQ(info.scaleX, -before[index]) << "object " << index;
+    }
+
+    EditorUI& editor = mClient.GetEditor();
+    for (const char* title :
+         {"Empty Object", "Button", "Text Box", "Region", "Clip View", "Render Effect", "Particle Emitter"}) {
+        const MainMenu::Item* item = MainMenu::Find("Create", title);
+        ASSERT_TRUE(item != nullptr && MainMenu::IsEnabled(*item, editor)) << title;
+        GetGameObjectList(&records, &count);
+        const int was = count;
+        item->command(editor);
+        GetGameObjectList(&records, &count);
+        EXPECT_GT(count, was) << title;
+        EXPECT_EQ(GetSelectedCount(), 1) << title << " selects the new object alone";
+        editor.Edit_UndoLocal();
+        GetGameObjectList(&records, &count);
+        EXPECT_EQ(count, was) << title;
+    }
+}
+
+// The scene as a save writes it, for comparing states byte for byte.
+std::string SceneBytes(const std::filesystem::path& file)
+{
+    EXPECT_TRUE(SaveSceneToPath(file.c_str()));
+    return ReadAll(file);
+}
+
+std::vector<uint32_t> ComponentTypes(uint64_t object)
+{
+    ::ObjectInfo info{};
+    DescribeObject(&info, object);
+    std::vector<uint32_t> types;
+    for (int index = 0; index < info.componentCount; ++index) {
+        const StructDescription* description = GetComponentDescription(object, index);
+        types.push_back(description != nullptr ? description->typeIdentifier : 0);
+    }
+    return types;
+}
+
+TEST_F(EditorMenuFlowTest, ComponentItemsAddToEverySelectedObjectAsOneStepAndWaitForASelectionAndTheStop)
+{
+    EditorUI& editor = mClient.GetEditor();
+    const MainMenu::Item* tag = MainMenu::Find("Component", "Tag");
+    ASSERT_NE(tag, nullptr);
+    ClearSelected();
+    EXPECT_FALSE(MainMenu::IsEnabled(*tag, editor)) << "nothing selected";
+
+    const ::GameObjectRecord* records = nullptr;
+    int count = 0;
+    GetGameObjectList(&records, &count);
+    std::vector<uint64_t> roots;
+    for (int index = 0; index < count && roots.size() < 2; ++index) {
+        if (records[index].parentId == 0) {
+            roots.push_back(records[index].id);
+        }
+    }
+    ASSERT_EQ(roots.size(), 2u);
+    SetSelected(roots[0]);
+    AddSelected(roots[1]);
+    const struct {
+        const char* title;
+        std::vector<uint32_t> added;
+    } rows[] = {
+        {"Animation", {'ANIM'}},        {"Clickable", {'CLIK'}},        {"Draggable", {'DRAG'}},
+        {"Event Receiver", {'EVNT'}},   {"Frame Animation", {'FRAN'}},  {"Tag", {'TAGS'}},
+        {"Dialog Flow", {'DGFL'}},      {"Action Library", {'ACTL'}},   {"Time Scale", {'TIME'}},
+        {"Camera", {'CNIM'}},           {"Path", {'PTHC'}},             {"Follow Path", {'FOPA'}},
+        {"Navigation Space", {'NVSP'}}, {"Notes", {'NTSC'}},            {"Focusable", {'FOCS'}},
+        {"Physics", {'PHYS', 'PSHP'}},  {"Physics Shape", {'PSHP'}},    {"Physics Constraint", {'PSCN'}},
+        {"Network", {'NETC'}},          {"Outline", {'OUTL'}},
+    };
+    const std::filesystem::path file = mFolder / "state.sne";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        const MainMenu::Item* item = MainMenu::Find("Component", row.title);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(MainMenu::IsEnabled(*item, editor));
+        const std::string before = SceneBytes(file);
+        std::vector<std::vector<uint32_t>> expected;
+        for (uint64_t object : roots) {
+            expected.push_back(ComponentTypes(object));
+            expected.back().insert(expected.back().end(), row.added.begin(), row.added.end());
+        }
+        item->command(editor);
+        for (size_t index = 0; index < roots.size(); ++index) {
+            EXPECT_EQ(ComponentTypes(roots[index]), expected[index]) << "object " << index;
+        }
+        editor.Edit_UndoLocal();
+        EXPECT_EQ(SceneBytes(file), before) << "one step for every object";
+    }
+
+    ASSERT_TRUE(MainMenu::IsEnabled(*tag, editor));
+    editor.Run_Play();
+    ASSERT_TRUE(IsPlayerRunning());
+    EXPECT_FALSE(MainMenu::IsEnabled(*tag, editor)) << "not while playing";
+    EXPECT_FALSE(MainMenu::IsEnabled(*MainMenu::Find("Create", "Particle Emitter"), editor));
+    editor.Run_Stop();
+    Frame();
+}
+
+TEST_F(EditorMenuFlowTest, TheFileDialogsFieldTakesTypingEnterConfirmsEscapeCancelsAndShortcutsWait)
+{
+    constexpr int kEnter = 40, kEscape = 41;  // their scan codes, as the client reports them
+    const auto press = [this](ImGuiKey key, int scancode) {
+        ImGui_BgFX::ImGUI_AddKeyEvent(key, true, 0, scancode);
+        Frame();
+        ImGui_BgFX::ImGUI_AddKeyEvent(key, false, 0, scancode);
+        Frame();
+    };
+    EditorUI& editor = mClient.GetEditor();
+    editor.File_OpenScene(nullptr);
+    Frame();
+    Frame();
+    ImGui::GetIO().AddInputCharactersUTF8("End.sne");
+    Frame();
+    EXPECT_EQ(Dialog().GetText(), "End.sne") << "the field has the keyboard as the dialog opens";
+    // A shortcut waits while the dialog is open.
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = true;
+    io.KeysDown[MainMenu::KeyIndexOf('Q')] = true;
+    Frame();
+    io.KeysDown[MainMenu::KeyIndexOf('Q')] = false;
+    io.KeyCtrl = false;
+    Frame();
+    EXPECT_FALSE(mClient.IsQuitting());
+    press(ImGuiKey_Enter, kEnter);
+    EXPECT_FALSE(Dialog().IsOpen());
+    EXPECT_EQ(mClient.GetScenePath(), Root() + "/End.sne");
+
+    editor.File_OpenScene(nullptr);
+    Frame();
+    press(ImGuiKey_Escape, kEscape);
+    EXPECT_FALSE(Dialog().IsOpen());
+    EXPECT_EQ(mClient.GetScenePath(), Root() + "/End.sne");
 }
 
 TEST_F(EditorMenuFlowTest, TheEditedMarkFollowsTheTitle)
@@ -330,6 +693,15 @@ TEST_F(EditorMenuFlowTest, GoldenTheEditMenuNamesTheStepToUndo)
     Edit();
     OpenMenu(66.0f);
     EXPECT_TRUE(ShotMatches("menu_edit.png"));
+}
+
+TEST_F(EditorMenuFlowTest, GoldenTheFileDialogOnTheSamplesFolder)
+{
+    mClient.GetEditor().File_OpenScene(nullptr);
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_TRUE(ShotMatches("file_dialog.png"));
 }
 
 TEST_F(EditorMenuFlowTest, GoldenTheProgressWindow)

@@ -5,9 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "KSBuildPaths.h"
+#include "assets/ImageDecoder.h"
 #include "client/EditorClient_Linux.h"
 #include "core/TempFolder.h"
+#include "support/GoldenImage.h"
 
 namespace KS {
 
@@ -35,6 +42,21 @@ protected:
         mClient.Shutdown();
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("XDG_DATA_HOME");
+    }
+
+    // The last frame's picture against a golden of the client tests' folder.
+    testing::AssertionResult ShotMatches(const char* golden)
+    {
+        std::ifstream in(mFolder / "shot.png", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ImageDecoder::Result image = ImageDecoder::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        if (image.pixels == nullptr) {
+            return testing::AssertionFailure() << "no picture";
+        }
+        const std::vector<uint8_t> rgba(image.pixels, image.pixels + size_t(image.width) * image.height * 4);
+        std::free(image.pixels);
+        return GoldenImage::Matches(std::string(KS_TEST_SOURCE_DIR "/client/golden/") + golden, rgba, image.width,
+                                    image.height);
     }
 
     TempFolder mTemp;

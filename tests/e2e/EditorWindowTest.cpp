@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -22,6 +23,8 @@
 #include "KSBuildPaths.h"
 #include "core/TempFolder.h"
 #include "support/GoldenImage.h"
+#include "api/ObjectCommands.h"
+#include "support/EditorTestRoot.h"
 #include "tools/VirtualDisplay.h"
 
 namespace {
@@ -56,6 +59,16 @@ public:
     ~EditorProcess() { Stop(); }
 
     pid_t Pid() const { return mPid; }
+    // Whether it ended by itself; its exit status is then Stop's answer.
+    bool HasExited()
+    {
+        int status = 0;
+        if (mPid > 0 && waitpid(mPid, &status, WNOHANG) == mPid) {
+            mPid = -1;
+            mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        return mPid <= 0;
+    }
     // SIGTERM, as a desktop's logout sends; the exit status, -1 when it had to be killed.
     int Stop()
     {
@@ -140,7 +153,8 @@ protected:
     Window WaitForEditorWindow()
     {
         for (int tries = 0; tries < 300; ++tries) {
-            const std::string found = Xdotool("search --onlyvisible --name '^Kestrine$'");
+            // "Kestrine", and the scene's name after it once a project is open.
+            const std::string found = Xdotool("search --onlyvisible --name '^Kestrine'");
             if (!found.empty()) {
                 const Window window = Window(std::stoul(found));
                 Xdotool("windowfocus --sync " + std::to_string(window));
@@ -210,6 +224,145 @@ protected:
         }
         return nodes;
     }
+
+    // Polls the condition a tenth of a second apart; false when it did not come true in the bound.
+    static bool WaitUntil(const std::function<bool()>& condition, int tries = 150)
+    {
+        for (int attempt = 0; attempt < tries; ++attempt) {
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return condition();
+    }
+
+    std::string Title(Window window) const
+    {
+        std::string name = Xdotool("getwindowname " + std::to_string(window));
+        while (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        return name;
+    }
+
+    bool WaitForTitle(Window window, const std::string& title)
+    {
+        return WaitUntil([&] { return Title(window) == title; });
+    }
+
+    // The 16 by 16 pixels at a point, to see a dialog come or go there.
+    std::vector<uint8_t> Patch(Window window, int x, int y)
+    {
+        constexpr int kSide = 16;
+        std::vector<uint8_t> patch;
+        XImage* image = XGetImage(mX, window, x, y, kSide, kSide, AllPlanes, ZPixmap);
+        for (int row = 0; image != nullptr && row < kSide; ++row) {
+            for (int column = 0; column < kSide; ++column) {
+                const unsigned long pixel = XGetPixel(image, column, row);
+                patch.insert(patch.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)});
+            }
+        }
+        if (image != nullptr) {
+            XDestroyImage(image);
+        }
+        return patch;
+    }
+
+    // Until the pixels there differ from before and hold still (a modal's shade fades in).
+    bool WaitForSteadyChange(Window window, int x, int y, const std::vector<uint8_t>& before)
+    {
+        std::vector<uint8_t> last = before;
+        int steady = 0;
+        return WaitUntil([&] {
+            std::vector<uint8_t> now = Patch(window, x, y);
+            steady = now != before && now == last ? steady + 1 : 0;
+            last = std::move(now);
+            return steady >= 3;
+        });
+    }
+
+    bool WaitForPatch(Window window, int x, int y, const std::vector<uint8_t>& expected)
+    {
+        return WaitUntil([&] { return Patch(window, x, y) == expected; });
+    }
+
+    // A key, or a shortcut such as "ctrl+shift+o" whose modifiers stay held
+    // until the condition holds (X may report them let go otherwise before the
+    // program reads the key); false when it did not in the bound.
+    bool Key(const std::string& keys, const std::function<bool()>& until = nullptr)
+    {
+        const size_t plus = keys.rfind('+');
+        if (plus == std::string::npos) {
+            Xdotool("key " + keys);
+            return until == nullptr || WaitUntil(until);
+        }
+        const std::string modifiers = keys.substr(0, plus);
+        Xdotool("keydown " + modifiers);
+        Xdotool("key " + keys.substr(plus + 1));
+        const bool seen = until == nullptr || WaitUntil(until);
+        Xdotool("keyup " + modifiers);
+        return seen;
+    }
+
+    void Click(Window window, int x, int y)
+    {
+        Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y) +
+                " click 1");
+    }
+
+    // Opens a menu of the bar and chooses the item once the menu shows it.
+    void ChooseFromMenu(Window window, int menuX, int itemX, int itemY)
+    {
+        const std::vector<uint8_t> before = Patch(window, itemX, itemY);
+        Click(window, menuX, kMenuBarY);
+        ASSERT_TRUE(WaitForSteadyChange(window, itemX, itemY, before)) << "the menu did not open";
+        Click(window, itemX, itemY + 8);
+    }
+
+    // Presses the keys that bring up the shared Alert and waits for it; the pixels it covers.
+    std::vector<uint8_t> AskWithKeys(Window window, const std::string& keys)
+    {
+        const std::vector<uint8_t> calm = Patch(window, kAlertProbeX, kAlertProbeY);
+        EXPECT_TRUE(Key(keys, [&] { return WaitForSteadyChange(window, kAlertProbeX, kAlertProbeY, calm); }))
+            << "no Alert after " << keys;
+        return calm;
+    }
+
+    // Brings the file dialog up, types a path into its field and presses Enter.
+    // bringUp gets the wait for the dialog, to hold a shortcut's modifiers until it shows.
+    void InFileDialog(Window window, const std::function<bool(const std::function<bool()>&)>& bringUp,
+                      const std::string& text)
+    {
+        const std::vector<uint8_t> before = Patch(window, kDialogProbeX, kDialogProbeY);
+        ASSERT_TRUE(bringUp([&] { return WaitForSteadyChange(window, kDialogProbeX, kDialogProbeY, before); }))
+            << "no file dialog";
+        Xdotool("type --delay 20 '" + text + "'");
+        Key("Return");
+    }
+
+    // The copy of the sample a flow works on.
+    std::filesystem::path CopySample(const char* name)
+    {
+        const std::filesystem::path copy = mHome / name;
+        std::filesystem::copy(KS_SAMPLE_PROJECT, copy, std::filesystem::copy_options::recursive);
+        return copy;
+    }
+
+    static std::string ReadAll(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Where the window's menus, the Alert and the file dialog are drawn at 1280 by 720.
+    static constexpr int kMenuBarY = 12;
+    static constexpr int kCreateMenuX = 121;
+    static constexpr int kEmptyObjectX = 150, kEmptyObjectY = 34;
+    static constexpr int kAlertProbeX = 400, kAlertProbeY = 400;
+    static constexpr int kAlertButtonY = 411;
+    static constexpr int kDontSaveX = 566, kCancelX = 693, kSaveX = 821;
+    static constexpr int kDialogProbeX = 330, kDialogProbeY = 150;
 
     // In the window's own coordinates.
     void Drag(Window window, int fromX, int fromY, int toX, int toY)
@@ -305,6 +458,182 @@ TEST_F(EditorWindowTest, BehindAnotherClientTheEditorRestsAndWithAltHeldItOpensN
     EXPECT_EQ(held.Stop(), 0) << held.Log();
     EXPECT_NE(held.Log().find("Alt held: no project opened"), std::string::npos) << held.Log();
     EXPECT_EQ(held.Log().find("Opened project"), std::string::npos) << held.Log();
+}
+
+// The menu flows with the real program: File, Create and Run through the
+// menu bar and its shortcuts, the save question and the file dialog.
+TEST_F(EditorWindowTest, QuitAsksCancelKeepsItRunningAndSaveNamesTheNewSceneInTheDialog)
+{
+    const std::filesystem::path project = CopySample("Flow");
+    EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
+    const Window window = WaitForEditorWindow();
+    ASSERT_NE(window, 0u) << editor.Log();
+    ASSERT_TRUE(Key("ctrl+n", [&] { return Title(window) == "Kestrine - Untitled Scene"; })) << Title(window);
+    ChooseFromMenu(window, kCreateMenuX, kEmptyObjectX, kEmptyObjectY);
+    ASSERT_TRUE(WaitForTitle(window, "Kestrine - Untitled Scene *")) << Title(window);
+
+    const std::vector<uint8_t> calm = AskWithKeys(window, "ctrl+q");
+    Click(window, kCancelX, kAlertButtonY);
+    ASSERT_TRUE(WaitForPatch(window, kAlertProbeX, kAlertProbeY, calm)) << "the Alert stayed";
+    EXPECT_FALSE(editor.HasExited());
+    EXPECT_EQ(Title(window), "Kestrine - Untitled Scene *");
+
+    AskWithKeys(window, "ctrl+q");
+    InFileDialog(window, [&](const std::function<bool()>& shown) { Click(window, kSaveX, kAlertButtonY); return shown(); },
+                 "Saved");
+    ASSERT_TRUE(WaitUntil([&] { return editor.HasExited(); })) << editor.Log();
+    EXPECT_EQ(editor.Stop(), 0) << editor.Log();
+    ASSERT_TRUE(std::filesystem::is_regular_file(project / "Saved.sne")) << editor.Log();
+
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME='" + (mHome / "data").string() +
+                                "' XDG_STATE_HOME='" + (mHome / "state").string() + "' " KS_RUN_PROGRAM
+                                " --frames 1 --editor --scene Saved.sne '" + project.string() + "' 2>&1";
+    std::string output;
+    int status = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            output += buffer;
+        }
+        status = pclose(pipe);
+    }
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("Saved.sne: 1 objects"), std::string::npos) << output;
+}
+
+TEST_F(EditorWindowTest, OpenSceneThroughTheDialogPlayStopAndDontSaveLeavesTheSceneAsItWas)
+{
+    const std::filesystem::path project = CopySample("Flow");
+    const std::string title = ReadAll(project / "Title.sne");
+    EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
+    const Window window = WaitForEditorWindow();
+    ASSERT_NE(window, 0u) << editor.Log();
+    ASSERT_TRUE(Key("ctrl+n", [&] { return Title(window) == "Kestrine - Untitled Scene"; })) << Title(window);
+    InFileDialog(window, [&](const std::function<bool()>& shown) { return Key("ctrl+o", shown); }, "Title.sne");
+    ASSERT_TRUE(WaitForTitle(window, "Kestrine - Title.sne")) << Title(window);
+    int width = 0, height = 0;
+    const char* golden = KS_TEST_SOURCE_DIR "/e2e/golden/editor_first_start.png";
+    EXPECT_TRUE(GoldenImage::Matches(golden, CaptureSettled(window, width, height), width, height));
+
+    // Playing moves the stars; stopped, the edited scene is back.
+    const std::vector<uint8_t> still = Capture(window, width, height);
+    ASSERT_TRUE(Key("ctrl+r", [&] { return Capture(window, width, height) != still; })) << "nothing played";
+    EXPECT_TRUE(Key("ctrl+shift+r", [&] {
+        const std::vector<uint8_t> pixels = Capture(window, width, height);
+        return bool(GoldenImage::Matches(golden, pixels, width, height));
+    })) << "the edited scene did not come back";
+
+    ChooseFromMenu(window, kCreateMenuX, kEmptyObjectX, kEmptyObjectY);
+    ASSERT_TRUE(WaitForTitle(window, "Kestrine - Title.sne *")) << Title(window);
+    AskWithKeys(window, "ctrl+q");
+    Click(window, kDontSaveX, kAlertButtonY);
+    ASSERT_TRUE(WaitUntil([&] { return editor.HasExited(); })) << editor.Log();
+    EXPECT_EQ(editor.Stop(), 0) << editor.Log();
+    EXPECT_EQ(ReadAll(project / "Title.sne"), title);
+}
+
+TEST_F(EditorWindowTest, ADamagedProjectOpenedThroughTheDialogIsToldAndCtrlSWritesNothing)
+{
+    const std::filesystem::path project = CopySample("Flow");
+    const std::filesystem::path damaged = mHome / "Damaged";
+    std::filesystem::create_directory(damaged);
+    std::ofstream(damaged / "Damaged.ksp", std::ios::binary) << "not a project";
+    std::filesystem::copy_file(project / "Title.sne", damaged / "Title.sne");
+    const std::string before = ReadAll(damaged / "Damaged.ksp");
+    EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
+    const Window window = WaitForEditorWindow();
+    ASSERT_NE(window, 0u) << editor.Log();
+
+    const std::vector<uint8_t> calm = Patch(window, kAlertProbeX, kAlertProbeY);
+    InFileDialog(window, [&](const std::function<bool()>& shown) { return Key("ctrl+shift+o", shown); },
+                 damaged.string());
+    ASSERT_TRUE(WaitForTitle(window, "Kestrine")) << Title(window);
+    ASSERT_TRUE(WaitForSteadyChange(window, kAlertProbeX, kAlertProbeY, calm)) << "no Alert";
+    const std::vector<uint8_t> told = Patch(window, kAlertProbeX, kAlertProbeY);
+    Click(window, kSaveX, kAlertButtonY);  // "OK" sits where "Save" would
+    ASSERT_TRUE(WaitForSteadyChange(window, kAlertProbeX, kAlertProbeY, told)) << "the Alert stayed";
+    // Ctrl held for both, and events handled in order: once the quit is seen, so was the save.
+    Xdotool("keydown ctrl");
+    Xdotool("key s");
+    Xdotool("key q");
+    const bool quit = WaitUntil([&] { return editor.HasExited(); });
+    Xdotool("keyup ctrl");
+    ASSERT_TRUE(quit) << editor.Log();
+    EXPECT_EQ(editor.Stop(), 0) << editor.Log();
+    EXPECT_NE(editor.Log().find("Damaged.ksp is not a project file"), std::string::npos) << editor.Log();
+    EXPECT_EQ(ReadAll(damaged / "Damaged.ksp"), before);
+    EXPECT_EQ(ReadAll(damaged / "Title.sne"), ReadAll(project / "Title.sne"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(damaged), {}), 2);
+}
+
+// A file dragged from the Project pane becomes an object on the stage; a
+// rename in the Inspector is one step that Ctrl+Z on the stage takes back.
+TEST_F(EditorWindowTest, ACrateDroppedOnTheStageIsSavedUnderItsOwnName)
+{
+    const std::filesystem::path project = mHome / "Sample";
+    std::filesystem::copy(KS_SAMPLE_PROJECT, project, std::filesystem::copy_options::recursive);
+    EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
+    const Window window = WaitForEditorWindow();
+    ASSERT_NE(window, 0u) << editor.Log();
+    const std::string at = "mousemove --window " + std::to_string(window) + " ";
+    const auto click = [&](int x, int y) {
+        Xdotool(at + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(400ms);
+        // A frame each for the press and the release.
+        Xdotool("mousedown 1");
+        std::this_thread::sleep_for(300ms);
+        Xdotool("mouseup 1");
+        std::this_thread::sleep_for(800ms);
+    };
+    // Keys held a frame or more, modifiers around them.
+    const auto press = [&](const std::string& modifier, const std::string& key) {
+        if (!modifier.empty()) {
+            Xdotool("keydown " + modifier);
+            std::this_thread::sleep_for(200ms);
+        }
+        Xdotool("keydown " + key);
+        std::this_thread::sleep_for(300ms);
+        Xdotool("keyup " + key);
+        std::this_thread::sleep_for(200ms);
+        if (!modifier.empty()) {
+            Xdotool("keyup " + modifier);
+        }
+        std::this_thread::sleep_for(600ms);
+    };
+    // Images opens below its row; Crate.png is its eighth file.
+    click(67, 192);
+    Drag(window, 60, 360, 640, 460);
+    Drag(window, 640, 460, 700, 420);
+    // The Inspector's name field: the new object is selected.
+    click(1180, 74);
+    press("ctrl", "a");
+    Xdotool("type Box");
+    press("", "Return");
+    click(400, 650);
+    press("ctrl", "z");
+    // Run > Play and Stop: the game runs a copy; the edited scene is what it was.
+    press("ctrl", "r");
+    std::this_thread::sleep_for(2s);
+    press("ctrl+shift", "r");
+    std::this_thread::sleep_for(1s);
+    press("ctrl", "s");
+    int width = 0, height = 0;
+    const std::vector<uint8_t> pixels = CaptureSettled(window, width, height);
+    EXPECT_TRUE(GoldenImage::Matches(KS_TEST_SOURCE_DIR "/e2e/golden/editor_crate_dropped.png", pixels, width, height));
+    EXPECT_EQ(editor.Stop(), 0) << editor.Log();
+
+    EditorTestRoot root;
+    ASSERT_TRUE(root.LoadProject((project / "Sample.ksp").string()));
+    ASSERT_TRUE(root.LoadScene((project / "Title.sne").string()));
+    const std::vector<uint64_t> crates = root.IdsOfObjectsNamed({"Crate"});
+    ASSERT_EQ(crates.size(), 1u) << editor.Log();
+    EXPECT_TRUE(root.IdsOfObjectsNamed({"Box"}).empty());
+    // The stage shows the title scene at a scene unit a pixel, the camera at
+    // its centre: released at (700, 420), the crate stands at (60, -35).
+    ::ObjectInfo info = {};
+    DescribeObject(&info, crates[0]);
+    EXPECT_NEAR(info.x, 60.0f, 1.0f);
+    EXPECT_NEAR(info.y, -35.0f, 1.0f);
 }
 
 } // namespace

@@ -19,11 +19,13 @@ std::vector<uint32_t> Seeds()
     if (const char* seed = std::getenv("KS_RANDOM_EDIT_SEED"); seed != nullptr) {
         return {uint32_t(std::strtoul(seed, nullptr, 10))};
     }
-    return {1, 20261217, 4242};
+    return {1, 20261217, 4242, 7, 125};
 }
 
 // Random commands over a sample scene; undone all the way they give the
-// opening scene byte for byte, redone all the way the final one.
+// opening scene byte for byte, redone all the way the final one. Each scene
+// compared is taken after a frame, as a game maker sees it between steps:
+// what a frame derives (outlines, image cells) is saved with it.
 TEST(RandomEditTest, UndoAllTheWayGivesTheOpeningSceneAndRedoTheFinalOne)
 {
     const std::string project = KS_SAMPLE_PROJECT;
@@ -34,6 +36,7 @@ TEST(RandomEditTest, UndoAllTheWayGivesTheOpeningSceneAndRedoTheFinalOne)
         ASSERT_TRUE(root.LoadProject(project + "/Sample.ksp"));
         ASSERT_TRUE(root.LoadScene(project + "/Start.sne"));
         RandomEditRun run(root, seed);
+        root.RunFrames(1);
         const std::string opening = root.SerializedScene();
         ASSERT_FALSE(opening.empty());
         ProjectInfo settings{};
@@ -42,12 +45,14 @@ TEST(RandomEditTest, UndoAllTheWayGivesTheOpeningSceneAndRedoTheFinalOne)
         const int32_t openingGrid = settings.gridUnits;
 
         run.Run(kEditsPerRun);
+        root.RunFrames(1);
         const std::string final = root.SerializedScene();
         int undone = 0;
         while (GetLastUndoOperation() != nullptr) {
             Undo();
             ++undone;
         }
+        root.RunFrames(1);
         EXPECT_GT(undone, kEditsPerRun / 10) << "too few steps recorded for the run to mean much";
         EXPECT_EQ(EditorTestRoot::Difference(opening, root.SerializedScene()), "") << "undone back; the run:\n"
                                                                                << run.Describe();
@@ -58,6 +63,7 @@ TEST(RandomEditTest, UndoAllTheWayGivesTheOpeningSceneAndRedoTheFinalOne)
         while (GetLastRedoOperation() != nullptr) {
             Redo();
         }
+        root.RunFrames(1);
         EXPECT_EQ(EditorTestRoot::Difference(final, root.SerializedScene()), "") << "redone again; the run:\n"
                                                                              << run.Describe();
         if (HasFailure()) {

@@ -66,13 +66,7 @@ protected:
 
     void PressCtrl(char letter, bool shift)
     {
-        const int key = MainMenu::KeyIndexOf(letter);
-        mDriver.Modifiers(true, shift, false, false);
-        mDriver.IO().KeysDown[key] = true;
-        mDriver.Frame();
-        mDriver.IO().KeysDown[key] = false;
-        mDriver.Modifiers(false, false, false, false);
-        mDriver.Frame();
+        mDriver.PressChord(MainMenu::KeyIndexOf(letter), true, shift);
     }
 };
 
@@ -87,11 +81,11 @@ TEST_F(MainMenuTest, AChosenItemRunsOnlyAfterTheFrame)
 
 TEST_F(MainMenuTest, DisabledItemsOfTheDrawnMenuDoNothing)
 {
-    // Stop needs a game, Empty Object a command not offered yet, Undo a step.
+    // Stop needs a game, Tag a selection, Undo a step.
     const struct {
         const char* group;
         const char* item;
-    } rows[] = {{"Run", "Stop"}, {"Create", "Empty Object"}, {"Edit", "Undo"}, {"Run", "Advance One Frame"}};
+    } rows[] = {{"Run", "Stop"}, {"Component", "Tag"}, {"Edit", "Undo"}, {"Run", "Advance One Frame"}};
     for (const auto& row : rows) {
         const MainMenu::Item* item = MainMenu::Find(row.group, row.item);
         ASSERT_NE(item, nullptr) << row.item;

@@ -2,7 +2,7 @@
 
 #include "shell/Dock.h"
 #include "shell/EditorShellFixture.h"
-#include "shell/StagePane.h"
+#include "shell/PlayerStage.h"
 
 namespace KS {
 namespace {
@@ -18,7 +18,7 @@ TEST_F(PlayerPanesTest, TheHoveredStageNamesThePlayerThePointerReaches)
     StartEditor(true);
     // Applying the first start's layout closes popup panes.
     mDriver.Frames(2);
-    auto* second = new StagePane("Player 2", kPlayerStage + 1, 1);
+    auto* second = new PlayerStage("Player 2", kPlayerStage + 1, 1);
     mEditor.NewPopupPane(second);
     mDriver.Frames(3);
     ImGuiWindow* stage = WindowOf(kStagePane);

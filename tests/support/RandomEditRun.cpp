@@ -2,8 +2,15 @@
 
 #include <cstdio>
 
+#include "actions/ActionSequence.h"
+#include "actions/EventComponent.h"
+#include "actions/NotesAction.h"
+#include "actions/SetParentAction.h"
+#include "actions/WaitAction.h"
 #include "api/CommandContext.h"
 #include "api/HostInterface.h"
+#include "core/FieldInstance.h"
+#include "data/GameObjectReference.h"
 #include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableRecord.h"
@@ -345,7 +352,8 @@ void EditSprite(RandomEditRun& run)
     FrameAnimationInfo info;
     const int sequences = GetFrameAnimationInfo(&info, id)->sequenceCount;
     const int sequence = run.Pick(sequences + 2) - 1;
-    switch (run.Pick(5)) {
+    const int dbg = run.Pick(5); fprintf(stderr, "DBG sprite case %d id %llx seqs %d seq %d\n", dbg, (unsigned long long)id, sequences, sequence);
+    switch (dbg) {
     case 0: AddFrameAnimationFrame(id, sequence, run.Pick(4) - 1, run.PickValue(-0.1f, 0.5f)); break;
     case 1: SetSequenceHoldTime(id, sequence, run.Pick(4) - 1, run.PickValue(0.0f, 0.5f)); break;
     case 2: CreateSequence(id, "Random"); break;
@@ -409,6 +417,28 @@ void EditHierarchy(RandomEditRun& run)
     }
 }
 
+// Components added to the selection or by type, deleted, copied and
+// pasted, at indices in and out of the lists.
+void EditComponents(RandomEditRun& run)
+{
+    static const int32_t kTypes[] = {'TAGS', 'NTSC', 'PSHP', 'ZZZZ', 'SAVE', 0};
+    const uint64_t id = run.PickAnyID();
+    const int32_t index = run.Pick(5) - 1;
+    const int32_t kind = run.Pick(8);
+    run.Note("  " + std::to_string(kind) + " on " + std::to_string(id) + " at " + std::to_string(index) + ", " +
+             std::to_string(GetSelectedCount()) + " selected");
+    switch (kind) {
+    case 0: AddTagComponent(); break;
+    case 1: AddPathComponent(); break;
+    case 2: AddPhysicsComponent(run.Pick(2)); break;
+    case 3: AddOutlineComponent(); break;
+    case 4: AddComponentByType(id, kTypes[run.Pick(6)]); break;
+    case 5: DeleteComponent(id, index); break;
+    case 6: CopyComponent(id, index); break;
+    default: PasteComponent(id); break;
+    }
+}
+
 void Frame(RandomEditRun& run)
 {
     run.Root().RunFrames(1 + run.Pick(2));
@@ -417,6 +447,45 @@ void Frame(RandomEditRun& run)
 } // namespace
 
 // Weighted by repetition: edits come more often than undo and redo.
+// As the action editor, the palette and an agent edit sequences: the
+// sequence, owner and indices picked at random, in range or not.
+void EditActions(RandomEditRun& run)
+{
+    static const int32_t kTypes[] = {KS::WaitAction::kTypeIdentifier, KS::SetParentAction::kTypeIdentifier,
+                                     KS::NotesAction::kTypeIdentifier};
+    const uint64_t sequence = run.PickSequence();
+    const uint64_t owner = run.PickAnyID();
+    const int index = run.Pick(5) - 1;
+    switch (run.Pick(8)) {
+    case 0: AddActionAtIndex(kTypes[run.Pick(3)], sequence, index); break;
+    case 1: MoveAction(index, run.Pick(5) - 1, sequence); break;
+    case 2: DeleteAction(index, sequence); break;
+    case 3: MoveActionToAnotherSequence(sequence, index, owner, run.PickSequence(), run.Pick(5) - 1, run.PickAnyID()); break;
+    case 4: CopyAction(index, sequence, owner); break;
+    case 5: PasteAction(index, sequence, owner); break;
+    case 6: DuplicateAction(index, sequence); break;
+    default: {
+        // An action's first number, as the action editor writes it. Not its
+        // enabled flag: a toggle alone records no step, by design.
+        ActionList* list = GetActionList(sequence);
+        if (list == nullptr || list->count == 0) {
+            break;
+        }
+        const int32_t at = run.Pick(list->count);
+        const KS::StructDescription* description = list->infos[at]->description;
+        for (int32_t f = 0; description != nullptr && f < description->fieldCount; ++f) {
+            if (description->fields[f].type == KS::FieldType::kFloat) {
+                list->fields[at][f].value.floatValue = run.PickValue(0.0f, 10.0f);
+                list->fields[at][f].modified = 1;
+                break;
+            }
+        }
+        WriteActionList(list, sequence);
+        break;
+    }
+    }
+}
+
 const RandomEditRun::Edit RandomEditRun::kEdits[] = {
     {"rename", Rename}, {"rename", Rename},   {"move", Move},     {"move", Move},       {"scale", Scale},
     {"rotate", Rotate}, {"bind", Bind},       {"close", CloseStep}, {"undo", UndoStep}, {"redo", RedoStep},
@@ -426,6 +495,8 @@ const RandomEditRun::Edit RandomEditRun::kEdits[] = {
     {"sprite", EditSprite}, {"sprite", EditSprite},
     {"channel", AssignChannel},
     {"object flags", EditObjectFlags}, {"clipboard", EditClipboard}, {"hierarchy", EditHierarchy},
+    {"actions", EditActions}, {"actions", EditActions},
+    {"component", EditComponents}, {"component", EditComponents},
 };
 
 RandomEditRun::RandomEditRun(const EditorTestRoot& root, uint32_t seed) : mRoot(root), mRandom(seed)
@@ -443,6 +514,22 @@ RandomEditRun::RandomEditRun(const EditorTestRoot& root, uint32_t seed) : mRoot(
     mIDs.push_back((uint64_t(uint32_t(root.Pool())) << 32) | 0xfffffffu);
     mIDs.push_back(scene->GetSceneVariables()->GetUniqueID());
     mScratchVariable = scene->GetSceneVariables()->Create("Random Edit Scratch", 12.5);
+    // Sequences of the first two objects for the action rows, one already
+    // holding an action aimed at its own object.
+    for (int32_t i = 0; i < scene->GetObjectCount() && i < 2; ++i) {
+        Handle<GameObject> object = scene->GetObject(i);
+        Handle<KS::ActionSequence> sequence = object->AddComponent<KS::EventComponent>()->GetSequence();
+        auto aimed = KS::HandleCast<KS::SetParentAction>(sequence->AddAction(KS::SetParentAction::kTypeIdentifier));
+        aimed->GetTarget()->SetValue(object->GetIdentifier());
+        sequence->AddAction(KS::WaitAction::kTypeIdentifier);
+        mSequences.push_back(sequence->GetUniqueID());
+    }
+    mSequences.push_back(GetAllActionsSequenceID());
+}
+
+uint64_t RandomEditRun::PickSequence()
+{
+    return Pick(6) == 0 || mSequences.empty() ? PickAnyID() : mSequences[size_t(Pick(int32_t(mSequences.size())))];
 }
 
 void RandomEditRun::Run(int count)

@@ -42,6 +42,9 @@ public:
     const EditorTestRoot& Root() const { return mRoot; }
     // A variable of the scene that bindings may name.
     uint64_t ScratchVariable() const { return mScratchVariable; }
+    // One of the action sequences the run edits (two objects' event
+    // sequences and the editor's palette), or any id.
+    uint64_t PickSequence();
 
 private:
     struct Edit {
@@ -55,4 +58,5 @@ private:
     std::vector<uint64_t> mIDs;
     std::vector<std::string> mLog;
     uint64_t mScratchVariable = 0;
+    std::vector<uint64_t> mSequences;
 };

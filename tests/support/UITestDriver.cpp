@@ -122,13 +122,23 @@ void UITestDriver::Text(const char* utf8)
     IO().AddInputCharactersUTF8(utf8);
 }
 
-void UITestDriver::Click(ImVec2 pos)
+void UITestDriver::PressChord(int keyIndex, bool ctrl, bool shift)
+{
+    Modifiers(ctrl, shift, false, false);
+    IO().KeysDown[keyIndex] = true;
+    Frame();
+    IO().KeysDown[keyIndex] = false;
+    Modifiers(false, false, false, false);
+    Frame();
+}
+
+void UITestDriver::Click(ImVec2 pos, int button)
 {
     MouseMove(pos);
     Frame();
-    MouseDown();
+    MouseDown(button);
     Frame();
-    MouseUp();
+    MouseUp(button);
     Frame();
 }
 
@@ -178,6 +188,11 @@ ImGuiID UITestDriver::ItemId(const char* window, const char* label) const
 
 bool UITestDriver::FindItemRect(const char* window, const char* label, ImRect* rect)
 {
+    return FindItemRect(window, ItemId(window, label), rect);
+}
+
+bool UITestDriver::FindItemRect(const char* window, ImGuiID id, ImRect* rect)
+{
     ImGuiWindow* found = FindWindow(window);
     if (found == nullptr) {
         return false;
@@ -185,13 +200,13 @@ bool UITestDriver::FindItemRect(const char* window, const char* label, ImRect* r
     // ImGui records the rectangle of the item that has keyboard focus; a
     // frame with the focus set on the item reads it back without a click.
     ImGuiContext& g = *mContext;
-    g.NavId = ItemId(window, label);
+    g.NavId = id;
     g.NavWindow = found;
     g.NavLayer = ImGuiNavLayer_Main;
     g.NavDisableHighlight = true;
     Frame();
     found = FindWindow(window);
-    if (!g.NavIdIsAlive || found == nullptr || g.NavId != ItemId(window, label)) {
+    if (!g.NavIdIsAlive || found == nullptr || g.NavId != id) {
         return false;
     }
     // Kept relative to where the window's contents start.

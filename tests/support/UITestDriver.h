@@ -51,8 +51,12 @@ public:
     void Modifiers(bool ctrl, bool shift, bool alt, bool super);
     void Text(const char* utf8);
 
-    // Gestures, one frame per step: a click, and a left-button drag moved in `steps` frames.
-    void Click(ImVec2 pos);
+    // A key of the native key map pressed and let go with the modifiers held, then a frame.
+    void PressChord(int keyIndex, bool ctrl, bool shift);
+
+    // Gestures, one frame per step: a click (button 1 the right), and a
+    // left-button drag moved in `steps` frames.
+    void Click(ImVec2 pos, int button = 0);
     void Drag(ImVec2 from, ImVec2 to, int steps = 8);
     // A drag that lets go over `to` only after holding there a frame.
     void DragAndHold(ImVec2 from, ImVec2 to, int steps = 8);
@@ -66,6 +70,8 @@ public:
     ImGuiID ItemId(const char* window, const char* label) const;
     // Runs a frame that finds the item's rectangle (screen pixels); false when the item was not drawn.
     bool FindItemRect(const char* window, const char* label, ImRect* rect);
+    // The same for an item id built by the caller (a popup's rows, an id under pushed ids).
+    bool FindItemRect(const char* window, ImGuiID id, ImRect* rect);
     // The rectangle of a docked window's tab; false when it shows none.
     bool FindTabRect(const char* window, ImRect* rect) const;
     static ImVec2 Centre(const ImRect& rect) { return rect.GetCenter(); }

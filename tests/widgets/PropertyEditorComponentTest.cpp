@@ -5,6 +5,7 @@
 #include "api/ComponentFieldCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/UndoCommands.h"
+#include "api/VariableCommands.h"
 #include "core/FieldInstance.h"
 #include "editor/UndoManager.h"
 #include "scene/GameObject.h"
@@ -108,6 +109,44 @@ TEST_F(PropertyEditorComponentTest, AnObjectDropCountsOnlyWithExactlyOneSelected
         mDriver.Frame();
         EXPECT_EQ(id, selected == 1 ? other->GetUniqueID() : uint64_t(-1)) << selected << " selected";
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropertyEditorComponentTest, ANumberFieldOffersTheEnginesVariablesAndLinksThePickedOne)
+{
+    constexpr int kSceneSource = 0;
+    KS::VariableField::NumberFieldData data;
+    data.variableMode = 0;
+    uint64_t id = 0, owner = 0;
+    std::string out;
+    const auto field = [&] {
+        KS::VariableField::FloatField("Speed", 1.0f, KS::VariableField::Context{mID, 0}, id, owner, out, data);
+    };
+    const uint64_t lives = CreateNewVariable("Hero/Lives", kSceneSource);
+    ASSERT_NE(lives, 0u);
+    Show(field, 2);
+    ImRect button;
+    ASSERT_TRUE(mDriver.FindItemRect("Inspector", "##_0_0_combo", &button));
+    mDriver.Click(button.GetCenter());
+    mDriver.Frames(2);
+    // A picker level's row of that name, after the object's own variables and the separators.
+    const auto findRow = [&](const char* popup, const char* name, ImRect* rect) {
+        ImGuiWindow* window = mDriver.FindWindow(popup);
+        for (int row = 0; window != nullptr && row < 32; ++row)
+            if (mDriver.FindItemRect(popup, ImHashStr(name, 0, ImHashData(&row, sizeof(row), window->ID)), rect))
+                return true;
+        return false;
+    };
+    ImRect row;
+    ASSERT_TRUE(findRow("##KSCombo_00", "Hero", &row));
+    mDriver.Click(row.GetCenter());
+    mDriver.Frame();
+    ASSERT_TRUE(findRow("##KSCombo_01", "Lives", &row));
+    mDriver.Click(row.GetCenter());
+    EXPECT_EQ(id, lives);
 }
 
 } // namespace

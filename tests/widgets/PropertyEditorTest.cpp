@@ -7,13 +7,17 @@
 #include <vector>
 
 #include "core/FieldInstance.h"
+#include "shell/EditorUI.h"
 #include "shell/Pane.h"
+#include "support/FieldTestRecord.h"
+#include "widgets/ActionEditorPane.h"
 #include "widgets/DragDrop.h"
 #include "widgets/DragPayloads.h"
 #include "widgets/EditField.h"
 #include "widgets/ReferenceFields.h"
 #include "widgets/VariableField.h"
 #include "widgets/VariableListCache.h"
+#include "widgets/WidgetServices.h"
 #include "widgets/WidgetWindowTest.h"
 
 namespace {
@@ -24,40 +28,9 @@ using KS::FieldInstance;
 using KS::FieldType;
 using KS::VariableField;
 
+using namespace FieldTestRecord;
 uint32_t Code(const char* t) { return KS::StringToFieldID(t); }
-
-const char* const kChoices[] = {"pear", "Apple", "banana"};
-const int32_t kShowWhenOne[] = {1};
-
-// One field of every type, a field shown only while "Mode" is 1, and an
-// array of capacity 256 at index 3.
-const FieldInfo kFields[] = {
-    {Code("intg"), "Count", FieldType::kInteger},
-    {Code("flot"), "Speed", FieldType::kFloat, nullptr, 0, 0, nullptr, 0, 0, 0, 0, 0.5f},
-    {Code("labl"), "Note", FieldType::kLabel},
-    {Code("arry"), "Items", FieldType::kInteger, nullptr, 0, 0, nullptr, 0, 256},
-    {Code("strg"), "Name", FieldType::kString},
-    {Code("colr"), "Tint", FieldType::kColor},
-    {Code("chsv"), "Hue", FieldType::kColorHSV},
-    {Code("list"), "Mode", FieldType::kStringList, kChoices, 3},
-    {Code("bool"), "Visible", FieldType::kBoolean},
-    {Code("objr"), "Target", FieldType::kObjectReference},
-    {Code("actn"), "Actions", FieldType::kActionObject},
-    {Code("asst"), "Image", FieldType::kAssetReference},
-    {Code("auto"), "Tag", FieldType::kAutocompleteString, kChoices, 3},
-    {Code("mult"), "Text", FieldType::kMultilineString},
-    {Code("rule"), "Rule", FieldType::kHorizontalRule},
-    {Code("lstr"), "List", FieldType::kListReference},
-    {Code("chan"), "Channel", FieldType::kChannelList},
-    {Code("same"), "Same", FieldType::kSameLine},
-    {Code("dyna"), "Choice", FieldType::kDynamicStringList},
-    {Code("show"), "Shown In Mode One", FieldType::kFloat, nullptr, 0, Code("list"), kShowWhenOne, 1},
-    {Code("none"), nullptr, FieldType::kInteger},
-};
-constexpr int kCount = int(sizeof(kFields) / sizeof(kFields[0]));
-const KS::StructDescription kRecord{Code("TREC"), "Test Record", "", kCount, kFields};
-
-enum Index { kInt = 0, kFloatField = 1, kArray = 3, kString = 4, kList = 7, kDynamic = 18, kShown = 19 };
+const int kCount = FieldCount();
 
 class TestPane : public KS::Pane {
 public:
@@ -87,25 +60,7 @@ protected:
                 ImGui::SetScrollY(ImGui::GetScrollMaxY());
         }, frames);
     }
-    // Whether an item of that id was drawn, and where.
-    bool FindId(ImGuiID id, ImRect* rect)
-    {
-        ImGuiContext& g = *mDriver.Context();
-        ImGuiWindow* window = mDriver.FindWindow("Props");
-        g.NavId = id;
-        g.NavWindow = window;
-        g.NavLayer = ImGuiNavLayer_Main;
-        g.NavDisableHighlight = true;
-        mDriver.Frame();
-        if (!g.NavIdIsAlive || g.NavId != id)
-            return false;
-        window = mDriver.FindWindow("Props");
-        const ImRect relative = window->NavRectRel[ImGuiNavLayer_Main];
-        rect->Min = relative.Min + window->DC.CursorStartPos;
-        rect->Max = relative.Max + window->DC.CursorStartPos;
-        return true;
-    }
-    bool FindLabel(const char* label, ImRect* rect) { return FindId(mDriver.ItemId("Props", label), rect); }
+    bool FindId(ImGuiID id, ImRect* rect) { return mDriver.FindItemRect("Props", id, rect); }
     void Type(const char* label, const char* text)
     {
         mDriver.Frame();
@@ -244,7 +199,7 @@ TEST_F(PropertyEditorTest, AnElementTakesFieldTimes256PlusItsIndex)
     mCells[kArray].elementCount = 6;
     ShowFields(2);
     char table[64];
-    std::snprintf(table, sizeof(table), "##_Items_%u_table", kFields[kArray].id);
+    std::snprintf(table, sizeof(table), "##_Items_%u_table", kRecord.fields[kArray].id);
     const ImGuiID tableID = mDriver.ItemId("Props", table);
     ImRect rect;
     EXPECT_TRUE(FindId(ImHashStr("##_773_slider", 0, tableID), &rect));
@@ -349,6 +304,8 @@ TEST(IndirectOptions, ListsHoldTheReferencesThenTheChannels)
     EXPECT_STREQ(builder.List(0)[0].name, "(none)");
     EXPECT_EQ(KS::FindIndirectIndex(uint64_t(-3), builder.List(3).data(), int(builder.List(3).size())), -1);
     EXPECT_EQ(KS::FindIndirectIndex(uint64_t(-6), builder.List(0).data(), int(builder.List(0).size())), 5);
+    EXPECT_EQ(KS::FindIndirectIndex(0, builder.List(2).data(), int(builder.List(2).size())), -1)
+        << "a cell's 0 names no separator";
 }
 
 TEST_F(PropertyEditorTest, TheValueColumnFollowsTheWidestLabelOfTheLastFrame)
@@ -372,30 +329,8 @@ TEST_F(PropertyEditorTest, TheValueColumnFollowsTheWidestLabelOfTheLastFrame)
 
 namespace {
 
-// A drag source of one payload at the window's top, then the fields below it.
-class FieldDropTest : public PropertyEditorTest {
-protected:
-    void ShowWithSource(const char* type, const std::string& bytes, std::function<void()> fields)
-    {
-        Show([=] {
-            ImGui::Button("source", ImVec2(80, 20));
-            if (ImGui::BeginDragDropSource()) {
-                KS::DragPayloads::Publish(type, bytes);
-                ImGui::EndDragDropSource();
-            }
-            fields();
-        }, 2);
-    }
-    void DropOn(const char* label)
-    {
-        ImRect source, target;
-        ASSERT_TRUE(FindLabel("source", &source));
-        ASSERT_TRUE(FindLabel(label, &target)) << label;
-        mDriver.DragAndHold(source.GetCenter(), target.GetCenter());
-        mDriver.MouseUp();
-        mDriver.Frame();
-    }
-};
+// Fields under a drag source.
+class FieldDropTest : public PropertyEditorTest {};
 
 TEST_F(FieldDropTest, ATextDatabaseRowGivesItsAddress)
 {
@@ -484,6 +419,179 @@ TEST_F(PropertyEditorTest, ALabelTakesItsOwnLineWhenTooLittleWouldRemain)
         EXPECT_EQ(value.y > start.y + 10.0f, c.ownLine) << c.available << (c.wrap ? " wrapped" : " plain");
         EXPECT_EQ(VariableField::OpenRowCount(), 0u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The texts the last frame's widgets rendered, read through ImGui's log.
+class FieldTextTest : public PropertyEditorTest {
+protected:
+    void ShowLogged(std::function<void()> content)
+    {
+        Show([this, content] {
+            ImGui::LogToBuffer();
+            content();
+            mShown = ImGui::GetCurrentContext()->LogBuffer.c_str();
+            ImGui::LogFinish();
+        }, 2);
+    }
+    std::string mShown;
+};
+
+TEST_F(FieldTextTest, AStepSetsTheDragSpeedAndTheFormat)
+{
+    struct Case {
+        float step, value;
+        const char* shown;
+        float perHundredPixels;
+    } cases[] = {{0.5f, 3.0f, "3.00", 5.0f}, {0.0f, 3.0f, "3", 10.0f}, {0.0f, 3.25f, "3.25", 10.0f}};
+    float value = 0.0f;
+    for (const Case& c : cases) {
+        mDriver.Frames(30); // no double click with the last case's drag
+        value = c.value;
+        const auto field = [&value, c] {
+            VariableField::NumberFieldData data;
+            data.step = c.step;
+            uint64_t id = 0, owner = 0;
+            std::string out;
+            if (VariableField::FloatField("Speed", value, VariableField::Context{}, id, owner, out, data) !=
+                KS::FIELD_EDIT_NONE)
+                value = std::strtof(out.c_str(), nullptr);
+        };
+        ShowLogged(field);
+        EXPECT_NE(mShown.find(c.shown), std::string::npos) << c.shown << " in " << mShown;
+        ImRect slider;
+        ASSERT_TRUE(FindLabel("##_0_slider", &slider));
+        mDriver.PressAndMove(slider.GetCenter(), slider.GetCenter() + ImVec2(100, 0), 10);
+        mDriver.MouseUp();
+        mDriver.Frame();
+        // The first few pixels only start the drag.
+        EXPECT_GT(value - c.value, 0.85f * c.perHundredPixels) << "step " << c.step;
+        EXPECT_LE(value - c.value, 1.01f * c.perHundredPixels) << "step " << c.step;
+    }
+}
+
+KS::VariableRecord sNamed[] = {{"Score", 7, 70, 0}, {"Folder/Lives", 8, 80, 0}, {"Folder/Lives", 9, 90, 0}};
+KS::VariableNames ListNamed(uint64_t, bool, bool) { return {sNamed, 3}; }
+
+TEST_F(PropertyEditorTest, AStringNumberTakesANumberAnExactNameOrFreeText)
+{
+    KS::VariableListCache::SetSource(ListNamed, ReleaseNone);
+    struct Case {
+        const char* typed;
+        int kind;
+        uint64_t id, owner;
+        float number;
+        const char* text;
+    } cases[] = {
+        {"4.5", 1, 0, 0, 4.5f, ""},
+        {"Folder/Lives", 0, 9, 90, 0.0f, ""}, // the last record of that name
+        {"folder/lives", 2, 0, 0, 0.0f, "folder/lives"},
+        {"Lives", 2, 0, 0, 0.0f, "Lives"}, // a short name is no full name
+    };
+    for (const Case& c : cases) {
+        VariableField::StringNumberData data;
+        data.kind = 1;
+        Show([&] { VariableField::StringNumberField("Amount", data, VariableField::Context{}, true, nullptr); }, 2);
+        Type("##_0_strVal", c.typed);
+        EXPECT_EQ(data.kind, c.kind) << c.typed;
+        EXPECT_EQ(data.variableID, c.id) << c.typed;
+        EXPECT_EQ(data.owner, c.owner) << c.typed;
+        if (c.kind == 1)
+            EXPECT_EQ(data.number, c.number) << c.typed;
+        if (c.kind == 2)
+            EXPECT_EQ(data.text, c.text) << c.typed;
+    }
+}
+
+TEST_F(PropertyEditorTest, OptionHeldAtOpeningListsTheChoicesAlphabetically)
+{
+    struct Case {
+        bool alt;
+        int chosen; // the first row's option
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const Case& c : cases) {
+        mDriver.Frames(30); // no double click with the last case's click
+        mCells[kList].value.intValue = 2;
+        ShowFields(2);
+        const ImGuiID combo = ImHashStr("##_7_combo", 0, mDriver.ItemId("Props", "##_7_combo"));
+        ImRect field;
+        ASSERT_TRUE(FindId(combo, &field));
+        mDriver.Modifiers(false, false, c.alt, false);
+        mDriver.Click(field.GetCenter());
+        mDriver.Modifiers(false, false, false, false);
+        mDriver.Frames(2);
+        ImGuiWindow* popup = mDriver.FindWindow("##KSCombo_00");
+        ASSERT_NE(popup, nullptr);
+        // The first row starts where the popup's contents do.
+        mDriver.Click(popup->DC.CursorStartPos + ImVec2(20.0f, ImGui::GetFontSize() * 0.5f));
+        EXPECT_EQ(mCells[kList].value.intValue, c.chosen) << (c.alt ? "sorted" : "as given");
+        EXPECT_EQ(mLastResult, KS::FIELD_EDIT_COMMITTED);
+        mDriver.Frames(2);
+    }
+}
+
+TEST_F(PropertyEditorTest, ALongLabelWrapsInItsColumnUnlessAWordIsWiderThanIt)
+{
+    struct Case {
+        const char* label;
+        bool ownLine, wrapped;
+    } cases[] = {
+        {"Speed", false, false},
+        {"Shown In Mode One Here", false, true},
+        {"Extraordinarilylongwordhere", true, false},
+    };
+    for (const Case& c : cases) {
+        ImVec2 start, value, end;
+        Show([&] {
+            ImGui::BeginChild("row", ImVec2(300, 200), false, ImGuiWindowFlags_NoScrollbar);
+            start = ImGui::GetCursorScreenPos();
+            VariableField::BeginFieldRow(c.label, true, true);
+            ImGui::Button("v", ImVec2(20, 10));
+            value = ImGui::GetItemRectMin();
+            VariableField::EndFieldRow();
+            end = ImGui::GetCursorScreenPos();
+            ImGui::EndChild();
+        }, 3);
+        const float line = ImGui::GetTextLineHeightWithSpacing();
+        EXPECT_EQ(value.y > start.y + line * 0.5f, c.ownLine) << c.label;
+        EXPECT_EQ(!c.ownLine && end.y - start.y > 2.0f * line, c.wrapped) << c.label;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropertyEditorTest, EditOpensOneActionEditorPerSequenceAndFocusesItAfterwards)
+{
+    KS::EditorUI editor;
+    KS::WidgetServices::SetEditorUI(&editor);
+    constexpr int kActions = 10;
+    mCells[kActions].value.id = 4242;
+    struct Step {
+        bool closeFirst;
+        size_t panes;
+    } steps[] = {{false, 1}, {false, 1}, {true, 1}};
+    for (const Step& s : steps) {
+        mDriver.Frames(30); // no double click with the last press
+        if (s.closeFirst)
+            editor.GetPopupPanes().front()->SetOpen(false);
+        mLastResult = KS::FIELD_EDIT_NONE;
+        ShowFields(2);
+        ImRect button;
+        ASSERT_TRUE(FindLabel("Edit...##10", &button));
+        mDriver.Click(button.GetCenter());
+        EXPECT_EQ(mLastResult, KS::FIELD_EDIT_COMMITTED);
+        ASSERT_EQ(editor.GetPopupPanes().size(), s.panes) << "a second press focuses the open editor";
+        auto* pane = static_cast<KS::ActionEditorPane*>(editor.GetPopupPanes().front());
+        EXPECT_EQ(pane->GetSequenceID(), 4242u);
+        EXPECT_TRUE(pane->IsOpen());
+        EXPECT_STREQ(pane->GetTitle(), "Action Editor -   - Actions##4242");
+    }
+    KS::WidgetServices::SetEditorUI(nullptr);
 }
 
 } // namespace

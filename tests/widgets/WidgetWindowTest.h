@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "support/UITestDriver.h"
+#include "widgets/DragPayloads.h"
 
 // One window at a fixed place whose content the test gives, drawn through
 // the UI test driver.
@@ -32,6 +34,30 @@ protected:
         mDriver.KeyDown(key);
         mDriver.Frame();
         mDriver.KeyUp(key);
+        mDriver.Frame();
+    }
+
+    bool FindLabel(const char* label, ImRect* rect) { return mDriver.FindItemRect(mName, label, rect); }
+
+    // A drag source of one payload at the window's top, then the content below it.
+    void ShowWithSource(const char* type, const std::string& bytes, std::function<void()> content)
+    {
+        Show([=] {
+            ImGui::Button("source", ImVec2(80, 20));
+            if (ImGui::BeginDragDropSource()) {
+                KS::DragPayloads::Publish(type, bytes);
+                ImGui::EndDragDropSource();
+            }
+            content();
+        }, 2);
+    }
+    void DropOn(const char* label)
+    {
+        ImRect source, target;
+        ASSERT_TRUE(FindLabel("source", &source));
+        ASSERT_TRUE(FindLabel(label, &target)) << label;
+        mDriver.DragAndHold(source.GetCenter(), target.GetCenter());
+        mDriver.MouseUp();
         mDriver.Frame();
     }
 

@@ -6,9 +6,11 @@ namespace KS {
 
 // A player's image: the editor's scene for player 0 while no game runs, the
 // running game's otherwise. It asks for the image at the size it is shown.
-class StagePane : public Pane {
+// The shell's own, for a shell without the client's panes; the panes' Stage
+// builds on it, so the shell finds every stage's player here.
+class PlayerStage : public Pane {
 public:
-    StagePane(const char* title, uint32_t identifier, int playerIndex)
+    PlayerStage(const char* title, uint32_t identifier, int playerIndex)
         : Pane(title, identifier, true), mPlayerIndex(playerIndex)
     {
     }

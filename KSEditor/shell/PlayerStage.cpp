@@ -1,4 +1,4 @@
-#include "shell/StagePane.h"
+#include "shell/PlayerStage.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,7 +12,7 @@ constexpr float kFirstUseHeight = 480.0f;
 
 } // namespace
 
-void StagePane::BeginPane(const EditorUIFrameParameters&)
+void PlayerStage::BeginPane(const EditorUIFrameParameters&)
 {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     BeginDockedWindow(ImVec2(kFirstUseWidth, kFirstUseHeight),
@@ -20,7 +20,7 @@ void StagePane::BeginPane(const EditorUIFrameParameters&)
     ImGui::PopStyleVar();
 }
 
-void StagePane::UpdatePane(EditorUIFrameParameters& parameters)
+void PlayerStage::UpdatePane(EditorUIFrameParameters& parameters)
 {
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <imgui_internal.h>
+
+#include "panes/PaneRows.h"
+#include "shell/Pane.h"
+#include "widgets/DragDrop.h"
+
+namespace KS {
+
+// The scene's saved objects in drawing order, front-most first, grouped by
+// their layer paths: select, open and close groups, reorder by dragging,
+// put objects into a new group, rename a group, delete an empty one. Every
+// change goes back as one call with the whole new order and paths.
+//
+// The layer tree holds every record also while the quick filter hides
+// some, so a change made then loses no unlisted object or empty group. It
+// and its flattened rows are rebuilt only when the list, the selection, the
+// filter or an open state changed, only the rows on screen are drawn, and
+// every walk is iterative.
+class LayersPane : public Pane {
+public:
+    static constexpr const char* kFolderTag = "__FOLDER_TAG__";
+
+    LayersPane(const char* title, uint32_t identifier) : Pane(title, identifier, true) {}
+
+    void SelectionChanged() override;
+    void BeginPane(const EditorUIFrameParameters& parameters) override;
+    void UpdatePane(EditorUIFrameParameters& parameters) override;
+
+    // A group whose children end at a row: the band below that row drops there.
+    struct GroupEnd {
+        std::string path;
+        int count = 0; // the group's children, tags counted
+        int depth = 0;
+    };
+    // One drawn row: an object or a group.
+    struct Row {
+        bool group = false;
+        bool empty = false;       // a group holding only its tag
+        int record = -1;          // objects: index into the records
+        int depth = 0;
+        int childIndex = 0;       // in the holding group, tags counted
+        std::string path;         // the holding group's path
+        std::string fullPath;     // groups: their own path
+        std::string name;         // groups: the last segment
+        // Groups whose last drawn child this row is, innermost first.
+        std::vector<GroupEnd> endsOf;
+    };
+    const std::vector<Row>& GetRows() const { return mRows; }
+    uint64_t RowObject(const Row& row) const;
+    // Screen rectangle of the row as last drawn; false when it was off screen.
+    bool FindRowRect(size_t index, ImRect* rect) const;
+    size_t RebuildCount() const { return mRebuilds; }
+    const std::string& GetRenamePath() const { return mRenamePath; }
+    void SetFilter(const std::string& filter) { mFilter = filter; }
+    bool IsGroupOpen(const std::string& path) const;
+
+private:
+    struct Record {
+        std::string name;
+        std::string path;
+        uint64_t id = 0;
+        int32_t layer = 0;
+        int32_t kind = 0;
+        bool folder = false;
+    };
+
+    void RebuildIfChanged();
+    void BuildRecords();
+    void BuildLayerTree();
+    void MarkGroups(std::unordered_set<const FolderPathHierarchy::Node*>& passing,
+                    std::unordered_set<const FolderPathHierarchy::Node*>& holding) const;
+    void Flatten();
+    void DisplayLayerView();
+    void DrawRow(size_t index, const PaneRows& rows);
+    void DrawGroupRow(const Row& row);
+    void DrawObjectRow(const Row& row);
+    void DrawContextMenu(size_t index, const Row& row);
+    void DragAndDrop(const Row& row, const ImRect& rect);
+    std::string NewGroupPath(const std::string& parent) const;
+    void ApplyRequests();
+    void ApplyDrop(const DragDrop::DragDropData& source, const DragDrop::DragDropData& target);
+    void WriteBack();
+    // Record indices of the objects by id.
+    std::unordered_map<uint64_t, int> RecordsById() const;
+
+    std::string mFilter;
+    std::string mBuiltFilter;
+    std::vector<Record> mRecords;
+    std::vector<Row> mRows;
+    std::vector<std::pair<size_t, ImRect>> mRowRects; // the rows on screen: index, rectangle
+    std::map<std::string, bool> mOpen;
+    DragDrop mDragDrop;
+    uint64_t mListRevision = 0;
+    uint64_t mSelectionRevision = 0;
+    bool mDirty = true;     // the tree is rebuilt from the records
+    bool mReflatten = false; // only the rows are walked again
+    size_t mRebuilds = 0;
+    uint64_t mLastRevealedId = 0;
+    uint64_t mRangeTarget = 0;
+    std::string mRenamePath;
+    bool mFocusRename = false; // the rename field takes the keyboard when it first shows
+    bool mRenameRequested = false;
+    std::string mRenameOld;
+    std::string mRenameNew;
+    std::string mDeleteRequest;
+    std::string mNewGroupPath;
+    std::vector<std::pair<int32_t, uint64_t>> mGroupList; // layer, id
+    int mGroupPosition = -1;
+    std::string mGroupParentPath;
+};
+
+} // namespace KS

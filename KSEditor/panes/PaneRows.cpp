@@ -1,0 +1,106 @@
+#include "panes/PaneRows.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+#include "api/SelectionCommands.h"
+
+namespace KS {
+
+namespace {
+
+// The lock button of an objects row is this tall.
+constexpr float kMinimumRowHeight = 25.0f;
+
+} // namespace
+
+PaneRows::PaneRows(size_t count)
+    : mCount(count), mHeight(std::max(ImGui::GetFrameHeightWithSpacing(), kMinimumRowHeight)),
+      mTop(ImGui::GetCursorPos())
+{
+}
+
+void PaneRows::PlaceRow(size_t index) const
+{
+    ImGui::SetCursorPos(ImVec2(mTop.x, mTop.y + float(index) * mHeight));
+}
+
+void PaneRows::PlaceAfter() const
+{
+    PlaceRow(mCount);
+}
+
+void PaneRows::ScrollToCentre(size_t index) const
+{
+    const float top = mTop.y + float(index) * mHeight;
+    const float scroll = ImGui::GetScrollY();
+    const float height = ImGui::GetWindowHeight();
+    if (top >= scroll && top + mHeight <= scroll + height) {
+        return;
+    }
+    ImGui::SetScrollY(std::max(0.0f, top + mHeight * 0.5f - height * 0.5f));
+}
+
+void PaneRows::Reveal(uint64_t& lastRevealed, const std::function<uint64_t(size_t)>& idAt) const
+{
+    const int count = GetSelectedCount();
+    if (count == 0) {
+        lastRevealed = 0;
+        return;
+    }
+    const uint64_t id = GetSelectedID(0);
+    if (count != 1 || id == lastRevealed) {
+        return;
+    }
+    for (size_t i = 0; i < mCount; ++i) {
+        if (idAt(i) == id) {
+            lastRevealed = id;
+            ScrollToCentre(i);
+            return;
+        }
+    }
+}
+
+const char* PaneRows::IdLabel(const char* prefix, uint64_t id)
+{
+    static char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%s%" PRIu64, prefix, id);
+    return buffer;
+}
+
+std::unordered_set<uint64_t> PaneRows::SelectedIds()
+{
+    std::unordered_set<uint64_t> ids;
+    const int count = GetSelectedCount();
+    ids.reserve(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        ids.insert(GetSelectedID(i));
+    }
+    return ids;
+}
+
+void PaneRows::AddRange(const std::vector<uint64_t>& order, uint64_t target)
+{
+    const std::unordered_set<uint64_t> selected = SelectedIds();
+    size_t previous = order.size();
+    bool seen = false;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const bool isTarget = order[i] == target;
+        if (!isTarget && selected.count(order[i]) == 0) {
+            continue;
+        }
+        seen = seen || isTarget;
+        if (previous < order.size() && seen) {
+            for (size_t j = previous; j <= i; ++j) {
+                AddSelected(order[j]);
+            }
+            return;
+        }
+        previous = i;
+    }
+}
+
+} // namespace KS

@@ -1,0 +1,73 @@
+#include "panes/ProjectPane.h"
+
+#include "platform/FolderDescription.h"
+#include "shell/EditorUI.h"
+#include "widgets/DragPayloads.h"
+#include "widgets/WidgetServices.h"
+
+namespace KS {
+
+namespace {
+
+constexpr float kFirstUseWidth = 250.0f;
+constexpr float kFirstUseHeight = 400.0f;
+
+// The last row drawn carries its item, by path, while dragged.
+void OfferDrag(const DirectoryItem& item)
+{
+    if (ImGui::BeginDragDropSource()) {
+        DragPayloads::Publish(DragPayloads::kFile, DragPayloads::FileRef::Of(item).Encode());
+        ImGui::TextUnformatted(item.name.c_str());
+        ImGui::EndDragDropSource();
+    }
+}
+
+} // namespace
+
+void ProjectPane::BeginPane(const EditorUIFrameParameters&)
+{
+    BeginDockedWindow(ImVec2(kFirstUseWidth, kFirstUseHeight), 0);
+}
+
+void ProjectPane::UpdatePane(EditorUIFrameParameters&)
+{
+    EditorUI* editor = WidgetServices::GetEditorUI();
+    if (editor != nullptr) {
+        DrawFolder(editor->GetProjectListing());
+    }
+}
+
+void ProjectPane::DrawFolder(FolderDescription& folder)
+{
+    for (const std::unique_ptr<DirectoryItem>& child : folder.children) {
+        DirectoryItem& item = *child;
+        // Names from the disk are shown as text, never read as a format.
+        if (item.kind == DirectoryItem::kFolder) {
+            const bool open = ImGui::TreeNodeEx(item.relativePath.c_str(), ImGuiTreeNodeFlags_SpanAvailWidth, "%s",
+                                                item.name.c_str());
+            OfferDrag(item);
+            if (open) {
+                DrawFolder(static_cast<FolderDescription&>(item));
+                ImGui::TreePop();
+            }
+            continue;
+        }
+        ImGui::PushID(item.relativePath.c_str());
+        if (ImGui::Selectable(item.name.c_str(), item.relativePath == mSelectedPath)) {
+            mSelectedPath = item.relativePath;
+        }
+        OfferDrag(item);
+        ImGui::PopID();
+    }
+}
+
+DirectoryItem* ProjectPane::GetSelectedItem() const
+{
+    EditorUI* editor = WidgetServices::GetEditorUI();
+    if (editor == nullptr || mSelectedPath.empty()) {
+        return nullptr;
+    }
+    return DragPayloads::FileRef{mSelectedPath, false}.Resolve(editor->GetProjectListing());
+}
+
+} // namespace KS

@@ -1,0 +1,98 @@
+#include "client/FrameEventQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace KS {
+namespace {
+
+SDL_Event Key(Uint32 type, SDL_Scancode scancode)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.key.type = type;
+    event.key.keysym.scancode = scancode;
+    return event;
+}
+
+SDL_Event Button(Uint32 type, Uint8 button)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.button.type = type;
+    event.button.button = button;
+    return event;
+}
+
+SDL_Event Text()
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    return event;
+}
+
+// The queue over a list of waiting events; each frame lists what it handed out.
+class FrameEventQueueTest : public ::testing::Test {
+protected:
+    std::vector<std::vector<Uint32>> Frames(int count)
+    {
+        std::vector<std::vector<Uint32>> frames;
+        for (int frame = 0; frame < count; ++frame) {
+            mQueue.BeginFrame();
+            frames.emplace_back();
+            SDL_Event event;
+            while (mQueue.Next(event)) {
+                frames.back().push_back(event.type);
+            }
+        }
+        return frames;
+    }
+
+    std::deque<SDL_Event> mWaiting;
+    FrameEventQueue mQueue{[this](SDL_Event& event) {
+        if (mWaiting.empty()) {
+            return false;
+        }
+        event = mWaiting.front();
+        mWaiting.pop_front();
+        return true;
+    }};
+};
+
+TEST_F(FrameEventQueueTest, AShortcutTypedInOneGoIsSeenDownForAFrame)
+{
+    // Ctrl+N as a script types it: both down, both up, before any frame.
+    mWaiting = {Key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL), Key(SDL_KEYDOWN, SDL_SCANCODE_N), Key(SDL_KEYUP, SDL_SCANCODE_N),
+                Key(SDL_KEYUP, SDL_SCANCODE_LCTRL), Text()};
+    const std::vector<std::vector<Uint32>> frames = Frames(3);
+    EXPECT_EQ(frames[0], (std::vector<Uint32>{SDL_KEYDOWN, SDL_KEYDOWN}));
+    EXPECT_EQ(frames[1], (std::vector<Uint32>{SDL_KEYUP, SDL_KEYUP, SDL_TEXTINPUT})) << "the rest keeps its order";
+    EXPECT_TRUE(frames[2].empty());
+}
+
+TEST_F(FrameEventQueueTest, AClickIsSplitButAReleaseOfAnEarlierPressAndOtherKeysAreNot)
+{
+    mWaiting = {Key(SDL_KEYUP, SDL_SCANCODE_A), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT),
+                Key(SDL_KEYDOWN, SDL_SCANCODE_B), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT),
+                Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT),
+                Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT)};
+    const std::vector<std::vector<Uint32>> frames = Frames(4);
+    EXPECT_EQ(frames[0], (std::vector<Uint32>{SDL_KEYUP, SDL_MOUSEBUTTONDOWN, SDL_KEYDOWN, SDL_MOUSEBUTTONUP}));
+    EXPECT_EQ(frames[1], (std::vector<Uint32>{SDL_MOUSEBUTTONUP, SDL_MOUSEBUTTONDOWN}));
+    EXPECT_EQ(frames[2], (std::vector<Uint32>{SDL_MOUSEBUTTONUP}));
+    EXPECT_TRUE(frames[3].empty());
+}
+
+TEST_F(FrameEventQueueTest, AHeldEventComesOutFirst)
+{
+    mWaiting = {Key(SDL_KEYDOWN, SDL_SCANCODE_B)};
+    mQueue.Hold(Text());
+    EXPECT_TRUE(mQueue.HasHeld());
+    EXPECT_EQ(Frames(1)[0], (std::vector<Uint32>{SDL_TEXTINPUT, SDL_KEYDOWN}));
+    EXPECT_FALSE(mQueue.HasHeld());
+}
+
+} // namespace
+} // namespace KS

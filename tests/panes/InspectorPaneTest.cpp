@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "EditorPanesFixture.h"
+#include "api/ImportSettingsCommands.h"
+#include "api/ObjectCommands.h"
+#include "api/SelectionCommands.h"
+#include "api/SnippetCommands.h"
+#include "api/UndoCommands.h"
+#include "core/FieldInstance.h"
+#include "core/StructDescription.h"
+#include "editor/UndoManager.h"
+#include "panes/InspectorPane.h"
+#include "panes/ProjectPane.h"
+#include "panes/StagePane.h"
+#include "scene/GameObject.h"
+#include "support/UndoRoundTrip.h"
+
+namespace KS {
+namespace {
+
+class InspectorPaneTest : public EditorPanesFixture {
+protected:
+    void SetUp() override
+    {
+        Open("Start.sne");
+        ListSample();
+        const std::vector<uint64_t> ids = mRoot.IdsOfObjectsNamed({"Walker", "Moon"});
+        ASSERT_EQ(ids.size(), 2u);
+        mWalker = ids[0];
+        mMoon = ids[1];
+    }
+
+    ProjectPane& Project() { return *dynamic_cast<ProjectPane*>(mEditor.GetStaticPane(kProjectPane)); }
+    ::ObjectInfo Describe(uint64_t id)
+    {
+        ::ObjectInfo info = {};
+        DescribeObject(&info, id);
+        return info;
+    }
+    ImRect Field(std::initializer_list<const char*> path)
+    {
+        ImRect rect;
+        EXPECT_TRUE(FindItem("Inspector", IdIn("Inspector", path), &rect));
+        return rect;
+    }
+
+    uint64_t mWalker = 0;
+    uint64_t mMoon = 0;
+};
+
+// Whichever of the two selections changed last owns the pane.
+TEST_F(InspectorPaneTest, TheLaterOfTheObjectAndTheFileSelectionIsShown)
+{
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool showsObject;
+    };
+    const Step steps[] = {
+        {"an object selected", [this] { SetSelected(mWalker); }, true},
+        {"a file picked", [this] { Project().SelectPath("Images/Crate.png"); }, false},
+        {"the stage clicked",
+         [this] {
+             mDriver.Click(mDriver.WindowRect("Stage").GetCenter());
+         },
+         true},
+        {"the same file again", [this] { Project().SelectPath("Images/Crate.png"); }, true},
+        {"another file", [this] { Project().SelectPath("Images/Box.png"); }, false},
+        {"another object", [this] { SetSelected(mMoon); }, true},
+        {"the selection emptied", [] { ClearSelected(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        mDriver.Frames(2);
+        EXPECT_EQ(Inspector().ShowsObject(), step.showsObject);
+    }
+    // An emptied selection shows nothing: no name field is drawn.
+    ImRect rect;
+    EXPECT_FALSE(FindItem("Inspector", IdIn("Inspector", {"##_Name"}), &rect));
+}
+
+TEST_F(InspectorPaneTest, ATypedNameIsOneUndoStepAndBackspaceInItKeepsTheObject)
+{
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    const std::string before = mRoot.SerializedScene();
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    const ImRect name = Field({"##_Name"});
+    mDriver.Click(name.GetCenter());
+    Press(ImGuiKey_A, true);
+    Press(ImGuiKey_Backspace);
+    for (const char* key : {"R", "o", "v", "e", "r"}) {
+        mDriver.Text(key);
+        mDriver.Frame();
+    }
+    Press(ImGuiKey_Enter);
+    mDriver.Frames(2);
+    EXPECT_STREQ(GetObjectName(mWalker), "Rover");
+    EXPECT_EQ(GetSelectedID(0), mWalker) << "the keys went to the field, not to the stage";
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
+    ExpectUndoRedoRoundTrip(mRoot, before);
+}
+
+// Longer than any fixed buffer, and with a character cut at byte 255.
+TEST_F(InspectorPaneTest, ALongNameIsKeptWhole)
+{
+    std::string longName(254, 'a');
+    longName += "\xC3\xA9tail";
+    ::ObjectInfo info = Describe(mWalker);
+    info.name = longName.c_str();
+    UpdateObjectInfo(mWalker, info);
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    const ImRect name = Field({"##_Name"});
+    mDriver.Click(name.GetCenter());
+    Press(ImGuiKey_End);
+    mDriver.Text("!");
+    mDriver.Frame();
+    Press(ImGuiKey_Enter);
+    mDriver.Frames(2);
+    EXPECT_EQ(std::string(GetObjectName(mWalker)), longName + "!");
+}
+
+TEST_F(InspectorPaneTest, TypedNumbersAreWrittenAndNonFiniteOnesRefused)
+{
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    const std::string before = mRoot.SerializedScene();
+    TypeNumber(Field({"position_", "##_0_slider"}), "12.5");
+    EXPECT_FLOAT_EQ(Describe(mWalker).x, 12.5f);
+    ExpectUndoRedoRoundTrip(mRoot, before);
+
+    const std::string typed = mRoot.SerializedScene();
+    for (const char* refused : {"nan", "1e999", "-inf"}) {
+        SCOPED_TRACE(refused);
+        TypeNumber(Field({"scale_", "##_3_slider"}), refused);
+        EXPECT_TRUE(std::isfinite(Describe(mWalker).scaleY));
+        EXPECT_EQ(EditorTestRoot::Difference(typed, mRoot.SerializedScene()), "");
+    }
+    TypeNumber(Field({"rotation_", "##_4_slider"}), "45");
+    EXPECT_FLOAT_EQ(Describe(mWalker).rotation, 45.0f);
+}
+
+TEST(InspectorNumberEditTest, BindingsAndTextDecideWhatIsWritten)
+{
+    struct Case {
+        const char* text;
+        uint64_t variable;
+        bool written;
+        float value;
+    };
+    const Case cases[] = {
+        {"3.25", 0, true, 3.25f},     {"-7", 0, true, -7.0f},        {"nan", 0, false, 1.0f},
+        {"1e999", 0, false, 1.0f},    {"inf", 0, false, 1.0f},       {"", 0, false, 1.0f},
+        {"2x", 0, false, 1.0f},       {"9", 65536, true, 1.0f},      {"9", 1u << 20, true, 1.0f},
+        {"9", 1, false, 1.0f},        {"9", 65535, false, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " bound to " + std::to_string(c.variable));
+        float value = 1.0f;
+        EXPECT_EQ(InspectorPane::ApplyNumberEdit(c.text, c.variable, value), c.written);
+        EXPECT_EQ(value, c.value) << "a binding keeps the value as the field left it";
+    }
+}
+
+TEST_F(InspectorPaneTest, TwoSelectedShowTheFirstAndItsEditsReachItAlone)
+{
+    SetSelected(mMoon);
+    AddSelected(mWalker);
+    mDriver.Frames(2);
+    const float walkerX = Describe(mWalker).x;
+    TypeNumber(Field({"position_", "##_0_slider"}), "77");
+    EXPECT_FLOAT_EQ(Describe(mMoon).x, 77.0f);
+    EXPECT_FLOAT_EQ(Describe(mWalker).x, walkerX);
+}
+
+TEST_F(InspectorPaneTest, ALockedObjectKeepsItsTransformButNotItsName)
+{
+    ::ObjectInfo info = Describe(mWalker);
+    info.locked = 1;
+    UpdateObjectInfo(mWalker, info);
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    const float x = Describe(mWalker).x;
+    TypeNumber(Field({"position_", "##_0_slider"}), "5");
+    EXPECT_FLOAT_EQ(Describe(mWalker).x, x);
+    // The disabled field took no text input, so its Ctrl+A was Edit > Select All.
+    EXPECT_GT(GetSelectedCount(), 1);
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    TypeInto(Field({"##_Name"}), "Still");
+    EXPECT_STREQ(GetObjectName(mWalker), "Still");
+}
+
+// A snippet's root offers to write its changes back; an object inside the instance only names its source.
+class InspectorSnippetFooterTest : public EditorPanesFixture {};
+
+TEST_F(InspectorSnippetFooterTest, TheFooterNamesTheSnippetAndOnlyItsRootOffersToApply)
+{
+    CopySample();
+    Open("Start.sne");
+    const Handle<GameObject> parent = mRoot.AddObject("Lamp", 10, 10);
+    const Handle<GameObject> child = mRoot.AddChild(parent, "Wick", 0, 0);
+    ASSERT_TRUE(SaveObjectToSnippet(parent->GetUniqueID(), "Lamp.snip"));
+    ASSERT_NE(GetSnippetPath(child->GetUniqueID()), nullptr);
+    const ImGuiID apply = IdIn("Inspector", {"Apply Changes to Snippet"});
+    ImRect rect;
+    SetSelected(child->GetUniqueID());
+    mDriver.Frames(2);
+    EXPECT_FALSE(FindItem("Inspector", apply, &rect)) << "not the root";
+    SetSelected(parent->GetUniqueID());
+    mDriver.Frames(2);
+    EXPECT_TRUE(FindItem("Inspector", apply, &rect));
+}
+
+// The file view on a copy of the sample with an Aseprite file and an audio set of its own.
+class InspectorFileViewTest : public EditorPanesFixture {
+protected:
+    void SetUp() override
+    {
+        CopySample();
+        for (const char* file : {"Art/Hero.aseprite", "Sounds/Steps.aset"}) {
+            const std::filesystem::path path = std::filesystem::path(mProject) / file;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path) << "";
+        }
+        Open("Start.sne");
+        ListSample();
+    }
+    ProjectPane& Project() { return *dynamic_cast<ProjectPane*>(mEditor.GetStaticPane(kProjectPane)); }
+};
+
+TEST_F(InspectorFileViewTest, EachImportableFileShowsItsSettingsAndOthersShowNone)
+{
+    const struct {
+        const char* path;
+        uint32_t type;
+    } files[] = {
+        {"Images/Crate.png", 'IAIS'}, {"Flipbooks/Spinner.flip", 'FAIS'}, {"Art/Hero.aseprite", 'AAIS'},
+        {"Sounds/Steps.aset", 'ASIS'}, {"Talk.txt", 0},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path);
+        Project().SelectPath(file.path);
+        mDriver.Frames(2);
+        ASSERT_FALSE(Inspector().ShowsObject());
+        const StructDescription* description = GetImportSettingDescription(file.path);
+        EXPECT_EQ(description != nullptr ? description->typeIdentifier : 0, file.type);
+        if (description == nullptr) {
+            continue;
+        }
+        // The settings' rows are drawn under their section's scope, the cells' address.
+        const FieldInstance* cells = GetImportSettingFields(file.path);
+        const ImGuiID section = ImHashData(&cells, sizeof(cells), ImHashStr("Inspector"));
+        ImRect header;
+        EXPECT_TRUE(FindItem("Inspector", ImHashStr("##sect_close", 0, section), &header));
+    }
+}
+
+// An import setting is no scene edit: written at once and into the project, no undo step, the scene untouched.
+TEST_F(InspectorFileViewTest, AToggledImageSettingIsWrittenBackWithoutAnUndoStep)
+{
+    const char* path = "Images/Crate.png";
+    Project().SelectPath(path);
+    mDriver.Frames(2);
+    ASSERT_NE(GetImportSettingFields(path), nullptr);
+    ASSERT_EQ(GetImportSettingFields(path)[0].value.boolValue, 0) << "smooth scaling starts off";
+    const std::string before = mRoot.SerializedScene();
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    const FieldInstance* cells = GetImportSettingFields(path);
+    ImRect toggle;
+    ASSERT_TRUE(FindItem("Inspector", ImHashStr("##_0_text", 0, ImHashData(&cells, sizeof(cells), ImHashStr("Inspector"))),
+                         &toggle));
+    static int sProjectSaves = 0;
+    mEditor.Hooks().saveProject = [] { return ++sProjectSaves > 0; };
+    mDriver.Click(toggle.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_EQ(GetImportSettingFields(path)[0].value.boolValue, 1);
+    EXPECT_EQ(sProjectSaves, 1) << "a committed setting saves the project";
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps);
+    EXPECT_EQ(mRoot.SerializedScene(), before);
+}
+
+} // namespace
+} // namespace KS

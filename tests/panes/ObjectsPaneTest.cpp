@@ -1,0 +1,317 @@
+#include "panes/ObjectsPane.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EditorPaneFixture.h"
+#include "api/ObjectCommands.h"
+#include "api/ObjectEditCommands.h"
+#include "api/ObjectListCommands.h"
+#include "api/UndoCommands.h"
+#include "api/ParentLayerCommands.h"
+#include "api/SelectionCommands.h"
+#include "scene/GameObject.h"
+#include "shell/StaticWindowPane.h"
+#include "support/UndoRoundTrip.h"
+
+namespace {
+
+using KS::ObjectsPane;
+
+class ObjectsPaneTest : public EditorPaneFixture {
+protected:
+    void SetUp() override
+    {
+        EditorPaneFixture::SetUp();
+        Show(KS::kObjectsPane);
+    }
+    ObjectsPane& Pane() { return PaneOf<ObjectsPane>(KS::kObjectsPane); }
+    const ObjectsPane::RowRects& Row(uint64_t id)
+    {
+        const ObjectsPane::RowRects* row = Pane().FindRow(id);
+        EXPECT_NE(row, nullptr);
+        static ObjectsPane::RowRects none;
+        return row != nullptr ? *row : none;
+    }
+    static uint64_t ParentOf(uint64_t id)
+    {
+        const GameObjectRecord* records = nullptr;
+        int count = 0;
+        GetGameObjectList(&records, &count);
+        for (int i = 0; i < count; ++i) {
+            if (records[i].id == id) {
+                return records[i].parentId;
+            }
+        }
+        return ~0ull;
+    }
+    void ClickWith(ImVec2 at, bool ctrl, bool shift)
+    {
+        mDriver.Modifiers(ctrl, shift, false, false);
+        mDriver.Frame();
+        mDriver.Click(at);
+        mDriver.Modifiers(false, false, false, false);
+        mDriver.Frames(2);
+    }
+    void DropAt(ImVec2 from, ImVec2 to)
+    {
+        mDriver.DragAndHold(from, to);
+        mDriver.MouseUp();
+        mDriver.Frames(2);
+    }
+    void Open(uint64_t id)
+    {
+        mDriver.Click(UITestDriver::Centre(Row(id).arrow));
+        mDriver.Frames(2);
+    }
+    std::vector<uint64_t> Selection() const
+    {
+        std::vector<uint64_t> ids;
+        for (int i = 0; i < GetSelectedCount(); ++i) {
+            ids.push_back(GetSelectedID(i));
+        }
+        return ids;
+    }
+    // The sample's spline points all share a name: ids by their order under "Flight Path".
+    std::vector<uint64_t> SplinePoints() const
+    {
+        std::vector<uint64_t> points;
+        const GameObjectRecord* records = nullptr;
+        int count = 0;
+        GetGameObjectList(&records, &count);
+        const uint64_t path = IdOf("Flight Path");
+        for (int i = 0; i < count; ++i) {
+            if (records[i].parentId == path) {
+                points.push_back(records[i].id);
+            }
+        }
+        return points;
+    }
+};
+
+TEST_F(ObjectsPaneTest, TheTreeListsRootsInOrderAndAParentOpensOnItsArrow)
+{
+    const uint64_t path = IdOf("Flight Path");
+    std::vector<uint64_t> order = Pane().DrawnOrder();
+    ASSERT_FALSE(order.empty());
+    const size_t before = order.size();
+    Open(path);
+    order = Pane().DrawnOrder();
+    ASSERT_EQ(order.size(), before + 4);
+    const auto at = std::find(order.begin(), order.end(), path);
+    ASSERT_NE(at, order.end());
+    const std::vector<uint64_t> points = SplinePoints();
+    EXPECT_EQ(std::vector<uint64_t>(at + 1, at + 5), points);
+}
+
+TEST_F(ObjectsPaneTest, AFilterMatchingOnlyAChildShowsItsPathAndHidesTheRest)
+{
+    Open(IdOf("Flight Path"));
+    Pane().SetFilter("spline");
+    mDriver.Frames(2);
+    std::vector<uint64_t> expected = {IdOf("Flight Path")};
+    for (uint64_t point : SplinePoints()) {
+        expected.push_back(point);
+    }
+    EXPECT_EQ(Pane().DrawnOrder(), expected);
+}
+
+TEST_F(ObjectsPaneTest, ClicksSelectToggleWithCtrlAndRangeWithShift)
+{
+    const std::vector<uint64_t> order = Pane().DrawnOrder();
+    ASSERT_GE(order.size(), 4u);
+    mDriver.Click(UITestDriver::Centre(Row(order[0]).name));
+    mDriver.Frames(2);
+    EXPECT_EQ(Selection(), std::vector<uint64_t>{order[0]});
+
+    ClickWith(UITestDriver::Centre(Row(order[3]).name), false, true);
+    EXPECT_EQ(Selection(), (std::vector<uint64_t>{order[0], order[1], order[2], order[3]}));
+
+    ClickWith(UITestDriver::Centre(Row(order[2]).name), true, false);
+    EXPECT_EQ(Selection(), (std::vector<uint64_t>{order[0], order[1], order[3]}));
+
+    // A plain click on a selected row makes it the only selection.
+    mDriver.Frames(20);
+    mDriver.Click(UITestDriver::Centre(Row(order[1]).name));
+    mDriver.Frames(2);
+    EXPECT_EQ(Selection(), std::vector<uint64_t>{order[1]});
+}
+
+TEST_F(ObjectsPaneTest, ShiftWithNoSelectedRowAboveReachesDownToTheNearestSelectedBelow)
+{
+    const std::vector<uint64_t> order = Pane().DrawnOrder();
+    SetSelected(order[3]);
+    mDriver.Frames(2);
+    ClickWith(UITestDriver::Centre(Row(order[1]).name), false, true);
+    EXPECT_EQ(Selection(), (std::vector<uint64_t>{order[3], order[1], order[2]}));
+}
+
+TEST_F(ObjectsPaneTest, SelectingInsideAClosedParentOpensItAndCollapsingDeselectsItsChildren)
+{
+    const uint64_t path = IdOf("Flight Path");
+    const std::vector<uint64_t> points = SplinePoints();
+    SetSelected(points[2]);
+    AddSelected(IdOf("Moon"));
+    mDriver.Frames(2);
+    ASSERT_NE(Pane().FindRow(points[2]), nullptr);
+    Open(path); // the arrow closes it again
+    EXPECT_EQ(Selection(), std::vector<uint64_t>{IdOf("Moon")});
+    EXPECT_EQ(Pane().FindRow(points[2]), nullptr);
+}
+
+// Each edit in the pane is one step that undoes to the scene's exact bytes.
+TEST_F(ObjectsPaneTest, TheCheckBoxAndThePadlockEachChangeTheirFlagAsOneUndoStep)
+{
+    const uint64_t moon = IdOf("Moon");
+    struct Case {
+        const char* what;
+        ImRect ObjectsPane::RowRects::*part;
+        const char* step;
+    };
+    for (const Case& edit : {Case{"enable", &ObjectsPane::RowRects::check, "Disable Moon"},
+                             Case{"lock", &ObjectsPane::RowRects::lock, "Lock Moon"}}) {
+        SCOPED_TRACE(edit.what);
+        const std::string before = mRoot.SerializedScene();
+        const int depth = UndoDepth();
+        mDriver.Click(UITestDriver::Centre(Row(moon).*edit.part));
+        mDriver.Frames(2);
+        EXPECT_EQ(UndoDepth(), depth + 1);
+        ASSERT_NE(GetLastUndoOperation(), nullptr);
+        EXPECT_STREQ(GetLastUndoOperation(), edit.step);
+        ExpectUndoRedoRoundTrip(mRoot, before);
+        mDriver.Frames(2);
+    }
+    const GameObjectRecord* records = nullptr;
+    int count = 0;
+    GetGameObjectList(&records, &count);
+    for (int i = 0; i < count; ++i) {
+        if (records[i].id == moon) {
+            EXPECT_EQ(records[i].enabled, 0);
+            EXPECT_EQ(records[i].locked, 1);
+        }
+    }
+}
+
+TEST_F(ObjectsPaneTest, ALongNameClickedStaysWholeAndRecordsNoStep)
+{
+    const uint64_t moon = IdOf("Moon");
+    const std::string name(300, 'm');
+    ObjectInfo info;
+    DescribeObject(&info, moon);
+    info.name = name.c_str();
+    UpdateObjectInfo(moon, info);
+    CloseUndoCheckpoint();
+    mDriver.Frames(2);
+    const int depth = UndoDepth();
+    for (int click = 0; click < 3; ++click) {
+        mDriver.Click(UITestDriver::Centre(Row(moon).name));
+        mDriver.Frames(30);
+    }
+    Press(ImGuiKey_Enter);
+    EXPECT_EQ(std::string(GetObjectName(moon)), name);
+    EXPECT_EQ(UndoDepth(), depth);
+}
+
+TEST_F(ObjectsPaneTest, ASlowSecondClickRenamesAsOneUndoStep)
+{
+    const uint64_t moon = IdOf("Moon");
+    const std::string before = mRoot.SerializedScene();
+    mDriver.Click(UITestDriver::Centre(Row(moon).name));
+    mDriver.Frames(30);
+    mDriver.Click(UITestDriver::Centre(Row(moon).name));
+    mDriver.Frames(30);
+    TypeOver("Sun");
+    EXPECT_STREQ(GetObjectName(moon), "Sun");
+    ExpectUndoRedoRoundTrip(mRoot, before);
+}
+
+TEST_F(ObjectsPaneTest, DraggingARowOntoAnotherParentsItAndOntoItsOwnChildChangesNothing)
+{
+    const uint64_t moon = IdOf("Moon");
+    const uint64_t gem = IdOf("Gem");
+    const std::string before = mRoot.SerializedScene();
+    DropAt(UITestDriver::Centre(Row(moon).name), UITestDriver::Centre(Row(gem).name));
+    EXPECT_EQ(ParentOf(moon), gem);
+    ExpectUndoRedoRoundTrip(mRoot, before);
+    mDriver.Frames(2);
+
+    // Gem is Moon's parent now: Gem dropped on Moon is refused.
+    Open(gem);
+    const std::string parented = mRoot.SerializedScene();
+    const int depth = UndoDepth();
+    DropAt(UITestDriver::Centre(Row(gem).name), UITestDriver::Centre(Row(moon).name));
+    EXPECT_EQ(ParentOf(gem), 0u);
+    EXPECT_EQ(UndoDepth(), depth);
+    EXPECT_EQ(EditorTestRoot::Difference(parented, mRoot.SerializedScene()), "");
+}
+
+TEST_F(ObjectsPaneTest, DroppingBelowTheTreeMovesTheDraggedObjectToTheSceneRoot)
+{
+    const uint64_t point = SplinePoints().front();
+    SetSelected(point);
+    Pane().SetFilter("spline"); // room below the rows
+    mDriver.Frames(2);
+    const ImRect window = mDriver.WindowRect(Pane().GetTitle());
+    const ImRect bottom = Row(Pane().DrawnOrder().back()).name;
+    const ImVec2 below(bottom.GetCenter().x, bottom.Max.y + 12.0f);
+    ASSERT_LT(below.y, window.Max.y - 4.0f);
+    DropAt(UITestDriver::Centre(Row(point).name), below);
+    EXPECT_EQ(ParentOf(point), 0u);
+}
+
+TEST_F(ObjectsPaneTest, SteadyFramesRebuildNothingWhileEveryRoadOfChangeRebuilds)
+{
+    mDriver.Frames(2);
+    size_t rebuilds = Pane().RebuildCount();
+    mDriver.Frames(5);
+    EXPECT_EQ(Pane().RebuildCount(), rebuilds);
+    const uint64_t moon = IdOf("Moon");
+    SetObjectLocked(moon, 1);
+    mDriver.Frame();
+    EXPECT_EQ(Pane().RebuildCount(), ++rebuilds);
+    Undo();
+    mDriver.Frame();
+    EXPECT_EQ(Pane().RebuildCount(), ++rebuilds);
+    SetSelected(moon);
+    mDriver.Frame();
+    EXPECT_EQ(Pane().RebuildCount(), ++rebuilds);
+}
+
+TEST_F(ObjectsPaneTest, AChainTenThousandDeepOpensFiltersAndCollapses)
+{
+    constexpr int kDepth = 10000;
+    std::vector<KS::Handle<KS::GameObject>> chain;
+    for (int i = 0; i < kDepth; ++i) {
+        chain.push_back(mRoot.AddObject(("Chain " + std::to_string(i)).c_str(), 0, 0));
+    }
+    // Parented from the bottom up, each under a root: no walk down a long chain.
+    for (int i = kDepth - 1; i > 0; --i) {
+        chain[size_t(i)]->SetParent(chain[size_t(i - 1)], -1);
+    }
+    const KS::Handle<KS::GameObject>& top = chain.front();
+    const KS::Handle<KS::GameObject>& last = chain.back();
+    const size_t plain = Pane().DrawnOrder().size();
+    mDriver.Frame();
+    // Selecting the deepest opens the whole path to it.
+    SetSelected(last.GetUniqueID());
+    mDriver.Frames(2);
+    EXPECT_EQ(Pane().DrawnOrder().size(), plain + kDepth);
+    EXPECT_NE(Pane().FindRow(last.GetUniqueID()), nullptr);
+
+    Pane().SetFilter("Chain 9999");
+    mDriver.Frames(2);
+    EXPECT_EQ(Pane().DrawnOrder().size(), size_t(kDepth));
+
+    Pane().SetFilter("");
+    SetSelected(top.GetUniqueID()); // scrolls back up to it
+    mDriver.Frames(2);
+    AddSelected(last.GetUniqueID());
+    mDriver.Frames(2);
+    Open(top.GetUniqueID()); // closes the top: the deepest leaves the selection
+    EXPECT_EQ(Selection(), std::vector<uint64_t>{top.GetUniqueID()});
+    EXPECT_EQ(Pane().DrawnOrder().size(), plain + 1);
+}
+
+} // namespace
