@@ -8,7 +8,6 @@
 #include "api/ObjectEditCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/SnippetCommands.h"
-#include "assets/FileType.h"
 #include "core/StructDescription.h"
 #include "panes/FiniteNumber.h"
 #include "panes/ProjectPane.h"
