@@ -83,10 +83,12 @@ void RulerProcessor::Shutdown()
     mFont.Clear();
 }
 
-void RulerProcessor::Settle(Piece& piece, const RenderContext::MeshRange& range) const
+void RulerProcessor::Settle(RenderContext& context, Piece& piece, const RenderContext::MeshRange& range) const
 {
     piece.record.vertexOffset = range.offset;
     piece.record.vertexCount = range.count;
+    // Texture ids last only until the context's next reset (a scene switch): taken afresh at every build.
+    piece.record.textureId = context.GetTextureHandle(context.GetWhiteImage());
 }
 
 void RulerProcessor::Process()
@@ -127,6 +129,7 @@ void RulerProcessor::Process()
     const int32_t rulerUnits = DrawnRulerUnits(project->mRulerUnits);
     const bool same = std::fabs(pan.x - mBuilt.pan.x) < 1e-5f && std::fabs(pan.y - mBuilt.pan.y) < 1e-5f &&
                       view.zoom == mBuilt.zoom && mPieces[kHorizontalBackground].record.vertexCount > 0 &&
+                      context->GetVertexCountForMesh(GetPieceID(kHorizontalBackground)) > 0 &&
                       (window - mBuilt.window).LengthSquared() <= 1e-5f && view.origin == mBuilt.origin &&
                       project->mGridUnits == mBuilt.gridUnits && rulerUnits == mBuilt.rulerUnits &&
                       stage.x == mBuilt.stage.x && stage.y == mBuilt.stage.y;
@@ -169,7 +172,7 @@ void RulerProcessor::DiscardRulersAndGrid(RenderContext& context)
     for (int32_t i = 0; i < kOutline; ++i) {
         Piece& piece = mPieces[size_t(i)];
         context.DiscardMesh(piece.identity.GetUniqueID());
-        Settle(piece, {});
+        Settle(context, piece, {});
     }
     mBackgroundWindow = Vector2::ZERO;
     mBuilt = BuiltFor{};
@@ -183,9 +186,11 @@ void RulerProcessor::MakeViewportOutline(const Handle<RenderContext>& context, c
     Region polygon;
     polygon.points = {{low.x, low.y}, {low.x, high.y}, {high.x, high.y}, {high.x, low.y}};
     const float halfWidth = 1.0f / view.zoom;
-    Settle(mPieces[kOutline], EditorMesh::Rebuild(context, GetPieceID(kOutline), [&](int32_t& offset, int32_t& count) {
-               return MeshUtils::CreateOrUpdateOutline(context, polygon, halfWidth, true, offset, count);
-           }));
+    const RenderContext::MeshRange range =
+        EditorMesh::Rebuild(context, GetPieceID(kOutline), [&](int32_t& offset, int32_t& count) {
+            return MeshUtils::CreateOrUpdateOutline(context, polygon, halfWidth, true, offset, count);
+        });
+    Settle(*context, mPieces[kOutline], range);
 }
 
 void RulerProcessor::MakeRulerBackground(const Handle<RenderContext>& context, Piece& piece, float width, float height)
@@ -195,7 +200,7 @@ void RulerProcessor::MakeRulerBackground(const Handle<RenderContext>& context, P
         return;
     }
     context->RegisterMesh(piece.identity.GetUniqueID(), offset, 6);
-    Settle(piece, {offset, 6});
+    Settle(*context, piece, {offset, 6});
 }
 
 Vector2 RulerProcessor::CalculateRulerPosition(bool horizontal, int64_t value, const View& view)
@@ -257,9 +262,11 @@ void RulerProcessor::MakeRulerTicks(const Handle<RenderContext>& context, bool h
         }
     }
     Piece& piece = mPieces[horizontal ? kHorizontalTicks : kVerticalTicks];
-    Settle(piece, EditorMesh::Rebuild(context, piece.identity.GetUniqueID(), [&](int32_t& offset, int32_t& count) {
-               return MeshUtils::CreateOrUpdateLines(context, segments, kTickHalfWidth, offset, count);
-           }));
+    const RenderContext::MeshRange range =
+        EditorMesh::Rebuild(context, piece.identity.GetUniqueID(), [&](int32_t& offset, int32_t& count) {
+            return MeshUtils::CreateOrUpdateLines(context, segments, kTickHalfWidth, offset, count);
+        });
+    Settle(*context, piece, range);
 }
 
 void RulerProcessor::MakeRulerUnits(const Handle<RenderContext>& context, bool horizontal, int32_t rulerUnits,
@@ -283,7 +290,7 @@ void RulerProcessor::MakeRulerUnits(const Handle<RenderContext>& context, bool h
         }
     }
     Piece& piece = mPieces[horizontal ? kHorizontalLabels : kVerticalLabels];
-    Settle(piece, EditorMesh::Store(*context, piece.identity.GetUniqueID(), vertices));
+    Settle(*context, piece, EditorMesh::Store(*context, piece.identity.GetUniqueID(), vertices));
     if (mFont.Valid() && piece.record.vertexCount > 0) {
         piece.record.textureId = context->GetTextureHandle(mFont->GetTextureForCharacter(kLabelPixels, '0'));
     }
@@ -372,9 +379,11 @@ void RulerProcessor::MakeGrid(const Handle<RenderContext>& context, const Projec
         }
     }
     const float halfWidth = 0.5f / view.zoom;
-    Settle(mPieces[kGrid], EditorMesh::Rebuild(context, GetPieceID(kGrid), [&](int32_t& offset, int32_t& count) {
-               return MeshUtils::CreateOrUpdateLines(context, segments, halfWidth, offset, count);
-           }));
+    const RenderContext::MeshRange range =
+        EditorMesh::Rebuild(context, GetPieceID(kGrid), [&](int32_t& offset, int32_t& count) {
+            return MeshUtils::CreateOrUpdateLines(context, segments, halfWidth, offset, count);
+        });
+    Settle(*context, mPieces[kGrid], range);
 }
 
 } // namespace KS

@@ -81,7 +81,8 @@ private:
     };
 
     void Draw(RenderContext& context, Piece& piece) const { context.DrawMesh(piece.record); }
-    void Settle(Piece& piece, const RenderContext::MeshRange& range) const;
+    // Takes the range built and the white image's texture.
+    void Settle(RenderContext& context, Piece& piece, const RenderContext::MeshRange& range) const;
     void MakeViewportOutline(const Handle<RenderContext>& context, const View& view);
     void MakeRulerBackground(const Handle<RenderContext>& context, Piece& piece, float width, float height);
     void MakeRulerTicks(const Handle<RenderContext>& context, bool horizontal, int32_t rulerUnits, const View& view);

@@ -7,6 +7,7 @@
 #include "api/ProjectSettingsCommands.h"
 #include "editor/RulerProcessor.h"
 #include "render/RenderContext.h"
+#include "render/RenderTestSupport.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "StageFixture.h"
@@ -204,6 +205,28 @@ TEST_F(RulerProcessorTest, ASceneThatGoesGivesEveryPieceBack)
         EXPECT_EQ(0, Context().GetVertexCountForMesh(id));
     }
     EXPECT_LE(Context().GetVertexArray().size(), vertices) << "each scene's pieces reuse the ranges given back";
+}
+
+TEST_F(RulerProcessorTest, EveryPieceDrawsWithTheTextureTheContextHoldsAfterASceneSwitch)
+{
+    // A host that uploads: a scene switch gives the textures back, and the
+    // next upload of the white image gets another id.
+    struct Host {
+        Host() { HostRecord::InstallAll(); }
+        ~Host() { HostRecord::RemoveAll(); }
+    } host;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(mRoot.SelectEmptyScene());
+        Show(100, 50, 1.0f, ViewportCenter());
+        const int32_t white = Context().GetTextureHandle(Context().GetWhiteImage());
+        ASSERT_NE(-1, white);
+        for (const Piece piece : {Piece::kHorizontalBackground, Piece::kVerticalBackground, Piece::kHorizontalTicks,
+                                  Piece::kVerticalTicks, Piece::kGrid, Piece::kOutline}) {
+            SCOPED_TRACE(piece);
+            EXPECT_GT(Registered(piece), 0);
+            EXPECT_EQ(white, Processor().GetPiece(piece).textureId);
+        }
+    }
 }
 
 } // namespace
