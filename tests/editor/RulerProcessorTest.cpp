@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -205,6 +206,32 @@ TEST_F(RulerProcessorTest, ASceneThatGoesGivesEveryPieceBack)
         EXPECT_EQ(0, Context().GetVertexCountForMesh(id));
     }
     EXPECT_LE(Context().GetVertexArray().size(), vertices) << "each scene's pieces reuse the ranges given back";
+}
+
+TEST_F(RulerProcessorTest, TheOutlineFollowsTheStageSizeAtOnceAndNotThePan)
+{
+    // The outline's extent, read back from its band two pixels wide about the viewport's edges.
+    auto extent = [this] {
+        const Mesh& piece = Processor().GetPiece(Piece::kOutline);
+        KS::Vector2 high{-1e30f, -1e30f};
+        const KS::RenderContext::Vertex* v = Context().GetVertices() + piece.vertexOffset;
+        for (int32_t i = 0; i < piece.vertexCount; ++i) {
+            high = {std::max(high.x, v[i].x), std::max(high.y, v[i].y)};
+        }
+        return high;
+    };
+    Show(100, 50, 1.0f, ViewportCenter());
+    EXPECT_NEAR(512.0f + 1.0f, extent().x, 0.01f);
+    SetViewportSize(200, 150);
+    mRoot.RunFrames(1);
+    EXPECT_NEAR(100.0f + 1.0f, extent().x, 0.01f);
+    EXPECT_NEAR(75.0f + 1.0f, extent().y, 0.01f);
+    const int32_t offset = Processor().GetPiece(Piece::kOutline).vertexOffset;
+    const std::vector<Tick> before = HorizontalTicks();
+    Show(100, 50, 1.0f, ViewportCenter() + KS::Vector2{55.0f, 0.0f});
+    EXPECT_NE(before.front().value, HorizontalTicks().front().value) << "the rulers follow the pan";
+    EXPECT_EQ(offset, Processor().GetPiece(Piece::kOutline).vertexOffset);
+    EXPECT_NEAR(100.0f + 1.0f, extent().x, 0.01f) << "the outline is in stage space";
 }
 
 TEST_F(RulerProcessorTest, EveryPieceDrawsWithTheTextureTheContextHoldsAfterASceneSwitch)
