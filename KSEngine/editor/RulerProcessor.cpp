@@ -29,6 +29,7 @@ constexpr Color kOutlineColor{0.968f, 0.917f, 0.592f, 0.5f};
 constexpr float kTickHalfWidth = 0.5f;
 constexpr float kMinimumTickPixels = 1.0f;
 constexpr float kMinimumGridPixels = 2.0f;
+constexpr int64_t kReservedMarks = 8192;
 // Far past any window: multiples are counted in 64 bits without overflow.
 constexpr double kValueLimit = 4.0e18;
 
@@ -244,6 +245,8 @@ void RulerProcessor::MakeRulerTicks(const Handle<RenderContext>& context, bool h
     int64_t first = 0;
     int64_t last = 0;
     if (VisibleMultiples(horizontal, step, view, first, last)) {
+        // A pixel apart at least, so no more than the window holds.
+        segments.points.reserve(size_t(std::min<int64_t>(last - first + 1, kReservedMarks)) * 2);
         const Vector2 direction = horizontal ? Vector2{0.0f, kThickness} : Vector2{-kThickness, 0.0f};
         for (int64_t k = first; k <= last; ++k) {
             const int64_t value = k * step;
@@ -365,6 +368,8 @@ void RulerProcessor::MakeGrid(const Handle<RenderContext>& context, const Projec
             const double to = (StageValue(windowHigh, offset, view.zoom) - base) / double(g);
             const int64_t first = std::max(lowest, int64_t(std::floor(from)));
             const int64_t last = std::min(highest, int64_t(std::ceil(to)));
+            segments.points.reserve(segments.points.size() +
+                                    size_t(std::clamp<int64_t>(last - first + 1, 0, kReservedMarks)) * 2);
             for (int64_t k = first; k <= last; ++k) {
                 const double exact = base + double(k) * double(g);
                 const float at = float(centred ? std::ceil(exact) : exact);
