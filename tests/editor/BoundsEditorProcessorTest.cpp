@@ -6,7 +6,6 @@
 #include "editor/BoundsEditorProcessor.h"
 #include "scene/Scene.h"
 #include "api/SelectionCommands.h"
-#include "scene/SceneManager.h"
 #include "StageFixture.h"
 
 namespace {
@@ -26,15 +25,7 @@ protected:
 
     KS::BoundsEditorProcessor& Processor() const
     {
-        KS::Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices(mRoot.Root().GetPool()));
-        for (const auto& processor : *scene->GetProcessorsForPhase(KS::ComponentProcessor::kPhaseFollow)) {
-            if (std::string(processor->GetName()) == "BoundsEditorProcessor") {
-                return static_cast<KS::BoundsEditorProcessor&>(*processor.Get());
-            }
-        }
-        ADD_FAILURE() << "no bounds editor";
-        static KS::BoundsEditorProcessor none;
-        return none;
+        return SceneProcessor<KS::BoundsEditorProcessor>(KS::ComponentProcessor::kPhaseFollow, "BoundsEditorProcessor");
     }
 
     static KS::Region World(const KS::Handle<KS::GameObject>& object)

@@ -7,7 +7,6 @@
 #include "components/PathComponent.h"
 #include "editor/PathProcessor.h"
 #include "scene/Scene.h"
-#include "scene/SceneManager.h"
 #include "scene/SplinePoint.h"
 #include "StageFixture.h"
 
@@ -29,15 +28,7 @@ protected:
 
     KS::PathProcessor& Processor() const
     {
-        KS::Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices(mRoot.Root().GetPool()));
-        for (const auto& processor : *scene->GetProcessorsForPhase(KS::ComponentProcessor::kPhaseFollow)) {
-            if (std::string(processor->GetName()) == "PathProcessor") {
-                return static_cast<KS::PathProcessor&>(*processor.Get());
-            }
-        }
-        ADD_FAILURE() << "no path processor";
-        static KS::PathProcessor none;
-        return none;
+        return SceneProcessor<KS::PathProcessor>(KS::ComponentProcessor::kPhaseFollow, "PathProcessor");
     }
 
     KS::Vector2 Point(int32_t index) const { return mPath->GetPoint(index)->GetPosition(); }

@@ -10,7 +10,6 @@
 #include "render/RenderContext.h"
 #include "render/RenderTestSupport.h"
 #include "scene/Scene.h"
-#include "scene/SceneManager.h"
 #include "StageFixture.h"
 
 namespace {
@@ -33,15 +32,7 @@ protected:
 
     KS::RulerProcessor& Processor() const
     {
-        KS::Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices(mRoot.Root().GetPool()));
-        for (const auto& processor : *scene->GetProcessorsForPhase(KS::ComponentProcessor::kPhaseDraw)) {
-            if (std::string(processor->GetName()) == "RulerProcessor") {
-                return static_cast<KS::RulerProcessor&>(*processor.Get());
-            }
-        }
-        ADD_FAILURE() << "no ruler processor";
-        static KS::RulerProcessor none;
-        return none;
+        return SceneProcessor<KS::RulerProcessor>(KS::ComponentProcessor::kPhaseDraw, "RulerProcessor");
     }
     KS::RenderContext& Context() const { return *mRoot.Root().Get<KS::RenderContext>(); }
     int32_t Registered(Piece piece) const { return Context().GetVertexCountForMesh(Processor().GetPieceID(piece)); }
