@@ -68,15 +68,8 @@ void RenderPhysicsConstraintProcessor::Process()
                            Vector2::ONE);
     };
     const int32_t frame = RootServices::FrameNumberOf(GetPool());
-    std::vector<Handle<PhysicsConstraintComponent>> constraints;
-    const int32_t selected = selection->GetSelectedCount();
-    for (int32_t i = 0; i < selected; ++i) {
-        Handle<GameObject> object = selection->GetSelected(i);
-        if (!object.Valid() || !object->GetEnabled()) {
-            continue;
-        }
-        object->GetComponents<PhysicsConstraintComponent>(constraints);
-        for (const Handle<PhysicsConstraintComponent>& constraint : constraints) {
+    EditorOverlay::ForEachSelectedComponent<PhysicsConstraintComponent>(
+        *selection, [&](const Handle<GameObject>& object, const Handle<PhysicsConstraintComponent>& constraint) {
             using Setting = PhysicsConstraintComponent::Setting;
             Handle<GameObject> a = ResolveGameObjectReference(object, constraint->GetBodyA());
             Handle<GameObject> b = ResolveGameObjectReference(object, constraint->GetBodyB());
@@ -86,14 +79,15 @@ void RenderPhysicsConstraintProcessor::Process()
                 drawPin(anchorA);
             }
             if (!b.Valid() || !HasLine(constraint->GetJointType())) {
-                continue;
+                return;
             }
             const Vector2 anchorB = Anchor(*b, *constraint, Setting::kPinBX, Setting::kPinBY);
             const uint64_t id = constraint.GetUniqueID();
             RenderContext::MeshRange line = context->GetMeshRange(id);
             if ((anchorB - anchorA).LengthSquared() > kNoLineDistanceSquared) {
                 const Vector2 sum = anchorA + anchorB;
-                if (zoomed || line.count <= 0 || (sum - constraint->GetLineEndpointSum()).LengthSquared() > kMovedSumSquared ||
+                const bool moved = (sum - constraint->GetLineEndpointSum()).LengthSquared() > kMovedSumSquared;
+                if (zoomed || line.count <= 0 || moved ||
                     constraint->GetLastChangeFrame() > constraint->GetLineBuiltFrame()) {
                     const Region ends{{anchorA, anchorB}};
                     line = EditorMesh::Rebuild(context, id, [&](int32_t& offset, int32_t& count) {
@@ -107,8 +101,7 @@ void RenderPhysicsConstraintProcessor::Process()
             drawPin(anchorB);
             EditorMesh::Submit(*context, line, EditorOverlay::kLayer, EditorOverlay::kOpaque, Color::VIOLET,
                                Vector2::ZERO, 0.0f, Vector2::ONE);
-        }
-    }
+        });
 }
 
 void RenderPhysicsConstraintProcessor::Shutdown()

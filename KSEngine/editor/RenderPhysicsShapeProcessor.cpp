@@ -1,7 +1,5 @@
 #include "editor/RenderPhysicsShapeProcessor.h"
 
-#include <vector>
-
 #include "components/PhysicsShapeComponent.h"
 #include "components/WorldPivotPoint.h"
 #include "core/RootServices.h"
@@ -26,26 +24,16 @@ void RenderPhysicsShapeProcessor::Process()
         return;
     }
     const Color colour{Color::ORANGE.r, Color::ORANGE.g, Color::ORANGE.b, 0.7f};
-    std::vector<Handle<PhysicsShapeComponent>> shapes;
-    const int32_t selected = selection->GetSelectedCount();
-    for (int32_t i = 0; i < selected; ++i) {
-        Handle<GameObject> object = selection->GetSelected(i);
-        if (!object.Valid() || !object->GetEnabled()) {
-            continue;
-        }
-        object->GetComponents<PhysicsShapeComponent>(shapes);
-        const GameObject::WorldTransform world = object->GetWorldTransform();
-        const Vector2 pivot = WorldPivotPoint(*object);
-        for (const Handle<PhysicsShapeComponent>& shape : shapes) {
+    EditorOverlay::ForEachSelectedComponent<PhysicsShapeComponent>(
+        *selection, [&](const Handle<GameObject>& object, const Handle<PhysicsShapeComponent>& shape) {
             const Region polygon = shape->GetShapeAsRegion(object);
             const RenderContext::MeshRange range =
                 EditorMesh::Rebuild(context, shape.GetUniqueID(), [&](int32_t& offset, int32_t& count) {
                     return MeshUtils::TesselatePolygon(context, Vector2::ONE, polygon, offset, count);
                 });
-            EditorMesh::Submit(*context, range, EditorOverlay::kLayer, EditorOverlay::kAlpha, colour, pivot,
-                               world.rotation, Vector2::ONE);
-        }
-    }
+            EditorMesh::Submit(*context, range, EditorOverlay::kLayer, EditorOverlay::kAlpha, colour,
+                               WorldPivotPoint(*object), object->GetWorldTransform().rotation, Vector2::ONE);
+        });
 }
 
 } // namespace KS
