@@ -1,5 +1,7 @@
 #include "api/HostInterface.h"
 
+#include <algorithm>
+
 #include "core/HostCallbacks.h"
 
 #include <chrono>
@@ -233,7 +235,13 @@ void EnableDebugTools(bool enabled)
 int GetCurrentSceneObjectCount(void)
 {
     KS::Handle<KS::Scene> scene = CurrentScene();
-    return scene.Valid() ? int(scene->GetObjectCount()) : 0;
+    if (!scene.Valid()) {
+        return 0;
+    }
+    // The editor's handles and guides are no objects of the scene's.
+    const auto& objects = scene->GetObjects();
+    return int(std::count_if(objects.begin(), objects.end(),
+                             [](const KS::Handle<KS::GameObject>& object) { return object->GetSaved(); }));
 }
 
 const char* GetCurrentSceneFilePath(void)

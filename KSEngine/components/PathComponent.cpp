@@ -198,7 +198,11 @@ void PathComponent::InsertPoint(const Handle<GameObject>& pathObject, int32_t in
     if (!point.Valid()) {
         return;
     }
-    // In the editor the new anchor object is one undo step.
+    // Children that are no points can put the child index past the list.
+    mPoints.insert(mPoints.begin() + std::min(index, GetPointCount()), point);
+    MarkChanged();
+    // In the editor the new anchor object is one undo step, recorded once the
+    // point is in: the step finds the path as it will undo and redo it.
     if (Handle<EditHistory> history = EditHistoryOf(GetPool()); history.Valid()) {
         Handle<GameObject> object = CurrentScene(GetPool())->FindObjectByReference(point->GetAnchor());
         if (object.Valid()) {
@@ -206,9 +210,6 @@ void PathComponent::InsertPoint(const Handle<GameObject>& pathObject, int32_t in
         }
         history->RefreshEditor();
     }
-    // Children that are no points can put the child index past the list.
-    mPoints.insert(mPoints.begin() + std::min(index, GetPointCount()), point);
-    MarkChanged();
 }
 
 Handle<SplinePoint> PathComponent::CreatePoint(const Handle<GameObject>& pathObject, int32_t childIndex,

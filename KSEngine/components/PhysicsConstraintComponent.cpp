@@ -4,6 +4,7 @@
 
 #include "components/ComponentArchive.h"
 #include "components/ComponentArchiveFields.h"
+#include "components/DiscardComponentMesh.h"
 #include "components/PhysicsComponent.h"
 #include "components/PhysicsManager.h"
 #include "core/Angles.h"
@@ -118,6 +119,8 @@ void PhysicsConstraintComponent::Init()
     mBodyA = GameObjectReference::CreateMonitoredReference(GameObjectReference::kNone, GetPool());
     mBodyB = GameObjectReference::CreateMonitoredReference(GameObjectReference::kNone, GetPool());
     mLastChangeFrame = 0;
+    mLineBuiltFrame = 0;
+    mLineEndpointSum = Vector2::ZERO;
     mJoint = PhysicsJointId{};
     for (ValueReference& setting : mSettings) {
         setting = ValueReference(0.0);
@@ -132,6 +135,7 @@ void PhysicsConstraintComponent::Shutdown()
     mJoint = PhysicsJointId{};
     mBodyA.Clear();
     mBodyB.Clear();
+    DiscardComponentMesh(*this);  // the editor's line between the pins
     GameComponent::Shutdown();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Handle.h"
+#include "core/Vector2.h"
 #include "data/GameObjectReference.h"
 #include "data/ValueReference.h"
 #include "physics/PhysicsIds.h"
@@ -69,6 +70,14 @@ public:
     const ValueReference& GetSetting(Setting setting) const { return mSettings[setting]; }
     void SetSetting(Setting setting, const ValueReference& value) { mSettings[setting] = value; }
     int32_t GetLastChangeFrame() const { return mLastChangeFrame; }
+    // The editor's last build of the line between the pins, and its ends' sum then.
+    int32_t GetLineBuiltFrame() const { return mLineBuiltFrame; }
+    const Vector2& GetLineEndpointSum() const { return mLineEndpointSum; }
+    void SetLineBuilt(int32_t frame, const Vector2& endpointSum)
+    {
+        mLineBuiltFrame = frame;
+        mLineEndpointSum = endpointSum;
+    }
 
 protected:
     void FillFields(FieldInstance* cells) override;
@@ -86,6 +95,8 @@ private:
     bool mSoftSpring = false;
     bool mLimitAngle = true;
     int32_t mLastChangeFrame = 0;
+    int32_t mLineBuiltFrame = 0;
+    Vector2 mLineEndpointSum;
 };
 
 } // namespace KS

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "components/ComponentArchiveFields.h"
+#include "components/DiscardComponentMesh.h"
 #include "components/PhysicsManager.h"
 #include "core/Angles.h"
 #include "core/Archive.h"
@@ -109,6 +110,7 @@ void PhysicsShapeComponent::Shutdown()
         PhysicsShape::Destroy(mShape, true);
     }
     mShape = PhysicsShapeId{};
+    DiscardComponentMesh(*this);  // the editor's fill of the shape
     GameComponent::Shutdown();
 }
 

@@ -33,16 +33,20 @@ public:
     int32_t GetEditMode() const { return mEditMode; }
     void SetEditMode(int32_t mode) { mEditMode = mode; }
     float GetLineWidth() const { return mLineWidth; }
+    void SetLineWidth(float width) { mLineWidth = width; }
     const Color& GetLineColor() const { return mLineColor; }
     void SetLineColor(const Color& color) { mLineColor = color; }
     bool GetSelectedOnly() const { return mSelectedOnly; }
     void SetSelectedOnly(bool selectedOnly) { mSelectedOnly = selectedOnly; }
     int32_t GetBuiltFrame() const { return mBuiltFrame; }
     void SetBuiltFrame(int32_t frame) { mBuiltFrame = frame; }
+    float GetBuiltZoom() const { return mBuiltZoom; }
+    void SetBuiltZoom(float zoom) { mBuiltZoom = zoom; }
 
 private:
     float mLineWidth = 1.0f;  // screen pixels; the editor divides it by the camera zoom
     int32_t mBuiltFrame = -1;  // the editor's last rebuild of the outline
+    float mBuiltZoom = 0.0f;   // the camera zoom of that rebuild
     Color mLineColor = Color::WHITE;
     int32_t mEditMode = kNotEdited;
     bool mSelectedOnly = true;  // drawn only while the object is selected

@@ -122,6 +122,7 @@ void Editor::Shutdown()
     mTextBox.Clear();
     mKeyboardMoved.clear();
     mDragStart.clear();
+    mDragObjects.clear();
     mNudgeStart.clear();
 }
 
@@ -546,7 +547,26 @@ void Editor::SelectionMouseDown(const Vector2& point)
     if (!shift && !hit && !selection->SetSelection(point).Valid()) {
         return;
     }
-    mDragStart = CaptureSelection();
+    CaptureDragged();
+}
+
+void Editor::CaptureDragged()
+{
+    Handle<SelectionManager> selection = GetSelection();
+    mDragObjects.clear();
+    for (int32_t i = 0; i < selection->GetSelectedCount(); ++i) {
+        Handle<GameObject> object = selection->GetSelected(i);
+        mDragObjects.push_back(object);
+        // A path point's handle moves a child object, and a moved pivot shifts
+        // the children: undo puts back their exact values.
+        if (object.Valid()) {
+            mDragObjects.insert(mDragObjects.end(), object->GetChildren().begin(), object->GetChildren().end());
+        }
+    }
+    mDragStart.assign(mDragObjects.size(), {});
+    for (size_t i = 0; i < mDragObjects.size(); ++i) {
+        mDragStart[i].InitWithObject(mDragObjects[i]);
+    }
 }
 
 void Editor::SelectionMouseUp(const Vector2& point)
@@ -572,9 +592,8 @@ void Editor::SelectionMouseUp(const Vector2& point)
                                : "Drag Control";
         Handle<UndoChangeTransform> step = UndoManager::CreateCheckpoint<UndoChangeTransform>(name, GetPool());
         if (step.Valid()) {
-            const size_t count = std::min(size_t(selection->GetSelectedCount()), mDragStart.size());
-            for (size_t i = 0; i < count; ++i) {
-                Handle<GameObject> object = selection->GetSelected(int32_t(i));
+            for (size_t i = 0; i < mDragStart.size(); ++i) {
+                const Handle<GameObject>& object = mDragObjects[i];
                 UndoChangeTransform::Transform after;
                 after.InitWithObject(object);
                 step->Add(mDragStart[i], after, object);

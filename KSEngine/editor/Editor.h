@@ -156,6 +156,8 @@ private:
     // The selected objects as they are now, for the step their move makes.
     std::vector<UndoChangeTransform::Transform> CaptureSelection() const;
 
+    // The selection, and the points of selected paths, as they are at the press.
+    void CaptureDragged();
     void SelectionMouseDown(const Vector2& point);
     void SelectionMouseUp(const Vector2& point);
     void RegionMouseUp(const Vector2& point, bool doubleClick);
@@ -173,7 +175,8 @@ private:
     Handle<GameObject> mTextBox;  // the text box being sized
     Vector2 mMouseDown;           // stage, of the last primary press
     bool mKeyboardMoveActive = false;
-    std::vector<UndoChangeTransform::Transform> mDragStart;   // one per selected object at the press
+    std::vector<UndoChangeTransform::Transform> mDragStart;   // one per object of mDragObjects
+    std::vector<Handle<GameObject>> mDragObjects;             // what a drag from the press may move
     // Apart from the press's: a drag that starts during a nudge records the nudge first.
     std::vector<UndoChangeTransform::Transform> mNudgeStart;
     std::vector<Handle<GameObject>> mKeyboardMoved;  // the selection when the nudge began

@@ -1,10 +1,254 @@
 #include "editor/PathProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "components/PathComponent.h"
+#include "core/Region.h"
+#include "core/RootServices.h"
+#include "core/TimeManager.h"
+#include "editor/Editor.h"
+#include "editor/EditorHandle.h"
+#include "editor/SelectionManager.h"
+#include "editor/UndoChangeTransform.h"
+#include "editor/UndoCreateDeleteObject.h"
+#include "editor/UndoManager.h"
+#include "input/CameraManager.h"
+#include "input/InputManager.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+#include "scene/SplinePoint.h"
+
 namespace KS {
+
+namespace {
+
+constexpr int32_t kPathSamples = 100;  // t = 0, 0.01, ... 0.99
+
+} // namespace
 
 const char* PathProcessor::GetName() const
 {
     return "PathProcessor";
+}
+
+void PathProcessor::Process()
+{
+    const RootServices root(GetPool());
+    Handle<SelectionManager> selection = root.Get<SelectionManager>();
+    Handle<Editor> editor = root.Get<Editor>();
+    Handle<InputManager> input = root.Get<InputManager>();
+    Handle<CameraManager> camera = root.Get<CameraManager>();
+    Handle<TimeManager> time = root.Get<TimeManager>();
+    for (const Handle<GameObject>& handle : mHandles) {
+        if (handle.Valid()) {
+            handle->SetEnabledFlag(false);
+        }
+    }
+    if (!selection.Valid() || !editor.Valid() || !input.Valid() || editor->GetCurrentTool() != Editor::kSelectionTool ||
+        GetEntries().empty()) {
+        return;
+    }
+    const Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
+    const float zoom = camera.Valid() && camera->GetZoom() > 0.0f ? camera->GetZoom() : 1.0f;
+    const int32_t frame = time.Valid() ? time->GetFrameNumber() : 0;
+    // A copy: an insertion adds a child and may register components.
+    const std::vector<Entry> entries = GetEntries();
+    for (const Entry& entry : entries) {
+        if (!entry.object.Valid() || !entry.component.Valid()) {
+            continue;
+        }
+        auto& path = static_cast<PathComponent&>(*entry.component.Get());
+        if (path.IsControlPointHandle()) {
+            continue;
+        }
+        SynchronisePoints(*entry.object, path, frame);
+        if (!entry.object->GetEnabled() || !selection->IsSelected(entry.object)) {
+            continue;
+        }
+        InsertOnDoubleClick(entry.object, path, *input, *selection);
+        const bool dragged = DragPoint(path, *selection);
+        PlaceHandles(path, scene, zoom);
+        // Inside the drag's step, which captures the bounds. A refit for a
+        // child moved by a command would change the path outside its step.
+        if (path.GetPointCount() > 0 && (dragged || entry.object->GetBoundsPointCount() == 0)) {
+            FitBounds(*entry.object, path);
+        }
+    }
+}
+
+void PathProcessor::SynchronisePoints(const GameObject& object, PathComponent& path, int32_t frame)
+{
+    const int32_t synced = path.GetEditorSyncFrame();
+    for (const Handle<GameObject>& child : object.GetChildren()) {
+        if (child.Valid() && (child->GetPositionChangeFrame() > synced || child->GetRotationChangeFrame() > synced ||
+                              child->GetScaleChangeFrame() > synced)) {
+            path.SetSplineChanged(true);
+            break;
+        }
+    }
+    path.SetEditorSyncFrame(frame);
+    FollowChildren(object, path);
+}
+
+void PathProcessor::FollowChildren(const GameObject& object, PathComponent& path)
+{
+    std::vector<uint64_t> ids;
+    ids.reserve(size_t(object.GetChildCount()));
+    for (const Handle<GameObject>& child : object.GetChildren()) {
+        if (child.Valid()) {
+            ids.push_back(child->GetIdentifier());
+        }
+    }
+    path.UpdatePoints(ids);
+}
+
+void PathProcessor::Settle(const Scene& scene)
+{
+    const Scene::ProcessorList* processors = scene.GetProcessorsForType(kTypeIdentifier);
+    if (processors == nullptr || processors->empty() || !processors->front().Valid()) {
+        return;
+    }
+    for (const Entry& entry : processors->front()->GetEntries()) {
+        if (entry.object.Valid() && entry.component.Valid()) {
+            auto& path = static_cast<PathComponent&>(*entry.component.Get());
+            if (path.IsControlPointHandle()) {
+                continue;
+            }
+            FollowChildren(*entry.object, path);
+            if (path.GetPointCount() > 0 && entry.object->GetBoundsPointCount() == 0) {
+                FitBounds(*entry.object, path);
+            }
+        }
+    }
+}
+
+int32_t PathProcessor::InsertionIndex(const GameObject& object, const PathComponent& path, const Vector2& position)
+{
+    const int32_t children = object.GetChildCount();
+    Handle<SplinePoint> start = path.GetPoint(0);
+    if (children <= 1 || !start.Valid()) {
+        return children;
+    }
+    float best = (start->GetPosition() - position).LengthSquared();
+    float bestT = 0.0f;
+    for (int32_t sample = 0; sample < kPathSamples; ++sample) {
+        const float t = float(sample) / float(kPathSamples);
+        const float distance = (path.GetPositionOnPath(t) - position).LengthSquared();
+        if (distance < best) {
+            best = distance;
+            bestT = t;
+        }
+    }
+    return int32_t(std::ceil(float(children - 1) * bestT));
+}
+
+void PathProcessor::InsertOnDoubleClick(const Handle<GameObject>& object, PathComponent& path,
+                                        const InputManager& input, SelectionManager& selection)
+{
+    if (!mPressLatch && input.GetMouseButtonDown(0)) {
+        mPressLatch = true;
+    }
+    if (!mPressLatch || !input.DoubleClick(0)) {
+        return;
+    }
+    mPressLatch = false;
+    const Vector2 mouse = input.GetMousePosition();
+    if (!object->PointInBounds(mouse)) {
+        return;
+    }
+    UndoChangeTransform::Transform before;
+    before.InitWithObject(object);
+    const Handle<UndoManager> undo = RootServices(GetPool()).Get<UndoManager>();
+    const auto current = [&undo] {
+        return undo.Valid() ? undo->GetCheckpoint(undo->GetCurrentIndex()) : Handle<UndoManager::Checkpoint>();
+    };
+    const Handle<UndoManager::Checkpoint> previous = current();
+    path.InsertPoint(object, InsertionIndex(*object, path, mouse), mouse);
+    path.SetSplineChanged(true);
+    FitBounds(*object, path);
+    // The insertion's step puts the bounds back with the point.
+    const Handle<UndoManager::Checkpoint> step = current();
+    if (step.Valid() && !step.Equal(previous) && step->GetTypeIdentifier() == UndoCreateDeleteObject::kTypeIdentifier) {
+        UndoChangeTransform::Transform after;
+        after.InitWithObject(object);
+        Handle<UndoCreateDeleteObject> creation = HandleCast<UndoCreateDeleteObject>(step);
+        creation->SetOwnerPlacement(object, before, after);
+        // The new point's object joins the scene after this frame, which
+        // renumbers the layers: undo gives them back as they are now.
+        if (Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(RootServices(GetPool())); scene.Valid()) {
+            creation->CaptureLayersBeforeCreation(*scene);
+        }
+    }
+    selection.SetSelection(object);
+}
+
+bool PathProcessor::DragPoint(PathComponent& path, const SelectionManager& selection) const
+{
+    const Handle<GameObject>& control = selection.GetSelectedControl();
+    const size_t count = std::min(mHandles.size(), size_t(path.GetPointCount()));
+    if (!control.Valid() || !selection.IsDraggingSelection()) {
+        return false;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        if (mHandles[k].GetUniqueID() != control.GetUniqueID()) {
+            continue;
+        }
+        Handle<SplinePoint> point = path.GetPoint(int32_t(k));
+        if (!point.Valid()) {
+            return false;
+        }
+        point->SetPosition(control->LocalToWorldSpace(Vector2::ZERO));
+        path.SetSplineChanged(true);
+        return true;
+    }
+    return false;
+}
+
+void PathProcessor::PlaceHandles(const PathComponent& path, const Handle<Scene>& scene, float zoom)
+{
+    const size_t count = size_t(path.GetPointCount());
+    while (mHandles.size() < count) {
+        Handle<GameObject> handle = EditorHandle::Make(GetPool(), "__Spline Point");
+        if (!handle.Valid()) {
+            return;
+        }
+        if (Handle<PathComponent> outline = handle->AddComponent<PathComponent>(); outline.Valid()) {
+            outline->SetControlPointHandle(true);
+        }
+        if (scene.Valid()) {
+            scene->AddObject(handle);
+        }
+        mHandles.push_back(handle);
+    }
+    for (size_t k = 0; k < count; ++k) {
+        Handle<SplinePoint> point = path.GetPoint(int32_t(k));
+        if (GameObject* handle = mHandles[k].Get(); handle != nullptr && point.Valid()) {
+            EditorHandle::SetScale(*handle, zoom);
+            handle->SetPosition(point->GetPosition());
+            handle->SetEnabledFlag(true);
+        }
+    }
+}
+
+void PathProcessor::FitBounds(GameObject& object, const PathComponent& path)
+{
+    Vector2 low;
+    Vector2 high;
+    for (int32_t k = 0; k < path.GetPointCount(); ++k) {
+        Handle<SplinePoint> point = path.GetPoint(k);
+        if (!point.Valid()) {
+            continue;
+        }
+        const Vector2 local = object.WorldToLocalSpace(point->GetPosition());
+        low = k == 0 ? local : Vector2{std::min(low.x, local.x), std::min(low.y, local.y)};
+        high = k == 0 ? local : Vector2{std::max(high.x, local.x), std::max(high.y, local.y)};
+    }
+    const float m = kBoundsMargin;
+    Region bounds;
+    bounds.points = {{low.x - m, low.y - m}, {low.x - m, high.y + m}, {high.x + m, high.y + m}, {high.x + m, low.y - m}};
+    object.SetBounds(bounds);
 }
 
 } // namespace KS

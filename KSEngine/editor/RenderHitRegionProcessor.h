@@ -4,9 +4,10 @@
 
 namespace KS {
 
-// Draws hit regions in the editor.
+// Fills the bounds of every enabled object with a hit region, selected or not.
 class RenderHitRegionProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseDraw, 'HTRG'> {
 public:
+    void Process() override;
     const char* GetName() const override;
 };
 

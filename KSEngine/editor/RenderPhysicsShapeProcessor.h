@@ -4,9 +4,10 @@
 
 namespace KS {
 
-// Draws physics shapes in the editor; it serves no component type.
+// Fills the collision shapes of the selected objects; it serves no component type.
 class RenderPhysicsShapeProcessor : public FixedPhaseProcessor<ComponentProcessor::kPhaseDraw, 0> {
 public:
+    void Process() override;
     const char* GetName() const override;
 };
 

@@ -11,8 +11,12 @@ void SceneLayerRecord::Capture(const Scene& scene)
 {
     Clear();
     mObjects.reserve(scene.GetObjects().size());
+    // Helper objects come and go between capture and restore and are never
+    // saved: only the saved objects' layers are the scene's.
     for (const Handle<GameObject>& object : scene.GetObjects()) {
-        mObjects.push_back({object.GetUniqueID(), object->GetLayer()});
+        if (object->GetSaved()) {
+            mObjects.push_back({object.GetUniqueID(), object->GetLayer()});
+        }
     }
     for (int32_t i = 0; i < scene.GetEmptyFolderCount(); ++i) {
         mFolders.push_back(scene.GetEmptyFolderLayer(i));
@@ -21,11 +25,16 @@ void SceneLayerRecord::Capture(const Scene& scene)
 
 void SceneLayerRecord::Restore(Scene& scene) const
 {
-    if (scene.GetObjects().size() != mObjects.size()) {
+    const auto saved = [](const Handle<GameObject>& object) { return object->GetSaved(); };
+    const auto& objects = scene.GetObjects();
+    if (size_t(std::count_if(objects.begin(), objects.end(), saved)) != mObjects.size()) {
         return;
     }
     auto entry = mObjects.begin();
-    for (const Handle<GameObject>& object : scene.GetObjects()) {
+    for (const Handle<GameObject>& object : objects) {
+        if (!saved(object)) {
+            continue;
+        }
         if (object.GetUniqueID() != entry->objectID) {
             return;
         }

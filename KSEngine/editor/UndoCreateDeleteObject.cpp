@@ -12,6 +12,9 @@ void UndoCreateDeleteObject::Undo()
         if (Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool()); scene.Valid()) {
             mLayersBeforeCreation.Restore(*scene);
         }
+        if (mOwner.Valid()) {
+            mOwnerBefore.WriteTo(*mOwner);
+        }
     } else {
         RecursiveRestore();
     }
@@ -23,6 +26,9 @@ void UndoCreateDeleteObject::Redo()
         DeleteObjects();
         return;
     }
+    if (mOwner.Valid()) {
+        mOwnerAfter.WriteTo(*mOwner);
+    }
     if (!mDeleted.empty()) {
         RecursiveRestore();
         return;
@@ -33,6 +39,15 @@ void UndoCreateDeleteObject::Redo()
             scene->AddObject(object);
         }
     }
+}
+
+void UndoCreateDeleteObject::SetOwnerPlacement(const Handle<GameObject>& owner,
+                                               const UndoChangeTransform::Transform& before,
+                                               const UndoChangeTransform::Transform& after)
+{
+    mOwner = owner;
+    mOwnerBefore = before;
+    mOwnerAfter = after;
 }
 
 void UndoCreateDeleteObject::DeleteObjects()

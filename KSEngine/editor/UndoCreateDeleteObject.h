@@ -6,6 +6,7 @@
 
 #include "core/Handle.h"
 #include "editor/SceneLayerRecord.h"
+#include "editor/UndoChangeTransform.h"
 #include "editor/UndoManager.h"
 #include "scene/GameObject.h"
 
@@ -57,6 +58,11 @@ public:
 
     // Children first, from the last to the first, then the object itself;
     // an object this deletion took out already is passed over.
+    // A creation that also reshaped another object (a path fitted around its
+    // new point): undo and redo place that object as it was and became.
+    void SetOwnerPlacement(const Handle<GameObject>& owner, const UndoChangeTransform::Transform& before,
+                           const UndoChangeTransform::Transform& after);
+
     void RecursiveDelete(const Handle<GameObject>& object, int32_t childIndex);
     // A removal leaves each object a root in world values, which writes the
     // variables its transform is bound to; a deletion changes no variable.
@@ -85,6 +91,9 @@ private:
     SceneLayerRecord mLayers;
     SceneLayerRecord mLayersBeforeCreation;  // empty unless captured
     Handle<Scene> mScene;  // the current scene, while a deletion or a restore runs
+    Handle<GameObject> mOwner;  // null unless SetOwnerPlacement
+    UndoChangeTransform::Transform mOwnerBefore;
+    UndoChangeTransform::Transform mOwnerAfter;
 };
 
 } // namespace KS

@@ -6,7 +6,9 @@
 #include "core/RootServices.h"
 #include "core/SceneSwitchSubscribers.h"
 #include "editor/Editor.h"
+#include "editor/PathProcessor.h"
 #include "editor/UndoCreateDeleteObject.h"
+#include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
 namespace KS {
@@ -26,7 +28,7 @@ UndoManager::~UndoManager()
 
 void UndoManager::Init()
 {
-    SceneSwitchSubscribers::Instance().SubscribeRootManager<UndoManager, &UndoManager::FlushCheckpoints, true>(
+    SceneSwitchSubscribers::Instance().SubscribeRootManager<UndoManager, &UndoManager::EnterScene, true>(
         SceneSwitchSubscribers::kUndo);
     DropAfter(-1);
     mCurrent = -1;
@@ -38,6 +40,7 @@ void UndoManager::SetUndoCheckpoint(const Handle<Checkpoint>& checkpoint)
     if (!checkpoint.Valid()) {
         return;
     }
+    SettleMirrors();
     CloseOpenCheckpoint();
     DropAfter(mCurrent);
     mCheckpoints.push_back(checkpoint);
@@ -107,6 +110,7 @@ void UndoManager::UndoLastCheckpoint()
         entry->mOpen = false;
         entry->Undo();
     }
+    SettleMirrors();
     RefreshEditor();
 }
 
@@ -121,6 +125,7 @@ void UndoManager::RedoLastCheckpoint()
         entry->mOpen = false;
         entry->Redo();
     }
+    SettleMirrors();
     RefreshEditor();
 }
 
@@ -181,6 +186,19 @@ void UndoManager::DropAfter(int32_t index)
     const size_t keep = size_t(std::max(index + 1, 0));
     while (mCheckpoints.size() > keep) {
         mCheckpoints.pop_back();
+    }
+}
+
+void UndoManager::EnterScene()
+{
+    FlushCheckpoints();
+    SettleMirrors();
+}
+
+void UndoManager::SettleMirrors() const
+{
+    if (Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool()); scene.Valid()) {
+        PathProcessor::Settle(*scene);
     }
 }
 

@@ -121,6 +121,10 @@ private:
     void DropAfter(int32_t index);
     // Undo and redo need the root's current scene asset.
     bool HasCurrentScene() const;
+    // A new current scene starts with no steps and settled mirrors.
+    void EnterScene();
+    // What the editor keeps as a mirror of the scene settles with each step.
+    void SettleMirrors() const;
 
     std::vector<Handle<Checkpoint>> mCheckpoints;  // oldest first; owns the steps
     int32_t mCurrent = -1;                         // the step Undo reverts; -1 for none

@@ -183,6 +183,8 @@ void Project::SetViewportSize(const Vector2& size)
 {
     mStageWidth = int32_t(size.x);
     mStageHeight = int32_t(size.y);
+    // The device's viewport, and with it the stage's outline, follows at once.
+    SyncViewportToDevice();
 }
 
 void Project::SetInfo(const ProjectInfo& info)

@@ -128,6 +128,7 @@ bool Lines(Handle<RenderContext>& context, const Region& points, float halfWidth
         return false;
     }
     std::vector<Vertex> vertices;
+    vertices.reserve(points.points.size() / step * 6);
     for (size_t i = 0; i + 1 < points.points.size(); i += step) {
         const Vector2& start = points.points[i];
         const Vector2& end = points.points[i + 1];

@@ -463,7 +463,11 @@ bool Scene::ApplyPendingChanges()
             AddObject(object);
         }
     }
-    const bool changed = !removals.empty() || !additions.empty();
+    // Helper objects are never saved and keep their own layers: their coming
+    // and going leaves the saved objects' layers as they are.
+    const auto saved = [](const Handle<GameObject>& object) { return object.Valid() && object->GetSaved(); };
+    const bool changed = std::any_of(removals.begin(), removals.end(), saved) ||
+                         std::any_of(additions.begin(), additions.end(), saved);
     // The room comes back for the next frame's additions.
     additions.clear();
     if (mPendingAdditions.empty()) {

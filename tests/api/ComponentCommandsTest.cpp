@@ -182,15 +182,15 @@ TEST_F(ComponentCommandsTest, APathGetsTwoPointsInItsOwnStepUnlessItHasTwoChildr
     }
     EXPECT_EQ(mC->GetComponent<KS::PathComponent>()->GetPointCount(), 0);
     EXPECT_EQ(mC->GetChildCount(), 2);
-    const int32_t objects = mRoot.Scene()->GetObjectCount();
+    const int32_t objects = GetCurrentSceneObjectCount();
 
     mRoot.RunFrames(1);
     ExpectUndoRedoRoundTrip(mRoot, before);
-    EXPECT_EQ(mRoot.Scene()->GetObjectCount(), objects);
+    EXPECT_EQ(GetCurrentSceneObjectCount(), objects);
     EXPECT_EQ(mA->GetComponent<KS::PathComponent>()->GetPointCount(), 2);
     Undo();
     EXPECT_EQ(mA->GetChildCount(), 0);
-    EXPECT_EQ(mRoot.Scene()->GetObjectCount(), objects - 4);
+    EXPECT_EQ(GetCurrentSceneObjectCount(), objects - 4);
 }
 
 TEST_F(ComponentCommandsTest, PhysicsWithAShapeUndoesAndRedoesBothInOrder)

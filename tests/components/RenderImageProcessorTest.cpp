@@ -251,7 +251,7 @@ TEST_F(RenderImageProcessorTest, ImagesOfOneSizeShareTheirQuad)
     ASSERT_TRUE(first != nullptr && second != nullptr && third != nullptr);
     EXPECT_EQ(second->vertexOffset, first->vertexOffset);
     EXPECT_NE(third->vertexOffset, first->vertexOffset);
-    EXPECT_EQ(mEditor.Context().GetVertexArray().size(), 12u);
+    EXPECT_EQ(mEditor.SceneVertexCount(), 12u);
 
     mEditor.RunFrameWith([&] { images[1]->SetImage(large); });
     first = mEditor.RecordOf(images[0]);
@@ -261,7 +261,7 @@ TEST_F(RenderImageProcessorTest, ImagesOfOneSizeShareTheirQuad)
     EXPECT_EQ(second->vertexOffset, third->vertexOffset);
     ExpectVertex(mEditor.VerticesOf(*first)[0], -4.0f, -4.0f, 0.0f, 1.0f);
     ExpectVertex(mEditor.VerticesOf(*second)[0], -8.0f, -8.0f, 0.0f, 1.0f);
-    EXPECT_EQ(mEditor.Context().GetVertexArray().size(), 12u);
+    EXPECT_EQ(mEditor.SceneVertexCount(), 12u);
 }
 
 // A sprite-sheet cell chosen on the component maps the record's UVs onto that

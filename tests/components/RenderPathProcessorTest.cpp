@@ -5,6 +5,7 @@
 
 #include "components/MotionScene.h"
 #include "components/PathComponent.h"
+#include "editor/RulerProcessor.h"
 #include "input/CameraManager.h"
 #include "render/Mesh.h"
 #include "render/RenderContext.h"
@@ -25,7 +26,8 @@ std::vector<Mesh> LineRecords(MotionScene& scene)
     const int32_t white = context.GetTextureHandle(context.GetWhiteImage());
     std::vector<Mesh> lines;
     for (const Mesh& mesh : context.GetDrawList()) {
-        if (mesh.textureId == white && mesh.vertexCount > 0) {
+        // Not the viewport outline an editor scene draws, white-textured too.
+        if (mesh.textureId == white && mesh.vertexCount > 0 && mesh.layer != KS::RulerProcessor::kOutlineLayer) {
             lines.push_back(mesh);
         }
     }

@@ -10,6 +10,7 @@
 #include "components/FrameAnimationComponent.h"
 #include "components/RenderImageComponent.h"
 #include "core/Archive.h"
+#include "editor/RulerProcessor.h"
 #include "editor/SelectionManager.h"
 #include "render/Mesh.h"
 #include "render/RenderContext.h"
@@ -103,7 +104,26 @@ public:
         }
     }
 
-    const std::vector<Mesh>& DrawList() const { return Context().GetDrawList(); }
+    // The frame's records but the viewport outline an editor scene always draws.
+    std::vector<Mesh> DrawList() const
+    {
+        std::vector<Mesh> scene;
+        for (const Mesh& mesh : Context().GetDrawList()) {
+            if (mesh.layer != KS::RulerProcessor::kOutlineLayer) {
+                scene.push_back(mesh);
+            }
+        }
+        return scene;
+    }
+    // The context's vertices less the viewport outline's.
+    size_t SceneVertexCount() const
+    {
+        size_t count = Context().GetVertexArray().size();
+        for (const Mesh& mesh : Context().GetDrawList()) {
+            count -= mesh.layer == KS::RulerProcessor::kOutlineLayer ? size_t(mesh.vertexCount) : 0;
+        }
+        return count;
+    }
     // The scene's object holding the component; null when none does.
     KS::Handle<KS::GameObject> ObjectOf(const KS::Handle<KS::GameComponent>& component) const
     {
@@ -126,7 +146,7 @@ public:
         const int32_t offset = Context().GetVertexOffsetForMesh(image.GetUniqueID());
         const KS::Handle<KS::GameObject> object = ObjectOf(image);
         const int32_t layer = object.Valid() ? object->GetLayer() : -1;
-        for (const Mesh& mesh : DrawList()) {
+        for (const Mesh& mesh : Context().GetDrawList()) {
             if (offset >= 0 && mesh.vertexOffset == offset && mesh.layer == layer) {
                 found = &mesh;
                 ++matches;

@@ -30,6 +30,9 @@ TEST_F(StageInspectorWindowTest, ACrateDroppedOnTheStageIsSavedUnderItsOwnName)
     // Images opens below its row; Crate.png is its eighth file.
     ClickSlowly(window, 67, 192);
     Drag(window, 60, 360, 640, 460);
+    // The dropped crate is selected and its handles cover it: with the Start
+    // button selected, the drag grabs the crate itself.
+    ClickSlowly(window, 640, 530);
     Drag(window, 640, 460, 700, 420);
     int width = 0, height = 0;
     // The crate where it was let go, and the Inspector on it.

@@ -79,6 +79,22 @@ protected:
         EXPECT_EQ("", EditorTestRoot::Difference(after, mRoot.SerializedScene())) << "after redo";
     }
 
+    // The current scene's processor of that name in that phase; a failure, and a stand-in, when it has none.
+    template <typename T>
+    T& SceneProcessor(KS::ComponentProcessor::ProcessPhase phase, const char* name) const
+    {
+        if (KS::Handle<KS::Scene> scene = mRoot.Scene(); scene.Valid()) {
+            for (const auto& processor : *scene->GetProcessorsForPhase(phase)) {
+                if (std::string(processor->GetName()) == name) {
+                    return static_cast<T&>(*processor.Get());
+                }
+            }
+        }
+        ADD_FAILURE() << "no " << name;
+        static T none;
+        return none;
+    }
+
     EditorTestRoot mRoot;
     StageInput mInput;
 };

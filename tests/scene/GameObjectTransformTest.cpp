@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,11 @@ TEST_F(GameObjectTransformTest, SetOffsetFromPivotKeepsThePositionAndShiftsChild
     EXPECT_EQ(parent->GetPivotOffset(), (Vector2{1, 0}));
     EXPECT_EQ(parent->GetPosition(), (Vector2{100, 100}));
     ExpectNear(child->GetPosition(), {100, 96}, 1e-4f, "child");
+
+    // An equal offset shifts nothing but is taken: a file keeps a zero's sign.
+    parent->SetOffsetFromPivot({-0.0f, 0.0f});
+    parent->SetOffsetFromPivot({0.0f, 0.0f});
+    EXPECT_FALSE(std::signbit(parent->GetPivotOffset().x));
 }
 
 TEST_F(GameObjectTransformTest, MovePivotKeepsTheContentAndChildrenInPlace)

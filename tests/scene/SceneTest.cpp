@@ -417,19 +417,28 @@ TEST_F(SceneTest, LayersAreRenumberedOnlyAfterFramesThatChangedTheObjects)
     mScene->RunFrame();
     EXPECT_EQ(mScene->GetObject(0)->GetLayer(), 40);
 
-    // An editor guide keeps its layer and sorts above all.
+    // An editor guide keeps its layer and sorts above all; its coming leaves
+    // the saved objects' layers as they are.
     Handle<GameObject> guide = mRoot.Make<GameObject>();
     guide->GetName()->Set("__Guideline");
     guide->SetSaved(false);
     guide->SetLayer(3);
+    Handle<GameObject> eleventh = mRoot.Make<GameObject>();
     mRoot.AddRecorder(*mScene, ComponentProcessor::kPhaseLogic, 100, "action", nullptr)->mStep = [&] {
-        if (!guide->GetScene().Valid() && mScene->GetObjectCount() == 10) {
+        if (mScene->GetObjectCount() == 10) {
             mScene->AddObject(guide);
+        } else if (mScene->GetObjectCount() == 11) {
+            mScene->AddObject(eleventh);
         }
     };
     mScene->RunFrame();
-    EXPECT_EQ(mScene->GetObject(0)->GetLayer(), 9);
-    EXPECT_EQ(tenth->GetLayer(), 8);
+    EXPECT_EQ(mScene->GetObject(0)->GetLayer(), 40);
+    EXPECT_EQ(tenth->GetLayer(), 10);
+    EXPECT_EQ(guide->GetLayer(), 3);
+    // A saved object joining in a frame renumbers the saved ones.
+    mScene->RunFrame();
+    EXPECT_EQ(mScene->GetObject(0)->GetLayer(), 10);
+    EXPECT_EQ(tenth->GetLayer(), 8);  // below the newcomer
     EXPECT_EQ(guide->GetLayer(), 3);
     EXPECT_TRUE(Scene::LayerSort(guide, mScene->GetObject(0)));
     EXPECT_FALSE(Scene::LayerSort(guide, guide));
