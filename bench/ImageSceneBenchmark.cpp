@@ -44,8 +44,6 @@ namespace {
 using KSBench::ImageScene;
 using KSBench::kSpriteHeight;
 using KSBench::kSpriteWidth;
-using KSBench::kStageHeight;
-using KSBench::kStageWidth;
 using KSBench::PlaceOf;
 
 // The pictures agree when no channel of any pixel differs by more than this.
@@ -174,16 +172,7 @@ void BM_MovingImageSceneBesideOneDrawCall(benchmark::State& state)
     };
     runPath();
     const int32_t texture = scene.SpriteTexture();
-    // The stage's origin is its centre; the floor draws in pixels from the bottom-left corner.
-    auto runFloor = [&] {
-        const int32_t t = floorFrame++;
-        return stage->FloorFrame(count, float(kSpriteWidth), float(kSpriteHeight), texture,
-                                 [t](int64_t i, float& x, float& y) {
-                                     PlaceOf(int32_t(i), t, x, y);
-                                     x += kStageWidth / 2;
-                                     y += kStageHeight / 2;
-                                 });
-    };
+    auto runFloor = [&] { return KSBench::DrawFloorFrame(*stage, count, texture, floorFrame++); };
     // The same frame drawn both ways must give the same picture. The path's
     // is a steady frame: its first ones build the meshes and the copies the
     // image processor then draws from.

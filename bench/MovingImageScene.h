@@ -128,4 +128,17 @@ private:
     std::vector<KS::Handle<KS::GameObject>> mObjects;
 };
 
+// The floor's frame t: the scene's quads where the scene puts them, drawn by
+// the graphics layer with one call. The stage's origin is its centre; the
+// floor draws in pixels from the bottom-left corner.
+inline bool DrawFloorFrame(HeadlessStage& stage, int32_t count, int32_t texture, int32_t t)
+{
+    return stage.FloorFrame(count, float(kSpriteWidth), float(kSpriteHeight), texture,
+                            [t](int64_t i, float& x, float& y) {
+                                PlaceOf(int32_t(i), t, x, y);
+                                x += kStageWidth / 2;
+                                y += kStageHeight / 2;
+                            });
+}
+
 } // namespace KSBench

@@ -246,15 +246,7 @@ void BM_WindowPresentBesidePlainWindow(benchmark::State& state)
     };
     runPath();
     const int32_t texture = scene.SpriteTexture();
-    auto runFloor = [&] {
-        const int32_t t = floorFrame++;
-        return stage->FloorFrame(count, float(kSpriteWidth), float(kSpriteHeight), texture,
-                                 [t](int64_t i, float& x, float& y) {
-                                     KSBench::PlaceOf(int32_t(i), t, x, y);
-                                     x += kStageWidth / 2;
-                                     y += kStageHeight / 2;
-                                 });
-    };
+    auto runFloor = [&] { return KSBench::DrawFloorFrame(*stage, count, texture, floorFrame++); };
     auto runPlain = [&] {
         plain.Frame(count, plainFrame++);
         // The engine's device draws only on its own context.
