@@ -1,7 +1,9 @@
 // What the benchmarks drawing at 1280 x 720 on headless OpenGL share: the
 // renderer, a player root's image drawn into, a pixel read back to end each
 // frame, and the floor, quads written into one vertex buffer and drawn with
-// one call on the same graphics layer into the same image.
+// one call on the same graphics layer into the same image. A stage may also
+// be drawn in a window, whose frames end with the image presented and the
+// buffers swapped instead of the read-back.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -58,6 +60,15 @@ public:
         std::unique_ptr<KS::SceneRenderer> renderer = KS::SceneRenderer::CreateHeadless(kWidth, kHeight, error);
         return renderer != nullptr ? std::unique_ptr<HeadlessStage>(new HeadlessStage(std::move(renderer))) : nullptr;
     }
+    // The same in the window of a renderer made on a window's context.
+    static std::unique_ptr<HeadlessStage> InWindow(std::unique_ptr<KS::SceneRenderer> renderer)
+    {
+        std::unique_ptr<HeadlessStage> stage(new HeadlessStage(std::move(renderer)));
+        int width = 0, height = 0;
+        stage->mRenderer->GetContext().GetDrawableSize(width, height);
+        stage->mWindowed = width > 0 && height > 0;
+        return stage;
+    }
 
     // Draws the player image of the pool, which is current while frames are drawn.
     bool Attach(int32_t pool)
@@ -68,6 +79,7 @@ public:
         if (mImage == nullptr) {
             return false;
         }
+        mRenderer->SetShownContext(pool);
         gfx::GraphicsDevice& device = Device();
         mReadBack = device.CreateTexture2D(1, 1, false, 1, gfx::TextureFormat::RGBA8,
                                            gfx::kTextureReadBack | gfx::kTextureBlitDestination);
@@ -86,7 +98,7 @@ public:
 
     KS::RenderSystem_Base& Render() { return mRenderer->GetRenderSystem(); }
 
-    void BeginFrame() { Render().BeginFrame(true); }
+    void BeginFrame() { mRenderer->BeginFrame(); }
 
     // The floor's frame: place(i, x, y) gives quad i's centre in pixels; the
     // quads of width x height pixels, textured with the texture id, are drawn by one call.
@@ -135,15 +147,18 @@ public:
         return true;
     }
 
-    // Copies one pixel of the image out after the frame's draws; reading it
-    // as the frame ends waits for the GPU to finish them.
+    // Headless, copies one pixel of the image out after the frame's draws;
+    // reading it as the frame ends waits for the GPU to finish them. In a
+    // window the swap of the presented image waits for them.
     void EndFrame()
     {
-        gfx::GraphicsDevice& device = Device();
-        device.Blit(mSyncView, mReadBack, 0, 0, device.GetTexture(mImage->frameBuffer), 0, 0, 1, 1);
-        device.ReadTexture(mReadBack, mPixel);
+        if (!mWindowed) {
+            gfx::GraphicsDevice& device = Device();
+            device.Blit(mSyncView, mReadBack, 0, 0, device.GetTexture(mImage->frameBuffer), 0, 0, 1, 1);
+            device.ReadTexture(mReadBack, mPixel);
+        }
         mRecorded = Clock::now();
-        Render().EndFrame();
+        mRenderer->EndFrame();
     }
 
     // When the last frame was recorded, just before the device ran it.
@@ -161,6 +176,7 @@ private:
     gfx::GraphicsDevice& Device() { return Render().GetDevice(); }
 
     std::unique_ptr<KS::SceneRenderer> mRenderer;
+    bool mWindowed = false;
     KS::PlayerRenderState* mImage = nullptr;
     gfx::TextureHandle mReadBack;
     gfx::ViewId mSyncView = 0;

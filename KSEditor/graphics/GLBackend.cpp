@@ -502,6 +502,7 @@ uint32_t GLBackend::Execute(const FrameInput& frame)
             RunView(frame, id, draws);
         }
     }
+    CopyToBackBuffer(frame);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glQueryCounter(queries[1], GL_TIMESTAMP);
     ++mTimedIssued;
@@ -547,7 +548,7 @@ void GLBackend::RunView(const FrameInput& frame, ViewId id, uint32_t& draws)
     const ViewSettings& settings = (*frame.settings)[id];
     int targetHeight = frame.backBufferHeight;
     unsigned target = 0;
-    if (settings.frameBuffer.Valid()) {
+    if (settings.frameBuffer.Valid() && !(settings.frameBuffer == frame.drawnOnBackBuffer)) {
         if (settings.frameBuffer.idx >= mFrameBuffers.size() || mFrameBuffers[settings.frameBuffer.idx].name == 0) {
             return;  // destroyed while still named by the view: nothing to draw into
         }
@@ -591,6 +592,21 @@ void GLBackend::RunView(const FrameInput& frame, ViewId id, uint32_t& draws)
         Draw(draw, frame, viewProj, view, proj, targetHeight, settings.scissor);
         ++draws;
     }
+}
+
+void GLBackend::CopyToBackBuffer(const FrameInput& frame)
+{
+    const FrameBufferHandle shown = frame.copiedToBackBuffer;
+    if (!shown.Valid() || shown.idx >= mFrameBuffers.size() || mFrameBuffers[shown.idx].name == 0) {
+        return;
+    }
+    const Texture& image = mTextures[mFrameBuffers[shown.idx].texture];
+    const int width = std::min<int>(image.width, frame.backBufferWidth);
+    const int height = std::min<int>(image.height, frame.backBufferHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mFrameBuffers[shown.idx].name);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 void GLBackend::RunBlit(const BlitCall& blit)

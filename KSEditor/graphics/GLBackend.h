@@ -33,6 +33,10 @@ struct FrameInput {
     const TransientArena* transientIndices = nullptr;
     int backBufferWidth = 0;
     int backBufferHeight = 0;
+    // The views drawing into this frame buffer draw into the back buffer instead.
+    FrameBufferHandle drawnOnBackBuffer;
+    // This frame buffer's image is copied onto the back buffer once every view has run.
+    FrameBufferHandle copiedToBackBuffer;
 };
 
 // The one place that calls OpenGL (3.3 core). It owns the GL objects behind
@@ -109,6 +113,8 @@ private:
     unsigned SamplerFor(uint32_t flags);
     void BindProgramUniforms(Program& program, const std::vector<UniformInfo>& uniforms);
     void RunView(const FrameInput& frame, ViewId id, uint32_t& draws);
+    // The frame's copiedToBackBuffer onto the back buffer, rows as they are.
+    void CopyToBackBuffer(const FrameInput& frame);
     void RunBlit(const BlitCall& blit);
     void ApplyState(uint64_t state);
     void BindVertexStreams(const DrawCall& draw);

@@ -736,6 +736,35 @@ void GraphicsDevice::Blit(ViewId view, TextureHandle destination, uint16_t dx, u
     Work(view).blits.push_back({destination.idx, source.idx, dx, dy, sx, sy, width, height});
 }
 
+void GraphicsDevice::PresentFrameBuffer(FrameBufferHandle frameBuffer)
+{
+    mPresented = mFrameBuffers.IsAllocated(frameBuffer.idx) ? frameBuffer : FrameBufferHandle();
+}
+
+bool GraphicsDevice::FrameUses(TextureHandle texture) const
+{
+    for (const ViewWork& work : mWork) {
+        for (const DrawCall& draw : work.draws) {
+            for (const TextureBinding& binding : draw.textures) {
+                if (binding.texture == texture.idx) {
+                    return true;
+                }
+            }
+        }
+        for (const BlitCall& blit : work.blits) {
+            if (blit.source == texture.idx || blit.destination == texture.idx) {
+                return true;
+            }
+        }
+    }
+    for (const ReadRequest& read : mReads) {
+        if (read.texture == texture.idx) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void GraphicsDevice::Discard()
 {
     mPending = DrawCall();
@@ -787,6 +816,16 @@ uint32_t GraphicsDevice::Frame()
     input.transientVertices = &mTransientVertices;
     input.transientIndices = &mTransientIndices;
     mContext->GetDrawableSize(input.backBufferWidth, input.backBufferHeight);
+    mPresentedStraight = false;
+    const TextureHandle image = GetTexture(mPresented);
+    if (image.Valid() && input.backBufferWidth > 0 && input.backBufferHeight > 0) {
+        // Drawn straight, the image needs no copy: a whole-window pass a frame.
+        const TextureRecord& record = mTextureRecords[image.idx];
+        mPresentedStraight = record.width == input.backBufferWidth && record.height == input.backBufferHeight &&
+                             !FrameUses(image);
+        (mPresentedStraight ? input.drawnOnBackBuffer : input.copiedToBackBuffer) = mPresented;
+    }
+    mPresented = FrameBufferHandle();
     mStats.numDraw = mBackend.Execute(input);
     if (mBackend.LatestGpuTimes(mStats.gpuTimeBegin, mStats.gpuTimeEnd)) {
         mStats.gpuTimerFreq = 1000000000;  // GL timestamps count nanoseconds

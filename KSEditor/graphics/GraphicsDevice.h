@@ -125,6 +125,14 @@ public:
     void Blit(ViewId view, TextureHandle destination, uint16_t dx, uint16_t dy, TextureHandle source, uint16_t sx,
               uint16_t sy, uint16_t width, uint16_t height);
     void Discard();
+    // Shows this frame's image of the frame buffer on the back buffer, for
+    // this frame only. When the two are as large and nothing in the frame
+    // reads or blits the image's texture, the views drawing into it draw
+    // straight into the back buffer and the texture keeps its last image;
+    // else the image is copied onto the back buffer once every view has run.
+    void PresentFrameBuffer(FrameBufferHandle frameBuffer);
+    // Whether the last frame drew the presented image straight into the back buffer.
+    bool PresentedStraight() const { return mPresentedStraight; }
 
     // Runs the frame; answers the new frame number.
     uint32_t Frame();
@@ -156,6 +164,8 @@ private:
     HandleAllocator& AllocatorFor(DestroyRequest::Kind kind);
     void RunDestroys();
     void BuildRunOrder();
+    // Whether a draw, blit or read-back of this frame uses the texture.
+    bool FrameUses(TextureHandle texture) const;
 
     GLContext* mContext = nullptr;
     LogFunction mLogError = nullptr;
@@ -192,6 +202,8 @@ private:
     TransientArena mTransientVertices;
     TransientArena mTransientIndices;
     std::vector<ReadRequest> mReads;
+    FrameBufferHandle mPresented;  // this frame's, until Frame
+    bool mPresentedStraight = false;
     std::vector<DestroyRequest> mDestroys;
 };
 

@@ -79,8 +79,18 @@ void SceneRenderer::SetImageSize(int context, int width, int height)
 
 void SceneRenderer::RunFrame()
 {
-    mRender.BeginFrame(mPlaying);
+    BeginFrame();
     ::RunFrame();
+    EndFrame();
+}
+
+void SceneRenderer::BeginFrame()
+{
+    mRender.BeginFrame(mPlaying);
+}
+
+void SceneRenderer::EndFrame()
+{
     int width = 0, height = 0;
     mContext->GetDrawableSize(width, height);
     const PlayerRenderState* shown = mRender.GetPlayerRenderState(mShownContext);
@@ -91,10 +101,15 @@ void SceneRenderer::RunFrame()
     mRender.EndFrame();
 }
 
+bool SceneRenderer::ShownOnlyInWindow(int context)
+{
+    return context == mShownContext && mRender.GetDevice().PresentedStraight();
+}
+
 bool SceneRenderer::ReadImage(int context, std::vector<uint8_t>& rgba, int& width, int& height)
 {
     const PlayerRenderState* state = mRender.GetPlayerRenderState(context);
-    if (state == nullptr) {
+    if (state == nullptr || ShownOnlyInWindow(context)) {
         return false;
     }
     width = state->width;
@@ -120,7 +135,8 @@ bool SceneRenderer::WriteScreenshot(int context, const std::string& path, std::s
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
     if (!ReadImage(context, rgba, width, height)) {
-        error = "render context " + std::to_string(context) + " has no image";
+        error = "render context " + std::to_string(context) +
+                (ShownOnlyInWindow(context) ? "'s last image went straight to the window" : " has no image");
         return false;
     }
     return PngImageWriter::Write(path, rgba.data(), width, height, error);

@@ -42,9 +42,16 @@ public:
     // One frame: the render system's frame around the engine's RunFrame, and
     // the shown image onto the window's back buffer.
     void RunFrame();
+    // RunFrame's two halves, for a caller that runs the engine's frame itself.
+    // A shown image as large as the window's back buffer is drawn straight
+    // into it when nothing of the frame reads it, saving a copy of the
+    // whole window each frame; its own image then keeps the frame before.
+    void BeginFrame();
+    void EndFrame();
 
     // The context's image, RGBA8 with the top row first; false when the
-    // context has no render state.
+    // context has no render state, or when it is the shown one and its last
+    // frame was drawn straight into the window (see EndFrame).
     bool ReadImage(int context, std::vector<uint8_t>& rgba, int& width, int& height);
     // The context's image as a PNG file; false, with the reason in error, when
     // there is none or the write fails.
@@ -55,6 +62,7 @@ public:
 
 private:
     SceneRenderer() = default;
+    bool ShownOnlyInWindow(int context);
 
     std::unique_ptr<gfx::GLContext> mContext;
     RenderSystem_Linux mRender;

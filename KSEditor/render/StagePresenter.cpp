@@ -32,6 +32,12 @@ void StagePresenter::Present(gfx::ViewId view, const PlayerRenderState& state, i
     device.SetViewTransform(view, nullptr, nullptr);
     device.SetViewMode(view, gfx::ViewMode::Sequential);
     device.Touch(view);
+    // The black clear runs first: what the image's views leave outside their
+    // scissor shows black in the window, not an older frame.
+    if (state.width == backBufferWidth && state.height == backBufferHeight) {
+        device.PresentFrameBuffer(state.frameBuffer);
+        return;
+    }
     gfx::TransientVertexBuffer quad;
     if (mProgram == nullptr || !mProgram->GetHandle().Valid() ||
         device.GetAvailTransientVertexBuffer(6, mLayout) < 6 || !device.AllocTransientVertexBuffer(&quad, 6, mLayout)) {

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <thread>
 
 #include "assets/AssetDatabase.h"
 #include "project/Project.h"
@@ -261,11 +260,15 @@ void WaitForAssetLoads(void)
         return;
     }
     while (database->LoadingInProgress()) {
+        const uint64_t progress = jobs->GetProgressCount();
         // Without workers the loads advance only in these steps; with them,
         // the steps take the decoders' notifications as a frame would.
         jobs->Update();
-        // A millisecond, not a spin: the workers need the cores the wait would take.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (database->LoadingInProgress()) {
+            // Woken as a worker finishes a load's job or hands one to this
+            // thread; the bound covers a load that advances without either.
+            jobs->WaitForProgress(progress, std::chrono::milliseconds(5));
+        }
     }
 }
 

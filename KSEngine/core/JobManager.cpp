@@ -86,8 +86,11 @@ void JobManager::RunOnMainThread(const Handle<Job>& job)
     if (!job.ValidOrLog("RunOnMainThread", "job")) {
         return;
     }
-    ScopedObjectMutex lock(mInboxMutex);
-    mInbox.push_back(job);
+    {
+        ScopedObjectMutex lock(mInboxMutex);
+        mInbox.push_back(job);
+    }
+    mQueue->NoteProgress();
 }
 
 void JobManager::ExecuteBlocking(const Handle<Job>& job)
@@ -101,6 +104,13 @@ void JobManager::ExecuteBlocking(const Handle<Job>& job)
         job->ProcessSingleItem();
     }
     job->SetActive(false);
+}
+
+void JobManager::WaitForProgress(uint64_t seen, std::chrono::milliseconds bound)
+{
+    if (mThreadsRunning && mRunList.empty()) {
+        mQueue->WaitForProgressAfter(seen, bound);
+    }
 }
 
 void JobManager::Update()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -51,6 +52,12 @@ public:
     void DrainPool(int32_t pool);
 
     bool AreThreadsRunning() const { return mThreadsRunning; }
+    // How many jobs the workers have finished with or handed to the main thread so far.
+    uint64_t GetProgressCount() const { return mQueue->ProgressCount(); }
+    // Main thread: blocks until the progress count differs from seen, or for
+    // bound at most; at once without workers or with main-thread jobs to
+    // step, which Update does. A wait for results, woken as they come.
+    void WaitForProgress(uint64_t seen, std::chrono::milliseconds bound);
     int32_t GetThreadCount() const { return int32_t(mThreads.size()); }
 
     // Half the hardware threads when that half is at least 5, otherwise 4. The

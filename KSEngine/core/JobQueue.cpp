@@ -47,8 +47,30 @@ void JobQueue::Release(Handle<Job>& job)
         if (--count->second == 0) {
             mHeldCount.erase(count);
         }
+        ++mProgress;
     }
     mReleased.notify_all();
+}
+
+void JobQueue::NoteProgress()
+{
+    {
+        ScopedObjectMutex lock(mMutex);
+        ++mProgress;
+    }
+    mReleased.notify_all();
+}
+
+uint64_t JobQueue::ProgressCount()
+{
+    ScopedObjectMutex lock(mMutex);
+    return mProgress;
+}
+
+void JobQueue::WaitForProgressAfter(uint64_t seen, std::chrono::milliseconds bound)
+{
+    std::unique_lock<ObjectMutex> lock(mMutex);
+    mReleased.wait_for(lock, bound, [this, seen] { return mProgress != seen; });
 }
 
 void JobQueue::Stop()

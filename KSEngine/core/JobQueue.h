@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -28,6 +29,12 @@ public:
     // (outside the mutex) before the job stops counting as held, so a drain
     // never returns while a worker may still release what the pool owns.
     void Release(Handle<Job>& job);
+    // Counts a job handed to the main thread, as Release counts one a worker is done with.
+    void NoteProgress();
+    // How many jobs were released or handed to the main thread so far.
+    uint64_t ProgressCount();
+    // Blocks until the progress count differs from seen, or for bound at most.
+    void WaitForProgressAfter(uint64_t seen, std::chrono::milliseconds bound);
     // Wakes every waiting worker for good; queued jobs stay queued.
     void Stop();
     bool Stopped() const { return mStop.load(); }
@@ -49,6 +56,7 @@ private:
     std::condition_variable_any mReleased;           // a held job was released
     std::vector<Job*> mHeld;                         // jobs workers are running; valid while listed, guarded by mMutex
     std::unordered_map<int32_t, int32_t> mHeldCount; // by pool: taken and not yet released, guarded by mMutex
+    uint64_t mProgress = 0;                          // guarded by mMutex
 };
 
 } // namespace KS

@@ -213,6 +213,25 @@ TEST(JobManagerTest, WorkerJobHandsAJobToTheMainThread)
     EXPECT_EQ(notification->mLastThread, std::this_thread::get_id());
 }
 
+TEST(JobManagerTest, AWaitForAFinishedJobEndsAsAWorkerFinishesOneOrAtItsBound)
+{
+    using Clock = std::chrono::steady_clock;
+    Counter finished;
+    KS::Handle<KS::JobManager> manager = MakeManager();
+    const uint64_t seen = manager->GetProgressCount();
+    const Clock::time_point idleStart = Clock::now();
+    manager->WaitForProgress(seen, std::chrono::milliseconds(20));
+    EXPECT_GE(Clock::now() - idleStart, std::chrono::milliseconds(20)) << "nothing finished: the bound ends it";
+
+    KS::Handle<CountingJob> job = MakeJob(3, &finished);
+    manager->AddJob(job);
+    const Clock::time_point start = Clock::now();
+    manager->WaitForProgress(seen, std::chrono::seconds(60));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "woken by the worker, not the bound";
+    EXPECT_EQ(manager->GetProgressCount(), seen + 1);
+    EXPECT_EQ(job->mTaken, 3);
+}
+
 TEST(JobManagerTest, ExecuteBlockingRunsToCompletionOnTheCaller)
 {
     KS::Handle<KS::JobManager> manager = MakeManager();
@@ -428,6 +447,13 @@ TEST_P(JobManagerWithoutWorkersTest, UpdateStepsQueuedJobsAndTheirMainThreadHand
     EXPECT_EQ(notification->mTaken, 2);
     EXPECT_EQ(loader->GetReferenceCount(), 1);
     EXPECT_EQ(notification->GetReferenceCount(), 1);
+}
+
+TEST_P(JobManagerWithoutWorkersTest, AWaitForAFinishedJobEndsAtOnceSinceUpdateDoesTheWork)
+{
+    const auto start = std::chrono::steady_clock::now();
+    mManager->WaitForProgress(mManager->GetProgressCount(), std::chrono::seconds(60));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 // 0: the first worker fails; 2: two started workers must be stopped and joined.
