@@ -152,6 +152,10 @@ void AddFlipbook(RandomEditRun& run)
                                          nullptr};
     const int32_t steps = run.Root().Undo().GetCheckpointCount();
     AddFlipbookToScene(kPaths[run.Pick(4)], int32_t(run.PickValue(-300, 300)), 40);
+    // A frame fits the object to its flipbook once the file has loaded; the
+    // scenes compared are those a game maker sees after it.
+    WaitForAssetLoads();
+    run.Root().RunFrames(1);
     if (run.Root().Undo().GetCheckpointCount() != steps && GetSelectedCount() == 1) {
         run.Remember(KS::Command::Resolve<GameObject>(GetSelectedID(0)));
     }
@@ -485,7 +489,8 @@ void EditActions(RandomEditRun& run)
         const int32_t at = run.Pick(list->count);
         const KS::StructDescription* description = list->infos[at]->description;
         for (int32_t f = 0; description != nullptr && f < description->fieldCount; ++f) {
-            if (description->fields[f].type == KS::FieldType::kFloat) {
+            // An array cell holds its elements where a number would be.
+            if (description->fields[f].type == KS::FieldType::kFloat && description->fields[f].maxElementCount == 0) {
                 list->fields[at][f].value.floatValue = run.PickValue(0.0f, 10.0f);
                 list->fields[at][f].modified = 1;
                 break;
