@@ -144,6 +144,11 @@ void DetectSpriteCells(const uint8_t* pixels, int32_t width, int32_t height, std
         return;
     std::vector<ImImageSpriteCell> cells;
     std::vector<ImImageSpriteCell> fragments;
+    size_t large = 0;
+    for (const ConnectedComponent& c : components)
+        large += c.maxX - c.minX + 1 >= kMinCellSide && c.maxY - c.minY + 1 >= kMinCellSide;
+    cells.reserve(large);
+    fragments.reserve(components.size() - large);
     for (const ConnectedComponent& c : components) {
         const ImImageSpriteCell cell{c.minX, c.minY, c.maxX - c.minX + 1, c.maxY - c.minY + 1, 0};
         (cell.width >= kMinCellSide && cell.height >= kMinCellSide ? cells : fragments).push_back(cell);
