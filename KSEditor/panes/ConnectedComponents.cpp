@@ -3,6 +3,7 @@
 #include "core/Log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 
 namespace KS {
@@ -21,10 +22,8 @@ struct Run {
 // meets first.
 class RunSets {
 public:
-    explicit RunSets(size_t count) : mParent(count) {
-        for (size_t r = 0; r < count; ++r)
-            mParent[r] = int32_t(r);
-    }
+    explicit RunSets(size_t capacity) { mParent.reserve(capacity); }
+    void Add() { mParent.push_back(int32_t(mParent.size())); }
     int32_t Find(int32_t run) {
         while (mParent[size_t(run)] != run) {
             mParent[size_t(run)] = mParent[size_t(mParent[size_t(run)])];
@@ -48,34 +47,69 @@ private:
     std::vector<int32_t> mParent;
 };
 
-void AppendRuns(const uint8_t* alpha, int32_t width, std::vector<Run>& runs) {
-    int32_t x = 0;
-    while (x < width) {
-        while (x < width && alpha[size_t(x) * 4] == 0)
-            ++x;
-        if (x == width)
-            return;
-        const int32_t start = x;
-        while (x < width && alpha[size_t(x) * 4] != 0)
-            ++x;
-        runs.push_back({start, x - 1});
-    }
-}
+// One row as bits, 64 columns a word (bit i of word w is column 64w + i):
+// its opaque pixels, the columns where its runs start, and the runs that
+// start in the words before each, so a column finds its run by counting.
+class RowBits {
+public:
+    explicit RowBits(size_t words) : mOpaque(words), mStarts(words), mStartsBefore(words) {}
 
-// Joins each run of the row to the runs of the row above that share a column with it.
-void JoinToRowAbove(const std::vector<Run>& runs, size_t above, size_t row, size_t end, RunSets& sets) {
-    size_t i = above, j = row;
-    while (i < row && j < end) {
-        const Run& up = runs[i];
-        const Run& here = runs[j];
-        if (up.x1 >= here.x0 && here.x1 >= up.x0)
-            sets.Join(int32_t(i), int32_t(j));
-        if (up.x1 < here.x1)
-            ++i;
-        else
-            ++j;
+    // Reads the row and appends its runs, and a set for each.
+    void Read(const uint8_t* alpha, int32_t width, std::vector<Run>& runs, RunSets& sets) {
+        mFirst = runs.size();
+        const size_t words = mOpaque.size();
+        for (size_t w = 0; w < words; ++w) {
+            const int32_t x0 = int32_t(w) * 64, count = std::min(64, width - x0);
+            uint64_t bits = 0;
+            for (int32_t i = 0; i < count; ++i)
+                bits |= uint64_t(alpha[size_t(x0 + i) * 4] != 0) << i;
+            mOpaque[w] = bits;
+        }
+        uint64_t carry = 0;
+        size_t ends = mFirst;
+        int32_t before = 0;
+        for (size_t w = 0; w < words; ++w) {
+            const uint64_t bits = mOpaque[w];
+            mStarts[w] = bits & ~((bits << 1) | carry);
+            mStartsBefore[w] = before;
+            before += std::popcount(mStarts[w]);
+            carry = bits >> 63;
+            for (uint64_t s = mStarts[w]; s != 0; s &= s - 1) {
+                runs.push_back({int32_t(w) * 64 + std::countr_zero(s), 0});
+                sets.Add();
+            }
+            const uint64_t next = w + 1 < words ? mOpaque[w + 1] & 1 : 0;
+            for (uint64_t e = bits & ~((bits >> 1) | (next << 63)); e != 0; e &= e - 1)
+                runs[ends++].x1 = int32_t(w) * 64 + std::countr_zero(e);
+        }
     }
-}
+
+    // Joins each run to the runs of the row above that share a column with it:
+    // one join where each stretch of shared columns begins.
+    void JoinTo(const RowBits& above, RunSets& sets) const {
+        uint64_t carry = 0;
+        for (size_t w = 0; w < mOpaque.size(); ++w) {
+            const uint64_t shared = mOpaque[w] & above.mOpaque[w];
+            for (uint64_t s = shared & ~((shared << 1) | carry); s != 0; s &= s - 1) {
+                const int i = std::countr_zero(s);
+                sets.Join(above.RunAt(w, i), RunAt(w, i));
+            }
+            carry = shared >> 63;
+        }
+    }
+
+private:
+    // The run holding the opaque column at bit i of word w.
+    int32_t RunAt(size_t w, int i) const {
+        const uint64_t upTo = i == 63 ? ~uint64_t(0) : (uint64_t(2) << i) - 1;
+        return int32_t(mFirst) + mStartsBefore[w] + std::popcount(mStarts[w] & upTo) - 1;
+    }
+
+    std::vector<uint64_t> mOpaque;
+    std::vector<uint64_t> mStarts;
+    std::vector<int32_t> mStartsBefore;
+    size_t mFirst = 0;
+};
 
 } // namespace
 
@@ -89,18 +123,21 @@ bool labelConnectedComponents(const uint8_t* pixels, int32_t width, int32_t heig
     }
     // At most a run for every other pixel, and one a row: reserved, not
     // touched, so the list never moves while it grows.
+    const size_t most = size_t(width / 2 + 1) * size_t(height);
     std::vector<Run> runs;
-    runs.reserve(size_t(width / 2 + 1) * size_t(height));
+    runs.reserve(most);
+    RunSets sets(most);
     std::vector<size_t> rowStart(size_t(height) + 1, 0);
+    const size_t words = (size_t(width) + 63) / 64;
+    RowBits above(words), row(words);
     for (int32_t y = 0; y < height; ++y) {
         rowStart[size_t(y)] = runs.size();
-        AppendRuns(pixels + size_t(y) * size_t(width) * 4 + 3, width, runs);
+        row.Read(pixels + size_t(y) * size_t(width) * 4 + 3, width, runs, sets);
+        if (y > 0)
+            row.JoinTo(above, sets);
+        std::swap(above, row);
     }
     rowStart[size_t(height)] = runs.size();
-
-    RunSets sets(runs.size());
-    for (int32_t y = 1; y < height; ++y)
-        JoinToRowAbove(runs, rowStart[size_t(y) - 1], rowStart[size_t(y)], rowStart[size_t(y) + 1], sets);
 
     const size_t first = components.size();
     std::vector<int32_t>& region = sets.Parents();

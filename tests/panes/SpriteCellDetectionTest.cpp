@@ -209,12 +209,13 @@ TEST(SpriteCellDetection, LabelsRegionsInScanOrderWithFourNeighbours) {
     EXPECT_EQ(components[2].maxY, 3);
 }
 
-// Thin sheets, sparse and dense specks, and combs whose teeth join only at
-// their far end, where regions meet late in the scan.
+// Thin and wide sheets, sparse and dense specks, and combs whose teeth join
+// only at their far end, where regions meet late in the scan.
 TEST(SpriteCellDetection, LabelsAsTheFloodFillOnRandomSheets) {
     std::mt19937 random(1085);
     for (int round = 0; round < 300; ++round) {
-        const int32_t w = round % 10 == 0 ? 1 : 1 + int32_t(random() % 70);
+        // Some wider than two words of 64 columns, runs reaching across them.
+        const int32_t w = round % 10 == 0 ? 1 : 1 + int32_t(random() % (round % 3 == 0 ? 200 : 70));
         const int32_t h = round % 10 == 1 ? 1 : 1 + int32_t(random() % 50);
         SheetPixels sheet(w, h);
         const uint32_t density = random() % 100;
