@@ -47,6 +47,15 @@ private:
     std::vector<int32_t> mParent;
 };
 
+// Counted in the word itself: without a popcount instruction in the target
+// std::popcount becomes a library call per word.
+int32_t CountBits(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return int32_t((x * 0x0101010101010101u) >> 56);
+}
+
 // One row as bits, 64 columns a word (bit i of word w is column 64w + i):
 // its opaque pixels, the columns where its runs start, and the runs that
 // start in the words before each, so a column finds its run by counting.
@@ -72,7 +81,7 @@ public:
             const uint64_t bits = mOpaque[w];
             mStarts[w] = bits & ~((bits << 1) | carry);
             mStartsBefore[w] = before;
-            before += std::popcount(mStarts[w]);
+            before += CountBits(mStarts[w]);
             carry = bits >> 63;
             for (uint64_t s = mStarts[w]; s != 0; s &= s - 1) {
                 runs.push_back({int32_t(w) * 64 + std::countr_zero(s), 0});
@@ -102,7 +111,7 @@ private:
     // The run holding the opaque column at bit i of word w.
     int32_t RunAt(size_t w, int i) const {
         const uint64_t upTo = i == 63 ? ~uint64_t(0) : (uint64_t(2) << i) - 1;
-        return int32_t(mFirst) + mStartsBefore[w] + std::popcount(mStarts[w] & upTo) - 1;
+        return int32_t(mFirst) + mStartsBefore[w] + CountBits(mStarts[w] & upTo) - 1;
     }
 
     std::vector<uint64_t> mOpaque;
