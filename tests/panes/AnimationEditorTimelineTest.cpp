@@ -186,6 +186,26 @@ TEST_F(AnimationEditorTimelineTest, ADoubleClickAddsAnEventThatDeleteRemoves)
     EXPECT_EQ(LastUndo(), "Delete Events");
 }
 
+// An event marker dragged along its row keeps its place in the list and
+// moves in time, the whole drag one step.
+TEST_F(AnimationEditorTimelineTest, AnEventMarkerDraggedAlongItsRowMovesAsOneStep)
+{
+    const int events = GetNumEventsInSequence(mWalker, 0);
+    const ImVec2 at = OnEventsRow(0, 0.05f);
+    mDriver.Click(at);
+    mDriver.Click(at);
+    mDriver.Frames(2);
+    ASSERT_EQ(GetNumEventsInSequence(mWalker, 0), events + 1);
+    const std::string before = Rewound();
+    mDriver.Drag(at, OnEventsRow(0, 0.25f), 8);
+    mDriver.Frames(2);
+    ASSERT_EQ(GetNumEventsInSequence(mWalker, 0), events + 1);
+    SequenceFrameEventInfo moved{};
+    GetSequenceFrameEvent(&moved, mWalker, 0, events);
+    EXPECT_NEAR(moved.time, 0.25f, 0.02f);
+    ExpectOneUndoStep(before, "Move Event");
+}
+
 // Undo from the menu reloads the pane in the next frame, keeping its view.
 TEST_F(AnimationEditorTimelineTest, AnUndoElsewhereReloadsTheTimelineKeepingItsView)
 {
