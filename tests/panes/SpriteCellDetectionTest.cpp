@@ -151,6 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"DotInsideRect", {{0, 0, 16, 4}, {0, 4, 4, 12}, {6, 6, 3, 3}}, {{0, 0, 16, 16, 0}}},
         DetectionCase{"DotsGroup", {{0, 0, 3, 3}, {4, 4, 3, 3}}, {{0, 0, 7, 7, 0}}},
         DetectionCase{"DotsTooFar", {{0, 0, 3, 3}, {10, 0, 3, 3}}, {}},
+        // Pairs that come within the gap of the top line only once merged:
+        // the first reaches it across the 32-pixel column line, the second
+        // later, to the right of that line.
+        DetectionCase{"PairsMeetingLate",
+                      {{20, 0, 21, 1}, {52, 3, 1, 1}, {30, 9, 21, 1}, {62, 14, 1, 1}, {50, 20, 9, 1}},
+                      {{20, 0, 43, 21, 0}}},
         DetectionCase{"Empty", {}, {}}),
     [](const testing::TestParamInfo<DetectionCase>& info) { return info.param.name; });
 
