@@ -10,27 +10,23 @@ namespace KS {
 
 namespace {
 
-// A run of opaque pixels in one row, x0 to x1 inclusive.
-struct Run {
-    int32_t x0;
-    int32_t x1;
-};
-
-// Union-find over runs whose roots are the lowest run of their set, so each
-// run points at an earlier run of its region, or at itself when it is the
-// region's first in scan order: the run holding the pixel a row-by-row scan
-// meets first.
-class RunSets {
+// Labels handed to runs as the scan meets them, one for each run that
+// touches none above, joined as rows meet: union-find whose roots are the
+// lowest label of their set. A region's first run in scan order gets its
+// lowest label, so the roots in label order are the regions in scan order.
+// Each label keeps the bounds of its own runs until the roots take them.
+class RegionLabels {
 public:
-    explicit RunSets(size_t capacity) { mParent.reserve(capacity); }
-    void Add() { mParent.push_back(int32_t(mParent.size())); }
-    int32_t Find(int32_t run) {
-        while (mParent[size_t(run)] != run) {
-            mParent[size_t(run)] = mParent[size_t(mParent[size_t(run)])];
-            run = mParent[size_t(run)];
-        }
-        return run;
+    explicit RegionLabels(size_t expected) {
+        mParent.reserve(expected);
+        mBounds.reserve(expected);
     }
+    int32_t New(int32_t x0, int32_t x1, int32_t y) {
+        mParent.push_back(int32_t(mParent.size()));
+        mBounds.push_back({0, x0, y, x1, y});
+        return mParent.back();
+    }
+    void Widen(int32_t label, int32_t x0, int32_t x1, int32_t y) { Widen(mBounds[size_t(label)], x0, x1, y); }
     void Join(int32_t a, int32_t b) {
         a = Find(a);
         b = Find(b);
@@ -39,12 +35,47 @@ public:
         else if (b < a)
             mParent[size_t(a)] = b;
     }
-    // In scan order a run's parent is numbered already, so one pass numbers
-    // every region as the scan meets it: afterwards each run holds its region.
-    std::vector<int32_t>& Parents() { return mParent; }
+    // Appends one component per root, in label order.
+    void Emit(std::vector<ConnectedComponent>& out) {
+        // In label order a label's parent is lower, so its root is known already.
+        size_t roots = 0;
+        for (size_t l = 0; l < mParent.size(); ++l) {
+            const int32_t root = mParent[size_t(mParent[l])];
+            mParent[l] = root;
+            if (size_t(root) == l) {
+                ++roots;
+                continue;
+            }
+            const ConnectedComponent& from = mBounds[l];
+            Widen(mBounds[size_t(root)], from.minX, from.maxX, from.maxY);
+        }
+        out.reserve(out.size() + roots);
+        int32_t label = 0;
+        for (size_t l = 0; l < mParent.size(); ++l) {
+            if (size_t(mParent[l]) != l)
+                continue;
+            out.push_back(mBounds[l]);
+            out.back().label = ++label;
+        }
+    }
 
 private:
+    // A root's first row is its region's, as its label is the lowest.
+    static void Widen(ConnectedComponent& b, int32_t x0, int32_t x1, int32_t y) {
+        b.minX = std::min(b.minX, x0);
+        b.maxX = std::max(b.maxX, x1);
+        b.maxY = std::max(b.maxY, y);
+    }
+    int32_t Find(int32_t label) {
+        while (mParent[size_t(label)] != label) {
+            mParent[size_t(label)] = mParent[size_t(mParent[size_t(label)])];
+            label = mParent[size_t(label)];
+        }
+        return label;
+    }
+
     std::vector<int32_t> mParent;
+    std::vector<ConnectedComponent> mBounds; // label unset till emitted
 };
 
 // Counted in the word itself: without a popcount instruction in the target
@@ -58,14 +89,14 @@ int32_t CountBits(uint64_t x) {
 
 // One row as bits, 64 columns a word (bit i of word w is column 64w + i):
 // its opaque pixels, the columns where its runs start, and the runs that
-// start in the words before each, so a column finds its run by counting.
+// start in the words before each, so a column finds its run by counting;
+// and its runs with their labels.
 class RowBits {
 public:
     explicit RowBits(size_t words) : mOpaque(words), mStarts(words), mStartsBefore(words) {}
 
-    // Reads the row and appends its runs, and a set for each.
-    void Read(const uint8_t* alpha, int32_t width, std::vector<Run>& runs, RunSets& sets) {
-        mFirst = runs.size();
+    // Reads a row's runs, unlabelled.
+    void Read(const uint8_t* alpha, int32_t width) {
         const size_t words = mOpaque.size();
         for (size_t w = 0; w < words; ++w) {
             const int32_t x0 = int32_t(w) * 64, count = std::min(64, width - x0);
@@ -74,8 +105,9 @@ public:
                 bits |= uint64_t(alpha[size_t(x0 + i) * 4] != 0) << i;
             mOpaque[w] = bits;
         }
+        mRuns.clear();
         uint64_t carry = 0;
-        size_t ends = mFirst;
+        size_t ends = 0;
         int32_t before = 0;
         for (size_t w = 0; w < words; ++w) {
             const uint64_t bits = mOpaque[w];
@@ -83,41 +115,57 @@ public:
             mStartsBefore[w] = before;
             before += CountBits(mStarts[w]);
             carry = bits >> 63;
-            for (uint64_t s = mStarts[w]; s != 0; s &= s - 1) {
-                runs.push_back({int32_t(w) * 64 + std::countr_zero(s), 0});
-                sets.Add();
-            }
+            for (uint64_t s = mStarts[w]; s != 0; s &= s - 1)
+                mRuns.push_back({int32_t(w) * 64 + std::countr_zero(s), 0, -1});
             const uint64_t next = w + 1 < words ? mOpaque[w + 1] & 1 : 0;
             for (uint64_t e = bits & ~((bits >> 1) | (next << 63)); e != 0; e &= e - 1)
-                runs[ends++].x1 = int32_t(w) * 64 + std::countr_zero(e);
+                mRuns[ends++].x1 = int32_t(w) * 64 + std::countr_zero(e);
         }
     }
 
-    // Joins each run to the runs of the row above that share a column with it:
-    // one join where each stretch of shared columns begins.
-    void JoinTo(const RowBits& above, RunSets& sets) const {
-        uint64_t carry = 0;
-        for (size_t w = 0; w < mOpaque.size(); ++w) {
-            const uint64_t shared = mOpaque[w] & above.mOpaque[w];
-            for (uint64_t s = shared & ~((shared << 1) | carry); s != 0; s &= s - 1) {
-                const int i = std::countr_zero(s);
-                sets.Join(above.RunAt(w, i), RunAt(w, i));
+    // Each run takes the label of a run above it shares a column with, the
+    // others it meets joined to it (one meeting where each stretch of shared
+    // columns begins); a run meeting none gets a new label, in column order.
+    void LabelBelow(const RowBits* above, int32_t y, RegionLabels& labels) {
+        if (above) {
+            uint64_t carry = 0;
+            for (size_t w = 0; w < mOpaque.size(); ++w) {
+                const uint64_t shared = mOpaque[w] & above->mOpaque[w];
+                for (uint64_t s = shared & ~((shared << 1) | carry); s != 0; s &= s - 1) {
+                    const int i = std::countr_zero(s);
+                    int32_t& mine = mRuns[size_t(RunAt(w, i))].label;
+                    const int32_t theirs = above->mRuns[size_t(above->RunAt(w, i))].label;
+                    if (mine < 0)
+                        mine = theirs;
+                    else
+                        labels.Join(mine, theirs);
+                }
+                carry = shared >> 63;
             }
-            carry = shared >> 63;
+        }
+        for (Run& run : mRuns) {
+            if (run.label < 0)
+                run.label = labels.New(run.x0, run.x1, y);
+            else
+                labels.Widen(run.label, run.x0, run.x1, y);
         }
     }
 
 private:
-    // The run holding the opaque column at bit i of word w.
+    struct Run {
+        int32_t x0, x1, label;
+    };
+
+    // The row's run holding the opaque column at bit i of word w.
     int32_t RunAt(size_t w, int i) const {
         const uint64_t upTo = i == 63 ? ~uint64_t(0) : (uint64_t(2) << i) - 1;
-        return int32_t(mFirst) + mStartsBefore[w] + CountBits(mStarts[w] & upTo) - 1;
+        return mStartsBefore[w] + CountBits(mStarts[w] & upTo) - 1;
     }
 
     std::vector<uint64_t> mOpaque;
     std::vector<uint64_t> mStarts;
     std::vector<int32_t> mStartsBefore;
-    size_t mFirst = 0;
+    std::vector<Run> mRuns;
 };
 
 } // namespace
@@ -130,45 +178,17 @@ bool labelConnectedComponents(const uint8_t* pixels, int32_t width, int32_t heig
         KS_ERROR("Sprite detection refused: %d by %d pixels is past the limit", width, height);
         return false;
     }
-    // At most a run for every other pixel, and one a row: reserved, not
-    // touched, so the list never moves while it grows.
-    const size_t most = size_t(width / 2 + 1) * size_t(height);
-    std::vector<Run> runs;
-    runs.reserve(most);
-    RunSets sets(most);
-    std::vector<size_t> rowStart(size_t(height) + 1, 0);
+    // Room for a label every 8 pixels (a noise sheet needs one every 12):
+    // past it the lists double.
+    RegionLabels labels(size_t(width) * size_t(height) / 8 + 1);
     const size_t words = (size_t(width) + 63) / 64;
     RowBits above(words), row(words);
     for (int32_t y = 0; y < height; ++y) {
-        rowStart[size_t(y)] = runs.size();
-        row.Read(pixels + size_t(y) * size_t(width) * 4 + 3, width, runs, sets);
-        if (y > 0)
-            row.JoinTo(above, sets);
+        row.Read(pixels + size_t(y) * size_t(width) * 4 + 3, width);
+        row.LabelBelow(y > 0 ? &above : nullptr, y, labels);
         std::swap(above, row);
     }
-    rowStart[size_t(height)] = runs.size();
-
-    const size_t first = components.size();
-    std::vector<int32_t>& region = sets.Parents();
-    size_t roots = 0;
-    for (size_t r = 0; r < runs.size(); ++r)
-        roots += size_t(region[r]) == r;
-    components.reserve(first + roots);
-    for (int32_t y = 0; y < height; ++y) {
-        for (size_t r = rowStart[size_t(y)]; r < rowStart[size_t(y) + 1]; ++r) {
-            const Run& run = runs[r];
-            if (size_t(region[r]) == r) {
-                region[r] = int32_t(components.size() - first);
-                components.push_back({region[r] + 1, run.x0, y, run.x1, y});
-                continue;
-            }
-            region[r] = region[size_t(region[r])];
-            ConnectedComponent& c = components[first + size_t(region[r])];
-            c.minX = std::min(c.minX, run.x0);
-            c.maxX = std::max(c.maxX, run.x1);
-            c.maxY = y;
-        }
-    }
+    labels.Emit(components);
     return true;
 }
 
