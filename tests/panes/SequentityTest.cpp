@@ -117,6 +117,35 @@ TEST_F(SequentityTest, ABlockHoldingEventsShowsTheirDot)
     EXPECT_GT(withDot, without);
 }
 
+// A selected marker publishes its rectangle, 12 points wide about its time
+// and the events row high; a press there reports the marker and its drag.
+TEST_F(SequentityTest, ASelectedMarkerPublishesItsRectangleAndAPressOnItIsReported)
+{
+    Build({0.5f, 0.5f}, {0.2f, 0.7f});
+    EXPECT_FALSE(mRegistry.propertiesVisible);
+    mRegistry.tracks[0].channels.at(1).events[1].selected = true;
+    mDriver.Frame();
+    ASSERT_TRUE(mRegistry.propertiesVisible);
+    EXPECT_FLOAT_EQ(mRegistry.markerMin.x, mRegistry.timelineOriginX + 0.7f * mRegistry.pixelsPerSecond - 6.0f);
+    EXPECT_FLOAT_EQ(mRegistry.markerMax.x - mRegistry.markerMin.x, 12.0f);
+    EXPECT_FLOAT_EQ(mRegistry.markerMax.y - mRegistry.markerMin.y, 0.5f * mRegistry.zoom.y);
+
+    const ImVec2 centre(0.5f * (mRegistry.markerMin.x + mRegistry.markerMax.x),
+                        0.5f * (mRegistry.markerMin.y + mRegistry.markerMax.y));
+    mDriver.MouseMove(centre);
+    mDriver.Frame();
+    mDriver.MouseDown();
+    mDriver.Frame();
+    EXPECT_EQ(mRegistry.clickedMarkerTrack, 0);
+    EXPECT_EQ(mRegistry.clickedMarkerIndex, 1);
+    EXPECT_EQ(mRegistry.dragStarted, 3);
+    mDriver.MouseUp();
+    mDriver.Frame();
+    mRegistry.tracks[0].channels.at(1).events[1].selected = false;
+    mDriver.Frame();
+    EXPECT_FALSE(mRegistry.propertiesVisible) << "reset when no marker is selected";
+}
+
 // A range end of 0, or a damaged hold of 1e30 s, neither hangs the ruler nor
 // leaves the zoom outside its limits.
 TEST_F(SequentityTest, AZeroRangeOrAHugeHoldKeepsTheViewBounded)
