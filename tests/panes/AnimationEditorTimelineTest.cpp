@@ -27,6 +27,14 @@ protected:
         mDriver.Text(text);
         mDriver.Frames(2);
     }
+    // A double-click on the first clip's events row; where it clicked.
+    ImVec2 DoubleClickEventsRow(float seconds) {
+        const ImVec2 at = OnEventsRow(0, seconds);
+        mDriver.Click(at);
+        mDriver.Click(at);
+        mDriver.Frames(2);
+        return at;
+    }
 };
 
 TEST_F(AnimationEditorTimelineTest, ASpriteDroppedOnATrackInsertsAFrameUnderTheMouseAsOneStep)
@@ -161,10 +169,7 @@ TEST_F(AnimationEditorTimelineTest, ADoubleClickAddsAnEventThatDeleteRemoves)
 {
     const int events = GetNumEventsInSequence(mWalker, 0);
     const std::string before = Rewound();
-    const ImVec2 at = OnEventsRow(0, 0.05f);
-    mDriver.Click(at);
-    mDriver.Click(at);
-    mDriver.Frames(2);
+    const ImVec2 at = DoubleClickEventsRow(0.05f);
     ASSERT_EQ(GetNumEventsInSequence(mWalker, 0), events + 1);
     SequenceFrameEventInfo added{};
     GetSequenceFrameEvent(&added, mWalker, 0, events);
@@ -192,10 +197,7 @@ TEST_F(AnimationEditorTimelineTest, ADoubleClickAddsAnEventThatDeleteRemoves)
 TEST_F(AnimationEditorTimelineTest, AnEventsTypeAndNameChangeAsOneStepEach)
 {
     const int events = GetNumEventsInSequence(mWalker, 0);
-    const ImVec2 at = OnEventsRow(0, 0.05f);
-    mDriver.Click(at);
-    mDriver.Click(at);
-    mDriver.Frames(2);
+    const ImVec2 at = DoubleClickEventsRow(0.05f);
     ASSERT_EQ(GetNumEventsInSequence(mWalker, 0), events + 1);
     const std::string box = ChildName(ChildName(mPane->TimelineWindow(), "TimeLine_Child"), "##_eventProperties");
     const auto expectOneStep = [this](const std::string& before) {
@@ -237,10 +239,7 @@ TEST_F(AnimationEditorTimelineTest, AnEventsTypeAndNameChangeAsOneStepEach)
 TEST_F(AnimationEditorTimelineTest, AnEventMarkerDraggedAlongItsRowMovesAsOneStep)
 {
     const int events = GetNumEventsInSequence(mWalker, 0);
-    const ImVec2 at = OnEventsRow(0, 0.05f);
-    mDriver.Click(at);
-    mDriver.Click(at);
-    mDriver.Frames(2);
+    const ImVec2 at = DoubleClickEventsRow(0.05f);
     ASSERT_EQ(GetNumEventsInSequence(mWalker, 0), events + 1);
     const std::string before = Rewound();
     mDriver.Drag(at, OnEventsRow(0, 0.25f), 8);

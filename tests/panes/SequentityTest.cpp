@@ -58,6 +58,14 @@ protected:
                           0.5f * mRegistry.zoom.y);
     }
 
+    // The button held down over the point, the pointer there a frame first.
+    void Press(const ImVec2& at) {
+        mDriver.MouseMove(at);
+        mDriver.Frame();
+        mDriver.MouseDown();
+        mDriver.Frame();
+    }
+
     UITestDriver mDriver;
     Sequentity::SeqRegistry mRegistry;
 };
@@ -69,10 +77,7 @@ TEST_F(SequentityTest, ABlockNarrowerThanItsHandlesStillTakesAPressOnItsBody)
     Build({1.0f, 0.01f, 1.0f}, {});
     const float width = 0.01f * mRegistry.pixelsPerSecond;
     ASSERT_LT(width, 2.0f * Sequentity::EditorTheme.handleMinimum);
-    mDriver.MouseMove(OnFrame(1, 0.5f));
-    mDriver.Frame();
-    mDriver.MouseDown();
-    mDriver.Frame();
+    Press(OnFrame(1, 0.5f));
     EXPECT_EQ(mRegistry.dragStarted, 2);
     EXPECT_EQ(mRegistry.selectedIndex, 1);
     EXPECT_EQ(mRegistry.draggedFrameIndex, 1);
@@ -132,10 +137,7 @@ TEST_F(SequentityTest, ASelectedMarkerPublishesItsRectangleAndAPressOnItIsReport
 
     const ImVec2 centre(0.5f * (mRegistry.markerMin.x + mRegistry.markerMax.x),
                         0.5f * (mRegistry.markerMin.y + mRegistry.markerMax.y));
-    mDriver.MouseMove(centre);
-    mDriver.Frame();
-    mDriver.MouseDown();
-    mDriver.Frame();
+    Press(centre);
     EXPECT_EQ(mRegistry.clickedMarkerTrack, 0);
     EXPECT_EQ(mRegistry.clickedMarkerIndex, 1);
     EXPECT_EQ(mRegistry.dragStarted, 3);
