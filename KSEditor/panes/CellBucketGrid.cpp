@@ -33,6 +33,9 @@ void CellBucketGrid::Add(int32_t id, const ImImageSpriteCell& cell) {
 void CellBucketGrid::Grow(int32_t id, const ImImageSpriteCell& before, const ImImageSpriteCell& now) {
     const Range old = RangeOf(before);
     const Range r = RangeOf(now);
+    // Most growth stays within the buckets the cell touched already.
+    if (r.bx0 == old.bx0 && r.by0 == old.by0 && r.bx1 == old.bx1 && r.by1 == old.by1)
+        return;
     for (int32_t by = r.by0; by <= r.by1; ++by) {
         const bool oldRow = by >= old.by0 && by <= old.by1;
         for (int32_t bx = r.bx0; bx <= r.bx1; ++bx) {

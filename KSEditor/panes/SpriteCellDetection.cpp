@@ -94,6 +94,10 @@ void AbsorbFragmentsIntoCells(std::vector<ImImageSpriteCell>& cells, std::vector
 void GroupFragments(std::vector<ImImageSpriteCell>& groups, int32_t width, int32_t height) {
     CellBucketGrid grid(width, height);
     std::vector<char> alive(groups.size(), 1);
+    // The probe that last took each id, so an id listed in several buckets
+    // is taken once without marking it dead before the survivor is known.
+    std::vector<int32_t> takenBy(groups.size(), -1);
+    int32_t probes = 0;
     std::vector<int32_t> pending;
     std::vector<int32_t> near;
     for (size_t i = 0; i < groups.size(); ++i) {
@@ -106,15 +110,16 @@ void GroupFragments(std::vector<ImImageSpriteCell>& groups, int32_t width, int32
         if (!alive[size_t(g)])
             continue;
         const ImImageSpriteCell probe = groups[size_t(g)];
+        const int32_t probeNumber = probes++;
         near.clear();
         grid.Visit(int64_t(probe.x) - kGroupGap, int64_t(probe.y) - kGroupGap,
                    int64_t(probe.x) + probe.width + kGroupGap, int64_t(probe.y) + probe.height + kGroupGap,
                    [&](int32_t id) {
                        if (!alive[size_t(id)])
                            return false;
-                       if (id != g && WithinGroupGap(probe, groups[size_t(id)])) {
+                       if (id != g && takenBy[size_t(id)] != probeNumber && WithinGroupGap(probe, groups[size_t(id)])) {
                            near.push_back(id);
-                           alive[size_t(id)] = 0; // taken once, however many buckets list it
+                           takenBy[size_t(id)] = probeNumber;
                        }
                        return true;
                    });
@@ -144,6 +149,11 @@ void DetectSpriteCells(const uint8_t* pixels, int32_t width, int32_t height, std
         return;
     std::vector<ImImageSpriteCell> cells;
     std::vector<ImImageSpriteCell> fragments;
+    size_t large = 0;
+    for (const ConnectedComponent& c : components)
+        large += c.maxX - c.minX + 1 >= kMinCellSide && c.maxY - c.minY + 1 >= kMinCellSide;
+    cells.reserve(large);
+    fragments.reserve(components.size() - large);
     for (const ConnectedComponent& c : components) {
         const ImImageSpriteCell cell{c.minX, c.minY, c.maxX - c.minX + 1, c.maxY - c.minY + 1, 0};
         (cell.width >= kMinCellSide && cell.height >= kMinCellSide ? cells : fragments).push_back(cell);

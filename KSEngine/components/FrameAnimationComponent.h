@@ -138,7 +138,13 @@ public:
     int32_t GetQueuedSequence() const { return mQueuedSequence; }
     void SetQueuedSequence(int32_t sequence) { mQueuedSequence = sequence; }
     int32_t GetEditRevision() const { return mEditRevision; }
-    void BumpEditRevision() { ++mEditRevision; }
+    // What it stores changed, so the image takes the shown frame again at the next advance:
+    // a frame moved, a rectangle changed or a sequence gone may show another cell.
+    void BumpEditRevision()
+    {
+        ++mEditRevision;
+        mFrameDirty = true;
+    }
 
 private:
     bool IsSequence(int32_t index) const { return index >= 0 && index < GetSequenceCount(); }

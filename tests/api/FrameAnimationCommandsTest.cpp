@@ -427,6 +427,56 @@ TEST_F(FrameAnimationCommandsTest, UndoShowsTheFrameShownBeforeSoTheImageCellCom
     EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
 }
 
+// Edits of the shown clip that change the cell it shows: the image takes the
+// new cell at the next frame, and the step redone straight after its undo,
+// with no frame between, shows the same.
+TEST_F(FrameAnimationCommandsTest, EditsOfTheShownClipShowTheSameCellDoneAndRedone)
+{
+    Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
+    sheet->SetRawData(new uint8_t[64 * 32 * 4](), 64, 32, 4);
+    // Walk shows rectangle 1; Run, shown, rectangles 0 and 1.
+    struct Case {
+        const char* name;
+        void (*edit)(uint64_t id, int walk, int run);
+    };
+    const Case cases[] = {
+        {"Delete Clip", [](uint64_t id, int, int run) { DestroySequence(id, run); }},
+        {"Move Frame", [](uint64_t id, int, int run) { MoveSequenceFrame(id, run, 0, 1); }},
+        {"Move Frame", [](uint64_t id, int walk, int run) { MoveSequenceFrameToSequence(id, run, 0, walk, 0); }},
+        {"Change Rectangle", [](uint64_t id, int, int run) { SetSequenceFrameRect(id, run, 0, &kOtherCell); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Handle<GameObject> object = mRoot.AddObject("Shown", 0, 0);
+        object->AddComponent<FrameAnimationComponent>();
+        Handle<KS::RenderImageComponent> image = object->AddComponent<KS::RenderImageComponent>();
+        image->SetImage(sheet);
+        const uint64_t id = object->GetUniqueID();
+        AddFrameAnimationRect(id, &kCell);
+        AddFrameAnimationRect(id, &kOtherCell);
+        const int walk = CreateSequence(id, "Walk");
+        AddFrameAnimationFrame(id, walk, 1, 0.1f);
+        const int run = CreateSequence(id, "Run");
+        AddFrameAnimationFrame(id, run, 0, 0.1f);
+        AddFrameAnimationFrame(id, run, 1, 0.1f);
+        SelectSequence(id, run);
+        mRoot.RunFrames(1);
+
+        BeginFrameAnimationUndo(id, test.name);
+        test.edit(id, walk, run);
+        CommitFrameAnimationUndo();
+        mRoot.RunFrames(1);
+        float shown[4];
+        image->GetUVOffsetScale(shown);
+        EXPECT_EQ(shown[0], 16.0f / 64.0f) << "rectangle 1's cell";
+        const std::string done = mRoot.SerializedScene();
+        Undo();
+        Redo();
+        mRoot.RunFrames(1);
+        EXPECT_EQ(EditorTestRoot::Difference(done, mRoot.SerializedScene()), "");
+    }
+}
+
 TEST_F(FrameAnimationCommandsTest, BracketsThatChangeNothingRecordNothing)
 {
     const int walk = Sequence({0.1f}, 1);

@@ -118,6 +118,17 @@ TEST_F(AnimationEditorSpritesTest, EveryToolsEditIsOneUndoStep)
              ASSERT_EQ(after.cells.size(), before.cells.size() - 1);
              EXPECT_EQ(after.cells[0].width, before.cells[0].width + before.cells[1].width);
          }},
+        {"Shrink Sprites",
+         [&] {
+             clickCell(0, false);
+             ClickItem(mCanvas, "Shrink");
+         },
+         [](const SpriteCellSelection& before, const SpriteCellSelection& after) {
+             // The figure stands narrower than its cell, and as tall.
+             ASSERT_EQ(after.cells.size(), before.cells.size());
+             EXPECT_LT(after.cells[0].width, before.cells[0].width);
+             EXPECT_GT(after.cells[0].width, 0);
+         }},
         {"Clear Sprites", [this] { ClickItem(mCanvas, "Clear"); },
          [](const SpriteCellSelection&, const SpriteCellSelection& after) { EXPECT_TRUE(after.cells.empty()); }},
         {"Split Sprite",

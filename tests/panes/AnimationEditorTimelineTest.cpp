@@ -27,6 +27,14 @@ protected:
         mDriver.Text(text);
         mDriver.Frames(2);
     }
+    // A double-click on the first clip's events row; where it clicked.
+    ImVec2 DoubleClickEventsRow(float seconds) {
+        const ImVec2 at = OnEventsRow(0, seconds);
+        mDriver.Click(at);
+        mDriver.Click(at);
+        mDriver.Frames(2);
+        return at;
+    }
 };
 
 TEST_F(AnimationEditorTimelineTest, ASpriteDroppedOnATrackInsertsAFrameUnderTheMouseAsOneStep)
@@ -161,10 +169,7 @@ TEST_F(AnimationEditorTimelineTest, ADoubleClickAddsAnEventThatDeleteRemoves)
 {
     const int events = GetNumEventsInSequence(mWalker, 0);
     const std::string before = Rewound();
-    const ImVec2 at = OnEventsRow(0, 0.05f);
-    mDriver.Click(at);
-    mDriver.Click(at);
-    mDriver.Frames(2);
+    const ImVec2 at = DoubleClickEventsRow(0.05f);
     ASSERT_EQ(GetNumEventsInSequence(mWalker, 0), events + 1);
     SequenceFrameEventInfo added{};
     GetSequenceFrameEvent(&added, mWalker, 0, events);
@@ -184,6 +189,66 @@ TEST_F(AnimationEditorTimelineTest, ADoubleClickAddsAnEventThatDeleteRemoves)
     EXPECT_EQ(GetNumEventsInSequence(mWalker, 0), events);
     EXPECT_EQ(Clip(0).frameCount, frames);
     EXPECT_EQ(LastUndo(), "Delete Events");
+}
+
+// A selected event's box: its type, then with "Named Trigger" its name, each
+// one "Change Event" step. The fields keep the keyboard after a change, so
+// Edit > Undo and Redo go a frame apart, as from the menu.
+TEST_F(AnimationEditorTimelineTest, AnEventsTypeAndNameChangeAsOneStepEach)
+{
+    const int events = GetNumEventsInSequence(mWalker, 0);
+    const ImVec2 at = DoubleClickEventsRow(0.05f);
+    ASSERT_EQ(GetNumEventsInSequence(mWalker, 0), events + 1);
+    const std::string box = ChildName(ChildName(mPane->TimelineWindow(), "TimeLine_Child"), "##_eventProperties");
+    const auto expectOneStep = [this](const std::string& before) {
+        EXPECT_EQ(LastUndo(), "Change Event");
+        const std::string after = Rewound();
+        EXPECT_NE(before, after);
+        mEditor.Edit_UndoLocal();
+        mDriver.Frames(2);
+        EXPECT_EQ(EditorTestRoot::Difference(before, Rewound()), "");
+        mEditor.Edit_Redo();
+        mDriver.Frames(2);
+        EXPECT_EQ(EditorTestRoot::Difference(after, Rewound()), "");
+    };
+
+    std::string before = Rewound();
+    ClickCombo(box, "##_0_combo");
+    PressKey(ImGuiKey_DownArrow);
+    PressKey(ImGuiKey_Enter);
+    SequenceFrameEventInfo changed{};
+    GetSequenceFrameEvent(&changed, mWalker, 0, events);
+    EXPECT_EQ(changed.type, 1);
+    expectOneStep(before);
+
+    mDriver.Click(at);
+    mDriver.Frames(2);
+    before = Rewound();
+    ClickItem(box, "##_2_text");
+    mDriver.Text("Footstep");
+    mDriver.Frames(1);
+    PressKey(ImGuiKey_Enter);
+    GetSequenceFrameEvent(&changed, mWalker, 0, events);
+    ASSERT_NE(changed.text, nullptr);
+    EXPECT_STREQ(changed.text, "Footstep");
+    expectOneStep(before);
+}
+
+// An event marker dragged along its row keeps its place in the list and
+// moves in time, the whole drag one step.
+TEST_F(AnimationEditorTimelineTest, AnEventMarkerDraggedAlongItsRowMovesAsOneStep)
+{
+    const int events = GetNumEventsInSequence(mWalker, 0);
+    const ImVec2 at = DoubleClickEventsRow(0.05f);
+    ASSERT_EQ(GetNumEventsInSequence(mWalker, 0), events + 1);
+    const std::string before = Rewound();
+    mDriver.Drag(at, OnEventsRow(0, 0.25f), 8);
+    mDriver.Frames(2);
+    ASSERT_EQ(GetNumEventsInSequence(mWalker, 0), events + 1);
+    SequenceFrameEventInfo moved{};
+    GetSequenceFrameEvent(&moved, mWalker, 0, events);
+    EXPECT_NEAR(moved.time, 0.25f, 0.02f);
+    ExpectOneUndoStep(before, "Move Event");
 }
 
 // Undo from the menu reloads the pane in the next frame, keeping its view.

@@ -58,6 +58,14 @@ protected:
                           0.5f * mRegistry.zoom.y);
     }
 
+    // The button held down over the point, the pointer there a frame first.
+    void Press(const ImVec2& at) {
+        mDriver.MouseMove(at);
+        mDriver.Frame();
+        mDriver.MouseDown();
+        mDriver.Frame();
+    }
+
     UITestDriver mDriver;
     Sequentity::SeqRegistry mRegistry;
 };
@@ -69,10 +77,7 @@ TEST_F(SequentityTest, ABlockNarrowerThanItsHandlesStillTakesAPressOnItsBody)
     Build({1.0f, 0.01f, 1.0f}, {});
     const float width = 0.01f * mRegistry.pixelsPerSecond;
     ASSERT_LT(width, 2.0f * Sequentity::EditorTheme.handleMinimum);
-    mDriver.MouseMove(OnFrame(1, 0.5f));
-    mDriver.Frame();
-    mDriver.MouseDown();
-    mDriver.Frame();
+    Press(OnFrame(1, 0.5f));
     EXPECT_EQ(mRegistry.dragStarted, 2);
     EXPECT_EQ(mRegistry.selectedIndex, 1);
     EXPECT_EQ(mRegistry.draggedFrameIndex, 1);
@@ -115,6 +120,32 @@ TEST_F(SequentityTest, ABlockHoldingEventsShowsTheirDot)
     Build({0.5f, 0.5f}, {1.5f, 1.6f});
     const int without = mDriver.CountVertices(kEventColour);
     EXPECT_GT(withDot, without);
+}
+
+// A selected marker publishes its rectangle, 12 points wide about its time
+// and the events row high; a press there reports the marker and its drag.
+TEST_F(SequentityTest, ASelectedMarkerPublishesItsRectangleAndAPressOnItIsReported)
+{
+    Build({0.5f, 0.5f}, {0.2f, 0.7f});
+    EXPECT_FALSE(mRegistry.propertiesVisible);
+    mRegistry.tracks[0].channels.at(1).events[1].selected = true;
+    mDriver.Frame();
+    ASSERT_TRUE(mRegistry.propertiesVisible);
+    EXPECT_FLOAT_EQ(mRegistry.markerMin.x, mRegistry.timelineOriginX + 0.7f * mRegistry.pixelsPerSecond - 6.0f);
+    EXPECT_FLOAT_EQ(mRegistry.markerMax.x - mRegistry.markerMin.x, 12.0f);
+    EXPECT_FLOAT_EQ(mRegistry.markerMax.y - mRegistry.markerMin.y, 0.5f * mRegistry.zoom.y);
+
+    const ImVec2 centre(0.5f * (mRegistry.markerMin.x + mRegistry.markerMax.x),
+                        0.5f * (mRegistry.markerMin.y + mRegistry.markerMax.y));
+    Press(centre);
+    EXPECT_EQ(mRegistry.clickedMarkerTrack, 0);
+    EXPECT_EQ(mRegistry.clickedMarkerIndex, 1);
+    EXPECT_EQ(mRegistry.dragStarted, 3);
+    mDriver.MouseUp();
+    mDriver.Frame();
+    mRegistry.tracks[0].channels.at(1).events[1].selected = false;
+    mDriver.Frame();
+    EXPECT_FALSE(mRegistry.propertiesVisible) << "reset when no marker is selected";
 }
 
 // A range end of 0, or a damaged hold of 1e30 s, neither hangs the ruler nor

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
+#include <utility>
 
 using namespace KS;
 
@@ -24,11 +27,52 @@ bool Near(const ImImageSpriteCell& a, const ImImageSpriteCell& b) {
            b.y - (a.y + a.height) <= 6;
 }
 
+// Regions found by a flood fill from each seed in scan order, a pixel
+// labelled when popped, its right, lower, left and upper neighbours pushed.
+std::vector<ConnectedComponent> LabelByFloodFill(const SheetPixels& sheet) {
+    const int32_t w = sheet.width, h = sheet.height;
+    std::vector<int32_t> labels(size_t(w) * size_t(h), 0);
+    auto open = [&](int32_t x, int32_t y) {
+        return x >= 0 && y >= 0 && x < w && y < h && labels[size_t(y * w + x)] == 0 &&
+               sheet.rgba[size_t(y * w + x) * 4 + 3] != 0;
+    };
+    std::vector<ConnectedComponent> components;
+    int32_t next = 1;
+    for (int32_t sy = 0; sy < h; ++sy) {
+        for (int32_t sx = 0; sx < w; ++sx) {
+            if (!open(sx, sy))
+                continue;
+            ConnectedComponent c{next, sx, sy, sx, sy};
+            std::vector<std::pair<int32_t, int32_t>> stack{{sx, sy}};
+            while (!stack.empty()) {
+                const auto [x, y] = stack.back();
+                stack.pop_back();
+                if (labels[size_t(y * w + x)] != 0)
+                    continue; // pushed twice
+                labels[size_t(y * w + x)] = next;
+                c = {next, std::min(c.minX, x), std::min(c.minY, y), std::max(c.maxX, x), std::max(c.maxY, y)};
+                for (const auto [nx, ny] : {std::pair{x + 1, y}, {x, y + 1}, {x - 1, y}, {x, y - 1}})
+                    if (open(nx, ny))
+                        stack.push_back({nx, ny});
+            }
+            components.push_back(c);
+            ++next;
+        }
+    }
+    return components;
+}
+
+std::vector<std::array<int32_t, 5>> Fields(const std::vector<ConnectedComponent>& components) {
+    std::vector<std::array<int32_t, 5>> fields;
+    for (const ConnectedComponent& c : components)
+        fields.push_back({c.label, c.minX, c.minY, c.maxX, c.maxY});
+    return fields;
+}
+
 // The cutter's passes written as plain loops over lists, quadratic and
 // cubic as they are, to hold the bucketed cutter to.
 Cells DetectByLoops(const SheetPixels& sheet) {
-    std::vector<ConnectedComponent> components;
-    labelConnectedComponents(sheet.rgba.data(), sheet.width, sheet.height, components);
+    const std::vector<ConnectedComponent> components = LabelByFloodFill(sheet);
     Cells cells, fragments;
     for (const ConnectedComponent& c : components) {
         const ImImageSpriteCell cell{c.minX, c.minY, c.maxX - c.minX + 1, c.maxY - c.minY + 1, 0};
@@ -107,6 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"DotInsideRect", {{0, 0, 16, 4}, {0, 4, 4, 12}, {6, 6, 3, 3}}, {{0, 0, 16, 16, 0}}},
         DetectionCase{"DotsGroup", {{0, 0, 3, 3}, {4, 4, 3, 3}}, {{0, 0, 7, 7, 0}}},
         DetectionCase{"DotsTooFar", {{0, 0, 3, 3}, {10, 0, 3, 3}}, {}},
+        // Pairs that come within the gap of the top line only once merged:
+        // the first reaches it across the 32-pixel column line, the second
+        // later, to the right of that line.
+        DetectionCase{"PairsMeetingLate",
+                      {{20, 0, 21, 1}, {52, 3, 1, 1}, {30, 9, 21, 1}, {62, 14, 1, 1}, {50, 20, 9, 1}},
+                      {{20, 0, 43, 21, 0}}},
         DetectionCase{"Empty", {}, {}}),
     [](const testing::TestParamInfo<DetectionCase>& info) { return info.param.name; });
 
@@ -163,6 +213,32 @@ TEST(SpriteCellDetection, LabelsRegionsInScanOrderWithFourNeighbours) {
     EXPECT_EQ(components[2].minY, 2);
     EXPECT_EQ(components[2].maxX, 5);
     EXPECT_EQ(components[2].maxY, 3);
+}
+
+// Thin and wide sheets, sparse and dense specks, and combs whose teeth join
+// only at their far end, where regions meet late in the scan.
+TEST(SpriteCellDetection, LabelsAsTheFloodFillOnRandomSheets) {
+    std::mt19937 random(1085);
+    for (int round = 0; round < 300; ++round) {
+        // Some wider than two words of 64 columns, runs reaching across them.
+        const int32_t w = round % 10 == 0 ? 1 : 1 + int32_t(random() % (round % 3 == 0 ? 200 : 70));
+        const int32_t h = round % 10 == 1 ? 1 : 1 + int32_t(random() % 50);
+        SheetPixels sheet(w, h);
+        const uint32_t density = random() % 100;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (random() % 100 < density)
+                    sheet.Set(x, y);
+        if (round % 4 == 0) {
+            for (int32_t x = 0; x < w; x += 2)
+                sheet.Fill(x, 0, 1, h);
+            sheet.Fill(0, h - 1, w, 1);
+        }
+        std::vector<ConnectedComponent> components{{7, 1, 1, 1, 1}}; // appended after what is there
+        ASSERT_TRUE(labelConnectedComponents(sheet.rgba.data(), w, h, components));
+        components.erase(components.begin());
+        ASSERT_EQ(Fields(components), Fields(LabelByFloodFill(sheet))) << "round " << round << ", " << w << " by " << h;
+    }
 }
 
 TEST(SpriteCellDetection, RefusesImagesWithoutPixels) {

@@ -1,7 +1,5 @@
 #include "support/RandomEditRun.h"
 
-#include <cstdio>
-
 #include "actions/ActionSequence.h"
 #include "actions/EventComponent.h"
 #include "actions/NotesAction.h"
@@ -379,6 +377,86 @@ void EditSprite(RandomEditRun& run)
     CommitFrameAnimationUndo();
 }
 
+// Mostly an object with a sprite animation, which few objects have; now and then any id.
+uint64_t PickAnimated(RandomEditRun& run)
+{
+    uint64_t id = run.PickAnyID();
+    if (run.Pick(6) == 0) {
+        return id;
+    }
+    for (int tries = 0; tries < 64 && !ObjectHasFrameAnimation(id); ++tries) {
+        id = run.PickAnyID();
+    }
+    return id;
+}
+
+// The sprite animation editor's edits, each in a bracket under the pane's
+// name for it: cells, clip names and modes, frames moved within and across
+// clips, a pivot dragged over frames, frame events; indices in range or not.
+void EditSpriteClips(RandomEditRun& run)
+{
+    static const char* const kSteps[] = {"Cut Sprites", "Rename Clip",  "Delete Clip",   "Change Loop Type", "Move Frame",
+                                         "Move Pivot",  "Add Event",    "Change Event",  "Delete Events"};
+    static const char* const kNames[] = {"Run", "", "Walk"};
+    const uint64_t id = PickAnimated(run);
+    FrameAnimationInfo info;
+    const int clips = GetFrameAnimationInfo(&info, id)->sequenceCount;
+    const int clip = run.Pick(clips + 2) - 1;
+    const int frames = GetNumFramesInSequence(id, clip);
+    const int frame = run.Pick(frames + 2) - 1;
+    const int event = run.Pick(GetNumEventsInSequence(id, clip) + 2) - 1;
+    const int32_t kind = run.Pick(9);
+    BeginFrameAnimationUndo(id, kSteps[kind]);
+    switch (kind) {
+    case 0: {
+        FrameRectInfo cells[3] = {};
+        const int count = run.Pick(4);
+        for (int i = 0; i < count; ++i) {
+            const float x = float(16 * run.Pick(5));
+            cells[i] = {0.0f, 0.0f, x, 0.0f, x + 16.0f, 16.0f};
+        }
+        SetAuthoringRects(id, count == 0 && run.Pick(2) == 0 ? nullptr : cells, count);
+        break;
+    }
+    case 1: RenameSequence(id, clip, kNames[run.Pick(3)]); break;
+    case 2: DestroySequence(id, clip); break;
+    case 3: SetSequencePlayMode(id, clip, run.Pick(5)); break;  // 4 is no mode
+    case 4:
+        if (run.Pick(2) == 0) {
+            MoveSequenceFrame(id, clip, frame, run.Pick(frames + 1));
+        } else {
+            MoveSequenceFrameToSequence(id, clip, frame, run.Pick(clips + 1), run.Pick(frames + 2) - 1);
+        }
+        break;
+    case 5: {
+        // The bracket stays open over the drag's frames.
+        FrameRectInfo rect{};
+        GetSequenceFrameRect(&rect, id, clip, frame);
+        for (int step = run.Pick(3); step >= 0; --step) {
+            rect.pivotX += run.PickValue(-4.0f, 4.0f);
+            rect.pivotY += run.PickValue(-4.0f, 4.0f);
+            SetSequenceFrameRect(id, clip, frame, &rect);
+            run.Root().RunFrames(1);
+        }
+        break;
+    }
+    case 6: AddSequenceFrameEvent(id, clip, run.Pick(3), run.PickValue(-0.1f, 1.0f)); break;
+    case 7:
+        if (run.Pick(2) == 0) {
+            SetSequenceFrameEventTime(id, clip, event, run.PickValue(0.0f, 1.0f));
+        } else {
+            SequenceFrameEventInfo edited{};
+            GetSequenceFrameEvent(&edited, id, clip, event);
+            edited.type = run.Pick(2);
+            edited.text = "Step";
+            SetSequenceFrameEvent(id, clip, event, edited);
+        }
+        break;
+    default: RemoveSequenceEvent(id, clip, event); break;
+    }
+    CommitFrameAnimationUndo();
+}
+
 // An object put on a channel, or taken off; some values are no channel.
 void AssignChannel(RandomEditRun& run)
 {
@@ -509,6 +587,7 @@ const RandomEditRun::Edit RandomEditRun::kEdits[] = {
     {"frame", Frame},   {"variable", EditVariable}, {"list", EditList}, {"snapshot", EditSnapshot},
     {"select", Select}, {"mouse drag", MouseDrag},  {"keys", Keys},   {"settings", EditSettings},
     {"sprite", EditSprite}, {"sprite", EditSprite},
+    {"sprite clips", EditSpriteClips}, {"sprite clips", EditSpriteClips},
     {"channel", AssignChannel},
     {"object flags", EditObjectFlags}, {"clipboard", EditClipboard}, {"hierarchy", EditHierarchy},
     {"actions", EditActions}, {"actions", EditActions},
