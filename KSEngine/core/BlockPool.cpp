@@ -30,7 +30,8 @@ constexpr size_t RoundUp(size_t value, size_t step)
 // One large page of the usual size.
 constexpr size_t kSlabBytes = size_t(2) << 20;
 
-// Every pool's chunks, never destroyed (blocks may outlive any owner).
+// Every pool's chunks, never destroyed (blocks may outlive any owner). A
+// chunk whose last block is freed goes back to them, not to the heap.
 ChunkSlabs& Chunks()
 {
     static ChunkSlabs* sChunks = new ChunkSlabs(BlockPool::kChunkBytes, kSlabBytes);
