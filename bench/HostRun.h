@@ -98,6 +98,7 @@ struct HostRunFigures {
     double wallSeconds = 0.0;       // from the fork to the exit
     double cpuSeconds = 0.0;        // user and system time of the whole process, every thread
     long peakKilobytes = 0;         // the resident high-water mark
+    long pageFaults = 0;            // pages the system had to map in, none read from disk
 };
 
 // Runs the scene of the folder's project for frames undrawn frames, without
@@ -155,6 +156,7 @@ inline HostRunFigures RunHostScene(const std::filesystem::path& folder, const ch
     figures.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     figures.peakKilobytes = usage.ru_maxrss;
+    figures.pageFaults = usage.ru_minflt;
     figures.succeeded = figures.sceneLineSeconds > 0.0;
     return figures;
 }

@@ -33,6 +33,7 @@ struct Lowest {
     double cpu = 0.0;
     double highestSceneLine = 0.0;
     double highestCpu = 0.0;
+    long highestFaults = 0;
 };
 
 // The lowest and highest of runs runs; false when one fails.
@@ -47,6 +48,7 @@ bool RunMany(const std::filesystem::path& folder, const char* scene, int runs, L
         out.cpu = run == 0 ? figures.cpuSeconds : std::min(out.cpu, figures.cpuSeconds);
         out.highestSceneLine = std::max(out.highestSceneLine, figures.sceneLineSeconds);
         out.highestCpu = std::max(out.highestCpu, figures.cpuSeconds);
+        out.highestFaults = std::max(out.highestFaults, figures.pageFaults);
     }
     return true;
 }
@@ -144,6 +146,9 @@ void BM_HostSceneLoad(benchmark::State& state)
     // Ten loads of the same file: highest over lowest, by the wall and by CPU time.
     state.counters["spread_100k"] = large.highestSceneLine / large.sceneLine;
     state.counters["cpu_spread_100k"] = large.highestCpu / large.cpu;
+    // Each fresh page mapped in is a fault, whose cost under a virtual
+    // machine's paging varies from run to run: the drift follows this count.
+    state.counters["page_faults_100k"] = double(large.highestFaults - empty.highestFaults);
     std::error_code error;
     state.counters["file_bytes_per_object"] = double(std::filesystem::file_size(folder / "Large.sne", error)) / kLargeCount;
 }

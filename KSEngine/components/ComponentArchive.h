@@ -23,6 +23,15 @@ int32_t AddChildValue(Archive& archive, int32_t type, int32_t entry, const T& va
     return archive.Add(type, entry, &value, sizeof(T), true);
 }
 
+// Nothing when value is, bit for bit, what a reader keeps for a missing child.
+template <typename T>
+void AddChildValueUnless(Archive& archive, int32_t type, int32_t entry, const T& value, const T& missing)
+{
+    if (std::memcmp(&value, &missing, sizeof(T)) != 0) {
+        AddChildValue(archive, type, entry, value);
+    }
+}
+
 // True when the child was there and long enough; value is left alone otherwise.
 template <typename T>
 bool ReadChildValue(const Archive& archive, int32_t type, int32_t entry, T& value)
@@ -41,6 +50,14 @@ inline void AddChildFlag(Archive& archive, int32_t type, int32_t entry, bool fla
     AddChildValue(archive, type, entry, uint8_t(flag ? 1 : 0));
 }
 
+// Nothing for a clear flag, which a missing child reads as.
+inline void AddChildFlagIfSet(Archive& archive, int32_t type, int32_t entry, bool flag)
+{
+    if (flag) {
+        AddChildFlag(archive, type, entry, true);
+    }
+}
+
 inline bool ReadChildFlag(const Archive& archive, int32_t type, int32_t entry, bool fallback)
 {
     uint8_t byte = fallback ? 1 : 0;
@@ -51,6 +68,13 @@ inline bool ReadChildFlag(const Archive& archive, int32_t type, int32_t entry, b
 inline void AddChildReference(Archive& archive, int32_t type, int32_t entry, const ValueReference& value)
 {
     AddChildValue(archive, type, entry, value.SerializeToInfo());
+}
+
+// Nothing for the constant a missing child reads as.
+inline void AddChildReferenceUnless(Archive& archive, int32_t type, int32_t entry, const ValueReference& value,
+                                    double missing)
+{
+    AddChildValueUnless(archive, type, entry, value.SerializeToInfo(), ValueReference::Info::Constant(missing));
 }
 
 // A missing or short child gives the constant fallback.

@@ -92,13 +92,22 @@ ValueReference::Info ReadInfo(const uint8_t* bytes)
     return {LoadLittleEndian64(bytes), LoadLittleEndian64(bytes + 8)};
 }
 
-void AddInfo(Archive& archive, int32_t tag, int32_t parent, const ValueReference& value)
+// All bits clear: the constant +0 a missing entry reads as, never -0.
+bool AllZero(const uint8_t* bytes, size_t length)
+{
+    return std::all_of(bytes, bytes + length, [](uint8_t byte) { return byte == 0; });
+}
+
+// Nothing for the constant +0, which a missing entry reads as.
+void AddInfoUnlessZero(Archive& archive, int32_t tag, int32_t parent, const ValueReference& value)
 {
     const ValueReference::Info info = value.SerializeToInfo();
     uint8_t bytes[kInfoSize];
     StoreLittleEndian64(bytes, info.variableIdentifier);
     StoreLittleEndian64(bytes + 8, info.payload);
-    archive.Add(tag, parent, bytes, sizeof(bytes), true);
+    if (!AllZero(bytes, sizeof(bytes))) {
+        archive.Add(tag, parent, bytes, sizeof(bytes), true);
+    }
 }
 
 float ReadFloat(const uint8_t* bytes)
@@ -118,6 +127,15 @@ void AddFloats(Archive& archive, int32_t tag, int32_t parent, const float* value
         StoreFloat(bytes + 4 * i, values[i]);
     }
     archive.Add(tag, parent, bytes, 4 * count, true);
+}
+
+// Nothing for (+0, +0), which a missing entry reads as.
+void AddVectorUnlessZero(Archive& archive, int32_t tag, int32_t parent, const Vector2& value)
+{
+    const float values[2] = {value.x, value.y};
+    if (std::bit_cast<uint32_t>(value.x) != 0 || std::bit_cast<uint32_t>(value.y) != 0) {
+        AddFloats(archive, tag, parent, values, 2);
+    }
 }
 
 void AddByte(Archive& archive, int32_t tag, int32_t parent, bool value)
@@ -551,20 +569,28 @@ int32_t RenderImageComponent::Serialize(const Handle<Archive>& archive, int32_t 
     if (entry < 0) {
         return entry;
     }
+    // A field at the value its missing entry reads as writes no entry. The
+    // tint always does: without it the entry reads as an old record.
     const float tint[4] = {mTint.r, mTint.g, mTint.b, mTint.a};
     AddFloats(out, 'COLR', entry, tint, 4);
-    AddByte(out, 'NPCH', entry, mNineSlice);
-    for (const MappedValue& value : kMappedValues) {
-        AddInfo(out, value.archiveTag, entry, this->*value.member);
+    if (mNineSlice) {
+        AddByte(out, 'NPCH', entry, mNineSlice);
     }
-    const float size[2] = {mSize.x, mSize.y};
-    AddFloats(out, 'SIZE', entry, size, 2);
-    const float authored[2] = {mAuthoredImageSize.x, mAuthoredImageSize.y};
-    AddFloats(out, 'AISZ', entry, authored, 2);
+    for (const MappedValue& value : kMappedValues) {
+        AddInfoUnlessZero(out, value.archiveTag, entry, this->*value.member);
+    }
+    AddVectorUnlessZero(out, 'SIZE', entry, mSize);
+    AddVectorUnlessZero(out, 'AISZ', entry, mAuthoredImageSize);
     AddByte(out, 'SZMI', entry, mSizeMatchesImage);
-    AddInt(out, 'BLND', entry, mBlending);
-    AddInt(out, 'FILT', entry, mFiltering);
-    AddFloats(out, 'OPCY', entry, &mOpacity, 1);
+    if (mBlending != kAlpha) {
+        AddInt(out, 'BLND', entry, mBlending);
+    }
+    if (mFiltering != kSmooth) {
+        AddInt(out, 'FILT', entry, mFiltering);
+    }
+    if (std::bit_cast<uint32_t>(mOpacity) != std::bit_cast<uint32_t>(1.0f)) {
+        AddFloats(out, 'OPCY', entry, &mOpacity, 1);
+    }
     AddByte(out, 'TSZB', entry, true);
     const bool hasPath = mImage.Valid() && !mEmbeddedImage && mImage->GetPath()[0] != '\0';
     CopyStringToArchive(archive, 'RIPI', hasPath ? mImage->GetPath() : "none", entry);

@@ -34,6 +34,7 @@ constexpr float kValueTolerance = 0.00001f;
 constexpr float kBoxSizeTolerance = 0.1f;  // squared distance
 constexpr int32_t kDefaultStoredSize = 36;
 constexpr Color kOpaqueBlack{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr float kDefaultBlinkDelay = 0.4f;  // seconds, a missing 'TCCD'
 
 constexpr FieldInfo ShownWith(uint32_t id, const char* label, FieldType type, uint32_t controller)
 {
@@ -509,22 +510,26 @@ int32_t TextComponent::Serialize(const Handle<Archive>& archive, int32_t parent,
         return entry;
     }
     Archive& a = *archive;
+    // A field at the value a missing child reads as writes none. The size
+    // always does (without it the entry reads as an old record), and so do
+    // the box, whose missing child keeps what the component had, and the
+    // key, whose presence restarts the page and the typewriter.
     AddChildValue(a, 'SIZE', entry, mFontSize);
     const float box[2] = {mBoxSize.x, mBoxSize.y};
     AddChildValue(a, 'TBOX', entry, box);
-    AddChildValue(a, 'JUST', entry, mJustification);
-    AddChildValue(a, 'ALGN', entry, mVerticalAlignment);
-    AddChildValue(a, 'PAGE', entry, mCurrentPage);
-    AddChildValue(a, 'PADD', entry, mPadding);
-    AddChildFlag(a, 'ANIM', entry, mTypeOut);
-    AddChildValue(a, 'CHAR', entry, mTypewriterPosition);
-    AddChildValue(a, 'STYL', entry, mCurrentStyleMarker);
-    AddChildValue(a, 'CONT', entry, mRevealedCount);
-    AddChildValue(a, 'BOLD', entry, mRevealedBoldCount);
-    AddChildReference(a, 'SPED', entry, mKeystrokeDelay);
-    AddChildValue(a, 'COLR', entry, mTextColor);
-    AddChildFlag(a, 'FADE', entry, mFadeIn);
-    AddChildReference(a, 'FSPD', entry, mFadeTime);
+    AddChildValueUnless(a, 'JUST', entry, mJustification, 0);
+    AddChildValueUnless(a, 'ALGN', entry, mVerticalAlignment, 0);
+    AddChildValueUnless(a, 'PAGE', entry, mCurrentPage, 0);
+    AddChildValueUnless(a, 'PADD', entry, mPadding, 0.0f);
+    AddChildFlagIfSet(a, 'ANIM', entry, mTypeOut);
+    AddChildValueUnless(a, 'CHAR', entry, mTypewriterPosition, 0);
+    AddChildValueUnless(a, 'STYL', entry, mCurrentStyleMarker, 0);
+    AddChildValueUnless(a, 'CONT', entry, mRevealedCount, 0);
+    AddChildValueUnless(a, 'BOLD', entry, mRevealedBoldCount, 0);
+    AddChildReferenceUnless(a, 'SPED', entry, mKeystrokeDelay, 0.0);
+    AddChildValueUnless(a, 'COLR', entry, mTextColor, kOpaqueBlack);
+    AddChildFlagIfSet(a, 'FADE', entry, mFadeIn);
+    AddChildReferenceUnless(a, 'FSPD', entry, mFadeTime, 0.0);
     if (mLegacy.shadow) {
         AddChildFlag(a, 'SHDW', entry, true);
         AddChildValue(a, 'SCLR', entry, mLegacy.shadowColor);
@@ -536,12 +541,13 @@ int32_t TextComponent::Serialize(const Handle<Archive>& archive, int32_t parent,
         AddChildValue(a, 'OUTC', entry, mLegacy.outlineColor);
         AddChildValue(a, 'OUTT', entry, mLegacy.outlineWidth);
     }
-    AddChildValue(a, 'TCCO', entry, mCursorObject.Valid() ? mCursorObject->GetValue() : uint64_t(0));
-    AddChildValue(a, 'TCCD', entry, mCursorBlinkDelay);
-    AddChildReference(a, 'KSND', entry, mKeySoundLevel);
-    AddChildFlag(a, 'TXED', entry, mAllowTextInput);
-    AddChildFlag(a, 'TCSF', entry, mShrinkToFit);
-    AddChildValue(a, 'TCMT', entry, mMinimumFontSize);
+    AddChildValueUnless(a, 'TCCO', entry, mCursorObject.Valid() ? mCursorObject->GetValue() : uint64_t(0),
+                        uint64_t(GameObjectReference::kNone));
+    AddChildValueUnless(a, 'TCCD', entry, mCursorBlinkDelay, kDefaultBlinkDelay);
+    AddChildReferenceUnless(a, 'KSND', entry, mKeySoundLevel, 1.0);
+    AddChildFlagIfSet(a, 'TXED', entry, mAllowTextInput);
+    AddChildFlagIfSet(a, 'TCSF', entry, mShrinkToFit);
+    AddChildValueUnless(a, 'TCMT', entry, mMinimumFontSize, 0);
     AddText(a, 'TXFP', entry, AssetPathOrNone(mFont));
     AddText(a, 'TXST', entry, mTextKey.c_str());
     AddText(a, 'TXKS', entry, AssetPathOrNone(mKeySound));
@@ -605,7 +611,7 @@ void TextComponent::ReadTaggedEntry(const Archive& a, int32_t entry)
     if (mCursorObject.Valid()) {
         mCursorObject->SetValue(cursor);
     }
-    mCursorBlinkDelay = 0.4f;
+    mCursorBlinkDelay = kDefaultBlinkDelay;
     ReadChildValue(a, 'TCCD', entry, mCursorBlinkDelay);
     mMinimumFontSize = 0;
     ReadChildValue(a, 'TCMT', entry, mMinimumFontSize);

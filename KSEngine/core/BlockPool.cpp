@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <new>
 
+#include "core/ChunkSlabs.h"
+
 namespace KS {
 
 // Sits at the start of its chunk, which is aligned to its own size, so a
@@ -23,6 +25,32 @@ namespace {
 constexpr size_t RoundUp(size_t value, size_t step)
 {
     return (value + step - 1) / step * step;
+}
+
+// One large page of the usual size.
+constexpr size_t kSlabBytes = size_t(2) << 20;
+
+// The leak checker looks for pointers in the heap's blocks, never in mapped
+// slabs: under the address sanitizer chunks stay on the heap, so what pooled
+// objects point at is not reported as leaked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kChunksFromSlabs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kChunksFromSlabs = false;
+#else
+constexpr bool kChunksFromSlabs = true;
+#endif
+#else
+constexpr bool kChunksFromSlabs = true;
+#endif
+
+// Every pool's chunks, never destroyed (blocks may outlive any owner). A
+// chunk whose last block is freed goes back to them, not to the heap.
+ChunkSlabs& Chunks()
+{
+    static ChunkSlabs* sChunks = new ChunkSlabs(BlockPool::kChunkBytes, kSlabBytes);
+    return *sChunks;
 }
 
 } // namespace
@@ -109,7 +137,11 @@ void BlockPool::FreeInChunk(Chunk& chunk, void* address)
 
 BlockPool::Chunk* BlockPool::NewChunk()
 {
-    void* memory = ::operator new(kChunkBytes, std::align_val_t(kChunkBytes));
+    void* memory = kChunksFromSlabs ? Chunks().Take() : nullptr;
+    if (memory == nullptr) {
+        // Ends the program as a failed new does, or gives a chunk the slabs take back as their own.
+        memory = ::operator new(kChunkBytes, std::align_val_t(kChunkBytes));
+    }
     auto* chunk = new (memory) Chunk{this, nullptr, nullptr, nullptr, static_cast<uint8_t*>(memory) + mFirstOffset,
                                      0, false};
     ++mChunkCount;
@@ -120,7 +152,11 @@ void BlockPool::ReleaseChunk(Chunk* chunk)
 {
     if (chunk != nullptr) {
         --mChunkCount;
-        ::operator delete(chunk, std::align_val_t(kChunkBytes));
+        if constexpr (kChunksFromSlabs) {
+            Chunks().Give(chunk);
+        } else {
+            ::operator delete(chunk, std::align_val_t(kChunkBytes));
+        }
     }
 }
 

@@ -10,8 +10,10 @@ namespace KS {
 
 // Blocks of one size carved from 64 KiB chunks, so objects of one type made
 // one after another lie one after another in memory and a frame that walks
-// them reads memory in order. A chunk goes back to the heap once its last
-// block is freed (one empty chunk is kept against churn). Any thread; one
+// them reads memory in order. Chunks come from slabs on large pages shared
+// by every pool (from the heap under the address sanitizer), and a chunk
+// goes back to them once its last block is freed (one empty chunk is kept
+// against churn). Any thread; one
 // mutex per pool.
 class BlockPool {
 public:
@@ -80,7 +82,7 @@ public:
     size_t GetBlockSize() const { return mBlockSize; }
     // Blocks given out and not freed.
     int64_t GetBlocksInUse() const;
-    // Chunks held from the heap, the spare one included.
+    // Chunks held, the spare one included.
     int32_t GetChunkCount() const;
 
 private:

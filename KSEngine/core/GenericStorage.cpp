@@ -8,6 +8,7 @@
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "core/PosixFile.h"
+#include "core/PosixPages.h"
 #include "core/PosixPath.h"
 
 namespace KS {
@@ -16,6 +17,8 @@ namespace {
 
 constexpr char kFileScheme[] = "file://";
 constexpr size_t kFileSchemeLength = sizeof(kFileScheme) - 1;
+// Below two large pages' worth a read gains little from asking for them.
+constexpr uint64_t kLargePagesFrom = uint64_t(4) << 20;
 
 } // namespace
 
@@ -76,6 +79,9 @@ bool GenericStorage::Load(const char* path, ByteBuffer& outBytes)
         KS_ERROR("Cannot load %s: out of memory for %llu bytes", filePath, (unsigned long long)length);
         PosixFile::Close(file);
         return false;
+    }
+    if (length >= kLargePagesFrom) {
+        PosixPages::PreferLargePages(bytes.Data(), bytes.Size());
     }
     // Read, never mapped: a file another program cuts short in place while
     // it loads then gives a short read here, where a mapping would stop the

@@ -3,11 +3,13 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "KSBuildPaths.h"
 #include "components/RenderImageComponent.h"
 #include "core/Archive.h"
+#include "core/ByteBuffer.h"
 #include "core/ByteOrder.h"
 #include "core/Color.h"
 #include "core/FieldInstance.h"
@@ -382,6 +384,73 @@ TEST_F(RenderImageStateTest, TaggedEntryRoundTrips)
         EXPECT_FLOAT_EQ(copy->GetNineSliceUVs().vTop, 6.0f / 20.0f);
         EXPECT_EQ(copy->GetCustomMapping(), custom);
         EXPECT_EQ(Mapping(*copy)[0], custom ? 0.5f : 0.0f);
+    }
+}
+
+std::vector<int32_t> ChildTags(const Archive& archive, int32_t entry)
+{
+    std::vector<int32_t> tags;
+    for (const int32_t child : archive.GetChildren(entry)) {
+        tags.push_back(archive.GetType(child));
+    }
+    return tags;
+}
+
+std::vector<uint8_t> Encoded(const Archive& archive)
+{
+    KS::ByteBuffer bytes;
+    EXPECT_TRUE(archive.EncodeBuffer(bytes));
+    return {bytes.Data(), bytes.Data() + bytes.Size()};
+}
+
+// A field at the value its missing entry reads as writes none; the tint
+// always does, as without it the entry is an old record.
+TEST_F(RenderImageStateTest, ANewImageWritesOnlyTheFieldsWhoseMissingEntriesReadOtherwise)
+{
+    Handle<Archive> archive = mScene.Make<Archive>();
+    const int32_t entry = MakeImage()->Serialize(archive, -1, false);
+    EXPECT_EQ(ChildTags(*archive, entry),
+              (std::vector<int32_t>{'COLR', 'UVSX', 'UVSY', 'CIDX', 'SZMI', 'TSZB', 'RIPI'}));
+}
+
+// Values equal to what a missing entry reads as, and values beside them:
+// what a load gives back writes the same bytes again.
+TEST_F(RenderImageStateTest, FieldsAtOrBesideTheirMissingValuesRoundTripByteForByte)
+{
+    using Change = void (*)(RenderImageComponent&);
+    const std::pair<const char*, Change> cases[] = {
+        {"new", [](RenderImageComponent&) {}},
+        {"nine slice, zero borders", [](RenderImageComponent& i) { i.SetNinePatch(true); }},
+        {"borders", [](RenderImageComponent& i) {
+             i.SetNinePatchBorder(KS::ValueReference(1.0), KS::ValueReference(0.0), KS::ValueReference(-0.0),
+                                  KS::ValueReference(2.0));
+         }},
+        {"cell 0 of 8 x 8", [](RenderImageComponent& i) {
+             i.SetCellMapping(KS::ValueReference(8.0), KS::ValueReference(8.0), KS::ValueReference(0.0));
+         }},
+        {"zero UV scale", [](RenderImageComponent& i) { i.SetUVScale({0.0f, 0.0f}); }},
+        {"opaque blending", [](RenderImageComponent& i) { i.SetBlending(RenderImageComponent::kOpaque); }},
+        {"pixelated", [](RenderImageComponent& i) { i.SetFiltering(RenderImageComponent::kPixelated); }},
+        {"transparent", [](RenderImageComponent& i) { i.SetOpacity(0.0f); }},
+        {"sized", [](RenderImageComponent& i) { i.SetSize({0.0f, 12.0f}); }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        Handle<RenderImageComponent> source = MakeImage();
+        change(*source);
+        Handle<Archive> archive = mScene.Make<Archive>();
+        const int32_t entry = source->Serialize(archive, -1, false);
+        Handle<RenderImageComponent> copy = MakeImage();
+        copy->Deserialize(archive, entry);
+        Handle<Archive> again = mScene.Make<Archive>();
+        copy->Serialize(again, -1, false);
+        EXPECT_EQ(Encoded(*again), Encoded(*archive));
+        EXPECT_EQ(copy->GetNinePatch(), source->GetNinePatch());
+        EXPECT_EQ(copy->GetBlending(), source->GetBlending());
+        EXPECT_EQ(copy->GetOpacity(), source->GetOpacity());
+        EXPECT_EQ(copy->GetSize(), source->GetSize());
+        EXPECT_EQ(copy->GetCellIndex(), source->GetCellIndex());
+        EXPECT_EQ(Mapping(*copy), Mapping(*source));
     }
 }
 

@@ -225,6 +225,20 @@ TEST_F(TextComponentTest, TheTaggedEntryKeepsEverySetting)
     EXPECT_EQ(copy->GetCodePoints(), mBox->GetCodePoints());
 }
 
+// A field at the value its missing child reads as writes none: a new box
+// says its size, box, that it types out and how fast, its colour, its fade
+// time, font, key and key sound, and nothing of what it leaves at zero.
+TEST_F(TextComponentTest, ANewTextBoxWritesOnlyTheFieldsWhoseMissingEntriesReadOtherwise)
+{
+    Handle<KS::Archive> archive = NewArchive();
+    const int32_t entry = mBox->Serialize(archive, -1, false);
+    std::vector<int32_t> tags;
+    for (const int32_t child : archive->GetChildren(entry)) {
+        tags.push_back(archive->GetType(child));
+    }
+    EXPECT_EQ(tags, (std::vector<int32_t>{'SIZE', 'TBOX', 'ANIM', 'SPED', 'COLR', 'FSPD', 'TXFP', 'TXST', 'TXKS'}));
+}
+
 TEST_F(TextComponentTest, OlderEntriesKeepTheirSettingsInAnEightyEightByteRecord)
 {
     uint8_t record[88] = {};

@@ -81,6 +81,21 @@ TEST_F(GenericStorageTest, SavesAndLoadsThroughPlainAndFileSchemePaths)
     }
 }
 
+// A file of several large pages, not a whole number of them, is read into
+// a buffer asked for on large pages: every byte arrives, the last included.
+TEST_F(GenericStorageTest, FileOfSeveralLargePagesLoadsWhole)
+{
+    const std::string path = mFolder / "large.bin";
+    Bytes large((size_t(6) << 20) + 4099);
+    for (size_t i = 0; i < large.size(); ++i) {
+        large[i] = uint8_t(i * 2654435761u >> 24);
+    }
+    ASSERT_TRUE(SaveBytes(path, large));
+    Bytes loaded;
+    ASSERT_TRUE(LoadBytes(path, &loaded));
+    EXPECT_TRUE(loaded == large);
+}
+
 TEST_F(GenericStorageTest, SchemeInsideAPathIsPartOfTheName)
 {
     // "xfile:" is a folder here, so the path only works when left unchanged.
