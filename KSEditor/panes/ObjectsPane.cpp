@@ -16,7 +16,6 @@
 #include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
 #include "panes/PaneRows.h"
-#include "panes/SnapshotsPane.h"
 #include "shell/EditorColors.h"
 #include "shell/EditorUI.h"
 #include "ui/ImGui_BgFX.h"
@@ -472,10 +471,8 @@ void ObjectsPane::ApplyRangeSelection()
 
 int ObjectsPane::SelectedSnapshot()
 {
-    EditorUI* editor = WidgetServices::GetEditorUI();
-    Pane* pane = editor != nullptr ? editor->GetStaticPane(kSnapshotsPane) : nullptr;
-    const auto* snapshots = dynamic_cast<const SnapshotsPane*>(pane);
-    return snapshots != nullptr && snapshots->IsOpen() ? snapshots->GetSelected() : -1;
+    const EditorUI* editor = WidgetServices::GetEditorUI();
+    return editor != nullptr ? editor->GetSelectedSnapshot() : -1;
 }
 
 } // namespace KS

@@ -26,6 +26,12 @@ bool ProjectOpen(const EditorUI& editor)
     return editor.IsProjectLoaded();
 }
 
+// The snapshot items act on the one selected in the Snapshots pane.
+bool SnapshotSelected(const EditorUI& editor)
+{
+    return editor.GetSelectedSnapshot() >= 0;
+}
+
 const char* UndoLabel(EditorUI& editor)
 {
     const char* name = editor.GetLastUndoName();
@@ -106,7 +112,9 @@ std::vector<MainMenu::Group> BuildGroups()
               ProjectOpen},
              {nullptr},
              {"Capture Snapshot", 0, false, editable, [](EditorUI& e) { e.Edit_CaptureSnapshot(nullptr); }, ProjectOpen},
-             Pending("Delete Snapshot", editable),
+             {"Update Snapshot", 0, false, editable, [](EditorUI& e) { e.Edit_UpdateSnapshot(nullptr); },
+              SnapshotSelected},
+             {"Delete Snapshot", 0, false, editable, [](EditorUI& e) { e.Edit_DeleteSnapshot(); }, SnapshotSelected},
          }},
         {"Create",
          {

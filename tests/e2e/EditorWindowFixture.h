@@ -214,6 +214,35 @@ protected:
                 " click 1");
     }
 
+    // A press and a release a frame or more apart, for widgets that act on
+    // the release or time their clicks; button 3 is the right one.
+    void SlowClick(Window window, int x, int y, int button = 1)
+    {
+        Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Xdotool("mousedown " + std::to_string(button));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Xdotool("mouseup " + std::to_string(button));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+
+    // A key held a frame or more, with its modifier ("ctrl", "ctrl+shift"; empty for none) around it.
+    void Press(const std::string& modifier, const std::string& key)
+    {
+        if (!modifier.empty()) {
+            Xdotool("keydown " + modifier);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        Xdotool("keydown " + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Xdotool("keyup " + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!modifier.empty()) {
+            Xdotool("keyup " + modifier);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+
     // Opens a menu of the bar and chooses the item once the menu shows it.
     void ChooseFromMenu(Window window, int menuX, int itemX, int itemY)
     {

@@ -205,48 +205,23 @@ TEST_F(EditorWindowTest, ACrateDroppedOnTheStageIsSavedUnderItsOwnName)
     EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
     const Window window = WaitForEditorWindow();
     ASSERT_NE(window, 0u) << editor.Log();
-    const std::string at = "mousemove --window " + std::to_string(window) + " ";
-    const auto click = [&](int x, int y) {
-        Xdotool(at + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(400ms);
-        // A frame each for the press and the release.
-        Xdotool("mousedown 1");
-        std::this_thread::sleep_for(300ms);
-        Xdotool("mouseup 1");
-        std::this_thread::sleep_for(800ms);
-    };
-    // Keys held a frame or more, modifiers around them.
-    const auto press = [&](const std::string& modifier, const std::string& key) {
-        if (!modifier.empty()) {
-            Xdotool("keydown " + modifier);
-            std::this_thread::sleep_for(200ms);
-        }
-        Xdotool("keydown " + key);
-        std::this_thread::sleep_for(300ms);
-        Xdotool("keyup " + key);
-        std::this_thread::sleep_for(200ms);
-        if (!modifier.empty()) {
-            Xdotool("keyup " + modifier);
-        }
-        std::this_thread::sleep_for(600ms);
-    };
     // Images opens below its row; Crate.png is its eighth file.
-    click(67, 192);
+    SlowClick(window, 67, 192);
     Drag(window, 60, 360, 640, 460);
     Drag(window, 640, 460, 700, 420);
     // The Inspector's name field: the new object is selected.
-    click(1180, 74);
-    press("ctrl", "a");
+    SlowClick(window, 1180, 74);
+    Press("ctrl", "a");
     Xdotool("type Box");
-    press("", "Return");
-    click(400, 650);
-    press("ctrl", "z");
+    Press("", "Return");
+    SlowClick(window, 400, 650);
+    Press("ctrl", "z");
     // Run > Play and Stop: the game runs a copy; the edited scene is what it was.
-    press("ctrl", "r");
+    Press("ctrl", "r");
     std::this_thread::sleep_for(2s);
-    press("ctrl+shift", "r");
+    Press("ctrl+shift", "r");
     std::this_thread::sleep_for(1s);
-    press("ctrl", "s");
+    Press("ctrl", "s");
     int width = 0, height = 0;
     const std::vector<uint8_t> pixels = CaptureSettled(window, width, height);
     EXPECT_TRUE(GoldenImage::Matches(KS_TEST_SOURCE_DIR "/e2e/golden/editor_crate_dropped.png", pixels, width, height));

@@ -210,4 +210,29 @@ TEST_F(SnapshotsPaneTest, ANameTypedInTheFieldIsOneStepOnEnter)
     ExpectUndoRedoRoundTrip(mRoot, before);
 }
 
+// Undo and redo change the snapshots without refreshing the pane: the next
+// frame shows them as they are, and a selection past the list goes.
+TEST_F(SnapshotsPaneTest, UndoAndRedoOfANameAndARecordReachTheThumbnails)
+{
+    Record(2);
+    ClickThumbnail(1);
+    const ImRect second = Pane().GetThumbnailRects()[1];
+    mDriver.Click(ImVec2(second.GetCenter().x, second.Max.y + 10.0f));
+    TypeOver("Night");
+    ASSERT_EQ(Pane().GetThumbnails()[1].name, "Night");
+    Undo();
+    mDriver.Frame();
+    EXPECT_EQ(Pane().GetThumbnails()[1].name, "Untitled Snapshot");
+    Undo();
+    mDriver.Frame();
+    EXPECT_EQ(Pane().GetThumbnails().size(), 1u);
+    EXPECT_EQ(Pane().GetSelected(), -1);
+    Redo();
+    Redo();
+    mDriver.Frame();
+    ASSERT_EQ(Pane().GetThumbnails().size(), 2u);
+    EXPECT_EQ(Pane().GetThumbnails()[1].name, "Night");
+    EXPECT_NE(Pane().GetThumbnails()[1].handle, KS::kNoTexture);
+}
+
 } // namespace
