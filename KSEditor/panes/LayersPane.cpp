@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "api/ObjectListCommands.h"
@@ -66,6 +67,12 @@ bool HasTag(const Node* folder)
 std::string TagPath(const std::string& group)
 {
     return group + "/" + LayersPane::kFolderTag;
+}
+
+// The scene's record of a group that holds no object.
+bool IsEmptyGroup(const GameObjectRecord& record)
+{
+    return record.id == ~0ull && record.parentId == ~0ull;
 }
 
 std::string Join(const std::string& parent, const std::string& name)
@@ -142,12 +149,22 @@ void LayersPane::RebuildIfChanged()
     if (!treeStale && !mReflatten && selection == mSelectionRevision && mFilter == mBuiltFilter) {
         return;
     }
+    bool sameRows = !mDirty && !mReflatten && selection == mSelectionRevision && mFilter == mBuiltFilter;
     // A filter keystroke, a selection or an open group only walks the tree again.
     if (treeStale) {
-        BuildRecords();
-        BuildLayerTree();
+        const GameObjectRecord* records = nullptr;
+        int count = 0;
+        GetGameObjectAndEmptyFolderList(&records, &count);
+        if (mDirty || !UpdateIfSameLayers(records, count)) {
+            BuildRecords(records, count);
+            BuildLayerTree();
+            sameRows = false;
+        }
     }
-    Flatten();
+    // A rename leaves the rows as they were, unless the filter reads the names.
+    if (!sameRows || !mFilter.empty()) {
+        Flatten();
+    }
     mReflatten = false;
     mListRevision = list;
     mSelectionRevision = selection;
@@ -156,33 +173,62 @@ void LayersPane::RebuildIfChanged()
     ++mRebuilds;
 }
 
-void LayersPane::BuildRecords()
+bool LayersPane::UpdateIfSameLayers(const GameObjectRecord* records, int count)
 {
-    const GameObjectRecord* records = nullptr;
-    int count = 0;
-    GetGameObjectAndEmptyFolderList(&records, &count);
-    mRecords.clear();
-    mRecords.reserve(size_t(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) {
-        Record record;
-        record.name = records[i].name != nullptr ? records[i].name : "";
-        record.path = records[i].layerPath != nullptr ? records[i].layerPath : "";
-        record.id = records[i].id;
-        record.layer = records[i].layer;
-        record.kind = records[i].kind;
-        record.folder = records[i].id == ~0ull && records[i].parentId == ~0ull;
-        mRecords.push_back(std::move(record));
+    if (count < 0 || size_t(count) != mListOrder.size()) {
+        return false;
     }
+    for (int i = 0; i < count; ++i) {
+        const Record& record = mRecords[size_t(mListOrder[size_t(i)])];
+        const GameObjectRecord& listed = records[i];
+        if (listed.id != record.id || listed.layer != record.layer || listed.kind != record.kind ||
+            IsEmptyGroup(listed) != record.folder || record.path != (listed.layerPath != nullptr ? listed.layerPath : "")) {
+            return false;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        Record& record = mRecords[size_t(mListOrder[size_t(i)])];
+        const char* name = records[i].name != nullptr ? records[i].name : "";
+        if (record.name != name) {
+            record.name = name;
+        }
+    }
+    return true;
+}
+
+void LayersPane::BuildRecords(const GameObjectRecord* records, int count)
+{
+    count = std::max(count, 0);
     // Front-most first; ties by id, then path, so the order never depends on the list's.
-    std::sort(mRecords.begin(), mRecords.end(), [](const Record& a, const Record& b) {
-        if (a.layer != b.layer) {
-            return a.layer > b.layer;
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        order[size_t(i)] = i;
+    }
+    const auto pathOf = [records](int i) { return records[i].layerPath != nullptr ? records[i].layerPath : ""; };
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (records[a].layer != records[b].layer) {
+            return records[a].layer > records[b].layer;
         }
-        if (a.id != b.id) {
-            return a.id > b.id;
+        if (records[a].id != records[b].id) {
+            return records[a].id > records[b].id;
         }
-        return a.path < b.path;
+        return std::strcmp(pathOf(a), pathOf(b)) < 0;
     });
+    mRecords.clear();
+    mRecords.reserve(size_t(count));
+    mListOrder.assign(size_t(count), 0);
+    for (int at = 0; at < count; ++at) {
+        const GameObjectRecord& listed = records[order[size_t(at)]];
+        Record record;
+        record.name = listed.name != nullptr ? listed.name : "";
+        record.path = pathOf(order[size_t(at)]);
+        record.id = listed.id;
+        record.layer = listed.layer;
+        record.kind = listed.kind;
+        record.folder = IsEmptyGroup(listed);
+        mRecords.push_back(std::move(record));
+        mListOrder[size_t(order[size_t(at)])] = at;
+    }
 }
 
 void LayersPane::BuildLayerTree()

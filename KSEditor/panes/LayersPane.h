@@ -13,6 +13,8 @@
 #include "shell/Pane.h"
 #include "widgets/DragDrop.h"
 
+struct GameObjectRecord;
+
 namespace KS {
 
 // The scene's saved objects in drawing order, front-most first, grouped by
@@ -74,7 +76,10 @@ private:
     };
 
     void RebuildIfChanged();
-    void BuildRecords();
+    // Names from the list when it holds the same objects and groups with the
+    // same layers, paths and kinds; false, changing nothing, otherwise.
+    bool UpdateIfSameLayers(const GameObjectRecord* records, int count);
+    void BuildRecords(const GameObjectRecord* records, int count);
     void BuildLayerTree();
     void MarkGroups(std::unordered_set<const FolderPathHierarchy::Node*>& passing,
                     std::unordered_set<const FolderPathHierarchy::Node*>& holding) const;
@@ -95,6 +100,7 @@ private:
     std::string mFilter;
     std::string mBuiltFilter;
     std::vector<Record> mRecords;
+    std::vector<int> mListOrder; // the record each entry of the scene's list became
     std::vector<Row> mRows;
     std::vector<std::pair<size_t, ImRect>> mRowRects; // the rows on screen: index, rectangle
     std::map<std::string, bool> mOpen;

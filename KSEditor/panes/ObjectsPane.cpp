@@ -109,21 +109,51 @@ void ObjectsPane::RebuildIfChanged()
     if (!mDirty && !mReflatten && !listChanged && selection == mSelectionRevision && mFilter == mBuiltFilter) {
         return;
     }
+    bool sameRows = !mDirty && !mReflatten && selection == mSelectionRevision && mFilter == mBuiltFilter;
     mReflatten = false;
     if (listChanged || mDirty) {
         const GameObjectRecord* records = nullptr;
         int count = 0;
         GetGameObjectList(&records, &count);
-        BuildObjectTree(records, count);
+        if (mDirty || !UpdateIfSameTree(records, count)) {
+            BuildObjectTree(records, count);
+            sameRows = false;
+        }
     }
-    MarkFilter();
-    MarkSelectionHolders();
-    Flatten();
+    // A rename or a flag leaves the rows as they were, unless the filter reads the names.
+    if (!sameRows || !mFilter.empty()) {
+        MarkFilter();
+        MarkSelectionHolders();
+        Flatten();
+    }
     mListRevision = list;
     mSelectionRevision = selection;
     mBuiltFilter = mFilter;
     mDirty = false;
     ++mRebuilds;
+}
+
+bool ObjectsPane::UpdateIfSameTree(const GameObjectRecord* records, int count)
+{
+    if (count < 0 || size_t(count) != mNodes.size()) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (records[i].id != mNodes[size_t(i)].id || records[i].parentId != mNodes[size_t(i)].parentId) {
+            return false;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        Node& node = mNodes[size_t(i)];
+        const char* name = records[i].name != nullptr ? records[i].name : "";
+        if (node.name != name) {
+            node.name = name;
+        }
+        node.persistentId = records[i].persistentId;
+        node.enabled = records[i].enabled != 0;
+        node.locked = records[i].locked != 0;
+    }
+    return true;
 }
 
 void ObjectsPane::BuildObjectTree(const GameObjectRecord* records, int count)
@@ -146,6 +176,7 @@ void ObjectsPane::BuildObjectTree(const GameObjectRecord* records, int count)
     for (int i = 0; i < count; ++i) {
         Node& node = mNodes[size_t(i)];
         node.id = records[i].id;
+        node.parentId = records[i].parentId;
         node.persistentId = records[i].persistentId;
         node.name = records[i].name != nullptr ? records[i].name : "";
         node.enabled = records[i].enabled != 0;

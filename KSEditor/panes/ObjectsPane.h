@@ -57,6 +57,7 @@ public:
 private:
     struct Node {
         uint64_t id = 0;
+        uint64_t parentId = 0; // as listed, found or not
         uint64_t persistentId = 0;
         std::string name; // a copy: the record's text goes with the next list call
         int parent = -1;
@@ -71,6 +72,9 @@ private:
 
     void DrawQuickFilter();
     void RebuildIfChanged();
+    // Names and flags from the records when they list the same objects under
+    // the same parents in the same order; false, changing nothing, otherwise.
+    bool UpdateIfSameTree(const GameObjectRecord* records, int count);
     void BuildObjectTree(const GameObjectRecord* records, int count);
     void MarkFilter();
     void MarkSelectionHolders();

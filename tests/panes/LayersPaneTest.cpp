@@ -241,6 +241,38 @@ TEST_F(LayersPaneTest, AGroupWhoseObjectsAllLeaveStaysListedAsAnEmptyGroup)
     EXPECT_TRUE(Has("[Ground/Near]"));
 }
 
+// A rename keeps the layer tree and only a filter reads it again; a move
+// to another group, with as many records listed, builds the tree again.
+TEST_F(LayersPaneTest, RenamesAndMovesMadeElsewhereShowInTheRowsWithOrWithoutAFilter)
+{
+    const uint64_t gem = IdOf("Gem");
+    const auto rename = [&](const char* name) {
+        ObjectInfo info;
+        DescribeObject(&info, gem);
+        info.name = name;
+        UpdateObjectInfo(gem, info);
+        mDriver.Frames(2);
+    };
+    SetSelected(gem); // opens its group
+    Pane().SetFilter("jewel");
+    mDriver.Frames(2);
+    ASSERT_FALSE(Has("Gem"));
+    rename("Jewel");
+    EXPECT_TRUE(Has("Jewel")) << "the filter reads the new name";
+    rename("Gem");
+    EXPECT_FALSE(Has("Gem"));
+    Pane().SetFilter("");
+    rename("Gemstone");
+    EXPECT_TRUE(Has("Gemstone")) << "the rows show the new name";
+    SetObjectLayerPath(gem, "Ground/Near");
+    SetSelected(gem); // opens the groups that hold it
+    mDriver.Frames(2);
+    const int group = RowOf("[Ground/Near]");
+    const int moved = RowOf("Gemstone");
+    ASSERT_GT(moved, group);
+    EXPECT_EQ(Pane().GetRows()[size_t(moved)].path, "Ground/Near") << "the moved object is drawn in its new group";
+}
+
 TEST_F(LayersPaneTest, SelectionChangesFromAnyRoadHandBackTheSelectionTool)
 {
     SetRegionTool();
