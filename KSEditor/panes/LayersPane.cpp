@@ -319,20 +319,26 @@ void LayersPane::Flatten()
     MarkGroups(passing, holding);
     mRows.clear();
     mRows.reserve(mRecords.size());
+    mPaths.resize(1);
+    mGroupEnds.clear();
     struct Frame {
         const Node* folder;
         size_t next;
         int childIndex;
         int depth;
-        std::string path;
+        int path;
     };
     std::vector<Frame> stack;
-    stack.push_back({mDragDrop.hierarchy.GetRoot(), 0, 0, 0, std::string()});
+    stack.push_back({mDragDrop.hierarchy.GetRoot(), 0, 0, 0, 0});
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next >= top.folder->children.size()) {
             if (!mRows.empty()) {
-                mRows.back().endsOf.push_back({top.path, top.childIndex, top.depth});
+                Row& last = mRows.back();
+                if (last.endsCount++ == 0) {
+                    last.endsFirst = int(mGroupEnds.size());
+                }
+                mGroupEnds.push_back({top.path, top.childIndex, top.depth});
             }
             stack.pop_back();
             continue;
@@ -352,27 +358,33 @@ void LayersPane::Flatten()
                 continue;
             }
             row.record = child->data;
-            mRows.push_back(std::move(row));
+            mRows.push_back(row);
             continue;
         }
         if (child->name == kFolderTag || (!mFilter.empty() && passing.count(child) == 0)) {
             continue;
         }
         row.group = true;
-        row.name = child->name;
-        row.fullPath = Join(top.path, child->name);
+        row.fullPath = int(mPaths.size());
+        mPaths.push_back(Join(mPaths[size_t(top.path)], child->name));
         row.empty = child->liveChildren == 1 && HasTag(child);
-        bool& open = mOpen[row.fullPath];
+        bool& open = mOpen[mPaths.back()];
         // Selecting inside a closed group opens it, and it stays open.
         open = open || holding.count(child) != 0;
         const bool descend = open;
-        const std::string fullPath = row.fullPath;
         const int depth = top.depth + 1;
-        mRows.push_back(std::move(row));
+        mRows.push_back(row);
         if (descend) {
-            stack.push_back({child, 0, 0, depth, fullPath}); // invalidates top
+            stack.push_back({child, 0, 0, depth, row.fullPath}); // invalidates top
         }
     }
+}
+
+std::string LayersPane::GroupName(const Row& row) const
+{
+    const std::string& path = FullPath(row);
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -427,34 +439,34 @@ void LayersPane::DrawRow(size_t index, const PaneRows& rows)
 
 void LayersPane::DrawGroupRow(const Row& row)
 {
-    const bool open = IsGroupOpen(row.fullPath);
+    const bool open = IsGroupOpen(FullPath(row));
     const char* glyph = open ? kOpenGroupGlyph : kClosedGroupGlyph;
-    if (mRenamePath == row.fullPath) {
+    if (mRenamePath == FullPath(row)) {
         ImGui::TextUnformatted(glyph);
         ImGui::SameLine();
-        std::string text = row.name;
+        std::string text = GroupName(row);
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
         if (mFocusRename) {
             ImGui::SetKeyboardFocusHere();
             mFocusRename = false;
         }
-        if (EditField::TextInput(("##rename_" + row.name).c_str(), EditField::kOnCommit, text)) {
+        if (EditField::TextInput(("##rename_" + GroupName(row)).c_str(), EditField::kOnCommit, text)) {
             // A group needs a name, and the tag's name is taken.
-            if (!text.empty() && text != kFolderTag && text != row.name) {
+            if (!text.empty() && text != kFolderTag && text != GroupName(row)) {
                 mRenameRequested = true;
-                mRenameOld = row.fullPath;
-                mRenameNew = Join(row.path, text);
+                mRenameOld = FullPath(row);
+                mRenameNew = Join(Path(row), text);
             }
             mRenamePath.clear();
         }
         return;
     }
-    const std::string label = std::string(glyph) + "  " + row.name + "##" + row.fullPath;
+    const std::string label = std::string(glyph) + "  " + GroupName(row) + "##" + FullPath(row);
     if (ImGui::Selectable(label.c_str(), false, 0, ImVec2(ImGui::GetContentRegionAvail().x, 0))) {
         const bool nowOpen = !open;
-        mOpen[row.fullPath] = nowOpen;
+        mOpen[FullPath(row)] = nowOpen;
         if (!nowOpen) {
-            DeselectInsideFolder(row.fullPath.c_str());
+            DeselectInsideFolder(FullPath(row).c_str());
         }
         mReflatten = true;
     }
@@ -496,7 +508,7 @@ void LayersPane::DrawContextMenu(size_t index, const Row& row)
         return;
     }
     if (ImGui::MenuItem("Add to New Layer Group")) {
-        mNewGroupPath = NewGroupPath(row.path);
+        mNewGroupPath = NewGroupPath(Path(row));
         mGroupList.clear();
         const int count = GetSelectedCount();
         for (int i = 0; i < count; ++i) {
@@ -508,17 +520,17 @@ void LayersPane::DrawContextMenu(size_t index, const Row& row)
             mGroupList.emplace_back(0, RowObject(row));
         }
         mGroupPosition = row.childIndex;
-        mGroupParentPath = row.path;
+        mGroupParentPath = Path(row);
         mRenamePath = mNewGroupPath;
         mFocusRename = true;
         mOpen[mNewGroupPath] = true;
     }
     if (ImGui::MenuItem("Rename Layer Group", nullptr, false, row.group)) {
-        mRenamePath = row.fullPath;
+        mRenamePath = FullPath(row);
         mFocusRename = true;
     }
     if (row.group && row.empty && ImGui::MenuItem("Delete Empty Group")) {
-        mDeleteRequest = row.fullPath;
+        mDeleteRequest = FullPath(row);
     }
     ImGui::EndPopup();
 }
@@ -526,11 +538,11 @@ void LayersPane::DrawContextMenu(size_t index, const Row& row)
 void LayersPane::DragAndDrop(const Row& row, const ImRect& rect)
 {
     const char* type = DragPayloads::kFolderLayer;
-    if (mRenamePath != row.fullPath || !row.group) {
+    if (mRenamePath != FullPath(row) || !row.group) {
         const uint64_t object = RowObject(row);
-        const std::string label = row.group ? row.name : mRecords[size_t(row.record)].name;
-        if (mDragDrop.DropSource(row.path.c_str(), row.childIndex, type, row.group ? 1 : 0, object,
-                                 row.fullPath.c_str(), label.c_str())) {
+        const std::string label = row.group ? GroupName(row) : mRecords[size_t(row.record)].name;
+        if (mDragDrop.DropSource(Path(row).c_str(), row.childIndex, type, row.group ? 1 : 0, object,
+                                 FullPath(row).c_str(), label.c_str())) {
             if (row.group && GetSelectedCount() > 0) {
                 ClearSelected();
             } else if (!row.group && ImGui::GetIO().KeyCtrl && !IsSelected(object)) {
@@ -542,17 +554,18 @@ void LayersPane::DragAndDrop(const Row& row, const ImRect& rect)
     const float height = rect.GetHeight();
     if (row.group) {
         mDragDrop.DropTarget(ImVec2(left, rect.Min.y + 0.2f * height), ImVec2(rect.Max.x, rect.Min.y + 0.8f * height),
-                             4.0f, 0.5f, row.fullPath.c_str(), 0, type);
+                             4.0f, 0.5f, FullPath(row).c_str(), 0, type);
     }
     mDragDrop.DropTarget(ImVec2(left, rect.Min.y - kBandHeight * 0.5f), ImVec2(rect.Max.x, rect.Min.y + kBandHeight * 0.5f),
-                         1.0f, 1.0f, row.path.c_str(), row.childIndex, type);
+                         1.0f, 1.0f, Path(row).c_str(), row.childIndex, type);
     if (ImGui::GetDragDropPayload() == nullptr) {
         return;
     }
-    for (const GroupEnd& end : row.endsOf) {
+    for (int e = row.endsFirst; e < row.endsFirst + row.endsCount; ++e) {
+        const GroupEnd& end = mGroupEnds[size_t(e)];
         mDragDrop.DropTarget(ImVec2(rect.Min.x + float(end.depth) * kBandIndent, rect.Max.y - kBandHeight * 0.5f),
-                             ImVec2(rect.Max.x, rect.Max.y + kBandHeight * 0.5f), 1.0f, 1.0f, end.path.c_str(),
-                             end.count, type);
+                             ImVec2(rect.Max.x, rect.Max.y + kBandHeight * 0.5f), 1.0f, 1.0f,
+                             mPaths[size_t(end.path)].c_str(), end.count, type);
     }
 }
 

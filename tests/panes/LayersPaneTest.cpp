@@ -37,7 +37,7 @@ protected:
     {
         std::vector<std::string> rows;
         for (const LayersPane::Row& row : Pane().GetRows()) {
-            rows.push_back(row.group ? "[" + row.fullPath + "]" : std::string(GetObjectName(Pane().RowObject(row))));
+            rows.push_back(row.group ? "[" + Pane().FullPath(row) + "]" : std::string(GetObjectName(Pane().RowObject(row))));
         }
         return rows;
     }
@@ -270,7 +270,7 @@ TEST_F(LayersPaneTest, RenamesAndMovesMadeElsewhereShowInTheRowsWithOrWithoutAFi
     const int group = RowOf("[Ground/Near]");
     const int moved = RowOf("Gemstone");
     ASSERT_GT(moved, group);
-    EXPECT_EQ(Pane().GetRows()[size_t(moved)].path, "Ground/Near") << "the moved object is drawn in its new group";
+    EXPECT_EQ(Pane().Path(Pane().GetRows()[size_t(moved)]), "Ground/Near") << "the moved object is drawn in its new group";
 }
 
 TEST_F(LayersPaneTest, SelectionChangesFromAnyRoadHandBackTheSelectionTool)
