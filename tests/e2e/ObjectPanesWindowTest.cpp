@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,14 @@ protected:
     static constexpr int kThumbnailX = 347, kThumbnailY = 130, kSnapshotNameY = 213;
 
     void Type(const std::string& text) { Xdotool("type --delay 50 '" + text + "'"); }
+    // The step, then until the pixels at (x, y) change and hold still: on a
+    // loaded machine frames lag the events, and a field must show before it is typed in.
+    void Until(Window window, int x, int y, const std::function<void()>& step)
+    {
+        const std::vector<uint8_t> before = Patch(window, x, y);
+        step();
+        EXPECT_TRUE(WaitForSteadyChange(window, x, y, before)) << "nothing changed at " << x << ", " << y;
+    }
 };
 
 // The object panes as a game maker uses them, one edit after another in the
@@ -41,22 +50,27 @@ TEST_F(ObjectPanesWindowTest, RenameParentGroupTextBoxAndSnapshotAreSavedAsMade)
     ASSERT_NE(window, 0u) << editor.Log();
 
     // Objects: a slow second click renames the row; dragged onto Title it becomes Title's child.
+    constexpr int kRowEndX = 1200, kArrowX = 1041;
     SlowClick(window, kObjectRowX, kSubtitleRowY);
-    SlowClick(window, kObjectRowX, kSubtitleRowY);
+    Until(window, kRowEndX, kSubtitleRowY - 8, [&] { SlowClick(window, kObjectRowX, kSubtitleRowY); });
     Type("Tagline");
-    Press("", "Return");
-    Drag(window, kObjectRowX, kSubtitleRowY, kObjectRowX, kTitleRowY);
+    Until(window, kRowEndX, kSubtitleRowY - 8, [&] { Press("", "Return"); });
+    Until(window, kArrowX, kTitleRowY - 8,
+          [&] { Drag(window, kObjectRowX, kSubtitleRowY, kObjectRowX, kTitleRowY); });
 
     // Layers, scrolled to the selected Tagline: Ctrl adds Title, the row's menu groups both and names the group.
-    SlowClick(window, kLayersTabX, kPaneTabY);
-    constexpr int kLayersTitleY = 632, kLayersTaglineY = 662, kNewGroupItemY = 680;
-    Xdotool("keydown ctrl");
-    SlowClick(window, kObjectRowX, kLayersTitleY);
-    Xdotool("keyup ctrl");
-    SlowClick(window, kObjectRowX, kLayersTaglineY, 3);
-    SlowClick(window, kObjectRowX, kNewGroupItemY);
+    constexpr int kLayersTitleY = 632, kLayersTaglineY = 662, kNewGroupItemY = 680, kIconX = 1045;
+    Until(window, kIconX, kLayersTitleY - 8, [&] { SlowClick(window, kLayersTabX, kPaneTabY); });
+    Until(window, kRowEndX, kLayersTitleY - 8, [&] {
+        Xdotool("keydown ctrl");
+        SlowClick(window, kObjectRowX, kLayersTitleY);
+        Xdotool("keyup ctrl");
+    });
+    Until(window, kObjectRowX, kNewGroupItemY, [&] { SlowClick(window, kObjectRowX, kLayersTaglineY, 3); });
+    // The new group's row opens as a name field where Title's row was.
+    Until(window, kRowEndX, kLayersTitleY - 8, [&] { SlowClick(window, kObjectRowX, kNewGroupItemY); });
     Type("Back");
-    Press("", "Return");
+    Until(window, kRowEndX, kLayersTitleY - 8, [&] { Press("", "Return"); });
 
     // Tools: the text box tool draws a box from the press to the release.
     SlowClick(window, kTextBoxToolX, kToolsY);

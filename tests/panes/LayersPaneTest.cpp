@@ -246,13 +246,7 @@ TEST_F(LayersPaneTest, AGroupWhoseObjectsAllLeaveStaysListedAsAnEmptyGroup)
 TEST_F(LayersPaneTest, RenamesAndMovesMadeElsewhereShowInTheRowsWithOrWithoutAFilter)
 {
     const uint64_t gem = IdOf("Gem");
-    const auto rename = [&](const char* name) {
-        ObjectInfo info;
-        DescribeObject(&info, gem);
-        info.name = name;
-        UpdateObjectInfo(gem, info);
-        mDriver.Frames(2);
-    };
+    const auto rename = [&](const char* name) { RenameElsewhere(gem, name); };
     SetSelected(gem); // opens its group
     Pane().SetFilter("jewel");
     mDriver.Frames(2);

@@ -284,13 +284,7 @@ TEST_F(ObjectsPaneTest, SteadyFramesRebuildNothingWhileEveryRoadOfChangeRebuilds
 TEST_F(ObjectsPaneTest, RenamesAndMovesMadeElsewhereShowInTheRowsWithOrWithoutAFilter)
 {
     const uint64_t moon = IdOf("Moon");
-    const auto rename = [&](const char* name) {
-        ObjectInfo info;
-        DescribeObject(&info, moon);
-        info.name = name;
-        UpdateObjectInfo(moon, info);
-        mDriver.Frames(2);
-    };
+    const auto rename = [&](const char* name) { RenameElsewhere(moon, name); };
     const auto listed = [&] {
         const std::vector<uint64_t> order = Pane().DrawnOrder();
         return std::find(order.begin(), order.end(), moon) != order.end();
