@@ -22,7 +22,7 @@ namespace KS {
 
 namespace {
 
-using Node = FolderPathHierarchy::Node;
+using Folder = LayerTree::Folder;
 
 constexpr float kFirstUseWidth = 250.0f;
 constexpr float kFirstUseHeight = 256.0f;
@@ -57,11 +57,6 @@ constexpr KindStyle kKindStyles[] = {
 KindStyle StyleOf(int32_t kind)
 {
     return kind >= 0 && kind < int32_t(std::size(kKindStyles)) ? kKindStyles[kind] : KindStyle{"\xEF\x83\x88", false};
-}
-
-bool HasTag(const Node* folder)
-{
-    return folder->index != nullptr && folder->index->byName.count(LayersPane::kFolderTag) != 0;
 }
 
 std::string TagPath(const std::string& group)
@@ -157,7 +152,7 @@ void LayersPane::RebuildIfChanged()
         GetGameObjectAndEmptyFolderList(&records, &count);
         if (mDirty || !UpdateIfSameLayers(records, count)) {
             BuildRecords(records, count);
-            BuildLayerTree();
+            BuildLayers();
             sameRows = false;
         }
     }
@@ -182,7 +177,8 @@ bool LayersPane::UpdateIfSameLayers(const GameObjectRecord* records, int count)
         const Record& record = mRecords[size_t(mListOrder[size_t(i)])];
         const GameObjectRecord& listed = records[i];
         if (listed.id != record.id || listed.layer != record.layer || listed.kind != record.kind ||
-            IsEmptyGroup(listed) != record.folder || record.path != (listed.layerPath != nullptr ? listed.layerPath : "")) {
+            IsEmptyGroup(listed) != record.folder ||
+            mRecordPaths[size_t(record.path)] != (listed.layerPath != nullptr ? listed.layerPath : "")) {
             return false;
         }
     }
@@ -199,140 +195,160 @@ bool LayersPane::UpdateIfSameLayers(const GameObjectRecord* records, int count)
 void LayersPane::BuildRecords(const GameObjectRecord* records, int count)
 {
     count = std::max(count, 0);
-    // Front-most first; ties by id, then path, so the order never depends on the list's.
-    std::vector<int> order(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        order[size_t(i)] = i;
-    }
     const auto pathOf = [records](int i) { return records[i].layerPath != nullptr ? records[i].layerPath : ""; };
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        if (records[a].layer != records[b].layer) {
-            return records[a].layer > records[b].layer;
+    // Front-most first; ties by id, then path, so the order never depends on the list's.
+    struct Key {
+        int32_t layer;
+        int index;
+        uint64_t id;
+    };
+    std::vector<Key> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        order[size_t(i)] = {records[i].layer, i, records[i].id};
+    }
+    std::sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
+        if (a.layer != b.layer) {
+            return a.layer > b.layer;
         }
-        if (records[a].id != records[b].id) {
-            return records[a].id > records[b].id;
+        if (a.id != b.id) {
+            return a.id > b.id;
         }
-        return std::strcmp(pathOf(a), pathOf(b)) < 0;
+        return std::strcmp(pathOf(a.index), pathOf(b.index)) < 0;
     });
+    // Paths are kept once each: neighbours mostly share one.
+    mRecordPaths.clear();
+    std::unordered_map<std::string, int, LayerTree::NameHash, std::equal_to<>> pathIndex;
+    int lastPath = -1;
     mRecords.clear();
-    mRecords.reserve(size_t(count));
+    mRecords.resize(size_t(count));
     mListOrder.assign(size_t(count), 0);
     for (int at = 0; at < count; ++at) {
-        const GameObjectRecord& listed = records[order[size_t(at)]];
-        Record record;
+        const GameObjectRecord& listed = records[order[size_t(at)].index];
+        const char* path = pathOf(order[size_t(at)].index);
+        if (lastPath < 0 || mRecordPaths[size_t(lastPath)] != path) {
+            const auto [found, added] = pathIndex.try_emplace(path, int(mRecordPaths.size()));
+            if (added) {
+                mRecordPaths.emplace_back(path);
+            }
+            lastPath = found->second;
+        }
+        Record& record = mRecords[size_t(at)];
         record.name = listed.name != nullptr ? listed.name : "";
-        record.path = pathOf(order[size_t(at)]);
+        record.path = lastPath;
         record.id = listed.id;
         record.layer = listed.layer;
         record.kind = listed.kind;
         record.folder = IsEmptyGroup(listed);
-        mRecords.push_back(std::move(record));
-        mListOrder[size_t(order[size_t(at)])] = at;
+        mListOrder[size_t(order[size_t(at)].index)] = at;
     }
 }
 
-void LayersPane::BuildLayerTree()
+void LayersPane::BuildLayers()
 {
-    FolderPathHierarchy fresh;
-    mDragDrop.hierarchy.Swap(fresh);
-    FolderPathHierarchy& tree = mDragDrop.hierarchy;
-    std::string path;
+    mLayers.Clear();
+    std::vector<int> folderOfPath(mRecordPaths.size(), -2); // made when first met, as they are ordered
     for (size_t r = 0; r < mRecords.size(); ++r) {
         const Record& record = mRecords[r];
+        const std::string& path = mRecordPaths[size_t(record.path)];
         if (record.folder) {
-            if (!record.path.empty()) {
-                tree.Add(TagPath(record.path).c_str(), -1);
+            if (!path.empty()) {
+                if (const int tag = mLayers.MakeFolder(TagPath(path)); tag >= 0) {
+                    mLayers.AddItem(tag, LayerTree::kTagItem);
+                }
             }
             continue;
         }
-        const Node* leaf = tree.Add(record.path.c_str(), int(r));
-        if (leaf == nullptr) {
-            continue;
+        int& folder = folderOfPath[size_t(record.path)];
+        if (folder == -2) {
+            folder = mLayers.MakeFolder(path);
         }
-        // Every group on the way keeps a tag, so it outlives its last object.
-        for (const Node* folder = leaf->parent; folder != nullptr && folder->parent != nullptr;
-             folder = folder->parent) {
-            if (!HasTag(folder)) {
-                FolderPathHierarchy::ComputePathToNode(folder, path);
-                tree.Add(TagPath(path).c_str(), -1);
-            }
+        if (folder >= 0) {
+            mLayers.AddItem(folder, int(r));
+            // Every group on the way keeps a tag, so it outlives its last object.
+            mLayers.TagUp(folder);
         }
     }
-    tree.ClearChanged();
 }
 
-void LayersPane::MarkGroups(std::unordered_set<const Node*>& passing, std::unordered_set<const Node*>& holding) const
+void LayersPane::MarkGroups(std::vector<uint8_t>& passing, std::vector<uint8_t>& holding) const
 {
-    const FolderPathHierarchy& tree = mDragDrop.hierarchy;
-    const auto markUp = [](std::unordered_set<const Node*>& set, const Node* folder) {
-        for (; folder != nullptr && folder->parent != nullptr && set.insert(folder).second; folder = folder->parent) {
+    passing.assign(mLayers.FolderCount(), 0);
+    holding.assign(mLayers.FolderCount(), 0);
+    const auto markUp = [this](std::vector<uint8_t>& marks, int folder) {
+        for (; folder > mLayers.Root() && marks[size_t(folder)] == 0; folder = mLayers.Get(folder).parent) {
+            marks[size_t(folder)] = 1;
         }
     };
     const std::unordered_set<uint64_t> selected = PaneRows::SelectedIds();
     // One walk of the whole tree, the path kept as a string cut back on the way up.
     struct Frame {
-        const Node* folder;
+        int folder;
         size_t next;
         size_t length;
     };
     std::string path;
-    std::vector<Frame> stack{{tree.GetRoot(), 0, 0}};
+    std::vector<Frame> stack{{mLayers.Root(), 0, 0}};
     while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.next >= top.folder->children.size()) {
+        const Folder& folder = mLayers.Get(top.folder);
+        if (top.next >= folder.children.size()) {
             stack.pop_back();
             continue;
         }
-        const Node* child = top.folder->children[top.next++];
-        if (child == nullptr) {
-            continue;
-        }
-        path.resize(top.length);
-        if (!child->isFolder) {
-            if (child->data < 0) {
+        const int entry = folder.children[top.next++];
+        if (!LayerTree::IsFolder(entry)) {
+            if (entry < 0) {
                 continue;
             }
-            const Record& record = mRecords[size_t(child->data)];
+            const Record& record = mRecords[size_t(entry)];
             if (!mFilter.empty() && FileBrowserText::StringContains(record.name, mFilter)) {
-                markUp(passing, child->parent);
+                markUp(passing, top.folder);
             }
             if (selected.count(record.id) != 0) {
-                markUp(holding, child->parent);
+                markUp(holding, top.folder);
             }
             continue;
         }
-        if (child->name == kFolderTag) {
+        const int child = LayerTree::FolderOf(entry);
+        const std::string& name = mLayers.Get(child).name;
+        if (name == kFolderTag) {
             continue;
         }
-        path = Join(path, child->name);
-        if (!mFilter.empty() && FileBrowserText::StringContains(path, mFilter)) {
-            markUp(passing, child);
+        const size_t length = top.length;
+        stack.push_back({child, 0, 0}); // invalidates top
+        if (!mFilter.empty()) {
+            path.resize(length);
+            path.append(length == 0 ? "" : "/").append(name);
+            stack.back().length = path.size();
+            if (FileBrowserText::StringContains(path, mFilter)) {
+                markUp(passing, child);
+            }
         }
-        stack.push_back({child, 0, path.size()});
     }
 }
 
 void LayersPane::Flatten()
 {
-    std::unordered_set<const Node*> passing;
-    std::unordered_set<const Node*> holding;
+    std::vector<uint8_t> passing;
+    std::vector<uint8_t> holding;
     MarkGroups(passing, holding);
     mRows.clear();
     mRows.reserve(mRecords.size());
     mPaths.resize(1);
     mGroupEnds.clear();
     struct Frame {
-        const Node* folder;
+        int folder;
         size_t next;
         int childIndex;
         int depth;
         int path;
     };
     std::vector<Frame> stack;
-    stack.push_back({mDragDrop.hierarchy.GetRoot(), 0, 0, 0, 0});
+    stack.push_back({mLayers.Root(), 0, 0, 0, 0});
     while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.next >= top.folder->children.size()) {
+        const Folder& folder = mLayers.Get(top.folder);
+        if (top.next >= folder.children.size()) {
             if (!mRows.empty()) {
                 Row& last = mRows.back();
                 if (last.endsCount++ == 0) {
@@ -343,34 +359,32 @@ void LayersPane::Flatten()
             stack.pop_back();
             continue;
         }
-        const Node* child = top.folder->children[top.next++];
-        if (child == nullptr) {
-            continue;
-        }
+        const int entry = folder.children[top.next++];
         const int index = top.childIndex++;
         Row row;
         row.depth = top.depth;
         row.childIndex = index;
         row.path = top.path;
-        if (!child->isFolder) {
-            if (child->data < 0 || (!mFilter.empty() &&
-                                    !FileBrowserText::StringContains(mRecords[size_t(child->data)].name, mFilter))) {
+        if (!LayerTree::IsFolder(entry)) {
+            if (entry < 0 || (!mFilter.empty() && !FileBrowserText::StringContains(mRecords[size_t(entry)].name, mFilter))) {
                 continue;
             }
-            row.record = child->data;
+            row.record = entry;
             mRows.push_back(row);
             continue;
         }
-        if (child->name == kFolderTag || (!mFilter.empty() && passing.count(child) == 0)) {
+        const int child = LayerTree::FolderOf(entry);
+        const Folder& group = mLayers.Get(child);
+        if (group.name == kFolderTag || (!mFilter.empty() && passing[size_t(child)] == 0)) {
             continue;
         }
         row.group = true;
         row.fullPath = int(mPaths.size());
-        mPaths.push_back(Join(mPaths[size_t(top.path)], child->name));
-        row.empty = child->liveChildren == 1 && HasTag(child);
+        mPaths.push_back(Join(mPaths[size_t(top.path)], group.name));
+        row.empty = group.children.size() == 1 && mLayers.HasTag(child);
         bool& open = mOpen[mPaths.back()];
         // Selecting inside a closed group opens it, and it stays open.
-        open = open || holding.count(child) != 0;
+        open = open || holding[size_t(child)] != 0;
         const bool descend = open;
         const int depth = top.depth + 1;
         mRows.push_back(row);
@@ -571,15 +585,14 @@ void LayersPane::DragAndDrop(const Row& row, const ImRect& rect)
 
 std::string LayersPane::NewGroupPath(const std::string& parent) const
 {
-    const FolderPathHierarchy& tree = mDragDrop.hierarchy;
     const std::string first = Join(parent, kNewGroupName);
-    if (tree.FindNode(first.c_str()) == nullptr) {
+    if (mLayers.FindFolder(first) < 0) {
         return first;
     }
     // Counts on past any taken number: a new group never merges into another.
     for (size_t n = 2;; ++n) {
         const std::string name = first + " " + std::to_string(n);
-        if (tree.FindNode(name.c_str()) == nullptr) {
+        if (mLayers.FindFolder(name) < 0) {
             return name;
         }
     }
@@ -590,7 +603,12 @@ std::string LayersPane::NewGroupPath(const std::string& parent) const
 
 void LayersPane::ApplyRequests()
 {
+    if (!mRenameRequested && mDeleteRequest.empty() && !mDragDrop.delivered && mGroupList.empty()) {
+        return;
+    }
+    // The edits work on the full hierarchy, made only for them.
     FolderPathHierarchy& tree = mDragDrop.hierarchy;
+    mLayers.Fill(tree);
     bool changed = false;
     if (mRenameRequested) {
         tree.Rename(mRenameOld.c_str(), mRenameNew.c_str());
@@ -645,7 +663,7 @@ void LayersPane::ApplyDrop(const DragDrop::DragDropData& source, const DragDrop:
     int base = target.index;
     for (size_t k = 0; k < moving.size(); ++k) {
         const int r = recordOf[moving[k].second];
-        if (tree.Move(r, mRecords[size_t(r)].path.c_str(), target.name.c_str(), base + int(k))) {
+        if (tree.Move(r, mRecordPaths[size_t(mRecords[size_t(r)].path)].c_str(), target.name.c_str(), base + int(k))) {
             --base;
         }
     }

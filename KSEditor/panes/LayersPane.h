@@ -9,6 +9,7 @@
 
 #include <imgui_internal.h>
 
+#include "panes/LayerTree.h"
 #include "panes/PaneRows.h"
 #include "shell/Pane.h"
 #include "widgets/DragDrop.h"
@@ -29,7 +30,7 @@ namespace KS {
 // every walk is iterative.
 class LayersPane : public Pane {
 public:
-    static constexpr const char* kFolderTag = "__FOLDER_TAG__";
+    static constexpr const char* kFolderTag = LayerTree::kFolderTag;
 
     LayersPane(const char* title, uint32_t identifier) : Pane(title, identifier, true) {}
 
@@ -73,7 +74,7 @@ public:
 private:
     struct Record {
         std::string name;
-        std::string path;
+        int path = 0; // index into the record paths
         uint64_t id = 0;
         int32_t layer = 0;
         int32_t kind = 0;
@@ -85,9 +86,9 @@ private:
     // same layers, paths and kinds; false, changing nothing, otherwise.
     bool UpdateIfSameLayers(const GameObjectRecord* records, int count);
     void BuildRecords(const GameObjectRecord* records, int count);
-    void BuildLayerTree();
-    void MarkGroups(std::unordered_set<const FolderPathHierarchy::Node*>& passing,
-                    std::unordered_set<const FolderPathHierarchy::Node*>& holding) const;
+    void BuildLayers();
+    // By folder: groups a filter passes, and groups holding a selected object.
+    void MarkGroups(std::vector<uint8_t>& passing, std::vector<uint8_t>& holding) const;
     void Flatten();
     void DisplayLayerView();
     void DrawRow(size_t index, const PaneRows& rows);
@@ -105,6 +106,8 @@ private:
     std::string mFilter;
     std::string mBuiltFilter;
     std::vector<Record> mRecords;
+    std::vector<std::string> mRecordPaths; // each layer path of the records once
+    LayerTree mLayers;
     std::vector<int> mListOrder; // the record each entry of the scene's list became
     std::vector<Row> mRows;
     std::vector<std::string> mPaths{std::string()}; // the top level first, then each drawn group's
