@@ -8,6 +8,8 @@
 
 #include "EditorPaneFixture.h"
 #include "api/ObjectCommands.h"
+#include "api/ObjectListCommands.h"
+#include "api/SelectionCommands.h"
 #include "api/SnapshotCommands.h"
 #include "api/UndoCommands.h"
 #include "scene/GameObject.h"
@@ -174,6 +176,39 @@ TEST_F(SnapshotsPaneTest, DeletingTheLastClearsTheSelectionAndAMiddleOneSelectsI
     EXPECT_EQ(Pane().GetSelected(), -1);
     // The textures go only once the frames that drew them are past.
     EXPECT_EQ(mFreed.size(), 2u);
+}
+
+// Which objects a snapshot holds is no undo step: the buttons change only that.
+TEST_F(SnapshotsPaneTest, TheObjectButtonsChangeWhatTheSelectedSnapshotHoldsWithNoStep)
+{
+    Record(2);
+    ClickThumbnail(1);
+    const uint64_t moon = IdOf("Moon");
+    const GameObjectRecord* records = nullptr;
+    int count = 0;
+    GetGameObjectList(&records, &count);
+    uint64_t identifier = 0;
+    for (int i = 0; i < count; ++i) {
+        identifier = records[i].id == moon ? records[i].persistentId : identifier;
+    }
+    ASSERT_NE(identifier, 0u);
+    ASSERT_TRUE(IsObjectInSnapshot(identifier, 1));
+    SetSelected(moon);
+    mDriver.Frames(2);
+    CloseUndoCheckpoint();
+    const int depth = UndoDepth();
+    struct Case {
+        const char* button;
+        bool held;
+    };
+    for (const Case& press : {Case{"Remove Selected Objects", false}, Case{"Add Selected Objects", true},
+                              Case{"Remove All", false}}) {
+        ClickButton(press.button);
+        CloseUndoCheckpoint();
+        EXPECT_EQ(IsObjectInSnapshot(identifier, 1), press.held) << press.button;
+        EXPECT_TRUE(IsObjectInSnapshot(identifier, 0)) << press.button << ": only the selected snapshot changes";
+        EXPECT_EQ(UndoDepth(), depth) << press.button;
+    }
 }
 
 TEST_F(SnapshotsPaneTest, ThumbnailsFillRowsByTheFirstOnesWidth)
