@@ -244,8 +244,10 @@ void ObjectsPane::MarkSelectionHolders()
 {
     for (Node& node : mNodes) {
         node.holdsSelection = false;
+        node.selected = false;
     }
     const std::unordered_set<uint64_t> selected = PaneRows::SelectedIds();
+    mSelectedCount = selected.size();
     if (selected.empty()) {
         return;
     }
@@ -253,6 +255,7 @@ void ObjectsPane::MarkSelectionHolders()
         if (selected.count(mNodes[i].id) == 0) {
             continue;
         }
+        mNodes[i].selected = true;
         for (int at = mNodes[i].parent; at >= 0 && !mNodes[size_t(at)].holdsSelection; at = mNodes[size_t(at)].parent) {
             mNodes[size_t(at)].holdsSelection = true;
         }
@@ -366,9 +369,10 @@ void ObjectsPane::DrawObjectTreeNode(size_t rowIndex)
 
     mRenameBuffer.assign(node.name);
     mRenameBuffer.resize(node.name.size() + kRenameRoom, '\0');
-    bool selected = IsSelected(node.id);
+    // The selection as of the frame's start: asking the editor for each row on screen cost a tenth of the frame.
+    bool selected = node.selected;
     const SimpleWidgets::RenameMode mode =
-        GetSelectedCount() < 2 ? SimpleWidgets::kRenameOnSecondClick : SimpleWidgets::kNeverRename;
+        mSelectedCount < 2 ? SimpleWidgets::kRenameOnSecondClick : SimpleWidgets::kNeverRename;
     if (SimpleWidgets::SelectableInputCustomColor(
             PaneRows::IdLabel("##_i_", node.id), &selected, 0, mode, mRenameBuffer.data(), mRenameBuffer.size(),
             ImVec2(width, 0), EditorColors::Get(slots[0]), EditorColors::Get(slots[1]), EditorColors::Get(slots[2]),

@@ -68,6 +68,7 @@ private:
         bool locked = false;
         bool passes = true;         // it or a descendant matches the filter
         bool holdsSelection = false; // a descendant is selected
+        bool selected = false;       // as the rows were last built; they are on every selection change
     };
 
     void DrawQuickFilter();
@@ -98,6 +99,7 @@ private:
     std::vector<Row> mRows;
     uint64_t mListRevision = 0;
     uint64_t mSelectionRevision = 0;
+    size_t mSelectedCount = 0; // as the rows were last built
     bool mDirty = true;      // the tree is built again from the records
     bool mReflatten = false; // only the rows are walked again (an arrow toggled)
     size_t mRebuilds = 0;
