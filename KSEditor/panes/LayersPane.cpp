@@ -270,10 +270,12 @@ void LayersPane::BuildLayers()
     }
 }
 
-void LayersPane::MarkGroups(std::vector<uint8_t>& passing, std::vector<uint8_t>& holding) const
+void LayersPane::MarkGroups(std::vector<uint8_t>& passing, std::vector<uint8_t>& holding,
+                            std::vector<uint8_t>& matching) const
 {
     passing.assign(mLayers.FolderCount(), 0);
     holding.assign(mLayers.FolderCount(), 0);
+    matching.assign(mFilter.empty() ? 0 : mRecords.size(), 0);
     const auto markUp = [this](std::vector<uint8_t>& marks, int folder) {
         for (; folder > mLayers.Root() && marks[size_t(folder)] == 0; folder = mLayers.Get(folder).parent) {
             marks[size_t(folder)] = 1;
@@ -302,6 +304,7 @@ void LayersPane::MarkGroups(std::vector<uint8_t>& passing, std::vector<uint8_t>&
             }
             const Record& record = mRecords[size_t(entry)];
             if (!mFilter.empty() && FileBrowserText::StringContains(record.name, mFilter)) {
+                matching[size_t(entry)] = 1;
                 markUp(passing, top.folder);
             }
             if (selected.count(record.id) != 0) {
@@ -331,7 +334,8 @@ void LayersPane::Flatten()
 {
     std::vector<uint8_t> passing;
     std::vector<uint8_t> holding;
-    MarkGroups(passing, holding);
+    std::vector<uint8_t> matching;
+    MarkGroups(passing, holding, matching);
     mRows.clear();
     mRows.reserve(mRecords.size());
     mPaths.resize(1);
@@ -366,7 +370,7 @@ void LayersPane::Flatten()
         row.childIndex = index;
         row.path = top.path;
         if (!LayerTree::IsFolder(entry)) {
-            if (entry < 0 || (!mFilter.empty() && !FileBrowserText::StringContains(mRecords[size_t(entry)].name, mFilter))) {
+            if (entry < 0 || (!mFilter.empty() && matching[size_t(entry)] == 0)) {
                 continue;
             }
             row.record = entry;

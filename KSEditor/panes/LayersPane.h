@@ -87,8 +87,9 @@ private:
     bool UpdateIfSameLayers(const GameObjectRecord* records, int count);
     void BuildRecords(const GameObjectRecord* records, int count);
     void BuildLayers();
-    // By folder: groups a filter passes, and groups holding a selected object.
-    void MarkGroups(std::vector<uint8_t>& passing, std::vector<uint8_t>& holding) const;
+    // By folder: groups a filter passes, and groups holding a selected object;
+    // by record: the objects whose names the filter matches (none without a filter).
+    void MarkGroups(std::vector<uint8_t>& passing, std::vector<uint8_t>& holding, std::vector<uint8_t>& matching) const;
     void Flatten();
     void DisplayLayerView();
     void DrawRow(size_t index, const PaneRows& rows);
