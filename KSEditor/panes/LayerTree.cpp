@@ -1,5 +1,7 @@
 #include "panes/LayerTree.h"
 
+#include <algorithm>
+
 #include "widgets/FolderPathHierarchy.h"
 
 namespace KS {

@@ -277,3 +277,39 @@ TEST_F(LayersPaneTest, SelectionChangesFromAnyRoadHandBackTheSelectionTool)
 }
 
 } // namespace
+
+TEST_F(LayersPaneTest, APathAThousandGroupsDeepOpensFiltersAndCloses)
+{
+    constexpr int kDepth = 1000;
+    std::string deep = "g";
+    for (int i = 1; i < kDepth; ++i) {
+        deep += "/g";
+    }
+    SetObjectLayerPath(IdOf("Moon"), deep.c_str());
+    mDriver.Frames(2);
+    const size_t closed = Rows().size();
+    // Selecting Moon opens every group on its way.
+    SetSelected(IdOf("Moon"));
+    mDriver.Frames(2);
+    EXPECT_EQ(Rows().size(), closed + kDepth);
+    EXPECT_EQ(Pane().Path(Pane().GetRows()[size_t(RowOf("Moon"))]), deep);
+
+    Pane().SetFilter("Moon");
+    mDriver.Frames(2);
+    const std::vector<std::string> filtered = Rows();
+    EXPECT_EQ(std::count_if(filtered.begin(), filtered.end(), [](const std::string& row) { return row.front() == '['; }),
+              kDepth)
+        << "the groups on the way to Moon, and no other";
+    EXPECT_TRUE(Has("Moon"));
+    Pane().SetFilter("");
+    mDriver.Frames(2);
+
+    // Closing the top group, back in view, deselects Moon deep inside it.
+    SetSelected(IdOf(Rows().front().c_str())); // scrolls to the top
+    mDriver.Frames(2);
+    AddSelected(IdOf("Moon"));
+    mDriver.Frames(2);
+    ClickRow("[g]");
+    EXPECT_EQ(Rows().size(), closed);
+    EXPECT_FALSE(IsSelected(IdOf("Moon")));
+}
