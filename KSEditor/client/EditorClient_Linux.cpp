@@ -139,6 +139,8 @@ bool EditorClient_Linux::Initialize(const EditorClientOptions& options)
         mOptions.watchLatencySeconds);
     SetFixedDelta(mOptions.screenshot.empty() ? 0.0f : float(kFixedDelta));
     SetWindowSize(kWindowWidth, kWindowHeight);
+    // The text box tool's font and the other "__Internal/" assets sit beside the programs.
+    SetInternalAssetDirectoryPath(KS_INTERNAL_ASSET_DIR);
     if (!StartDrawing()) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "api/ObjectListCommands.h"
@@ -21,7 +22,7 @@ namespace KS {
 
 namespace {
 
-using Node = FolderPathHierarchy::Node;
+using Folder = LayerTree::Folder;
 
 constexpr float kFirstUseWidth = 250.0f;
 constexpr float kFirstUseHeight = 256.0f;
@@ -58,14 +59,15 @@ KindStyle StyleOf(int32_t kind)
     return kind >= 0 && kind < int32_t(std::size(kKindStyles)) ? kKindStyles[kind] : KindStyle{"\xEF\x83\x88", false};
 }
 
-bool HasTag(const Node* folder)
-{
-    return folder->index != nullptr && folder->index->byName.count(LayersPane::kFolderTag) != 0;
-}
-
 std::string TagPath(const std::string& group)
 {
     return group + "/" + LayersPane::kFolderTag;
+}
+
+// The scene's record of a group that holds no object.
+bool IsEmptyGroup(const GameObjectRecord& record)
+{
+    return record.id == ~0ull && record.parentId == ~0ull;
 }
 
 std::string Join(const std::string& parent, const std::string& name)
@@ -142,12 +144,22 @@ void LayersPane::RebuildIfChanged()
     if (!treeStale && !mReflatten && selection == mSelectionRevision && mFilter == mBuiltFilter) {
         return;
     }
+    bool sameRows = !mDirty && !mReflatten && selection == mSelectionRevision && mFilter == mBuiltFilter;
     // A filter keystroke, a selection or an open group only walks the tree again.
     if (treeStale) {
-        BuildRecords();
-        BuildLayerTree();
+        const GameObjectRecord* records = nullptr;
+        int count = 0;
+        GetGameObjectAndEmptyFolderList(&records, &count);
+        if (mDirty || !UpdateIfSameLayers(records, count)) {
+            BuildRecords(records, count);
+            BuildLayers();
+            sameRows = false;
+        }
     }
-    Flatten();
+    // A rename leaves the rows as they were, unless the filter reads the names.
+    if (!sameRows || !mFilter.empty()) {
+        Flatten();
+    }
     mReflatten = false;
     mListRevision = list;
     mSelectionRevision = selection;
@@ -156,177 +168,241 @@ void LayersPane::RebuildIfChanged()
     ++mRebuilds;
 }
 
-void LayersPane::BuildRecords()
+bool LayersPane::UpdateIfSameLayers(const GameObjectRecord* records, int count)
 {
-    const GameObjectRecord* records = nullptr;
-    int count = 0;
-    GetGameObjectAndEmptyFolderList(&records, &count);
-    mRecords.clear();
-    mRecords.reserve(size_t(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) {
-        Record record;
-        record.name = records[i].name != nullptr ? records[i].name : "";
-        record.path = records[i].layerPath != nullptr ? records[i].layerPath : "";
-        record.id = records[i].id;
-        record.layer = records[i].layer;
-        record.kind = records[i].kind;
-        record.folder = records[i].id == ~0ull && records[i].parentId == ~0ull;
-        mRecords.push_back(std::move(record));
+    if (count < 0 || size_t(count) != mListOrder.size()) {
+        return false;
     }
+    for (int i = 0; i < count; ++i) {
+        const Record& record = mRecords[size_t(mListOrder[size_t(i)])];
+        const GameObjectRecord& listed = records[i];
+        if (listed.id != record.id || listed.layer != record.layer || listed.kind != record.kind ||
+            IsEmptyGroup(listed) != record.folder ||
+            mRecordPaths[size_t(record.path)] != (listed.layerPath != nullptr ? listed.layerPath : "")) {
+            return false;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        Record& record = mRecords[size_t(mListOrder[size_t(i)])];
+        const char* name = records[i].name != nullptr ? records[i].name : "";
+        if (record.name != name) {
+            record.name = name;
+        }
+    }
+    return true;
+}
+
+void LayersPane::BuildRecords(const GameObjectRecord* records, int count)
+{
+    count = std::max(count, 0);
+    const auto pathOf = [records](int i) { return records[i].layerPath != nullptr ? records[i].layerPath : ""; };
     // Front-most first; ties by id, then path, so the order never depends on the list's.
-    std::sort(mRecords.begin(), mRecords.end(), [](const Record& a, const Record& b) {
+    struct Key {
+        int32_t layer;
+        int index;
+        uint64_t id;
+    };
+    std::vector<Key> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        order[size_t(i)] = {records[i].layer, i, records[i].id};
+    }
+    std::sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
         if (a.layer != b.layer) {
             return a.layer > b.layer;
         }
         if (a.id != b.id) {
             return a.id > b.id;
         }
-        return a.path < b.path;
+        return std::strcmp(pathOf(a.index), pathOf(b.index)) < 0;
     });
+    // Paths are kept once each: neighbours mostly share one.
+    mRecordPaths.clear();
+    std::unordered_map<std::string, int, LayerTree::NameHash, std::equal_to<>> pathIndex;
+    int lastPath = -1;
+    mRecords.clear();
+    mRecords.resize(size_t(count));
+    mListOrder.assign(size_t(count), 0);
+    for (int at = 0; at < count; ++at) {
+        const GameObjectRecord& listed = records[order[size_t(at)].index];
+        const char* path = pathOf(order[size_t(at)].index);
+        if (lastPath < 0 || mRecordPaths[size_t(lastPath)] != path) {
+            const auto [found, added] = pathIndex.try_emplace(path, int(mRecordPaths.size()));
+            if (added) {
+                mRecordPaths.emplace_back(path);
+            }
+            lastPath = found->second;
+        }
+        Record& record = mRecords[size_t(at)];
+        record.name = listed.name != nullptr ? listed.name : "";
+        record.path = lastPath;
+        record.id = listed.id;
+        record.layer = listed.layer;
+        record.kind = listed.kind;
+        record.folder = IsEmptyGroup(listed);
+        mListOrder[size_t(order[size_t(at)].index)] = at;
+    }
 }
 
-void LayersPane::BuildLayerTree()
+void LayersPane::BuildLayers()
 {
-    FolderPathHierarchy fresh;
-    mDragDrop.hierarchy.Swap(fresh);
-    FolderPathHierarchy& tree = mDragDrop.hierarchy;
-    std::string path;
+    mLayers.Clear();
+    std::vector<int> folderOfPath(mRecordPaths.size(), -2); // made when first met, as they are ordered
     for (size_t r = 0; r < mRecords.size(); ++r) {
         const Record& record = mRecords[r];
+        const std::string& path = mRecordPaths[size_t(record.path)];
         if (record.folder) {
-            if (!record.path.empty()) {
-                tree.Add(TagPath(record.path).c_str(), -1);
+            if (!path.empty()) {
+                if (const int tag = mLayers.MakeFolder(TagPath(path)); tag >= 0) {
+                    mLayers.AddItem(tag, LayerTree::kTagItem);
+                }
             }
             continue;
         }
-        const Node* leaf = tree.Add(record.path.c_str(), int(r));
-        if (leaf == nullptr) {
-            continue;
+        int& folder = folderOfPath[size_t(record.path)];
+        if (folder == -2) {
+            folder = mLayers.MakeFolder(path);
         }
-        // Every group on the way keeps a tag, so it outlives its last object.
-        for (const Node* folder = leaf->parent; folder != nullptr && folder->parent != nullptr;
-             folder = folder->parent) {
-            if (!HasTag(folder)) {
-                FolderPathHierarchy::ComputePathToNode(folder, path);
-                tree.Add(TagPath(path).c_str(), -1);
-            }
+        if (folder >= 0) {
+            mLayers.AddItem(folder, int(r));
+            // Every group on the way keeps a tag, so it outlives its last object.
+            mLayers.TagUp(folder);
         }
     }
-    tree.ClearChanged();
 }
 
-void LayersPane::MarkGroups(std::unordered_set<const Node*>& passing, std::unordered_set<const Node*>& holding) const
+void LayersPane::MarkGroups(std::vector<uint8_t>& passing, std::vector<uint8_t>& holding,
+                            std::vector<uint8_t>& matching) const
 {
-    const FolderPathHierarchy& tree = mDragDrop.hierarchy;
-    const auto markUp = [](std::unordered_set<const Node*>& set, const Node* folder) {
-        for (; folder != nullptr && folder->parent != nullptr && set.insert(folder).second; folder = folder->parent) {
+    passing.assign(mLayers.FolderCount(), 0);
+    holding.assign(mLayers.FolderCount(), 0);
+    matching.assign(mFilter.empty() ? 0 : mRecords.size(), 0);
+    const auto markUp = [this](std::vector<uint8_t>& marks, int folder) {
+        for (; folder > mLayers.Root() && marks[size_t(folder)] == 0; folder = mLayers.Get(folder).parent) {
+            marks[size_t(folder)] = 1;
         }
     };
     const std::unordered_set<uint64_t> selected = PaneRows::SelectedIds();
     // One walk of the whole tree, the path kept as a string cut back on the way up.
     struct Frame {
-        const Node* folder;
+        int folder;
         size_t next;
         size_t length;
     };
     std::string path;
-    std::vector<Frame> stack{{tree.GetRoot(), 0, 0}};
+    std::vector<Frame> stack{{mLayers.Root(), 0, 0}};
     while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.next >= top.folder->children.size()) {
+        const Folder& folder = mLayers.Get(top.folder);
+        if (top.next >= folder.children.size()) {
             stack.pop_back();
             continue;
         }
-        const Node* child = top.folder->children[top.next++];
-        if (child == nullptr) {
-            continue;
-        }
-        path.resize(top.length);
-        if (!child->isFolder) {
-            if (child->data < 0) {
+        const int entry = folder.children[top.next++];
+        if (!LayerTree::IsFolder(entry)) {
+            if (entry < 0) {
                 continue;
             }
-            const Record& record = mRecords[size_t(child->data)];
+            const Record& record = mRecords[size_t(entry)];
             if (!mFilter.empty() && FileBrowserText::StringContains(record.name, mFilter)) {
-                markUp(passing, child->parent);
+                matching[size_t(entry)] = 1;
+                markUp(passing, top.folder);
             }
             if (selected.count(record.id) != 0) {
-                markUp(holding, child->parent);
+                markUp(holding, top.folder);
             }
             continue;
         }
-        if (child->name == kFolderTag) {
+        const int child = LayerTree::FolderOf(entry);
+        const std::string& name = mLayers.Get(child).name;
+        if (name == kFolderTag) {
             continue;
         }
-        path = Join(path, child->name);
-        if (!mFilter.empty() && FileBrowserText::StringContains(path, mFilter)) {
-            markUp(passing, child);
+        const size_t length = top.length;
+        stack.push_back({child, 0, 0}); // invalidates top
+        if (!mFilter.empty()) {
+            path.resize(length);
+            path.append(length == 0 ? "" : "/").append(name);
+            stack.back().length = path.size();
+            if (FileBrowserText::StringContains(path, mFilter)) {
+                markUp(passing, child);
+            }
         }
-        stack.push_back({child, 0, path.size()});
     }
 }
 
 void LayersPane::Flatten()
 {
-    std::unordered_set<const Node*> passing;
-    std::unordered_set<const Node*> holding;
-    MarkGroups(passing, holding);
+    std::vector<uint8_t> passing;
+    std::vector<uint8_t> holding;
+    std::vector<uint8_t> matching;
+    MarkGroups(passing, holding, matching);
     mRows.clear();
     mRows.reserve(mRecords.size());
+    mPaths.resize(1);
+    mGroupEnds.clear();
     struct Frame {
-        const Node* folder;
+        int folder;
         size_t next;
         int childIndex;
         int depth;
-        std::string path;
+        int path;
     };
     std::vector<Frame> stack;
-    stack.push_back({mDragDrop.hierarchy.GetRoot(), 0, 0, 0, std::string()});
+    stack.push_back({mLayers.Root(), 0, 0, 0, 0});
     while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.next >= top.folder->children.size()) {
+        const Folder& folder = mLayers.Get(top.folder);
+        if (top.next >= folder.children.size()) {
             if (!mRows.empty()) {
-                mRows.back().endsOf.push_back({top.path, top.childIndex, top.depth});
+                Row& last = mRows.back();
+                if (last.endsCount++ == 0) {
+                    last.endsFirst = int(mGroupEnds.size());
+                }
+                mGroupEnds.push_back({top.path, top.childIndex, top.depth});
             }
             stack.pop_back();
             continue;
         }
-        const Node* child = top.folder->children[top.next++];
-        if (child == nullptr) {
-            continue;
-        }
+        const int entry = folder.children[top.next++];
         const int index = top.childIndex++;
         Row row;
         row.depth = top.depth;
         row.childIndex = index;
         row.path = top.path;
-        if (!child->isFolder) {
-            if (child->data < 0 || (!mFilter.empty() &&
-                                    !FileBrowserText::StringContains(mRecords[size_t(child->data)].name, mFilter))) {
+        if (!LayerTree::IsFolder(entry)) {
+            if (entry < 0 || (!mFilter.empty() && matching[size_t(entry)] == 0)) {
                 continue;
             }
-            row.record = child->data;
-            mRows.push_back(std::move(row));
+            row.record = entry;
+            mRows.push_back(row);
             continue;
         }
-        if (child->name == kFolderTag || (!mFilter.empty() && passing.count(child) == 0)) {
+        const int child = LayerTree::FolderOf(entry);
+        const Folder& group = mLayers.Get(child);
+        if (group.name == kFolderTag || (!mFilter.empty() && passing[size_t(child)] == 0)) {
             continue;
         }
         row.group = true;
-        row.name = child->name;
-        row.fullPath = Join(top.path, child->name);
-        row.empty = child->liveChildren == 1 && HasTag(child);
-        bool& open = mOpen[row.fullPath];
+        row.fullPath = int(mPaths.size());
+        mPaths.push_back(Join(mPaths[size_t(top.path)], group.name));
+        row.empty = group.children.size() == 1 && mLayers.HasTag(child);
+        bool& open = mOpen[mPaths.back()];
         // Selecting inside a closed group opens it, and it stays open.
-        open = open || holding.count(child) != 0;
+        open = open || holding[size_t(child)] != 0;
         const bool descend = open;
-        const std::string fullPath = row.fullPath;
         const int depth = top.depth + 1;
-        mRows.push_back(std::move(row));
+        mRows.push_back(row);
         if (descend) {
-            stack.push_back({child, 0, 0, depth, fullPath}); // invalidates top
+            stack.push_back({child, 0, 0, depth, row.fullPath}); // invalidates top
         }
     }
+}
+
+std::string LayersPane::GroupName(const Row& row) const
+{
+    const std::string& path = FullPath(row);
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -381,34 +457,34 @@ void LayersPane::DrawRow(size_t index, const PaneRows& rows)
 
 void LayersPane::DrawGroupRow(const Row& row)
 {
-    const bool open = IsGroupOpen(row.fullPath);
+    const bool open = IsGroupOpen(FullPath(row));
     const char* glyph = open ? kOpenGroupGlyph : kClosedGroupGlyph;
-    if (mRenamePath == row.fullPath) {
+    if (mRenamePath == FullPath(row)) {
         ImGui::TextUnformatted(glyph);
         ImGui::SameLine();
-        std::string text = row.name;
+        std::string text = GroupName(row);
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
         if (mFocusRename) {
             ImGui::SetKeyboardFocusHere();
             mFocusRename = false;
         }
-        if (EditField::TextInput(("##rename_" + row.name).c_str(), EditField::kOnCommit, text)) {
+        if (EditField::TextInput(("##rename_" + GroupName(row)).c_str(), EditField::kOnCommit, text)) {
             // A group needs a name, and the tag's name is taken.
-            if (!text.empty() && text != kFolderTag && text != row.name) {
+            if (!text.empty() && text != kFolderTag && text != GroupName(row)) {
                 mRenameRequested = true;
-                mRenameOld = row.fullPath;
-                mRenameNew = Join(row.path, text);
+                mRenameOld = FullPath(row);
+                mRenameNew = Join(Path(row), text);
             }
             mRenamePath.clear();
         }
         return;
     }
-    const std::string label = std::string(glyph) + "  " + row.name + "##" + row.fullPath;
+    const std::string label = std::string(glyph) + "  " + GroupName(row) + "##" + FullPath(row);
     if (ImGui::Selectable(label.c_str(), false, 0, ImVec2(ImGui::GetContentRegionAvail().x, 0))) {
         const bool nowOpen = !open;
-        mOpen[row.fullPath] = nowOpen;
+        mOpen[FullPath(row)] = nowOpen;
         if (!nowOpen) {
-            DeselectInsideFolder(row.fullPath.c_str());
+            DeselectInsideFolder(FullPath(row).c_str());
         }
         mReflatten = true;
     }
@@ -450,7 +526,7 @@ void LayersPane::DrawContextMenu(size_t index, const Row& row)
         return;
     }
     if (ImGui::MenuItem("Add to New Layer Group")) {
-        mNewGroupPath = NewGroupPath(row.path);
+        mNewGroupPath = NewGroupPath(Path(row));
         mGroupList.clear();
         const int count = GetSelectedCount();
         for (int i = 0; i < count; ++i) {
@@ -462,17 +538,17 @@ void LayersPane::DrawContextMenu(size_t index, const Row& row)
             mGroupList.emplace_back(0, RowObject(row));
         }
         mGroupPosition = row.childIndex;
-        mGroupParentPath = row.path;
+        mGroupParentPath = Path(row);
         mRenamePath = mNewGroupPath;
         mFocusRename = true;
         mOpen[mNewGroupPath] = true;
     }
     if (ImGui::MenuItem("Rename Layer Group", nullptr, false, row.group)) {
-        mRenamePath = row.fullPath;
+        mRenamePath = FullPath(row);
         mFocusRename = true;
     }
     if (row.group && row.empty && ImGui::MenuItem("Delete Empty Group")) {
-        mDeleteRequest = row.fullPath;
+        mDeleteRequest = FullPath(row);
     }
     ImGui::EndPopup();
 }
@@ -480,11 +556,11 @@ void LayersPane::DrawContextMenu(size_t index, const Row& row)
 void LayersPane::DragAndDrop(const Row& row, const ImRect& rect)
 {
     const char* type = DragPayloads::kFolderLayer;
-    if (mRenamePath != row.fullPath || !row.group) {
+    if (mRenamePath != FullPath(row) || !row.group) {
         const uint64_t object = RowObject(row);
-        const std::string label = row.group ? row.name : mRecords[size_t(row.record)].name;
-        if (mDragDrop.DropSource(row.path.c_str(), row.childIndex, type, row.group ? 1 : 0, object,
-                                 row.fullPath.c_str(), label.c_str())) {
+        const std::string label = row.group ? GroupName(row) : mRecords[size_t(row.record)].name;
+        if (mDragDrop.DropSource(Path(row).c_str(), row.childIndex, type, row.group ? 1 : 0, object,
+                                 FullPath(row).c_str(), label.c_str())) {
             if (row.group && GetSelectedCount() > 0) {
                 ClearSelected();
             } else if (!row.group && ImGui::GetIO().KeyCtrl && !IsSelected(object)) {
@@ -496,31 +572,31 @@ void LayersPane::DragAndDrop(const Row& row, const ImRect& rect)
     const float height = rect.GetHeight();
     if (row.group) {
         mDragDrop.DropTarget(ImVec2(left, rect.Min.y + 0.2f * height), ImVec2(rect.Max.x, rect.Min.y + 0.8f * height),
-                             4.0f, 0.5f, row.fullPath.c_str(), 0, type);
+                             4.0f, 0.5f, FullPath(row).c_str(), 0, type);
     }
     mDragDrop.DropTarget(ImVec2(left, rect.Min.y - kBandHeight * 0.5f), ImVec2(rect.Max.x, rect.Min.y + kBandHeight * 0.5f),
-                         1.0f, 1.0f, row.path.c_str(), row.childIndex, type);
+                         1.0f, 1.0f, Path(row).c_str(), row.childIndex, type);
     if (ImGui::GetDragDropPayload() == nullptr) {
         return;
     }
-    for (const GroupEnd& end : row.endsOf) {
+    for (int e = row.endsFirst; e < row.endsFirst + row.endsCount; ++e) {
+        const GroupEnd& end = mGroupEnds[size_t(e)];
         mDragDrop.DropTarget(ImVec2(rect.Min.x + float(end.depth) * kBandIndent, rect.Max.y - kBandHeight * 0.5f),
-                             ImVec2(rect.Max.x, rect.Max.y + kBandHeight * 0.5f), 1.0f, 1.0f, end.path.c_str(),
-                             end.count, type);
+                             ImVec2(rect.Max.x, rect.Max.y + kBandHeight * 0.5f), 1.0f, 1.0f,
+                             mPaths[size_t(end.path)].c_str(), end.count, type);
     }
 }
 
 std::string LayersPane::NewGroupPath(const std::string& parent) const
 {
-    const FolderPathHierarchy& tree = mDragDrop.hierarchy;
     const std::string first = Join(parent, kNewGroupName);
-    if (tree.FindNode(first.c_str()) == nullptr) {
+    if (mLayers.FindFolder(first) < 0) {
         return first;
     }
     // Counts on past any taken number: a new group never merges into another.
     for (size_t n = 2;; ++n) {
         const std::string name = first + " " + std::to_string(n);
-        if (tree.FindNode(name.c_str()) == nullptr) {
+        if (mLayers.FindFolder(name) < 0) {
             return name;
         }
     }
@@ -531,7 +607,12 @@ std::string LayersPane::NewGroupPath(const std::string& parent) const
 
 void LayersPane::ApplyRequests()
 {
+    if (!mRenameRequested && mDeleteRequest.empty() && !mDragDrop.delivered && mGroupList.empty()) {
+        return;
+    }
+    // The edits work on the full hierarchy, made only for them.
     FolderPathHierarchy& tree = mDragDrop.hierarchy;
+    mLayers.Fill(tree);
     bool changed = false;
     if (mRenameRequested) {
         tree.Rename(mRenameOld.c_str(), mRenameNew.c_str());
@@ -586,7 +667,7 @@ void LayersPane::ApplyDrop(const DragDrop::DragDropData& source, const DragDrop:
     int base = target.index;
     for (size_t k = 0; k < moving.size(); ++k) {
         const int r = recordOf[moving[k].second];
-        if (tree.Move(r, mRecords[size_t(r)].path.c_str(), target.name.c_str(), base + int(k))) {
+        if (tree.Move(r, mRecordPaths[size_t(mRecords[size_t(r)].path)].c_str(), target.name.c_str(), base + int(k))) {
             --base;
         }
     }

@@ -9,9 +9,12 @@
 
 #include <imgui_internal.h>
 
+#include "panes/LayerTree.h"
 #include "panes/PaneRows.h"
 #include "shell/Pane.h"
 #include "widgets/DragDrop.h"
+
+struct GameObjectRecord;
 
 namespace KS {
 
@@ -27,7 +30,7 @@ namespace KS {
 // every walk is iterative.
 class LayersPane : public Pane {
 public:
-    static constexpr const char* kFolderTag = "__FOLDER_TAG__";
+    static constexpr const char* kFolderTag = LayerTree::kFolderTag;
 
     LayersPane(const char* title, uint32_t identifier) : Pane(title, identifier, true) {}
 
@@ -37,24 +40,29 @@ public:
 
     // A group whose children end at a row: the band below that row drops there.
     struct GroupEnd {
-        std::string path;
+        int path = 0;  // index into the row paths
         int count = 0; // the group's children, tags counted
         int depth = 0;
     };
-    // One drawn row: an object or a group.
+    // One drawn row: an object or a group. Small, as there is one per object:
+    // paths are indices into the row paths, which hold one per drawn group.
     struct Row {
         bool group = false;
         bool empty = false;       // a group holding only its tag
         int record = -1;          // objects: index into the records
         int depth = 0;
         int childIndex = 0;       // in the holding group, tags counted
-        std::string path;         // the holding group's path
-        std::string fullPath;     // groups: their own path
-        std::string name;         // groups: the last segment
-        // Groups whose last drawn child this row is, innermost first.
-        std::vector<GroupEnd> endsOf;
+        int path = 0;             // the holding group's path
+        int fullPath = 0;         // groups: their own path
+        // Groups whose last drawn child this row is, innermost first: a run of the group ends.
+        int endsFirst = 0;
+        int endsCount = 0;
     };
     const std::vector<Row>& GetRows() const { return mRows; }
+    const std::string& Path(const Row& row) const { return mPaths[size_t(row.path)]; }
+    const std::string& FullPath(const Row& row) const { return mPaths[size_t(row.fullPath)]; }
+    // A group row's name: the last segment of its path.
+    std::string GroupName(const Row& row) const;
     uint64_t RowObject(const Row& row) const;
     // Screen rectangle of the row as last drawn; false when it was off screen.
     bool FindRowRect(size_t index, ImRect* rect) const;
@@ -66,7 +74,7 @@ public:
 private:
     struct Record {
         std::string name;
-        std::string path;
+        int path = 0; // index into the record paths
         uint64_t id = 0;
         int32_t layer = 0;
         int32_t kind = 0;
@@ -74,10 +82,14 @@ private:
     };
 
     void RebuildIfChanged();
-    void BuildRecords();
-    void BuildLayerTree();
-    void MarkGroups(std::unordered_set<const FolderPathHierarchy::Node*>& passing,
-                    std::unordered_set<const FolderPathHierarchy::Node*>& holding) const;
+    // Names from the list when it holds the same objects and groups with the
+    // same layers, paths and kinds; false, changing nothing, otherwise.
+    bool UpdateIfSameLayers(const GameObjectRecord* records, int count);
+    void BuildRecords(const GameObjectRecord* records, int count);
+    void BuildLayers();
+    // By folder: groups a filter passes, and groups holding a selected object;
+    // by record: the objects whose names the filter matches (none without a filter).
+    void MarkGroups(std::vector<uint8_t>& passing, std::vector<uint8_t>& holding, std::vector<uint8_t>& matching) const;
     void Flatten();
     void DisplayLayerView();
     void DrawRow(size_t index, const PaneRows& rows);
@@ -95,7 +107,12 @@ private:
     std::string mFilter;
     std::string mBuiltFilter;
     std::vector<Record> mRecords;
+    std::vector<std::string> mRecordPaths; // each layer path of the records once
+    LayerTree mLayers;
+    std::vector<int> mListOrder; // the record each entry of the scene's list became
     std::vector<Row> mRows;
+    std::vector<std::string> mPaths{std::string()}; // the top level first, then each drawn group's
+    std::vector<GroupEnd> mGroupEnds;
     std::vector<std::pair<size_t, ImRect>> mRowRects; // the rows on screen: index, rectangle
     std::map<std::string, bool> mOpen;
     DragDrop mDragDrop;

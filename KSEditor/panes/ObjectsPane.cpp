@@ -16,7 +16,6 @@
 #include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
 #include "panes/PaneRows.h"
-#include "panes/SnapshotsPane.h"
 #include "shell/EditorColors.h"
 #include "shell/EditorUI.h"
 #include "ui/ImGui_BgFX.h"
@@ -110,21 +109,51 @@ void ObjectsPane::RebuildIfChanged()
     if (!mDirty && !mReflatten && !listChanged && selection == mSelectionRevision && mFilter == mBuiltFilter) {
         return;
     }
+    bool sameRows = !mDirty && !mReflatten && selection == mSelectionRevision && mFilter == mBuiltFilter;
     mReflatten = false;
     if (listChanged || mDirty) {
         const GameObjectRecord* records = nullptr;
         int count = 0;
         GetGameObjectList(&records, &count);
-        BuildObjectTree(records, count);
+        if (mDirty || !UpdateIfSameTree(records, count)) {
+            BuildObjectTree(records, count);
+            sameRows = false;
+        }
     }
-    MarkFilter();
-    MarkSelectionHolders();
-    Flatten();
+    // A rename or a flag leaves the rows as they were, unless the filter reads the names.
+    if (!sameRows || !mFilter.empty()) {
+        MarkFilter();
+        MarkSelectionHolders();
+        Flatten();
+    }
     mListRevision = list;
     mSelectionRevision = selection;
     mBuiltFilter = mFilter;
     mDirty = false;
     ++mRebuilds;
+}
+
+bool ObjectsPane::UpdateIfSameTree(const GameObjectRecord* records, int count)
+{
+    if (count < 0 || size_t(count) != mNodes.size()) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (records[i].id != mNodes[size_t(i)].id || records[i].parentId != mNodes[size_t(i)].parentId) {
+            return false;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        Node& node = mNodes[size_t(i)];
+        const char* name = records[i].name != nullptr ? records[i].name : "";
+        if (node.name != name) {
+            node.name = name;
+        }
+        node.persistentId = records[i].persistentId;
+        node.enabled = records[i].enabled != 0;
+        node.locked = records[i].locked != 0;
+    }
+    return true;
 }
 
 void ObjectsPane::BuildObjectTree(const GameObjectRecord* records, int count)
@@ -147,6 +176,7 @@ void ObjectsPane::BuildObjectTree(const GameObjectRecord* records, int count)
     for (int i = 0; i < count; ++i) {
         Node& node = mNodes[size_t(i)];
         node.id = records[i].id;
+        node.parentId = records[i].parentId;
         node.persistentId = records[i].persistentId;
         node.name = records[i].name != nullptr ? records[i].name : "";
         node.enabled = records[i].enabled != 0;
@@ -214,8 +244,10 @@ void ObjectsPane::MarkSelectionHolders()
 {
     for (Node& node : mNodes) {
         node.holdsSelection = false;
+        node.selected = false;
     }
     const std::unordered_set<uint64_t> selected = PaneRows::SelectedIds();
+    mSelectedCount = selected.size();
     if (selected.empty()) {
         return;
     }
@@ -223,6 +255,7 @@ void ObjectsPane::MarkSelectionHolders()
         if (selected.count(mNodes[i].id) == 0) {
             continue;
         }
+        mNodes[i].selected = true;
         for (int at = mNodes[i].parent; at >= 0 && !mNodes[size_t(at)].holdsSelection; at = mNodes[size_t(at)].parent) {
             mNodes[size_t(at)].holdsSelection = true;
         }
@@ -336,9 +369,10 @@ void ObjectsPane::DrawObjectTreeNode(size_t rowIndex)
 
     mRenameBuffer.assign(node.name);
     mRenameBuffer.resize(node.name.size() + kRenameRoom, '\0');
-    bool selected = IsSelected(node.id);
+    // The selection as of the frame's start: asking the editor for each row on screen cost a tenth of the frame.
+    bool selected = node.selected;
     const SimpleWidgets::RenameMode mode =
-        GetSelectedCount() < 2 ? SimpleWidgets::kRenameOnSecondClick : SimpleWidgets::kNeverRename;
+        mSelectedCount < 2 ? SimpleWidgets::kRenameOnSecondClick : SimpleWidgets::kNeverRename;
     if (SimpleWidgets::SelectableInputCustomColor(
             PaneRows::IdLabel("##_i_", node.id), &selected, 0, mode, mRenameBuffer.data(), mRenameBuffer.size(),
             ImVec2(width, 0), EditorColors::Get(slots[0]), EditorColors::Get(slots[1]), EditorColors::Get(slots[2]),
@@ -472,10 +506,8 @@ void ObjectsPane::ApplyRangeSelection()
 
 int ObjectsPane::SelectedSnapshot()
 {
-    EditorUI* editor = WidgetServices::GetEditorUI();
-    Pane* pane = editor != nullptr ? editor->GetStaticPane(kSnapshotsPane) : nullptr;
-    const auto* snapshots = dynamic_cast<const SnapshotsPane*>(pane);
-    return snapshots != nullptr && snapshots->IsOpen() ? snapshots->GetSelected() : -1;
+    const EditorUI* editor = WidgetServices::GetEditorUI();
+    return editor != nullptr ? editor->GetSelectedSnapshot() : -1;
 }
 
 } // namespace KS

@@ -57,6 +57,7 @@ public:
 private:
     struct Node {
         uint64_t id = 0;
+        uint64_t parentId = 0; // as listed, found or not
         uint64_t persistentId = 0;
         std::string name; // a copy: the record's text goes with the next list call
         int parent = -1;
@@ -67,10 +68,14 @@ private:
         bool locked = false;
         bool passes = true;         // it or a descendant matches the filter
         bool holdsSelection = false; // a descendant is selected
+        bool selected = false;       // as the rows were last built; they are on every selection change
     };
 
     void DrawQuickFilter();
     void RebuildIfChanged();
+    // Names and flags from the records when they list the same objects under
+    // the same parents in the same order; false, changing nothing, otherwise.
+    bool UpdateIfSameTree(const GameObjectRecord* records, int count);
     void BuildObjectTree(const GameObjectRecord* records, int count);
     void MarkFilter();
     void MarkSelectionHolders();
@@ -94,6 +99,7 @@ private:
     std::vector<Row> mRows;
     uint64_t mListRevision = 0;
     uint64_t mSelectionRevision = 0;
+    size_t mSelectedCount = 0; // as the rows were last built
     bool mDirty = true;      // the tree is built again from the records
     bool mReflatten = false; // only the rows are walked again (an arrow toggled)
     size_t mRebuilds = 0;

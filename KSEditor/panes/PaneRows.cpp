@@ -3,8 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
+#include <cstring>
 
 #include "api/SelectionCommands.h"
 
@@ -66,8 +65,22 @@ void PaneRows::Reveal(uint64_t& lastRevealed, const std::function<uint64_t(size_
 
 const char* PaneRows::IdLabel(const char* prefix, uint64_t id)
 {
+    // Written by hand: several labels a row on screen, every frame, and
+    // snprintf's parsing was a tenth of a steady frame.
     static char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%s%" PRIu64, prefix, id);
+    constexpr size_t kDigits = 20; // of the largest 64-bit number
+    const size_t length = std::min(std::strlen(prefix), sizeof buffer - kDigits - 1);
+    std::memcpy(buffer, prefix, length);
+    char digits[kDigits];
+    size_t count = 0;
+    do {
+        digits[count++] = char('0' + id % 10);
+        id /= 10;
+    } while (id != 0);
+    for (size_t i = 0; i < count; ++i) {
+        buffer[length + i] = digits[count - 1 - i];
+    }
+    buffer[length + count] = '\0';
     return buffer;
 }
 

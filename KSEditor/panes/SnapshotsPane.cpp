@@ -70,6 +70,11 @@ void SnapshotsPane::BeginPane(const EditorUIFrameParameters&)
         if (mPending) {
             MakePendingSelection();
         }
+    } else if (!MatchesScene()) {
+        UpdateSnapshots();
+        if (mSelected >= int(mThumbnails.size())) {
+            mSelected = -1;
+        }
     }
     BeginDockedWindow(ImVec2(kFirstUseWidth, kFirstUseHeight), ImGuiWindowFlags_None);
     ClearRefreshRequest();
@@ -110,6 +115,9 @@ void SnapshotsPane::UpdateSnapshots()
         int width = 0;
         int height = 0;
         GetSnapshotImage(i, &pixels, &width, &height);
+        data.pixels = pixels;
+        data.pixelWidth = width;
+        data.pixelHeight = height;
         if (pixels != nullptr && MakesTexture(width, height) && sTextures.create != nullptr) {
             const TextureRecord texture = sTextures.create(pixels, width, height);
             data.handle = texture.handle;
@@ -123,6 +131,26 @@ void SnapshotsPane::UpdateSnapshots()
         }
         mThumbnails.push_back(std::move(data));
     }
+}
+
+bool SnapshotsPane::MatchesScene() const
+{
+    if (GetSnapshotCount() != int(mThumbnails.size())) {
+        return false;
+    }
+    for (int i = 0; i < int(mThumbnails.size()); ++i) {
+        const SnapshotData& thumbnail = mThumbnails[size_t(i)];
+        const char* name = GetSnapshotName(i);
+        const uint8_t* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        GetSnapshotImage(i, &pixels, &width, &height);
+        if (thumbnail.name != (name != nullptr ? name : "") || thumbnail.pixels != pixels ||
+            thumbnail.pixelWidth != width || thumbnail.pixelHeight != height) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void SnapshotsPane::RetireTexture(uint16_t handle)
@@ -320,9 +348,9 @@ void SnapshotsPane::DeleteSelected()
 
 void SnapshotsPane::UpdateSelected()
 {
-    EditorUIHooks* hooks = Hooks();
-    if (mSelected >= 0 && hooks != nullptr && hooks->updateSnapshot != nullptr) {
-        hooks->updateSnapshot(mSelected);
+    EditorUI* editor = WidgetServices::GetEditorUI();
+    if (mSelected >= 0 && editor != nullptr) {
+        editor->Edit_UpdateSnapshot(&mSelected);
     }
 }
 

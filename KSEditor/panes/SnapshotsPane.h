@@ -8,6 +8,7 @@
 
 #include "shell/EditorUIFrameParameters.h"
 #include "shell/Pane.h"
+#include "shell/SnapshotSelection.h"
 
 namespace KS {
 
@@ -15,7 +16,7 @@ namespace KS {
 // to show its state, "+" records a new one from the stage, "-" deletes the
 // selected one; its objects are added or removed from the selection, and
 // leaving a snapshot whose objects were edited asks whether to apply them.
-class SnapshotsPane : public Pane {
+class SnapshotsPane : public Pane, public SnapshotSelection {
 public:
     // Where thumbnails become textures: the client's graphics. Without them
     // every snapshot shows the placeholder.
@@ -28,6 +29,10 @@ public:
         std::string name;
         int32_t width = 0;
         int32_t height = 0;
+        // The snapshot's picture and size as last read: another picture means another state.
+        const uint8_t* pixels = nullptr;
+        int32_t pixelWidth = 0;
+        int32_t pixelHeight = 0;
     };
 
     static constexpr int kPlaceholderWidth = 150;
@@ -51,7 +56,7 @@ public:
     void SelectPending(bool apply);
     // True when the selection may move now; otherwise asks first.
     bool TryChangeSelected(int index);
-    void DeleteSelected();
+    void DeleteSelected() override;
     void UpdateSelected();
     // What a left click on the thumbnail does.
     void ClickThumbnail(int index);
@@ -59,7 +64,7 @@ public:
     // How many thumbnails of that width a row of that width holds; at least 1.
     static int ThumbnailsPerRow(float available, float thumbnailWidth, float spacing);
 
-    int GetSelected() const { return mSelected; }
+    int GetSelected() const override { return mSelected; }
     // Where each thumbnail was drawn in the last frame (screen pixels).
     const std::vector<ImRect>& GetThumbnailRects() const { return mThumbnailRects; }
     const std::vector<SnapshotData>& GetThumbnails() const { return mThumbnails; }
@@ -67,6 +72,9 @@ public:
     int GetPendingIndex() const { return mPendingIndex; }
 
 private:
+    // Whether the thumbnails still show the scene's snapshots: undo, redo and
+    // MCP tools change them without refreshing the pane.
+    bool MatchesScene() const;
     void MakePendingSelection();
     void AskToApply(int pendingIndex);
     void DrawThumbnails();

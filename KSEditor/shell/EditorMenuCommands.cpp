@@ -18,6 +18,7 @@
 #include "shell/EditorUI.h"
 #include "shell/MainMenu.h"
 #include "shell/PlayerStage.h"
+#include "shell/SnapshotSelection.h"
 
 namespace KS {
 
@@ -267,6 +268,33 @@ void EditorUI::Edit_CaptureSnapshot(const int* index)
     if (mHooks.captureSnapshot != nullptr) {
         mHooks.captureSnapshot(index != nullptr ? *index : -1);
     }
+}
+
+void EditorUI::Edit_UpdateSnapshot(const int* index)
+{
+    const int chosen = index != nullptr ? *index : GetSelectedSnapshot();
+    if (chosen >= 0 && mHooks.updateSnapshot != nullptr) {
+        mHooks.updateSnapshot(chosen);
+    }
+}
+
+void EditorUI::Edit_DeleteSnapshot()
+{
+    if (SnapshotSelection* snapshots = OpenSnapshotSelection()) {
+        snapshots->DeleteSelected();
+    }
+}
+
+int EditorUI::GetSelectedSnapshot() const
+{
+    const SnapshotSelection* snapshots = OpenSnapshotSelection();
+    return snapshots != nullptr ? snapshots->GetSelected() : -1;
+}
+
+SnapshotSelection* EditorUI::OpenSnapshotSelection() const
+{
+    Pane* pane = GetStaticPane(kSnapshotsPane);
+    return pane != nullptr && pane->IsOpen() ? dynamic_cast<SnapshotSelection*>(pane) : nullptr;
 }
 
 void EditorUI::Add_EmptyObject()

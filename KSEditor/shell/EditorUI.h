@@ -22,6 +22,7 @@ namespace KS {
 
 class Archive;
 class CredentialStore;
+class SnapshotSelection;
 
 // Receives a screenshot of the stage: pixels, width, height and bytes per pixel (4).
 using ScreenshotReadyCallback = void (*)(const uint8_t* pixels, int width, int height, int channels);
@@ -219,6 +220,13 @@ public:
     void Edit_ResetBounds();
     // A new snapshot of the objects snapshot index holds; null: of every object.
     void Edit_CaptureSnapshot(const int* index);
+    // Snapshot index takes the stage's picture and the scene's state; null: the
+    // one selected in the Snapshots pane, nothing when none is.
+    void Edit_UpdateSnapshot(const int* index);
+    // Deletes the snapshot selected in the Snapshots pane.
+    void Edit_DeleteSnapshot();
+    // The snapshot selected in the Snapshots pane; -1 for none or while the pane is closed.
+    int GetSelectedSnapshot() const;
     // Ready-made objects, selected, each one undo step.
     void Add_EmptyObject();
     void Add_ButtonObject();
@@ -303,6 +311,8 @@ private:
     friend class EditorPreferences;
 
     void CreateStaticPanes(StaticPaneMaker maker);
+    // The Snapshots pane while it is open; null otherwise.
+    SnapshotSelection* OpenSnapshotSelection() const;
     void DrawNoProjectOverlay();
     static void RegisterEngineCallbacks(EditorUI* editor);
     // The engine's callbacks; they act on the registered shell.

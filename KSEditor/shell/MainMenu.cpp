@@ -35,6 +35,12 @@ bool FreePlayerInstance(const EditorUI& editor)
            (!IsPlayerInstanceRunning(1) || !IsPlayerInstanceRunning(2) || !IsPlayerInstanceRunning(3));
 }
 
+// The snapshot items act on the one selected in the Snapshots pane.
+bool SnapshotSelected(const EditorUI& editor)
+{
+    return editor.GetSelectedSnapshot() >= 0;
+}
+
 const char* UndoLabel(EditorUI& editor)
 {
     const char* name = editor.GetLastUndoName();
@@ -146,7 +152,9 @@ std::vector<MainMenu::Group> BuildGroups()
               ProjectOpen},
              {nullptr},
              {"Capture Snapshot", 0, false, editable, [](EditorUI& e) { e.Edit_CaptureSnapshot(nullptr); }, ProjectOpen},
-             Pending("Delete Snapshot", editable),
+             {"Update Snapshot", 0, false, editable, [](EditorUI& e) { e.Edit_UpdateSnapshot(nullptr); },
+              SnapshotSelected},
+             {"Delete Snapshot", 0, false, editable, [](EditorUI& e) { e.Edit_DeleteSnapshot(); }, SnapshotSelected},
          }},
         {"Create",
          {

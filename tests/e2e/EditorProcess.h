@@ -61,7 +61,8 @@ public:
             return mStatus;
         }
         kill(mPid, SIGTERM);
-        for (int tries = 0; tries < 200; ++tries) {
+        // Shutting down under the sanitizers on a loaded machine takes more than 10 s at times.
+        for (int tries = 0; tries < 600; ++tries) {
             int status = 0;
             if (waitpid(mPid, &status, WNOHANG) == mPid) {
                 mPid = -1;

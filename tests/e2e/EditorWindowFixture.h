@@ -267,14 +267,15 @@ protected:
     static constexpr int kDontSaveX = 566, kCancelX = 693, kSaveX = 821;
     static constexpr int kDialogProbeX = 330, kDialogProbeY = 150;
 
-    // A click whose press and release each get a frame of their own, and the frames after it.
-    void ClickSlowly(Window window, int x, int y)
+    // A click whose press and release each get a frame of their own, and the
+    // frames after it; button 3 is the right one.
+    void ClickSlowly(Window window, int x, int y, int button = 1)
     {
         Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        Xdotool("mousedown 1");
+        Xdotool("mousedown " + std::to_string(button));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        Xdotool("mouseup 1");
+        Xdotool("mouseup " + std::to_string(button));
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
     }
 

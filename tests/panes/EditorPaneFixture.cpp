@@ -2,6 +2,7 @@
 
 #include "KSBuildPaths.h"
 #include "api/HostInterface.h"
+#include "api/ObjectCommands.h"
 #include "editor/UndoManager.h"
 #include "panes/EditorPanes.h"
 #include "widgets/WidgetServices.h"
@@ -73,6 +74,15 @@ uint64_t EditorPaneFixture::IdOf(const char* name) const
 int EditorPaneFixture::UndoDepth() const
 {
     return mRoot.Undo().GetCheckpointCount();
+}
+
+void EditorPaneFixture::RenameElsewhere(uint64_t id, const char* name)
+{
+    ObjectInfo info;
+    DescribeObject(&info, id);
+    info.name = name;
+    UpdateObjectInfo(id, info);
+    mDriver.Frames(2);
 }
 
 void EditorPaneFixture::Press(ImGuiKey key)

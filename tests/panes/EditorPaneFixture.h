@@ -33,6 +33,8 @@ protected:
     void RightClick(ImVec2 at);
     void Press(ImGuiKey key);
     int UndoDepth() const;
+    // Renames the object through the command interface, as another pane or a tool does, and lets the panes see it.
+    void RenameElsewhere(uint64_t id, const char* name);
 
     TempFolder mTemp;
     EditorTestRoot mRoot;

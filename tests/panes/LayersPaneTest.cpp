@@ -37,7 +37,7 @@ protected:
     {
         std::vector<std::string> rows;
         for (const LayersPane::Row& row : Pane().GetRows()) {
-            rows.push_back(row.group ? "[" + row.fullPath + "]" : std::string(GetObjectName(Pane().RowObject(row))));
+            rows.push_back(row.group ? "[" + Pane().FullPath(row) + "]" : std::string(GetObjectName(Pane().RowObject(row))));
         }
         return rows;
     }
@@ -241,6 +241,32 @@ TEST_F(LayersPaneTest, AGroupWhoseObjectsAllLeaveStaysListedAsAnEmptyGroup)
     EXPECT_TRUE(Has("[Ground/Near]"));
 }
 
+// A rename keeps the layer tree and only a filter reads it again; a move
+// to another group, with as many records listed, builds the tree again.
+TEST_F(LayersPaneTest, RenamesAndMovesMadeElsewhereShowInTheRowsWithOrWithoutAFilter)
+{
+    const uint64_t gem = IdOf("Gem");
+    const auto rename = [&](const char* name) { RenameElsewhere(gem, name); };
+    SetSelected(gem); // opens its group
+    Pane().SetFilter("jewel");
+    mDriver.Frames(2);
+    ASSERT_FALSE(Has("Gem"));
+    rename("Jewel");
+    EXPECT_TRUE(Has("Jewel")) << "the filter reads the new name";
+    rename("Gem");
+    EXPECT_FALSE(Has("Gem"));
+    Pane().SetFilter("");
+    rename("Gemstone");
+    EXPECT_TRUE(Has("Gemstone")) << "the rows show the new name";
+    SetObjectLayerPath(gem, "Ground/Near");
+    SetSelected(gem); // opens the groups that hold it
+    mDriver.Frames(2);
+    const int group = RowOf("[Ground/Near]");
+    const int moved = RowOf("Gemstone");
+    ASSERT_GT(moved, group);
+    EXPECT_EQ(Pane().Path(Pane().GetRows()[size_t(moved)]), "Ground/Near") << "the moved object is drawn in its new group";
+}
+
 TEST_F(LayersPaneTest, SelectionChangesFromAnyRoadHandBackTheSelectionTool)
 {
     SetRegionTool();
@@ -251,3 +277,39 @@ TEST_F(LayersPaneTest, SelectionChangesFromAnyRoadHandBackTheSelectionTool)
 }
 
 } // namespace
+
+TEST_F(LayersPaneTest, APathAThousandGroupsDeepOpensFiltersAndCloses)
+{
+    constexpr int kDepth = 1000;
+    std::string deep = "g";
+    for (int i = 1; i < kDepth; ++i) {
+        deep += "/g";
+    }
+    SetObjectLayerPath(IdOf("Moon"), deep.c_str());
+    mDriver.Frames(2);
+    const size_t closed = Rows().size();
+    // Selecting Moon opens every group on its way.
+    SetSelected(IdOf("Moon"));
+    mDriver.Frames(2);
+    EXPECT_EQ(Rows().size(), closed + kDepth);
+    EXPECT_EQ(Pane().Path(Pane().GetRows()[size_t(RowOf("Moon"))]), deep);
+
+    Pane().SetFilter("Moon");
+    mDriver.Frames(2);
+    const std::vector<std::string> filtered = Rows();
+    EXPECT_EQ(std::count_if(filtered.begin(), filtered.end(), [](const std::string& row) { return row.front() == '['; }),
+              kDepth)
+        << "the groups on the way to Moon, and no other";
+    EXPECT_TRUE(Has("Moon"));
+    Pane().SetFilter("");
+    mDriver.Frames(2);
+
+    // Closing the top group, back in view, deselects Moon deep inside it.
+    SetSelected(IdOf(Rows().front().c_str())); // scrolls to the top
+    mDriver.Frames(2);
+    AddSelected(IdOf("Moon"));
+    mDriver.Frames(2);
+    ClickRow("[g]");
+    EXPECT_EQ(Rows().size(), closed);
+    EXPECT_FALSE(IsSelected(IdOf("Moon")));
+}

@@ -279,6 +279,38 @@ TEST_F(ObjectsPaneTest, SteadyFramesRebuildNothingWhileEveryRoadOfChangeRebuilds
     EXPECT_EQ(Pane().RebuildCount(), ++rebuilds);
 }
 
+// A rename keeps the tree and only a filter reads it again; a move under
+// another parent, with as many objects listed, builds the tree again.
+TEST_F(ObjectsPaneTest, RenamesAndMovesMadeElsewhereShowInTheRowsWithOrWithoutAFilter)
+{
+    const uint64_t moon = IdOf("Moon");
+    const auto rename = [&](const char* name) { RenameElsewhere(moon, name); };
+    const auto listed = [&] {
+        const std::vector<uint64_t> order = Pane().DrawnOrder();
+        return std::find(order.begin(), order.end(), moon) != order.end();
+    };
+    Pane().SetFilter("sun");
+    mDriver.Frames(2);
+    ASSERT_FALSE(listed());
+    rename("Sun");
+    EXPECT_TRUE(listed()) << "the filter reads the new name";
+    rename("Moon");
+    EXPECT_FALSE(listed());
+    Pane().SetFilter("");
+    mDriver.Frames(2);
+    ASSERT_TRUE(listed());
+    const uint64_t walker = IdOf("Walker");
+    SetObjectParent(moon, walker, 0);
+    mDriver.Frames(2);
+    EXPECT_EQ(ParentOf(moon), walker);
+    Open(walker);
+    const std::vector<uint64_t> order = Pane().DrawnOrder();
+    const auto at = std::find(order.begin(), order.end(), walker);
+    ASSERT_NE(at, order.end());
+    ASSERT_NE(at + 1, order.end());
+    EXPECT_EQ(*(at + 1), moon) << "the moved object is drawn under its new parent";
+}
+
 TEST_F(ObjectsPaneTest, AChainTenThousandDeepOpensFiltersAndCollapses)
 {
     constexpr int kDepth = 10000;

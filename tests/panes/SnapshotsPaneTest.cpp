@@ -8,6 +8,8 @@
 
 #include "EditorPaneFixture.h"
 #include "api/ObjectCommands.h"
+#include "api/ObjectListCommands.h"
+#include "api/SelectionCommands.h"
 #include "api/SnapshotCommands.h"
 #include "api/UndoCommands.h"
 #include "scene/GameObject.h"
@@ -176,6 +178,39 @@ TEST_F(SnapshotsPaneTest, DeletingTheLastClearsTheSelectionAndAMiddleOneSelectsI
     EXPECT_EQ(mFreed.size(), 2u);
 }
 
+// Which objects a snapshot holds is no undo step: the buttons change only that.
+TEST_F(SnapshotsPaneTest, TheObjectButtonsChangeWhatTheSelectedSnapshotHoldsWithNoStep)
+{
+    Record(2);
+    ClickThumbnail(1);
+    const uint64_t moon = IdOf("Moon");
+    const GameObjectRecord* records = nullptr;
+    int count = 0;
+    GetGameObjectList(&records, &count);
+    uint64_t identifier = 0;
+    for (int i = 0; i < count; ++i) {
+        identifier = records[i].id == moon ? records[i].persistentId : identifier;
+    }
+    ASSERT_NE(identifier, 0u);
+    ASSERT_TRUE(IsObjectInSnapshot(identifier, 1));
+    SetSelected(moon);
+    mDriver.Frames(2);
+    CloseUndoCheckpoint();
+    const int depth = UndoDepth();
+    struct Case {
+        const char* button;
+        bool held;
+    };
+    for (const Case& press : {Case{"Remove Selected Objects", false}, Case{"Add Selected Objects", true},
+                              Case{"Remove All", false}}) {
+        ClickButton(press.button);
+        CloseUndoCheckpoint();
+        EXPECT_EQ(IsObjectInSnapshot(identifier, 1), press.held) << press.button;
+        EXPECT_TRUE(IsObjectInSnapshot(identifier, 0)) << press.button << ": only the selected snapshot changes";
+        EXPECT_EQ(UndoDepth(), depth) << press.button;
+    }
+}
+
 TEST_F(SnapshotsPaneTest, ThumbnailsFillRowsByTheFirstOnesWidth)
 {
     EXPECT_EQ(SnapshotsPane::ThumbnailsPerRow(400.0f, 150.0f, 8.0f), 2);
@@ -208,6 +243,31 @@ TEST_F(SnapshotsPaneTest, ANameTypedInTheFieldIsOneStepOnEnter)
     EXPECT_STREQ(GetSnapshotName(0), "Night");
     EXPECT_EQ(Pane().GetThumbnails()[0].name, "Night");
     ExpectUndoRedoRoundTrip(mRoot, before);
+}
+
+// Undo and redo change the snapshots without refreshing the pane: the next
+// frame shows them as they are, and a selection past the list goes.
+TEST_F(SnapshotsPaneTest, UndoAndRedoOfANameAndARecordReachTheThumbnails)
+{
+    Record(2);
+    ClickThumbnail(1);
+    const ImRect second = Pane().GetThumbnailRects()[1];
+    mDriver.Click(ImVec2(second.GetCenter().x, second.Max.y + 10.0f));
+    TypeOver("Night");
+    ASSERT_EQ(Pane().GetThumbnails()[1].name, "Night");
+    Undo();
+    mDriver.Frame();
+    EXPECT_EQ(Pane().GetThumbnails()[1].name, "Untitled Snapshot");
+    Undo();
+    mDriver.Frame();
+    EXPECT_EQ(Pane().GetThumbnails().size(), 1u);
+    EXPECT_EQ(Pane().GetSelected(), -1);
+    Redo();
+    Redo();
+    mDriver.Frame();
+    ASSERT_EQ(Pane().GetThumbnails().size(), 2u);
+    EXPECT_EQ(Pane().GetThumbnails()[1].name, "Night");
+    EXPECT_NE(Pane().GetThumbnails()[1].handle, KS::kNoTexture);
 }
 
 } // namespace

@@ -427,8 +427,8 @@ TEST_F(KestrineRunTest, InAWindowGameTimeFollowsTheWallClock)
 }
 
 // Frames are held by sleeping: while the title idles the run takes well
-// under a core. The difference of a short and a longer run leaves out the
-// start-up, which loads and compiles.
+// under a core. The difference of a short and a longer run's CPU leaves out
+// the start-up, which loads and compiles.
 TEST_F(KestrineRunTest, InAWindowTheIdleTitleSleepsBetweenFrames)
 {
     VirtualDisplay display;
@@ -440,9 +440,10 @@ TEST_F(KestrineRunTest, InAWindowTheIdleTitleSleepsBetweenFrames)
         runs[i] = Run({"--max-fps", "10", "--seconds", seconds[i], kSample}, {{"DISPLAY", display.Name()}});
         ASSERT_EQ(runs[i].status, 0) << runs[i].output;
     }
-    const double wall = runs[1].wallSeconds - runs[0].wallSeconds;
-    ASSERT_GT(wall, 2.0) << "--seconds is time on the wall in a window";
-    EXPECT_LT((runs[1].cpuSeconds - runs[0].cpuSeconds) / wall, 1.0);
+    // Start-ups differ by a second or more on a loaded machine: the longer run
+    // is held against its own seconds, the CPU against the three it adds.
+    ASSERT_GE(runs[1].wallSeconds, 4.0) << "--seconds is time on the wall in a window";
+    EXPECT_LT((runs[1].cpuSeconds - runs[0].cpuSeconds) / 3.0, 1.0);
 }
 
 // A click whose press and release come with no delay between them, as a
