@@ -422,6 +422,23 @@ void RenderImageComponent::SetUVScale(const Vector2& scale)
     KeepMappingConstants();
 }
 
+RenderImageComponent::ShownCell RenderImageComponent::GetShownCell() const
+{
+    return ShownCell{mCellIndex, mUVOffsetX, mUVOffsetY, mUVScaleX, mUVScaleY, mSize, mFrameOffset};
+}
+
+void RenderImageComponent::SetShownCell(const ShownCell& cell)
+{
+    mCellIndex = cell.cellIndex;
+    mUVOffsetX = cell.uvOffsetX;
+    mUVOffsetY = cell.uvOffsetY;
+    mUVScaleX = cell.uvScaleX;
+    mUVScaleY = cell.uvScaleY;
+    KeepMappingConstants();
+    SetSize(cell.size);
+    SetFrameOffset(cell.frameOffset);
+}
+
 void RenderImageComponent::SetCellMapping(const ValueReference& width, const ValueReference& height,
                                           const ValueReference& index)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "components/FrameAnimationComponent.h"
 #include "editor/UndoCreateDeleteObject.h"
 #include "scene/GameComponent.h"
 #include "scene/GameObject.h"
@@ -16,13 +17,19 @@ void UndoChangeGameComponent::AddObject(const Handle<GameObject>& object, int32_
 {
     Handle<GameComponent> component;
     Region bounds;
+    std::optional<RenderImageComponent::ShownCell> cell;
     if (object.Valid()) {
         if (componentIndex >= 0 && componentIndex < object->GetComponentCount()) {
             component = object->GetComponentList()[size_t(componentIndex)];
         }
         bounds = object->GetBounds();
+        Handle<RenderImageComponent> image = object->GetComponent<RenderImageComponent>();
+        if (image.Valid() && component.Valid() &&
+            component->GetTypeIdentifier() == FrameAnimationComponent::kTypeIdentifier) {
+            cell = image->GetShownCell();
+        }
     }
-    mRecords.push_back(ChangeRecord{object, componentIndex, component, std::move(bounds)});
+    mRecords.push_back(ChangeRecord{object, componentIndex, component, std::move(bounds), std::move(cell)});
 }
 
 void UndoChangeGameComponent::Undo()
@@ -57,6 +64,12 @@ void UndoChangeGameComponent::Apply(bool insert)
             Region now = record.object->GetBounds();
             record.object->SetBounds(record.bounds);
             record.bounds = std::move(now);
+        }
+        if (Handle<RenderImageComponent> image = record.object->GetComponent<RenderImageComponent>();
+            record.cell.has_value() && image.Valid()) {
+            RenderImageComponent::ShownCell now = image->GetShownCell();
+            image->SetShownCell(*record.cell);
+            record.cell = std::move(now);
         }
     };
     if (insert) {

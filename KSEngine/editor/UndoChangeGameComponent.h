@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "components/RenderImageComponent.h"
 #include "core/Handle.h"
 #include "core/Region.h"
 #include "editor/UndoManager.h"
@@ -30,6 +32,9 @@ public:
         // The object's bounds in the other state: a frame fits empty bounds
         // to an added image or text, so each undo and redo swaps them in.
         Region bounds;
+        // The image's cell in the other state, for a sprite animation: its
+        // frames write the image, which keeps the last one when it goes.
+        std::optional<RenderImageComponent::ShownCell> cell;
     };
 
     void SetOperation(int32_t operation) { mOperation = operation; }

@@ -7,11 +7,14 @@
 
 #include "actions/ActionSequence.h"
 #include "actions/EventComponent.h"
+#include "KSBuildPaths.h"
 #include "actions/SetParentAction.h"
 #include "api/CommandContext.h"
 #include "api/HostInterface.h"
 #include "app/AppRoot.h"
+#include "components/FrameAnimationComponent.h"
 #include "components/PathComponent.h"
+#include "components/RenderImageComponent.h"
 #include "components/PhysicsComponent.h"
 #include "components/PhysicsShapeComponent.h"
 #include "components/TagComponent.h"
@@ -338,6 +341,38 @@ TEST_F(ComponentClipboardCommandsTest, APasteOntoItsOwnObjectAddsASecondCopyAtTh
     EXPECT_EQ(Types(*mA), (std::vector<int32_t>{kTag, 'EVNT', 'EVNT'}));
     EXPECT_FALSE(mA->GetComponentList()[1].Equal(mA->GetComponentList()[2]));
     EXPECT_EQ(LastAction(*mA)->GetTarget()->GetValue(), mA->GetIdentifier());
+}
+
+// A sprite animation's frame writes its cell into the object's image, which
+// keeps it when the animation goes: undoing the paste gives the old one back.
+TEST(SpriteAnimationPasteTest, UndoingAPastedSpriteAnimationGivesTheImageBackItsCell)
+{
+    EditorTestRoot root;
+    ASSERT_TRUE(root.LoadProject(std::string(KS_SAMPLE_PROJECT) + "/Sample.ksp"));
+    ASSERT_TRUE(root.LoadScene(std::string(KS_SAMPLE_PROJECT) + "/Start.sne"));
+    root.RunFrames(1);
+    const uint64_t walker = root.IdsOfObjectsNamed({"Walker"}).front();
+    Handle<GameObject> gem = KS::Command::Resolve<GameObject>(root.IdsOfObjectsNamed({"Gem"}).front());
+    ASSERT_TRUE(gem.Valid());
+    const auto& components = KS::Command::Resolve<GameObject>(walker)->GetComponentList();
+    int32_t animation = 0;
+    while (animation < int32_t(components.size()) &&
+           components[size_t(animation)]->GetTypeIdentifier() != KS::FrameAnimationComponent::kTypeIdentifier) {
+        ++animation;
+    }
+    ASSERT_LT(animation, int32_t(components.size())) << "the Walker has no sprite animation to copy";
+    CopyComponent(walker, animation);
+    const std::string before = root.SerializedScene();
+    const auto mapping = [&gem] {
+        float uv[4] = {};
+        gem->GetComponent<KS::RenderImageComponent>()->GetUVOffsetScale(uv);
+        return std::vector<float>(uv, uv + 4);
+    };
+    const std::vector<float> shown = mapping();
+    PasteComponent(gem->GetUniqueID());
+    root.RunFrames(1);
+    ASSERT_NE(mapping(), shown) << "the pasted animation's frame no longer maps the image: the case is gone";
+    ExpectUndoRedoRoundTrip(root, before);
 }
 
 TEST_F(ComponentCommandsTest, InAPlayerRootChangesAreMadeWithoutSteps)
