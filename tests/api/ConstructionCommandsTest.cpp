@@ -351,7 +351,11 @@ TEST_F(ConstructionCommandsTest, AnAsepriteImageGetsItsAnimationsLoadedOrStillLo
         Handle<KS::FrameAnimationComponent> animation = Selected()->GetComponent<KS::FrameAnimationComponent>();
         ASSERT_TRUE(animation.Valid());
         EXPECT_EQ(ComponentTypes(*Selected()).back(), KS::FrameAnimationComponent::kTypeIdentifier);
-        EXPECT_EQ(animation->GetSequenceCount() > 0, loaded) << "at once only when loaded already";
+        // A fresh file's load may finish on a worker before the command looks,
+        // so only a loaded one is sure to have them at once.
+        if (loaded) {
+            EXPECT_GT(animation->GetSequenceCount(), 0) << "at once when loaded already";
+        }
         // The background load lands within a few frames; each frame hands out what arrived.
         for (int frame = 0; frame < 2000 && animation->GetSequenceCount() == 0; ++frame) {
             mRoot.RunFrames(1);
