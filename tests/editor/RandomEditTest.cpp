@@ -23,9 +23,10 @@ std::vector<uint32_t> Seeds()
 }
 
 // Random commands over a sample scene; undone all the way they give the
-// opening scene byte for byte, redone all the way the final one. Each scene
-// compared is taken after a frame, as a game maker sees it between steps:
-// what a frame derives (outlines, image cells) is saved with it.
+// opening scene byte for byte, redone all the way the final one. Each undo
+// and redo gets its frame, as a game maker's presses do, and each scene
+// compared is taken after one: what a frame derives (outlines, image cells,
+// a sprite's size) is saved with the scene.
 TEST(RandomEditTest, UndoAllTheWayGivesTheOpeningSceneAndRedoTheFinalOne)
 {
     const std::string project = KS_SAMPLE_PROJECT;
@@ -50,6 +51,7 @@ TEST(RandomEditTest, UndoAllTheWayGivesTheOpeningSceneAndRedoTheFinalOne)
         int undone = 0;
         while (GetLastUndoOperation() != nullptr) {
             Undo();
+            root.RunFrames(1);
             ++undone;
         }
         root.RunFrames(1);
@@ -62,6 +64,7 @@ TEST(RandomEditTest, UndoAllTheWayGivesTheOpeningSceneAndRedoTheFinalOne)
         root.RunFrames(1);
         while (GetLastRedoOperation() != nullptr) {
             Redo();
+            root.RunFrames(1);
         }
         root.RunFrames(1);
         EXPECT_EQ(EditorTestRoot::Difference(final, root.SerializedScene()), "") << "redone again; the run:\n"
