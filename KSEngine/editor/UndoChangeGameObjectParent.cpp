@@ -19,7 +19,14 @@ void UndoChangeGameObjectParent::SetAfter(const Handle<GameObject>& parent, int3
 
 void UndoChangeGameObjectParent::Undo()
 {
-    Apply(mOld);
+    // The old place is where the child stood. Within one parent a move takes
+    // the place to insert before, one further on past the child's own.
+    Place place = mOld;
+    if (mObject.Valid() && place.parent.Valid() && place.parent.Equal(mObject->GetParent()) &&
+        place.index > place.parent->GetChildIndex(mObject)) {
+        ++place.index;
+    }
+    Apply(place);
 }
 
 void UndoChangeGameObjectParent::Redo()

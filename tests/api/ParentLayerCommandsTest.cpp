@@ -95,6 +95,27 @@ TEST_F(ParentLayerCommandsTest, RemoveAndChangeParentGoBackToTheOldPosition)
     EXPECT_FALSE(second->GetParent().Valid());
 }
 
+// A child moved within its own parent, to each place from each place, goes
+// back to where it stood: the step keeps its old index, not the insertion point.
+TEST_F(ParentLayerCommandsTest, AMoveAmongItsSiblingsUndoesToItsOldPlace)
+{
+    Handle<GameObject> parent = root.AddObject("Parent", 0, 0);
+    std::vector<Handle<GameObject>> children;
+    for (const char* name : {"C0", "C1", "C2", "C3"}) {
+        children.push_back(root.AddChild(parent, name, 0, 0));
+    }
+    for (size_t from = 0; from < children.size(); ++from) {
+        for (int index = -1; index <= 4; ++index) {
+            SCOPED_TRACE("child " + std::to_string(from) + " to index " + std::to_string(index));
+            const std::string before = root.SerializedScene();
+            ASSERT_TRUE(SetObjectParent(children[from]->GetUniqueID(), parent->GetUniqueID(), index));
+            ExpectRoundTrip(before);
+            Undo();
+            EXPECT_EQ(parent->GetChildIndex(children[from]), int32_t(from));
+        }
+    }
+}
+
 TEST_F(ParentLayerCommandsTest, RefusedParentsRecordNothing)
 {
     Handle<GameObject> a = root.AddObject("A", 0, 0);
