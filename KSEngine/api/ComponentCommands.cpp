@@ -358,13 +358,15 @@ void PasteComponent(uint64_t objectID)
     KS::Command::Event("Component_paste");
     Handle<GameObject> object = KS::Command::Resolve<GameObject>(objectID);
     Handle<KS::Editor> editor = RootServices::Current().Get<KS::Editor>();
-    if (!object.Valid() || !editor.Valid()) {
+    if (!object.Valid() || !editor.Valid() || !editor->GetActionComponentClipboard().HasComponent()) {
         return;
     }
-    if (!editor->GetActionComponentClipboard().AddCopiedComponent(editor->GetPool(), object).Valid()) {
-        return;
+    // The step goes in first, as for the other additions: setting it settles
+    // the paths, and a pasted path fitted then would leave its bounds to undo.
+    const Step step = SetupUndoForNewComponent("Paste Component");
+    if (editor->GetActionComponentClipboard().AddCopiedComponent(editor->GetPool(), object).Valid()) {
+        Record(step, object, object->GetComponentCount() - 1);
     }
-    Record(SetupUndoForNewComponent("Paste Component"), object, object->GetComponentCount() - 1);
 }
 
 } // extern "C"

@@ -343,6 +343,27 @@ TEST_F(ComponentClipboardCommandsTest, APasteOntoItsOwnObjectAddsASecondCopyAtTh
     EXPECT_EQ(LastAction(*mA)->GetTarget()->GetValue(), mA->GetIdentifier());
 }
 
+// A path pasted onto an object whose points are still its children takes
+// them at once and gets bounds fitted; undone, the object has none again.
+TEST_F(ComponentClipboardCommandsTest, APastedPathsFittedBoundsGoWithItsUndo)
+{
+    SetSelected(mB->GetUniqueID());
+    AddPathComponent();
+    mRoot.RunFrames(1);
+    const int32_t path = mB->GetComponentCount() - 1;
+    CopyComponent(mB->GetUniqueID(), path);
+    DeleteComponent(mB->GetUniqueID(), path);
+    ASSERT_EQ(mB->GetChildCount(), 2) << "the points went with their path: the case is gone";
+    mB->SetBounds(KS::Region());
+    mRoot.Undo().FlushCheckpoints();
+    mRoot.RunFrames(1);
+    const std::string before = mRoot.SerializedScene();
+    PasteComponent(mB->GetUniqueID());
+    mRoot.RunFrames(1);
+    ASSERT_GT(mB->GetBoundsPointCount(), 0u) << "the pasted path fits no bounds: the case is gone";
+    ExpectUndoRedoRoundTrip(mRoot, before);
+}
+
 // A sprite animation's frame writes its cell into the object's image, which
 // keeps it when the animation goes: undoing the paste gives the old one back.
 TEST(SpriteAnimationPasteTest, UndoingAPastedSpriteAnimationGivesTheImageBackItsCell)
