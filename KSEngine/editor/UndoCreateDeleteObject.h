@@ -56,17 +56,14 @@ public:
     // Filled by each deletion, emptied by each restore.
     const std::vector<DeletedObjectData>& GetDeletedRecords() const { return mDeleted; }
 
-    // Children first, from the last to the first, then the object itself;
-    // an object this deletion took out already is passed over.
     // A creation that also reshaped another object (a path fitted around its
     // new point): undo and redo place that object as it was and became.
     void SetOwnerPlacement(const Handle<GameObject>& owner, const UndoChangeTransform::Transform& before,
                            const UndoChangeTransform::Transform& after);
 
+    // Children first, from the last to the first, then the object itself;
+    // an object this deletion took out already is passed over.
     void RecursiveDelete(const Handle<GameObject>& object, int32_t childIndex);
-    // A removal leaves each object a root in world values, which writes the
-    // variables its transform is bound to; a deletion changes no variable.
-    void PutBackBoundVariables();
     // The records from the last to the first: every parent comes back before
     // its children, and siblings in increasing child index.
     void RecursiveRestore();
@@ -77,6 +74,9 @@ private:
     // The records of the object's subtree, children first; false, recording
     // nothing, for an object this deletion took out already.
     bool RecordSubtree(const Handle<GameObject>& object, int32_t childIndex);
+    // A removal leaves each object a root in world values, which writes the
+    // variables its transform is bound to; a deletion changes no variable.
+    void PutBackBoundVariables();
 
     std::vector<Handle<GameObject>> mObjects;
     std::vector<DeletedObjectData> mDeleted;
