@@ -148,7 +148,6 @@ private:
     bool mPlaying = false;
     bool mWasPlaying = false;
     float mDefaultFrameTime = 0.06f;              // seconds
-    float mDefaultFramesPerSecond = 1.0f / 0.06f; // always 1 / mDefaultFrameTime
     uint8_t mFrameTimeUnit = 0;                   // 0 seconds, 1 frames per second
     float mTimelineWidth = 0.0f;                  // the sequencer's event area, points
     bool mAddingFromDrop = false;

@@ -512,12 +512,11 @@ void AnimationEditorPane::DrawFrameTimeField() {
     ImGui::SameLine();
     ImGui::SetNextItemWidth(100.0f);
     if (mFrameTimeUnit == 1) {
-        float fps = mDefaultFramesPerSecond;
+        float fps = 1.0f / mDefaultFrameTime;
         if (ImGui::InputFloat("##_deffps", &fps, 0.0f, 0.0f, "%.3f")) {
             float seconds;
             if (SpriteClipEdits::FrameTimeFromFramesPerSecond(fps, seconds)) {
                 mDefaultFrameTime = seconds;
-                mDefaultFramesPerSecond = 1.0f / seconds;
             }
         }
     } else {
@@ -525,7 +524,6 @@ void AnimationEditorPane::DrawFrameTimeField() {
         if (ImGui::InputFloat("##_defframetime", &seconds, 0.0f, 0.0f, "%.3f") && std::isfinite(seconds)) {
             // The bounds of a typed rate: from 1 ms to 100 s.
             mDefaultFrameTime = std::clamp(seconds, SpriteClipEdits::kMinHoldTime, 1.0f / SpriteClipEdits::kMinFramesPerSecond);
-            mDefaultFramesPerSecond = 1.0f / mDefaultFrameTime;
         }
     }
     ImGui::SameLine();

@@ -165,8 +165,7 @@ void DrawEvent(const Frame& f, Event& e, float x, float y, float w, float h, con
     if (look.bodyActive && e.enabled && !look.dimmed)
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 
-    e.lift = (std::fabs(look.liftTarget - e.lift) < 0.1f ? look.liftTarget : e.lift) +
-             (look.liftTarget - e.lift) * CommonTheme.transitionSpeed;
+    e.lift = Glide(e.lift, look.liftTarget, 0.1f);
     const ImVec2 q(x - e.lift, y - e.lift);
     const float shadow = 2.0f + (1.0f + EditorTheme.shadowFactor) * e.lift;
     const float rounding = EditorTheme.rounding;

@@ -14,7 +14,6 @@
 #include "api/HostInterface.h"
 #include "api/PlayerCommands.h"
 #include "panes/InspectorPane.h"
-#include "panes/SnapshotsPane.h"
 #include "platform/FileDescription.h"
 #include "platform/FileSystem_Base.h"
 #include "platform/FolderDescription.h"
@@ -270,11 +269,7 @@ void StagePane::DrawFPS(const ImVec2& cursor)
 void StagePane::DrawSnapshotFrame(const ImVec2& contentStart, const ImVec2& available)
 {
     const EditorUI* editor = WidgetServices::GetEditorUI();
-    if (editor == nullptr || editor->IsPlaying()) {
-        return;
-    }
-    const auto* snapshots = dynamic_cast<const SnapshotsPane*>(editor->GetStaticPane(kSnapshotsPane));
-    if (snapshots == nullptr || !snapshots->IsOpen() || snapshots->GetSelected() < 0) {
+    if (editor == nullptr || editor->IsPlaying() || editor->GetSelectedSnapshot() < 0) {
         return;
     }
     // Tells that the stage shows the selected snapshot's state.

@@ -100,12 +100,6 @@ void AskToDeleteSaveData(EditorUI& editor)
     editor.Run_DeleteSaveData(&ask);
 }
 
-// Commands the engine does not offer yet: listed, never enabled.
-constexpr Item Pending(const char* title, int flags)
-{
-    return Item{title, 0, false, flags, nullptr};
-}
-
 std::vector<MainMenu::Group> BuildGroups()
 {
     const int editable = kNotPlaying;

@@ -116,7 +116,7 @@ void OpenOnLinked(VariableField::PathSettings& settings, const VariableNames& na
     }
 }
 
-// Steps 3b to 5 of a level whose popup is open: its rows, clicks, typing and Enter.
+// A level whose popup is open: its rows, clicks, typing and Enter.
 void DrawEntries(const std::vector<Entry>& entries, FolderPathHierarchy& tree, VariableField::PathSettings& settings,
                  const std::string& path, int depth, VariableField::Context context, uint64_t& variableID,
                  uint64_t& owner, const VariableNames& names, bool& picked, uint64_t linked, std::string& current)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "actions/Action.h"
+#include "actions/ActionCatalogue.h"
 #include "actions/ActionLibraryComponent.h"
 #include "actions/ActionList.h"
 #include "actions/ActionSequence.h"
@@ -12,7 +13,6 @@
 #include "core/Log.h"
 #include "core/RootServices.h"
 #include "core/StringObject.h"
-#include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
 #include "editor/Editor.h"
 #include "editor/OwnedFields.h"
@@ -40,9 +40,8 @@ const KS::ActionInfo* InfoOfType(int32_t type)
     if (!KS::TypeRegistry<Action>::IsRegistered(type)) {
         return nullptr;
     }
-    Handle<KS::Object> made(KS::TypeMap::CreateByType(type, KS::RootServices::Current().GetPool()));
-    const auto* action = dynamic_cast<const Action*>(made.Get());
-    return action != nullptr ? action->GetActionInfo() : nullptr;
+    Handle<Action> made = KS::ActionCatalogue::CreateIfBuilt(type, KS::RootServices::Current().GetPool());
+    return made.Valid() ? made->GetActionInfo() : nullptr;
 }
 
 Handle<Action> ActionAt(int index, uint64_t sequenceID)
@@ -119,8 +118,8 @@ const StructDescription* GetActionDescriptionByType(int32_t type)
 
 int GetActionWaitTypeByType(int32_t type)
 {
-    const KS::ActionInfo* info = InfoOfType(type);
-    return info != nullptr ? int(info->waitType) : int(KS::kActionNeverWaits);
+    const KS::ActionCatalogueEntry* entry = KS::ActionCatalogue::Find(type);
+    return entry != nullptr && entry->factory != nullptr ? int(entry->waitType) : int(KS::kActionNeverWaits);
 }
 
 bool IsActionSequence(uint64_t id)

@@ -32,7 +32,7 @@ struct Owner {
 
 Owner ResolveOwner(uint64_t objectID)
 {
-    if (objectID == 0 || objectID == ~uint64_t(0)) {
+    if (objectID == 0 || objectID == KS::kNullObjectID) {
         return Owner{};
     }
     Handle<GameObject> object = KS::Command::Resolve<GameObject>(objectID);

@@ -4,31 +4,30 @@
 
 #include "api/AsepriteReimport.h"
 #include "api/CommandContext.h"
-#include "app/AppRoot.h"
 #include "assets/AsepriteAsset.h"
 #include "assets/AssetDatabase.h"
+#include "core/RootServices.h"
 #include "core/TimeManager.h"
 #include "data/TextDatabase.h"
+#include "data/TextDatabaseManager.h"
 #include "project/SaveGameManager.h"
 #include "scene/SceneAsset.h"
 #include "scene/SceneManager.h"
 
 namespace {
 
-using KS::AppRoot;
 using KS::Handle;
 
 template <typename T>
 Handle<T> OfCurrentRoot()
 {
-    Handle<AppRoot> root = KS::GetAppRoot();
-    return root.Valid() ? root->Get<T>() : Handle<T>();
+    return KS::RootServices::Current().Get<T>();
 }
 
 Handle<KS::TextDatabase> CurrentTextDatabase()
 {
-    Handle<AppRoot> root = KS::GetAppRoot();
-    return root.Valid() ? root->GetTextDatabase() : Handle<KS::TextDatabase>();
+    Handle<KS::TextDatabaseManager> texts = OfCurrentRoot<KS::TextDatabaseManager>();
+    return texts.Valid() ? texts->GetCurrentTextDatabase() : Handle<KS::TextDatabase>();
 }
 
 } // namespace

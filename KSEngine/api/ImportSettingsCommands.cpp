@@ -4,7 +4,6 @@
 
 #include "api/AssetStatusCommands.h"
 #include "api/CommandContext.h"
-#include "app/AppRoot.h"
 #include "assets/AsepriteAssetImportSettings.h"
 #include "assets/AssetDatabase.h"
 #include "assets/AudioSetAssetImportSettings.h"
@@ -12,6 +11,7 @@
 #include "assets/ImageAssetImportSettings.h"
 #include "core/FieldInstance.h"
 #include "core/ObjectMutex.h"
+#include "core/RootServices.h"
 #include "project/Project.h"
 
 namespace {
@@ -21,8 +21,7 @@ using KS::Handle;
 
 Handle<KS::Project> CurrentProject()
 {
-    Handle<KS::AppRoot> root = KS::GetAppRoot();
-    return root.Valid() ? root->Get<KS::Project>() : Handle<KS::Project>();
+    return KS::RootServices::Current().Get<KS::Project>();
 }
 
 Handle<AssetImportSettings> SettingsOf(const char* path)
@@ -108,8 +107,7 @@ void UpdateImportSettingFields(const char* path, FieldInstance* fields)
         return;
     }
     settings->UpdateInfo(fields);
-    Handle<KS::AppRoot> root = KS::GetAppRoot();
-    Handle<KS::AssetDatabase> assets = root.Valid() ? root->Get<KS::AssetDatabase>() : Handle<KS::AssetDatabase>();
+    Handle<KS::AssetDatabase> assets = KS::RootServices::Current().Get<KS::AssetDatabase>();
     Handle<KS::Asset> asset = assets.Valid() ? assets->GetAsset(path) : Handle<KS::Asset>();
     if (!asset.Valid() || !asset->Loaded()) {
         return;  // later loads take the stored values

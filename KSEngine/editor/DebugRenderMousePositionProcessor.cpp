@@ -1,5 +1,6 @@
 #include "editor/DebugRenderMousePositionProcessor.h"
 
+#include "components/DiscardComponentMesh.h"
 #include "core/RootServices.h"
 #include "editor/EditorMesh.h"
 #include "editor/EditorOverlay.h"
@@ -42,9 +43,7 @@ void DebugRenderMousePositionProcessor::Process()
 
 void DebugRenderMousePositionProcessor::Shutdown()
 {
-    if (Handle<RenderContext> context = RootServices(GetPool()).Get<RenderContext>(); context.Valid()) {
-        context->DiscardMesh(GetUniqueID());
-    }
+    DiscardComponentMesh(*this);
     ComponentProcessor::Shutdown();
 }
 

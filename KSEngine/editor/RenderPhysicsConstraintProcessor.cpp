@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "components/DiscardComponentMesh.h"
 #include "components/PhysicsConstraintComponent.h"
 #include "core/RootServices.h"
 #include "editor/EditorMesh.h"
@@ -106,9 +107,7 @@ void RenderPhysicsConstraintProcessor::Process()
 
 void RenderPhysicsConstraintProcessor::Shutdown()
 {
-    if (Handle<RenderContext> context = RootServices(GetPool()).Get<RenderContext>(); context.Valid()) {
-        context->DiscardMesh(GetUniqueID());
-    }
+    DiscardComponentMesh(*this);
     ComponentProcessor::Shutdown();
 }
 
