@@ -1,5 +1,6 @@
 #include "panes/AnimationEditorPane.h"
 
+#include "panes/PaneRows.h"
 #include "panes/SpriteCellRects.h"
 
 #include "api/ConstructionCommands.h"
@@ -534,9 +535,7 @@ void AnimationEditorPane::DrawSpriteNav() {
             ImGui::PushID(cell);
             const ImVec2 at = ImGui::GetCursorScreenPos();
             const bool selected = (mCells.cells[i].flags & ImImageSpriteCell::kSelected) != 0;
-            char id[24];
-            std::snprintf(id, sizeof id, "##cell%d", cell);
-            if (ImGui::Selectable(id, selected, 0, ImVec2(size, size)))
+            if (ImGui::Selectable(PaneRows::IdLabel("##cell", uint64_t(cell)), selected, 0, ImVec2(size, size)))
                 ClickCellSelection(cell, true);
             mLibraryHovered[i] = ImGui::IsItemHovered();
             if (mScrollIntoView[i]) {

@@ -40,11 +40,6 @@ constexpr const char* kFrameTimeUnits[] = {"Seconds", "FPS"};
 
 const char* GetPlayModeIcon(int mode) { return mode >= 0 && mode < kPlayModeCount ? kPlayModeIcons[mode] : kPlayModeIcons[0]; }
 
-Sequentity::Channel* FindChannel(Sequentity::Track& track, uint8_t key) {
-    const auto found = track.channels.find(key);
-    return found == track.channels.end() ? nullptr : &found->second;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -74,7 +69,7 @@ void AnimationEditorPane::DrawTimeline(FrameAnimationInfo& info) {
         DrawTransport(clip);
     DrawClipButtons(info);
 
-    if (DeletePressed() && IsClip(mCurrentClip) && OwnsKeyboard() && !TextInputActive()) {
+    if (DeletePressed() && IsClip(mCurrentClip) && OwnsKeyboard()) {
         if (!mEventSelection.empty()) {
             DeleteSelectedEvents();
         } else if (Sequentity::Event* selected = Sequentity::GetSelectedEvent(mSequencer)) {

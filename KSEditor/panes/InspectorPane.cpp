@@ -11,6 +11,7 @@
 #include "api/SnippetCommands.h"
 #include "core/StructDescription.h"
 #include "panes/FiniteNumber.h"
+#include "panes/PaneRows.h"
 #include "panes/ProjectPane.h"
 #include "platform/FileDescription.h"
 #include "shell/EditorColors.h"
@@ -137,9 +138,9 @@ void InspectorPane::DisplayGameObjectInspector(uint64_t objectID)
 
 void InspectorPane::CopyComponentMenu(uint64_t objectID, int index)
 {
-    const std::string name =
-        index >= 0 ? "##_CopyComponentMenu_" + std::to_string(index) : std::string("##_CopyComponentMenu_End");
-    if (!ImGui::BeginPopupContextItem(name.c_str())) {
+    const char* name = index >= 0 ? PaneRows::IdLabel("##_CopyComponentMenu_", uint64_t(index))
+                                  : "##_CopyComponentMenu_End";
+    if (!ImGui::BeginPopupContextItem(name)) {
         return;
     }
     if (ImGui::MenuItem("Copy Component", nullptr, false, index >= 0)) {
@@ -254,10 +255,7 @@ void InspectorPane::DisplayTransform(uint64_t objectID, ::ObjectInfo& info)
 {
     g_ImGUIContext.PushFont(ImGui_BgFX::Font::Small);
     mName = info.name != nullptr ? info.name : "";
-    const float indent = ImGui::GetContentRegionAvail().x * INDENT_PERCENT;
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted("Name");
-    ImGui::SameLine(indent);
+    BeginRow("Name");
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - kFlagsButtonWidth - ImGui::GetStyle().ItemSpacing.x);
     if (EditField::TextInput("##_Name", EditField::kContinuous, mName)) {
         info.name = mName.c_str();

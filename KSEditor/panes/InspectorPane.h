@@ -24,7 +24,6 @@ public:
     // A click on the stage or an object row shows the object again, also when it did not change.
     void SetObjectSelectionFrame(int frame) { mObjectSelectionFrame = frame; }
     int GetObjectSelectionFrame() const { return mObjectSelectionFrame; }
-    int GetFileSelectionFrame() const { return mFileSelectionFrame; }
     // Whether the last frame drew the object view.
     bool ShowsObject() const { return mShowsObject; }
 

@@ -520,9 +520,7 @@ void LayersPane::DrawObjectRow(const Row& row)
 
 void LayersPane::DrawContextMenu(size_t index, const Row& row)
 {
-    char id[32];
-    std::snprintf(id, sizeof id, "##layerpopup%zu", index);
-    if (!ImGui::BeginPopupContextItem(id)) {
+    if (!ImGui::BeginPopupContextItem(PaneRows::IdLabel("##layerpopup", index))) {
         return;
     }
     if (ImGui::MenuItem("Add to New Layer Group")) {

@@ -81,14 +81,6 @@ float RowHeight(const SeqRegistry& r, const Channel& channel) {
     return std::max(r.zoom.y * (channel.kind == kEventsRow ? 0.5f : 1.0f), 1.0f);
 }
 
-const Channel* FindChannel(const Track& track, uint8_t key) {
-    const auto found = track.channels.find(key);
-    return found == track.channels.end() ? nullptr : &found->second;
-}
-Channel* FindChannel(Track& track, uint8_t key) {
-    const auto found = track.channels.find(key);
-    return found == track.channels.end() ? nullptr : &found->second;
-}
 
 float LiveLength(const Channel& row, size_t count) {
     float sum = 0.0f;
@@ -828,6 +820,15 @@ void EventEditor(SeqRegistry& r) {
     HandleFrameDrop(r, f);
     ClampView(r, f);
     DrawScrollbar(r, f);
+}
+
+const Channel* FindChannel(const Track& track, uint8_t key) {
+    const auto found = track.channels.find(key);
+    return found == track.channels.end() ? nullptr : &found->second;
+}
+Channel* FindChannel(Track& track, uint8_t key) {
+    const auto found = track.channels.find(key);
+    return found == track.channels.end() ? nullptr : &found->second;
 }
 
 Channel& PushChannel(Track& track, uint8_t key, const Channel& channel) {

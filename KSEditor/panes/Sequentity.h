@@ -148,6 +148,9 @@ extern EditorThemeRecord EditorTheme;
 
 // Draws the widget into the current window and handles its input; once a frame.
 void EventEditor(SeqRegistry& registry);
+// The track's channel under the key; null when it has none.
+const Channel* FindChannel(const Track& track, uint8_t key);
+Channel* FindChannel(Track& track, uint8_t key);
 // The track's channel under the key, a copy of channel stored first when absent.
 Channel& PushChannel(Track& track, uint8_t key, const Channel& channel);
 // Null for any invalid part of the registry's selection.

@@ -84,12 +84,17 @@ void FlipbookLoaderJob::Prepare(const Handle<FlipbookAsset>& asset, std::vector<
     }
 }
 
-void FlipbookLoaderJob::Shutdown()
+void FlipbookLoaderJob::DropPrevious()
 {
     if (mPrevious.Valid()) {
         mPrevious->Discard();
         mPrevious.Clear();
     }
+}
+
+void FlipbookLoaderJob::Shutdown()
+{
+    DropPrevious();
     EndProgress();  // released unfinished, as when its pool goes
     mProgress = ProgressDisplayHold();
     mAsset.Clear();
@@ -180,10 +185,7 @@ void FlipbookLoaderJob::ProcessSingleItem()
 
 void FlipbookLoaderJob::Abandon()
 {
-    if (mPrevious.Valid()) {
-        mPrevious->Discard();
-        mPrevious.Clear();
-    }
+    DropPrevious();
     EndProgress();
     mEncoded.frames.clear();
     mEncoded.totalSize = 0;
@@ -193,10 +195,7 @@ void FlipbookLoaderJob::Abandon()
 
 void FlipbookLoaderJob::Finish()
 {
-    if (mPrevious.Valid()) {
-        mPrevious->Discard();
-        mPrevious.Clear();
-    }
+    DropPrevious();
     mEncoded.compaction =
         mTotalRawBytes > 0 ? float(1.0 - double(mEncoded.totalSize) / double(mTotalRawBytes)) : 0.0f;
     Handle<JobManager> jobs = RootServices::Of<JobManager>(GetPool());

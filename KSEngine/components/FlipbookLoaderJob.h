@@ -57,6 +57,8 @@ private:
     // The asset has begun a newer build since this one.
     bool Superseded() const;
     void Finish();
+    // The last frame's decoded source, freed once no frame is diffed against it.
+    void DropPrevious();
     // Frees what was encoded and leaves the asset untouched.
     void Abandon();
     void StartProgress();

@@ -36,10 +36,6 @@ void PosixPages::PreferLargePages(void* bytes, size_t length)
     AdviseWholePages(bytes, length, MADV_HUGEPAGE);
 }
 
-} // namespace KS
-
-namespace KS {
-
 void* PosixPages::MapAligned(size_t bytes)
 {
     // Twice the size mapped, then the ends trimmed off round the aligned middle.

@@ -9,6 +9,7 @@
 #include "core/Color.h"
 #include "core/RootServices.h"
 #include "editor/Editor.h"
+#include "editor/EditorOverlay.h"
 #include "editor/SelectionManager.h"
 #include "input/CameraManager.h"
 #include "input/InputCodes.h"
@@ -139,7 +140,7 @@ void BoundsEditorProcessor::Process()
     if (!selection.Valid() || !editor.Valid()) {
         return;
     }
-    mZoom = camera.Valid() && camera->GetZoom() > 0.0f ? camera->GetZoom() : 1.0f;
+    mZoom = EditorOverlay::ZoomOf(camera);
     const Modifiers keys{input.Valid() && input->GetKey(kKeyShift), input.Valid() && input->GetKey(kKeyControl)};
     for (const Handle<GameObject>& point : mBoundsPoints) {
         if (point.Valid()) {

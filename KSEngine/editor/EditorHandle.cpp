@@ -16,7 +16,6 @@ namespace {
 
 constexpr float kSize = 8.0f / 3.0f;
 constexpr float kHalfSide = 4.0f;  // the "White" image is 8 by 8
-constexpr int32_t kInverseBlending = 3;
 
 } // namespace
 
@@ -39,7 +38,7 @@ Handle<GameObject> Make(int32_t pool, const char* name)
             // The render context finds its built-in images as image assets.
             image->SetImage(HandleCast<ImageAsset>(context->GetWhiteImage()));
         }
-        image->SetBlending(kInverseBlending);
+        image->SetBlending(RenderImageComponent::kInverse);
     }
     return handle;
 }

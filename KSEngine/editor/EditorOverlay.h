@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "components/RenderImageComponent.h"
 #include "core/Handle.h"
 #include "editor/SelectionManager.h"
+#include "input/CameraManager.h"
 #include "scene/GameObject.h"
 
 namespace KS {
@@ -13,9 +15,15 @@ namespace KS {
 namespace EditorOverlay {
 
 constexpr int32_t kLayer = 2100000000;
-constexpr int32_t kOpaque = 0;
-constexpr int32_t kAlpha = 1;
-constexpr int32_t kInverse = 3;
+constexpr int32_t kOpaque = RenderImageComponent::kOpaque;
+constexpr int32_t kAlpha = RenderImageComponent::kAlpha;
+constexpr int32_t kInverse = RenderImageComponent::kInverse;
+
+// The camera's zoom; 1 without a camera or with a zoom that scales nothing.
+inline float ZoomOf(const Handle<CameraManager>& camera)
+{
+    return camera.Valid() && camera->GetZoom() > 0.0f ? camera->GetZoom() : 1.0f;
+}
 
 // Visits each component of type T of each enabled selected object, in
 // selection order; the selection's count is taken once.

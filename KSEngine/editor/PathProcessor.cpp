@@ -9,6 +9,7 @@
 #include "core/TimeManager.h"
 #include "editor/Editor.h"
 #include "editor/EditorHandle.h"
+#include "editor/EditorOverlay.h"
 #include "editor/SelectionManager.h"
 #include "editor/UndoChangeTransform.h"
 #include "editor/UndoCreateDeleteObject.h"
@@ -51,7 +52,7 @@ void PathProcessor::Process()
         return;
     }
     const Handle<Scene> scene = SceneManager::GetCurrentSceneOfRoot(root);
-    const float zoom = camera.Valid() && camera->GetZoom() > 0.0f ? camera->GetZoom() : 1.0f;
+    const float zoom = EditorOverlay::ZoomOf(camera);
     const int32_t frame = time.Valid() ? time->GetFrameNumber() : 0;
     // A copy: an insertion adds a child and may register components.
     const std::vector<Entry> entries = GetEntries();

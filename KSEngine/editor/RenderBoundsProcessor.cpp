@@ -25,7 +25,7 @@ void RenderBoundsProcessor::Process()
     if (!context.Valid()) {
         return;
     }
-    const float zoom = camera.Valid() && camera->GetZoom() > 0.0f ? camera->GetZoom() : 1.0f;
+    const float zoom = EditorOverlay::ZoomOf(camera);
     const int32_t frame = RootServices::FrameNumberOf(GetPool());
     const Vector2 pixel{1.0f / zoom, 0.0f};
     const Vector2 frameOffsets[] = {-pixel, {0.0f, -pixel.x}, pixel, {0.0f, pixel.x}};

@@ -54,7 +54,7 @@ void RenderPhysicsConstraintProcessor::Process()
     if (!context.Valid() || !selection.Valid()) {
         return;
     }
-    const float zoom = camera.Valid() && camera->GetZoom() > 0.0f ? camera->GetZoom() : 1.0f;
+    const float zoom = EditorOverlay::ZoomOf(camera);
     const bool zoomed = zoom != mZoom;
     mZoom = zoom;
     // Made when first needed: a scene without joints takes no vertices.

@@ -13,6 +13,7 @@
 #include "core/RootServices.h"
 #include "editor/Editor.h"
 #include "editor/EditorMesh.h"
+#include "editor/EditorOverlay.h"
 #include "input/CameraManager.h"
 #include "input/Device.h"
 #include "project/Project.h"
@@ -22,9 +23,9 @@ namespace KS {
 
 namespace {
 
-constexpr int32_t kOpaque = 0;
-constexpr int32_t kAlpha = 1;
-constexpr int32_t kInverse = 3;
+using EditorOverlay::kAlpha;
+using EditorOverlay::kInverse;
+using EditorOverlay::kOpaque;
 constexpr Color kOutlineColor{0.968f, 0.917f, 0.592f, 0.5f};
 constexpr float kTickHalfWidth = 0.5f;
 constexpr float kMinimumTickPixels = 1.0f;
