@@ -9,6 +9,7 @@
 #include "api/FrameAnimationCommands.h"
 #include "shell/ModalDialog.h"
 #include "shell/Pane.h"
+#include "shell/PaneIdentifiers.h"
 
 #include <cstdint>
 #include <string>
@@ -26,7 +27,7 @@ namespace KS {
 // writing nothing, when its object or component goes. Main thread.
 class AnimationEditorPane : public Pane {
 public:
-    static constexpr uint32_t kIdentifier = uint32_t('A') << 24 | uint32_t('N') << 16 | uint32_t('E') << 8 | 'D';
+    static constexpr uint32_t kIdentifier = FourCC("ANED");
     static constexpr const char* kTitle = "Sprite Animation Tool";
     static constexpr float kListerWidth = 100.0f;
 

@@ -19,6 +19,7 @@
 #include "platform/FolderDescription.h"
 #include "shell/EditorColors.h"
 #include "shell/EditorUI.h"
+#include "shell/PaneIdentifiers.h"
 #include "ui/ImGui_BgFX.h"
 #include "widgets/DragPayloads.h"
 #include "widgets/WidgetServices.h"
@@ -26,12 +27,6 @@
 namespace KS {
 
 namespace {
-
-constexpr uint32_t FourCC(const char (&code)[5])
-{
-    return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 | uint32_t(uint8_t(code[2])) << 8 |
-           uint32_t(uint8_t(code[3]));
-}
 
 constexpr const char* kTitles[kPlayerCount] = {"Stage", "Player 2", "Player 3", "Player 4"};
 constexpr float kExtraPaneStep = 80.0f;
@@ -54,7 +49,7 @@ int ClampedPlayer(int playerIndex)
 
 uint32_t IdentifierOf(int playerIndex)
 {
-    return playerIndex == 0 ? FourCC("STAG") : FourCC("STG0") + uint32_t(playerIndex);
+    return playerIndex == 0 ? kMainStageIdentifier : kFirstPlayerStage + uint32_t(playerIndex);
 }
 
 } // namespace
@@ -67,7 +62,7 @@ StagePane::StagePane(int playerIndex)
 
 int StagePane::PlayerOf(uint32_t identifier)
 {
-    const uint32_t player = identifier - FourCC("STG0");
+    const uint32_t player = identifier - kFirstPlayerStage;
     return player >= 1 && player < uint32_t(kPlayerCount) ? int(player) : 0;
 }
 

@@ -17,6 +17,7 @@
 #include "api/HostInterface.h"
 #include "shell/EditorUI.h"
 #include "shell/MainMenu.h"
+#include "shell/PaneIdentifiers.h"
 #include "shell/PlayerStage.h"
 #include "shell/SnapshotSelection.h"
 
@@ -24,8 +25,6 @@ namespace KS {
 
 namespace {
 
-constexpr uint32_t kActionEditor = uint32_t('A') << 24 | uint32_t('C') << 16 | uint32_t('T') << 8 | uint32_t('N');
-constexpr uint32_t kFirstPlayerStage = uint32_t('S') << 24 | uint32_t('T') << 16 | uint32_t('G') << 8 | uint32_t('0');
 
 bool Typing()
 {
@@ -443,7 +442,7 @@ void EditorUI::Edit_FixBrokenAssetPaths()
 void EditorUI::CloseAllActionSequences()
 {
     for (size_t index = mPopupPanes.size(); index-- > 0;) {
-        if (mPopupPanes[index]->GetIdentifier() == kActionEditor) {
+        if (mPopupPanes[index]->GetIdentifier() == kActionEditorIdentifier) {
             ClosePopupPane(mPopupPanes[index]);
         }
     }
@@ -455,7 +454,7 @@ void EditorUI::Run_Play()
     if (mLocalDataFolder.empty()) {
         return;
     }
-    StartPlayer((mLocalDataFolder + "/playerScene.sne").c_str());
+    StartPlayer(PlayScenePath().c_str());
     SetPlayerTextDBOverride(mActiveTextDatabase.c_str());
     mPlaying = true;
 }
@@ -465,7 +464,7 @@ void EditorUI::Run_Stop()
     CloseAllActionSequences();
     for (size_t index = mPopupPanes.size(); index-- > 0;) {
         const uint32_t identifier = mPopupPanes[index]->GetIdentifier();
-        if (identifier > kFirstPlayerStage && identifier <= kFirstPlayerStage + 3) {
+        if (IsPlayerStageIdentifier(identifier)) {
             ClosePopupPane(mPopupPanes[index]);
         }
     }
@@ -473,19 +472,26 @@ void EditorUI::Run_Stop()
     mPlaying = false;
 }
 
+int EditorUI::FirstFreePlayerInstance()
+{
+    for (int player = 1; player < kPlayerCount; ++player) {
+        if (!IsPlayerInstanceRunning(player)) {
+            return player;
+        }
+    }
+    return -1;
+}
+
 void EditorUI::Run_AddPlayerInstance()
 {
     if (mLocalDataFolder.empty()) {
         return;
     }
-    int player = 1;
-    while (player <= 3 && IsPlayerInstanceRunning(player)) {
-        ++player;
-    }
-    if (player > 3) {
+    const int player = FirstFreePlayerInstance();
+    if (player < 0) {
         return;
     }
-    StartPlayerInstance(player, (mLocalDataFolder + "/playerScene.sne").c_str());
+    StartPlayerInstance(player, PlayScenePath().c_str());
     const std::string title = "Player " + std::to_string(player + 1);
     const uint32_t identifier = kFirstPlayerStage + uint32_t(player);
     std::unique_ptr<Pane> stage = mPaneMaker != nullptr ? mPaneMaker(kStagePane, title.c_str(), identifier) : nullptr;

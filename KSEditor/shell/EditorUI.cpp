@@ -14,6 +14,7 @@
 #include "shell/EditorTheme.h"
 #include "shell/MainMenu.h"
 #include "shell/ModalDialog.h"
+#include "shell/PaneIdentifiers.h"
 #include "shell/PlaceholderPane.h"
 #include "shell/ProgressBar.h"
 #include "shell/PlayerStage.h"
@@ -22,12 +23,6 @@
 namespace KS {
 
 namespace {
-
-constexpr uint32_t FourCC(const char (&code)[5])
-{
-    return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 | uint32_t(uint8_t(code[2])) << 8 |
-           uint32_t(uint8_t(code[3]));
-}
 
 struct StaticPaneRow {
     const char* title;
@@ -62,11 +57,9 @@ constexpr StaticPaneRow kStaticPanes[kStaticPaneCount] = {
 constexpr const char* kResidentTextureNames[EditorUI::kResidentTextureCount] = {
     "shadow.png", "mascot_a.png", "mascot_b.png", "controller.png"};
 
-// Extra player stages are popups of 'STG0' plus the player, 1 to 3.
 bool IsPlayerStage(const Pane& pane)
 {
-    const uint32_t first = FourCC("STG0");
-    return pane.GetIdentifier() > first && pane.GetIdentifier() <= first + 3;
+    return IsPlayerStageIdentifier(pane.GetIdentifier());
 }
 
 constexpr float kOverlayButtonWidth = 200.0f;

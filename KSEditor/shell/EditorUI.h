@@ -150,6 +150,8 @@ public:
     // Set while a game started from the editor runs, paused or not.
     void SetPlaying(bool playing) { mPlaying = playing; }
     bool IsPlaying() const { return mPlaying; }
+    // The first of the extra players (1 to kPlayerCount - 1) not running; -1 when all are.
+    static int FirstFreePlayerInstance();
     // A pane that wants the keyboard this frame says so while it draws.
     void SetPaneCapturesKeyboard() { mPaneCapturesKeyboard = true; }
     // The last names told to the undo hook; null when there are none.
@@ -308,6 +310,8 @@ public:
     bool GetShowFPS() const { return mShowFPS; }
 
 private:
+    // Where a play writes the scene it plays, in the local data folder.
+    std::string PlayScenePath() const { return mLocalDataFolder + "/playerScene.sne"; }
     friend class EditorPreferences;
 
     void CreateStaticPanes(StaticPaneMaker maker);

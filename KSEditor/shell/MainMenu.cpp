@@ -28,11 +28,9 @@ bool ProjectOpen(const EditorUI& editor)
     return editor.IsProjectLoaded();
 }
 
-// Players 1 to 3 are the extra instances.
 bool FreePlayerInstance(const EditorUI& editor)
 {
-    return editor.IsProjectLoaded() &&
-           (!IsPlayerInstanceRunning(1) || !IsPlayerInstanceRunning(2) || !IsPlayerInstanceRunning(3));
+    return editor.IsProjectLoaded() && EditorUI::FirstFreePlayerInstance() >= 0;
 }
 
 // The snapshot items act on the one selected in the Snapshots pane.

@@ -628,7 +628,7 @@ void ImGui_BgFX::Render(ImDrawData* drawData)
 
 uint16_t ImGui_BgFX::CreateImageTexture(const uint8_t* pixels, int width, int height)
 {
-    constexpr uint16_t kNone = 0xFFFF;
+    constexpr uint16_t kNone = gfx::kInvalidHandle;
     if (mDevice == nullptr || pixels == nullptr || width < 1 || height < 1 || width > 65535 || height > 65535) {
         return kNone;
     }
@@ -640,7 +640,7 @@ uint16_t ImGui_BgFX::CreateImageTexture(const uint8_t* pixels, int width, int he
 
 void ImGui_BgFX::ReleaseImageTexture(uint16_t handle)
 {
-    if (mDevice != nullptr && handle != 0xFFFF) {
+    if (mDevice != nullptr && handle != gfx::kInvalidHandle) {
         mDevice->Destroy(gfx::TextureHandle{handle});
     }
 }

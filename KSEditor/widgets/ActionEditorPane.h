@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/PaneIdentifiers.h"
 #include "shell/PlaceholderPane.h"
 
 namespace KS {
@@ -19,7 +20,7 @@ struct OwnedTitle {
 // ones while its contents come later.
 class ActionEditorPane : private detail::OwnedTitle, public PlaceholderPane {
 public:
-    static constexpr uint32_t kIdentifier = uint32_t('A') << 24 | uint32_t('C') << 16 | uint32_t('T') << 8 | 'N';
+    static constexpr uint32_t kIdentifier = kActionEditorIdentifier;
 
     // The label may be null or empty.
     ActionEditorPane(uint64_t sequenceID, uint64_t ownerObjectID, const char* fieldLabel);
