@@ -136,7 +136,6 @@ void DrawThumbnail(ImDrawList* dl, ImTextureID image, const ImVec2& source, cons
 struct EventLook {
     ImVec4 base;
     bool currentTrack = false;
-    bool dimmed = false;
     bool bodyActive = false; // body hovered or active
     bool tail = false;       // tail handle hovered or active
     bool registrySelected = false;
@@ -150,11 +149,9 @@ void DrawEvent(const Frame& f, Event& e, float x, float y, float w, float h, con
     ImVec4 colour = look.base;
     if (!look.currentTrack)
         colour.w *= 0.35f;
-    if (!e.enabled || look.dimmed)
-        colour = HSV(0.0f, 0.0f, 0.5f);
     if (e.selected)
         colour.w = 1.0f;
-    if (look.bodyActive && e.enabled && !look.dimmed)
+    if (look.bodyActive)
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 
     e.lift = Glide(e.lift, look.liftTarget, 0.1f);
@@ -167,16 +164,8 @@ void DrawEvent(const Frame& f, Event& e, float x, float y, float w, float h, con
     dl->AddRectFilled(ImVec2(q.x, q.y + h - 5.0f), ImVec2(q.x + w, q.y + h), U32(Scaled(colour, 0.8f)));
 
     const bool highlighted = look.bodyActive || look.tail || e.selected || look.registrySelected;
-    const float outline = std::max(e.outlineWidth, 1.0f);
-    if (highlighted) {
-        const float inset = 0.25f * e.outlineWidth;
-        dl->AddRect(ImVec2(q.x + inset, q.y + inset), ImVec2(q.x + w - inset, q.y + h - inset),
-                    U32(EditorTheme.highlight), rounding, 0, outline);
-    } else {
-        const float inset = e.outlineWidth;
-        dl->AddRect(ImVec2(q.x + inset, q.y + inset), ImVec2(q.x + w - inset, q.y + h - inset),
-                    U32(EditorTheme.darkOutline), rounding, 0, 1.0f);
-    }
+    dl->AddRect(q, ImVec2(q.x + w, q.y + h), U32(highlighted ? EditorTheme.highlight : EditorTheme.darkOutline),
+                rounding, 0, 1.0f);
     DrawThumbnail(dl, e.image, e.size, e.uvMin, e.uvMax, q, w, h, IM_COL32_WHITE);
 
     if (look.dotsOf != nullptr && w > kDotMinBlockWidth) {
@@ -195,24 +184,17 @@ void DrawEvent(const Frame& f, Event& e, float x, float y, float w, float h, con
             }
         }
     }
-    if (e.label != nullptr) {
-        const float size = ImGui::GetFontSize() * 0.85f;
-        const ImVec2 at(q.x + e.outlineWidth + 3.0f, q.y + e.outlineWidth + 3.0f);
-        dl->AddText(nullptr, size, at, IM_COL32_WHITE, e.label);
-        dl->AddText(nullptr, size, ImVec2(at.x + 2.0f, at.y + 2.0f), IM_COL32(0, 0, 0, 77), e.label);
-    }
     if (look.tail) {
         dl->AddRectFilled(ImVec2(q.x + w - look.handleWidth, q.y), ImVec2(q.x + w, q.y + h),
                           U32(EditorTheme.handleHover));
         ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
     }
-    if (e.enabled && (look.bodyActive || look.tail)) {
+    if (look.bodyActive || look.tail) {
         char text[48];
         const float size = ImGui::GetFontSize() * 0.85f;
         if (e.length > 5.0f) {
             std::snprintf(text, sizeof text, "%f", double(e.time));
-            dl->AddText(nullptr, size, ImVec2(q.x + e.outlineWidth + 3.0f, q.y + e.outlineWidth + 3.0f),
-                        U32(EditorTheme.text), text);
+            dl->AddText(nullptr, size, ImVec2(q.x + 3.0f, q.y + 3.0f), U32(EditorTheme.text), text);
         }
         if (e.length > 30.0f) {
             std::snprintf(text, sizeof text, "%f", double(e.length));
@@ -361,7 +343,6 @@ void DrawFramesRow(SeqRegistry& r, Frame& f, int t, Track& track, Channel& row, 
         EventLook look;
         look.base = EditorTheme.frame;
         look.currentTrack = t == r.currentTrack;
-        look.dimmed = track.dimmed[0] || track.dimmed[1];
         look.bodyActive = body;
         look.tail = tail;
         look.registrySelected = r.selectedTrack == t && r.selectedChannel == 0 && r.selectedIndex == index;
@@ -442,7 +423,6 @@ void DrawEventsRow(SeqRegistry& r, Frame& f, int t, Track& track, Channel& row, 
         EventLook look;
         look.base = e.color;
         look.currentTrack = t == r.currentTrack;
-        look.dimmed = track.dimmed[0] || track.dimmed[1];
         look.bodyActive = body;
         look.registrySelected = r.selectedTrack == t && r.selectedChannel == 1 && r.selectedIndex == index;
         look.liftTarget = liftTarget;
@@ -587,7 +567,6 @@ void DrawLister(SeqRegistry& r, const Frame& f) {
     for (size_t i = 0; i < r.tracks.size(); ++i) {
         const int t = int(i);
         Track& track = r.tracks[i];
-        const float trackTop = y;
         for (uint8_t key = 0; key < 2; ++key) {
             const Channel* channel = FindChannel(track, key);
             if (channel == nullptr)
@@ -631,9 +610,6 @@ void DrawLister(SeqRegistry& r, const Frame& f) {
             y += rh + EditorTheme.spacing;
         }
         y += 2.0f;
-        if (track.dimmed[0] || track.dimmed[1])
-            dl->AddRectFilled(ImVec2(f.W.x + ListerTheme.buttonWidth, trackTop), ImVec2(f.W.x + f.Lw, y),
-                              U32(ListerTheme.background, 0.8f));
     }
     dl->AddRectFilled(f.W, ImVec2(f.W.x + f.Lw + 1.0f, f.W.y + f.Hh), U32(ListerTheme.background));
     dl->AddLine(ImVec2(f.W.x + f.Lw, f.W.y), ImVec2(f.W.x + f.Lw, f.W.y + f.Hh), U32(CommonTheme.line));

@@ -27,14 +27,11 @@ struct Event {
     ImVec2 size{0.0f, 0.0f};    // pixel size of the thumbnail's source, for its aspect
     ImVec2 uvMin{0.0f, 0.0f};
     ImVec2 uvMax{0.0f, 0.0f};
-    const char* label = nullptr;
     uint8_t kind = 0; // the caller's tag; the widget does not read it
     int index = -1;   // the caller's; a reorder rewrites it to the new position
-    bool enabled = true;
     bool removed = false; // set by the caller: left out of sums and drops until it erases the event
     bool selected = false;
     float lift = 0.0f; // glides toward the upper left while dragged
-    float outlineWidth = 0.0f;
 };
 
 enum ChannelKind : uint8_t { kFramesRow = 0, kEventsRow = 1 };
@@ -50,7 +47,6 @@ struct Track {
     std::string label = "Untitled track";
     std::string badge; // empty: no badge
     ImVec4 color{0.5f, 0.5f, 1.0f, 1.0f};
-    bool dimmed[2] = {false, false};
     std::unordered_map<uint8_t, Channel> channels; // keys 0 and 1 are drawn, in that order
     // The events row's times, sorted for the blocks' event-count dots; rebuilt
     // when dirty (a new track, a marker moved), not once per block.
