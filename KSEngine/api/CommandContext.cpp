@@ -5,8 +5,18 @@
 #include "editor/Editor.h"
 #include "editor/UndoManager.h"
 #include "online/AnalyticsManager.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
 
 namespace KS::Command {
+
+Handle<GameObject> ResolveInScene(uint64_t objectID, const Handle<Scene>& scene)
+{
+    Handle<GameObject> object = Resolve<GameObject>(objectID);
+    return object.Valid() && scene.Valid() && object->GetSceneIdentifier() == scene->GetUniqueID()
+               ? object
+               : Handle<GameObject>();
+}
 
 Handle<UndoManager> UndoStack()
 {

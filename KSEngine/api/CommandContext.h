@@ -9,6 +9,8 @@
 namespace KS {
 
 class Editor;
+class GameObject;
+class Scene;
 class UndoManager;
 
 // The conventions every editor command follows, one call each: the object
@@ -30,6 +32,10 @@ Handle<T> Resolve(uint64_t objectID)
     object->ReleaseReference();
     return handle;
 }
+
+// The object the id names when it belongs to the scene: one kept alive only
+// by an undo step, or one of another root, is not there to edit or select.
+Handle<GameObject> ResolveInScene(uint64_t objectID, const Handle<Scene>& scene);
 
 // The undo stack of the current root when it is an editor root; null while
 // a game runs, so nothing is recorded there.

@@ -28,14 +28,6 @@ Handle<KS::Scene> CurrentScene()
     return KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current());
 }
 
-// The object the id names when it belongs to the scene: an object kept alive
-// only by an undo step, or one of another root, is no parent to take.
-Handle<GameObject> SceneObject(const Handle<KS::Scene>& scene, uint64_t objectID)
-{
-    Handle<GameObject> object = KS::Command::Resolve<GameObject>(objectID);
-    return object.Valid() && object->GetSceneIdentifier() == scene->GetUniqueID() ? object : Handle<GameObject>();
-}
-
 const char* ParentStepName(const Handle<GameObject>& oldParent, const Handle<GameObject>& newParent)
 {
     if (!newParent.Valid()) {
@@ -73,11 +65,11 @@ int SetObjectParent(uint64_t objectID, uint64_t parentID, int childIndex)
     if (!scene.Valid()) {
         return 0;
     }
-    Handle<GameObject> object = SceneObject(scene, objectID);
+    Handle<GameObject> object = KS::Command::ResolveInScene(objectID, scene);
     if (!object.Valid()) {
         return 0;
     }
-    Handle<GameObject> parent = parentID != 0 ? SceneObject(scene, parentID) : Handle<GameObject>();
+    Handle<GameObject> parent = parentID != 0 ? KS::Command::ResolveInScene(parentID, scene) : Handle<GameObject>();
     int32_t index = childIndex;
     if (index >= 0 && parent.Valid() && parent->GetChildCount() > 0) {
         index = parent->GetChildCount() - index;
@@ -119,7 +111,7 @@ void SetObjectListLayerSequential(const uint64_t* ids, int count, int layer)
     RecordLayers<UndoChangeGameObjectLayer>("Change Layer", [ids, count, layer](const Handle<KS::Scene>& scene) {
         std::vector<Handle<GameObject>> objects;
         for (int i = 0; ids != nullptr && i < count; ++i) {
-            Handle<GameObject> object = SceneObject(scene, ids[i]);
+            Handle<GameObject> object = KS::Command::ResolveInScene(ids[i], scene);
             // Listed twice is moved once.
             if (object.Valid() &&
                 std::none_of(objects.begin(), objects.end(), [&object](const auto& o) { return o.Equal(object); })) {
@@ -145,7 +137,7 @@ void SetObjectLayersAndPaths(const uint64_t* ids, const char** paths, int count,
                     }
                     continue;
                 }
-                if (Handle<GameObject> object = SceneObject(scene, ids[i]); object.Valid()) {
+                if (Handle<GameObject> object = KS::Command::ResolveInScene(ids[i], scene); object.Valid()) {
                     object->SetLayer(layer);
                     object->SetLayerPath(path);
                 }
@@ -160,7 +152,7 @@ void SetObjectLayerPath(uint64_t objectID, const char* path)
     if (path == nullptr || !scene.Valid()) {
         return;
     }
-    Handle<GameObject> object = SceneObject(scene, objectID);
+    Handle<GameObject> object = KS::Command::ResolveInScene(objectID, scene);
     if (!object.Valid()) {
         return;
     }

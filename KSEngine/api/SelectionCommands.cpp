@@ -47,12 +47,15 @@ bool InsideFolder(const GameObject& object, const char* folder)
     return std::strncmp(path, folder, length) == 0 && (path[length] == '\0' || path[length] == '/');
 }
 
-// Runs the change on the selection when the id names a live object.
+// Runs the change on the selection when the id names an object of the
+// current scene: a deleted one, kept alive by its undo step, is not taken,
+// or a cut or delete of the selection would act on it again.
 template <typename Change>
 void WithSelectedObject(uint64_t objectID, Change change)
 {
     Handle<SelectionManager> selection = Selection();
-    Handle<GameObject> object = KS::Command::Resolve<GameObject>(objectID);
+    Handle<GameObject> object = KS::Command::ResolveInScene(
+        objectID, KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current()));
     if (selection.Valid() && object.Valid()) {
         change(*selection, object);
     }
@@ -184,9 +187,11 @@ void AddSelected(uint64_t objectID)
 void RemoveSelected(uint64_t objectID)
 {
     KS::Command::Event("Selection_remove");
-    WithSelectedObject(objectID, [](SelectionManager& selection, const Handle<GameObject>& object) {
-        selection.RemoveSelection(object);
-    });
+    // Any live object: one already gone from the scene may still be let go.
+    Handle<SelectionManager> selection = Selection();
+    if (Handle<GameObject> object = KS::Command::Resolve<GameObject>(objectID); selection.Valid() && object.Valid()) {
+        selection->RemoveSelection(object);
+    }
 }
 
 void ClearSelected(void)

@@ -9,9 +9,11 @@
 #include "core/RootServices.h"
 #include "editor/Editor.h"
 #include "editor/SelectionManager.h"
+#include "PlayedProjectFixture.h"
 #include "online/AnalyticsManager.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "support/EditorTestRoot.h"
 #include "support/StageInput.h"
 
@@ -96,6 +98,21 @@ TEST_F(SelectionCommandsTest, IndexesOutsideTheSelectionAndStaleEntriesGiveMinus
     EXPECT_FALSE(IsSelected(ID(a)));
 }
 
+TEST_F(SelectionCommandsTest, ADeletedObjectKeptAliveByItsStepIsNotSelected)
+{
+    Handle<GameObject> a = Add("A");
+    Handle<GameObject> b = Add("B");
+    DeleteGameObject(ID(a));
+    ASSERT_TRUE(a.Valid()) << "the deletion step keeps it";
+    SetSelected(ID(a));
+    EXPECT_EQ(0, GetSelectedCount());
+    SetSelected(ID(b));
+    AddSelected(ID(a));
+    EXPECT_EQ(std::vector<uint64_t>{ID(b)}, Selected());
+    DeleteGameObject(ID(b));
+    EXPECT_EQ(0, GetSelectedCount()) << "a deletion takes its objects out of the selection at once";
+}
+
 TEST_F(SelectionCommandsTest, FolderTestsMatchWholeSegments)
 {
     Handle<GameObject> a = Add("a", "A");
@@ -149,20 +166,19 @@ TEST_F(SelectionCommandsTest, IdentitiesConvertBothWays)
     EXPECT_EQ(0u, GetGameObjectPersistentID(0));
 }
 
-TEST(SelectionCommandsInGameTest, WhileAGameRunsThereIsNoToolAndTheGamesSelectionIsUsed)
+class SelectionCommandsInGameTest : public PlayedProjectFixture {};
+
+TEST_F(SelectionCommandsInGameTest, WhileAGameRunsThereIsNoToolAndTheGamesSelectionIsUsed)
 {
-    EditorTestRoot editor;
-    ASSERT_TRUE(editor.SelectEmptyScene());
     SetRegionTool();
-    TestRootBuilder game(KS::AppRoot::kModePlayer);
-    game.Root().Set<KS::SelectionManager>(game.Make<KS::SelectionManager>());
-    Handle<GameObject> object = game.Make<GameObject>();
-    KS::PushCurrentPool(game.Pool());
+    Play();
     SetSelectionTool();
     const int tool = GetSelectedTool();
+    Handle<GameObject> object(KS::ObjectTracker::GetInstance()->CreateObject<GameObject>(KS::RootServices::Current().GetPool()));
+    KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current())->AddObject(object);
     SetSelected(object->GetUniqueID());
     const int count = GetSelectedCount();
-    KS::PopCurrentPool();
+    Stop();
     EXPECT_EQ(-1, tool);
     EXPECT_EQ(1, count);
     EXPECT_EQ(1, GetSelectedTool()) << "the editor's tool is left alone";

@@ -125,6 +125,8 @@ void Delete(RandomEditRun& run)
     }
     step->Redo();
     run.Root().Undo().SetUndoCheckpoint(step);
+    // As the delete command does: what left the scene leaves the selection.
+    ClearSelected();
 }
 
 // As a paste: a new object, a root or the last child of a scene object.
