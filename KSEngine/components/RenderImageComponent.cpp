@@ -422,21 +422,26 @@ void RenderImageComponent::SetUVScale(const Vector2& scale)
     KeepMappingConstants();
 }
 
-RenderImageComponent::ShownCell RenderImageComponent::GetShownCell() const
+RenderImageComponent::Shown RenderImageComponent::GetShown() const
 {
-    return ShownCell{mCellIndex, mUVOffsetX, mUVOffsetY, mUVScaleX, mUVScaleY, mSize, mFrameOffset};
+    return Shown{mImage,        mCellIndex,   mUVOffsetX,         mUVOffsetY,       mUVScaleX,
+                 mUVScaleY,     mSize,        mFrameOffset,       mAuthoredImageSize, mSizeMatchesImage};
 }
 
-void RenderImageComponent::SetShownCell(const ShownCell& cell)
+void RenderImageComponent::SetShown(const Shown& shown)
 {
-    mCellIndex = cell.cellIndex;
-    mUVOffsetX = cell.uvOffsetX;
-    mUVOffsetY = cell.uvOffsetY;
-    mUVScaleX = cell.uvScaleX;
-    mUVScaleY = cell.uvScaleY;
+    SetImage(shown.image);
+    mCellIndex = shown.cellIndex;
+    mUVOffsetX = shown.uvOffsetX;
+    mUVOffsetY = shown.uvOffsetY;
+    mUVScaleX = shown.uvScaleX;
+    mUVScaleY = shown.uvScaleY;
     KeepMappingConstants();
-    SetSize(cell.size);
-    SetFrameOffset(cell.frameOffset);
+    SetSize(shown.size);
+    SetFrameOffset(shown.frameOffset);
+    mAuthoredImageSize = shown.authoredImageSize;
+    mSizeMatchesImage = shown.sizeMatchesImage;
+    UpdateLabel();
 }
 
 void RenderImageComponent::SetCellMapping(const ValueReference& width, const ValueReference& height,

@@ -147,14 +147,17 @@ public:
     bool GetCustomMapping() const { return mCustomMapping; }
     bool GetEmbeddedImage() const { return mEmbeddedImage; }
     void SetEmbeddedImage(bool embedded) { mEmbeddedImage = embedded; }
-    // What a sprite animation's frame writes into the image, taken whole
-    // (bound values stay bound) so an undo can put the image back as it was.
-    struct ShownCell {
+    // What a sprite animation's frame or a flipbook writes into the image,
+    // taken whole (bound values stay bound) so an undo can put the image back
+    // as it was.
+    struct Shown {
+        Handle<ImageAsset> image;
         ValueReference cellIndex, uvOffsetX, uvOffsetY, uvScaleX, uvScaleY;
-        Vector2 size, frameOffset;
+        Vector2 size, frameOffset, authoredImageSize;
+        bool sizeMatchesImage = false;
     };
-    ShownCell GetShownCell() const;
-    void SetShownCell(const ShownCell& cell);
+    Shown GetShown() const;
+    void SetShown(const Shown& shown);
     // Written by the sprite animation processor, in stage units.
     const Vector2& GetFrameOffset() const { return mFrameOffset; }
     void SetFrameOffset(const Vector2& offset)

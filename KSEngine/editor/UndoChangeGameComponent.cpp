@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "components/FlipbookComponent.h"
 #include "components/FrameAnimationComponent.h"
 #include "editor/UndoCreateDeleteObject.h"
 #include "scene/GameComponent.h"
@@ -17,7 +18,7 @@ void UndoChangeGameComponent::AddObject(const Handle<GameObject>& object, int32_
 {
     Handle<GameComponent> component;
     Region bounds;
-    std::optional<RenderImageComponent::ShownCell> cell;
+    std::optional<RenderImageComponent::Shown> shown;
     if (object.Valid()) {
         if (componentIndex >= 0 && componentIndex < object->GetComponentCount()) {
             component = object->GetComponentList()[size_t(componentIndex)];
@@ -25,11 +26,12 @@ void UndoChangeGameComponent::AddObject(const Handle<GameObject>& object, int32_
         bounds = object->GetBounds();
         Handle<RenderImageComponent> image = object->GetComponent<RenderImageComponent>();
         if (image.Valid() && component.Valid() &&
-            component->GetTypeIdentifier() == FrameAnimationComponent::kTypeIdentifier) {
-            cell = image->GetShownCell();
+            (component->GetTypeIdentifier() == FrameAnimationComponent::kTypeIdentifier ||
+             component->GetTypeIdentifier() == FlipbookComponent::kTypeIdentifier)) {
+            shown = image->GetShown();
         }
     }
-    mRecords.push_back(ChangeRecord{object, componentIndex, component, std::move(bounds), std::move(cell)});
+    mRecords.push_back(ChangeRecord{object, componentIndex, component, std::move(bounds), std::move(shown)});
 }
 
 void UndoChangeGameComponent::Undo()
@@ -66,10 +68,10 @@ void UndoChangeGameComponent::Apply(bool insert)
             record.bounds = std::move(now);
         }
         if (Handle<RenderImageComponent> image = record.object->GetComponent<RenderImageComponent>();
-            record.cell.has_value() && image.Valid()) {
-            RenderImageComponent::ShownCell now = image->GetShownCell();
-            image->SetShownCell(*record.cell);
-            record.cell = std::move(now);
+            record.shown.has_value() && image.Valid()) {
+            RenderImageComponent::Shown now = image->GetShown();
+            image->SetShown(*record.shown);
+            record.shown = std::move(now);
         }
     };
     if (insert) {

@@ -32,9 +32,10 @@ public:
         // The object's bounds in the other state: a frame fits empty bounds
         // to an added image or text, so each undo and redo swaps them in.
         Region bounds;
-        // The image's cell in the other state, for a sprite animation: its
-        // frames write the image, which keeps the last one when it goes.
-        std::optional<RenderImageComponent::ShownCell> cell;
+        // What the image showed in the other state, for a sprite animation or
+        // a flipbook: they write the image, which keeps the last frame when
+        // they go.
+        std::optional<RenderImageComponent::Shown> shown;
     };
 
     void SetOperation(int32_t operation) { mOperation = operation; }

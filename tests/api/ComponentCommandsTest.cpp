@@ -12,6 +12,7 @@
 #include "api/CommandContext.h"
 #include "api/HostInterface.h"
 #include "app/AppRoot.h"
+#include "components/FlipbookComponent.h"
 #include "components/FrameAnimationComponent.h"
 #include "components/PathComponent.h"
 #include "components/RenderImageComponent.h"
@@ -364,36 +365,49 @@ TEST_F(ComponentClipboardCommandsTest, APastedPathsFittedBoundsGoWithItsUndo)
     ExpectUndoRedoRoundTrip(mRoot, before);
 }
 
-// A sprite animation's frame writes its cell into the object's image, which
-// keeps it when the animation goes: undoing the paste gives the old one back.
-TEST(SpriteAnimationPasteTest, UndoingAPastedSpriteAnimationGivesTheImageBackItsCell)
+// A sprite animation's frame writes its cell into the object's image, a
+// flipbook its frames' picture; the image keeps them when the component
+// goes: undoing the paste gives the old ones back.
+TEST(ImageWriterPasteTest, UndoingAPastedSpriteAnimationOrFlipbookGivesTheImageBackWhatItShowed)
 {
-    EditorTestRoot root;
-    ASSERT_TRUE(root.LoadProject(std::string(KS_SAMPLE_PROJECT) + "/Sample.ksp"));
-    ASSERT_TRUE(root.LoadScene(std::string(KS_SAMPLE_PROJECT) + "/Start.sne"));
-    root.RunFrames(1);
-    const uint64_t walker = root.IdsOfObjectsNamed({"Walker"}).front();
-    Handle<GameObject> gem = KS::Command::Resolve<GameObject>(root.IdsOfObjectsNamed({"Gem"}).front());
-    ASSERT_TRUE(gem.Valid());
-    const auto& components = KS::Command::Resolve<GameObject>(walker)->GetComponentList();
-    int32_t animation = 0;
-    while (animation < int32_t(components.size()) &&
-           components[size_t(animation)]->GetTypeIdentifier() != KS::FrameAnimationComponent::kTypeIdentifier) {
-        ++animation;
+    const struct {
+        const char* source;
+        int32_t type;
+    } cases[] = {{"Walker", KS::FrameAnimationComponent::kTypeIdentifier},
+                 {"Spinner", KS::FlipbookComponent::kTypeIdentifier}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.source);
+        EditorTestRoot root;
+        ASSERT_TRUE(root.LoadProject(std::string(KS_SAMPLE_PROJECT) + "/Sample.ksp"));
+        ASSERT_TRUE(root.LoadScene(std::string(KS_SAMPLE_PROJECT) + "/Start.sne"));
+        if (test.type == KS::FlipbookComponent::kTypeIdentifier) {
+            AddFlipbookToScene("Flipbooks/Spinner.flip", 0, 40);
+            WaitForAssetLoads();
+        }
+        root.RunFrames(1);
+        const uint64_t source = root.IdsOfObjectsNamed({test.source}).front();
+        Handle<GameObject> gem = KS::Command::Resolve<GameObject>(root.IdsOfObjectsNamed({"Gem"}).front());
+        ASSERT_TRUE(gem.Valid());
+        const auto& components = KS::Command::Resolve<GameObject>(source)->GetComponentList();
+        int32_t index = 0;
+        while (index < int32_t(components.size()) && components[size_t(index)]->GetTypeIdentifier() != test.type) {
+            ++index;
+        }
+        ASSERT_LT(index, int32_t(components.size())) << "no such component to copy";
+        CopyComponent(source, index);
+        const std::string before = root.SerializedScene();
+        const auto shown = [&gem] {
+            const Handle<KS::RenderImageComponent> image = gem->GetComponent<KS::RenderImageComponent>();
+            float uv[4] = {};
+            image->GetUVOffsetScale(uv);
+            return std::make_pair(image->GetImage().GetUniqueID(), std::vector<float>(uv, uv + 4));
+        };
+        const auto showing = shown();
+        PasteComponent(gem->GetUniqueID());
+        root.RunFrames(1);
+        ASSERT_NE(shown(), showing) << "the pasted component no longer writes the image: the case is gone";
+        ExpectUndoRedoRoundTrip(root, before);
     }
-    ASSERT_LT(animation, int32_t(components.size())) << "the Walker has no sprite animation to copy";
-    CopyComponent(walker, animation);
-    const std::string before = root.SerializedScene();
-    const auto mapping = [&gem] {
-        float uv[4] = {};
-        gem->GetComponent<KS::RenderImageComponent>()->GetUVOffsetScale(uv);
-        return std::vector<float>(uv, uv + 4);
-    };
-    const std::vector<float> shown = mapping();
-    PasteComponent(gem->GetUniqueID());
-    root.RunFrames(1);
-    ASSERT_NE(mapping(), shown) << "the pasted animation's frame no longer maps the image: the case is gone";
-    ExpectUndoRedoRoundTrip(root, before);
 }
 
 TEST_F(ComponentCommandsTest, InAPlayerRootChangesAreMadeWithoutSteps)
