@@ -170,12 +170,16 @@ void Drag(RandomEditRun& run)
     objects.resize(two ? 2 : 1);
     Handle<KS::UndoChangeTransform> step =
         KS::UndoManager::CreateCheckpoint<KS::UndoChangeTransform>("Drag", run.Root().Pool());
-    for (const Handle<GameObject>& object : objects) {
-        if (!object.Valid()) {
+    // Every placement before any moves, as the editor's drag takes them: two
+    // objects bound to one variable both had its old value.
+    std::vector<KS::UndoChangeTransform::Transform> before(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (!objects[i].Valid()) {
             return;
         }
-        KS::UndoChangeTransform::Transform before;
-        before.InitWithObject(object);
+        before[i].InitWithObject(objects[i]);
+    }
+    for (const Handle<GameObject>& object : objects) {
         float x = 0.0f;
         float y = 0.0f;
         float rotation = 0.0f;
@@ -184,9 +188,11 @@ void Drag(RandomEditRun& run)
         GetObjectWorldTransform(object->GetUniqueID(), &x, &y, &rotation, &scaleX, &scaleY);
         SetObjectWorldTransform(object->GetUniqueID(), x + run.PickValue(-40, 40), y + run.PickValue(-40, 40),
                                 rotation + run.PickValue(-10, 10), scaleX, scaleY);
+    }
+    for (size_t i = 0; i < objects.size(); ++i) {
         KS::UndoChangeTransform::Transform after;
-        after.InitWithObject(object);
-        step->Add(before, after, object);
+        after.InitWithObject(objects[i]);
+        step->Add(before[i], after, objects[i]);
     }
     run.Root().Undo().SetUndoCheckpoint(step);
 }
