@@ -422,7 +422,11 @@ TEST_F(KestrineRunTest, InAWindowGameTimeFollowsTheWallClock)
         const double quitting = LoggedSecondsOf(lines, "Quit the game");
         ASSERT_GE(fading, 0.0) << lines;
         ASSERT_GT(quitting, fading) << lines;
-        EXPECT_NEAR(quitting - fading, 2.0, 0.2) << lines;
+        // Each fade ends on the first frame past its half second, so a loaded
+        // machine's slow frames add to the two seconds; running ahead of the
+        // clock takes less.
+        EXPECT_GE(quitting - fading, 1.95) << lines;
+        EXPECT_LT(quitting - fading, 2.6) << lines;
     }
 }
 
