@@ -1,6 +1,5 @@
 // The client's project and scene flows: saving that checks what the engine
 // answered, the save question, quitting and the refusals that keep files whole.
-#include <cstdlib>
 #include <filesystem>
 
 #include "api/HostInterface.h"
@@ -10,6 +9,7 @@
 #include "client/EditorClient_Linux.h"
 #include "client/WindowTitle.h"
 #include "platform/FileSystem_Base.h"
+#include "platform/UserFolder.h"
 
 namespace KS {
 
@@ -33,8 +33,7 @@ std::string ProjectsFolder(const std::string& projectFile)
     if (!projectFile.empty()) {
         return FolderOf(FolderOf(projectFile));
     }
-    const char* home = std::getenv("HOME");
-    return home != nullptr ? home : "/";
+    return UserFolder::Home();
 }
 
 } // namespace

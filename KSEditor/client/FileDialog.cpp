@@ -4,11 +4,11 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/FileSystem_Base.h"
 #include "platform/NaturalSort.h"
+#include "platform/UserFolder.h"
 #include "shell/EditorUI.h"
 
 namespace KS {
@@ -74,21 +74,16 @@ void FileDialog::Open(const Request& request, Done done, Cancelled cancelled)
     mText = request.name;
     mError.clear();
     mReplacing.clear();
-    const std::string boundary = Boundary();
+    mBoundary = request.within.empty() ? std::string() : FileSystem_Base::ResolvedPath(request.within);
     std::string start = FileSystem_Base::ResolvedPath(request.folder);
-    if (start.empty() || !IsFolder(start) || (!boundary.empty() && !FileSystem_Base::IsInsideFolder(start, boundary))) {
-        const char* home = std::getenv("HOME");
-        start = !boundary.empty() ? boundary : FileSystem_Base::ResolvedPath(home != nullptr ? home : "/");
+    if (start.empty() || !IsFolder(start) ||
+        (!mBoundary.empty() && !FileSystem_Base::IsInsideFolder(start, mBoundary))) {
+        start = !mBoundary.empty() ? mBoundary : FileSystem_Base::ResolvedPath(UserFolder::Home());
     }
     mFolder = start.empty() ? "/" : start;
     List();
     mOpen = true;
     mFocusField = true;
-}
-
-std::string FileDialog::Boundary() const
-{
-    return mRequest.within.empty() ? std::string() : FileSystem_Base::ResolvedPath(mRequest.within);
 }
 
 bool FileDialog::Matches(const std::string& name) const
@@ -143,12 +138,11 @@ std::string FileDialog::Target() const
 
 std::string FileDialog::FolderTitle() const
 {
-    const std::string boundary = Boundary();
-    if (boundary.empty() || !FileSystem_Base::IsInsideFolder(mFolder, boundary)) {
+    if (mBoundary.empty() || !FileSystem_Base::IsInsideFolder(mFolder, mBoundary)) {
         return mFolder;
     }
     // Inside a project the project's name leads, wherever it lies on this machine.
-    return NameOf(boundary) + mFolder.substr(boundary.size());
+    return NameOf(mBoundary) + mFolder.substr(mBoundary.size());
 }
 
 void FileDialog::EnterFolder(const std::string& name)
@@ -157,9 +151,9 @@ void FileDialog::EnterFolder(const std::string& name)
     if (next.empty() || !IsFolder(next)) {
         return;
     }
-    const std::string boundary = Boundary();
-    if (!boundary.empty() && !FileSystem_Base::IsInsideFolder(next, boundary)) {
-        mError = Quoted(name == ".." ? NameOf(ParentOf(mFolder)) : name) + " lies outside " + Quoted(NameOf(boundary)) + ".";
+    if (!mBoundary.empty() && !FileSystem_Base::IsInsideFolder(next, mBoundary)) {
+        mError = Quoted(name == ".." ? NameOf(ParentOf(mFolder)) : name) + " lies outside " +
+                 Quoted(NameOf(mBoundary)) + ".";
         return;
     }
     mFolder = next;
@@ -218,9 +212,8 @@ void FileDialog::Confirm()
     const std::string existing = FileSystem_Base::ResolvedPath(target);
     if (!existing.empty() && IsFolder(existing) && mRequest.mode != kChooseFolder) {
         // A folder typed in a file's place is opened, as a double click would.
-        const std::string boundary = Boundary();
-        if (!boundary.empty() && !FileSystem_Base::IsInsideFolder(existing, boundary)) {
-            mError = Quoted(NameOf(target)) + " lies outside " + Quoted(NameOf(boundary)) + ".";
+        if (!mBoundary.empty() && !FileSystem_Base::IsInsideFolder(existing, mBoundary)) {
+            mError = Quoted(NameOf(target)) + " lies outside " + Quoted(NameOf(mBoundary)) + ".";
             return;
         }
         mFolder = existing;
@@ -239,8 +232,7 @@ void FileDialog::Confirm()
                                             : shown + " does not exist.";
         return;
     }
-    const std::string boundary = Boundary();
-    if (!mRequest.within.empty() && (boundary.empty() || !FileSystem_Base::IsInsideFolder(landing, boundary))) {
+    if (!mRequest.within.empty() && (mBoundary.empty() || !FileSystem_Base::IsInsideFolder(landing, mBoundary))) {
         mError = shown + " lies outside " + Quoted(NameOf(mRequest.within)) + ".";
         return;
     }
@@ -311,8 +303,7 @@ void FileDialog::DrawListing()
         ImGui::EndChild();
         return;
     }
-    const std::string boundary = Boundary();
-    const bool canGoUp = mFolder != "/" && (boundary.empty() || mFolder != boundary);
+    const bool canGoUp = mFolder != "/" && (mBoundary.empty() || mFolder != mBoundary);
     std::string enter;
     if (canGoUp && ImGui::Selectable("../", false, ImGuiSelectableFlags_AllowDoubleClick) &&
         ImGui::IsMouseDoubleClicked(0)) {

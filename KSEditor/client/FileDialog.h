@@ -74,8 +74,6 @@ private:
     bool Matches(const std::string& name) const;
     // A copy: the path may be the replace question's, which this clears.
     void Finish(std::string path);
-    // The folder the listing may not leave, resolved; empty for none.
-    std::string Boundary() const;
     // Where the text points, from the listed folder; empty for an empty text.
     std::string Target() const;
     std::string FolderTitle() const;
@@ -87,6 +85,7 @@ private:
     Done mDone;
     Cancelled mCancelled;
     std::string mFolder;  // resolved
+    std::string mBoundary;  // the folder the listing may not leave, resolved at open; empty for none
     std::vector<Entry> mEntries;
     bool mTruncated = false;
     std::string mText;

@@ -7,6 +7,7 @@
 // first, since the commands check none.
 
 #include "panes/AnimationEditorPane.h"
+#include "panes/SequencerGeometry.h"
 
 #include "shell/Dock.h"
 #include "shell/EditorColors.h"
@@ -29,7 +30,6 @@ namespace KS {
 namespace {
 
 constexpr int kAccentSlot = 5;
-constexpr float kFitShare = 0.9f;
 constexpr uint8_t kFrameKind = 1;
 constexpr uint8_t kEventKind = 2;
 constexpr int kPlayModeCount = 4;
@@ -270,7 +270,7 @@ void AnimationEditorPane::SetupTimeline() {
     if (longest > 0.0f) {
         r.currentTime = 0.0f;
         if (mTimelineWidth > 0.0f)
-            r.targetZoom.x = std::clamp(mTimelineWidth * kFitShare / longest, 2.0f, 4000.0f);
+            r.targetZoom.x = SequencerGeometry::FitZoom(mTimelineWidth, longest);
     }
 }
 
@@ -289,7 +289,7 @@ void AnimationEditorPane::ResizeTimelineToFit(float length) {
         return;
     mSequencer.rangeEnd = length;
     if (length > 0.0f && mTimelineWidth > 0.0f)
-        mSequencer.targetZoom.x = std::clamp(mTimelineWidth * kFitShare / length, 2.0f, 4000.0f);
+        mSequencer.targetZoom.x = SequencerGeometry::FitZoom(mTimelineWidth, length);
 }
 
 void AnimationEditorPane::UpdateFramesFromTimeline() {

@@ -31,7 +31,12 @@ SequencerGeometry::Ticks SequencerGeometry::VisibleTicks(const Ruler& ruler, flo
 
 float SequencerGeometry::MinZoom(float visibleWidth, float rangeEnd) {
     const float fit = std::max(visibleWidth, 1.0f) / std::max(rangeEnd, 0.0001f) * 0.5f;
-    return std::clamp(fit, 2.0f, kMaxZoom);
+    return std::clamp(fit, kMinZoom, kMaxZoom);
+}
+
+float SequencerGeometry::FitZoom(float visibleWidth, float length) {
+    constexpr float kFitShare = 0.9f;
+    return std::clamp(visibleWidth * kFitShare / length, kMinZoom, kMaxZoom);
 }
 
 void SequencerGeometry::WheelZoom(float wheel, float mouseX, float minZoom, float& zoom, float& panX) {

@@ -17,4 +17,10 @@ std::filesystem::path UserFolder::Kestrine(const char* variable, const char* fal
     return {};
 }
 
+std::string UserFolder::Home()
+{
+    const char* home = std::getenv("HOME");
+    return home != nullptr && home[0] != '\0' ? home : "/";
+}
+
 } // namespace KS

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace KS {
 
@@ -11,6 +12,8 @@ public:
     // or relative (a relative value counts as unset); empty when neither it
     // nor HOME names a folder. Nothing is made.
     static std::filesystem::path Kestrine(const char* variable, const char* fallback);
+    // HOME, or "/" without one: where the file dialogs start by default.
+    static std::string Home();
 };
 
 } // namespace KS

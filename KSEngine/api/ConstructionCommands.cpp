@@ -240,9 +240,7 @@ void AddImageToScene(const char* path, int32_t x, int32_t y)
     if (!PermittedRelativePath(path, relative)) {
         return;
     }
-    const size_t dot = relative.rfind('.');
-    const bool aseprite =
-        dot != std::string::npos && KS::GetFileType(relative.c_str() + dot + 1) == KS::FileType::ASEPRITE;
+    const bool aseprite = KS::GetFileTypeOfPath(relative.c_str()) == KS::FileType::ASEPRITE;
     Handle<KS::ImageAsset> image =
         KS::LoadImageAsset(relative.c_str(), !aseprite, RootServices::Current().GetPool());
     Handle<Scene> scene = CurrentScene();

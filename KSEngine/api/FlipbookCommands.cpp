@@ -29,23 +29,14 @@ constexpr const char* kStepName = "Add Flipbook";
 // Closer compressions encode alike.
 constexpr float kCompressionStep = 1e-5f;
 
-bool IsImageFile(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return false;
-    }
-    return KS::GetFileType(path.c_str() + dot + 1) == KS::FileType::IMAGE;
-}
-
 // The project-relative image paths among the first count, in their order.
 std::vector<std::string> ImageInputs(const char** paths, int32_t count)
 {
     std::vector<std::string> images;
     for (int32_t i = 0; paths != nullptr && i < count; ++i) {
         std::string relative;
-        if (paths[i] != nullptr && KS::Command::PermittedRelativePath(paths[i], relative) && IsImageFile(relative)) {
+        if (paths[i] != nullptr && KS::Command::PermittedRelativePath(paths[i], relative) &&
+            KS::GetFileTypeOfPath(relative.c_str()) == KS::FileType::IMAGE) {
             images.push_back(std::move(relative));
         }
     }

@@ -1,5 +1,6 @@
 #include "assets/FileType.h"
 
+#include <cstring>
 #include <strings.h>
 
 namespace KS {
@@ -35,6 +36,16 @@ FileType::FileType GetFileType(const char* extension)
         }
     }
     return FileType::OTHER;
+}
+
+FileType::FileType GetFileTypeOfPath(const char* path)
+{
+    if (path == nullptr) {
+        return FileType::OTHER;
+    }
+    const char* dot = std::strrchr(path, '.');
+    const char* slash = std::strrchr(path, '/');
+    return dot != nullptr && (slash == nullptr || dot > slash) ? GetFileType(dot + 1) : FileType::OTHER;
 }
 
 } // namespace KS

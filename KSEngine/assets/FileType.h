@@ -27,5 +27,8 @@ constexpr int32_t kCount = 11;
 
 // The extension is given without its dot and compared without letter case; null is OTHER.
 FileType::FileType GetFileType(const char* extension);
+// By the extension of the path's last part: a dot in a folder's name is no
+// extension. Null is OTHER.
+FileType::FileType GetFileTypeOfPath(const char* path);
 
 } // namespace KS

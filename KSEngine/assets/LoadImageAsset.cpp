@@ -1,7 +1,5 @@
 #include "assets/LoadImageAsset.h"
 
-#include <cstring>
-
 #include "assets/AsepriteAsset.h"
 #include "assets/AssetDatabase.h"
 #include "assets/FileType.h"
@@ -16,8 +14,7 @@ Handle<ImageAsset> LoadImageAsset(const char* path, bool blocking, int32_t pool)
     if (!database.Valid() || path == nullptr) {
         return Handle<ImageAsset>();
     }
-    const char* dot = std::strrchr(path, '.');
-    if (dot != nullptr && GetFileType(dot + 1) == FileType::ASEPRITE) {
+    if (GetFileTypeOfPath(path) == FileType::ASEPRITE) {
         return HandleCast<ImageAsset>(database->LoadAsset<AsepriteAsset>(path, blocking));
     }
     return database->LoadAsset<ImageAsset>(path, blocking);

@@ -174,7 +174,8 @@ TEST_F(SelectionCommandsInGameTest, WhileAGameRunsThereIsNoToolAndTheGamesSelect
     Play();
     SetSelectionTool();
     const int tool = GetSelectedTool();
-    Handle<GameObject> object(KS::ObjectTracker::GetInstance()->CreateObject<GameObject>(KS::RootServices::Current().GetPool()));
+    const int32_t pool = KS::RootServices::Current().GetPool();
+    Handle<GameObject> object(KS::ObjectTracker::GetInstance()->CreateObject<GameObject>(pool));
     KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current())->AddObject(object);
     SetSelected(object->GetUniqueID());
     const int count = GetSelectedCount();

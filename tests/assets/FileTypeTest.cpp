@@ -24,4 +24,21 @@ TEST(FileType, ByExtensionWithoutCase)
     EXPECT_EQ(KS::GetFileType(nullptr), KS::FileType::OTHER);
 }
 
+TEST(FileType, ByThePathsLastPart)
+{
+    struct Case {
+        const char* path;
+        KS::FileType::FileType type;
+    };
+    const Case cases[] = {
+        {"Images/Walk.png", KS::FileType::IMAGE}, {"Art/Hero.Aseprite", KS::FileType::ASEPRITE},
+        {"Frames.v2/walk", KS::FileType::OTHER},  {"Frames.png/walk", KS::FileType::OTHER},
+        {"walk", KS::FileType::OTHER},            {"Sounds/", KS::FileType::OTHER},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KS::GetFileTypeOfPath(c.path), c.type) << c.path;
+    }
+    EXPECT_EQ(KS::GetFileTypeOfPath(nullptr), KS::FileType::OTHER);
+}
+
 } // namespace
