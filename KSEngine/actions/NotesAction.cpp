@@ -1,9 +1,9 @@
 #include "actions/NotesAction.h"
 
+#include <atomic>
+
 #include "core/Archive.h"
-#include "core/RootServices.h"
 #include "core/StringObject.h"
-#include "online/PackageBuilder.h"
 
 namespace KS {
 
@@ -13,15 +13,22 @@ const FieldInfo kFields[] = {
     {.id = DesignerNote::kFieldID, .label = "", .type = FieldType::kMultilineString},
 };
 
+std::atomic<NotesAction::ExportQuery> sExportQuery{nullptr};
+
 } // namespace
 
 const ActionDescription NotesAction::sDescription('NTSA', "Editor-Only: Holds user written notes.", kFields);
 
+void NotesAction::SetExportQuery(ExportQuery query)
+{
+    sExportQuery.store(query, std::memory_order_release);
+}
+
 int32_t NotesAction::Serialize(const Handle<Archive>& archive, int32_t parent, bool exportFlag) const
 {
     const int32_t entry = Action::Serialize(archive, parent, exportFlag);
-    const Handle<PackageBuilder> builder = RootServices(GetPool()).Get<PackageBuilder>();
-    const bool exporting = exportFlag || (builder.Valid() && builder->IsExportInProgress());
+    const ExportQuery query = sExportQuery.load(std::memory_order_acquire);
+    const bool exporting = exportFlag || (query != nullptr && query(GetPool()));
     if (entry >= 0 && !exporting) {
         mNote.Write(*archive, entry);
     }

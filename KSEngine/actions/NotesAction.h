@@ -11,6 +11,8 @@ namespace KS {
 class NotesAction : public TypedAction<NotesAction, 'NTSA'> {
 public:
     static const ActionDescription sDescription;
+    // Whether a game package export runs in the pool's root.
+    using ExportQuery = bool (*)(int32_t pool);
 
     void Run() override {}
 
@@ -25,6 +27,9 @@ public:
     void UpdateNotes(const char* text) { mNote.Set(text, GetPool()); }
     // Null until set.
     const Handle<StringObject>& GetNotes() const { return mNote.Get(); }
+    // Installed by whatever runs exports; without one only the export flag
+    // leaves the text out.
+    static void SetExportQuery(ExportQuery query);
 
 protected:
     void FillFields(FieldInstance* cells) override { mNote.Fill(cells[0]); }

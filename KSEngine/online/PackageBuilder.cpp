@@ -1,5 +1,6 @@
 #include "online/PackageBuilder.h"
 
+#include "actions/NotesAction.h"
 #include "assets/AssetDatabase.h"
 #include "assets/ImageAsset.h"
 #include "core/JobManager.h"
@@ -23,6 +24,13 @@ void PackageBuilder::Init()
     Object::Init();
     SetExportInProgress(false);
     ImageAsset::SetExportDimensionQuery(&PackageBuilder::GetExportImageDimension);
+    NotesAction::SetExportQuery(&PackageBuilder::IsExportInProgressIn);
+}
+
+bool PackageBuilder::IsExportInProgressIn(int32_t pool)
+{
+    Handle<PackageBuilder> builder = RootServices::Of<PackageBuilder>(pool);
+    return builder.Valid() && builder->IsExportInProgress();
 }
 
 int32_t PackageBuilder::GetExportImageDimension(int32_t pool)

@@ -40,6 +40,8 @@ public:
 
     // The largest side an image of the pool may keep in the export running there; 0 for no limit.
     static int32_t GetExportImageDimension(int32_t pool);
+    // Whether a game package export runs in the pool's root.
+    static bool IsExportInProgressIn(int32_t pool);
 
 private:
     void RestoreScene(int32_t pool);
