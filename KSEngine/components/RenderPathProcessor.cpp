@@ -19,24 +19,6 @@ constexpr int32_t kHandleLayer = 2100000000;
 // A handle's outline is drawn four times, a screen pixel off each way.
 constexpr Vector2 kHandleOffsets[] = {{-1.0f, 0.0f}, {0.0f, -1.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}};
 
-Mesh LineRecord(int32_t offset, int32_t count, int32_t texture, int32_t layer, const Color& colour)
-{
-    Mesh mesh;
-    mesh.vertexOffset = offset;
-    mesh.vertexCount = count;
-    mesh.textureId = texture;
-    mesh.scaleX = 1.0f;
-    mesh.scaleY = 1.0f;
-    mesh.layer = layer;
-    mesh.tintColor[0] = colour.r;
-    mesh.tintColor[1] = colour.g;
-    mesh.tintColor[2] = colour.b;
-    mesh.tintColor[3] = colour.a;
-    mesh.uvOffsetScale[2] = 1.0f;
-    mesh.uvOffsetScale[3] = 1.0f;
-    return mesh;
-}
-
 // A change stamped in the frame of the last build may have come after it
 // (between frames, the stamp is the last frame's number): it counts too.
 bool StampedSince(int32_t built, int32_t stamp)
@@ -122,8 +104,8 @@ void RenderPathProcessor::DrawPath(const Frame& frame, const GameObject& object,
         path.DidSplinePointsMove();
     }
     // The samples are world positions already.
-    context.DrawMesh(LineRecord(offset, count, frame.whiteTexture, object.GetLayer(),
-                                path.GetDraw() ? path.GetColor() : Color::BLACK));
+    context.DrawMesh(MeshUtils::TintedRecord(offset, count, frame.whiteTexture, object.GetLayer(),
+                                             path.GetDraw() ? path.GetColor() : Color::BLACK));
     path.SetSplineChanged(false);
 }
 
@@ -145,7 +127,7 @@ void RenderPathProcessor::DrawHandle(const Frame& frame, const GameObject& objec
     }
     const Vector2 pivot = WorldPivotPoint(object);
     for (const Vector2& pixel : kHandleOffsets) {
-        Mesh mesh = LineRecord(offset, count, frame.whiteTexture, kHandleLayer, Color::BLACK);
+        Mesh mesh = MeshUtils::TintedRecord(offset, count, frame.whiteTexture, kHandleLayer, Color::BLACK);
         const Vector2 at = pivot + pixel / frame.zoom;
         mesh.x = at.x;
         mesh.y = at.y;

@@ -19,6 +19,7 @@
 #include "data/TextDatabase.h"
 #include "data/TextDatabaseManager.h"
 #include "input/InputManager.h"
+#include "render/MeshUtils.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -228,23 +229,13 @@ void TextProcessor::ProcessBox(Frame& frame, TextComponent& text, GameObject& ob
     }
 
     const GameObject::WorldTransform world = object.GetWorldTransform();
-    Mesh mesh;
-    mesh.vertexOffset = offset;
-    mesh.vertexCount = visible;
-    mesh.textureId = context.GetTextureHandle(atlas);
+    Mesh mesh =
+        MeshUtils::TintedRecord(offset, visible, context.GetTextureHandle(atlas), object.GetLayer(), text.GetTint());
     mesh.x = world.position.x;
     mesh.y = world.position.y;
     mesh.scaleX = world.scale.x;
     mesh.scaleY = world.scale.y;
-    mesh.layer = object.GetLayer();
     mesh.rotation = world.rotation;
-    const Color& tint = text.GetTint();
-    mesh.tintColor[0] = tint.r;
-    mesh.tintColor[1] = tint.g;
-    mesh.tintColor[2] = tint.b;
-    mesh.tintColor[3] = tint.a;
-    mesh.uvOffsetScale[2] = 1.0f;
-    mesh.uvOffsetScale[3] = 1.0f;
     const uint64_t flags = object.GetFlags();
     mesh.ignoreCameraZoom = frame.playMode && (flags & GameObject::kFlagIgnoreCameraZoom) != 0;
     mesh.ignoreCameraPan = frame.playMode && (flags & GameObject::kFlagIgnoreCameraPan) != 0;

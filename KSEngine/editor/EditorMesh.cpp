@@ -11,18 +11,7 @@ namespace EditorMesh {
 
 Mesh MakeRecord(RenderContext& context, int32_t layer, int32_t blendMode, const Color& colour, bool screenFixed)
 {
-    Mesh record;
-    record.vertexOffset = -1;
-    record.textureId = context.GetTextureHandle(context.GetWhiteImage());
-    record.scaleX = 1.0f;
-    record.scaleY = 1.0f;
-    record.layer = layer;
-    record.tintColor[0] = colour.r;
-    record.tintColor[1] = colour.g;
-    record.tintColor[2] = colour.b;
-    record.tintColor[3] = colour.a;
-    record.uvOffsetScale[2] = 1.0f;
-    record.uvOffsetScale[3] = 1.0f;
+    Mesh record = MeshUtils::TintedRecord(-1, 0, context.GetTextureHandle(context.GetWhiteImage()), layer, colour);
     record.ignoreCameraZoom = screenFixed;
     record.ignoreCameraPan = screenFixed;
     record.blendMode = blendMode;

@@ -568,4 +568,22 @@ bool MeshUtils::CreateCircle(Handle<RenderContext> context, float radius, int32_
     return TesselatePolygon(context, {1.0f, 1.0f}, circle, offset, count);
 }
 
+Mesh MeshUtils::TintedRecord(int32_t offset, int32_t count, int32_t texture, int32_t layer, const Color& tint)
+{
+    Mesh mesh;
+    mesh.vertexOffset = offset;
+    mesh.vertexCount = count;
+    mesh.textureId = texture;
+    mesh.scaleX = 1.0f;
+    mesh.scaleY = 1.0f;
+    mesh.layer = layer;
+    mesh.tintColor[0] = tint.r;
+    mesh.tintColor[1] = tint.g;
+    mesh.tintColor[2] = tint.b;
+    mesh.tintColor[3] = tint.a;
+    mesh.uvOffsetScale[2] = 1.0f;
+    mesh.uvOffsetScale[3] = 1.0f;
+    return mesh;
+}
+
 } // namespace KS

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Color.h"
 #include "core/Handle.h"
 #include "core/Region.h"
 #include "core/Vector2.h"
+#include "render/Mesh.h"
 #include "render/RenderContext.h"
 
 namespace KS {
@@ -105,6 +107,12 @@ public:
     // coordinates (x + 0.5, 0.5 - y).
     static bool CreateCircle(Handle<RenderContext> context, float radius, int32_t segments, int32_t& offset,
                              int32_t& count);
+
+    // ---- Draw records ----
+
+    // A record of the range at the origin, unscaled, unturned, with the
+    // identity texture mapping and the tint.
+    static Mesh TintedRecord(int32_t offset, int32_t count, int32_t texture, int32_t layer, const Color& tint);
 };
 
 // How far and where vertex index moves to inset the polygon by distance:
