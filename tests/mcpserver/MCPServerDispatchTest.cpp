@@ -159,6 +159,22 @@ TEST_F(McpDispatchTest, FailuresReachTheClientCategorisedWithTheirCodes)
     }
 }
 
+TEST_F(McpDispatchTest, AnEditingToolIsRefusedWhileTheGameRunsAndRunsOnceItStops)
+{
+    mEditor.SetPlaying(true);
+    Reply refused = CallLater("edit");
+    const mcp::json answer = PumpUntilAnswered(refused);
+    EXPECT_TRUE(McpTestClient::IsError(answer));
+    EXPECT_EQ(McpTestClient::ResultText(answer),
+              "STATE_ERROR: delete_list is disabled in play mode.\nWhy: Edits made while the player is running apply "
+              "to the running player's state, not the real scene, and are discarded when play stops.\nFix: Call "
+              "play_stop first, then retry.");
+
+    mEditor.SetPlaying(false);
+    Reply edited = CallLater("edit");
+    EXPECT_EQ(McpTestClient::ResultText(PumpUntilAnswered(edited)), "edited");
+}
+
 TEST_F(McpDispatchTest, ACallNotTakenWithinTheBusyLimitIsWithdrawnAndNeverRuns)
 {
     DispatchQueue::SetBusyLimit(std::chrono::milliseconds(200));

@@ -79,7 +79,7 @@ TEST(ToolErrorsTest, CategorizeErrorMessageKeepsACategoryAndOtherwisePrefixesByC
     }
 }
 
-TEST(ToolErrorsTest, RequireEditModeRefusesOnlyWhileTheGameRunsAndOnlyOnTheMainThread)
+TEST(ToolErrorsTest, RequireEditModeRefusesOnlyWhileTheGameRuns)
 {
     EditorUI editor;
     ServerThread::Record(&editor);
