@@ -229,6 +229,9 @@ void server::join_threads() {
 
 void server::install_routes() {
     http_server->set_socket_options(reuse_address_only);
+    // A reply's headers and body are separate writes: without this the body
+    // waits for the client's delayed acknowledgement, some 40 ms a request.
+    http_server->set_tcp_nodelay(true);
     http_server->set_payload_max_length(max_body_bytes);
     http_server->set_pre_routing_handler([](const httplib::Request& http_request, httplib::Response& http_response) {
         if (comes_from_this_machine(http_request)) {

@@ -2,6 +2,12 @@
 
 #include "mcp/logger.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace mcp_test {
 
 log_capture::log_capture() {
@@ -56,7 +62,7 @@ void mcp_server_test::make_server() {
     server = std::make_unique<mcp::server>("127.0.0.1", 0, "Test Server", "2.5", "/sse", "/message", "/mcp");
     server->set_capabilities({{"tools", mcp::json::object()}});
     server->set_instructions("Use the tools.");
-    tools.register_on(*server);
+    add_tools(*server);
 }
 
 void mcp_server_test::start_server() {
@@ -67,6 +73,7 @@ void mcp_server_test::start_server() {
 std::unique_ptr<httplib::Client> mcp_server_test::new_client() const {
     auto made = std::make_unique<httplib::Client>("127.0.0.1", port());
     made->set_keep_alive(true);
+    made->set_tcp_nodelay(true);
     return made;
 }
 
@@ -98,6 +105,37 @@ std::string mcp_server_test::open_session() {
     EXPECT_TRUE(notified);
     EXPECT_EQ(notified ? notified->status : 0, 202);
     return id;
+}
+
+std::string mcp_server_test::raw_exchange(const std::string& text) const {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        std::size_t sent = 0;
+        while (sent < text.size()) {
+            const ssize_t wrote = send(sock, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+            if (wrote <= 0) {
+                break;
+            }
+            sent += static_cast<std::size_t>(wrote);
+        }
+        shutdown(sock, SHUT_WR);
+        pollfd readable{sock, POLLIN, 0};
+        char buffer[4096];
+        while (poll(&readable, 1, 10000) > 0) {
+            const ssize_t got = recv(sock, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                break;
+            }
+            answer.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    close(sock);
+    return answer;
 }
 
 std::string mcp_server_test::call_tool(const std::string& session_id, const std::string& name,

@@ -42,8 +42,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Builds the server; register further tools or methods before start_server.
+    // Builds the server with add_tools; register further tools or methods before start_server.
     void make_server();
+    // The test tools by default.
+    virtual void add_tools(mcp::server& target) { tools.register_on(target); }
     void start_server();
     int port() const { return server->get_port(); }
 
@@ -55,6 +57,8 @@ protected:
     std::string open_session();
     // A JSON-RPC request's body.
     static std::string call(int id, const std::string& method, const mcp::json& params);
+    // Sends text on a new connection as it is and reads until the server closes it or the time-out passes.
+    std::string raw_exchange(const std::string& text) const;
     // The "result" of a tools/call on the session, as serialised bytes.
     std::string call_tool(const std::string& session_id, const std::string& name, const mcp::json& arguments);
 
