@@ -242,6 +242,8 @@ void server::install_routes() {
                                request_text(http_request.get_header_value("Host")), "\", Origin \"",
                                request_text(http_request.get_header_value("Origin")), "\"");
         http_response.status = 403;
+        // The body was never read: the connection cannot carry another request.
+        http_response.set_header("Connection", "close");
         http_response.set_content(R"({"error":"Forbidden"})", json_type);
         return httplib::Server::HandlerResponse::Handled;
     });

@@ -123,7 +123,6 @@ std::string mcp_server_test::raw_exchange(const std::string& text) const {
             }
             sent += static_cast<std::size_t>(wrote);
         }
-        shutdown(sock, SHUT_WR);
         pollfd readable{sock, POLLIN, 0};
         char buffer[4096];
         while (poll(&readable, 1, 10000) > 0) {

@@ -57,7 +57,7 @@ protected:
     std::string open_session();
     // A JSON-RPC request's body.
     static std::string call(int id, const std::string& method, const mcp::json& params);
-    // Sends text on a new connection as it is and reads until the server closes it or the time-out passes.
+    // Sends text as it is on a new connection and reads until the server closes it (or 10 s pass).
     std::string raw_exchange(const std::string& text) const;
     // The "result" of a tools/call on the session, as serialised bytes.
     std::string call_tool(const std::string& session_id, const std::string& name, const mcp::json& arguments);
