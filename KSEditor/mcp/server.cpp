@@ -229,6 +229,13 @@ void server::join_threads() {
 
 void server::install_routes() {
     http_server->set_socket_options(reuse_address_only);
+    // A reply's headers and body are separate writes: without this the body
+    // waits for the client's delayed acknowledgement, some 40 ms a request.
+    http_server->set_tcp_nodelay(true);
+    // A request thread waits out an idle connection's keep-alive time before
+    // it notices stop, and serves no other connection meanwhile: one second
+    // instead of five bounds both stop and the wait of queued clients.
+    http_server->set_keep_alive_timeout(1);
     http_server->set_payload_max_length(max_body_bytes);
     http_server->set_pre_routing_handler([](const httplib::Request& http_request, httplib::Response& http_response) {
         if (comes_from_this_machine(http_request)) {
@@ -239,6 +246,8 @@ void server::install_routes() {
                                request_text(http_request.get_header_value("Host")), "\", Origin \"",
                                request_text(http_request.get_header_value("Origin")), "\"");
         http_response.status = 403;
+        // The body was never read: the connection cannot carry another request.
+        http_response.set_header("Connection", "close");
         http_response.set_content(R"({"error":"Forbidden"})", json_type);
         return httplib::Server::HandlerResponse::Handled;
     });
