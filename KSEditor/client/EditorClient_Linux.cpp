@@ -244,6 +244,7 @@ void EditorClient_Linux::StartUI()
     if (LoopWakeUp::Install()) {
         DispatchQueue::SetWakeUp(LoopWakeUp::Post);
     }
+    // No catalogue of tools yet: the server answers initialize and ping.
     mEditor.SetMCPServer(std::make_unique<MCPServer>(mEditor, nullptr));
     EditorUIHooks& hooks = mEditor.Hooks();
     hooks.loadTexture = LoadResidentTexture;
