@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -20,6 +17,7 @@
 #include "api/ProjectSettingsCommands.h"
 #include "project/Project.h"
 #include "support/EditorTestRoot.h"
+#include "support/LoopbackPort.h"
 
 namespace {
 
@@ -33,23 +31,6 @@ constexpr int kFileMenuX = 20, kProjectSettingsTop = 167;
 constexpr int kToggleX = 234, kToggleY = 105;
 // Seconds of processor time in 3 s that a resting editor stays under: a tenth of a core.
 constexpr double kRestingCpu = 0.3;
-
-// A port of 127.0.0.1 nothing listens on now.
-int FreePort()
-{
-    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (sock >= 0 && ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(sock);
-    return port;
-}
 
 // A ping answered on the port, as the streamable endpoint answers one without a session.
 bool Answers(int port)
@@ -162,7 +143,7 @@ protected:
     std::filesystem::path McpSample(const char* name)
     {
         const std::filesystem::path project = CopySample(name);
-        mPort = FreePort();
+        mPort = FreeLoopbackPort();
         EditorTestRoot root;
         EXPECT_TRUE(root.LoadProject((project / "Sample.ksp").string()));
         SetMCPEnabled(true);
@@ -171,14 +152,6 @@ protected:
         return project;
     }
     std::string Url() const { return "http://localhost:" + std::to_string(mPort) + "/mcp"; }
-    // Seconds of processor time the editor takes in 3 s, after 2 s for the frames under way.
-    static double CpuOverThreeSeconds(EditorProcess& editor)
-    {
-        std::this_thread::sleep_for(2s);
-        const double before = editor.CpuSeconds();
-        std::this_thread::sleep_for(3s);
-        return editor.CpuSeconds() - before;
-    }
     void OpenProjectSettings(Window window)
     {
         ChooseFromMenu(window, kFileMenuX, 60, kProjectSettingsTop);
@@ -228,12 +201,8 @@ TEST_F(MCPServerWindowTest, AnAgentsSessionKeepsTheEditorDrawingBehindAnotherCli
     EXPECT_NE(instructions.find("unfiltered context around an entry of interest."), std::string::npos);
 
     // Another client takes the focus; the editor draws on for the agent.
-    const Window other = XCreateSimpleWindow(mX, DefaultRootWindow(mX), 0, 0, 200, 200, 0, 0, 0);
-    XMapWindow(mX, other);
-    XSync(mX, False);
-    std::this_thread::sleep_for(500ms);
-    XSetInputFocus(mX, other, RevertToParent, CurrentTime);
-    XSync(mX, False);
+    const Window other = FocusAnotherClient();
+    ASSERT_NE(other, 0u);
     EXPECT_GT(CpuOverThreeSeconds(editor), kRestingCpu) << "no frames drawn for the open session";
 
     agent.Say("end");

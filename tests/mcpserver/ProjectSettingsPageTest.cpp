@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <future>
 #include <httplib.h>
 #include <memory>
@@ -21,6 +16,7 @@
 #include "shell/EditorUI.h"
 #include "shell/StaticWindowPane.h"
 #include "support/EditorTestRoot.h"
+#include "support/LoopbackPort.h"
 #include "support/UITestDriver.h"
 #include "widgets/WidgetServices.h"
 
@@ -29,42 +25,6 @@ namespace KS {
 namespace {
 
 constexpr const char* kWindow = "Project Settings";
-
-// A port of 127.0.0.1 held open while it stands, so nothing else can listen there.
-class HeldPort {
-public:
-    HeldPort()
-    {
-        mSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (mSocket >= 0 && ::bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            ::listen(mSocket, 1) == 0 && ::getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            mPort = ntohs(address.sin_port);
-        }
-    }
-    ~HeldPort()
-    {
-        if (mSocket >= 0) {
-            ::close(mSocket);
-        }
-    }
-    HeldPort(const HeldPort&) = delete;
-    HeldPort& operator=(const HeldPort&) = delete;
-    int Port() const { return mPort; }
-
-private:
-    int mSocket = -1;
-    int mPort = 0;
-};
-
-// A port nothing listens on now.
-int FreePort()
-{
-    return HeldPort().Port();
-}
 
 bool Answers(int port)
 {
@@ -141,7 +101,7 @@ protected:
 
 TEST_F(ProjectSettingsPageTest, TheToggleStartsTheServerOnTheProjectsPortAndStopsIt)
 {
-    const int port = FreePort();
+    const int port = FreeLoopbackPort();
     OpenOnPort(port);
     ASSERT_FALSE(mServer->IsRunning());
 
@@ -178,7 +138,7 @@ TEST_F(ProjectSettingsPageTest, APortThatCannotBeOpenedIsShownUnderTheToggle)
 
 TEST_F(ProjectSettingsPageTest, ACallIsAnsweredWhileTheShellsAlertIsOpen)
 {
-    OpenOnPort(FreePort());
+    OpenOnPort(FreeLoopbackPort());
     ClickToggle();
     ASSERT_TRUE(mServer->IsRunning());
     mEditor.ShowModalDialog("Save changes?", "Save", [](const ModalDialog::ReturnValues&) {});

@@ -42,14 +42,7 @@ protected:
         return std::vector<::GameObjectRecord>(records, records + count);
     }
 
-    static std::vector<uint64_t> Selected()
-    {
-        std::vector<uint64_t> ids;
-        for (int i = 0; i < GetSelectedCount(); ++i) {
-            ids.push_back(GetSelectedID(i));
-        }
-        return ids;
-    }
+    static std::vector<uint64_t> Selected() { return EditorTestRoot::Selected(); }
 
     EditorTestRoot mRoot;
 };
