@@ -23,6 +23,7 @@ MCPServer::~MCPServer()
     if (mServer != nullptr) {
         Stop();
     }
+    ServerThread::Forget(&mEditor);
 }
 
 bool MCPServer::Start(int32_t port)

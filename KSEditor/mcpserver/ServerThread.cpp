@@ -21,6 +21,11 @@ void ServerThread::Record(const EditorUI* editor)
     sEditor = editor;
 }
 
+void ServerThread::Forget(const EditorUI* editor)
+{
+    sEditor.compare_exchange_strong(editor, nullptr);
+}
+
 bool ServerThread::IsMainThread()
 {
     return sMainThread.load() == std::this_thread::get_id();

@@ -12,6 +12,8 @@ class ServerThread {
 public:
     // On the main thread, as the server starts.
     static void Record(const EditorUI* editor);
+    // The shell goes: the bodies read no play flag of it any more.
+    static void Forget(const EditorUI* editor);
     static bool IsMainThread();
     // Throws -32603 "INTERNAL_ERROR: <what> must run on the editor's main thread." elsewhere.
     static void Require(const char* what);
