@@ -23,7 +23,7 @@ namespace {
 constexpr const char* json_type = "application/json";
 
 mcp::json entry(int index) {
-    return {{"id", std::to_string(100000 + index)}, {"name", "Entry number " + std::to_string(index)},
+    return {{"id", std::to_string(100000 + index)}, {"name", "Entry number " + std::to_string(index) + " of the benchmark's table"},
             {"value", index * 1.5}, {"tags", {"scene", "object", "variable"}}};
 }
 
@@ -40,9 +40,10 @@ public:
             [](const mcp::json& arguments, const std::string&) {
                 mcp::json content = mcp::json::array();
                 for (const mcp::json& row : arguments.at("entries")) {
-                    content.push_back({{"type", "text"}, {"text", row.at("name").get<std::string>() + " = " +
-                                                                       row.at("value").dump() + " (" +
-                                                                       row.at("id").get<std::string>() + ")"}});
+                    content.push_back({{"type", "text"},
+                                       {"text", row.at("name").get<std::string>() + " = " + row.at("value").dump() +
+                                                    " (" + row.at("id").get<std::string>() + ", " +
+                                                    row.at("tags").dump() + ")"}});
                 }
                 return content;
             });
@@ -88,13 +89,14 @@ std::string call_text(bool with_rows) {
 }
 
 // Median and 99th percentile of the iterations' own times, in microseconds.
-void report(benchmark::State& state, std::vector<double>& times, std::size_t bytes) {
+void report(benchmark::State& state, std::vector<double>& times, std::size_t request_bytes, std::size_t bytes) {
     if (times.empty()) {
         return;
     }
     std::sort(times.begin(), times.end());
     state.counters["median_us"] = times[times.size() / 2];
     state.counters["p99_us"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    state.counters["request_bytes"] = static_cast<double>(request_bytes);
     state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 
@@ -114,7 +116,7 @@ void BM_ToolCallOverHttp(benchmark::State& state) {
         }
         bytes = answer->body.size();
     }
-    report(state, times, bytes);
+    report(state, times, body.size(), bytes);
 }
 BENCHMARK(BM_ToolCallOverHttp)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
@@ -135,7 +137,7 @@ void BM_ToolCallInProcess(benchmark::State& state) {
         bytes = reply.size();
         benchmark::DoNotOptimize(reply.data());
     }
-    report(state, times, bytes);
+    report(state, times, body.size(), bytes);
 }
 BENCHMARK(BM_ToolCallInProcess)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 

@@ -19,7 +19,6 @@ public:
 
     // Once closed a record never opens again.
     void close() { closed.store(true); }
-    bool is_closed() const { return closed.load(); }
 
     void refresh_activity(clock::time_point now) {
         std::lock_guard<std::mutex> lock(event_mutex);

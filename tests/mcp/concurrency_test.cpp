@@ -123,6 +123,8 @@ TEST_F(ConcurrencyTest, RequestsSessionsAndTheIdleCheckTogetherThenStop) {
     const auto stopping = std::chrono::steady_clock::now();
     server->stop();
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(2));
+    // The churn calls the server itself, so it ends before the server goes.
+    churn.join();
     const auto destroying = std::chrono::steady_clock::now();
     server.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - destroying, std::chrono::seconds(2));
@@ -130,7 +132,6 @@ TEST_F(ConcurrencyTest, RequestsSessionsAndTheIdleCheckTogetherThenStop) {
     for (std::thread& caller : callers) {
         caller.join();
     }
-    churn.join();
     EXPECT_EQ(failures, std::vector<std::string>{});
 }
 

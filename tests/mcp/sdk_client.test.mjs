@@ -90,6 +90,10 @@ test('ends its session, which is then unknown', async () => {
   const { client, transport } = await connect();
   const sessionId = transport.sessionId;
   assert.match(sessionId, /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/);
+  // The stream the transport asked for on connecting is refused as this one is.
+  const stream = await fetch(server.url, { headers: { Accept: 'text/event-stream', 'Mcp-Session-Id': sessionId } });
+  assert.equal(stream.status, 405);
+  assert.equal(stream.headers.get('allow'), 'POST, DELETE');
   await transport.terminateSession();
   assert.equal(transport.sessionId, undefined);
   const after = await fetch(server.url, {

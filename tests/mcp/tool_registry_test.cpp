@@ -60,9 +60,6 @@ const char* const undeclared_c =
     "USER_ERROR: 'T' has no parameter 'c'.\\nWhy: an undeclared argument is ignored, so the call would look like it "
     "succeeded while doing something other than what you asked.\\nFix: use one of: a, b.";
 
-std::string success(const std::string& content) {
-    return R"({"jsonrpc":"2.0","id":1,"result":{"isError":false,"content":)" + content + "}}";
-}
 std::string text_result(const std::string& text, bool is_error) {
     return R"({"jsonrpc":"2.0","id":1,"result":{"isError":)" + std::string(is_error ? "true" : "false") +
            R"(,"content":[{"type":"text","text":")" + text + R"("}]}})";
