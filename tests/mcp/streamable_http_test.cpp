@@ -41,8 +41,9 @@ TEST_F(StreamableHttpTest, PostFailuresAndSuccessesAnswerAsTheEndpointFixes) {
          "[ERROR]\x1b[0m Failed to parse JSON request: "},
         {"trailing text", R"({"jsonrpc":"2.0","id":1,"method":"ping"} x)", naming::ready, 400,
          R"({"error":"Invalid JSON"})", json_type, "Failed to parse JSON request: "},
-        {"a batch of two", call(1, "tools/call", {{"name", "echo"}, {"arguments", {{"text", "a"}}}}).insert(0, "[") + "," +
-                               call(2, "ping", nullptr) + "]",
+        {"a batch of two",
+         "[" + call(1, "tools/call", {{"name", "echo"}, {"arguments", {{"text", "a"}}}}) + "," + call(2, "ping", nullptr) +
+             "]",
          naming::ready, 400,
          R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Expected a single JSON-RPC message"}})",
          json_type, ""},
