@@ -2,6 +2,7 @@
 
 #include "panes/InspectorPane.h"
 #include "panes/LayersPane.h"
+#include "panes/ListsPane.h"
 #include "panes/ObjectsPane.h"
 #include "panes/ProjectPane.h"
 #include "panes/ProjectSettingsPane.h"
@@ -29,6 +30,8 @@ std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t iden
         return std::make_unique<ObjectsPane>(title, identifier);
     case kLayersPane:
         return std::make_unique<LayersPane>(title, identifier);
+    case kListsPane:
+        return std::make_unique<ListsPane>(title, identifier);
     case kProjectSettingsPane:
         return std::make_unique<ProjectSettingsPane>(title, identifier);
     default:
