@@ -1,9 +1,10 @@
 #include "panes/ListEditorPane.h"
 
-#include <cmath>
+#include <algorithm>
 #include <vector>
 
 #include "api/ListCommands.h"
+#include "core/CLocaleNumber.h"
 #include "shell/Dock.h"
 #include "shell/EditorLayout.h"
 #include "shell/EditorUI.h"
@@ -37,6 +38,19 @@ std::vector<ListEditorPane*> OpenEditors()
     return editors;
 }
 
+bool SameValue(const VariableField::StringNumberData& a, const VariableField::StringNumberData& b)
+{
+    return a.kind == b.kind && a.number == b.number && a.text == b.text && a.variableID == b.variableID &&
+           a.owner == b.owner;
+}
+
+bool IsWholeNumber(const std::string& text)
+{
+    char* end = nullptr;
+    CLocaleNumber::ParseFloat(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0';
+}
+
 std::string MakeTitle(uint64_t list, int source, uint64_t owner)
 {
     const char* name = GetListName(list, source, owner);
@@ -62,6 +76,12 @@ ListEditorPane* ListEditorPane::FindListEditorPane(uint64_t list, int source, ui
         }
     }
     return found;
+}
+
+void ListEditorPane::BringToFront() const
+{
+    ImGui::SetWindowFocus(mTitle.c_str());
+    Dock::SelectWindowTab(ImHashStr(mTitle.c_str()));
 }
 
 void ListEditorPane::Refresh()
@@ -95,22 +115,34 @@ void ListEditorPane::BeginPane(const EditorUIFrameParameters&)
     }
     ImGui::SetNextWindowPos(mPlace ? mPlacement : ImVec2(0.0f, 0.0f), ImGuiCond_FirstUseEver);
     BeginDockedWindow(ImVec2(kSize, kSize), ImGuiWindowFlags_NoSavedSettings);
+    if (mFirstShow) {
+        // A new editor comes to the front, also as a tab of the dock space.
+        BringToFront();
+        mFirstShow = false;
+    }
 }
 
-const ImRect& ListEditorPane::GetNumberCellRect(int row) const
+ImRect ListEditorPane::FindCell(int row, int column) const
 {
-    static const ImRect kNone;
-    const int index = row - mFirstDrawnRow;
-    return mFirstDrawnRow >= 0 && index >= 0 && size_t(index) < mNumberCells.size() ? mNumberCells[size_t(index)]
-                                                                                      : kNone;
+    for (const DrawnCell& cell : mDrawnCells) {
+        if (cell.row == row && cell.column == column) {
+            return cell.rect;
+        }
+    }
+    return ImRect();
+}
+
+ImRect ListEditorPane::FindHeader(int column) const
+{
+    return size_t(column) < mHeaders.size() ? mHeaders[size_t(column)] : ImRect();
 }
 
 void ListEditorPane::UpdatePane(EditorUIFrameParameters&)
 {
     mDragDrop.hasTarget = false;
     mDragDrop.delivered = false;
-    mFirstDrawnRow = -1;
-    mNumberCells.clear();
+    mDrawnCells.clear();
+    mHeaders.clear();
     const int rows = GetListRowCount(mList, mSource, mOwner);
     const int allColumns = GetListMaxColumnCount(mList, mSource, mOwner);
     const int columns = std::min(allColumns, kMaxShownColumns);
@@ -140,15 +172,13 @@ void ListEditorPane::UpdatePane(EditorUIFrameParameters&)
         mPlace = false;
         return;
     }
+    mTableColumns = columns + 2;
     ImGui::TableSetupScrollFreeze(1, 1);
     DrawHeader(columns);
     ImGuiListClipper clipper;
     clipper.Begin(rows);
     while (clipper.Step()) {
         for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
-            if (mFirstDrawnRow < 0) {
-                mFirstDrawnRow = row;
-            }
             DrawRow(row, columns);
             DrawDropTargets(row, row == rows - 1);
         }
@@ -194,6 +224,10 @@ void ListEditorPane::DrawHeader(int columns)
                 mHeaderText = shown;
             }
         }
+        if (k <= columns) {
+            mHeaders.resize(size_t(k));
+            mHeaders.back() = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        }
         ImGui::PopID();
     }
 }
@@ -205,6 +239,7 @@ void ListEditorPane::DrawRow(int row, int columns)
     ImGui::TableSetColumnIndex(0);
     ImGui::PushID(row);
     ImGui::Text("    %d    ", row + 1);
+    mDrawnCells.push_back({row, -1, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax())});
     mDragDrop.source.extraNumber = mSource;
     mDragDrop.source.extraId = mOwner;
     mDragDrop.DropSource("", row, DragPayloads::kRowReference, 0, mList, "",
@@ -221,6 +256,7 @@ void ListEditorPane::DrawRow(int row, int columns)
         if (SimpleWidgets::RemoveButton(FieldId("X_dellist%d", row), false)) {
             RemoveRow(row, mList, mSource, mOwner);
         }
+        mDrawnCells.push_back({row, kRowActions, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax())});
     }
     ImGui::PopID();
 }
@@ -257,9 +293,32 @@ void ListEditorPane::DrawCell(int row, int column)
     const char* dragText =
         editor != nullptr ? editor->FormatTemporary("list:%s[%d][%d]", mListName.c_str(), row + 1, column + 1) : "";
     ImGui::SetNextItemWidth(-FLT_MIN);
-    if (VariableField::StringNumberField("", value, context, false, dragText) == FIELD_EDIT_NONE) {
+    const VariableField::StringNumberData read = value;
+    const FieldEditResult result = VariableField::StringNumberField("", value, context, false, dragText);
+    mDrawnCells.push_back({row, column, ImGui::TableGetCellBgRect(ImGui::GetCurrentTable(), column + 1)});
+    if (result == FIELD_EDIT_CHANGED) {
+        // Written once, when the edit ends: the keys of one edit are one step, and a
+        // name typed on its way to a variable's is never a text of the list.
+        mTyped = {row, column, value};
         return;
     }
+    if (result == FIELD_EDIT_NONE) {
+        return;
+    }
+    if (mTyped.row == row && mTyped.column == column) {
+        // The field shows the typed value no more once its edit ends: the cell still holds the old one.
+        if (SameValue(value, read)) {
+            value = mTyped.value;
+        }
+        mTyped = TypedValue();
+    }
+    if (!SameValue(value, read)) {
+        WriteCell(row, column, value);
+    }
+}
+
+void ListEditorPane::WriteCell(int row, int column, const VariableField::StringNumberData& value)
+{
     switch (value.kind) {
     case 0: {
         ::VariableRecord variable{};
@@ -269,13 +328,13 @@ void ListEditorPane::DrawCell(int row, int column)
         break;
     }
     case 2:
-        SetListEntryString(row, column, value.text.c_str(), mList, mSource, mOwner);
+        // The field gives a typed number past a float's range as text: not a value a list can hold.
+        if (!IsWholeNumber(value.text)) {
+            SetListEntryString(row, column, value.text.c_str(), mList, mSource, mOwner);
+        }
         break;
     default:
-        // A typed number past a float's range reads as infinite: not a value a list can hold.
-        if (std::isfinite(value.number)) {
-            SetListEntryValue(row, column, mList, mSource, mOwner, double(value.number));
-        }
+        SetListEntryValue(row, column, mList, mSource, mOwner, double(value.number));
         break;
     }
 }
@@ -284,7 +343,6 @@ void ListEditorPane::DrawDropTargets(int row, bool last)
 {
     ImGuiTable* table = ImGui::GetCurrentTable();
     const ImRect cell = ImGui::TableGetCellBgRect(table, 0);
-    mNumberCells.push_back(cell);
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImRect clip = window->ClipRect;
     const ImVec2 cursor = ImGui::GetCursorScreenPos();

@@ -8,6 +8,7 @@
 
 #include "shell/Pane.h"
 #include "widgets/DragDrop.h"
+#include "widgets/VariableField.h"
 
 namespace KS {
 
@@ -29,6 +30,8 @@ public:
     // The open editor of that list; null for none.
     static ListEditorPane* FindListEditorPane(uint64_t list, int source, uint64_t owner);
 
+    // Focused, and its tab selected when docked.
+    void BringToFront() const;
     void Refresh() override;
     void BeginPane(const EditorUIFrameParameters& parameters) override;
     void UpdatePane(EditorUIFrameParameters& parameters) override;
@@ -37,15 +40,22 @@ public:
     const ImVec2& GetPlacement() const { return mPlacement; }
     // The window's title as shown: what comes before "###".
     std::string GetShownTitle() const { return mTitle.substr(0, mTitle.find("###")); }
-    // Where row 0's number cell and the cell of (row, list column) were drawn last frame, for tests.
-    const ImRect& GetNumberCellRect(int row) const;
+    // Where a cell was drawn last frame, for tests: column -1 is the row's number, the list's
+    // columns count from 0, kRowActions its remove button; an empty rectangle when it was not.
+    static constexpr int kRowActions = 1 << 20;
+    ImRect FindCell(int row, int column) const;
+    // A header as drawn last frame; list columns from 0.
+    ImRect FindHeader(int column) const;
     int GetEditingColumn() const { return mEditingColumn; }
+    // Table columns drawn last frame, the index and row actions included.
+    int GetTableColumnCount() const { return mTableColumns; }
 
 private:
     void Place();
     void DrawHeader(int columns);
     void DrawRow(int row, int columns);
     void DrawCell(int row, int column);
+    void WriteCell(int row, int column, const VariableField::StringNumberData& value);
     // The drop bands of a row's number cell: before it, and after it for the last row.
     void DrawDropTargets(int row, bool last);
     // The row the delivered drag names: one of this list's rows as it is now; false for any other.
@@ -56,13 +66,27 @@ private:
     uint64_t mOwner;
     std::string mTitle;
     bool mPlace = true;
+    bool mFirstShow = true;
     ImVec2 mPlacement;
     int mEditingColumn = -1;
     std::string mHeaderText; // the header being edited, whole
+    // What is typed into a cell whose edit has not ended.
+    struct TypedValue {
+        int row = -1;
+        int column = -1;
+        VariableField::StringNumberData value;
+    };
+    TypedValue mTyped;
     DragDrop mDragDrop;
     std::string mListName; // read once a frame, for the cells' drag texts
-    int mFirstDrawnRow = -1;
-    std::vector<ImRect> mNumberCells; // of the rows drawn last frame, from mFirstDrawnRow
+    struct DrawnCell {
+        int row;
+        int column;
+        ImRect rect;
+    };
+    std::vector<DrawnCell> mDrawnCells;
+    std::vector<ImRect> mHeaders;
+    int mTableColumns = 0;
 };
 
 } // namespace KS

@@ -338,7 +338,7 @@ void ListsPane::ListPopup(uint64_t list)
     if (SimpleWidgets::IconButton(kPencilGlyph, FieldId("..._%d", int(list)), true)) {
         if (ListEditorPane* open = ListEditorPane::FindListEditorPane(list, mSource, mOwner)) {
             open->SetOpen(true);
-            ImGui::SetWindowFocus(open->GetTitle());
+            open->BringToFront();
         } else if (EditorUI* editor = WidgetServices::GetEditorUI()) {
             editor->NewPopupPane(new ListEditorPane(list, mSource, mOwner));
         }
