@@ -219,6 +219,7 @@ void EditorClient_Linux::StartUI()
         return;
     }
     mUIStarted = true;
+    ImGuiEventRouter::MapKeys();
     if (!mOptions.screenshot.empty()) {
         ui.SetFixedDeltaTime(kFixedDelta);
     }

@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include "api/HostInterface.h"
+#include "api/PlayerCommands.h"
 #include "api/SelectionCommands.h"
 #include "shell/Dock.h"
 #include "shell/EditorPreferences.h"
@@ -314,6 +315,8 @@ void EditorUI::BeginFrame(EditorUIFrameParameters&)
 {
     mAwaitingDeletion.clear();
     UpdateResidentTextures();
+    mSyntheticKeys.BeginFrame();
+    NoteTextFieldUndo();
     // The bar takes the top of the viewport; the dock space has the work area below it.
     MainMenu::Draw(*this);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -380,6 +383,11 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
 
 void EditorUI::EndFrame()
 {
+    // Only the player whose stage had focus last is heard; one started since is silenced at once.
+    if (const auto* stage = dynamic_cast<const PlayerStage*>(GetFocusedPlayerPane()); stage != nullptr) {
+        mFocusedPlayerIndex = stage->GetPlayerIndex();
+    }
+    SetFocusedPlayerInstance(mFocusedPlayerIndex);
     // A selection changed on any road (a pane, the stage, undo, an agent) is told to every pane.
     if (const uint64_t selection = GetSelectionRevision(); selection != mSelectionRevision) {
         mSelectionRevision = selection;

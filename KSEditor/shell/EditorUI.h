@@ -318,6 +318,9 @@ private:
     // The Snapshots pane while it is open; null otherwise.
     SnapshotSelection* OpenSnapshotSelection() const;
     void DrawNoProjectOverlay();
+    // Before the panes draw: whether this frame's Ctrl+Z reaches the active
+    // text field while it has typing to undo, so that it undoes there alone.
+    void NoteTextFieldUndo();
     static void RegisterEngineCallbacks(EditorUI* editor);
     // The engine's callbacks; they act on the registered shell.
     static void EngineNotice();
@@ -336,6 +339,7 @@ private:
     std::vector<Pane*> mPopupPanes;  // owned
     bool mProjectLoaded = false;
     bool mPlayInFullScreen = true;
+    int mFocusedPlayerIndex = 0;  // the player whose stage had focus last
     bool mShowFPS = false;
     bool mSelectLeftmostTabs = false;
     bool mOverlayShown = false;  // the no-project overlay was drawn last frame
@@ -362,6 +366,8 @@ private:
     std::string mLocalDataFolder;
     std::vector<std::function<void()>> mQueued;
     SyntheticKeys mSyntheticKeys;
+    // This frame's Ctrl+Z is the active text field's: the queued Undo leaves the scene alone.
+    bool mTextFieldTakesUndo = false;
     bool mShowGrid = false;
     bool mShowRulers = false;
     std::string mActiveTextDatabase = "Default";

@@ -15,9 +15,12 @@
 #include "api/PlayerCommands.h"
 #include "api/ProjectCommands.h"
 #include "api/SelectionCommands.h"
+#include "app/AppRoot.h"
+#include "audio/SoundManager.h"
 #include "client/SampleClientFixture.h"
 #include "core/TempFolder.h"
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "assets/ImageDecoder.h"
 #include "core/StructDescription.h"
@@ -195,6 +198,40 @@ TEST_F(EditorMenuFlowTest, AddPlayerInstanceStartsTheNextFreePlayerInAStageOfIts
     Frame();
     EXPECT_TRUE(stages().empty());
     EXPECT_FALSE(IsPlayerInstanceRunning(1) || IsPlayerInstanceRunning(2) || IsPlayerInstanceRunning(3));
+}
+
+// Of several players only the one whose stage had focus last is heard; one just added waits its turn.
+TEST_F(EditorMenuFlowTest, OnlyThePlayerWhoseStageHasFocusIsHeard)
+{
+    EditorUI& editor = mClient.GetEditor();
+    editor.Run_Play();
+    Frame();
+    editor.Run_AddPlayerInstance();
+    Frame();
+    ASSERT_TRUE(IsPlayerInstanceRunning(1));
+    const auto heard = [] {
+        std::vector<bool> audible;
+        for (int instance = 0; instance < 2; ++instance) {
+            const Handle<AppRoot> game = GetEditorPlayerRoot(false, instance);
+            audible.push_back(game.Valid() && !game->Get<SoundManager>()->IsAllSoundPaused());
+        }
+        return audible;
+    };
+    for (const char* stage : {"Player 2", "Stage", "Player 2"}) {
+        SCOPED_TRACE(stage);
+        ImGuiWindow* window = ImGui::FindWindowByName(stage);
+        ASSERT_NE(window, nullptr);
+        ImGui::FocusWindow(window);
+        Frame();
+        const bool second = std::string(stage) == "Player 2";
+        EXPECT_EQ(heard(), (std::vector<bool>{!second, second}));
+    }
+    // Focus elsewhere keeps the last stage's player heard.
+    ImGui::FocusWindow(ImGui::FindWindowByName("Inspector"));
+    Frame();
+    EXPECT_EQ(heard(), (std::vector<bool>{false, true}));
+    editor.Run_Stop();
+    Frame();
 }
 
 TEST_F(EditorMenuFlowTest, QuitWithNothingUnsavedQuitsAtOnce)

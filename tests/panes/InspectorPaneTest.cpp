@@ -115,6 +115,34 @@ TEST_F(InspectorPaneTest, ATypedNameIsOneUndoStepAndBackspaceInItKeepsTheObject)
     ExpectUndoRedoRoundTrip(mRoot, before);
 }
 
+// Ctrl+Z and Ctrl+Shift+Z while the name field has the keyboard act on the typing; the scene's steps stay.
+TEST_F(InspectorPaneTest, UndoAndRedoKeysInTheNameFieldActOnItsTypingAlone)
+{
+    // The client maps the keys of the text fields' shortcuts as its UI starts.
+    for (ImGuiKey key : {ImGuiKey_Y, ImGuiKey_Z}) {
+        mDriver.KeyDown(key);
+        mDriver.KeyUp(key);
+    }
+    ::ObjectInfo moon = Describe(mMoon);
+    moon.name = "Sun";
+    UpdateObjectInfo(mMoon, moon);
+    CloseUndoCheckpoint();
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    mDriver.Click(Field({"##_Name"}).GetCenter());
+    Press(ImGuiKey_End);
+    mDriver.Text("x");
+    mDriver.Frame();
+    PressShortcut('Z', false);
+    EXPECT_STREQ(GetObjectName(mMoon), "Sun") << "the scene's step stays";
+    EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "the field keeps the keyboard";
+    PressShortcut('Z', true);
+    Press(ImGuiKey_Enter);
+    mDriver.Frames(2);
+    EXPECT_STREQ(GetObjectName(mWalker), "Walkerx") << "the letter undone came back";
+    EXPECT_STREQ(GetObjectName(mMoon), "Sun");
+}
+
 // Longer than any fixed buffer, and with a character cut at byte 255.
 TEST_F(InspectorPaneTest, ALongNameIsKeptWhole)
 {
