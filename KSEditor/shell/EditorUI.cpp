@@ -10,6 +10,7 @@
 #include "api/HostInterface.h"
 #include "api/PlayerCommands.h"
 #include "api/SelectionCommands.h"
+#include "api/TextDatabaseCommands.h"
 #include "shell/Dock.h"
 #include "shell/EditorPreferences.h"
 #include "shell/EditorTheme.h"
@@ -337,7 +338,22 @@ void EditorUI::BeginFrame(EditorUIFrameParameters&)
         if (mHooks.refreshDirectory != nullptr) {
             mHooks.refreshDirectory();
         }
+        // The listing says which databases the project has: gone ones leave, new ones load.
+        CheckForRemovedTextDatabases();
+        LoadTextDatabaseFiles();
         mDirectoryRefreshRequested = false;
+    }
+}
+
+void EditorUI::LoadTextDatabaseFiles()
+{
+    static constexpr char kPrefix[] = "Text Database";
+    for (const std::unique_ptr<DirectoryItem>& item : mProjectListing.children) {
+        const auto* file = dynamic_cast<const FileDescription*>(item.get());
+        if (file != nullptr && file->GetFileType() == FileType::TEXT && file->name.size() >= 13 &&
+            file->name.compare(0, sizeof kPrefix - 1, kPrefix) == 0) {
+            LoadTextDatabaseFromFilename(file->name.c_str());
+        }
     }
 }
 
@@ -345,9 +361,15 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
 {
     mStringPool.ClearPool();
     UpdateSceneDirty();
+    const bool fullScreen = IsPlayerRunning() && mPlayInFullScreen && !IsPlayerPaused();
+    if (fullScreen && !mWasFullScreen) {
+        EnterFullScreenPlay();
+    }
     mPaneCapturesKeyboard = false;
-    for (const std::unique_ptr<Pane>& pane : mStaticPanes) {
-        if (pane != nullptr && pane->IsOpen()) {
+    for (int index = 0; index < kStaticPaneCount; ++index) {
+        Pane* pane = mStaticPanes[index].get();
+        // While playing full screen docked panes step aside and the stage fills the dock space.
+        if (pane != nullptr && pane->IsOpen() && (!fullScreen || index == kStagePane || !pane->IsDocked())) {
             pane->BeginPane(parameters);
             pane->UpdatePane(parameters);
             pane->EndPane(parameters);
@@ -357,6 +379,10 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
         DrawNoProjectOverlay();
     }
     mOverlayShown = !mProjectLoaded;
+    if (mWasFullScreen && !fullScreen) {
+        LeaveFullScreenPlay();
+    }
+    mWasFullScreen = fullScreen;
     // Panes opened during the pass are drawn in it; one that closes leaves after its EndPane.
     for (size_t index = 0; index < mPopupPanes.size();) {
         Pane* pane = mPopupPanes[index];
@@ -379,6 +405,31 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
         mSelectLeftmostTabs = false;
     }
     ImGui::End();
+}
+
+void EditorUI::EnterFullScreenPlay()
+{
+    for (int index = 0; index < kStaticPaneCount; ++index) {
+        const Pane* pane = mStaticPanes[index].get();
+        mFocusMemory[index] = pane != nullptr && pane->IsOpen() && pane->IsDocked() && pane->IsVisible();
+    }
+    if (Dock::DockNode* central = Dock::DockBuilderGetCentralNode(EditorLayout::DockSpaceId()); central != nullptr) {
+        central->LocalFlags |= Dock::DockNodeFlags_HiddenTabBar;
+    }
+}
+
+void EditorUI::LeaveFullScreenPlay()
+{
+    // The panes that showed before come back in front, as they were.
+    for (int index = 0; index < kStaticPaneCount; ++index) {
+        const Pane* pane = mStaticPanes[index].get();
+        if (mFocusMemory[index] && pane != nullptr && pane->IsOpen() && pane->IsDocked()) {
+            ImGui::SetWindowFocus(pane->GetTitle());
+        }
+    }
+    if (Dock::DockNode* central = Dock::DockBuilderGetCentralNode(EditorLayout::DockSpaceId()); central != nullptr) {
+        central->LocalFlags &= ~Dock::DockNodeFlags_HiddenTabBar;
+    }
 }
 
 void EditorUI::EndFrame()

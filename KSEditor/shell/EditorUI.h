@@ -146,6 +146,8 @@ public:
     FolderDescription& GetProjectListing() { return mProjectListing; }
     // The listing is refreshed at the next BeginFrame.
     void RefreshDirectory() { mDirectoryRefreshRequested = true; }
+    // Loads the databases of the "Text Database*.txt" files directly in the project folder.
+    void LoadTextDatabaseFiles();
 
     // Set while a game started from the editor runs, paused or not.
     void SetPlaying(bool playing) { mPlaying = playing; }
@@ -318,6 +320,10 @@ private:
     // The Snapshots pane while it is open; null otherwise.
     SnapshotSelection* OpenSnapshotSelection() const;
     void DrawNoProjectOverlay();
+    // Full-screen play begins: which docked panes showed is kept, the stage's tab bar hidden.
+    void EnterFullScreenPlay();
+    // It ends: those panes come back in front and the tab bar returns.
+    void LeaveFullScreenPlay();
     // Before the panes draw: whether this frame's Ctrl+Z reaches the active
     // text field while it has typing to undo, so that it undoes there alone.
     void NoteTextFieldUndo();
@@ -340,6 +346,9 @@ private:
     bool mProjectLoaded = false;
     bool mPlayInFullScreen = true;
     int mFocusedPlayerIndex = 0;  // the player whose stage had focus last
+    bool mWasFullScreen = false;  // the last frame was drawn with the full-screen play rules
+    // Per static pane: open, docked and visible as full-screen play began.
+    bool mFocusMemory[kStaticPaneCount] = {};
     bool mShowFPS = false;
     bool mSelectLeftmostTabs = false;
     bool mOverlayShown = false;  // the no-project overlay was drawn last frame
