@@ -21,6 +21,7 @@
 #include "client/WindowTitle.h"
 #include "core/AtomicFile.h"
 #include "graphics/GraphicsDevice.h"
+#include "platform/ClientCommon_Linux.h"
 #include "platform/FileSystem_Linux.h"
 #include "platform/FontLocator.h"
 #include "platform/HostPlatform.h"
@@ -60,17 +61,6 @@ std::string KestrineFolder(const char* variable, const char* fallback)
                      error ? error.message().c_str() : std::strerror(errno));
     }
     return folder.string() + "/";
-}
-
-void LogLine(const char* line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
-void LogErrorLine(const char* line)
-{
-    std::fprintf(stderr, "error: %s\n", line);
 }
 
 EditorClient_Linux* sClient = nullptr;
@@ -125,7 +115,7 @@ bool EditorClient_Linux::Initialize(const EditorClientOptions& options)
     mLayoutPath = mSupportDirectory + kLayoutFileName;
     mDefaults = UserDefaults(mSupportDirectory + UserDefaults::kFileName);
     mDefaults.Load();
-    SetLoggerCallbacks(LogLine, LogErrorLine);
+    SetLoggerCallbacks(ClientCommon_Linux::KS_Callback_Logger, ClientCommon_Linux::KS_Callback_LoggerError);
     HostPlatform::Install();
     gInputSystem->SetRouting(&mRouting);
     mWatcher = std::make_unique<FileWatcher_Linux>(FileWatcher_Linux::Hooks{
@@ -267,6 +257,7 @@ void EditorClient_Linux::StartUI()
              }
          }});
     hooks.updateSceneDirty = [] { sClient->UpdateSceneDirty(); };
+    hooks.queryPerformanceStats = RenderSystem_Base::QueryPerformanceStatsCallback;
     hooks.undoChanged = [](const char* undoName, const char* redoName) {
         sClient->mMenu.UpdateUndoRedo(undoName, redoName);
     };

@@ -7,10 +7,14 @@
 
 #include <imgui_internal.h>
 
+#include "api/AssetStatusCommands.h"
+#include "api/ExportCommands.h"
 #include "api/HostInterface.h"
 #include "api/PlayerCommands.h"
 #include "api/SelectionCommands.h"
+#include "api/SnapshotCommands.h"
 #include "api/TextDatabaseCommands.h"
+#include "online/AccountLoader.h"
 #include "shell/Dock.h"
 #include "shell/EditorPreferences.h"
 #include "shell/EditorTheme.h"
@@ -20,6 +24,7 @@
 #include "shell/PlaceholderPane.h"
 #include "shell/ProgressBar.h"
 #include "shell/PlayerStage.h"
+#include "shell/SnapshotSelection.h"
 #include "ui/ImGui_BgFX.h"
 
 namespace KS {
@@ -65,6 +70,7 @@ bool IsPlayerStage(const Pane& pane)
 }
 
 constexpr float kOverlayButtonWidth = 200.0f;
+constexpr float kLoadProgressThickness = 10.0f;
 
 // The shell the engine's callbacks reach.
 EditorUI* sRegistered = nullptr;
@@ -219,6 +225,16 @@ void EditorUI::NewPopupPane(Pane* pane)
     }
 }
 
+void EditorUI::FindPopupPaneByIdentifier(uint32_t identifier, std::vector<Pane*>& panes) const
+{
+    panes.clear();
+    for (Pane* pane : mPopupPanes) {
+        if (pane->GetIdentifier() == identifier) {
+            panes.push_back(pane);
+        }
+    }
+}
+
 void EditorUI::ClosePopupPane(Pane* pane)
 {
     auto found = std::find(mPopupPanes.begin(), mPopupPanes.end(), pane);
@@ -345,6 +361,39 @@ void EditorUI::BeginFrame(EditorUIFrameParameters&)
     }
 }
 
+void EditorUI::CheckForExportNotice()
+{
+    UpdateExternalDeployment();
+    if (!ExternalDeploymentHasNotice()) {
+        return;
+    }
+    const char* notice = GetExternalDeploymentNotice();
+    ShowModalDialog(notice != nullptr ? notice : "", "OK", nullptr);
+    AcknowledgeExternalDeployment();
+}
+
+const char* EditorUI::VersionString()
+{
+    // The version the web services are told is the one the About pane shows.
+    return AccountLoader::kEditorVersion;
+}
+
+bool EditorUI::QueryPerfStats(PerfStats* stats) const
+{
+    if (mHooks.queryPerformanceStats == nullptr || stats == nullptr) {
+        return false;
+    }
+    mHooks.queryPerformanceStats(stats);
+    return true;
+}
+
+bool EditorUI::ShouldShowSnapshotVisualStyling(uint64_t objectID) const
+{
+    const SnapshotSelection* snapshots = OpenSnapshotSelection();
+    const int selected = snapshots != nullptr ? snapshots->GetSelected() : -1;
+    return selected >= 0 && IsObjectInSnapshot(objectID, selected);
+}
+
 void EditorUI::LoadTextDatabaseFiles()
 {
     static constexpr char kPrefix[] = "Text Database";
@@ -361,6 +410,7 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
 {
     mStringPool.ClearPool();
     UpdateSceneDirty();
+    CheckForExportNotice();
     const bool fullScreen = IsPlayerRunning() && mPlayInFullScreen && !IsPlayerPaused();
     if (fullScreen && !mWasFullScreen) {
         EnterFullScreenPlay();
@@ -383,6 +433,7 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
         LeaveFullScreenPlay();
     }
     mWasFullScreen = fullScreen;
+    DrawLoadProgress();
     // Panes opened during the pass are drawn in it; one that closes leaves after its EndPane.
     for (size_t index = 0; index < mPopupPanes.size();) {
         Pane* pane = mPopupPanes[index];
@@ -405,6 +456,19 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
         mSelectLeftmostTabs = false;
     }
     ImGui::End();
+}
+
+void EditorUI::DrawLoadProgress()
+{
+    const float done = GetLoadPercentComplete();
+    if (done >= 1.0f) {
+        return;
+    }
+    // A thin bar along the top edge while assets arrive.
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::GetForegroundDrawList()->AddLine(viewport->Pos,
+                                            ImVec2(viewport->Pos.x + done * viewport->Size.x, viewport->Pos.y),
+                                            ImGui::GetColorU32(ImGuiCol_PlotHistogram), kLoadProgressThickness);
 }
 
 void EditorUI::EnterFullScreenPlay()

@@ -18,6 +18,8 @@
 #include "shell/StringPool.h"
 #include "shell/SyntheticKeys.h"
 
+struct PerfStats;
+
 namespace KS {
 
 class Archive;
@@ -69,6 +71,8 @@ struct EditorUIHooks {
     // A UI texture of RGBA8 pixels (rows without padding) and its release; none on failure.
     TextureRecord (*createImageTexture)(const uint8_t* pixels, int width, int height) = nullptr;
     void (*releaseImageTexture)(TextureRecord texture) = nullptr;
+    // Fills the renderer's frame timings.
+    void (*queryPerformanceStats)(PerfStats* stats) = nullptr;
 };
 
 // The root of the editor's interface: the 19 static panes, the popup panes,
@@ -130,6 +134,8 @@ public:
     void TakeDroppedFiles() { mFilesDropped = false; }
 
     void NewPopupPane(Pane* pane);
+    // Every popup pane of that identifier, in list order, replacing the list's contents.
+    void FindPopupPaneByIdentifier(uint32_t identifier, std::vector<Pane*>& panes) const;
     void ClosePopupPane(Pane* pane);
     void CloseAllDynamicPanes();
     const std::vector<Pane*>& GetPopupPanes() const { return mPopupPanes; }
@@ -146,6 +152,14 @@ public:
     FolderDescription& GetProjectListing() { return mProjectListing; }
     // The listing is refreshed at the next BeginFrame.
     void RefreshDirectory() { mDirectoryRefreshRequested = true; }
+    // A deployment's notice waiting in the engine is shown in the Alert, once.
+    void CheckForExportNotice();
+    // The renderer's frame timings through the hook; false without the hook or the record.
+    bool QueryPerfStats(PerfStats* stats) const;
+    // The editor's version, as the About pane shows it.
+    static const char* VersionString();
+    // Whether the Snapshots pane is open with a snapshot selected that holds the object.
+    bool ShouldShowSnapshotVisualStyling(uint64_t objectID) const;
     // Loads the databases of the "Text Database*.txt" files directly in the project folder.
     void LoadTextDatabaseFiles();
 
@@ -320,6 +334,8 @@ private:
     // The Snapshots pane while it is open; null otherwise.
     SnapshotSelection* OpenSnapshotSelection() const;
     void DrawNoProjectOverlay();
+    // The load-progress line across the top while assets load.
+    void DrawLoadProgress();
     // Full-screen play begins: which docked panes showed is kept, the stage's tab bar hidden.
     void EnterFullScreenPlay();
     // It ends: those panes come back in front and the tab bar returns.
