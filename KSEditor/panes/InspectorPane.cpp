@@ -77,6 +77,15 @@ void CentreNext(float width)
 
 } // namespace
 
+void InspectorPane::ObjectChosen()
+{
+    EditorUI* editor = WidgetServices::GetEditorUI();
+    if (auto* inspector = editor != nullptr ? dynamic_cast<InspectorPane*>(editor->GetStaticPane(kInspectorPane))
+                                            : nullptr) {
+        inspector->SetObjectSelectionFrame(ImGui::GetFrameCount());
+    }
+}
+
 void InspectorPane::BeginPane(const EditorUIFrameParameters&)
 {
     ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_FirstUseEver);

@@ -18,6 +18,7 @@
 #include "core/StructDescription.h"
 #include "editor/UndoManager.h"
 #include "panes/InspectorPane.h"
+#include "panes/ObjectsPane.h"
 #include "panes/ProjectPane.h"
 #include "panes/StagePane.h"
 #include "scene/GameObject.h"
@@ -91,6 +92,30 @@ TEST_F(InspectorPaneTest, TheLaterOfTheObjectAndTheFileSelectionIsShown)
     // An emptied selection shows nothing: no name field is drawn.
     ImRect rect;
     EXPECT_FALSE(FindItem("Inspector", IdIn("Inspector", {"##_Name"}), &rect));
+}
+
+// A click on the selected object's row in the Objects pane brings the Inspector back from a file.
+TEST_F(InspectorPaneTest, AClickOnTheSelectedObjectsRowShowsItAgainAfterAFile)
+{
+    mEditor.Window_Show(kObjectsPane);
+    mDriver.Frames(2);
+    ImRect tab;
+    if (mDriver.FindTabRect("Objects", &tab)) {
+        mDriver.Click(tab.GetCenter());
+        mDriver.Frames(2);
+    }
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    Project().SelectPath("Images/Crate.png");
+    mDriver.Frames(2);
+    ASSERT_FALSE(Inspector().ShowsObject());
+    auto& objects = *dynamic_cast<ObjectsPane*>(mEditor.GetStaticPane(kObjectsPane));
+    const ObjectsPane::RowRects* row = objects.FindRow(mWalker);
+    ASSERT_NE(row, nullptr);
+    mDriver.Click(row->name.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_TRUE(Inspector().ShowsObject());
+    EXPECT_EQ(GetSelectedID(0), mWalker);
 }
 
 TEST_F(InspectorPaneTest, ATypedNameIsOneUndoStepAndBackspaceInItKeepsTheObject)
