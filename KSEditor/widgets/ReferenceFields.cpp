@@ -12,6 +12,7 @@
 #include "api/ListCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/TextDatabaseCommands.h"
+#include "shell/ConnectionOverlay.h"
 #include "shell/EditorColors.h"
 #include "widgets/DragDrop.h"
 #include "widgets/DragPayloads.h"
@@ -20,6 +21,7 @@
 #include "widgets/FieldTextPool.h"
 #include "widgets/SimpleWidgets.h"
 #include "widgets/VariableField.h"
+#include "widgets/WidgetServices.h"
 #include "widgets/imgui_kestrine.h"
 
 namespace KS {
@@ -155,6 +157,8 @@ FieldEditResult VariableField::AssetReferenceField(const char* label, const char
     const int status = CheckAddressableStringStatus(text.c_str());
     const InputTextStyle textStyle = status == 2 ? kInputTextBubble : status == 1 ? kInputTextUnderlined : kInputTextPlain;
     const float reserved = path != nullptr ? ImGui::GetFontSize() + 8.0f : 0.0f;
+    if (ConnectionOverlay* connections = WidgetServices::Connections(); connections != nullptr && path != nullptr)
+        connections->RegisterAssetTarget(path);
     bool changed = false;
     bool committed = false;
     if (EditField::StyledTextInput(FieldId("##_%d_text", context.fieldIndex), EditField::kContinuous, text, textStyle,
@@ -247,6 +251,8 @@ FieldEditResult VariableField::ObjectReferenceField(const char* label, const cha
         if (showsEntry)
             ImGui::PushStyleColor(ImGuiCol_Text, list[size_t(selected)].colour);
         const InputTextStyle style = showsEntry ? InputTextStyle(list[size_t(selected)].style) : kInputTextPlain;
+        if (ConnectionOverlay* connections = WidgetServices::Connections())
+            connections->RegisterObjectTarget(id);
         if (ImGui::BeginModernCombo(FieldId("##_%d_text", context.fieldIndex), preview, style, count,
                                     showsEntry ? selected : -1, false, 0)) {
             for (int i = 0; i < count; ++i)

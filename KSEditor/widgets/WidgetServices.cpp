@@ -32,4 +32,9 @@ ImTextureID WidgetServices::ShadowTexture()
     return reinterpret_cast<ImTextureID>(uintptr_t(shadow.handle) | ImGui_BgFX::kAlphaBlendFlag);
 }
 
+ConnectionOverlay* WidgetServices::Connections()
+{
+    return sEditor != nullptr ? &sEditor->GetConnectionOverlay() : nullptr;
+}
+
 } // namespace KS

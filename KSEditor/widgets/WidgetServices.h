@@ -6,6 +6,7 @@
 
 namespace KS {
 
+class ConnectionOverlay;
 class EditorUI;
 
 // What the widgets ask of the shell that owns them: its per-frame string pool
@@ -20,6 +21,8 @@ public:
     static const char* Temporary(const std::string& text);
     // The shadow texture as an ImGui texture id; null while the shell has none.
     static ImTextureID ShadowTexture();
+    // Where fields register what they refer to; null without a shell.
+    static ConnectionOverlay* Connections();
 
 private:
     static EditorUI* sEditor;

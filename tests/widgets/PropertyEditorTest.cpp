@@ -9,10 +9,12 @@
 #include "KSBuildPaths.h"
 #include "api/ListCommands.h"
 #include "core/FieldInstance.h"
+#include "shell/ConnectionOverlay.h"
 #include "shell/EditorUI.h"
 #include "shell/Pane.h"
 #include "support/EditorTestRoot.h"
 #include "support/FieldTestRecord.h"
+#include "ui/ImGui_BgFX.h"
 #include "widgets/ActionEditorPane.h"
 #include "widgets/DragDrop.h"
 #include "widgets/DragPayloads.h"
@@ -251,6 +253,36 @@ TEST_F(PropertyEditorTest, TypingANumberIntoALinkedFieldUnlinksIt)
     Type("##_0_text", "12");
     EXPECT_EQ(mCells[kInt].variableID, 0u);
     EXPECT_EQ(mCells[kInt].value.intValue, 12);
+}
+
+// With right Alt held the fields that refer to something register where they are drawn, so the
+// overlay's lines reach them.
+TEST_F(PropertyEditorTest, ReferringFieldsAreTargetsOfTheConnectionOverlay)
+{
+    KS::EditorUI editor;
+    KS::WidgetServices::SetEditorUI(&editor);
+    KS::VariableListCache::SetSource(ListTwo, ReleaseNone);
+    mCells[kInt].numericMode = 0;
+    mCells[kInt].variableID = 8;
+    mCells[kObject].value.objectID = 7;
+    mCells[kAsset].value.text = "Images/hero.png";
+    KS::ConnectionOverlay& overlay = editor.GetConnectionOverlay();
+    bool process = true;
+    Show([&] {
+        mPane.DisplayFieldInstances(VariableField::Context{}, &kRecord, mCells, 0, 0, kCount);
+        if (process)
+            overlay.ProcessAndClear();
+    });
+    mDriver.IO().KeysDown[KS::ImGui_BgFX::kRightAltScanCode] = true;
+    mDriver.Frame();
+    ASSERT_TRUE(overlay.IsVisible());
+    process = false;
+    mDriver.Frame();
+    mDriver.IO().KeysDown[KS::ImGui_BgFX::kRightAltScanCode] = false;
+    EXPECT_EQ(overlay.Variables().count(8), 1u) << "the linked number field";
+    EXPECT_EQ(overlay.Objects().count(7), 1u) << "the object reference";
+    EXPECT_EQ(overlay.Assets().count("Images/hero.png"), 1u) << "the asset reference";
+    KS::WidgetServices::SetEditorUI(nullptr);
 }
 
 TEST_F(PropertyEditorTest, TypedNumbersAreClampedOrRefused)
