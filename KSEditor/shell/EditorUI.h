@@ -68,7 +68,8 @@ struct EditorUIHooks {
     void (*exportStaging)(uint64_t targetID) = nullptr;
     void (*exportPackage)(uint64_t targetID) = nullptr;
     void (*exportFolder)(uint64_t targetID) = nullptr;
-    // A UI texture of RGBA8 pixels (rows without padding) and its release; none on failure.
+    // A UI texture of RGBA8 pixels (rows without padding), sampled by the
+    // nearest pixel, and its release; none on failure.
     TextureRecord (*createImageTexture)(const uint8_t* pixels, int width, int height) = nullptr;
     void (*releaseImageTexture)(TextureRecord texture) = nullptr;
     // Fills the renderer's frame timings.
