@@ -241,6 +241,9 @@ void EditorClient_Linux::StartUI()
     hooks.loadThumbnailAsync = [](FileDescription& file, int width, int height) {
         sClient->mThumbnails->LoadThumbnailAsync(file, width, height);
     };
+    hooks.loadFileTexture = [](const FileDescription& file, int width, int height) {
+        return sClient->mThumbnails->LoadFileTexture(file, width, height);
+    };
     hooks.captureSnapshot = [](int index) {
         sClient->mSnapshots.Capture(index, sClient->mEditor.TakeScreenshotReceiver(), AskForScreenshot);
     };

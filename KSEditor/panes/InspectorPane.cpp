@@ -320,9 +320,13 @@ void InspectorPane::DisplayTransform(uint64_t objectID, ::ObjectInfo& info)
 
 void InspectorPane::DisplayFileInspector(DirectoryItem* item)
 {
-    const auto* file = dynamic_cast<const FileDescription*>(item);
+    auto* file = dynamic_cast<FileDescription*>(item);
     if (file == nullptr) {
         return;
+    }
+    // Asked every frame until the picture comes.
+    if (file->thumbnail.texture == ThumbnailRecord::kNoTexture) {
+        file->RefreshThumbnail();
     }
     const ThumbnailRecord& thumbnail = file->thumbnail;
     if (thumbnail.texture != ThumbnailRecord::kNoTexture && !thumbnail.loading) {

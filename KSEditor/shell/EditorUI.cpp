@@ -135,6 +135,14 @@ void EditorUI::RegisterEngineCallbacks(EditorUI* editor)
     SetIsTextInputActiveCallback(on ? IsTextActive : nullptr);
     SetRegisterUndoCallback(on ? RegisterUndoEvent : nullptr);
     SetPlayerPauseCallback(on ? PauseExecution : nullptr);
+    FileDescription::SetThumbnailRequester(on ? RequestThumbnail : nullptr);
+}
+
+void EditorUI::RequestThumbnail(FileDescription& file, int width, int height)
+{
+    if (sRegistered != nullptr) {
+        sRegistered->LoadThumbnailAsync(file, width, height);
+    }
 }
 
 void EditorUI::EngineNotice()
@@ -294,6 +302,11 @@ void EditorUI::LoadThumbnailAsync(FileDescription& file, int width, int height)
     if (mHooks.loadThumbnailAsync != nullptr) {
         mHooks.loadThumbnailAsync(file, width, height);
     }
+}
+
+TextureRecord EditorUI::LoadTexture(const FileDescription& file, int width, int height)
+{
+    return mHooks.loadFileTexture != nullptr ? mHooks.loadFileTexture(file, width, height) : TextureRecord();
 }
 
 void EditorUI::UpdateResidentTextures()

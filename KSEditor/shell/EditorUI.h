@@ -48,6 +48,8 @@ struct EditorUIHooks {
     void (*refreshDirectory)() = nullptr;
     // Fills the file's thumbnail record, at once or in a later frame.
     void (*loadThumbnailAsync)(FileDescription& file, int width, int height) = nullptr;
+    // A project file's image as a texture fitting width x height (-1, -1: its own size); none on failure.
+    TextureRecord (*loadFileTexture)(const FileDescription& file, int width, int height) = nullptr;
     // A screenshot of the stage becomes a new snapshot of the objects snapshot index holds
     // (-1: every object), or the screenshot receiver's.
     void (*captureSnapshot)(int index) = nullptr;
@@ -182,6 +184,8 @@ public:
 
     void UpdateResidentTextures();
     void LoadThumbnailAsync(FileDescription& file, int width, int height);
+    // The file's image at once; no texture without the hook.
+    TextureRecord LoadTexture(const FileDescription& file, int width, int height);
     const TextureRecord& GetResidentTexture(int index) const { return mResidentTextures[index]; }
 
     // Formatted into the per-frame pool, valid until the next Update; "" on failure.
@@ -347,6 +351,7 @@ private:
     static void RegisterEngineCallbacks(EditorUI* editor);
     // The engine's callbacks; they act on the registered shell.
     static void EngineNotice();
+    static void RequestThumbnail(FileDescription& file, int width, int height);
     static void ShowProgressBar(const char* title);
     static void SetProgressStatus(const char* text, float fraction);
     static void HideProgressBar();

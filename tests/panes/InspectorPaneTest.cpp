@@ -18,6 +18,8 @@
 #include "core/StructDescription.h"
 #include "editor/UndoManager.h"
 #include "panes/InspectorPane.h"
+#include "platform/FileDescription.h"
+#include "platform/FolderDescription.h"
 #include "panes/ObjectsPane.h"
 #include "panes/ProjectPane.h"
 #include "panes/StagePane.h"
@@ -418,6 +420,32 @@ TEST_F(InspectorFileViewTest, EachImportableFileShowsItsSettingsAndOthersShowNon
         ImRect header;
         EXPECT_TRUE(FindItem("Inspector", ImHashStr("##sect_close", 0, section), &header));
     }
+}
+
+int sThumbnailRequests = 0;
+
+// The Inspector asks for a picked image's thumbnail each frame until it has one, and a text file asks for none.
+TEST_F(InspectorFileViewTest, APickedImageAsksForItsThumbnailUntilItComes)
+{
+    sThumbnailRequests = 0;
+    mEditor.Hooks().loadThumbnailAsync = [](FileDescription& file, int width, int height) {
+        EXPECT_EQ(file.relativePath, "Images/Crate.png");
+        EXPECT_EQ(width, 128);
+        EXPECT_EQ(height, 128);
+        // The second request finds the picture ready, as the client's hand-over fills it a frame later.
+        if (++sThumbnailRequests == 2) {
+            file.thumbnail = ThumbnailRecord{3, false, 24, 24};
+        }
+    };
+    Project().SelectPath("Talk.txt");
+    mDriver.Frames(3);
+    EXPECT_EQ(sThumbnailRequests, 0);
+    Project().SelectPath("Images/Crate.png");
+    mDriver.Frames(4);
+    EXPECT_EQ(sThumbnailRequests, 2);
+    const auto* crate = dynamic_cast<FileDescription*>(mEditor.GetProjectListing().FindItem("Images/Crate.png"));
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->thumbnail.texture, 3);
 }
 
 // An import setting is no scene edit: written at once and into the project, no undo step, the scene untouched.
