@@ -270,8 +270,27 @@ void EditorClient_Linux::StartUI()
     EditorFonts::Load(ui);
     mEditor.UpdateResidentTextures();
     mEditor.InitializePreferences();
-    const bool dark = mOptions.theme >= 0 ? mOptions.theme == 1 : DesktopColorScheme::PrefersDark();
+    bool dark = mOptions.theme == 1;
+    if (mOptions.theme < 0) {
+        mColorScheme = std::make_unique<DesktopColorSchemeWatch>(mOptions.colorSchemeReader,
+                                                                 mOptions.colorSchemeIntervalSeconds);
+        dark = mColorScheme->Start(double(GetTimeInNanoseconds()) * 1e-9);
+    }
+    ApplyDesktopLook(dark);
+}
+
+void EditorClient_Linux::ApplyDesktopLook(bool dark)
+{
+    DesktopInputTimings::Read().ApplyTo(ImGui::GetIO());
     mEditor.ApplyTheme(dark);
+}
+
+void EditorClient_Linux::FollowDesktopColorScheme()
+{
+    bool dark = false;
+    if (mColorScheme != nullptr && mColorScheme->Poll(double(GetTimeInNanoseconds()) * 1e-9, dark)) {
+        ApplyDesktopLook(dark);
+    }
 }
 
 void EditorClient_Linux::InstallDocumentHooks()
@@ -665,6 +684,7 @@ bool EditorClient_Linux::Update()
             ResetRenderer();
         }
         ++frame;
+        FollowDesktopColorScheme();
         RunOneFrame(headless && frame == frames);
         // Menu commands and answers: no load or player disposal while panes draw.
         mEditor.RunQueuedCommands();
