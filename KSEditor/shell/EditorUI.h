@@ -391,6 +391,11 @@ private:
     std::string mLastRedoName;
     EditorUIHooks mHooks;
     CredentialStore* mCredentials = nullptr;
+    // The store refused to read the account at start: it is written back as read, the token left in the
+    // store, until someone signs in.
+    bool mAccountUnread = false;
+    uint8_t mUnreadAccountState = 0;
+    std::string mUnreadAccountEmail;
     EditorLayout mLayout;
     std::string mPreferencesDirectory;
     std::string mLastProjectPath;
