@@ -75,17 +75,18 @@ std::filesystem::path EditorClient_Linux::ProjectFileOf(const std::string& path)
     if (error) {
         return {};
     }
-    if (fs::is_regular_file(given, error)) {
-        return given.extension() == ".ksp" ? given : fs::path();
-    }
+    // A link to nowhere is kept, to be reported missing.
+    const auto isFileOrLink = [&error](const fs::path& file) {
+        return fs::is_regular_file(file, error) || fs::is_symlink(fs::symlink_status(file, error));
+    };
     if (!fs::is_directory(given, error)) {
-        return {};
+        return isFileOrLink(given) && given.extension() == ".ksp" ? given : fs::path();
     }
     if (!given.has_filename()) {
         given = given.parent_path();
     }
     fs::path named = given / (given.filename().string() + ".ksp");
-    if (fs::is_regular_file(named, error)) {
+    if (isFileOrLink(named)) {
         return named;
     }
     fs::path only;
@@ -221,9 +222,12 @@ void EditorClient_Linux::StartUI()
         io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
     }
     std::string layout;
-    if (BoundedFile::Read(mLayoutPath, kMaxLayoutFileSize, layout)) {
-        layout = Dock::DockLayoutText::Sanitize(layout);
+    // What does not begin with an entry's header (random bytes) is kept aside as one that does not read.
+    if (BoundedFile::Read(mLayoutPath, kMaxLayoutFileSize, layout) &&
+        (layout = Dock::DockLayoutText::Sanitize(layout)).compare(0, 1, "[") == 0) {
         ImGui::LoadIniSettingsFromMemory(layout.data(), layout.size());
+    } else {
+        BoundedFile::KeepUnreadable(mLayoutPath);
     }
     mEditor.SetPreferencesDirectory(mSupportDirectory);
     mEditor.Initialize(MakeEditorPane);
@@ -377,6 +381,7 @@ void EditorClient_Linux::ReopenProject()
     if (!mOptions.projectFolder.empty()) {
         if (!LoadProjectWithPath(mOptions.projectFolder)) {
             std::printf("Unable to load project: %s\n", mOptions.projectFolder.c_str());
+            mGivenProjectFailed = true;
         }
         return;
     }
@@ -396,6 +401,18 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remem
     const std::filesystem::path projectFile = ProjectFileOf(path);
     // A folder without its project file changes nothing.
     if (projectFile.empty()) {
+        return false;
+    }
+    // The project file lies in its folder, links followed, as its scenes must; a link to nowhere is missing.
+    const std::string landing = FileSystem_Base::ResolvedPath(projectFile.string());
+    const std::string folder = FileSystem_Base::ResolvedPath(projectFile.parent_path().string());
+    if (landing.empty()) {
+        Tell("The project file \u201c" + projectFile.string() + "\u201d is missing.");
+        return false;
+    }
+    if (!FileSystem_Base::IsInsideFolder(landing, folder)) {
+        Tell("The project file \u201c" + projectFile.string() + "\u201d leads outside its folder \u201c" +
+             projectFile.parent_path().string() + "\u201d.");
         return false;
     }
     mThumbnails->FreeAll();
@@ -695,7 +712,8 @@ bool EditorClient_Linux::Update()
             }
         }
     }
-    return !headless || WriteCapture();
+    // A screenshot of a project that did not load is still drawn, and the run fails.
+    return !headless || (WriteCapture() && !mGivenProjectFailed);
 }
 
 void EditorClient_Linux::SaveLayoutIfAsked(bool force)
@@ -706,7 +724,8 @@ void EditorClient_Linux::SaveLayoutIfAsked(bool force)
     }
     size_t size = 0;
     const char* text = ImGui::SaveIniSettingsToMemory(&size);
-    if (text != nullptr && !AtomicFile::Replace(mLayoutPath.c_str(), reinterpret_cast<const uint8_t*>(text), size)) {
+    if (text != nullptr && !AtomicFile::Replace(BoundedFile::WriteTarget(mLayoutPath).c_str(),
+                                                reinterpret_cast<const uint8_t*>(text), size)) {
         std::fprintf(stderr, "kestrine-editor: %s not saved: %s\n", mLayoutPath.c_str(), std::strerror(errno));
     }
     io.WantSaveIniSettings = false;

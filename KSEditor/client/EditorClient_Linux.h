@@ -207,6 +207,7 @@ private:
     std::string mProjectFile;  // empty while no project is open
     std::string mScenePath;    // absolute; empty for a scene never saved
     bool mQuit = false;
+    bool mGivenProjectFailed = false;  // the project of the command line did not load
     bool mUIStarted = false;
     int mStageWidth = 0;   // the stage image's size, framebuffer pixels
     int mStageHeight = 0;

@@ -52,6 +52,7 @@ bool EditorPreferences::Load()
     ByteBuffer bytes = BoundedFile::Read(GetPath(), kMaxFileSize);
     Archive archive;
     if (bytes.Size() == 0 || !archive.DecodeBuffer(std::move(bytes))) {
+        BoundedFile::KeepUnreadable(GetPath());
         UseNewClientID();
         return false;
     }
@@ -199,7 +200,7 @@ void EditorPreferences::Save()
         return;
     }
     // A failed write leaves the old file whole; the values stay in memory.
-    AtomicFile::Replace(GetPath().c_str(), bytes.Data(), bytes.Size());
+    AtomicFile::Replace(BoundedFile::WriteTarget(GetPath()).c_str(), bytes.Data(), bytes.Size());
 }
 
 } // namespace KS
