@@ -15,7 +15,8 @@ class EditorUI;
 // and no shadow is drawn. Main thread only.
 class WidgetServices {
 public:
-    static void SetEditorUI(EditorUI* editor) { sEditor = editor; }
+    // Also gives the shell the kit's toggles, text inputs and drop shadow, or takes them back.
+    static void SetEditorUI(EditorUI* editor);
     static EditorUI* GetEditorUI() { return sEditor; }
     // A copy valid until the next frame's Update (or the next call, without a shell).
     static const char* Temporary(const std::string& text);
