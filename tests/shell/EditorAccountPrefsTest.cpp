@@ -165,5 +165,43 @@ TEST_F(EditorAccountPrefsTest, SavingSignedOutRemovesTheStoredTokenAndWritesNoAd
     EXPECT_FALSE(SignedIn());
 }
 
+// A store locked at start refuses the read: signed out for this run, and the account stays as it was,
+// the token in the store and the address in the file, for the run after the store opens again.
+TEST_F(EditorAccountPrefsTest, AStoreThatRefusesTheReadKeepsTheAccountForALaterRun)
+{
+    WriteOldPreferences(mFolder, kToken);
+    FakeStore store(CredentialStore::kDone);
+    {
+        EditorUI editor;
+        Start(editor, &store);
+        editor.SavePreferences();
+    }
+    ASSERT_TRUE(store.mHolds);
+    SetAccountInfo(0, nullptr, nullptr);
+    class LockedStore : public CredentialStore {
+    public:
+        explicit LockedStore(FakeStore& inner) : mInner(inner) {}
+        Result Store(const std::string&) override { return kRefused; }
+        Result Read(std::string&, bool& found) override
+        {
+            found = false;
+            return kRefused;
+        }
+        Result Remove() override { return mInner.Remove(); }
+        FakeStore& mInner;
+    } locked(store);
+    {
+        EditorUI editor;
+        Start(editor, &locked);
+        EXPECT_FALSE(SignedIn());
+        editor.SavePreferences();
+    }
+    EXPECT_TRUE(store.mHolds) << "the token is not removed";
+    SetAccountInfo(0, nullptr, nullptr);
+    EditorUI next;
+    Start(next, &store);
+    EXPECT_TRUE(SignedIn());
+}
+
 } // namespace
 } // namespace KS
