@@ -11,6 +11,7 @@
 #include "api/SelectionCommands.h"
 #include "api/UndoCommands.h"
 #include "panes/ListEditorPane.h"
+#include "panes/ProjectPane.h"
 #include "shell/ModalDialog.h"
 #include "shell/StaticWindowPane.h"
 
@@ -362,12 +363,12 @@ protected:
     {
         std::ofstream(mProject + "/" + name, std::ios::binary) << text;
     }
-    ImRect FileRow(const char* name)
+    ProjectPane& Project() { return *dynamic_cast<ProjectPane*>(mEditor.GetStaticPane(kProjectPane)); }
+    ImRect FileRow(const char* path)
     {
-        const char* window = mEditor.GetStaticPane(kProjectPane)->GetTitle();
-        ImRect file;
-        EXPECT_TRUE(FindItem(window, IdIn(window, {name, name}), &file, true)) << name;
-        return file;
+        const ProjectPane::DrawnRow* row = Project().FindRow(path);
+        EXPECT_NE(row, nullptr) << path;
+        return row != nullptr ? row->rect : ImRect();
     }
     void DropFile(const char* name, int source)
     {
@@ -433,9 +434,7 @@ TEST_F(ListsPaneImportTest, ASecondDropWhileTheQuestionIsOpenChangesNothingItImp
 
 TEST_F(ListsPaneImportTest, AFolderDroppedAsksNothing)
 {
-    const char* window = mEditor.GetStaticPane(kProjectPane)->GetTitle();
-    ImRect folder;
-    ASSERT_TRUE(FindItem(window, IdIn(window, {"Images/"}), &folder, true));
+    const ImRect folder = FileRow("Images/");
     Drop(folder.GetCenter(), Pane().GetAddFieldRect(kProject).GetCenter());
     EXPECT_FALSE(Dialog().IsOpen());
 }

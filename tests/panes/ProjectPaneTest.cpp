@@ -43,9 +43,9 @@ protected:
 
 TEST_F(ProjectPaneTest, ADesktopDropOnAFolderRowCopiesIntoItAndElsewhereInThePaneIntoTheProject)
 {
-    ImRect images;
-    ASSERT_TRUE(FindItem("Project", IdIn("Project", {"Images/"}), &images));
-    DropAt(images.GetCenter());
+    const ProjectPane::DrawnRow* images = dynamic_cast<ProjectPane*>(mEditor.GetStaticPane(kProjectPane))->FindRow("Images/");
+    ASSERT_NE(images, nullptr);
+    DropAt(images->rect.GetCenter());
     EXPECT_TRUE(std::filesystem::exists(mProject + "/Images/Note.txt"));
     EXPECT_FALSE(std::filesystem::exists(mProject + "/Note.txt"));
     EXPECT_FALSE(mEditor.HasDroppedFiles());
