@@ -88,6 +88,9 @@ void ProjectPane::UpdatePane(EditorUIFrameParameters&)
     mSnippetRow = false;
     FolderDescription& listing = editor->GetProjectListing();
     mSnippetFolder = listing.fullPath;
+    if (std::string reveal = editor->TakeFileToReveal(); !reveal.empty()) {
+        SelectFile(reveal);
+    }
     ImGui::BeginChild("project_child_region", ImVec2(0.0f, 0.0f), false, 0);
     if (mReveal) {
         RevealSelected(listing);

@@ -112,6 +112,7 @@ std::vector<MainMenu::Group> BuildGroups()
              {"Save Scene", 'S', false, kNotPlaying, [](EditorUI& e) { e.File_SaveScene(); }, ProjectOpen},
              {"Save Scene As...", 'S', true, kNotPlaying, [](EditorUI& e) { e.File_SaveSceneAs(nullptr); },
               ProjectOpen},
+             {"New Audio Set", 0, false, kNotPlaying, [](EditorUI& e) { e.File_NewAudioSet(); }, ProjectOpen},
              {nullptr},
              {"Project Settings...", 0, false, 0, [](EditorUI& e) { e.File_ProjectSettings(); }, ProjectOpen},
              {"Export", 0, false, 0, nullptr, ProjectOpen, nullptr, nullptr, ExportMenu},

@@ -17,6 +17,7 @@
 #include "platform/FileDescription.h"
 #include "shell/PaneIdentifiers.h"
 #include "shell/StaticWindowPane.h"
+#include "support/MenuBarGroups.h"
 
 namespace KS {
 namespace {
@@ -206,6 +207,30 @@ TEST_F(ProjectPaneTest, ImageRowsShowTheirThumbnailsOnceDecoded)
     const int asked = requests;
     mDriver.Frames(2);
     EXPECT_EQ(requests, asked) << "a file with its thumbnail asks no more";
+}
+
+TEST_F(ProjectPaneTest, FileNewAudioSetMakesTheSetWhereChosenAndSelectsIt)
+{
+    static decltype(this) sTest = nullptr;
+    sTest = this;
+    mEditor.Hooks().createNewFile = [](const char* extension, const char* name, void (*chosen)(const char*)) {
+        EXPECT_STREQ(extension, "aset");
+        EXPECT_STREQ(name, "Untitled Audio Set");
+        chosen((sTest->mProject + "/Images/Untitled Audio Set.aset").c_str());
+    };
+    mEditor.Hooks().refreshDirectory = [] { sTest->ListSample(); };
+    ImVec2 file;
+    ASSERT_TRUE(MenuBarGroupCentre(mDriver.FindWindow("##MainMenuBar"), "File", &file));
+    mDriver.Click(file);
+    ImRect item;
+    ASSERT_TRUE(mDriver.FindItemRect("##Menu_00", "New Audio Set###New Audio Set", &item));
+    mDriver.Click(item.GetCenter());
+    mEditor.RunQueuedCommands();
+    mDriver.Frames(3);
+    EXPECT_TRUE(std::filesystem::exists(mProject + "/Images/Untitled Audio Set.aset"));
+    EXPECT_EQ(Pane().GetSelectedPath(), "Images/Untitled Audio Set.aset");
+    EXPECT_NE(Pane().FindRow("Images/Untitled Audio Set.aset"), nullptr) << "revealed inside its closed folder";
+    sTest = nullptr;
 }
 
 // Objects dragged from the Objects pane become snippets in the folder under the pointer.
