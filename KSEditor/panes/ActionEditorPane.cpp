@@ -115,6 +115,7 @@ void ActionEditorPane::Open(uint64_t sequenceID, uint64_t ownerObjectID, const c
     if (ActionEditorPane* open = FindActionEditorPane(sequenceID)) {
         open->SetOpen(true);
         ImGui::SetWindowFocus(open->GetTitle());
+        Dock::SelectWindowTab(ImHashStr(open->GetTitle()));
         return;
     }
     if (EditorUI* editor = WidgetServices::GetEditorUI())
@@ -160,6 +161,9 @@ void ActionEditorPane::BeginPane(const EditorUIFrameParameters&)
     ImGui::SetNextWindowPos(mPlacePending ? mPlacedPosition : ImVec2(0.0f, 0.0f), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(kPaneSide, kPaneSide), ImGuiCond_FirstUseEver);
     BeginWindow(!IsDocked(), ImGuiWindowFlags_NoSavedSettings);
+    // A new or refreshed editor shows its tab where it docked.
+    if (mPlacePending)
+        Dock::SelectWindowTab(ImHashStr(GetTitle()));
 }
 
 void ActionEditorPane::UpdatePane(EditorUIFrameParameters&)

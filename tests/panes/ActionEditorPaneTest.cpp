@@ -156,6 +156,34 @@ protected:
     void DragRow(const ImVec2& from, const ImVec2& to)
     {
         mDriver.DragAndHold(from, to);
+        mDriver.MouseUp();
+        mDriver.Frames(2);
+    }
+
+    // The sequence the action's first sequence field holds.
+    static uint64_t NestedOf(uint64_t sequence, int index)
+    {
+        const ActionList* list = GetActionList(sequence);
+        if (list == nullptr || index >= list->count)
+            return 0;
+        const StructDescription* description = list->infos[index]->description;
+        for (int f = 0; f < description->fieldCount; ++f)
+            if (description->fields[f].type == FieldType::kActionObject)
+                return list->fields[index][f].value.id;
+        return 0;
+    }
+    static int32_t FirstActionType() { return GetActionNames().types[0]; }
+    // Clicks the arrow that shows the field's sub-sequence inline under the row.
+    void OpenSubSequence(const ActionEditorPane& pane, uint64_t sequence, int index, int field)
+    {
+        ImGuiWindow* list = ListWindow(pane);
+        ASSERT_NE(list, nullptr);
+        char arrow[96];
+        std::snprintf(arrow, sizeof(arrow), " ##subaction%llu_%d_%d", static_cast<unsigned long long>(sequence), index,
+                      field);
+        ImRect rect;
+        ASSERT_TRUE(FindItem(list->Name, ImHashStr(arrow, 0, list->ID), &rect));
+        mDriver.Click(rect.GetCenter());
         mDriver.Frames(2);
     }
 
@@ -189,6 +217,84 @@ TEST_F(ActionEditorPaneTest, TitlesShowTheNameAndLabelAndKeepEverySequenceInItsO
     char id[40];
     std::snprintf(id, sizeof(id), "###ActionEditor%llu", static_cast<unsigned long long>(mSequence));
     EXPECT_EQ(title.substr(title.size() - std::strlen(id)), id);
+}
+
+} // namespace
+} // namespace KS
+
+namespace KS {
+namespace {
+
+// Each edit a game maker makes in the editor is one step: Ctrl+Z gives back
+// the scene byte for byte, Ctrl+Shift+Z the edited one.
+TEST_F(ActionEditorPaneTest, EachEditIsOneStepThatUndoAndRedoGiveBackByteForByte)
+{
+    Fill(mSequence, {kWait, kNotes, kWait, kNotes, kRepeat});
+    ActionEditorPane* pane = OpenEditor(mSequence);
+    ASSERT_NE(pane, nullptr);
+    const uint64_t nested = NestedOf(mSequence, 4);
+    ASSERT_TRUE(IsActionSequence(nested));
+    ImRect rect;
+    struct Edit {
+        const char* what;
+        std::function<void()> act;
+        std::vector<int32_t> types; // of the sequence once edited
+    };
+    const Edit edits[] = {
+        {"add",
+         [&] {
+             ASSERT_TRUE(mDriver.FindItemRect(pane->GetTitle(), "Add Action", &rect));
+             mDriver.Click(rect.GetCenter());
+             mDriver.Frames(2);
+         },
+         {kWait, kNotes, kWait, kNotes, kRepeat, FirstActionType()}},
+        {"move within",
+         [&] {
+             ImRect from, to;
+             ASSERT_TRUE(RowRect(*pane, mSequence, 3, &from) && RowRect(*pane, mSequence, 1, &to));
+             DragRow(Header(from), to.GetCenter());
+         },
+         {kWait, kNotes, kNotes, kWait, kRepeat}},
+        {"move into the inline sub-sequence",
+         [&] {
+             OpenSubSequence(*pane, mSequence, 4, 1);
+             ImRect from, to;
+             ASSERT_TRUE(RowRect(*pane, mSequence, 0, &from) && RowRect(*pane, nested, -1, &to));
+             DragRow(Header(from), to.GetCenter());
+         },
+         {kNotes, kWait, kNotes, kRepeat}},
+        {"remove", [&] { ClickRemove(*pane, mSequence, 0); }, {kNotes, kWait, kNotes, kRepeat}},
+        {"paste",
+         [&] {
+             ChooseFromMenu(*pane, mSequence, 1, "Copy Action");
+             ChooseFromMenu(*pane, mSequence, 3, "Paste Action");
+         },
+         {kWait, kNotes, kWait, kNotes, kNotes, kRepeat}},
+        {"duplicate", [&] { ChooseFromMenu(*pane, mSequence, 0, "Duplicate Action"); },
+         {kWait, kWait, kNotes, kWait, kNotes, kRepeat}},
+        {"typed seconds",
+         [&] {
+             ASSERT_TRUE(FindRowItem(*pane, mSequence, 0, {"##_0_slider"}, &rect));
+             TypeNumber(rect, "2.5");
+         },
+         {kWait, kNotes, kWait, kNotes, kRepeat}},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const std::vector<int32_t> types = Types(mSequence);
+        const std::string before = mRoot.SerializedScene();
+        edit.act();
+        const std::string after = mRoot.SerializedScene();
+        ASSERT_TRUE(after != before) << "the edit changed the scene";
+        EXPECT_EQ(Types(mSequence), edit.types);
+        PressShortcut('Z', false);
+        EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "") << "one Ctrl+Z, the whole edit";
+        EXPECT_EQ(Types(mSequence), types);
+        PressShortcut('Z', true);
+        EXPECT_EQ(EditorTestRoot::Difference(after, mRoot.SerializedScene()), "");
+        PressShortcut('Z', false);
+        mDriver.Frames(2);
+    }
 }
 
 } // namespace
