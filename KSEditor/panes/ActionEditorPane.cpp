@@ -27,6 +27,7 @@ namespace KS {
 namespace {
 
 constexpr float kPickerRowsHeight = 110.0f;
+constexpr uint64_t kNoOwner = ~uint64_t(0);
 constexpr float kSubIndent = 40.0f;
 constexpr float kConnectorStep = 10.0f;
 constexpr float kConnectorSpread = 37.0f;
@@ -170,16 +171,23 @@ void ActionEditorPane::UpdatePane(EditorUIFrameParameters&)
 {
     mDrawnRows.clear();
     const float listHeight = ImGui::GetWindowHeight() - kPickerRowsHeight;
-    if (ImGui::BeginChild("ActionList_Child", ImVec2(ImGui::GetContentRegionAvail().x, listHeight)))
+    // A deleted owner's sequences live on in its undo step: they are not the scene's to edit.
+    const bool owned = OwnerInScene();
+    if (ImGui::BeginChild("ActionList_Child", ImVec2(ImGui::GetContentRegionAvail().x, listHeight)) && owned)
         DrawActionList(mSequenceID, 0);
     ImGui::EndChild();
-    DrawTypePicker();
+    DrawTypePicker(owned);
     ImGui::Spacing();
     ImGui::Toggle("Show sub-actions", &sShowInlineActions, MakeToggleStyle(!EditorColors::IsDarkMode()));
     mPlacePending = false;
 }
 
-void ActionEditorPane::DrawTypePicker()
+bool ActionEditorPane::OwnerInScene() const
+{
+    return mOwnerObjectID == 0 || mOwnerObjectID == kNoOwner || IsObjectInScene(mOwnerObjectID);
+}
+
+void ActionEditorPane::DrawTypePicker(bool owned)
 {
     const TypeRegistryList types = GetActionNames();
     if (types.count > 0 && types.names != nullptr && types.types != nullptr) {
@@ -192,7 +200,7 @@ void ActionEditorPane::DrawTypePicker()
             mActionType = types.types[mActionTypeIndex];
         ImGui::SameLine();
     }
-    if (SimpleWidgets::Button("Add Action")) {
+    if (SimpleWidgets::Button("Add Action") && owned) {
         AddAction(mActionType, mSequenceID);
         Refresh();
     }

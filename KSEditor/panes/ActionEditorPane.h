@@ -74,7 +74,8 @@ private:
     };
 
     void PlaceCascaded();
-    void DrawTypePicker();
+    bool OwnerInScene() const;
+    void DrawTypePicker(bool owned);
     // A dropped row: moved within the sequence, else moved or copied in from another one.
     bool DropRow(const ImGuiPayload* payload, uint64_t sequenceID, int targetIndex);
     bool InOpenChain(uint64_t sequenceID, int index) const;

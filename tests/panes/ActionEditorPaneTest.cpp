@@ -15,6 +15,9 @@
 #include "api/ActionSequenceCommands.h"
 #include "api/ComponentCommands.h"
 #include "api/ComponentFieldCommands.h"
+#include "api/ConstructionCommands.h"
+#include "api/UndoCommands.h"
+#include "shell/Dock.h"
 #include "api/ObjectClipboardCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/SelectionCommands.h"
@@ -295,6 +298,169 @@ TEST_F(ActionEditorPaneTest, EachEditIsOneStepThatUndoAndRedoGiveBackByteForByte
         PressShortcut('Z', false);
         mDriver.Frames(2);
     }
+}
+
+TEST_F(ActionEditorPaneTest, DropsMoveWithinTheSequenceToTheRowOrTheEndAndAStalePayloadDoesNothing)
+{
+    Fill(mSequence, {kWait, kNotes, kWait, kRepeat, kNotes});
+    ActionEditorPane* pane = OpenEditor(mSequence);
+    ASSERT_NE(pane, nullptr);
+    ImRect from, to;
+    ASSERT_TRUE(RowRect(*pane, mSequence, 0, &from) && RowRect(*pane, mSequence, -1, &to));
+    DragRow(Header(from), to.GetCenter());
+    EXPECT_EQ(Types(mSequence), (std::vector<int32_t>{kNotes, kWait, kRepeat, kNotes, kWait})) << "the end zone puts it last";
+
+    // The source row goes away mid-drag, as undo or an agent may do.
+    const std::string before = mRoot.SerializedScene();
+    ASSERT_TRUE(RowRect(*pane, mSequence, 4, &from) && RowRect(*pane, mSequence, 0, &to));
+    mDriver.DragAndHold(Header(from), to.GetCenter());
+    ASSERT_NE(DeleteAction(4, mSequence), nullptr);
+    const std::string shortened = mRoot.SerializedScene();
+    mDriver.MouseUp();
+    mDriver.Frames(2);
+    EXPECT_EQ(EditorTestRoot::Difference(shortened, mRoot.SerializedScene()), "") << "the stale index moved nothing";
+    EXPECT_TRUE(before != shortened);
+}
+
+TEST_F(ActionEditorPaneTest, AnActionIsNeverDroppedIntoItsOwnSubSequenceInlineOrInASecondEditor)
+{
+    Fill(mSequence, {kRepeat, kWait});
+    const uint64_t nested = NestedOf(mSequence, 0);
+    Fill(nested, {kNotes});
+    ActionEditorPane* pane = OpenEditor(mSequence);
+    ASSERT_NE(pane, nullptr);
+    OpenSubSequence(*pane, mSequence, 0, 1);
+    const std::string before = mRoot.SerializedScene();
+    for (const int target : {0, -1}) {
+        ImRect from, to;
+        ASSERT_TRUE(RowRect(*pane, mSequence, 0, &from) && RowRect(*pane, nested, target, &to)) << target;
+        DragRow(Header(from), to.GetCenter());
+        EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "") << "inline, onto " << target;
+    }
+
+    // The sub-sequence in an editor of its own, floating beside the first.
+    ActionEditorPane* second = OpenEditor(nested);
+    ASSERT_NE(second, nullptr);
+    ImGuiWindow* window = mDriver.FindWindow(second->GetTitle());
+    ASSERT_NE(window, nullptr);
+    Dock::DockContextProcessUndockWindow(window);
+    mDriver.Frames(2);
+    ImGui::SetWindowPos(second->GetTitle(), ImVec2(760.0f, 60.0f));
+    ImGui::SetWindowSize(second->GetTitle(), ImVec2(500.0f, 500.0f));
+    Dock::SelectWindowTab(ImHashStr(pane->GetTitle()));
+    mDriver.Frames(3);
+    ImRect from, to;
+    ASSERT_TRUE(RowRect(*pane, mSequence, 0, &from));
+    ASSERT_TRUE(RowRect(*second, nested, 0, &to));
+    ASSERT_FALSE(mDriver.WindowRect(second->GetTitle()).Contains(Header(from))) << "both editors show";
+    DragRow(Header(from), to.GetCenter());
+    EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "") << "in a second editor";
+    // The Wait is no ancestor of the sub-sequence: it moves in.
+    ASSERT_TRUE(RowRect(*pane, mSequence, 1, &from) && RowRect(*second, nested, 0, &to));
+    DragRow(Header(from), to.GetCenter());
+    EXPECT_EQ(Types(nested), (std::vector<int32_t>{kWait, kNotes}));
+}
+
+TEST_F(ActionEditorPaneTest, DisablingGreysTheRowFromTheNextFrameAndItsMenuThenOffersEnabling)
+{
+    Fill(mSequence, {kWait, kNotes});
+    ActionEditorPane* pane = OpenEditor(mSequence);
+    ASSERT_NE(pane, nullptr);
+    ChooseFromMenu(*pane, mSequence, 1, "Disable Action");
+    EXPECT_EQ(GetActionList(mSequence)->states[1].enabled, 0);
+    EXPECT_EQ(GetActionList(mSequence)->states[0].enabled, 1);
+    ChooseFromMenu(*pane, mSequence, 1, "Enable Action");
+    EXPECT_EQ(GetActionList(mSequence)->states[1].enabled, 1);
+}
+
+TEST_F(ActionEditorPaneTest, WithShowSubActionsOffNoSubSequenceIsDrawn)
+{
+    Fill(mSequence, {kRepeat});
+    const uint64_t nested = NestedOf(mSequence, 0);
+    Fill(nested, {kNotes});
+    ActionEditorPane* pane = OpenEditor(mSequence);
+    ASSERT_NE(pane, nullptr);
+    OpenSubSequence(*pane, mSequence, 0, 1);
+    ImRect row;
+    EXPECT_TRUE(RowRect(*pane, nested, 0, &row));
+    ImRect toggle;
+    ASSERT_TRUE(mDriver.FindItemRect(pane->GetTitle(), "Show sub-actions", &toggle));
+    mDriver.Click(toggle.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_FALSE(ActionEditorPane::GetShowInlineActions());
+    EXPECT_FALSE(RowRect(*pane, nested, 0, &row));
+    ActionEditorPane::SetShowInlineActions(true);
+}
+
+TEST_F(ActionEditorPaneTest, ASequenceThatLeadsBackToItselfIsDrawnOnceWithoutHanging)
+{
+    // Two cases, then one whose branch names the sequence it sits in: written
+    // as an agent or a damaged file may, the case then holds its own sequence.
+    Fill(mSequence, {kCaseStatement, kWait});
+    ActionList* list = GetActionList(mSequence);
+    FieldInstance& values = list->fields[0][1];
+    FieldInstance& actions = list->fields[0][2];
+    values.elementCount = actions.elementCount = 2;
+    values.modified = actions.modified = 1;
+    WriteActionList(list, mSequence);
+    list = GetActionList(mSequence);
+    list->fields[0][1].elementCount = list->fields[0][2].elementCount = 1;
+    list->fields[0][2].value.elements[0].value.id = mSequence;
+    list->fields[0][1].modified = list->fields[0][2].modified = 1;
+    WriteActionList(list, mSequence);
+    ActionEditorPane* pane = OpenEditor(mSequence);
+    ASSERT_NE(pane, nullptr);
+    int rows = 0;
+    for (const ActionPaneBase::DrawnRow& row : pane->GetDrawnRows())
+        rows += row.sequenceID == mSequence && row.index >= 0 ? 1 : 0;
+    EXPECT_EQ(rows, 2);
+}
+
+TEST_F(ActionEditorPaneTest, NewEditorsCascadeAndStartAtTheEdgeWhenTheyWouldReachPastIt)
+{
+    const uint64_t second = NewEventSequence();
+    ActionEditorPane* a = OpenEditor(mSequence);
+    ActionEditorPane* b = OpenEditor(second);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_EQ(a->GetPlacedPosition().x, 50.0f);
+    EXPECT_EQ(a->GetPlacedPosition().y, 75.0f);
+    EXPECT_EQ(b->GetPlacedPosition().x, 100.0f);
+    EXPECT_EQ(b->GetPlacedPosition().y, 150.0f);
+    struct Case {
+        ImVec2 display;
+        ImVec2 placed;
+    } cases[] = {{ImVec2(1280.0f, 580.0f), ImVec2(50.0f, 0.0f)}, {ImVec2(560.0f, 720.0f), ImVec2(0.0f, 0.0f)}};
+    for (const Case& c : cases) {
+        mEditor.CloseAllActionSequences();
+        mDriver.Frames(1);
+        mDriver.IO().DisplaySize = c.display;
+        ActionEditorPane* pane = OpenEditor(mSequence);
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->GetPlacedPosition().x, c.placed.x) << c.display.x;
+        EXPECT_EQ(pane->GetPlacedPosition().y, c.placed.y) << c.display.y;
+    }
+}
+
+TEST_F(ActionEditorPaneTest, AnEditorLeftOpenWhileItsObjectIsDeletedShowsNothingAndAddsNothingThenUndoBringsItBack)
+{
+    Fill(mSequence, {kWait, kNotes});
+    ActionEditorPane* pane = OpenEditor(mSequence);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(DeleteGameObject(mObject));
+    mDriver.Frames(3);
+    EXPECT_TRUE(pane->GetDrawnRows().empty());
+    const std::string deleted = mRoot.SerializedScene();
+    ImRect add;
+    ASSERT_TRUE(mDriver.FindItemRect(pane->GetTitle(), "Add Action", &add));
+    mDriver.Click(add.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_EQ(EditorTestRoot::Difference(deleted, mRoot.SerializedScene()), "");
+    Undo();
+    mDriver.Frames(3);
+    EXPECT_EQ(pane->GetDrawnRows().size(), 3u) << "two rows and the end zone again";
+    Redo();
+    mDriver.Frames(3);
+    EXPECT_TRUE(pane->GetDrawnRows().empty());
 }
 
 } // namespace
