@@ -102,6 +102,7 @@ void ActionPalettePane::RebuildEntries(uint64_t catalogueID, const ActionList* l
 void ActionPalettePane::DrawEntries(const ActionList& list, int jumpTo)
 {
     const float padding = ImGui::GetStyle().FramePadding.y;
+    mEntriesDrawn = true;
     int previous = 0;
     for (const ActionCategoryMap& entry : mEntries) {
         if (entry.category != previous) {
@@ -131,6 +132,15 @@ void ActionPalettePane::DrawEntries(const ActionList& list, int jumpTo)
                                   DragPayloads::ActionRow{0, mCatalogueSequenceID, entry.index}.Encode());
             ImGui::EndDragDropSource();
         }
+    }
+}
+
+void ActionPalettePane::EndPane(const EditorUIFrameParameters& parameters)
+{
+    ActionPaneBase::EndPane(parameters);
+    if (!mEntriesDrawn) {
+        mSetAllArrows = true;
+        mAllArrowsOpen = false;
     }
 }
 

@@ -27,6 +27,8 @@ public:
 
     void BeginPane(const EditorUIFrameParameters& parameters) override;
     void UpdatePane(EditorUIFrameParameters& parameters) override;
+    // Keeps every entry to start collapsed until the entries were first drawn.
+    void EndPane(const EditorUIFrameParameters& parameters) override;
 
     const std::vector<ActionCategoryMap>& GetEntries() const { return mEntries; }
 
@@ -38,6 +40,7 @@ private:
 
     std::vector<ActionCategoryMap> mEntries;
     uint64_t mCatalogueSequenceID = 0;
+    bool mEntriesDrawn = false; // once true, stays: a hidden tab's frames draw no entry
 };
 
 } // namespace KS
