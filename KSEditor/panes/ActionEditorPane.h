@@ -9,16 +9,10 @@
 #include <vector>
 
 #include "panes/ActionPaneBase.h"
+#include "panes/OwnedTitle.h"
 #include "shell/PaneIdentifiers.h"
 
 namespace KS {
-
-namespace detail {
-// Built before the pane so the pane's title can point into it.
-struct OwnedTitle {
-    std::string text;
-};
-} // namespace detail
 
 // The popup pane that edits one action sequence of one object: its actions
 // as rows with their sub-sequences drawn inline, reordered and moved between

@@ -14,6 +14,7 @@
 #include "core/FieldInstance.h"
 #include "core/StructDescription.h"
 #include "panes/ActionEditorPane.h"
+#include "panes/DialogFlowPane.h"
 #include "panes/FiniteNumber.h"
 #include "panes/OpenAnimationEditor.h"
 #include "shell/EditorColors.h"
@@ -537,10 +538,8 @@ FieldEditResult InspectorComponentEditors::DisplayDialogFlowComponent(VariableFi
     }
     ImGui::Separator();
     const ImVec2 size = HalfWidthButton();
-    // The dialog flow pane opens here once it is built.
-    ImGui::BeginDisabled();
-    ImGui::Button(FieldId("Edit...##%d", component), size);
-    ImGui::EndDisabled();
+    if (ImGui::Button(FieldId("Edit...##%d", component), size))
+        DialogFlowPane::Open(&mPane, context.objectID, component);
     ImGui::SameLine();
     if (ImGui::Button(FieldId("Add Missing Actions##%d", component), size) &&
         !AutoAddDialogFlowActions(context.objectID, component)) {
