@@ -179,6 +179,9 @@ void ActionEditorPane::UpdatePane(EditorUIFrameParameters&)
     DrawTypePicker(owned);
     ImGui::Spacing();
     ImGui::Toggle("Show sub-actions", &sShowInlineActions, MakeToggleStyle(!EditorColors::IsDarkMode()));
+    // The switch draws no label of its own.
+    ImGui::SameLine();
+    ImGui::TextUnformatted("Show sub-actions");
     mPlacePending = false;
 }
 
