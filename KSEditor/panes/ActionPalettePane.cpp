@@ -27,14 +27,21 @@ constexpr ImGuiDragDropFlags kDragFlags = ImGuiDragDropFlags_SourceNoPreviewTool
                                           ImGuiDragDropFlags_SourceNoHoldToOpenOthers |
                                           ImGuiDragDropFlags_SourceAllowNullID;
 
-// The list's font scale, restored however the frame's update ends.
+// The list's font scale, restored however the frame's update ends. ImGui
+// reads the scale only when a font is set: each change sets the current font
+// again, or the windows drawn after the palette would keep its scale.
 class ScaledFont {
 public:
     explicit ScaledFont(float scale) : mSaved(ImGui::GetIO().FontGlobalScale)
     {
         ImGui::GetIO().FontGlobalScale = mSaved * scale;
+        ImGui::SetCurrentFont(ImGui::GetFont());
     }
-    ~ScaledFont() { ImGui::GetIO().FontGlobalScale = mSaved; }
+    ~ScaledFont()
+    {
+        ImGui::GetIO().FontGlobalScale = mSaved;
+        ImGui::SetCurrentFont(ImGui::GetFont());
+    }
     ScaledFont(const ScaledFont&) = delete;
     ScaledFont& operator=(const ScaledFont&) = delete;
 

@@ -139,5 +139,22 @@ TEST_F(ActionPalettePaneTest, DraggingAnEntryOntoAnEditorRowInsertsACopyThereAnd
     EXPECT_EQ(int32_t(GetAllActions()->infos[entry]->description->typeIdentifier), type);
 }
 
+// The palette's smaller list font stays in the palette: a pane drawn after
+// it in the same frame keeps its own size.
+TEST_F(ActionPalettePaneTest, PanesDrawnAfterThePaletteKeepTheirFontSize)
+{
+    ActionEditorPane* editor = OpenEditor(mSequence);
+    ASSERT_NE(editor, nullptr);
+    ImRect beside;
+    ASSERT_TRUE(mDriver.FindItemRect(editor->GetTitle(), "Add Action", &beside));
+    mEditor.Window_Show(kInspectorPane);
+    mDriver.Frames(3);
+    ASSERT_FALSE(mPalette->IsVisible());
+    ImRect alone;
+    ASSERT_TRUE(mDriver.FindItemRect(editor->GetTitle(), "Add Action", &alone));
+    EXPECT_EQ(beside.GetHeight(), alone.GetHeight());
+    EXPECT_EQ(beside.GetWidth(), alone.GetWidth());
+}
+
 } // namespace
 } // namespace KS
