@@ -114,9 +114,7 @@ ActionEditorPane* ActionEditorPane::FindActionEditorPane(uint64_t sequenceID)
 void ActionEditorPane::Open(uint64_t sequenceID, uint64_t ownerObjectID, const char* fieldLabel)
 {
     if (ActionEditorPane* open = FindActionEditorPane(sequenceID)) {
-        open->SetOpen(true);
-        ImGui::SetWindowFocus(open->GetTitle());
-        Dock::SelectWindowTab(ImHashStr(open->GetTitle()));
+        detail::ShowOpenPane(*open);
         return;
     }
     if (EditorUI* editor = WidgetServices::GetEditorUI())

@@ -121,9 +121,7 @@ DialogFlowPane* DialogFlowPane::FindDialogFlowPane(uint64_t objectID, int compon
 void DialogFlowPane::Open(Pane* parent, uint64_t objectID, int componentIndex)
 {
     if (DialogFlowPane* open = FindDialogFlowPane(objectID, componentIndex)) {
-        open->SetOpen(true);
-        ImGui::SetWindowFocus(open->GetTitle());
-        Dock::SelectWindowTab(ImHashStr(open->GetTitle()));
+        detail::ShowOpenPane(*open);
         return;
     }
     if (EditorUI* editor = WidgetServices::GetEditorUI())

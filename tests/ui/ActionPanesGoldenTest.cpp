@@ -16,18 +16,13 @@
 #include "api/ObjectCommands.h"
 #include "api/ObjectListCommands.h"
 #include "core/FieldInstance.h"
-#include "core/TempFolder.h"
 #include "panes/ActionEditorPane.h"
 #include "panes/ActionPalettePane.h"
 #include "panes/DialogFlowPane.h"
-#include "shell/Dock.h"
 #include "shell/EditorTheme.h"
 #include "shell/EditorUI.h"
 #include "shell/StaticWindowPane.h"
-#include "support/EditorTestRoot.h"
-#include "ui/UIRendererFixture.h"
-#include "widgets/EditField.h"
-#include "widgets/WidgetServices.h"
+#include "ui/EditorUIRendererFixture.h"
 
 namespace {
 
@@ -41,7 +36,7 @@ constexpr int32_t kCaseStatement = 'ATSW';
 // The action panes drawn by the UI renderer, each alone in a window filling
 // the target, in the light theme or the dark one, over the sample's scenes
 // in the editor's services.
-class ActionPanesGoldenTest : public UIRendererFixture, public ::testing::WithParamInterface<bool> {
+class ActionPanesGoldenTest : public EditorUIRendererFixture, public ::testing::WithParamInterface<bool> {
 protected:
     ActionPanesGoldenTest()
     {
@@ -50,49 +45,32 @@ protected:
     }
     void SetUp() override
     {
-        UIRendererFixture::SetUp();
+        EditorUIRendererFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        mUI.AddIconsToFonts();
-        mUI.SetFixedDeltaTime(1.0 / 60.0);
-        KS::Dock::CreateContext();
-        ImGui::GetIO().IniFilename = nullptr;
-        KS::EditField::Reset();
-        mRootHolder = std::make_unique<EditorTestRoot>();
-        mEditorHolder = std::make_unique<KS::EditorUI>();
-        ASSERT_TRUE(mRootHolder->LoadProject(std::string(KS_SAMPLE_PROJECT) + "/Sample.ksp"));
-        mEditorHolder->SetPreferencesDirectory(mTemp.Path() + "/");
-        mEditorHolder->Initialize();
-        KS::WidgetServices::SetEditorUI(mEditorHolder.get());
-        mEditorHolder->NotifyProjectLoaded();
-        mEditorHolder->InitializePreferences();
+        Editor().NotifyProjectLoaded();
+        Editor().InitializePreferences();
         KS::EditorTheme::Apply(Dark());
     }
     void TearDown() override
     {
         mPane.reset();
-        if (mEditorHolder != nullptr) {
-            KS::WidgetServices::SetEditorUI(nullptr);
-            mEditorHolder.reset();
-        }
-        mRootHolder.reset();
-        KS::EditorTheme::Apply(false);
-        UIRendererFixture::TearDown();
+        EditorUIRendererFixture::TearDown();
     }
     static bool Dark() { return GetParam(); }
     std::string Golden(const char* name) const { return std::string(name) + (Dark() ? "-dark.png" : "-light.png"); }
 
     void LoadScene(const char* scene)
     {
-        ASSERT_TRUE(mRootHolder->LoadScene(std::string(KS_SAMPLE_PROJECT) + "/" + scene));
-        mEditorHolder->SceneWasLoaded();
+        ASSERT_TRUE(Root().LoadScene(std::string(KS_SAMPLE_PROJECT) + "/" + scene));
+        Editor().SceneWasLoaded();
     }
     // Frames of the pane as the shell draws it, its window over the whole target from the second on.
     void Draw(int frames)
     {
         for (int frame = 0; frame < frames; ++frame) {
             UIFrame([&] {
-                mRootHolder->RunFrames(1);
+                Root().RunFrames(1);
                 if (ImGui::FindWindowByName(mPane->GetTitle()) != nullptr) {
                     ImGui::SetWindowPos(mPane->GetTitle(), ImVec2(0.0f, 0.0f));
                     ImGui::SetWindowSize(mPane->GetTitle(), ImVec2(float(mWidth), float(mHeight)));
@@ -159,9 +137,6 @@ protected:
         list->StateStorage.SetInt(ImHashStr(label, 0, row), open ? 1 : 0);
     }
 
-    TempFolder mTemp;
-    std::unique_ptr<EditorTestRoot> mRootHolder;
-    std::unique_ptr<KS::EditorUI> mEditorHolder;
     std::unique_ptr<KS::Pane> mPane;
     uint64_t mObject = 0;
 };
