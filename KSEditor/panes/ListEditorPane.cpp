@@ -5,8 +5,6 @@
 
 #include "api/ListCommands.h"
 #include "core/CLocaleNumber.h"
-#include "shell/Dock.h"
-#include "shell/EditorLayout.h"
 #include "shell/EditorUI.h"
 #include "widgets/DragPayloads.h"
 #include "widgets/EditField.h"
@@ -62,9 +60,9 @@ std::string MakeTitle(uint64_t list, int source, uint64_t owner)
 } // namespace
 
 ListEditorPane::ListEditorPane(uint64_t list, int source, uint64_t owner)
-    : Pane("", kIdentifier, true), mList(list), mSource(source), mOwner(owner), mTitle(MakeTitle(list, source, owner))
+    : OwnedTitle{MakeTitle(list, source, owner)}, Pane(text.c_str(), kIdentifier, true), mList(list), mSource(source),
+      mOwner(owner)
 {
-    SetTitle(mTitle.c_str());
 }
 
 ListEditorPane* ListEditorPane::FindListEditorPane(uint64_t list, int source, uint64_t owner)
@@ -76,12 +74,6 @@ ListEditorPane* ListEditorPane::FindListEditorPane(uint64_t list, int source, ui
         }
     }
     return found;
-}
-
-void ListEditorPane::BringToFront() const
-{
-    ImGui::SetWindowFocus(mTitle.c_str());
-    Dock::SelectWindowTab(ImHashStr(mTitle.c_str()));
 }
 
 void ListEditorPane::Refresh()
@@ -117,7 +109,7 @@ void ListEditorPane::BeginPane(const EditorUIFrameParameters&)
     BeginDockedWindow(ImVec2(kSize, kSize), ImGuiWindowFlags_NoSavedSettings);
     if (mFirstShow) {
         // A new editor comes to the front, also as a tab of the dock space.
-        BringToFront();
+        detail::ShowOpenPane(*this);
         mFirstShow = false;
     }
 }

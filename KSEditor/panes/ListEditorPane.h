@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "panes/OwnedTitle.h"
 #include "shell/Pane.h"
 #include "widgets/DragDrop.h"
 #include "widgets/VariableField.h"
@@ -18,7 +19,7 @@ namespace KS {
 // (list id, source, owner) and read from the list commands every frame;
 // only the rows on screen are read and drawn. One editor per list, opened
 // from the Lists pane and owned by the shell's popup panes.
-class ListEditorPane : public Pane {
+class ListEditorPane : private detail::OwnedTitle, public Pane {
 public:
     static constexpr uint32_t kIdentifier = 0x4C535445; // 'LSTE'
     // ImGui's tables take 64 columns: the index, this many data columns and the row actions.
@@ -30,8 +31,6 @@ public:
     // The open editor of that list; null for none.
     static ListEditorPane* FindListEditorPane(uint64_t list, int source, uint64_t owner);
 
-    // Focused, and its tab selected when docked.
-    void BringToFront() const;
     void Refresh() override;
     void BeginPane(const EditorUIFrameParameters& parameters) override;
     void UpdatePane(EditorUIFrameParameters& parameters) override;
@@ -39,7 +38,7 @@ public:
     uint64_t GetList() const { return mList; }
     const ImVec2& GetPlacement() const { return mPlacement; }
     // The window's title as shown: what comes before "###".
-    std::string GetShownTitle() const { return mTitle.substr(0, mTitle.find("###")); }
+    std::string GetShownTitle() const { return text.substr(0, text.find("###")); }
     // Where a cell was drawn last frame, for tests: column -1 is the row's number, the list's
     // columns count from 0, kRowActions its remove button; an empty rectangle when it was not.
     static constexpr int kRowActions = 1 << 20;
@@ -64,7 +63,6 @@ private:
     uint64_t mList;
     int mSource;
     uint64_t mOwner;
-    std::string mTitle;
     bool mPlace = true;
     bool mFirstShow = true;
     ImVec2 mPlacement;

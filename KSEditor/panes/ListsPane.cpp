@@ -337,8 +337,7 @@ void ListsPane::ListPopup(uint64_t list)
     }
     if (SimpleWidgets::IconButton(kPencilGlyph, FieldId("..._%d", int(list)), true)) {
         if (ListEditorPane* open = ListEditorPane::FindListEditorPane(list, mSource, mOwner)) {
-            open->SetOpen(true);
-            open->BringToFront();
+            detail::ShowOpenPane(*open);
         } else if (EditorUI* editor = WidgetServices::GetEditorUI()) {
             editor->NewPopupPane(new ListEditorPane(list, mSource, mOwner));
         }

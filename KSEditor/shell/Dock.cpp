@@ -396,15 +396,6 @@ void SetWindowDockOrder(ImGuiID windowId, int order)
     }
 }
 
-void SelectWindowTab(ImGuiID windowId)
-{
-    DockContext* dock = DockContext::Current();
-    DockNode* node = dock == nullptr ? nullptr : dock->FindNode(dock->GetWindowDockId(windowId));
-    if (node != nullptr && node->TabBar != nullptr) {
-        node->TabBar->NextSelectedTabId = windowId;
-    }
-}
-
 bool GetWindowTabRect(ImGuiID windowId, ImRect* rect)
 {
     DockContext* dock = DockContext::Current();

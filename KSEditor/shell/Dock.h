@@ -49,8 +49,6 @@ int GetWindowDockOrder(ImGuiID windowId);
 void SetWindowDockOrder(ImGuiID windowId, int order);
 // The screen rectangle of the window's tab at the last layout; false when it shows none.
 bool GetWindowTabRect(ImGuiID windowId, ImRect* rect);
-// A docked window's tab becomes its node's selected one at the next layout; nothing for a floating window.
-void SelectWindowTab(ImGuiID windowId);
 
 // Undocks the window; with the persistent reference cleared it also forgets
 // the node, so it will not dock there again by itself.

@@ -76,8 +76,6 @@ protected:
     // A pane may narrow what counts as hovering it, after the base's EndPane.
     void SetHovered(bool hovered) { mHovered = hovered; }
     void ClearRefreshRequest() { mRefreshRequested = false; }
-    // For a pane whose title is its own string, built after the base.
-    void SetTitle(const char* title) { mTitle = title; }
 
 private:
     bool mOpen;
