@@ -29,6 +29,7 @@
 #include "shell/StaticWindowPane.h"
 #include "support/EditorTestRoot.h"
 #include "support/UITestDriver.h"
+#include "PaneFrame.h"
 #include "widgets/WidgetServices.h"
 
 namespace {
@@ -72,19 +73,7 @@ public:
     ~ListsBench() { KS::WidgetServices::SetEditorUI(nullptr); }
 
     bool Ready() const { return mLoaded && GetListRowCount(mList, kProjectSource, 0) == kRows; }
-    void ShowPane(KS::Pane* pane)
-    {
-        mDriver.SetUI([pane] {
-            if (ImGui::FindWindowByName(pane->GetTitle()) != nullptr) {
-                ImGui::SetWindowPos(pane->GetTitle(), ImVec2(0.0f, 0.0f));
-                ImGui::SetWindowSize(pane->GetTitle(), kWindowSize);
-            }
-            KS::EditorUIFrameParameters parameters;
-            pane->BeginPane(parameters);
-            pane->UpdatePane(parameters);
-            pane->EndPane(parameters);
-        });
-    }
+    void ShowPane(KS::Pane* pane) { ShowPaneFrame(mDriver, pane, kWindowSize); }
     void ShowFloor(std::function<void()> draw)
     {
         mDriver.SetUI([draw = std::move(draw)] {
