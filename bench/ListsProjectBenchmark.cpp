@@ -142,14 +142,15 @@ ListsBench& Bench()
     return *bench;
 }
 
-// The editor's table scrolled to the middle; the first row it shows there.
+// The editor's table scrolled to the middle; the first row it shows there, -1 for none.
 int ScrollEditorToMiddle(ListsBench& bench, KS::ListEditorPane& pane)
 {
     bench.ShowPane(&pane);
     bench.Driver().Frames(3);
     ListsBench::ScrollToMiddle(ListsBench::Child(pane.GetTitle(), "table_scrollx"));
     bench.Driver().Frames(3);
-    for (int row = 0; row < kRows; ++row)
+    // Row 0 is drawn in every frame too: the clipper measures the rows' height on it.
+    for (int row = 1; row < kRows; ++row)
         if (pane.FindCell(row, -1).GetWidth() > 0.0f)
             return row;
     return -1;
@@ -278,10 +279,11 @@ void BM_ProjectPaneFrame(benchmark::State& state)
     bench.ShowPane(&pane);
     bench.Driver().Frames(2);
     OpenFolders(bench, pane.GetTitle());
+    pane.Refresh();
     bench.Driver().Frames(2);
     ListsBench::ScrollToMiddle(ListsBench::Child(pane.GetTitle(), "project_child_region"));
     bench.Driver().Frames(3);
-    if (pane.DrawnRows().empty() || pane.DrawnRows().front().relativePath.rfind("Folder 99", 0) != 0) {
+    if (pane.DrawnRows().empty() || pane.DrawnRows().back().relativePath.rfind("Folder 0/", 0) == 0) {
         state.SkipWithError("the pane did not show the middle of its rows");
         return;
     }

@@ -95,7 +95,14 @@ void ProjectPane::UpdatePane(EditorUIFrameParameters&)
     if (mReveal) {
         RevealSelected(listing);
     }
-    Flatten(listing);
+    // The rows stand while the listing and the open folders do.
+    if (mRowsStale || IsRefreshRequested() || listing.revision != mBuiltRevision || &listing != mBuiltListing) {
+        Flatten(listing);
+        mBuiltRevision = listing.revision;
+        mBuiltListing = &listing;
+        mRowsStale = false;
+        ClearRefreshRequest();
+    }
     if (ImGui::IsWindowFocused()) {
         MoveSelectionByKeys();
     }
@@ -150,6 +157,7 @@ void ProjectPane::RevealSelected(FolderDescription& listing)
          folder = folder->parent) {
         ImGui::GetStateStorage()->SetInt(FolderId(*folder), 1);
     }
+    mRowsStale = true;
 }
 
 void ProjectPane::Flatten(FolderDescription& listing)
@@ -244,6 +252,7 @@ void ProjectPane::DrawFolderRow(EditorUI& editor, const Row& row, const char* la
     }
     // Names from the disk are shown as text, never read as a format.
     const bool open = ImGui::TreeNodeEx(folder.relativePath.c_str(), flags, "%s", label);
+    mRowsStale = mRowsStale || ImGui::IsItemToggledOpen();
     const ImRect rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     mDrawnRows.push_back({folder.relativePath, rect, shortened, false});
     UpdateSnippetDropRow(folder, rect);
@@ -252,6 +261,7 @@ void ProjectPane::DrawFolderRow(EditorUI& editor, const Row& row, const char* la
     } else if (!open && folder.relativePath == mSelectedPath && ImGui::IsWindowFocused() &&
                ImGui::IsKeyDown(ImGui::GetKeyIndex(ImGuiKey_Enter))) {
         ImGui::GetStateStorage()->SetInt(FolderId(folder), 1);
+        mRowsStale = true;
     }
     ImGui::PushID(folder.relativePath.c_str());
     if (ImGui::BeginPopupContextItem("##_FolderContextMenu")) {

@@ -20,7 +20,7 @@ struct DirectoryItem;
 // copied into that folder, elsewhere in the pane into the project folder;
 // objects dropped from the Objects pane become snippets in the folder under
 // the pointer. The rows under open folders are flattened in drawn order
-// every frame and only those on screen are drawn.
+// when the listing or an open folder changes, and only those on screen are drawn.
 class ProjectPane : public Pane {
 public:
     // A row of the flattened tree.
@@ -70,7 +70,10 @@ private:
     std::string mSelectedPath;
     std::string mPressedPath;
     bool mReveal = false;
-    std::vector<Row> mRows;
+    std::vector<Row> mRows; // built from the listing below; Refresh builds them again
+    bool mRowsStale = true;
+    uint64_t mBuiltRevision = 0;
+    const FolderDescription* mBuiltListing = nullptr;
     std::vector<DrawnRow> mDrawnRows;
     std::string mDebugFileName; // the designer log's base name as last set
     // While objects are dragged: the folder their snippets would go to, and the row to outline.
