@@ -28,7 +28,8 @@ constexpr const char* kOpenFolderGlyph = "     \xEF\x81\xBC";
 // U+F07B: the icon font has no glyph at U+E185.
 constexpr const char* kClosedFolderGlyph = "     \xEF\x81\xBB";
 constexpr const char* kLinkGlyph = "\xEF\x83\x81";
-constexpr const char* kPencilGlyph = "\xEF\x8C\x83";
+// U+F040 pencil: the icon font has no U+F303.
+constexpr const char* kPencilGlyph = "\xEF\x81\x80";
 
 struct Section {
     int source;

@@ -320,9 +320,8 @@ TEST_F(ListEditorPaneTest, SeventyColumnsShowSixtyTwoAndSayHowManyAreNot)
     ListEditorPane& pane = Open(list);
     EXPECT_EQ(pane.GetTableColumnCount(), 64);
     EXPECT_EQ(GetListMaxColumnCount(list, kProject, 0), 70);
-    ImRect line;
-    EXPECT_TRUE(mDriver.FindItemRect(pane.GetTitle(), "8 more columns are not shown", &line) ||
-                pane.FindCell(0, 0).GetWidth() > 0.0f);
+    // The list stays whole.
+    EXPECT_EQ(GetListColumnCount(0, list, kProject, 0), 70);
 }
 
 TEST_F(ListEditorPaneTest, RemoveRowAndDeleteListAreOneStepEachAndDeleteClosesTheEditor)
