@@ -210,6 +210,30 @@ TEST_F(InspectorPaneTest, TypedNumbersAreWrittenAndNonFiniteOnesRefused)
     EXPECT_FLOAT_EQ(Describe(mWalker).rotation, 45.0f);
 }
 
+// Typed a key a frame, as a user types, a number is one step when Enter
+// commits it, and its undo gives back the exact bytes.
+TEST_F(InspectorPaneTest, ANumberTypedKeyByKeyIsOneUndoStep)
+{
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    const std::string before = mRoot.SerializedScene();
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    mDriver.Modifiers(true, false, false, false);
+    mDriver.Click(Field({"position_", "##_0_slider"}).GetCenter());
+    mDriver.Modifiers(false, false, false, false);
+    Press(ImGuiKey_A, true);
+    for (const char* key : {"-", "2", "0", "0"}) {
+        mDriver.Text(key);
+        mDriver.Frame();
+    }
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps) << "nothing is written before Enter";
+    Press(ImGuiKey_Enter);
+    mDriver.Frames(2);
+    EXPECT_FLOAT_EQ(Describe(mWalker).x, -200.0f);
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
+    ExpectUndoRedoRoundTrip(mRoot, before);
+}
+
 TEST(InspectorNumberEditTest, BindingsAndTextDecideWhatIsWritten)
 {
     struct Case {

@@ -584,7 +584,7 @@ TEST_F(PropertyEditorTest, EditOpensOneActionEditorPerSequenceAndFocusesItAfterw
         ImRect button;
         ASSERT_TRUE(FindLabel("Edit...##10", &button));
         mDriver.Click(button.GetCenter());
-        EXPECT_EQ(mLastResult, KS::FIELD_EDIT_COMMITTED);
+        EXPECT_EQ(mLastResult, KS::FIELD_EDIT_NONE) << "opening a pane edits nothing";
         ASSERT_EQ(editor.GetPopupPanes().size(), s.panes) << "a second press focuses the open editor";
         auto* pane = static_cast<KS::ActionEditorPane*>(editor.GetPopupPanes().front());
         EXPECT_EQ(pane->GetSequenceID(), 4242u);
