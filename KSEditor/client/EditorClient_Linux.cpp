@@ -16,6 +16,7 @@
 #include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "client/DesktopColorScheme.h"
+#include "client/FailureReason.h"
 #include "client/EditorFonts.h"
 #include "client/StartupKeys.h"
 #include "client/WindowTitle.h"
@@ -71,6 +72,7 @@ void LogLine(const char* line)
 void LogErrorLine(const char* line)
 {
     std::fprintf(stderr, "error: %s\n", line);
+    FailureReason::Record(line);
 }
 
 EditorClient_Linux* sClient = nullptr;
@@ -385,12 +387,13 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remem
         return false;
     }
     mThumbnails->FreeAll();
+    FailureReason::Start();
     if (!LoadProject(projectFile.c_str())) {
         // Nothing half-loaded stays behind, and no save can write over the file.
         DisposeEngine();
         mProjectFile.clear();
         mScenePath.clear();
-        Tell("The project \u201c" + projectFile.string() + "\u201d could not be opened.");
+        Tell(FailureReason::Explain("The project \u201c" + projectFile.string() + "\u201d could not be opened"));
         gFileSystem->SetProjectDirectory("");
         ListProject();
         mEditor.NotifyProjectClosed();
@@ -598,7 +601,8 @@ void EditorClient_Linux::RunOneFrame(bool capture)
     EditorUIFrameParameters parameters;
     parameters.originBottomLeft = device.GetCaps().originBottomLeft;
     const PlayerRenderState* stage = render.GetPlayerRenderState(GetRenderContextID());
-    if (stage != nullptr && stage->frameBuffer.Valid()) {
+    // Without a project the stage shows nothing: a project that failed to open leaves no picture behind.
+    if (IsProjectOpen() && stage != nullptr && stage->frameBuffer.Valid()) {
         parameters.playerTexture[0] = device.GetTexture(stage->frameBuffer).idx;
     }
     mEditor.BeginFrame(parameters);
