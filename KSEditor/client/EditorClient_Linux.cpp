@@ -379,6 +379,14 @@ void EditorClient_Linux::ReopenProject()
     }
 }
 
+void EditorClient_Linux::ClearStage()
+{
+    RenderSystem_Base& render = mRenderer->GetRenderSystem();
+    if (const PlayerRenderState* stage = render.GetPlayerRenderState(GetRenderContextID()); stage != nullptr) {
+        render.ResizeFrameBuffer(GetRenderContextID(), stage->width, stage->height);
+    }
+}
+
 bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remember)
 {
     const std::filesystem::path projectFile = ProjectFileOf(path);
@@ -391,6 +399,8 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remem
     if (!LoadProject(projectFile.c_str())) {
         // Nothing half-loaded stays behind, and no save can write over the file.
         DisposeEngine();
+        // A new stage picture, as at start: the project that went leaves nothing drawn behind.
+        ClearStage();
         mProjectFile.clear();
         mScenePath.clear();
         Tell(FailureReason::Explain("The project \u201c" + projectFile.string() + "\u201d could not be opened"));
@@ -601,8 +611,7 @@ void EditorClient_Linux::RunOneFrame(bool capture)
     EditorUIFrameParameters parameters;
     parameters.originBottomLeft = device.GetCaps().originBottomLeft;
     const PlayerRenderState* stage = render.GetPlayerRenderState(GetRenderContextID());
-    // Without a project the stage shows nothing: a project that failed to open leaves no picture behind.
-    if (IsProjectOpen() && stage != nullptr && stage->frameBuffer.Valid()) {
+    if (stage != nullptr && stage->frameBuffer.Valid()) {
         parameters.playerTexture[0] = device.GetTexture(stage->frameBuffer).idx;
     }
     mEditor.BeginFrame(parameters);
