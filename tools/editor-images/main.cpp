@@ -179,7 +179,8 @@ Canvas ButtonLook(const Colour& face)
 bool WriteInternal(const std::string& folder)
 {
     Canvas cursor(4, 40);
-    cursor.RoundedBox(0, 0, 4, 40, 1, kDark);
+    // White, as a new text box's text is.
+    cursor.RoundedBox(0, 0, 4, 40, 1, kWhite);
     return ButtonLook({0.35f, 0.43f, 0.59f, 1}).Write(folder + "ButtonIdle.png") &&
            ButtonLook({0.51f, 0.63f, 0.86f, 1}).Write(folder + "ButtonHover.png") &&
            ButtonLook({0.9f, 0.75f, 0.31f, 1}).Write(folder + "ButtonDown.png") &&
