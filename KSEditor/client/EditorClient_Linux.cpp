@@ -675,8 +675,9 @@ bool EditorClient_Linux::Update()
         // A drop seen in the last iteration's events.
         HandOverDrop();
         const bool draw = PumpEvents();
-        mWatcher->Update();
-        if (!draw) {
+        // A change on disk is drawn at once, resting or not: the Project pane and thumbnails follow it.
+        const bool changed = mWatcher->Update();
+        if (!draw && !changed) {
             continue;
         }
         if (mDelegate.TakeReset()) {

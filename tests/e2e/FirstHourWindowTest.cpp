@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,6 +116,36 @@ TEST_F(FirstHourWindowTest, ANewProjectsTextAndButtonAreSavedAndPlay)
     std::free(image.pixels);
     EXPECT_TRUE(GoldenImage::Matches(KS_TEST_SOURCE_DIR "/e2e/golden/first_hour_game.png", pixels, image.width,
                                      image.height));
+}
+
+// A file another program writes while the editor rests behind another
+// window shows in the Project pane without a mouse move.
+TEST_F(FirstHourWindowTest, AFileWrittenWhileTheEditorRestsShowsInThePane)
+{
+    const std::filesystem::path project = CopySample("Resting");
+    EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
+    const Window window = WaitForEditorWindow();
+    ASSERT_NE(window, 0u) << editor.Log();
+    // Another client takes the focus, over the stage, away from the Project pane.
+    const Window other = XCreateSimpleWindow(mX, DefaultRootWindow(mX), 600, 600, 40, 40, 0, 0, 0);
+    XMapWindow(mX, other);
+    XSync(mX, False);
+    ASSERT_TRUE(WaitUntil([&] {
+        XSetInputFocus(mX, other, RevertToParent, CurrentTime);
+        XSync(mX, False);
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(mX, &focused, &revert);
+        return focused == other;
+    }));
+    constexpr int kProjectRowsX = 60, kFirstRowY = 60;
+    const std::vector<uint8_t> listed = Patch(window, kProjectRowsX, kFirstRowY);
+    std::ofstream(project / "AAA Notes.txt") << "written elsewhere\n";
+    EXPECT_TRUE(WaitUntil([&] { return Patch(window, kProjectRowsX, kFirstRowY) != listed; }))
+        << "the new file's row did not show";
+    XDestroyWindow(mX, other);
+    XSync(mX, False);
+    EXPECT_EQ(editor.Stop(), 0) << editor.Log();
 }
 
 } // namespace
