@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,58 @@ TEST_F(FirstHourWindowTest, AFileWrittenWhileTheEditorRestsShowsInThePane)
         << "the new file's row did not show";
     XDestroyWindow(mX, other);
     XSync(mX, False);
+    EXPECT_EQ(editor.Stop(), 0) << editor.Log();
+}
+
+// Shortcuts typed at once, as xdotool's key sends them, after clicks in the
+// panes beside the stage and in the file dialog: each reaches its menu item.
+// Escape closes the open menu and the About window, and Ctrl+W closes it too.
+TEST_F(FirstHourWindowTest, ShortcutsWorkAfterClicksInThePanesAndEscapeAndCtrlWClose)
+{
+    const std::filesystem::path project = CopySample("Keys");
+    EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
+    const Window window = WaitForEditorWindow();
+    ASSERT_NE(window, 0u) << editor.Log();
+    // The Objects pane's "Title" row, a blank of the file dialog's listing, the Help menu and its About item.
+    constexpr int kObjectsX = 1140, kObjectsY = 560, kDialogListX = 400, kDialogListY = 300;
+    constexpr int kHelpMenuX = 446, kAboutX = 490, kAboutY = 34, kCentreX = 640, kCentreY = 360;
+    int width = 0, height = 0;
+    for (const auto& [x, y] : {std::pair{kInspectorX, kInspectorY}, std::pair{kObjectsX, kObjectsY}}) {
+        Click(window, x, y);
+        CaptureSettled(window, width, height);
+        const std::vector<uint8_t> before = Patch(window, kDialogProbeX, kDialogProbeY);
+        Xdotool("key ctrl+shift+o");
+        ASSERT_TRUE(WaitForSteadyChange(window, kDialogProbeX, kDialogProbeY, before))
+            << "Ctrl+Shift+O after a click at " << x << ", " << y << editor.Log();
+        // A click in the dialog's listing, then Escape: the dialog goes, nothing opened.
+        Click(window, kDialogListX, kDialogListY);
+        const std::vector<uint8_t> open = Patch(window, kDialogProbeX, kDialogProbeY);
+        Xdotool("key Escape");
+        ASSERT_TRUE(WaitForSteadyChange(window, kDialogProbeX, kDialogProbeY, open)) << "Escape left the dialog";
+    }
+
+    // The File menu, opened and let go with Escape.
+    const std::vector<uint8_t> closed = Patch(window, kNewProjectX, kNewProjectY);
+    Click(window, kFileMenuX, kMenuBarY);
+    ASSERT_TRUE(WaitForSteadyChange(window, kNewProjectX, kNewProjectY, closed)) << "the File menu did not open";
+    Xdotool("key Escape");
+    EXPECT_TRUE(WaitUntil([&] { return Patch(window, kNewProjectX, kNewProjectY) == closed; }))
+        << "Escape left the File menu open";
+
+    // Help > About, closed by Escape and then by Ctrl+W.
+    for (const char* keys : {"Escape", "ctrl+w"}) {
+        const std::vector<uint8_t> stage = Patch(window, kCentreX, kCentreY);
+        ChooseFromMenu(window, kHelpMenuX, kAboutX, kAboutY);
+        ASSERT_TRUE(WaitForSteadyChange(window, kCentreX, kCentreY, stage)) << "no About window";
+        Xdotool(std::string("key ") + keys);
+        EXPECT_TRUE(WaitUntil([&] { return Patch(window, kCentreX, kCentreY) == stage; }))
+            << keys << " left the About window open";
+    }
+
+    Click(window, kObjectsX, kObjectsY);
+    CaptureSettled(window, width, height);
+    Xdotool("key ctrl+q");
+    EXPECT_TRUE(WaitUntil([&] { return editor.HasExited(); })) << "Ctrl+Q after a click in the Objects pane";
     EXPECT_EQ(editor.Stop(), 0) << editor.Log();
 }
 
