@@ -49,15 +49,7 @@ protected:
                                     (mHome / "data").string() + "' XDG_STATE_HOME='" + (mHome / "state").string() +
                                     "' " KS_RUN_PROGRAM " --seconds 2 --scene " + scene + " --screenshot '" + shot +
                                     "' '" + project.string() + "' 2>&1";
-        int status = -1;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[512];
-            while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-                output += buffer;
-            }
-            status = pclose(pipe);
-        }
-        return status;
+        return RunCommand(command, output);
     }
 };
 

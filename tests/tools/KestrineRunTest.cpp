@@ -237,6 +237,18 @@ TEST_F(KestrineRunTest, SaveGamesGoToTheUsersDataFolder)
     }
 }
 
+// The scene's archive at path; false when it cannot be encoded or written whole.
+bool WriteScene(KS::Scene& scene, const std::string& path)
+{
+    KS::ByteBuffer bytes;
+    if (!scene.Serialize(false)->EncodeBuffer(bytes)) {
+        return false;
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.Data()), std::streamsize(bytes.Size()));
+    return fs::file_size(path) == bytes.Size();
+}
+
 // A scene whose one object, as the scene starts, runs the sequence fill
 // makes; false when it cannot be made or written.
 bool WriteStartScene(const std::string& path, const std::function<bool(KS::ActionSequence&)>& fill)
@@ -250,13 +262,7 @@ bool WriteStartScene(const std::string& path, const std::function<bool(KS::Actio
     if (!fill(*object->AddComponent<KS::EventComponent>()->GetSequence())) {
         return false;
     }
-    KS::ByteBuffer bytes;
-    if (!scene->Serialize(false)->EncodeBuffer(bytes)) {
-        return false;
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.Data()), std::streamsize(bytes.Size()));
-    return fs::file_size(path) == bytes.Size();
+    return WriteScene(*scene, path);
 }
 
 // Saves slot 1 and quits.
@@ -311,13 +317,7 @@ bool WriteTextScene(const std::string& path, const char* fontPath)
     text->SetDefaultColor({1.0f, 1.0f, 1.0f, 1.0f});
     text->SetTypeOut(false);
     text->SetTextKey("InteractionLock");
-    KS::ByteBuffer bytes;
-    if (!scene->Serialize(false)->EncodeBuffer(bytes)) {
-        return false;
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.Data()), std::streamsize(bytes.Size()));
-    return fs::file_size(path) == bytes.Size();
+    return WriteScene(*scene, path);
 }
 
 // The player's "__Internal/" is its own folder of the editor's assets, so a
