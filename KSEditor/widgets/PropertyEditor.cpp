@@ -12,10 +12,10 @@
 #include "core/FieldInstance.h"
 #include "shell/Pane.h"
 #include "ui/ImGui_BgFX.h"
-#include "widgets/ActionEditorPane.h"
 #include "widgets/FieldTextPool.h"
 #include "widgets/SimpleWidgets.h"
 #include "widgets/VariableField.h"
+#include "widgets/WidgetServices.h"
 
 namespace KS {
 
@@ -258,8 +258,9 @@ FieldEditResult Pane::DrawFieldControl(VariableField::Context context, FieldInst
         char button[32];
         std::snprintf(button, sizeof(button), "Edit...##%d", context.fieldIndex);
         // Opening the editor changes nothing: no step, no unsaved mark.
-        if (SimpleWidgets::Button(button, ImVec2(100, 25)))
-            ActionEditorPane::Open(uint64_t(cell.value.id), context.objectID, showLabel ? label : nullptr);
+        if (SimpleWidgets::Button(button, ImVec2(100, 25))) {
+            WidgetServices::OpenSequenceEditor(uint64_t(cell.value.id), context.objectID, showLabel ? label : nullptr);
+        }
         VariableField::EndFieldRow();
         break;
     case FieldType::kAssetReference:
