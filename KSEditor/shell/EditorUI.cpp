@@ -346,6 +346,9 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
     mStringPool.ClearPool();
     UpdateSceneDirty();
     mPaneCapturesKeyboard = false;
+    // Whether a text field had the keys when this frame's keys came.
+    const ImGuiID active = ImGui::GetActiveID();
+    const bool typing = active != 0 && ImGui::GetInputTextState(active) != nullptr;
     for (const std::unique_ptr<Pane>& pane : mStaticPanes) {
         if (pane != nullptr && pane->IsOpen()) {
             pane->BeginPane(parameters);
@@ -372,6 +375,7 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
     mConnectionOverlay.ProcessAndClear();
     // After the panes: a text field has had its keys first.
     MainMenu::MatchShortcuts(*this);
+    MatchClosingKeys(typing);
     mLayout.AfterPanes(*this);
     if (mSelectLeftmostTabs) {
         mLayout.SelectLeftmostTabs(Dock::DockBuilderGetNode(EditorLayout::DockSpaceId()));

@@ -38,17 +38,24 @@ protected:
         }
     }
 
-    std::string Xdotool(const std::string& arguments) const
+    // Runs the shell command; its exit status (as pclose gives it), what it printed added to output.
+    static int RunCommand(const std::string& command, std::string& output)
     {
-        const std::string command = "DISPLAY=" + mDisplay.Name() + " xdotool " + arguments + " 2>/dev/null";
-        std::string output;
+        int status = -1;
         if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[256];
+            char buffer[512];
             while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
                 output += buffer;
             }
-            pclose(pipe);
+            status = pclose(pipe);
         }
+        return status;
+    }
+
+    std::string Xdotool(const std::string& arguments) const
+    {
+        std::string output;
+        RunCommand("DISPLAY=" + mDisplay.Name() + " xdotool " + arguments + " 2>/dev/null", output);
         return output;
     }
 
