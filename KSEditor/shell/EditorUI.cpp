@@ -491,6 +491,8 @@ void EditorUI::EnterFullScreenPlay()
         const Pane* pane = mStaticPanes[index].get();
         mFocusMemory[index] = pane != nullptr && pane->IsOpen() && pane->IsDocked() && pane->IsVisible();
     }
+    const ImGuiWindow* focused = GImGui->NavWindow != nullptr ? GImGui->NavWindow->RootWindow : nullptr;
+    mFocusedBeforeFullScreen = focused != nullptr ? focused->Name : "";
     if (Dock::DockNode* central = Dock::DockBuilderGetCentralNode(EditorLayout::DockSpaceId()); central != nullptr) {
         central->LocalFlags |= Dock::DockNodeFlags_HiddenTabBar;
     }
@@ -505,6 +507,8 @@ void EditorUI::LeaveFullScreenPlay()
             ImGui::SetWindowFocus(pane->GetTitle());
         }
     }
+    // Then the keyboard goes back where it was.
+    ImGui::SetWindowFocus(mFocusedBeforeFullScreen.empty() ? nullptr : mFocusedBeforeFullScreen.c_str());
     if (Dock::DockNode* central = Dock::DockBuilderGetCentralNode(EditorLayout::DockSpaceId()); central != nullptr) {
         central->LocalFlags &= ~Dock::DockNodeFlags_HiddenTabBar;
     }

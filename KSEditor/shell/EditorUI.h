@@ -387,6 +387,7 @@ private:
     bool mWasFullScreen = false;  // the last frame was drawn with the full-screen play rules
     // Per static pane: open, docked and visible as full-screen play began.
     bool mFocusMemory[kStaticPaneCount] = {};
+    std::string mFocusedBeforeFullScreen;  // the window with the keyboard when full-screen play began
     bool mShowFPS = false;
     bool mSelectLeftmostTabs = false;
     bool mOverlayShown = false;  // the no-project overlay was drawn last frame

@@ -42,7 +42,7 @@ TEST_F(PlayWindowTest, PlayInFullScreenShowsTheStageOverTheWholeWindow)
     std::this_thread::sleep_for(2s);
     EXPECT_TRUE(Shows(window, "play_full_screen.png"));
     PressSlowly("ctrl+shift", "r");
-    EXPECT_TRUE(Shows(window, "play_full_screen_stopped.png")) << "the panes are back";
+    EXPECT_TRUE(Shows(window, "editor_first_start.png")) << "the panes are back, the keyboard where it was";
     EXPECT_EQ(editor.Stop(), 0) << editor.Log();
 }
 
