@@ -14,6 +14,7 @@
 namespace KS {
 
 EditorUI* WidgetServices::sEditor = nullptr;
+WidgetServices::SequenceEditorOpener WidgetServices::sOpener = nullptr;
 
 void WidgetServices::SetEditorUI(EditorUI* editor)
 {
@@ -56,6 +57,12 @@ ImTextureID WidgetServices::ShadowTexture()
 ConnectionOverlay* WidgetServices::Connections()
 {
     return sEditor != nullptr ? &sEditor->GetConnectionOverlay() : nullptr;
+}
+
+void WidgetServices::OpenSequenceEditor(uint64_t sequenceID, uint64_t ownerObjectID, const char* fieldLabel)
+{
+    if (sOpener != nullptr)
+        sOpener(sequenceID, ownerObjectID, fieldLabel);
 }
 
 } // namespace KS

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <cstdint>
 #include <string>
 
 namespace KS {
@@ -25,8 +26,15 @@ public:
     // Where fields register what they refer to; null without a shell.
     static ConnectionOverlay* Connections();
 
+    // What an action sequence field's "Edit..." opens: the panes' action
+    // editor, installed by them; without one the button does nothing.
+    using SequenceEditorOpener = void (*)(uint64_t sequenceID, uint64_t ownerObjectID, const char* fieldLabel);
+    static void SetSequenceEditorOpener(SequenceEditorOpener opener) { sOpener = opener; }
+    static void OpenSequenceEditor(uint64_t sequenceID, uint64_t ownerObjectID, const char* fieldLabel);
+
 private:
     static EditorUI* sEditor;
+    static SequenceEditorOpener sOpener;
 };
 
 } // namespace KS
