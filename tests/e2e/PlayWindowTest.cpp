@@ -16,7 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 
 // The Run menu's items at 1280 by 720, as the editor's font lays them out.
-constexpr int kRunMenuX = 327;
 constexpr int kRunItemX = 380;
 constexpr int kTextDatabaseY = 192;
 
