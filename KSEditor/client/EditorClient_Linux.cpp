@@ -16,6 +16,7 @@
 #include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "client/DesktopColorScheme.h"
+#include "client/FailureReason.h"
 #include "client/EditorFonts.h"
 #include "client/LoopWakeUp.h"
 #include "client/StartupKeys.h"
@@ -64,6 +65,13 @@ std::string KestrineFolder(const char* variable, const char* fallback)
                      error ? error.message().c_str() : std::strerror(errno));
     }
     return folder.string() + "/";
+}
+
+// Errors are also kept as the reason a failed open gives its alert.
+void LogErrorLine(const char* line)
+{
+    ClientCommon_Linux::KS_Callback_LoggerError(line);
+    FailureReason::Record(line);
 }
 
 EditorClient_Linux* sClient = nullptr;
@@ -119,7 +127,7 @@ bool EditorClient_Linux::Initialize(const EditorClientOptions& options)
     mLayoutPath = mSupportDirectory + kLayoutFileName;
     mDefaults = UserDefaults(mSupportDirectory + UserDefaults::kFileName);
     mDefaults.Load();
-    SetLoggerCallbacks(ClientCommon_Linux::KS_Callback_Logger, ClientCommon_Linux::KS_Callback_LoggerError);
+    SetLoggerCallbacks(ClientCommon_Linux::KS_Callback_Logger, LogErrorLine);
     HostPlatform::Install();
     gInputSystem->SetRouting(&mRouting);
     mWatcher = std::make_unique<FileWatcher_Linux>(FileWatcher_Linux::Hooks{
@@ -408,6 +416,14 @@ void EditorClient_Linux::ReopenProject()
     }
 }
 
+void EditorClient_Linux::ClearStage()
+{
+    RenderSystem_Base& render = mRenderer->GetRenderSystem();
+    if (const PlayerRenderState* stage = render.GetPlayerRenderState(GetRenderContextID()); stage != nullptr) {
+        render.ResizeFrameBuffer(GetRenderContextID(), stage->width, stage->height);
+    }
+}
+
 bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remember)
 {
     const std::filesystem::path projectFile = ProjectFileOf(path);
@@ -428,12 +444,15 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remem
         return false;
     }
     mThumbnails->FreeAll();
+    FailureReason::Start();
     if (!LoadProject(projectFile.c_str())) {
         // Nothing half-loaded stays behind, and no save can write over the file.
         DisposeEngine();
+        // A new stage picture, as at start: the project that went leaves nothing drawn behind.
+        ClearStage();
         mProjectFile.clear();
         mScenePath.clear();
-        Tell("The project \u201c" + projectFile.string() + "\u201d could not be opened.");
+        Tell(FailureReason::Explain("The project \u201c" + projectFile.string() + "\u201d could not be opened"));
         gFileSystem->SetProjectDirectory("");
         ListProject();
         mEditor.NotifyProjectClosed();
@@ -708,10 +727,11 @@ bool EditorClient_Linux::Update()
         // A drop seen in the last iteration's events.
         HandOverDrop();
         const bool draw = PumpEvents();
-        mWatcher->Update();
+        // A change on disk is drawn at once, resting or not: the Project pane and thumbnails follow it.
+        const bool changed = mWatcher->Update();
         // Agents' calls run between frames, also in passes that draw none.
         mEditor.UpdateMCPServer();
-        if (!draw) {
+        if (!draw && !changed) {
             continue;
         }
         if (mDelegate.TakeReset()) {

@@ -173,6 +173,8 @@ private:
     FileDialog::Request SceneDialog(FileDialog::Mode mode, const char* message) const;
     // Says why in the Alert; the message names the file.
     void Tell(const std::string& message);
+    // The stage's picture made anew, empty as at start.
+    void ClearStage();
 
     static TextureRecord LoadResidentTexture(const char* name, int width, int height);
     // Asks the render system for a screenshot of the stage.

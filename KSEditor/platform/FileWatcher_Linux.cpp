@@ -105,15 +105,17 @@ void FileWatcher_Linux::WatchTree(const std::string& folder, int depth)
     closedir(directory);
 }
 
-void FileWatcher_Linux::Update()
+bool FileWatcher_Linux::Update()
 {
     if (mInotify < 0) {
-        return;
+        return false;
     }
     ReadEvents();
-    if (mBatchOpen && std::chrono::steady_clock::now() - mBatchStart >= mLatency) {
-        CloseBatch();
+    if (!mBatchOpen || std::chrono::steady_clock::now() - mBatchStart < mLatency) {
+        return false;
     }
+    CloseBatch();
+    return true;
 }
 
 void FileWatcher_Linux::ReadEvents()

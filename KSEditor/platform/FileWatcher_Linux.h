@@ -30,8 +30,10 @@ public:
     // Stops any earlier watch and watches folder from now on; false when
     // inotify cannot start (one log line).
     bool SubscribeFileSystemChanges(const std::string& folder);
-    // Once per loop iteration: reads what arrived and closes a batch that is due.
-    void Update();
+    // Once per loop iteration: reads what arrived and closes a batch that is
+    // due. True when one closed: the hooks ran, and the panes have a change
+    // to show even while the loop rests.
+    bool Update();
 
     int WatchCount() const { return int(mFolders.size()); }
 

@@ -443,6 +443,9 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
         EnterFullScreenPlay();
     }
     mPaneCapturesKeyboard = false;
+    // Whether a text field had the keys when this frame's keys came.
+    const ImGuiID active = ImGui::GetActiveID();
+    const bool typing = active != 0 && ImGui::GetInputTextState(active) != nullptr;
     for (int index = 0; index < kStaticPaneCount; ++index) {
         Pane* pane = mStaticPanes[index].get();
         // While playing full screen docked panes step aside and the stage fills the dock space.
@@ -476,6 +479,7 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
     mConnectionOverlay.ProcessAndClear();
     // After the panes: a text field has had its keys first.
     MainMenu::MatchShortcuts(*this);
+    MatchClosingKeys(typing);
     mLayout.AfterPanes(*this);
     if (mSelectLeftmostTabs) {
         mLayout.SelectLeftmostTabs(Dock::DockBuilderGetNode(EditorLayout::DockSpaceId()));
@@ -504,6 +508,8 @@ void EditorUI::EnterFullScreenPlay()
         const Pane* pane = mStaticPanes[index].get();
         mFocusMemory[index] = pane != nullptr && pane->IsOpen() && pane->IsDocked() && pane->IsVisible();
     }
+    const ImGuiWindow* focused = GImGui->NavWindow != nullptr ? GImGui->NavWindow->RootWindow : nullptr;
+    mFocusedBeforeFullScreen = focused != nullptr ? focused->Name : "";
     if (Dock::DockNode* central = Dock::DockBuilderGetCentralNode(EditorLayout::DockSpaceId()); central != nullptr) {
         central->LocalFlags |= Dock::DockNodeFlags_HiddenTabBar;
     }
@@ -518,6 +524,8 @@ void EditorUI::LeaveFullScreenPlay()
             ImGui::SetWindowFocus(pane->GetTitle());
         }
     }
+    // Then the keyboard goes back where it was.
+    ImGui::SetWindowFocus(mFocusedBeforeFullScreen.empty() ? nullptr : mFocusedBeforeFullScreen.c_str());
     if (Dock::DockNode* central = Dock::DockBuilderGetCentralNode(EditorLayout::DockSpaceId()); central != nullptr) {
         central->LocalFlags &= ~Dock::DockNodeFlags_HiddenTabBar;
     }

@@ -331,8 +331,13 @@ public:
     // Opens a static pane and focuses its window.
     void Window_Show(int pane);
     void About_AboutKestrine();
-    // Closes the focused popup pane, not the window.
+    // Closes the focused popup pane, else the focused floating window that has a close button.
     void CloseTopPane();
+    // The focused floating window with a close button, a modal one too; false when none.
+    bool CloseFocusedClosablePane();
+    // After the panes: Escape closes the open menu, else the focused closable window;
+    // Ctrl+W closes a closable modal window the menu waits behind.
+    void MatchClosingKeys(bool typing);
     void CloseAllActionSequences();
     bool IsGridShown() const { return mShowGrid; }
     bool AreRulersShown() const { return mShowRulers; }
@@ -397,6 +402,7 @@ private:
     bool mWasFullScreen = false;  // the last frame was drawn with the full-screen play rules
     // Per static pane: open, docked and visible as full-screen play began.
     bool mFocusMemory[kStaticPaneCount] = {};
+    std::string mFocusedBeforeFullScreen;  // the window with the keyboard when full-screen play began
     bool mShowFPS = false;
     bool mSelectLeftmostTabs = false;
     bool mOverlayShown = false;  // the no-project overlay was drawn last frame

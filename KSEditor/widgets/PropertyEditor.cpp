@@ -258,9 +258,9 @@ FieldEditResult Pane::DrawFieldControl(VariableField::Context context, FieldInst
         VariableField::BeginFieldRow(label, showLabel, false);
         char button[32];
         std::snprintf(button, sizeof(button), "Edit...##%d", context.fieldIndex);
+        // Opening the editor changes nothing: no step, no unsaved mark.
         if (SimpleWidgets::Button(button, ImVec2(100, 25))) {
             WidgetServices::OpenSequenceEditor(uint64_t(cell.value.id), context.objectID, showLabel ? label : nullptr);
-            result = FIELD_EDIT_COMMITTED;
         }
         VariableField::EndFieldRow();
         break;

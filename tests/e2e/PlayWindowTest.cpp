@@ -16,7 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 
 // The Run menu's items at 1280 by 720, as the editor's font lays them out.
-constexpr int kRunMenuX = 327;
 constexpr int kRunItemX = 380;
 constexpr int kTextDatabaseY = 192;
 
@@ -42,7 +41,7 @@ TEST_F(PlayWindowTest, PlayInFullScreenShowsTheStageOverTheWholeWindow)
     std::this_thread::sleep_for(2s);
     EXPECT_TRUE(Shows(window, "play_full_screen.png"));
     PressSlowly("ctrl+shift", "r");
-    EXPECT_TRUE(Shows(window, "play_full_screen_stopped.png")) << "the panes are back";
+    EXPECT_TRUE(Shows(window, "editor_first_start.png")) << "the panes are back, the keyboard where it was";
     EXPECT_EQ(editor.Stop(), 0) << editor.Log();
 }
 

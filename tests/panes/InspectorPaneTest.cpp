@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "EditorPanesFixture.h"
+#include "api/ComponentFieldCommands.h"
+#include "api/ConstructionCommands.h"
 #include "api/FlipbookCommands.h"
 #include "api/ImportSettingsCommands.h"
 #include "api/ObjectCommands.h"
@@ -142,6 +144,59 @@ TEST_F(InspectorPaneTest, ATypedNameIsOneUndoStepAndBackspaceInItKeepsTheObject)
     ExpectUndoRedoRoundTrip(mRoot, before);
 }
 
+// A new text box's Text field typed into, at its end and after selecting
+// all, keeps what it held and what was typed once the field is left, and the
+// typing is one step that undo takes back whole.
+TEST_F(InspectorPaneTest, TextTypedIntoANewTextBoxKeepsItsTextAsOneUndoStep)
+{
+    struct Case {
+        const char* what;
+        ImGuiKey caretKey;
+        const char* typed;
+        bool appended;
+    };
+    const Case cases[] = {
+        {"appended", ImGuiKey_End, "!", true},
+        {"replacing all", ImGuiKey_A, "Hi", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddFontToScene(nullptr, 0, 0);
+        const uint64_t box = GetSelectedID(0);
+        ASSERT_NE(box, 0u);
+        mDriver.Frames(2);
+        const StructDescription* description = GetComponentDescription(box, 0);
+        const FieldInstance* cells = GetComponentFields(box, 0);
+        ASSERT_NE(cells, nullptr);
+        const int text = GetFieldIndex(description, 'TCTX');
+        ASSERT_GE(text, 0);
+        char key[64];
+        std::snprintf(key, sizeof(key), "##mls_%llu_%d_", static_cast<unsigned long long>(box), text);
+        const ImGuiID id = ImHashStr(key, 0, ImHashData(&cells, sizeof(cells), ImHashStr("Inspector")));
+        ImRect field;
+        ASSERT_TRUE(FindItem("Inspector", id, &field));
+        const std::string old = cells[text].value.text != nullptr ? cells[text].value.text : "";
+        ASSERT_NE(old, "");
+        const std::string before = mRoot.SerializedScene();
+        const int32_t steps = mRoot.Undo().GetCheckpointCount();
+        mDriver.Click(field.GetCenter());
+        Press(c.caretKey, true);
+        for (const char* character = c.typed; *character != '\0'; ++character) {
+            const char one[2] = {*character, '\0'};
+            mDriver.Text(one);
+            mDriver.Frame();
+            EXPECT_NE(std::string(GetComponentFields(box, 0)[text].value.text), "") << "the box never goes blank";
+        }
+        // Left by a click on the pane's empty foot.
+        const ImRect pane = mDriver.WindowRect("Inspector");
+        mDriver.Click(ImVec2(pane.GetCenter().x, pane.Max.y - 4.0f));
+        mDriver.Frames(2);
+        EXPECT_EQ(std::string(GetComponentFields(box, 0)[text].value.text), (c.appended ? old : "") + c.typed);
+        EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
+        ExpectUndoRedoRoundTrip(mRoot, before);
+    }
+}
+
 // Ctrl+Z and Ctrl+Shift+Z while the name field has the keyboard act on the typing; the scene's steps stay.
 TEST_F(InspectorPaneTest, UndoAndRedoKeysInTheNameFieldActOnItsTypingAlone)
 {
@@ -208,6 +263,30 @@ TEST_F(InspectorPaneTest, TypedNumbersAreWrittenAndNonFiniteOnesRefused)
     }
     TypeNumber(Field({"rotation_", "##_4_slider"}), "45");
     EXPECT_FLOAT_EQ(Describe(mWalker).rotation, 45.0f);
+}
+
+// Typed a key a frame, as a user types, a number is one step when Enter
+// commits it, and its undo gives back the exact bytes.
+TEST_F(InspectorPaneTest, ANumberTypedKeyByKeyIsOneUndoStep)
+{
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    const std::string before = mRoot.SerializedScene();
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    mDriver.Modifiers(true, false, false, false);
+    mDriver.Click(Field({"position_", "##_0_slider"}).GetCenter());
+    mDriver.Modifiers(false, false, false, false);
+    Press(ImGuiKey_A, true);
+    for (const char* key : {"-", "2", "0", "0"}) {
+        mDriver.Text(key);
+        mDriver.Frame();
+    }
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps) << "nothing is written before Enter";
+    Press(ImGuiKey_Enter);
+    mDriver.Frames(2);
+    EXPECT_FLOAT_EQ(Describe(mWalker).x, -200.0f);
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
+    ExpectUndoRedoRoundTrip(mRoot, before);
 }
 
 TEST(InspectorNumberEditTest, BindingsAndTextDecideWhatIsWritten)

@@ -34,8 +34,11 @@ protected:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         const int before = mRelists;
+        const size_t reloads = mReloads.size();
         while (mRelists == before && std::chrono::steady_clock::now() < deadline) {
-            mWatcher.Update();
+            // Told on the very call whose hooks ran, so a resting loop draws the change.
+            const bool closed = mWatcher.Update();
+            EXPECT_EQ(closed, mRelists != before || mReloads.size() != reloads);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         for (int i = 0; i < 40; ++i) {

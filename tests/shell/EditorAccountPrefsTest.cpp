@@ -80,6 +80,15 @@ protected:
         editor.InitializePreferences();
     }
 
+    // A run over preferences of an earlier version, whose token moves into the store, saved at its end.
+    void RunOnceWithAnOldToken(CredentialStore& store)
+    {
+        WriteOldPreferences(mFolder, kToken);
+        EditorUI editor;
+        Start(editor, &store);
+        editor.SavePreferences();
+    }
+
     static bool SignedIn()
     {
         char state = 0;
@@ -129,13 +138,8 @@ TEST_F(EditorAccountPrefsTest, AnOldTokenMovesToTheStoreAndLeavesTheFileAtOnce)
 
 TEST_F(EditorAccountPrefsTest, TheNextRunReadsTheTokenFromTheStore)
 {
-    WriteOldPreferences(mFolder, kToken);
     FakeStore store(CredentialStore::kDone);
-    {
-        EditorUI editor;
-        Start(editor, &store);
-        editor.SavePreferences();
-    }
+    RunOnceWithAnOldToken(store);
     SetAccountInfo(0, nullptr, nullptr);
     EditorUI next;
     Start(next, &store);
@@ -169,13 +173,8 @@ TEST_F(EditorAccountPrefsTest, SavingSignedOutRemovesTheStoredTokenAndWritesNoAd
 // the token in the store and the address in the file, for the run after the store opens again.
 TEST_F(EditorAccountPrefsTest, AStoreThatRefusesTheReadKeepsTheAccountForALaterRun)
 {
-    WriteOldPreferences(mFolder, kToken);
     FakeStore store(CredentialStore::kDone);
-    {
-        EditorUI editor;
-        Start(editor, &store);
-        editor.SavePreferences();
-    }
+    RunOnceWithAnOldToken(store);
     ASSERT_TRUE(store.mHolds);
     SetAccountInfo(0, nullptr, nullptr);
     class LockedStore : public CredentialStore {

@@ -621,6 +621,7 @@ TEST_F(PropertyEditorTest, EditAsksTheInstalledOpenerForTheCellsSequenceWithTheF
         ImRect button;
         ASSERT_TRUE(FindLabel("Edit...##10", &button));
         mDriver.Click(button.GetCenter());
+        EXPECT_EQ(mLastResult, KS::FIELD_EDIT_NONE) << "opening the editor edits nothing";
         ASSERT_EQ(sOpenRequests.size(), size_t(press));
         EXPECT_EQ(sOpenRequests.back().sequence, 4242u);
         EXPECT_EQ(sOpenRequests.back().label, "Actions");
