@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/TempFolder.h"
+#include "mcp/json.h"
+#include "mcpserver/MCPServer.h"
+#include "shell/EditorUI.h"
+#include "support/EditorTestRoot.h"
+
+namespace KS {
+
+// The editor's whole catalogue on an ephemeral port of 127.0.0.1, in an
+// editor root on a copy of the sample whose listing the editor holds, as an
+// agent finds it. Calls come over HTTP from another thread while this
+// thread runs the client's loop.
+class CatalogueFixture : public ::testing::Test {
+protected:
+    CatalogueFixture();
+    ~CatalogueFixture() override;
+
+    // A request on a session of its own, answered while the loop runs: the JSON-RPC reply.
+    mcp::json Request(const std::string& method, const mcp::json& params = mcp::json::object());
+    mcp::json Call(const std::string& tool, const mcp::json& arguments = mcp::json::object());
+    // The loop's update and one engine frame, as a pass of the client's main loop.
+    void Update(int count = 1);
+    // The copy's listing read again, as the client refreshes it after a change on disk.
+    void RefreshListing();
+
+    static std::string Text(const mcp::json& reply);
+    static bool IsError(const mcp::json& reply);
+
+    TempFolder mTemp;
+    std::string mProject;  // the sample's copy, ending in "/"
+    EditorTestRoot mRoot;
+    EditorUI mEditor;
+    MCPServer* mServer = nullptr;
+    int mPort = 0;
+};
+
+} // namespace KS
