@@ -91,6 +91,12 @@ mcp::json play_start_handler(const mcp::json&, const std::string&)
         return TextResult("Already in play mode.");
     }
     editor.Run_Play();
+    if (!editor.IsPlaying()) {
+        // Said plainly: an agent that read "started" would drive a game that is not there.
+        ThrowMcpError(McpErrorCategory::kStateError, "Play mode did not start.",
+                      "The current scene could not be saved for play, or no project is open.",
+                      "Open a project and a scene, then call play_start again; the editor's log names the cause.");
+    }
     return TextResult("Play mode started.");
 }
 

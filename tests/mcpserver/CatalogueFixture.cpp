@@ -6,6 +6,9 @@
 
 #include "KSBuildPaths.h"
 #include "api/HostInterface.h"
+#include "api/ProjectSettingsCommands.h"
+#include "app/AppRoot.h"
+#include "assets/AssetDatabase.h"
 #include "mcpserver/McpTestClient.h"
 #include "mcpserver/ToolCatalogue.h"
 #include "platform/FileSystem_Linux.h"
@@ -22,6 +25,14 @@ CatalogueFixture::CatalogueFixture() : mProject(mTemp.Path() + "/Sample/")
 {
     std::filesystem::copy(KS_SAMPLE_PROJECT, mProject, std::filesystem::copy_options::recursive);
     RefreshListing();
+    EXPECT_TRUE(LoadProject((mProject + "Sample.ksp").c_str()));
+    GetEditorRoot(false)->Get<AssetDatabase>()->SetSynchronous(true);
+    int width = 0, height = 0;
+    GetViewportSize(&width, &height);
+    SetWindowSize(width, height);
+    SetFixedDelta(1.0f / 30.0f);
+    EXPECT_TRUE(LoadScene((mProject + "Title.sne").c_str()));
+    mEditor.SetLocalDataFolder(mTemp.Path());
     auto server = std::make_unique<MCPServer>(mEditor, ToolCatalogue::Register);
     mServer = server.get();
     mEditor.SetMCPServer(std::move(server));
@@ -35,6 +46,7 @@ CatalogueFixture::~CatalogueFixture()
         mEditor.Run_Stop();
     }
     mServer->Stop();
+    DisposeEngine();
 }
 
 void CatalogueFixture::RefreshListing()

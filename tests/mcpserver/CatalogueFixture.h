@@ -8,13 +8,12 @@
 #include "mcp/json.h"
 #include "mcpserver/MCPServer.h"
 #include "shell/EditorUI.h"
-#include "support/EditorTestRoot.h"
 
 namespace KS {
 
-// The editor's whole catalogue on an ephemeral port of 127.0.0.1, in an
-// editor root on a copy of the sample whose listing the editor holds, as an
-// agent finds it. Calls come over HTTP from another thread while this
+// The editor's whole catalogue on an ephemeral port of 127.0.0.1, the
+// host's editor root on a copy of the sample with its title scene open and
+// the copy's listing held by the editor, as an agent finds it. Calls come over HTTP from another thread while this
 // thread runs the client's loop.
 class CatalogueFixture : public ::testing::Test {
 protected:
@@ -34,7 +33,6 @@ protected:
 
     TempFolder mTemp;
     std::string mProject;  // the sample's copy, ending in "/"
-    EditorTestRoot mRoot;
     EditorUI mEditor;
     MCPServer* mServer = nullptr;
     int mPort = 0;

@@ -9,6 +9,7 @@
 #include "KSBuildPaths.h"
 #include "mcpserver/CatalogueFixture.h"
 #include "mcpserver/ToolCatalogue.h"
+#include "support/EditorTestRoot.h"
 #include "api/HostInterface.h"
 
 namespace KS {
