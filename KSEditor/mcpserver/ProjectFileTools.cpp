@@ -59,9 +59,13 @@ std::string ResolvedFilePath(const FolderDescription& project, const DirectoryIt
 {
     const std::string folder = FileSystem_Base::ResolvedPath(project.fullPath);
     const std::string path = FileSystem_Base::ResolvedPath(item.fullPath);
+    if (path.empty()) {
+        // Deleted since the listing was read.
+        throw mcp::mcp_exception(mcp::error_code::internal_error, "Failed to open resource: " + uri);
+    }
     std::error_code error;
-    if (path.empty() || !FileSystem_Base::IsInsideFolder(path, folder) ||
-        !std::filesystem::is_regular_file(path, error)) {
+    // Nor a device or a pipe, whose read would never end.
+    if (!FileSystem_Base::IsInsideFolder(path, folder) || !std::filesystem::is_regular_file(path, error)) {
         NotFound(uri);
     }
     return path;
