@@ -122,6 +122,7 @@ void server::handle_sse(const httplib::Request& http_request, httplib::Response&
         close_session(session_id);
         throw;
     }
+    http_response.status = 200;
     http_response.set_header("Cache-Control", "no-cache");
     http_response.set_header("Connection", "keep-alive");
     streaming = true;
