@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "core/EngineUtilities.h"
 #include "mcp/mcp_exception.h"
@@ -46,6 +47,19 @@ int64_t IntegerArgument(const mcp::json& arguments, const char* name, int64_t fa
 {
     const auto found = arguments.find(name);
     return found != arguments.end() && found->is_number() ? found->get<int64_t>() : fallback;
+}
+
+// Depth first in listing order; anything but folders and files is skipped.
+template <typename Visit>
+void ForEachProjectFile(const FolderDescription& folder, const Visit& visit)
+{
+    for (const std::unique_ptr<DirectoryItem>& child : folder.children) {
+        if (const auto* subfolder = dynamic_cast<const FolderDescription*>(child.get())) {
+            ForEachProjectFile(*subfolder, visit);
+        } else if (const auto* file = dynamic_cast<const FileDescription*>(child.get())) {
+            visit(*file);
+        }
+    }
 }
 
 [[noreturn]] void NotFound(const std::string& uri)
@@ -97,13 +111,7 @@ std::string ReadResource(const std::string& path, const std::string& uri)
 
 void CollectProjectFiles(const FolderDescription& folder, mcp::json& files)
 {
-    for (const std::unique_ptr<DirectoryItem>& child : folder.children) {
-        if (const auto* subfolder = dynamic_cast<const FolderDescription*>(child.get())) {
-            CollectProjectFiles(*subfolder, files);
-        } else if (const auto* file = dynamic_cast<const FileDescription*>(child.get())) {
-            files.push_back(FileResource(*file));
-        }
-    }
+    ForEachProjectFile(folder, [&files](const FileDescription& file) { files.push_back(FileResource(file)); });
 }
 
 bool GlobMatch(const std::string& pattern, const std::string& text)
@@ -182,26 +190,27 @@ bool IsValidUTF8(const std::string& bytes)
 
 mcp::json get_project_files_handler(const mcp::json& arguments, const std::string&)
 {
-    mcp::json all = mcp::json::array();
-    CollectProjectFiles(ProjectListing("get_project_files"), all);
+    const FolderDescription& project = ProjectListing("get_project_files");
     const std::string glob = Filter(arguments, "glob");
     const std::string mimeType = Filter(arguments, "mimeType");
-    mcp::json matches = mcp::json::array();
-    for (mcp::json& file : all) {
-        const std::string& uri = file["uri"].get_ref<const std::string&>();
-        const std::string& type = file["mimeType"].get_ref<const std::string&>();
-        if ((glob.empty() || GlobMatch(glob, uri.substr(kSchemeLength))) &&
-            (mimeType.empty() || type.compare(0, mimeType.size(), mimeType) == 0)) {
-            matches.push_back(std::move(file));
-        }
-    }
-    const int64_t total = int64_t(matches.size());
     const int64_t offset = std::max<int64_t>(IntegerArgument(arguments, "offset", 0), 0);
     const int64_t limit = std::max<int64_t>(IntegerArgument(arguments, "limit", kDefaultPageSize), 1);
+    // Every match is counted, only the page's are built: a listing is tens of thousands of files.
+    int64_t total = 0;
     mcp::json page = mcp::json::array();
-    for (int64_t index = offset; index < total && index - offset < limit; ++index) {
-        page.push_back(std::move(matches[size_t(index)]));
-    }
+    ForEachProjectFile(project, [&](const FileDescription& file) {
+        const bool passes = (glob.empty() || GlobMatch(glob, file.relativePath)) &&
+                            (mimeType.empty() ||
+                             std::string_view(MimeTypeFromExtension(file.extension)).substr(0, mimeType.size()) ==
+                                 mimeType);
+        if (!passes) {
+            return;
+        }
+        if (total >= offset && total - offset < limit) {
+            page.push_back(FileResource(file));
+        }
+        ++total;
+    });
     mcp::json result = mcp::json::object();
     result["totalMatches"] = total;
     result["offset"] = offset;
