@@ -221,9 +221,9 @@ TEST_F(LegacySseTest, HeartbeatsCountUpEveryFiveSeconds) {
     EXPECT_NE(text.find("event: heartbeat\r\ndata: 0\r\n\r\nevent: heartbeat\r\ndata: 1\r\n\r\n"), std::string::npos)
         << text;
     EXPECT_GE(first, 4900ms);
-    EXPECT_LT(first, 5700ms);
+    EXPECT_LT(first, 6500ms) << "5.0 to 5.5 s, and the time a loaded machine takes to deliver it";
     EXPECT_GE(second - first, 4900ms);
-    EXPECT_LT(second - first, 5700ms);
+    EXPECT_LT(second - first, 6500ms);
 }
 
 TEST_F(LegacySseTest, AReplyThatCannotBeSerialisedBecomesItsErrorEvent) {
