@@ -53,6 +53,7 @@ private:
     Hooks mHooks;
     std::chrono::duration<double> mLatency;
     std::string mRoot;
+    std::string mResolvedRoot;  // where the project folder leads: every folder watched lies inside
     int mInotify = -1;
     std::unordered_map<int, std::string> mFolders;  // watch descriptor -> folder path ending in "/"
     bool mLimitReported = false;

@@ -60,8 +60,7 @@ bool PressInTextField(SyntheticKeys& keys, char letter)
     if (!Typing()) {
         return false;
     }
-    keys.Press(SyntheticKeys::kCtrl);
-    keys.Press(MainMenu::KeyIndexOf(letter));
+    keys.Press(MainMenu::KeyIndexOf(letter), true, false);
     return true;
 }
 
@@ -150,12 +149,22 @@ void EditorUI::File_Quit()
     }
 }
 
+void EditorUI::NoteTextFieldUndo()
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    const int z = MainMenu::KeyIndexOf('Z');
+    mTextFieldTakesUndo = Typing() && ActiveInputTextCanUndo() && io.KeyMods == ImGuiKeyModFlags_Ctrl && z >= 0 &&
+                          ImGui::IsKeyPressed(z, false);
+}
+
 void EditorUI::Edit_UndoLocal()
 {
+    if (mTextFieldTakesUndo) {
+        return;
+    }
     if (Typing()) {
         if (ActiveInputTextCanUndo()) {
-            mSyntheticKeys.Press(SyntheticKeys::kCtrl);
-            mSyntheticKeys.Press(MainMenu::KeyIndexOf('Z'));
+            mSyntheticKeys.Press(MainMenu::KeyIndexOf('Z'), true, false);
             return;
         }
         ImGui::ClearActiveID();
@@ -172,9 +181,8 @@ void EditorUI::Edit_Redo()
 {
     if (Typing()) {
         if (ActiveInputTextCanRedo()) {
-            mSyntheticKeys.Press(SyntheticKeys::kCtrl);
-            mSyntheticKeys.Press(SyntheticKeys::kShift);
-            mSyntheticKeys.Press(MainMenu::KeyIndexOf('Z'));
+            // This ImGui redoes on Ctrl+Y off the Mac, and takes Ctrl+Shift+Z for nothing.
+            mSyntheticKeys.Press(MainMenu::KeyIndexOf('Y'), true, false);
             return;
         }
         ImGui::ClearActiveID();

@@ -12,6 +12,7 @@
 
 #include "api/TextDatabaseCommands.h"
 #include "core/CLocaleNumber.h"
+#include "shell/ConnectionOverlay.h"
 #include "shell/EditorColors.h"
 #include "widgets/ComboAutoSelect.h"
 #include "widgets/DragDrop.h"
@@ -23,6 +24,7 @@
 #include "widgets/Toggle.h"
 #include "widgets/VariableField.h"
 #include "widgets/VariableListCache.h"
+#include "widgets/WidgetServices.h"
 #include "widgets/WrappedTextField.h"
 #include "widgets/imgui_kestrine.h"
 
@@ -124,6 +126,8 @@ FieldEditResult VariableField::NumberField(bool isFloat, const char* label, floa
     ImGui::PushItemWidth(kNumberWidth);
     ImGui::PushStyleColor(ImGuiCol_Text,
                           linked != nullptr ? EditorColors::Get(kLinkedColour) : ImGui::GetStyleColorVec4(ImGuiCol_Text));
+    if (ConnectionOverlay* connections = WidgetServices::Connections(); connections != nullptr && linked != nullptr)
+        connections->RegisterVariableTarget(variableID);
     bool changed = false;
     bool committed = false;
     if (variableID != 0 && data.variableMode != 1) {

@@ -292,6 +292,9 @@ protected:
     static constexpr int kMenuBarY = 12;
     static constexpr int kCreateMenuX = 121;
     static constexpr int kEmptyObjectX = 150, kEmptyObjectY = 34;
+    // Run > Play in Full Screen, on at a first start, for ChooseFromMenu.
+    static constexpr int kRunMenuX = 327;
+    static constexpr int kPlayInFullScreenX = 380, kPlayInFullScreenY = 142;
     static constexpr int kAlertProbeX = 400, kAlertProbeY = 400;
     static constexpr int kAlertButtonY = 411;
     static constexpr int kDontSaveX = 566, kCancelX = 693, kSaveX = 821;

@@ -20,6 +20,9 @@
 #include "core/StructDescription.h"
 #include "editor/UndoManager.h"
 #include "panes/InspectorPane.h"
+#include "platform/FileDescription.h"
+#include "platform/FolderDescription.h"
+#include "panes/ObjectsPane.h"
 #include "panes/ProjectPane.h"
 #include "panes/StagePane.h"
 #include "scene/GameObject.h"
@@ -95,6 +98,30 @@ TEST_F(InspectorPaneTest, TheLaterOfTheObjectAndTheFileSelectionIsShown)
     EXPECT_FALSE(FindItem("Inspector", IdIn("Inspector", {"##_Name"}), &rect));
 }
 
+// A click on the selected object's row in the Objects pane brings the Inspector back from a file.
+TEST_F(InspectorPaneTest, AClickOnTheSelectedObjectsRowShowsItAgainAfterAFile)
+{
+    mEditor.Window_Show(kObjectsPane);
+    mDriver.Frames(2);
+    ImRect tab;
+    if (mDriver.FindTabRect("Objects", &tab)) {
+        mDriver.Click(tab.GetCenter());
+        mDriver.Frames(2);
+    }
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    Project().SelectPath("Images/Crate.png");
+    mDriver.Frames(2);
+    ASSERT_FALSE(Inspector().ShowsObject());
+    auto& objects = *dynamic_cast<ObjectsPane*>(mEditor.GetStaticPane(kObjectsPane));
+    const ObjectsPane::RowRects* row = objects.FindRow(mWalker);
+    ASSERT_NE(row, nullptr);
+    mDriver.Click(row->name.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_TRUE(Inspector().ShowsObject());
+    EXPECT_EQ(GetSelectedID(0), mWalker);
+}
+
 TEST_F(InspectorPaneTest, ATypedNameIsOneUndoStepAndBackspaceInItKeepsTheObject)
 {
     SetSelected(mWalker);
@@ -168,6 +195,34 @@ TEST_F(InspectorPaneTest, TextTypedIntoANewTextBoxKeepsItsTextAsOneUndoStep)
         EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
         ExpectUndoRedoRoundTrip(mRoot, before);
     }
+}
+
+// Ctrl+Z and Ctrl+Shift+Z while the name field has the keyboard act on the typing; the scene's steps stay.
+TEST_F(InspectorPaneTest, UndoAndRedoKeysInTheNameFieldActOnItsTypingAlone)
+{
+    // The client maps the keys of the text fields' shortcuts as its UI starts.
+    for (ImGuiKey key : {ImGuiKey_Y, ImGuiKey_Z}) {
+        mDriver.KeyDown(key);
+        mDriver.KeyUp(key);
+    }
+    ::ObjectInfo moon = Describe(mMoon);
+    moon.name = "Sun";
+    UpdateObjectInfo(mMoon, moon);
+    CloseUndoCheckpoint();
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    mDriver.Click(Field({"##_Name"}).GetCenter());
+    Press(ImGuiKey_End);
+    mDriver.Text("x");
+    mDriver.Frame();
+    PressShortcut('Z', false);
+    EXPECT_STREQ(GetObjectName(mMoon), "Sun") << "the scene's step stays";
+    EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "the field keeps the keyboard";
+    PressShortcut('Z', true);
+    Press(ImGuiKey_Enter);
+    mDriver.Frames(2);
+    EXPECT_STREQ(GetObjectName(mWalker), "Walkerx") << "the letter undone came back";
+    EXPECT_STREQ(GetObjectName(mMoon), "Sun");
 }
 
 // Longer than any fixed buffer, and with a character cut at byte 255.
@@ -444,6 +499,32 @@ TEST_F(InspectorFileViewTest, EachImportableFileShowsItsSettingsAndOthersShowNon
         ImRect header;
         EXPECT_TRUE(FindItem("Inspector", ImHashStr("##sect_close", 0, section), &header));
     }
+}
+
+int sThumbnailRequests = 0;
+
+// The Inspector asks for a picked image's thumbnail each frame until it has one, and a text file asks for none.
+TEST_F(InspectorFileViewTest, APickedImageAsksForItsThumbnailUntilItComes)
+{
+    sThumbnailRequests = 0;
+    mEditor.Hooks().loadThumbnailAsync = [](FileDescription& file, int width, int height) {
+        EXPECT_EQ(file.relativePath, "Images/Crate.png");
+        EXPECT_EQ(width, 128);
+        EXPECT_EQ(height, 128);
+        // The second request finds the picture ready, as the client's hand-over fills it a frame later.
+        if (++sThumbnailRequests == 2) {
+            file.thumbnail = ThumbnailRecord{3, false, 24, 24};
+        }
+    };
+    Project().SelectPath("Talk.txt");
+    mDriver.Frames(3);
+    EXPECT_EQ(sThumbnailRequests, 0);
+    Project().SelectPath("Images/Crate.png");
+    mDriver.Frames(4);
+    EXPECT_EQ(sThumbnailRequests, 2);
+    const auto* crate = dynamic_cast<FileDescription*>(mEditor.GetProjectListing().FindItem("Images/Crate.png"));
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->thumbnail.texture, 3);
 }
 
 // An import setting is no scene edit: written at once and into the project, no undo step, the scene untouched.
