@@ -25,6 +25,7 @@
 #include "graphics/GraphicsDevice.h"
 #include "mcpserver/MCPServer.h"
 #include "mcpserver/MainThreadDispatch.h"
+#include "mcpserver/ToolCatalogue.h"
 #include "platform/ClientCommon_Linux.h"
 #include "platform/FileSystem_Linux.h"
 #include "platform/FontLocator.h"
@@ -248,7 +249,7 @@ void EditorClient_Linux::StartUI()
         DispatchQueue::SetWakeUp(LoopWakeUp::Post);
     }
     // No catalogue of tools yet: the server answers initialize and ping.
-    mEditor.SetMCPServer(std::make_unique<MCPServer>(mEditor, nullptr));
+    mEditor.SetMCPServer(std::make_unique<MCPServer>(mEditor, ToolCatalogue::Register));
     EditorUIHooks& hooks = mEditor.Hooks();
     hooks.loadTexture = LoadResidentTexture;
     hooks.createImageTexture = [](const uint8_t* pixels, int width, int height) {

@@ -473,8 +473,12 @@ void EditorUI::Run_Play()
         return;
     }
     StartPlayer(PlayScenePath().c_str());
-    SetPlayerTextDBOverride(mActiveTextDatabase.c_str());
-    mPlaying = true;
+    // A scene that could not be saved for play starts no player: the editor
+    // stays in edit mode, and no game root is made for the override.
+    mPlaying = IsPlayerInstanceRunning(0);
+    if (mPlaying) {
+        SetPlayerTextDBOverride(mActiveTextDatabase.c_str());
+    }
 }
 
 void EditorUI::Run_Stop()
