@@ -1,5 +1,6 @@
 // Tools 33 to 54: game objects, components, frame animation, snippets and actions.
 #include "mcp/tool_builder.h"
+#include "mcpserver/ObjectTools.h"
 #include "mcpserver/ToolCatalogue.h"
 #include "mcpserver/ToolSchema.h"
 
@@ -31,7 +32,7 @@ std::string VariableBinding(const char* channel)
 void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
 {
     // create_go_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("create_game_object")
             .with_description("Create one or more game objects in the current scene. Pass 'objects' to create several "
@@ -46,7 +47,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_string_param("name", "Name of the created object. Omit when using 'objects'.", false)
             .with_string_param("parentIdentifier",
                                "Persistent identifier of the parent object; omit to create at the scene root", false)
-            .with_boolean_param("enabled", "Initial enabled state of the object (default true)", false));
+            .with_boolean_param("enabled", "Initial enabled state of the object (default true)", false),
+                   create_go_handler);
     // duplicate_game_object_handler
     BindStandIn(
         server,
@@ -137,7 +139,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_boolean_param("rewindWhenDisabled", "Whether the animation rewinds when the object is disabled",
                                 false));
     // set_game_object_parent_handler
-    BindStandIn(server,
+    BindDispatched(server,
                 Tool("set_game_object_parent")
                     .with_description("Set or clear a game object's parent. The object keeps its world transform.")
                     .with_string_param("persistentIdentifier", "The persistent identifier of the object to reparent",
@@ -145,14 +147,16 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                     .with_string_param(
                         "parentIdentifier",
                         R"(Persistent identifier of the new parent; omit or pass "0" to move the object to the scene root)",
-                        false));
+                        false),
+                   set_game_object_parent_handler);
     // set_game_object_enabled_handler
-    BindStandIn(server, Tool("set_game_object_enabled")
+    BindDispatched(server, Tool("set_game_object_enabled")
                             .with_description("Enable or disable a game object at authoring time. The state persists "
                                               "in the saved scene.")
                             .with_string_param("persistentIdentifier",
                                                "The persistent identifier of the object to change", true)
-                            .with_boolean_param("enabled", "True to enable, false to disable", true));
+                            .with_boolean_param("enabled", "True to enable, false to disable", true),
+                   set_game_object_enabled_handler);
     // set_game_object_draw_order_handler
     BindStandIn(
         server,
@@ -227,10 +231,11 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_string_param("scaleXVariable", VariableBinding("local X scale"), false)
             .with_string_param("scaleYVariable", VariableBinding("local Y scale"), false));
     // delete_game_object_handler
-    BindStandIn(server, Tool("delete_game_object")
+    BindDispatched(server, Tool("delete_game_object")
                             .with_description("Delete game objects and their children from the current scene")
                             .with_array_param("persistentIdentifiers",
-                                              "The persistent identifiers of the objects to delete", "string", true));
+                                              "The persistent identifiers of the objects to delete", "string", true),
+                   delete_game_object_handler);
     // get_component_list_handler
     BindStandIn(
         server,

@@ -1,0 +1,184 @@
+#include "mcpserver/ObjectTools.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "api/ConstructionCommands.h"
+#include "api/ObjectCommands.h"
+#include "api/ObjectEditCommands.h"
+#include "api/ParentLayerCommands.h"
+#include "api/SelectionCommands.h"
+#include "api/UndoCommands.h"
+#include "mcp/mcp_exception.h"
+#include "mcpserver/ObjectIdentifiers.h"
+#include "mcpserver/ToolErrors.h"
+#include "mcpserver/ToolResults.h"
+
+namespace KS {
+
+namespace {
+
+[[noreturn]] void ThrowUserError(const std::string& text)
+{
+    throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
+}
+
+// Ends the call's steps: a rename by the next call, or the user's typing,
+// starts a step of its own.
+mcp::json Finished(const std::string& text)
+{
+    CloseUndoCheckpoint();
+    return TextResult(text);
+}
+
+bool ObjectExists(uint64_t objectID)
+{
+    ObjectInfo info = {};
+    return DescribeObject(&info, objectID)->name != nullptr;
+}
+
+// The object an identifier argument names, after the missing-argument and
+// existence checks.
+uint64_t RequiredObject(const mcp::json& arguments)
+{
+    const auto found = arguments.find("persistentIdentifier");
+    const std::string text = found == arguments.end() ? std::string() : found->get<std::string>();
+    if (text.empty()) {
+        ThrowUserError("Missing 'persistentIdentifier' parameter");
+    }
+    const uint64_t objectID = ObjectIdentifiers::Read(text);
+    if (!ObjectExists(objectID)) {
+        ThrowUserError("Game object not found!");
+    }
+    return objectID;
+}
+
+// The items of a create call: the elements of "objects", or the arguments
+// themselves.
+std::vector<const mcp::json*> CreateItems(const mcp::json& arguments)
+{
+    const auto objects = arguments.find("objects");
+    if (objects == arguments.end() || objects->is_null()) {
+        return {&arguments};
+    }
+    if (arguments.contains("name")) {
+        ThrowMcpError(McpErrorCategory::kUserError, "Pass either 'objects' or a single 'name', not both.",
+                      "'objects' already carries the name of every object it creates.",
+                      "Drop the top-level 'name' when using 'objects'.");
+    }
+    if (!objects->is_array() || objects->empty()) {
+        ThrowUserError("'objects' must be a non-empty array.");
+    }
+    std::vector<const mcp::json*> items;
+    items.reserve(objects->size());
+    for (const mcp::json& element : *objects) {
+        if (!element.is_object()) {
+            ThrowUserError("objects[" + std::to_string(items.size()) + "] must be an object.");
+        }
+        items.push_back(&element);
+    }
+    return items;
+}
+
+uint64_t CreateItem(const mcp::json& item, const std::string& label)
+{
+    const auto name = item.find("name");
+    const std::string text = name == item.end() ? std::string("Untitled Game Object") : name->get<std::string>();
+    const uint64_t objectID = CreateEmptyGameObject();
+    if (objectID == 0) {
+        throw mcp::mcp_exception(mcp::error_code::internal_error, "Failed to create game object");
+    }
+    ObjectInfo info = {};
+    DescribeObject(&info, objectID);
+    info.name = text.c_str();
+    UpdateObjectInfo(objectID, info);
+    const auto parent = item.find("parentIdentifier");
+    if (parent != item.end()) {
+        const std::string parentText = parent->get<std::string>();
+        if (!parentText.empty()) {
+            const uint64_t parentID = ObjectIdentifiers::Read(parentText);
+            if (parentID == 0 || !SetObjectParent(objectID, parentID, -1)) {
+                ThrowUserError(label + " has an invalid 'parentIdentifier': no such object");
+            }
+        }
+    }
+    const auto enabled = item.find("enabled");
+    if (enabled != item.end()) {
+        SetObjectEnabled(objectID, enabled->get<bool>() ? 1 : 0);
+    }
+    return objectID;
+}
+
+} // namespace
+
+mcp::json create_go_handler(const mcp::json& arguments, const std::string&)
+{
+    RequireEditMode("create_game_object");
+    const std::vector<const mcp::json*> items = CreateItems(arguments);
+    const bool batch = items.front() != &arguments;
+    mcp::json identifiers = mcp::json::array();
+    for (const mcp::json* item : items) {
+        const std::string label = batch ? "objects[" + std::to_string(identifiers.size()) + "]" : "The object";
+        identifiers.push_back(ObjectIdentifiers::Write(CreateItem(*item, label)));
+    }
+    if (identifiers.size() == 1) {
+        return Finished("Created game object with persistent ID: " + identifiers.front().get<std::string>());
+    }
+    return Finished("Created " + std::to_string(identifiers.size()) +
+                    " game objects with persistent IDs: " + identifiers.dump());
+}
+
+mcp::json set_game_object_parent_handler(const mcp::json& arguments, const std::string&)
+{
+    RequireEditMode("set_game_object_parent");
+    const uint64_t objectID = RequiredObject(arguments);
+    const auto parent = arguments.find("parentIdentifier");
+    const std::string parentText = parent == arguments.end() ? std::string() : parent->get<std::string>();
+    // Only the exact text "0" means the root; "00" names no object.
+    const bool toRoot = parentText.empty() || parentText == "0";
+    const uint64_t parentID = toRoot ? 0 : ObjectIdentifiers::Read(parentText);
+    if (!toRoot && parentID == 0) {
+        ThrowUserError("Invalid 'parentIdentifier' parameter: no such object");
+    }
+    if (!SetObjectParent(objectID, parentID, -1)) {
+        ThrowUserError("Failed to set parent (an object cannot be parented to its "
+                       "own descendant)");
+    }
+    return Finished(toRoot ? "Object moved to scene root." : "Parent set.");
+}
+
+mcp::json set_game_object_enabled_handler(const mcp::json& arguments, const std::string&)
+{
+    RequireEditMode("set_game_object_enabled");
+    const auto identifier = arguments.find("persistentIdentifier");
+    if (identifier == arguments.end() || identifier->get<std::string>().empty()) {
+        ThrowUserError("Missing 'persistentIdentifier' parameter");
+    }
+    if (!arguments.contains("enabled")) {
+        ThrowUserError("Missing 'enabled' parameter");
+    }
+    const uint64_t objectID = RequiredObject(arguments);
+    const bool enabled = arguments.at("enabled").get<bool>();
+    SetObjectEnabled(objectID, enabled ? 1 : 0);
+    return Finished(enabled ? "Object enabled." : "Object disabled.");
+}
+
+mcp::json delete_game_object_handler(const mcp::json& arguments, const std::string&)
+{
+    RequireEditMode("delete_game_object");
+    const auto list = arguments.find("persistentIdentifiers");
+    if (list == arguments.end() || list->is_null()) {
+        ThrowUserError("Missing 'persistentIdentifiers' parameter");
+    }
+    int deleted = 0;
+    for (size_t index = 0; index < list->size(); ++index) {
+        // A parent deleted earlier took its children: their identifiers name
+        // nothing now.
+        if (DeleteGameObject(ObjectIdentifiers::Read(list->at(index).get<std::string>()))) {
+            ++deleted;
+        }
+    }
+    return Finished("Deleted " + std::to_string(deleted) + " game objects.");
+}
+
+} // namespace KS

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "mcp/json.h"
+
+namespace KS {
+
+// The scene's object tree as an agent edits it, each run on the main thread.
+// Objects are named by the decimal text of their persistent identifiers;
+// every change is the commands' own undo steps, closed at the call's end.
+mcp::json create_go_handler(const mcp::json& arguments, const std::string& sessionId);
+mcp::json set_game_object_parent_handler(const mcp::json& arguments, const std::string& sessionId);
+mcp::json set_game_object_enabled_handler(const mcp::json& arguments, const std::string& sessionId);
+mcp::json delete_game_object_handler(const mcp::json& arguments, const std::string& sessionId);
+
+} // namespace KS

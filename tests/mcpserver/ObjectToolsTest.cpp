@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "api/HostInterface.h"
+#include "api/ObjectCommands.h"
+#include "api/SelectionCommands.h"
+#include "api/UndoCommands.h"
+#include "app/AppRoot.h"
+#include "core/Archive.h"
+#include "core/ByteBuffer.h"
+#include "mcpserver/CatalogueFixture.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+#include "support/EditorTestRoot.h"
+
+namespace KS {
+
+namespace {
+
+class ObjectToolsTest : public CatalogueFixture {
+protected:
+    static std::string SceneBytes()
+    {
+        const Handle<Scene> scene = GetEditorRoot(false)->Get<SceneManager>()->GetCurrentScene();
+        const ByteBuffer bytes = scene->Serialize(false)->Encode();
+        return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
+    }
+    // The unique ids of the identifiers a reply lists, in its order.
+    static std::vector<uint64_t> Created(const std::string& text)
+    {
+        std::vector<uint64_t> ids;
+        const std::regex number("[0-9]{3,}");
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), number); match != std::sregex_iterator();
+             ++match) {
+            ids.push_back(GetGameObjectUniqueID(std::strtoull(match->str().c_str(), nullptr, 10)));
+        }
+        return ids;
+    }
+    static std::string Identifier(uint64_t objectID) { return std::to_string(GetGameObjectPersistentID(objectID)); }
+    // A call that must succeed, its text matched by pattern; the ids it names.
+    std::vector<uint64_t> Succeeds(const std::string& tool, const mcp::json& arguments, const std::string& pattern)
+    {
+        const mcp::json reply = Call(tool, arguments);
+        EXPECT_FALSE(IsError(reply)) << Text(reply);
+        EXPECT_TRUE(std::regex_match(Text(reply), std::regex(pattern))) << Text(reply);
+        return Created(Text(reply));
+    }
+    // Undone step by step, the call's steps give back the bytes of before;
+    // redone, those of after.
+    void ExpectUndone(const std::string& before, const std::vector<std::string>& steps)
+    {
+        const std::string after = SceneBytes();
+        for (size_t step = steps.size(); step-- > 0;) {
+            ASSERT_NE(GetLastUndoOperation(), nullptr);
+            EXPECT_EQ(GetLastUndoOperation(), steps[step]);
+            Undo();
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
+        for (size_t step = 0; step < steps.size(); ++step) {
+            Redo();
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(after, SceneBytes()), "");
+    }
+    // A parent and its child, both at the root's end of the scene.
+    std::vector<uint64_t> ParentAndChild()
+    {
+        const std::vector<uint64_t> parent =
+            Succeeds("create_game_object", {{"name", "Parent"}}, "Created game object with persistent ID: [0-9]+");
+        return {parent[0],
+                Succeeds("create_game_object", {{"name", "Child"}, {"parentIdentifier", Identifier(parent[0])}},
+                         "Created game object with persistent ID: [0-9]+")[0]};
+    }
+};
+
+} // namespace
+
+TEST_F(ObjectToolsTest, CreateMakesNamedObjectsEachUndoable)
+{
+    std::string before = SceneBytes();
+    const std::vector<uint64_t> single =
+        Succeeds("create_game_object", mcp::json::object(), "Created game object with persistent ID: [0-9]+");
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_STREQ(GetObjectName(single[0]), "Untitled Game Object");
+    ExpectUndone(before, {"Create Empty Object"});
+
+    before = SceneBytes();
+    const std::vector<uint64_t> three = Succeeds(
+        "create_game_object", {{"objects", {{{"name", "A"}}, {{"name", "B"}, {"enabled", false}}, {{"name", ""}}}}},
+        R"(Created 3 game objects with persistent IDs: \["[0-9]+","[0-9]+","[0-9]+"\])");
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_STREQ(GetObjectName(three[0]), "A");
+    EXPECT_STREQ(GetObjectName(three[1]), "B");
+    ExpectUndone(before, {"Create Empty Object", "Change Name", "Create Empty Object", "Change Name", "Disable B",
+                          "Create Empty Object", "Change Name"});
+
+    // One element and null "objects" are both the single form.
+    Succeeds("create_game_object", {{"objects", {{{"name", "One"}}}}},
+             "Created game object with persistent ID: [0-9]+");
+    const std::vector<uint64_t> named = Succeeds("create_game_object", {{"objects", nullptr}, {"name", "Solo"}},
+                                                 "Created game object with persistent ID: [0-9]+");
+    EXPECT_STREQ(GetObjectName(named[0]), "Solo");
+    // An empty parent leaves the object at the root.
+    Succeeds("create_game_object", {{"parentIdentifier", ""}}, "Created game object with persistent ID: [0-9]+");
+}
+
+TEST_F(ObjectToolsTest, CreateRefusesBadItemsBeforeMakingAny)
+{
+    struct Case {
+        mcp::json arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{{"objects", mcp::json::array()}}, "USER_ERROR: 'objects' must be a non-empty array."},
+        {{{"objects", "A"}}, "USER_ERROR: 'objects' must be a non-empty array."},
+        {{{"objects", {{{"name", "A"}}, {{"name", "B"}}, 7}}}, "USER_ERROR: objects[2] must be an object."},
+        {{{"objects", {{{"name", "A"}}}}, {"name", nullptr}},
+         "USER_ERROR: Pass either 'objects' or a single 'name', not both.\nWhy: "
+         "'objects' already carries the name of "
+         "every object it creates.\nFix: Drop the top-level 'name' when using "
+         "'objects'."},
+    };
+    const std::string before = SceneBytes();
+    for (const Case& test : cases) {
+        const mcp::json reply = Call("create_game_object", test.arguments);
+        EXPECT_TRUE(IsError(reply)) << test.arguments.dump();
+        EXPECT_EQ(Text(reply), test.error) << test.arguments.dump();
+        EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "") << test.arguments.dump();
+    }
+    // A wrong type is the JSON library's error.
+    const mcp::json typed = Call("create_game_object", {{"name", 5}});
+    EXPECT_TRUE(IsError(typed));
+    EXPECT_EQ(Text(typed).rfind("INTERNAL_ERROR: ", 0), 0u) << Text(typed);
+}
+
+TEST_F(ObjectToolsTest, CreateUnderANamedParentOnlyKeepsThePartsDoneBeforeAFailure)
+{
+    const std::vector<uint64_t> family = ParentAndChild();
+    // "0" names no object here; the item's object stays, named, at the root.
+    const mcp::json reply = Call("create_game_object",
+                                 {{"objects", {{{"name", "Kept"}}, {{"name", "Orphan"}, {"parentIdentifier", "0"}}}}});
+    EXPECT_EQ(Text(reply), "USER_ERROR: objects[1] has an invalid "
+                           "'parentIdentifier': no such object");
+    EXPECT_EQ(GetLastUndoOperation(), std::string("Change Name"));
+    const mcp::json single = Call("create_game_object", {{"parentIdentifier", "abc"}});
+    EXPECT_EQ(Text(single), "USER_ERROR: The object has an invalid "
+                            "'parentIdentifier': no such object");
+    // A real parent: the steps of creating, naming and parenting undo together to
+    // the bytes of before.
+    const std::string before = SceneBytes();
+    Succeeds("create_game_object", {{"name", "Second"}, {"parentIdentifier", Identifier(family[0])}},
+             "Created game object with persistent ID: [0-9]+");
+    ExpectUndone(before, {"Create Empty Object", "Change Name", "Parent Object"});
+}
+
+TEST_F(ObjectToolsTest, ParentMovesKeepingTheWorldPlacement)
+{
+    const std::vector<uint64_t> family = ParentAndChild();
+    const uint64_t parent = family[0], child = family[1];
+    ::ObjectInfo info = {};
+    DescribeObject(&info, parent);
+    info.x = 40.0f;
+    info.rotation = 90.0f;
+    info.scaleX = 2.0f;
+    UpdateObjectInfo(parent, info);
+    CloseUndoCheckpoint();
+    float world[5] = {}, moved[5] = {};
+    GetObjectWorldTransform(child, &world[0], &world[1], &world[2], &world[3], &world[4]);
+
+    struct Case {
+        mcp::json arguments;
+        const char* answer;
+        bool error;
+    };
+    const std::string p = Identifier(parent), c = Identifier(child);
+    const Case cases[] = {
+        {mcp::json::object(), "USER_ERROR: Missing 'persistentIdentifier' parameter", true},
+        {{{"persistentIdentifier", ""}}, "USER_ERROR: Missing 'persistentIdentifier' parameter", true},
+        {{{"persistentIdentifier", "abc"}}, "USER_ERROR: Game object not found!", true},
+        {{{"persistentIdentifier", c}, {"parentIdentifier", "00"}},
+         "USER_ERROR: Invalid 'parentIdentifier' parameter: no such object",
+         true},
+        {{{"persistentIdentifier", p}, {"parentIdentifier", c}},
+         "USER_ERROR: Failed to set parent (an object cannot be parented to its "
+         "own descendant)",
+         true},
+        {{{"persistentIdentifier", p}, {"parentIdentifier", p}},
+         "USER_ERROR: Failed to set parent (an object cannot be parented to its "
+         "own descendant)",
+         true},
+    };
+    const std::string unchanged = SceneBytes();
+    for (const Case& test : cases) {
+        const mcp::json reply = Call("set_game_object_parent", test.arguments);
+        EXPECT_EQ(IsError(reply), test.error) << test.arguments.dump();
+        EXPECT_EQ(Text(reply), test.answer) << test.arguments.dump();
+    }
+    EXPECT_EQ(EditorTestRoot::Difference(unchanged, SceneBytes()), "");
+
+    for (const char* root : {"0", ""}) {
+        const std::string before = SceneBytes();
+        Succeeds("set_game_object_parent", {{"persistentIdentifier", c}, {"parentIdentifier", root}},
+                 "Object moved to scene root\\.");
+        GetObjectWorldTransform(child, &moved[0], &moved[1], &moved[2], &moved[3], &moved[4]);
+        for (int value = 0; value < 5; ++value) {
+            EXPECT_NEAR(moved[value], world[value], 1e-3f) << value;
+        }
+        if (*root == '0') {
+            ExpectUndone(before, {"Remove from Parent"});
+        }
+    }
+    const std::string before = SceneBytes();
+    Succeeds("set_game_object_parent", {{"persistentIdentifier", c}, {"parentIdentifier", p}}, "Parent set\\.");
+    GetObjectWorldTransform(child, &moved[0], &moved[1], &moved[2], &moved[3], &moved[4]);
+    for (int value = 0; value < 5; ++value) {
+        EXPECT_NEAR(moved[value], world[value], 1e-3f) << value;
+    }
+    ExpectUndone(before, {"Parent Object"});
+}
+
+TEST_F(ObjectToolsTest, EnabledAnswersForEitherStateAndChecksItsArguments)
+{
+    const uint64_t object = ParentAndChild()[0];
+    const std::string id = Identifier(object);
+    struct Case {
+        mcp::json arguments;
+        const char* answer;
+    };
+    const Case refusals[] = {
+        {{{"enabled", true}}, "USER_ERROR: Missing 'persistentIdentifier' parameter"},
+        {{{"persistentIdentifier", id}}, "USER_ERROR: Missing 'enabled' parameter"},
+        {{{"persistentIdentifier", "12345678901234567890123"}, {"enabled", true}},
+         "USER_ERROR: Game object not found!"},
+    };
+    for (const Case& test : refusals) {
+        EXPECT_EQ(Text(Call("set_game_object_enabled", test.arguments)), test.answer) << test.arguments.dump();
+    }
+    EXPECT_EQ(Text(Call("set_game_object_enabled", {{"persistentIdentifier", id}, {"enabled", nullptr}}))
+                  .rfind("INTERNAL_ERROR: ", 0),
+              0u);
+
+    const std::string before = SceneBytes();
+    Succeeds("set_game_object_enabled", {{"persistentIdentifier", id}, {"enabled", false}}, "Object disabled\\.");
+    const std::string disabled = SceneBytes();
+    EXPECT_NE(disabled, before);
+    ExpectUndone(before, {GetLastUndoOperation()});
+    Succeeds("set_game_object_enabled", {{"persistentIdentifier", id}, {"enabled", false}}, "Object disabled\\.");
+    EXPECT_EQ(EditorTestRoot::Difference(disabled, SceneBytes()), "");
+    Succeeds("set_game_object_enabled", {{"persistentIdentifier", id}, {"enabled", true}}, "Object enabled\\.");
+    EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
+}
+
+TEST_F(ObjectToolsTest, DeleteCountsTheObjectsItRemoved)
+{
+    const std::vector<uint64_t> family = ParentAndChild();
+    EXPECT_EQ(Text(Call("delete_game_object", mcp::json::object())),
+              "USER_ERROR: Missing 'persistentIdentifiers' parameter");
+    EXPECT_EQ(Text(Call("delete_game_object", {{"persistentIdentifiers", nullptr}})),
+              "USER_ERROR: Missing 'persistentIdentifiers' parameter");
+    const std::string before = SceneBytes();
+    Succeeds("delete_game_object", {{"persistentIdentifiers", {"abc", ""}}}, "Deleted 0 game objects\\.");
+    EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
+    Succeeds("delete_game_object", {{"persistentIdentifiers", {Identifier(family[0]), Identifier(family[1])}}},
+             "Deleted 1 game objects\\.");
+    EXPECT_FALSE(IsObjectInScene(family[1]));
+    ExpectUndone(before, {"Delete Object"});
+}
+
+TEST_F(ObjectToolsTest, EveryEditIsRefusedInPlayModeChangingNothing)
+{
+    const std::string id = Identifier(ParentAndChild()[0]);
+    const std::string before = SceneBytes();
+    ASSERT_EQ(Text(Call("play_start")), "Play mode started.");
+    const std::pair<const char*, mcp::json> calls[] = {
+        {"create_game_object", mcp::json::object()},
+        {"set_game_object_parent", {{"persistentIdentifier", id}}},
+        {"set_game_object_enabled", {{"persistentIdentifier", id}, {"enabled", false}}},
+        {"delete_game_object", {{"persistentIdentifiers", {id}}}},
+    };
+    for (const auto& [tool, arguments] : calls) {
+        EXPECT_EQ(Text(Call(tool, arguments)), std::string("STATE_ERROR: ") + tool +
+                                                   " is disabled in play mode.\nWhy: Edits made while the "
+                                                   "player is running apply to the running "
+                                                   "player's state, not the real scene, and are discarded when "
+                                                   "play stops.\nFix: Call play_stop "
+                                                   "first, then retry.");
+    }
+    ASSERT_EQ(Text(Call("play_stop")), "Play mode stopped.");
+    EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
+}
+
+} // namespace KS
