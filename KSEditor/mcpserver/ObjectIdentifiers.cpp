@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "api/ObjectListCommands.h"
 #include "api/SelectionCommands.h"
 
 namespace KS {
@@ -14,6 +15,19 @@ uint64_t ObjectIdentifiers::Read(const std::string& text)
 std::string ObjectIdentifiers::Write(uint64_t objectID)
 {
     return std::to_string(GetGameObjectPersistentID(objectID));
+}
+
+std::vector<uint64_t> ObjectIdentifiers::CurrentSceneObjectIDs()
+{
+    const GameObjectRecord* records = nullptr;
+    int count = 0;
+    GetGameObjectList(&records, &count);
+    std::vector<uint64_t> ids;
+    ids.reserve(size_t(count));
+    for (int index = 0; index < count; ++index) {
+        ids.push_back(records[index].id);
+    }
+    return ids;
 }
 
 } // namespace KS

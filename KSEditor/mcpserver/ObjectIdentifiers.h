@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace KS {
 
@@ -15,6 +16,8 @@ public:
     static uint64_t Read(const std::string& text);
     // The object's persistent identifier in decimal.
     static std::string Write(uint64_t objectID);
+    // The unique ids of the current scene's saved objects in list order, copied out of the scene's buffer.
+    static std::vector<uint64_t> CurrentSceneObjectIDs();
 };
 
 } // namespace KS

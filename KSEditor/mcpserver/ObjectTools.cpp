@@ -1,16 +1,19 @@
 #include "mcpserver/ObjectTools.h"
 
-#include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 #include "api/ConstructionCommands.h"
+#include "api/ObjectClipboardCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/ObjectEditCommands.h"
+#include "api/ObjectListCommands.h"
 #include "api/ParentLayerCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/UndoCommands.h"
 #include "mcp/mcp_exception.h"
 #include "mcpserver/ObjectIdentifiers.h"
+#include "mcpserver/SelectionBorrow.h"
 #include "mcpserver/ToolErrors.h"
 #include "mcpserver/ToolResults.h"
 
@@ -53,6 +56,24 @@ uint64_t RequiredObject(const mcp::json& arguments)
     return objectID;
 }
 
+// The object an item names as its source; throws when it names none.
+uint64_t DuplicateSource(const mcp::json& item, const std::string& label)
+{
+    if (!item.is_object()) {
+        ThrowUserError(label + " must be an object.");
+    }
+    const auto identifier = item.find("persistentIdentifier");
+    const std::string text = identifier == item.end() ? std::string() : identifier->get<std::string>();
+    if (text.empty()) {
+        ThrowUserError(label + " is missing 'persistentIdentifier'.");
+    }
+    const uint64_t objectID = ObjectIdentifiers::Read(text);
+    if (!ObjectExists(objectID)) {
+        ThrowUserError("Game object not found: " + text);
+    }
+    return objectID;
+}
+
 // The items of a create call: the elements of "objects", or the arguments
 // themselves.
 std::vector<const mcp::json*> CreateItems(const mcp::json& arguments)
@@ -80,6 +101,31 @@ std::vector<const mcp::json*> CreateItems(const mcp::json& arguments)
     return items;
 }
 
+void Rename(uint64_t objectID, const std::string& name)
+{
+    ::ObjectInfo info = {};
+    DescribeObject(&info, objectID);
+    info.name = name.c_str();
+    UpdateObjectInfo(objectID, info);
+}
+
+// Puts the object under an item's non-empty "parentIdentifier" as its last child; "0" names no object.
+void ApplyParent(uint64_t objectID, const mcp::json& item, const std::string& label)
+{
+    const auto parent = item.find("parentIdentifier");
+    if (parent == item.end()) {
+        return;
+    }
+    const std::string parentText = parent->get<std::string>();
+    if (parentText.empty()) {
+        return;
+    }
+    const uint64_t parentID = ObjectIdentifiers::Read(parentText);
+    if (parentID == 0 || !SetObjectParent(objectID, parentID, -1)) {
+        ThrowUserError(label + " has an invalid 'parentIdentifier': no such object");
+    }
+}
+
 uint64_t CreateItem(const mcp::json& item, const std::string& label)
 {
     const auto name = item.find("name");
@@ -88,25 +134,76 @@ uint64_t CreateItem(const mcp::json& item, const std::string& label)
     if (objectID == 0) {
         throw mcp::mcp_exception(mcp::error_code::internal_error, "Failed to create game object");
     }
-    ObjectInfo info = {};
-    DescribeObject(&info, objectID);
-    info.name = text.c_str();
-    UpdateObjectInfo(objectID, info);
-    const auto parent = item.find("parentIdentifier");
-    if (parent != item.end()) {
-        const std::string parentText = parent->get<std::string>();
-        if (!parentText.empty()) {
-            const uint64_t parentID = ObjectIdentifiers::Read(parentText);
-            if (parentID == 0 || !SetObjectParent(objectID, parentID, -1)) {
-                ThrowUserError(label + " has an invalid 'parentIdentifier': no such object");
-            }
-        }
-    }
+    Rename(objectID, text);
+    ApplyParent(objectID, item, label);
     const auto enabled = item.find("enabled");
     if (enabled != item.end()) {
         SetObjectEnabled(objectID, enabled->get<bool>() ? 1 : 0);
     }
     return objectID;
+}
+
+// The items of a duplicate call, each checked to name an object before anything is copied.
+std::vector<const mcp::json*> DuplicateItems(const mcp::json& arguments)
+{
+    const auto items = arguments.find("items");
+    if (items == arguments.end() || items->is_null()) {
+        DuplicateSource(arguments, "The request");
+        return {&arguments};
+    }
+    if (arguments.contains("persistentIdentifier")) {
+        ThrowMcpError(McpErrorCategory::kUserError,
+                      "Pass either 'items' or a single 'persistentIdentifier', not both.",
+                      "'items' already names the source of every copy it makes.",
+                      "Drop the top-level 'persistentIdentifier' when using 'items'.");
+    }
+    if (!items->is_array() || items->empty()) {
+        ThrowUserError("'items' must be a non-empty array.");
+    }
+    std::vector<const mcp::json*> checked;
+    checked.reserve(items->size());
+    for (const mcp::json& item : *items) {
+        DuplicateSource(item, "items[" + std::to_string(checked.size()) + "]");
+        checked.push_back(&item);
+    }
+    return checked;
+}
+
+// The copy of the source among the objects a duplicate selected: the first, in list order, whose parent is no copy.
+uint64_t TopCopy(const std::unordered_set<uint64_t>& before, const std::string& label)
+{
+    std::unordered_set<uint64_t> copies;
+    const int selected = GetSelectedCount();
+    for (int index = 0; index < selected; ++index) {
+        const uint64_t objectID = GetSelectedID(index);
+        if (before.count(objectID) == 0) {
+            copies.insert(objectID);
+        }
+    }
+    const GameObjectRecord* records = nullptr;
+    int count = 0;
+    GetGameObjectList(&records, &count);
+    for (int index = 0; index < count && !copies.empty(); ++index) {
+        if (copies.count(records[index].id) != 0 && copies.count(records[index].parentId) == 0) {
+            return records[index].id;
+        }
+    }
+    throw mcp::mcp_exception(mcp::error_code::internal_error, label + ": failed to duplicate game object");
+}
+
+uint64_t DuplicateItem(const mcp::json& item, const std::string& label)
+{
+    const uint64_t source = DuplicateSource(item, label);
+    const std::vector<uint64_t> listed = ObjectIdentifiers::CurrentSceneObjectIDs();
+    const std::unordered_set<uint64_t> before(listed.begin(), listed.end());
+    DuplicateObject(source);
+    const uint64_t copy = TopCopy(before, label);
+    const auto name = item.find("name");
+    if (name != item.end() && name->is_string()) {
+        Rename(copy, name->get<std::string>());
+    }
+    ApplyParent(copy, item, label);
+    return copy;
 }
 
 } // namespace
@@ -161,6 +258,25 @@ mcp::json set_game_object_enabled_handler(const mcp::json& arguments, const std:
     const bool enabled = arguments.at("enabled").get<bool>();
     SetObjectEnabled(objectID, enabled ? 1 : 0);
     return Finished(enabled ? "Object enabled." : "Object disabled.");
+}
+
+mcp::json duplicate_game_object_handler(const mcp::json& arguments, const std::string&)
+{
+    RequireEditMode("duplicate_game_object");
+    const std::vector<const mcp::json*> items = DuplicateItems(arguments);
+    const bool batch = items.front() != &arguments;
+    const std::vector<uint64_t> selection = SaveSelection();
+    mcp::json identifiers = mcp::json::array();
+    for (const mcp::json* item : items) {
+        const std::string label = batch ? "items[" + std::to_string(identifiers.size()) + "]" : "The request";
+        identifiers.push_back(ObjectIdentifiers::Write(DuplicateItem(*item, label)));
+    }
+    RestoreSelection(selection);
+    if (identifiers.size() == 1) {
+        return Finished("Duplicated; new root persistent ID: " + identifiers.front().get<std::string>());
+    }
+    return Finished("Duplicated " + std::to_string(identifiers.size()) +
+                    " objects; new root persistent IDs: " + identifiers.dump());
 }
 
 mcp::json delete_game_object_handler(const mcp::json& arguments, const std::string&)

@@ -12,6 +12,8 @@ namespace KS {
 mcp::json create_go_handler(const mcp::json& arguments, const std::string& sessionId);
 mcp::json set_game_object_parent_handler(const mcp::json& arguments, const std::string& sessionId);
 mcp::json set_game_object_enabled_handler(const mcp::json& arguments, const std::string& sessionId);
+// Copies with their children, named and parented; the user's selection is given back after.
+mcp::json duplicate_game_object_handler(const mcp::json& arguments, const std::string& sessionId);
 mcp::json delete_game_object_handler(const mcp::json& arguments, const std::string& sessionId);
 
 } // namespace KS

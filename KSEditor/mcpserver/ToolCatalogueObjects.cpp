@@ -50,7 +50,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_boolean_param("enabled", "Initial enabled state of the object (default true)", false),
                    create_go_handler);
     // duplicate_game_object_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("duplicate_game_object")
             .with_description(
@@ -76,7 +76,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_string_param("name", "Name for the copy; omit to keep an auto-generated unique name", false)
             .with_string_param("parentIdentifier",
                                "Persistent identifier of the parent for the copy; omit to place it at the scene root",
-                               false));
+                               false),
+                   duplicate_game_object_handler);
     // add_to_scene_handler, bound without the dispatch: it waits for the main thread itself.
     BindStandIn(
         server,

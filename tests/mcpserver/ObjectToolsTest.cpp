@@ -7,6 +7,7 @@
 
 #include "api/HostInterface.h"
 #include "api/ObjectCommands.h"
+#include "api/ObjectListCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/UndoCommands.h"
 #include "app/AppRoot.h"
@@ -39,6 +40,13 @@ protected:
             ids.push_back(GetGameObjectUniqueID(std::strtoull(match->str().c_str(), nullptr, 10)));
         }
         return ids;
+    }
+    static size_t ObjectCount()
+    {
+        const ::GameObjectRecord* records = nullptr;
+        int count = 0;
+        GetGameObjectList(&records, &count);
+        return size_t(count);
     }
     static std::string Identifier(uint64_t objectID) { return std::to_string(GetGameObjectPersistentID(objectID)); }
     // A call that must succeed, its text matched by pattern; the ids it names.
@@ -269,6 +277,64 @@ TEST_F(ObjectToolsTest, DeleteCountsTheObjectsItRemoved)
     ExpectUndone(before, {"Delete Object"});
 }
 
+TEST_F(ObjectToolsTest, DuplicateCopiesTreesAndGivesTheSelectionBack)
+{
+    const std::vector<uint64_t> family = ParentAndChild();
+    const std::string p = Identifier(family[0]), c = Identifier(family[1]);
+    Succeeds("create_game_object", {{"name", "Second"}, {"parentIdentifier", p}}, "Created .*");
+    const std::vector<uint64_t> others = Succeeds(
+        "create_game_object", {{"objects", {{{"name", "X"}}, {{"name", "Y"}}, {{"name", "Z"}}}}}, "Created 3 .*");
+    SetSelected(others[0]);
+    AddSelected(others[1]);
+    AddSelected(others[2]);
+
+    struct Case {
+        mcp::json arguments;
+        const char* error;
+    };
+    const Case refusals[] = {
+        {mcp::json::object(), "USER_ERROR: The request is missing 'persistentIdentifier'."},
+        {{{"persistentIdentifier", ""}}, "USER_ERROR: The request is missing 'persistentIdentifier'."},
+        {{{"items", mcp::json::array()}}, "USER_ERROR: 'items' must be a non-empty array."},
+        {{{"items", {{{"persistentIdentifier", p}}, 3}}}, "USER_ERROR: items[1] must be an object."},
+        {{{"items", {{{"persistentIdentifier", p}}, {{"persistentIdentifier", "abc"}}}}},
+         "USER_ERROR: Game object not found: abc"},
+        {{{"items", {{{"persistentIdentifier", p}}}}, {"persistentIdentifier", p}},
+         "USER_ERROR: Pass either 'items' or a single 'persistentIdentifier', not both.\nWhy: 'items' already names "
+         "the source of every copy it makes.\nFix: Drop the top-level 'persistentIdentifier' when using 'items'."},
+    };
+    const std::string unchanged = SceneBytes();
+    for (const Case& test : refusals) {
+        EXPECT_EQ(Text(Call("duplicate_game_object", test.arguments)), test.error) << test.arguments.dump();
+        EXPECT_EQ(EditorTestRoot::Difference(unchanged, SceneBytes()), "") << test.arguments.dump();
+    }
+
+    // The parent's tree, the parent again named and placed under Y, and the child's own subtree.
+    std::string before = SceneBytes();
+    const size_t count = ObjectCount();
+    const std::vector<uint64_t> copies = Succeeds(
+        "duplicate_game_object",
+        {{"items",
+          {{{"persistentIdentifier", p}, {"name", 7}},
+           {{"persistentIdentifier", p}, {"name", "Named"}, {"parentIdentifier", Identifier(others[1])}},
+           {{"persistentIdentifier", c}}}}},
+        R"(Duplicated 3 objects; new root persistent IDs: \["[0-9]+","[0-9]+","[0-9]+"\])");
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(ObjectCount(), count + 3 + 3 + 1);
+    EXPECT_STRNE(GetObjectName(copies[0]), "Parent");
+    EXPECT_STREQ(GetObjectName(copies[1]), "Named");
+    EXPECT_EQ(EditorTestRoot::Selected(), others);
+    ExpectUndone(before, {"Duplicate", "Duplicate", "Change Name", "Parent Object", "Duplicate"});
+
+    before = SceneBytes();
+    Succeeds("duplicate_game_object", {{"persistentIdentifier", c}}, "Duplicated; new root persistent ID: [0-9]+");
+    ExpectUndone(before, {"Duplicate"});
+    // "0" names no parent: the copy made stays.
+    EXPECT_EQ(Text(Call("duplicate_game_object", {{"persistentIdentifier", c}, {"parentIdentifier", "0"}})),
+              "USER_ERROR: The request has an invalid 'parentIdentifier': no such object");
+    EXPECT_EQ(ObjectCount(), count + 3 + 3 + 1 + 1 + 1);
+}
+
 TEST_F(ObjectToolsTest, EveryEditIsRefusedInPlayModeChangingNothing)
 {
     const std::string id = Identifier(ParentAndChild()[0]);
@@ -279,6 +345,7 @@ TEST_F(ObjectToolsTest, EveryEditIsRefusedInPlayModeChangingNothing)
         {"set_game_object_parent", {{"persistentIdentifier", id}}},
         {"set_game_object_enabled", {{"persistentIdentifier", id}, {"enabled", false}}},
         {"delete_game_object", {{"persistentIdentifiers", {id}}}},
+        {"duplicate_game_object", {{"persistentIdentifier", id}}},
     };
     for (const auto& [tool, arguments] : calls) {
         EXPECT_EQ(Text(Call(tool, arguments)), std::string("STATE_ERROR: ") + tool +

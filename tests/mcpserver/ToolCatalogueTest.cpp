@@ -30,7 +30,8 @@ const std::vector<std::string> kWired = {"play_start",
                                          "create_game_object",
                                          "set_game_object_parent",
                                          "set_game_object_enabled",
-                                         "delete_game_object"};
+                                         "delete_game_object",
+                                         "duplicate_game_object"};
 
 class ToolCatalogueTest : public CatalogueFixture {
 protected:
@@ -186,7 +187,7 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 63);
+    EXPECT_EQ(standIns, 62);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)
