@@ -10,12 +10,16 @@
 #include "api/ObjectListCommands.h"
 #include "api/ParentLayerCommands.h"
 #include "api/SelectionCommands.h"
+#include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
 #include "mcp/mcp_exception.h"
 #include "mcpserver/ObjectIdentifiers.h"
 #include "mcpserver/SelectionBorrow.h"
+#include "mcpserver/ServerThread.h"
 #include "mcpserver/ToolErrors.h"
 #include "mcpserver/ToolResults.h"
+#include "platform/FolderDescription.h"
+#include "shell/EditorUI.h"
 
 namespace KS {
 
@@ -206,6 +210,28 @@ uint64_t DuplicateItem(const mcp::json& item, const std::string& label)
     return copy;
 }
 
+// Whether a snippet path, project-relative once the project folder's prefix is gone, could lead outside it.
+bool LeavesProject(std::string path)
+{
+    const std::string& project = ServerThread::Editor()->GetProjectListing().fullPath;
+    if (!project.empty() && path.compare(0, project.size(), project) == 0) {
+        path.erase(0, project.size());
+    }
+    if ((!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() > 1 && path[1] == ':')) {
+        return true;
+    }
+    for (size_t start = 0;;) {
+        const size_t end = path.find_first_of("/\\", start);
+        if (path.substr(start, end - start) == "..") {
+            return true;
+        }
+        if (end == std::string::npos) {
+            return false;
+        }
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 mcp::json create_go_handler(const mcp::json& arguments, const std::string&)
@@ -277,6 +303,36 @@ mcp::json duplicate_game_object_handler(const mcp::json& arguments, const std::s
     }
     return Finished("Duplicated " + std::to_string(identifiers.size()) +
                     " objects; new root persistent IDs: " + identifiers.dump());
+}
+
+mcp::json create_snippet_handler(const mcp::json& arguments, const std::string&)
+{
+    RequireEditMode("create_snippet");
+    const auto identifier = arguments.find("persistentIdentifier");
+    const std::string text = identifier == arguments.end() ? std::string() : identifier->get<std::string>();
+    const auto file = arguments.find("filename");
+    const std::string filename = file == arguments.end() ? std::string() : file->get<std::string>();
+    if (text.empty()) {
+        ThrowUserError("Missing 'persistentIdentifier' parameter");
+    }
+    if (filename.empty()) {
+        ThrowUserError("Missing 'filename' parameter");
+    }
+    const uint64_t objectID = ObjectIdentifiers::Read(text);
+    if (!ObjectExists(objectID)) {
+        ThrowUserError("Game object not found!");
+    }
+    if (LeavesProject(filename)) {
+        ThrowMcpError(McpErrorCategory::kUserError, "'filename' must stay inside the project folder.",
+                      "Snippets are project files; an absolute path or a '..' component could write elsewhere.",
+                      "Pass a path relative to the project folder, e.g. \"Snippets/\" or \"Snippets/Hero.snip\".");
+    }
+    if (!SaveObjectToSnippet(objectID, filename.c_str())) {
+        throw mcp::mcp_exception(mcp::error_code::internal_error, "Failed to save snippet");
+    }
+    // The project browser shows the file after the next frame's rescan.
+    ServerThread::Editor()->RefreshDirectory();
+    return TextResult("Snippet saved.");
 }
 
 mcp::json delete_game_object_handler(const mcp::json& arguments, const std::string&)

@@ -14,6 +14,8 @@ mcp::json set_game_object_parent_handler(const mcp::json& arguments, const std::
 mcp::json set_game_object_enabled_handler(const mcp::json& arguments, const std::string& sessionId);
 // Copies with their children, named and parented; the user's selection is given back after.
 mcp::json duplicate_game_object_handler(const mcp::json& arguments, const std::string& sessionId);
+// Saves an object's hierarchy as a project snippet file; records no undo step.
+mcp::json create_snippet_handler(const mcp::json& arguments, const std::string& sessionId);
 mcp::json delete_game_object_handler(const mcp::json& arguments, const std::string& sessionId);
 
 } // namespace KS

@@ -297,14 +297,15 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_object_param("components", "A description of the typeID and fields of the components to modify.",
                                ItemsArraySchema(true, true), true));
     // create_snippet_handler
-    BindStandIn(server, Tool("create_snippet")
+    BindDispatched(server, Tool("create_snippet")
                             .with_description("Save a game object (and its children) as a reusable snippet asset. The "
                                               "filename may be a project-relative .snip path or a directory (the "
                                               "object's name is used).")
                             .with_string_param("persistentIdentifier", "The persistent identifier of the object to save",
                                                true)
                             .with_string_param("filename", "Destination .snip path or directory within the project",
-                                               true));
+                                               true),
+                   create_snippet_handler);
     // get_action_list_handler
     BindStandIn(
         server,

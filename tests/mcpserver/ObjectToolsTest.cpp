@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -335,6 +336,48 @@ TEST_F(ObjectToolsTest, DuplicateCopiesTreesAndGivesTheSelectionBack)
     EXPECT_EQ(ObjectCount(), count + 3 + 3 + 1 + 1 + 1);
 }
 
+TEST_F(ObjectToolsTest, SnippetWritesInsideTheProjectOnlyAndRecordsNoStep)
+{
+    const std::vector<uint64_t> family = ParentAndChild();
+    const std::string id = Identifier(family[0]);
+    Succeeds("set_game_object_enabled", {{"persistentIdentifier", id}, {"enabled", true}}, "Object enabled\\.");
+    std::filesystem::create_directory(mProject + "Parts");
+    std::filesystem::create_symlink(mTemp.Path(), mProject + "Out");
+    const std::string leaves = "USER_ERROR: 'filename' must stay inside the project folder.\nWhy: Snippets are project "
+                               "files; an absolute path or a '..' component could write elsewhere.\nFix: Pass a path "
+                               "relative to the project folder, e.g. \"Snippets/\" or \"Snippets/Hero.snip\".";
+    struct Case {
+        mcp::json arguments;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {{{"filename", "x.snip"}}, "USER_ERROR: Missing 'persistentIdentifier' parameter"},
+        {{{"persistentIdentifier", id}}, "USER_ERROR: Missing 'filename' parameter"},
+        {{{"persistentIdentifier", "abc"}, {"filename", "x.snip"}}, "USER_ERROR: Game object not found!"},
+        {{{"persistentIdentifier", id}, {"filename", "../x.snip"}}, leaves},
+        {{{"persistentIdentifier", id}, {"filename", mTemp.Path() + "/x.snip"}}, leaves},
+        {{{"persistentIdentifier", id}, {"filename", "a\\..\\..\\x"}}, leaves},
+        {{{"persistentIdentifier", id}, {"filename", "Out/x.snip"}}, "INTERNAL_ERROR: Failed to save snippet"},
+        {{{"persistentIdentifier", id}, {"filename", "Parts/Hero.snip"}}, "Snippet saved."},
+        {{{"persistentIdentifier", id}, {"filename", mProject + "Parts/"}}, "Snippet saved."},
+    };
+    const std::string undo = GetLastUndoOperation();
+    for (const Case& test : cases) {
+        EXPECT_EQ(Text(Call("create_snippet", test.arguments)), test.answer) << test.arguments.dump();
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(mProject + "Parts/Hero.snip"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(mProject + "Parts/Parent.snip"));
+    EXPECT_FALSE(std::filesystem::exists(mTemp.Path() + "/x.snip"));
+    EXPECT_FALSE(std::filesystem::exists(mProject + "x.snip"));
+    EXPECT_EQ(GetLastUndoOperation(), undo);
+    // A name that makes no file name.
+    const uint64_t dots = Succeeds("create_game_object", {{"name", ".."}}, "Created .*")[0];
+    EXPECT_EQ(Text(Call("create_snippet", {{"persistentIdentifier", Identifier(dots)}, {"filename", "Parts/"}})),
+              "INTERNAL_ERROR: Failed to save snippet");
+    EXPECT_FALSE(std::filesystem::exists(mProject + "Parts.snip"));
+    EXPECT_FALSE(std::filesystem::exists(mProject + "Parts/..snip"));
+}
+
 TEST_F(ObjectToolsTest, EveryEditIsRefusedInPlayModeChangingNothing)
 {
     const std::string id = Identifier(ParentAndChild()[0]);
@@ -346,6 +389,7 @@ TEST_F(ObjectToolsTest, EveryEditIsRefusedInPlayModeChangingNothing)
         {"set_game_object_enabled", {{"persistentIdentifier", id}, {"enabled", false}}},
         {"delete_game_object", {{"persistentIdentifiers", {id}}}},
         {"duplicate_game_object", {{"persistentIdentifier", id}}},
+        {"create_snippet", {{"persistentIdentifier", id}, {"filename", "x.snip"}}},
     };
     for (const auto& [tool, arguments] : calls) {
         EXPECT_EQ(Text(Call(tool, arguments)), std::string("STATE_ERROR: ") + tool +

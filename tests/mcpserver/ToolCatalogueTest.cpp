@@ -31,7 +31,8 @@ const std::vector<std::string> kWired = {"play_start",
                                          "set_game_object_parent",
                                          "set_game_object_enabled",
                                          "delete_game_object",
-                                         "duplicate_game_object"};
+                                         "duplicate_game_object",
+                                         "create_snippet"};
 
 class ToolCatalogueTest : public CatalogueFixture {
 protected:
@@ -187,7 +188,7 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 62);
+    EXPECT_EQ(standIns, 61);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)
