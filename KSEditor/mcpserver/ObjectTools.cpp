@@ -12,11 +12,13 @@
 #include "api/SelectionCommands.h"
 #include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
+#include "api/VariableCommands.h"
 #include "mcp/mcp_exception.h"
 #include "mcpserver/ObjectIdentifiers.h"
 #include "mcpserver/SelectionBorrow.h"
 #include "mcpserver/ServerThread.h"
 #include "mcpserver/ToolErrors.h"
+#include "mcpserver/ToolPaging.h"
 #include "mcpserver/ToolResults.h"
 #include "platform/FolderDescription.h"
 #include "shell/EditorUI.h"
@@ -24,6 +26,8 @@
 namespace KS {
 
 namespace {
+
+constexpr int32_t kListPageSize = 200;
 
 [[noreturn]] void ThrowUserError(const std::string& text)
 {
@@ -232,6 +236,83 @@ bool LeavesProject(std::string path)
     }
 }
 
+// A listed record, copied out of the scene's buffer before any further command may rebuild it.
+struct ListedObject {
+    std::string name;
+    std::string layerPath;
+    uint64_t id;
+    int32_t layer;
+    bool enabled;
+    uint64_t parentId;
+    uint64_t persistentId;
+};
+
+std::vector<ListedObject> MatchingObjects(const mcp::json& arguments)
+{
+    const GameObjectRecord* records = nullptr;
+    int count = 0;
+    GetGameObjectList(&records, &count);
+    std::vector<ListedObject> matches;
+    for (int index = 0; index < count; ++index) {
+        const GameObjectRecord& record = records[index];
+        const char* name = record.name != nullptr ? record.name : "";
+        if (MatchesNameFilter(arguments, name)) {
+            matches.push_back({name, record.layerPath != nullptr ? record.layerPath : "", record.id, record.layer,
+                               record.enabled != 0, record.parentId, record.persistentId});
+        }
+    }
+    return matches;
+}
+
+mcp::json Transform(double x, double y, double rotation, double scaleX, double scaleY)
+{
+    mcp::json transform = mcp::json::object();
+    transform["position"] = {{"x", x}, {"y", y}};
+    transform["rotation"] = rotation;
+    transform["scale"] = {{"x", scaleX}, {"y", scaleY}};
+    return transform;
+}
+
+void AppendTransformVariable(mcp::json& target, const char* key, uint64_t variableID, uint64_t objectID)
+{
+    if (variableID == 0) {
+        return;
+    }
+    const char* name = GetVariableName(variableID, objectID);
+    target[key] = {{"identifier", std::to_string(variableID)}, {"name", name != nullptr ? name : ""}};
+}
+
+mcp::json ListedItem(const ListedObject& object, bool details, bool transform)
+{
+    mcp::json item = mcp::json::object();
+    item["name"] = object.name;
+    item["persistentIdentifier"] = std::to_string(object.persistentId);
+    if (details) {
+        item["layer"] = object.layer;
+        item["layerPath"] = object.layerPath;
+        item["enabled"] = object.enabled;
+        item["parentIdentifier"] = std::to_string(GetGameObjectPersistentID(object.parentId));
+    }
+    if (transform) {
+        ::ObjectInfo info = {};
+        DescribeObject(&info, object.id);
+        item["localTransform"] = Transform(info.x, info.y, info.rotation, info.scaleX, info.scaleY);
+        float world[5] = {};
+        GetObjectWorldTransform(object.id, &world[0], &world[1], &world[2], &world[3], &world[4]);
+        item["worldTransform"] = Transform(world[0], world[1], world[2], world[3], world[4]);
+        mcp::json variables = mcp::json::object();
+        AppendTransformVariable(variables, "xVariable", info.xVariable, object.id);
+        AppendTransformVariable(variables, "yVariable", info.yVariable, object.id);
+        AppendTransformVariable(variables, "rotationVariable", info.rotationVariable, object.id);
+        AppendTransformVariable(variables, "scaleXVariable", info.scaleXVariable, object.id);
+        AppendTransformVariable(variables, "scaleYVariable", info.scaleYVariable, object.id);
+        if (!variables.empty()) {
+            item["transformVariables"] = std::move(variables);
+        }
+    }
+    return item;
+}
+
 } // namespace
 
 mcp::json create_go_handler(const mcp::json& arguments, const std::string&)
@@ -333,6 +414,22 @@ mcp::json create_snippet_handler(const mcp::json& arguments, const std::string&)
     // The project browser shows the file after the next frame's rescan.
     ServerThread::Editor()->RefreshDirectory();
     return TextResult("Snippet saved.");
+}
+
+mcp::json get_game_object_list_handler(const mcp::json& arguments, const std::string&)
+{
+    ServerThread::Require("get_game_object_list");
+    const auto flag = [&arguments](const char* key) {
+        const auto found = arguments.find(key);
+        return found != arguments.end() && found->get<bool>();
+    };
+    const bool details = flag("includeDetails");
+    const bool transform = flag("includeTransform");
+    const std::vector<ListedObject> matches = MatchingObjects(arguments);
+    // Only the page's items are built: a page costs its size, not the scene's.
+    return JsonTextResult(PageOf(matches.size(), arguments, kListPageSize, [&](size_t index) {
+        return ListedItem(matches[index], details, transform);
+    }));
 }
 
 mcp::json delete_game_object_handler(const mcp::json& arguments, const std::string&)

@@ -16,6 +16,8 @@ mcp::json set_game_object_enabled_handler(const mcp::json& arguments, const std:
 mcp::json duplicate_game_object_handler(const mcp::json& arguments, const std::string& sessionId);
 // Saves an object's hierarchy as a project snippet file; records no undo step.
 mcp::json create_snippet_handler(const mcp::json& arguments, const std::string& sessionId);
+// A page of the current scene's objects, filtered by name; while a game runs, the game's scene.
+mcp::json get_game_object_list_handler(const mcp::json& arguments, const std::string& sessionId);
 mcp::json delete_game_object_handler(const mcp::json& arguments, const std::string& sessionId);
 
 } // namespace KS

@@ -182,7 +182,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                "object",
                                true));
     // get_game_object_list_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("get_game_object_list")
             .with_description(
@@ -198,7 +198,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                 false)
             .with_string_param("name", "Only return objects whose name contains this text (case-insensitive)", false)
             .with_number_param("limit", "Maximum entries to return (default 200)", false)
-            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false));
+            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false),
+                   get_game_object_list_handler);
     // set_game_object_transform_handler
     BindStandIn(
         server,

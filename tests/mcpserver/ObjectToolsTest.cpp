@@ -9,6 +9,7 @@
 #include "api/HostInterface.h"
 #include "api/ObjectCommands.h"
 #include "api/ObjectListCommands.h"
+#include "api/ParentLayerCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/UndoCommands.h"
 #include "app/AppRoot.h"
@@ -376,6 +377,75 @@ TEST_F(ObjectToolsTest, SnippetWritesInsideTheProjectOnlyAndRecordsNoStep)
               "INTERNAL_ERROR: Failed to save snippet");
     EXPECT_FALSE(std::filesystem::exists(mProject + "Parts.snip"));
     EXPECT_FALSE(std::filesystem::exists(mProject + "Parts/..snip"));
+}
+
+TEST_F(ObjectToolsTest, ListingFiltersAndPagesTheSceneObjects)
+{
+    const std::vector<uint64_t> named = Succeeds(
+        "create_game_object",
+        {{"objects", {{{"name", "Cat"}}, {{"name", "bobcat"}}, {{"name", "CATALOG"}}, {{"name", "Dog"}}}}},
+        "Created 4 .*");
+    struct Case {
+        mcp::json arguments;
+        std::string text;
+    };
+    const std::string cat = R"({"name":"Cat","persistentIdentifier":")" + Identifier(named[0]) + R"("})";
+    const std::string bobcat = R"({"name":"bobcat","persistentIdentifier":")" + Identifier(named[1]) + R"("})";
+    const std::string catalog = R"({"name":"CATALOG","persistentIdentifier":")" + Identifier(named[2]) + R"("})";
+    const Case cases[] = {
+        {{{"name", "no such thing"}}, R"({"totalMatches":0,"offset":0,"items":[]})"},
+        {{{"name", "CaT"}}, R"({"totalMatches":3,"offset":0,"items":[)" + cat + "," + bobcat + "," + catalog + "]}"},
+        {{{"name", "CaT"}, {"limit", 2}}, R"({"totalMatches":3,"offset":0,"items":[)" + cat + "," + bobcat +
+                                              R"(],"nextOffset":2})"},
+        {{{"name", "CaT"}, {"offset", 2}}, R"({"totalMatches":3,"offset":2,"items":[)" + catalog + "]}"},
+        {{{"name", "CaT"}, {"limit", 0}, {"offset", -3}},
+         R"({"totalMatches":3,"offset":0,"items":[)" + cat + R"(],"nextOffset":1})"},
+        {{{"name", "CaT"}, {"offset", 9}}, R"({"totalMatches":3,"offset":9,"items":[]})"},
+        {{{"name", "Dog"}, {"includeDetails", true}},
+         R"({"totalMatches":1,"offset":0,"items":[{"name":"Dog","persistentIdentifier":")" + Identifier(named[3]) +
+             R"(","layer":)" + std::to_string(GetObjectLayer(named[3])) +
+             R"(,"layerPath":"","enabled":true,"parentIdentifier":"0"}]})"},
+    };
+    for (const Case& test : cases) {
+        const mcp::json reply = Call("get_game_object_list", test.arguments);
+        EXPECT_FALSE(IsError(reply));
+        EXPECT_EQ(Text(reply), test.text) << test.arguments.dump();
+    }
+    EXPECT_EQ(Text(Call("get_game_object_list", {{"includeDetails", 1}})).rfind("INTERNAL_ERROR: ", 0), 0u);
+}
+
+TEST_F(ObjectToolsTest, ListingWidensTransformsAndSurvivesANameThatIsNotUtf8)
+{
+    const std::vector<uint64_t> family = ParentAndChild();
+    ::ObjectInfo info = {};
+    DescribeObject(&info, family[0]);
+    info.x = 100.0f;
+    info.rotation = 90.0f;
+    UpdateObjectInfo(family[0], info);
+    DescribeObject(&info, family[1]);
+    info.name = "Bad\xffName";
+    info.x = 110.0f;
+    info.rotation = 0.1f;
+    UpdateObjectInfo(family[1], info);
+    CloseUndoCheckpoint();
+    const mcp::json reply = Call("get_game_object_list", {{"name", "Name"}, {"includeTransform", true}});
+    ASSERT_FALSE(IsError(reply)) << Text(reply);
+    float world[5] = {};
+    GetObjectWorldTransform(family[1], &world[0], &world[1], &world[2], &world[3], &world[4]);
+    const mcp::json page = mcp::json::parse(Text(reply));
+    ASSERT_EQ(page["items"].size(), 1u);
+    const mcp::json& item = page["items"][0];
+    EXPECT_EQ(item["name"], "Bad\xEF\xBF\xBDName");
+    EXPECT_EQ(Text(reply).find(R"("rotation":0.10000000149011612)") != std::string::npos, true) << Text(reply);
+    EXPECT_DOUBLE_EQ(item["worldTransform"]["position"]["x"].get<double>(), double(world[0]));
+    EXPECT_DOUBLE_EQ(item["worldTransform"]["position"]["y"].get<double>(), double(world[1]));
+    EXPECT_NEAR(item["worldTransform"]["rotation"].get<double>(), 90.1, 1e-3);
+    EXPECT_NE(item["localTransform"], item["worldTransform"]);
+    EXPECT_FALSE(item.contains("transformVariables"));
+    // The parent at 100 prints as a double.
+    const std::string parent = Text(Call("get_game_object_list", {{"name", "Parent"}, {"includeTransform", true}}));
+    EXPECT_NE(parent.find(R"("localTransform":{"position":{"x":100.0,"y":0.0},"rotation":90.0)"), std::string::npos)
+        << parent;
 }
 
 TEST_F(ObjectToolsTest, EveryEditIsRefusedInPlayModeChangingNothing)

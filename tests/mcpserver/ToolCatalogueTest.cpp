@@ -32,7 +32,8 @@ const std::vector<std::string> kWired = {"play_start",
                                          "set_game_object_enabled",
                                          "delete_game_object",
                                          "duplicate_game_object",
-                                         "create_snippet"};
+                                         "create_snippet",
+                                         "get_game_object_list"};
 
 class ToolCatalogueTest : public CatalogueFixture {
 protected:
@@ -188,7 +189,7 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 61);
+    EXPECT_EQ(standIns, 60);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)
