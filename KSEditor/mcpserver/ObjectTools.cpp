@@ -345,8 +345,7 @@ mcp::json set_game_object_parent_handler(const mcp::json& arguments, const std::
         ThrowUserError("Invalid 'parentIdentifier' parameter: no such object");
     }
     if (!SetObjectParent(objectID, parentID, -1)) {
-        ThrowUserError("Failed to set parent (an object cannot be parented to its "
-                       "own descendant)");
+        ThrowUserError("Failed to set parent (an object cannot be parented to its own descendant)");
     }
     return Finished(toRoot ? "Object moved to scene root." : "Parent set.");
 }

@@ -48,7 +48,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_string_param("parentIdentifier",
                                "Persistent identifier of the parent object; omit to create at the scene root", false)
             .with_boolean_param("enabled", "Initial enabled state of the object (default true)", false),
-                   create_go_handler);
+        create_go_handler);
     // duplicate_game_object_handler
     BindDispatched(
         server,
@@ -77,7 +77,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_string_param("parentIdentifier",
                                "Persistent identifier of the parent for the copy; omit to place it at the scene root",
                                false),
-                   duplicate_game_object_handler);
+        duplicate_game_object_handler);
     // add_to_scene_handler, bound without the dispatch: it waits for the main thread itself.
     BindStandIn(
         server,
@@ -141,22 +141,22 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                 false));
     // set_game_object_parent_handler
     BindDispatched(server,
-                Tool("set_game_object_parent")
-                    .with_description("Set or clear a game object's parent. The object keeps its world transform.")
-                    .with_string_param("persistentIdentifier", "The persistent identifier of the object to reparent",
-                                       true)
-                    .with_string_param(
-                        "parentIdentifier",
-                        R"(Persistent identifier of the new parent; omit or pass "0" to move the object to the scene root)",
-                        false),
+                   Tool("set_game_object_parent")
+                       .with_description("Set or clear a game object's parent. The object keeps its world transform.")
+                       .with_string_param("persistentIdentifier", "The persistent identifier of the object to reparent",
+                                          true)
+                       .with_string_param(
+                           "parentIdentifier",
+                           R"(Persistent identifier of the new parent; omit or pass "0" to move the object to the scene root)",
+                           false),
                    set_game_object_parent_handler);
     // set_game_object_enabled_handler
     BindDispatched(server, Tool("set_game_object_enabled")
-                            .with_description("Enable or disable a game object at authoring time. The state persists "
-                                              "in the saved scene.")
-                            .with_string_param("persistentIdentifier",
-                                               "The persistent identifier of the object to change", true)
-                            .with_boolean_param("enabled", "True to enable, false to disable", true),
+                               .with_description("Enable or disable a game object at authoring time. The state persists "
+                                                 "in the saved scene.")
+                               .with_string_param("persistentIdentifier",
+                                                  "The persistent identifier of the object to change", true)
+                               .with_boolean_param("enabled", "True to enable, false to disable", true),
                    set_game_object_enabled_handler);
     // set_game_object_draw_order_handler
     BindStandIn(
@@ -199,7 +199,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_string_param("name", "Only return objects whose name contains this text (case-insensitive)", false)
             .with_number_param("limit", "Maximum entries to return (default 200)", false)
             .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false),
-                   get_game_object_list_handler);
+        get_game_object_list_handler);
     // set_game_object_transform_handler
     BindStandIn(
         server,
@@ -234,9 +234,9 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_string_param("scaleYVariable", VariableBinding("local Y scale"), false));
     // delete_game_object_handler
     BindDispatched(server, Tool("delete_game_object")
-                            .with_description("Delete game objects and their children from the current scene")
-                            .with_array_param("persistentIdentifiers",
-                                              "The persistent identifiers of the objects to delete", "string", true),
+                               .with_description("Delete game objects and their children from the current scene")
+                               .with_array_param("persistentIdentifiers",
+                                                 "The persistent identifiers of the objects to delete", "string", true),
                    delete_game_object_handler);
     // get_component_list_handler
     BindStandIn(
@@ -299,13 +299,13 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                ItemsArraySchema(true, true), true));
     // create_snippet_handler
     BindDispatched(server, Tool("create_snippet")
-                            .with_description("Save a game object (and its children) as a reusable snippet asset. The "
-                                              "filename may be a project-relative .snip path or a directory (the "
-                                              "object's name is used).")
-                            .with_string_param("persistentIdentifier", "The persistent identifier of the object to save",
-                                               true)
-                            .with_string_param("filename", "Destination .snip path or directory within the project",
-                                               true),
+                               .with_description("Save a game object (and its children) as a reusable snippet asset. The "
+                                                 "filename may be a project-relative .snip path or a directory (the "
+                                                 "object's name is used).")
+                               .with_string_param("persistentIdentifier", "The persistent identifier of the object to save",
+                                                  true)
+                               .with_string_param("filename", "Destination .snip path or directory within the project",
+                                                  true),
                    create_snippet_handler);
     // get_action_list_handler
     BindStandIn(
