@@ -1,6 +1,7 @@
 #include "panes/EditorPanes.h"
 
 #include "panes/ChannelsPane.h"
+#include "panes/DebugLogPane.h"
 #include "panes/InspectorPane.h"
 #include "panes/LayersPane.h"
 #include "panes/ObjectsPane.h"
@@ -29,6 +30,8 @@ std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t iden
         return std::make_unique<ObjectsPane>(title, identifier);
     case kLayersPane:
         return std::make_unique<LayersPane>(title, identifier);
+    case kDebugLogPane:
+        return std::make_unique<DebugLogPane>(title, identifier);
     case kChannelsPane:
         return std::make_unique<ChannelsPane>(title, identifier);
     default:
