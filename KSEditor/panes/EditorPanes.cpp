@@ -9,6 +9,7 @@
 #include "panes/SnapshotsPane.h"
 #include "panes/StagePane.h"
 #include "panes/ToolsPane.h"
+#include "panes/VariablesPane.h"
 #include "shell/StaticWindowPane.h"
 
 namespace KS {
@@ -30,6 +31,8 @@ std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t iden
         return std::make_unique<ObjectsPane>(title, identifier);
     case kLayersPane:
         return std::make_unique<LayersPane>(title, identifier);
+    case kVariablesPane:
+        return std::make_unique<VariablesPane>(title, identifier);
     case kDebugLogPane:
         return std::make_unique<DebugLogPane>(title, identifier);
     case kChannelsPane:
