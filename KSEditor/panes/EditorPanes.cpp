@@ -8,6 +8,7 @@
 #include "panes/ProjectPane.h"
 #include "panes/SnapshotsPane.h"
 #include "panes/StagePane.h"
+#include "panes/TextDBEditorPane.h"
 #include "panes/ToolsPane.h"
 #include "panes/VariablesPane.h"
 #include "shell/StaticWindowPane.h"
@@ -33,6 +34,8 @@ std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t iden
         return std::make_unique<LayersPane>(title, identifier);
     case kVariablesPane:
         return std::make_unique<VariablesPane>(title, identifier);
+    case kTextDatabaseEditorPane:
+        return std::make_unique<TextDBEditorPane>(title, identifier);
     case kDebugLogPane:
         return std::make_unique<DebugLogPane>(title, identifier);
     case kChannelsPane:
