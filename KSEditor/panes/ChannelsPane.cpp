@@ -95,8 +95,10 @@ void ChannelsPane::DrawObjectCell(int value, const char* unbindId, float unbindT
         return;
     }
     ImGui::SameLine();
-    ImGui::SetCursorScreenPos(
-        ImVec2(ImGui::GetWindowPos().x + SimpleWidgets::WindowContentRegionMax().x - kUnbindInset, unbindTop));
+    // Its right edge inset from the content's: a left edge there would put the button outside the window.
+    ImGui::SetCursorScreenPos(ImVec2(
+        ImGui::GetWindowPos().x + SimpleWidgets::WindowContentRegionMax().x - kUnbindInset - ImGui::GetFontSize(),
+        unbindTop));
     const bool pressed = SimpleWidgets::RemoveButton(unbindId, false);
     mUnbindRect = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (pressed) {

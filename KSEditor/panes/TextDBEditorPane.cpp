@@ -24,7 +24,8 @@ constexpr const char* kDefault = "Default";
 constexpr float kFirstUseWidth = 768.0f;
 constexpr float kFirstUseHeight = 512.0f;
 constexpr float kLowerStripHeight = 36.0f;
-constexpr const char* kClosedFolderGlyph = "\xEE\x86\x85";
+// U+F07B: the icon font has no glyph at U+E185.
+constexpr const char* kClosedFolderGlyph = "\xEF\x81\xBB";
 constexpr const char* kOpenFolderGlyph = "\xEF\x81\xBC";
 constexpr const char* kCommentGlyph = "\xEF\x81\xB5";
 constexpr const char* kMissingGlyph = "\xEF\x81\xB1";

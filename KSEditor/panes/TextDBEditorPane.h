@@ -67,6 +67,9 @@ public:
     // Whether an entry's folder and key start with the filter, without regard to case.
     static bool PassesFilter(const char* folder, const char* key, const std::string& filter);
 
+    // As clicks on the arrows leave them.
+    void SetFolderOpen(const std::string& path, bool open) { mOpenFolders[path] = open; }
+    void SetKeyExpanded(const std::string& key, bool expanded) { mExpandedKeys[key] = expanded; }
     const std::vector<RowRects>& DrawnRows() const { return mDrawnRows; }
     const RowRects* FindKeyRow(int entry, Row::Kind kind = Row::kKey, int database = 0) const;
     const RowRects* FindFolderRow(const char* path) const;

@@ -28,7 +28,8 @@ constexpr int kSystemSource = 2;
 constexpr int kSectionOrder[] = {3, 0, 1, 2, 5};
 constexpr float kIndent = 10.0f;
 constexpr const char* kOpenFolderGlyph = "     \xEF\x81\xBC";
-constexpr const char* kClosedFolderGlyph = "     \xEE\x86\x85";
+// U+F07B: the icon font has no glyph at U+E185.
+constexpr const char* kClosedFolderGlyph = "     \xEF\x81\xBB";
 constexpr uint64_t kFolderRow = ~uint64_t(0);
 
 ConnectionOverlay* Overlay()

@@ -65,6 +65,11 @@ public:
     uint16_t Renameable(const char* label, std::string* text, double* number);
 
     static const char* SectionTitle(int source);
+    // As a click on the folder's arrow leaves it.
+    void SetFolderOpen(int source, const std::string& path, bool open)
+    {
+        mOpenFolders[path + "_" + std::to_string(source)] = open;
+    }
     const std::vector<RowRects>& DrawnRows() const { return mDrawnRows; }
     // Null when no such row was drawn last frame; a folder by its path with variable 0.
     const RowRects* FindRow(int source, uint64_t variable, const char* fullPath = nullptr) const;
