@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "api/TextDatabaseCommands.h"
+#include "panes/FolderRowWalk.h"
 #include "shell/EditorColors.h"
 #include "widgets/DragPayloads.h"
 #include "widgets/EditField.h"
@@ -260,29 +261,11 @@ void TextDBEditorPane::BuildTree()
 
 void TextDBEditorPane::FlattenTree()
 {
-    struct Level {
-        std::string path;
-        int depth;
-        int next;
-        int count;
-    };
     const FolderPathHierarchy& tree = mDragDrop.hierarchy;
     const int databases = GetTextDatabaseCount();
     mRows.clear();
     int counter = 0;
-    std::vector<Level> stack{{std::string(), 0, 0, tree.GetChildCount("")}};
-    while (!stack.empty()) {
-        Level& level = stack.back();
-        if (level.next >= level.count) {
-            if (!mRows.empty() && level.count > 0) {
-                mRows.back().ends.push_back({level.path, level.count, level.depth});
-            }
-            stack.pop_back();
-            continue;
-        }
-        const int child = level.next++;
-        const int depth = level.depth;
-        const std::string path = level.path;
+    const auto visit = [&](const std::string& path, int child, int depth, std::string& descend) {
         Row row;
         row.folder = path;
         row.child = child;
@@ -292,13 +275,11 @@ void TextDBEditorPane::FlattenTree()
             row.fullPath = Join(path, tree.GetChildFolderName(path.c_str(), child));
             row.counter = ++counter;
             const auto open = mOpenFolders.find(row.fullPath);
-            const bool isOpen = open != mOpenFolders.end() && open->second;
-            const std::string full = row.fullPath;
-            mRows.push_back(std::move(row));
-            if (isOpen) {
-                stack.push_back({full, depth + 1, 0, tree.GetChildCount(full.c_str())});
+            if (open != mOpenFolders.end() && open->second) {
+                descend = row.fullPath;
             }
-            continue;
+            mRows.push_back(std::move(row));
+            return;
         }
         row.entry = tree.GetChildData(path.c_str(), child);
         const char* key = DefaultKey(row.entry);
@@ -306,14 +287,14 @@ void TextDBEditorPane::FlattenTree()
             row.kind = IsTextEntryAFolder(kDefault, row.entry) ? Row::kDeclaration : Row::kComment;
             row.counter = row.kind == Row::kComment ? ++counter : counter;
             mRows.push_back(std::move(row));
-            continue;
+            return;
         }
         row.kind = Row::kKey;
         row.counter = ++counter;
         const auto expanded = mExpandedKeys.find(key);
         mRows.push_back(row);
         if (expanded == mExpandedKeys.end() || !expanded->second) {
-            continue;
+            return;
         }
         for (int j = 1; j < databases; ++j) {
             Row translation = row;
@@ -326,7 +307,12 @@ void TextDBEditorPane::FlattenTree()
         add.kind = Row::kAddTranslation;
         add.counter = ++counter;
         mRows.push_back(std::move(add));
-    }
+    };
+    FolderRowWalk::Walk(tree, visit, [this](const FolderEnd& end) {
+        if (!mRows.empty()) {
+            mRows.back().ends.push_back(end);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -595,7 +581,7 @@ void TextDBEditorPane::DragAndDrop(const Row& row, const ImRect& cell)
     }
     mDragDrop.DropTarget(ImVec2(cell.Min.x + x0, cell.Min.y - 10.0f), ImVec2(cell.Max.x, cell.Min.y + 10.0f), 1.0f,
                          1.0f, row.folder.c_str(), row.child, type);
-    for (const Row::End& end : row.ends) {
+    for (const FolderEnd& end : row.ends) {
         const float endX0 = 12.5f * float(end.depth) + 4.0f;
         mDragDrop.DropTarget(ImVec2(cell.Min.x + endX0, cell.Max.y - 10.0f), ImVec2(cell.Max.x, cell.Max.y + 10.0f),
                              1.0f, 1.0f, end.folder.c_str(), end.childCount, type);

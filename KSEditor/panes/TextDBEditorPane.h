@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "panes/FolderRowWalk.h"
 #include "shell/Pane.h"
 #include "widgets/DragDrop.h"
 
@@ -32,13 +33,7 @@ public:
         int entry = -1;       // entry index in "Default"; -1 for a folder
         int database = 0;     // a translation row's index in the database list
         int counter = 0;      // the row counter: alternating backgrounds and ids
-        // Folders whose children end with this row: their append targets sit at its bottom.
-        struct End {
-            std::string folder;
-            int childCount = 0;
-            int depth = 0;
-        };
-        std::vector<End> ends;
+        std::vector<FolderEnd> ends; // innermost first
     };
     // Where a row was drawn last frame, for tests (screen pixels).
     struct RowRects {

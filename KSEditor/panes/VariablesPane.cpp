@@ -8,6 +8,7 @@
 #include "api/ClockCommands.h"
 #include "api/PlayerCommands.h"
 #include "api/SelectionCommands.h"
+#include "panes/FolderRowWalk.h"
 #include "shell/ConnectionOverlay.h"
 #include "shell/EditorUI.h"
 #include "widgets/DragPayloads.h"
@@ -169,30 +170,11 @@ void VariablesPane::BuildTree(int source, const ::VariableNames& names)
 
 void VariablesPane::FlattenTree()
 {
-    // An explicit stack: names can nest thousands of folders deep.
-    struct Level {
-        std::string path;
-        int depth;
-        int next;
-        int count;
-    };
     const FolderPathHierarchy& tree = mDragDrop.hierarchy;
     mRows.clear();
     mRowCounter = 1;
-    std::vector<Level> stack{{std::string(), 0, 0, tree.GetChildCount("")}};
     std::string full;
-    while (!stack.empty()) {
-        Level& level = stack.back();
-        if (level.next >= level.count) {
-            if (!mRows.empty() && level.count > 0) {
-                mRows.back().ends.push_back({level.path, level.count, level.depth});
-            }
-            stack.pop_back();
-            continue;
-        }
-        const int child = level.next++;
-        const int depth = level.depth;
-        const std::string folder = level.path;
+    const auto visit = [&](const std::string& folder, int child, int depth, std::string& descend) {
         ++mRowCounter;
         tree.ComputeChildFullPath(folder.c_str(), child, full);
         Row row;
@@ -205,18 +187,23 @@ void VariablesPane::FlattenTree()
             row.empty = IsEmptyFolder(full);
             const auto open = mOpenFolders.find(FolderKey(full));
             row.open = open != mOpenFolders.end() && open->second;
-            mRows.push_back(std::move(row));
-            if (mRows.back().open && !mRows.back().empty) {
+            if (row.open && !row.empty) {
                 ++mRowCounter;
-                stack.push_back({full, depth + 1, 0, tree.GetChildCount(full.c_str())});
+                descend = full;
             }
-            continue;
+            mRows.push_back(std::move(row));
+            return;
         }
         row.data = tree.GetChildData(full.c_str(), 0);
         if (row.data >= 0 && size_t(row.data) < mRecords.size()) {
             mRows.push_back(std::move(row));
         }
-    }
+    };
+    FolderRowWalk::Walk(tree, visit, [this](const FolderEnd& end) {
+        if (!mRows.empty()) {
+            mRows.back().ends.push_back(end);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -472,7 +459,7 @@ void VariablesPane::DrawRowTail(const Row& row)
         ImGui::SetCursorScreenPos(cursor);
     }
     if (targets) {
-        for (const Row::End& end : row.ends) {
+        for (const FolderEnd& end : row.ends) {
             const float x0 = rect.Min.x + float(end.depth) * kIndent + 4.0f;
             mDragDrop.DropTarget(ImVec2(x0, rect.Max.y - 8.0f), ImVec2(rect.Max.x, rect.Max.y + 8.0f), 1.0f, 1.0f,
                                  end.folder.c_str(), end.childCount, type);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/VariableCommands.h"
+#include "panes/FolderRowWalk.h"
 #include "shell/Pane.h"
 #include "widgets/DragDrop.h"
 
@@ -33,14 +34,7 @@ public:
         int data = -1;        // a variable's index in the section records; -1 for a folder
         bool empty = false;   // a folder holding only its placeholder
         bool open = false;
-        // The folders whose last child ends with this row, innermost first:
-        // their append targets sit at this row's bottom.
-        struct End {
-            std::string folder;
-            int childCount = 0;
-            int depth = 0;
-        };
-        std::vector<End> ends;
+        std::vector<FolderEnd> ends; // innermost first
     };
     // Where a variable's row was drawn last frame, for tests (screen pixels).
     struct RowRects {

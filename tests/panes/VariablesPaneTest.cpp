@@ -164,7 +164,7 @@ TEST_F(VariablesPaneTest, NewFolderTwiceNamesTheSecondWithTwoAndAnEmptyFolderIsR
 TEST_F(VariablesPaneTest, DragsReorderInsideAFolderAndOutOfItLeaveItEmpty)
 {
     const uint64_t a = Make("f/A");
-    const uint64_t b = Make("f/B");
+    Make("f/B");
     const uint64_t c = Make("f/C");
     ToggleFolder("f");
     struct Case {
