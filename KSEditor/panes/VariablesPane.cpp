@@ -84,17 +84,28 @@ void VariablesPane::UpdatePane(EditorUIFrameParameters&)
     mAddFieldRects.fill(ImRect());
     mPlaying = IsPlayerRunning();
     SimpleWidgets::QuickFilter("##filterlayerstext", mFilter, "Quick Filter", true);
-    const uint64_t object = GetSelectedCount() == 1 ? GetSelectedID(0) : ~uint64_t(0);
-    const ::VariableNames names = GetVariableNamesAndEmptyFolders(object, false);
+    // The rows stand while nothing they come from moves: a steady frame lists nothing.
+    const ListKey key{GetVariableListRevision(), GetSelectionRevision(), mFilter, mOpenVersion};
+    if (mRowsStale || !(key == mBuiltKey)) {
+        const uint64_t object = GetSelectedCount() == 1 ? GetSelectedID(0) : ~uint64_t(0);
+        const ::VariableNames names = GetVariableNamesAndEmptyFolders(object, false);
+        for (const int source : kSectionOrder) {
+            mSource = source;
+            BuildTree(source, names);
+            FlattenTree();
+        }
+        ReleaseVariableNames(names);
+        mBuiltKey = key;
+        mRowsStale = false;
+    }
     if (SimpleWidgets::BeginFullBleedChild("Variables")) {
         for (const int source : kSectionOrder) {
-            DisplaySourceVariables(source, names);
+            DisplaySourceVariables(source);
             ImGui::Spacing();
         }
     }
     DrawClocks();
     SimpleWidgets::EndFullBleedChild();
-    ReleaseVariableNames(names);
 }
 
 void VariablesPane::DrawClocks()
@@ -123,13 +134,13 @@ void VariablesPane::DrawClocks()
 
 bool VariablesPane::IsFolder(const std::string& path) const
 {
-    return mDragDrop.hierarchy.IsChildAFolder(path.c_str(), 0);
+    return Current().tree.IsChildAFolder(path.c_str(), 0);
 }
 
 bool VariablesPane::IsEmptyFolder(const std::string& path) const
 {
-    return mDragDrop.hierarchy.GetChildCount(path.c_str()) == 1 &&
-           mDragDrop.hierarchy.FindNode((path + "/" + kPlaceholder).c_str()) != nullptr;
+    const FolderPathHierarchy& tree = Current().tree;
+    return tree.GetChildCount(path.c_str()) == 1 && tree.FindNode((path + "/" + kPlaceholder).c_str()) != nullptr;
 }
 
 std::string VariablesPane::FolderKey(const std::string& path) const
@@ -139,12 +150,12 @@ std::string VariablesPane::FolderKey(const std::string& path) const
 
 void VariablesPane::BuildTree(int source, const ::VariableNames& names)
 {
-    mDragDrop.hasTarget = false;
-    mDragDrop.delivered = false;
+    Section& section = mSections[size_t(source)];
     FolderPathHierarchy empty;
-    mDragDrop.hierarchy.Swap(empty);
-    mRecords.clear();
-    FolderPathHierarchy& tree = mDragDrop.hierarchy;
+    section.tree.Swap(empty);
+    section.records.clear();
+    FolderPathHierarchy& tree = section.tree;
+    std::string lastFolder;
     for (int32_t i = 0; i < names.count; ++i) {
         const ::VariableRecord& record = names.records[i];
         if (record.sourceTag != source || record.name == nullptr || record.name[0] == '\0') {
@@ -157,21 +168,29 @@ void VariablesPane::BuildTree(int source, const ::VariableNames& names)
             tree.Add((std::string(record.name) + "/" + kPlaceholder).c_str(), -1);
             continue;
         }
-        tree.Add(record.name, int(mRecords.size()));
-        mRecords.push_back(&record);
-        // Every folder on the way keeps a placeholder, so that moving its last variable out leaves it.
+        tree.Add(record.name, int(section.records.size()));
+        section.records.push_back({record.id, record.name});
+        // Every folder on the way keeps a placeholder, so that moving its last variable out leaves it;
+        // the variable before it in the same folder has placed them already.
         std::string folder = FolderOf(record.name);
+        if (folder == lastFolder) {
+            continue;
+        }
+        lastFolder = folder;
         while (!folder.empty()) {
             tree.Add((folder + "/" + kPlaceholder).c_str(), -1);
             folder = FolderOf(folder);
         }
     }
+    tree.ClearChanged();
 }
 
 void VariablesPane::FlattenTree()
 {
-    const FolderPathHierarchy& tree = mDragDrop.hierarchy;
-    mRows.clear();
+    Section& section = Current();
+    const FolderPathHierarchy& tree = section.tree;
+    std::vector<Row>& rows = section.rows;
+    rows.clear();
     mRowCounter = 1;
     std::string full;
     const auto visit = [&](const std::string& folder, int child, int depth, std::string& descend) {
@@ -191,17 +210,17 @@ void VariablesPane::FlattenTree()
                 ++mRowCounter;
                 descend = full;
             }
-            mRows.push_back(std::move(row));
+            rows.push_back(std::move(row));
             return;
         }
         row.data = tree.GetChildData(full.c_str(), 0);
-        if (row.data >= 0 && size_t(row.data) < mRecords.size()) {
-            mRows.push_back(std::move(row));
+        if (row.data >= 0 && size_t(row.data) < section.records.size()) {
+            rows.push_back(std::move(row));
         }
     };
-    FolderRowWalk::Walk(tree, visit, [this](const FolderEnd& end) {
-        if (!mRows.empty()) {
-            mRows.back().ends.push_back(end);
+    FolderRowWalk::Walk(tree, visit, [&rows](const FolderEnd& end) {
+        if (!rows.empty()) {
+            rows.back().ends.push_back(end);
         }
     });
 }
@@ -209,7 +228,7 @@ void VariablesPane::FlattenTree()
 // ---------------------------------------------------------------------------
 // Drawing
 
-void VariablesPane::DisplaySourceVariables(int source, const ::VariableNames& names)
+void VariablesPane::DisplaySourceVariables(int source)
 {
     mSource = source;
     ImGui::PushID(source);
@@ -226,14 +245,14 @@ void VariablesPane::DisplaySourceVariables(int source, const ::VariableNames& na
     ImGui::TableSetupColumn("Value", ImGuiTableColumnFlags_NoResize | ImGuiTableColumnFlags_NoSort);
     ImGui::TableHeadersRow();
 
-    BuildTree(source, names);
-    mDragDrop.hierarchy.ClearChanged();
-    FlattenTree();
+    mDragDrop.hasTarget = false;
+    mDragDrop.delivered = false;
+    const std::vector<Row>& rows = Current().rows;
     ImGuiListClipper clipper;
-    clipper.Begin(int(mRows.size()));
+    clipper.Begin(int(rows.size()));
     while (clipper.Step()) {
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-            DrawRow(mRows[size_t(i)]);
+            DrawRow(rows[size_t(i)]);
         }
     }
     ImGui::EndTable();
@@ -282,7 +301,8 @@ void VariablesPane::RegisterFolderVariables(const std::string& folder)
     if (overlay == nullptr) {
         return;
     }
-    const FolderPathHierarchy& tree = mDragDrop.hierarchy;
+    const Section& section = Current();
+    const FolderPathHierarchy& tree = section.tree;
     std::vector<std::string> pending{folder};
     std::string full;
     while (!pending.empty()) {
@@ -298,8 +318,8 @@ void VariablesPane::RegisterFolderVariables(const std::string& folder)
                 continue;
             }
             const int data = tree.GetChildData(full.c_str(), 0);
-            if (data >= 0 && size_t(data) < mRecords.size()) {
-                overlay->RegisterVariableSource(mRecords[size_t(data)]->id);
+            if (data >= 0 && size_t(data) < section.records.size()) {
+                overlay->RegisterVariableSource(section.records[size_t(data)].id);
             }
         }
     }
@@ -311,7 +331,7 @@ void VariablesPane::DrawFolderCells(const Row& row)
     if (overlay != nullptr && overlay->IsVisible() && !(row.open && row.empty)) {
         RegisterFolderVariables(row.fullPath);
     }
-    const std::string oldName = mDragDrop.hierarchy.GetChildFolderName(row.folder.c_str(), row.child);
+    const std::string oldName = Current().tree.GetChildFolderName(row.folder.c_str(), row.child);
     std::string name = oldName;
     ImGui::BeginGroup();
     const ImVec2 icon = ImGui::GetCursorScreenPos();
@@ -323,6 +343,7 @@ void VariablesPane::DrawFolderCells(const Row& row)
     if (ImGui::InvisibleButton(FieldId("##folderBtn%d", row.number), iconSize)) {
         bool& open = mOpenFolders[FolderKey(row.fullPath)];
         open = !open;
+        ++mOpenVersion;
     }
     ImGui::SameLine();
     SetCandidate(0, row.fullPath, false);
@@ -354,11 +375,11 @@ void VariablesPane::DrawFolderCells(const Row& row)
 
 void VariablesPane::DrawVariableCells(const Row& row)
 {
-    const ::VariableRecord& record = *mRecords[size_t(row.data)];
+    const Entry& record = Current().records[size_t(row.data)];
     if (ConnectionOverlay* overlay = Overlay()) {
         overlay->RegisterVariableSource(record.id);
     }
-    const std::string fullName = record.name;
+    const std::string& fullName = record.name;
     std::string name = DragDrop::GetNodeName(fullName);
     ImRect nameRect;
     if (mSource == kSystemSource) {
@@ -445,7 +466,7 @@ void VariablesPane::DrawRowTail(const Row& row)
         ImGui::SetCursorScreenPos(rect.Min);
         ImGui::InvisibleButton(FieldId("##selection%d", row.number), ImVec2(rect.GetWidth(), ImMax(rect.GetHeight(), 1.0f)));
         if (mFilter.empty()) {
-            const uint64_t id = row.data < 0 ? kFolderRow : mRecords[size_t(row.data)]->id;
+            const uint64_t id = row.data < 0 ? kFolderRow : Current().records[size_t(row.data)].id;
             mDragDrop.DropSource(row.folder.c_str(), row.child, type, mSource, id, row.fullPath.c_str(),
                                  row.fullPath.c_str());
         }
@@ -538,6 +559,7 @@ uint16_t VariablesPane::Renameable(const char* label, std::string* text, double*
 void VariablesPane::ReorderArrays(const std::vector<int>& data, const std::vector<std::string>& paths,
                                   std::vector<uint64_t>& ids, std::vector<std::string>& names) const
 {
+    const std::vector<Entry>& records = mSections[size_t(mSource)].records;
     ids.clear();
     names.clear();
     // The database keeps a folder entry only for a folder without variables below it.
@@ -550,14 +572,14 @@ void VariablesPane::ReorderArrays(const std::vector<int>& data, const std::vecto
         }
     }
     for (size_t i = 0; i < data.size(); ++i) {
-        if (data[i] < 0 || size_t(data[i]) >= mRecords.size()) {
+        if (data[i] < 0 || size_t(data[i]) >= records.size()) {
             if (holding.count(FolderOf(paths[i])) != 0) {
                 continue;
             }
             ids.push_back(0);
             names.push_back(FolderOf(paths[i]));
         } else {
-            ids.push_back(mRecords[size_t(data[i])]->id);
+            ids.push_back(records[size_t(data[i])].id);
             names.push_back(paths[i]);
         }
     }
@@ -568,7 +590,9 @@ void VariablesPane::ApplyPendingEdit()
     if (!mDragDrop.delivered && !mPendingRename && !mDeletion.on && !mNewFolder.on && mFolderRemoval.empty()) {
         return;
     }
-    FolderPathHierarchy& tree = mDragDrop.hierarchy;
+    // The tree is edited here: it is built again next frame, whatever the command makes of the change.
+    mRowsStale = true;
+    FolderPathHierarchy& tree = Current().tree;
     std::vector<int> oldData;
     std::vector<std::string> oldPaths;
     tree.CollectAllData(oldData, oldPaths, "");

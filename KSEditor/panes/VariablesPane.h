@@ -20,8 +20,9 @@ namespace KS {
 // a two-column table whose '/'-separated names show as folders; and the
 // project's clocks below. Renames, values, new variables, folders, moves and
 // deletions go through the variable commands, which record the undo steps.
-// The tree is rebuilt from the listing every frame, flattened to the rows
-// under open folders, and only the rows on screen are drawn.
+// The trees are built from the listing when it moves (the list revision,
+// the selection, the filter, a folder opened), flattened to the rows under
+// open folders, and only the rows on screen are drawn.
 class VariablesPane : public Pane {
 public:
     // A row of the flattened tree: a child of a folder, under open folders.
@@ -54,7 +55,7 @@ public:
     void BeginPane(const EditorUIFrameParameters& parameters) override;
     void UpdatePane(EditorUIFrameParameters& parameters) override;
 
-    void DisplaySourceVariables(int source, const ::VariableNames& names);
+    void DisplaySourceVariables(int source);
     // Bit 8: the field is in edit mode; bit 0: its text or number changed.
     uint16_t Renameable(const char* label, std::string* text, double* number);
 
@@ -63,6 +64,7 @@ public:
     void SetFolderOpen(int source, const std::string& path, bool open)
     {
         mOpenFolders[path + "_" + std::to_string(source)] = open;
+        ++mOpenVersion;
     }
     const std::vector<RowRects>& DrawnRows() const { return mDrawnRows; }
     // Null when no such row was drawn last frame; a folder by its path with variable 0.
@@ -79,6 +81,24 @@ private:
         std::string folderPath; // the folder being renamed
         bool value = false;
     };
+    // A listed variable, copied: the listing is released once the rows are built.
+    struct Entry {
+        uint64_t id = 0;
+        std::string name;
+    };
+    // A section's tree and rows, kept while nothing they come from moves.
+    struct Section {
+        FolderPathHierarchy tree;
+        std::vector<Entry> records; // a variable's index here is its data id in the tree
+        std::vector<Row> rows;
+    };
+    struct ListKey {
+        uint64_t list = ~uint64_t(0);
+        uint64_t selection = 0;
+        std::string filter;
+        uint64_t openVersion = 0;
+        bool operator==(const ListKey&) const = default;
+    };
     struct PendingNewFolder {
         bool on = false;
         std::string parent;
@@ -92,6 +112,8 @@ private:
     };
 
     void BuildTree(int source, const ::VariableNames& names);
+    Section& Current() { return mSections[size_t(mSource)]; }
+    const Section& Current() const { return mSections[size_t(mSource)]; }
     void FlattenTree();
     void DrawRow(const Row& row);
     void DrawFolderCells(const Row& row);
@@ -118,7 +140,6 @@ private:
     Editing mCandidate;
     std::map<std::string, bool> mOpenFolders;
     int mSource = 2;
-    std::vector<const ::VariableRecord*> mRecords;
     std::string mFilter;
     bool mPendingRename = false;
     std::string mRenameFrom;
@@ -128,7 +149,10 @@ private:
     std::string mFolderRemoval;
     int mRowCounter = 0;
     bool mPlaying = false;
-    std::vector<Row> mRows;
+    std::array<Section, 6> mSections;
+    ListKey mBuiltKey;
+    bool mRowsStale = true;
+    uint64_t mOpenVersion = 0; // moves with every folder opened or closed
     std::array<std::string, 6> mAddNames; // the add field's text per source while typed
     std::vector<RowRects> mDrawnRows;
     std::array<ImRect, 6> mAddFieldRects;
