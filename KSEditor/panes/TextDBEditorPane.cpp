@@ -148,8 +148,6 @@ void TextDBEditorPane::UpdatePane(EditorUIFrameParameters&)
     mDrawnRows.clear();
     mDragDrop.hasTarget = false;
     mDragDrop.delivered = false;
-    FolderPathHierarchy empty;
-    mDragDrop.hierarchy.Swap(empty);
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const float upper = available.y > kLowerStripHeight ? available.y - kLowerStripHeight : 1.0f;
     ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
@@ -162,8 +160,17 @@ void TextDBEditorPane::UpdatePane(EditorUIFrameParameters&)
         ImGui::TableSetupColumn(" Comment", ImGuiTableColumnFlags_WidthFixed, ImMax(0.3f * width - 40.0f, 1.0f));
         ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, 40.0f);
         ImGui::TableHeadersRow();
-        BuildTree();
-        FlattenTree();
+        ListKey key{GetTextDatabaseListRevision(), GetTextDatabaseCount(), mFilter, mOpenVersion};
+        if (mRowsStale || !(key == mListKey)) {
+            FolderPathHierarchy empty;
+            mDragDrop.hierarchy.Swap(empty);
+            BuildTree();
+            FlattenTree();
+            mListKey = std::move(key);
+            mRowsStale = false;
+        } else {
+            ReadDefault();
+        }
         ImGuiListClipper clipper;
         clipper.Begin(int(mRows.size()));
         while (clipper.Step()) {
@@ -242,11 +249,16 @@ void TextDBEditorPane::DrawLowerStrip()
 // ---------------------------------------------------------------------------
 // The tree
 
-void TextDBEditorPane::BuildTree()
+void TextDBEditorPane::ReadDefault()
 {
     mKeys = GetTextDatabaseEntryList(kDefault);
     mFolders = GetTextDatabaseFolderList(kDefault);
     mEntryCount = GetTextDatabaseEntryCount(kDefault);
+}
+
+void TextDBEditorPane::BuildTree()
+{
+    ReadDefault();
     FolderPathHierarchy& tree = mDragDrop.hierarchy;
     for (int i = 0; i < mEntryCount; ++i) {
         const char* key = mKeys != nullptr ? mKeys[i] : nullptr;
@@ -396,6 +408,7 @@ void TextDBEditorPane::DrawFolderRow(const Row& row, RowRects& rects)
     if (ImGui::InvisibleButton(FieldId("##folderBtn%d", row.counter),
                                ImVec2(ImGui::CalcTextSize(label.c_str()).x + 1.0f, 20.0f))) {
         mOpenFolders[row.fullPath] = !open;
+        ++mOpenVersion;
     }
     ImGui::EndGroup();
     ImGui::SameLine();
@@ -442,6 +455,7 @@ void TextDBEditorPane::DrawKeyRow(const Row& row, RowRects& rects)
                              0.64f);
     if (ImGui::InvisibleButton(FieldId("##arrowButton%d", row.entry), ImVec2(16.0f, 24.0f))) {
         mExpandedKeys[key] = !expanded;
+        ++mOpenVersion;
     }
     // The arrow is the handle: a press on the key opens it for editing at once.
     if (mFilter.empty()) {
@@ -627,6 +641,8 @@ void TextDBEditorPane::ApplyStructuralChange()
     mDragDrop.delivered = false;
     mRenameFolder = false;
     mSortRequested = false;
+    // Any of them may leave the tree moved: the next frame rebuilds it from "Default".
+    mRowsStale = mRowsStale || drop || rename || sort;
     // While filtered the tree holds only the shown entries: a reorder would drop the rest.
     if ((!drop && !rename && !sort) || !mFilter.empty()) {
         return;

@@ -17,8 +17,9 @@ namespace KS {
 // four-column table (key, text, comment, remove), each key expandable to
 // one row per translation and a row that adds a translation. Keys, folders
 // and comment lines are dragged to reorder them or move them between folders.
-// The tree is rebuilt from "Default" every frame and flattened to the rows
-// under open folders; only the rows on screen are drawn. Every edit goes
+// The tree is built from "Default" and flattened to the rows under open
+// folders again only when the databases' listing, the filter or an open
+// folder or key moves; only the rows on screen are drawn. Every edit goes
 // through the text database commands, which record the undo steps and save.
 class TextDBEditorPane : public Pane {
 public:
@@ -63,8 +64,16 @@ public:
     static bool PassesFilter(const char* folder, const char* key, const std::string& filter);
 
     // As clicks on the arrows leave them.
-    void SetFolderOpen(const std::string& path, bool open) { mOpenFolders[path] = open; }
-    void SetKeyExpanded(const std::string& key, bool expanded) { mExpandedKeys[key] = expanded; }
+    void SetFolderOpen(const std::string& path, bool open)
+    {
+        mOpenFolders[path] = open;
+        ++mOpenVersion;
+    }
+    void SetKeyExpanded(const std::string& key, bool expanded)
+    {
+        mExpandedKeys[key] = expanded;
+        ++mOpenVersion;
+    }
     const std::vector<RowRects>& DrawnRows() const { return mDrawnRows; }
     const RowRects* FindKeyRow(int entry, Row::Kind kind = Row::kKey, int database = 0) const;
     const RowRects* FindFolderRow(const char* path) const;
@@ -74,6 +83,7 @@ public:
     static constexpr int kFilterField = 2;
 
 private:
+    void ReadDefault();
     void BuildTree();
     void FlattenTree();
     void DrawRow(const Row& row);
@@ -100,6 +110,21 @@ private:
     const char** mFolders = nullptr;
     int mEntryCount = 0;
     std::vector<Row> mRows;
+    // What the tree and rows were built from: they are kept while it holds.
+    struct ListKey {
+        uint64_t revision = ~uint64_t(0);
+        int databases = -1;
+        std::string filter;
+        uint64_t openVersion = 0;
+        bool operator==(const ListKey& other) const
+        {
+            return revision == other.revision && databases == other.databases && filter == other.filter &&
+                   openVersion == other.openVersion;
+        }
+    };
+    ListKey mListKey;
+    uint64_t mOpenVersion = 0;
+    bool mRowsStale = true;
     // Requests made while rows draw, applied after the table: at most one
     // structural change (a drop, a folder rename or a sort) and the key edits.
     bool mRenameKey = false;

@@ -194,6 +194,11 @@ int GetTextDatabaseCount(void)
     return manager.Valid() ? manager->GetTextDatabaseCount() : 0;
 }
 
+uint64_t GetTextDatabaseListRevision(void)
+{
+    return TextDatabase::GetListRevision();
+}
+
 void SetCurrentTextDatabase(const char* name)
 {
     if (Handle<TextDatabaseManager> manager = Manager(); manager.Valid()) {

@@ -251,6 +251,26 @@ TEST_F(TextDBEditorPaneTest, AMissingTranslationShowsItsSignAndItsRowHasNoRemove
     EXPECT_GT(mDriver.CountVertices(ImGui::GetColorU32(EditorColors::Get(4))), 0) << "the missing sign";
 }
 
+TEST_F(TextDBEditorPaneTest, TheKeptRowsFollowChangesMadeOutsideThePaneAndTheirUndo)
+{
+    mDriver.Frames(2);
+    SetTextDatabaseValue("Default", "Outside", "made elsewhere");
+    mDriver.Frames(2);
+    EXPECT_NE(Pane().FindKeyRow(EntryOf("Outside")), nullptr) << "a key made by a command";
+    SetTextDatabaseFolder("Default", "Outside", "Elsewhere");
+    mDriver.Frames(2);
+    EXPECT_EQ(Pane().FindKeyRow(EntryOf("Outside")), nullptr) << "inside a closed folder";
+    EXPECT_NE(Pane().FindFolderRow("Elsewhere"), nullptr);
+    Undo();
+    mDriver.Frames(2);
+    EXPECT_EQ(Pane().FindFolderRow("Elsewhere"), nullptr) << "the folder change undone";
+    EXPECT_NE(Pane().FindKeyRow(EntryOf("Outside")), nullptr);
+    Undo();
+    mDriver.Frames(2);
+    EXPECT_EQ(EntryOf("Outside"), -1);
+    EXPECT_EQ(Pane().FindKeyRow(EntryOf("Outside")), nullptr) << "the key's making undone";
+}
+
 TEST_F(TextDBEditorPaneTest, AKeyRemovedWhileLaterKeysDrawGoesAfterTheTableAsOneStep)
 {
     const std::string before = TextFiles();

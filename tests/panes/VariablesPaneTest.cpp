@@ -109,6 +109,23 @@ TEST_F(VariablesPaneTest, TheObjectSectionListsTheOneSelectedObjectsVariables)
     EXPECT_GT(Pane().GetAddFieldRect(kObject).GetArea(), 0.0f) << "its add field stays";
 }
 
+TEST_F(VariablesPaneTest, TheKeptRowsFollowChangesMadeOutsideThePaneAndTheirUndo)
+{
+    const uint64_t coins = Make("coins");
+    ASSERT_NE(Pane().FindRow(kProject, coins), nullptr) << "a variable made by a command";
+    SetVariableName(coins, kProject, "purse/coins");
+    mDriver.Frames(2);
+    EXPECT_EQ(Pane().FindRow(kProject, coins), nullptr) << "inside a closed folder";
+    EXPECT_NE(Folder("purse"), nullptr);
+    Undo();
+    mDriver.Frames(2);
+    EXPECT_EQ(Folder("purse"), nullptr) << "the rename undone";
+    EXPECT_NE(Pane().FindRow(kProject, coins), nullptr);
+    Undo();
+    mDriver.Frames(2);
+    EXPECT_EQ(Pane().FindRow(kProject, coins), nullptr) << "the variable's making undone";
+}
+
 TEST_F(VariablesPaneTest, NamesWithSlashesShowAsFoldersThatOpenAndCollapse)
 {
     const uint64_t x = Make("a/b/x");
