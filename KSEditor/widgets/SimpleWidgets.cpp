@@ -71,7 +71,11 @@ void DrawHeaderBar(const ImRect& bar, const ImRect& fill, const char* text)
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec4 top = style.Colors[ImGuiCol_TableHeaderBg];
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    drawList->PushClipRect(fill.Min, fill.Max, false);
+    // Past the content's clip into the padding, but within the window: a
+    // header scrolled out of view draws nothing.
+    ImRect clip = fill;
+    clip.ClipWith(ImGui::GetCurrentWindow()->InnerRect);
+    drawList->PushClipRect(clip.Min, ImMax(clip.Min, clip.Max), false);
     drawList->AddRectFilledMultiColor(fill.Min, fill.Max, ImGui::GetColorU32(top), ImGui::GetColorU32(top),
                                       ImGui::GetColorU32(Darken(top, 0.15f)), ImGui::GetColorU32(Darken(top, 0.15f)));
     drawList->PopClipRect();

@@ -94,6 +94,57 @@ protected:
     }
 };
 
+// The pane at the window's own size, its sections scrolled out of view.
+class VariablesPaneScrolledTest : public DataPanesFixture {
+protected:
+    void SetUp() override
+    {
+        mDriver.IO().DisplaySize = ImVec2(1280.0f, 720.0f);
+        DataPanesFixture::SetUp();
+        Show(kVariablesPane);
+    }
+};
+
+TEST_F(VariablesPaneScrolledTest, HeadersScrolledAboveThePaneDrawNothingOutsideIt)
+{
+    ImGuiWindow* pane = ImGui::FindWindowByName(mEditor.GetStaticPane(kVariablesPane)->GetTitle());
+    ASSERT_NE(pane, nullptr);
+    for (int i = 0; i < 12; ++i) {
+        CreateNewVariable(("v" + std::to_string(i)).c_str(), 1);
+    }
+    mDriver.Frames(2);
+    mDriver.MouseMove(pane->InnerRect.GetCenter());
+    for (int i = 0; i < 20; ++i) {
+        mDriver.MouseWheel(-5.0f);
+        mDriver.Frame();
+    }
+    mDriver.Frames(2);
+    float scrolled = 0.0f;
+    for (ImGuiWindow* window : mDriver.Context()->Windows) {
+        if (window->RootWindow == pane->RootWindow) {
+            scrolled = ImMax(scrolled, window->Scroll.y);
+        }
+    }
+    ASSERT_GT(scrolled, 200.0f) << "the sections are taller than the pane";
+    const ImRect bounds = pane->Rect();
+    // The sections scroll in the pane's child windows.
+    for (ImGuiWindow* window : mDriver.Context()->Windows) {
+        if (window == pane || window->RootWindow != pane->RootWindow || !window->WasActive) {
+            continue;
+        }
+        for (const ImDrawCmd& command : window->DrawList->CmdBuffer) {
+            if (command.ElemCount == 0) {
+                continue;
+            }
+            const ImRect clip(command.ClipRect.x, command.ClipRect.y, command.ClipRect.z, command.ClipRect.w);
+            EXPECT_TRUE(clip.GetWidth() <= 0.0f || clip.GetHeight() <= 0.0f ||
+                        (clip.Min.y >= bounds.Min.y && clip.Max.y <= bounds.Max.y))
+                << window->Name << " draws from " << clip.Min.y << " to " << clip.Max.y << " outside " << bounds.Min.y
+                << " to " << bounds.Max.y;
+        }
+    }
+}
+
 TEST_F(VariablesPaneTest, TheObjectSectionListsTheOneSelectedObjectsVariables)
 {
     const std::vector<uint64_t> objects = mRoot.IdsOfObjectsNamed({"Walker", "Moon"});
