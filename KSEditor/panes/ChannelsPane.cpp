@@ -120,16 +120,22 @@ void ChannelsPane::EndRow(int value, const ImRect& name)
 {
     ImGuiTable* table = ImGui::GetCurrentTable();
     ImGui::TableEndRow(table);
-    const ImRect cell = ImGui::TableGetCellBgRect(table, table->ColumnsCount - 1);
+    ImRect cell = ImGui::TableGetCellBgRect(table, table->ColumnsCount - 1);
+    // The object column fits its text, but the row reads on to the table's edge: all of it takes drops.
+    cell.Max.x = ImMax(cell.Max.x, table->OuterRect.Max.x);
     mDrawnRows.push_back({value, name, cell, mUnbindRect});
-    if (!ImGui::BeginDragDropTargetCustom(cell, ImGui::GetID("##channelDrop"))) {
-        return;
+    // Hovering is tested within the clip: the column's own would cut the row back to the text.
+    ImRect clip = cell;
+    clip.ClipWith(ImGui::GetCurrentWindow()->InnerClipRect);
+    ImGui::PushClipRect(clip.Min, ImMax(clip.Min, clip.Max), false);
+    if (ImGui::BeginDragDropTargetCustom(cell, ImGui::GetID("##channelDrop"))) {
+        const uint64_t object = DroppedObject();
+        if (object != 0) {
+            SetObjectToChannel(value, object);
+        }
+        ImGui::EndDragDropTarget();
     }
-    const uint64_t object = DroppedObject();
-    if (object != 0) {
-        SetObjectToChannel(value, object);
-    }
-    ImGui::EndDragDropTarget();
+    ImGui::PopClipRect();
 }
 
 void ChannelsPane::DisplayDefaultChannels()

@@ -99,6 +99,18 @@ TEST_F(ChannelsPaneTest, AnUnboundChannelShowsNoneAndClickingItClearsTheSelectio
     EXPECT_EQ(Steps(), steps);
 }
 
+TEST_F(ChannelsPaneTest, ADropOnTheRowPastTheObjectsNameBindsToo)
+{
+    const ImGuiWindow* pane = ImGui::FindWindowByName(Pane().GetTitle());
+    ASSERT_NE(pane, nullptr);
+    const ChannelsPane::RowRects red = Row(kRed);
+    // Where a game maker sees the row go on: near the pane's right edge, past "(none)".
+    const ImVec2 edge(pane->InnerRect.Max.x - 40.0f, red.object.GetCenter().y);
+    ASSERT_GT(edge.x, red.name.Max.x + 120.0f);
+    Drop(WalkerInObjects(), edge);
+    EXPECT_EQ(GetObjectForChannel(kRed), mWalker);
+}
+
 TEST_F(ChannelsPaneTest, AnObjectDroppedFromObjectsBindsItsNameSelectsAndTheButtonUnbinds)
 {
     const std::string before = Files();
