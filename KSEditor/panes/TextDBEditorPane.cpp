@@ -590,8 +590,17 @@ void TextDBEditorPane::DragAndDrop(const Row& row, const ImRect& cell)
     const char* type = DragPayloads::kTextDatabaseRow;
     const float x0 = 12.5f * float(row.depth) + 4.0f;
     if (row.kind == Row::kFolder) {
+        // Onto the folder: after its own lines, so that its declaration stays first in the file.
+        const FolderPathHierarchy& tree = mDragDrop.hierarchy;
+        const char* path = row.fullPath.c_str();
+        const int children = tree.GetChildCount(path);
+        int first = 0;
+        while (first < children && !tree.IsChildAFolder(path, first) &&
+               IsTextEntryAFolder(kDefault, tree.GetChildData(path, first))) {
+            ++first;
+        }
         mDragDrop.DropTarget(ImVec2(cell.Min.x + x0, cell.Min.y), ImVec2(cell.Max.x, cell.Max.y + 20.0f), 0.5f, 0.5f,
-                             row.fullPath.c_str(), 0, type);
+                             path, first, type);
     }
     mDragDrop.DropTarget(ImVec2(cell.Min.x + x0, cell.Min.y - 10.0f), ImVec2(cell.Max.x, cell.Min.y + 10.0f), 1.0f,
                          1.0f, row.folder.c_str(), row.child, type);

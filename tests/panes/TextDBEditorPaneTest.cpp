@@ -10,6 +10,7 @@
 #include "DataPanesFixture.h"
 #include "api/TextDatabaseCommands.h"
 #include "api/UndoCommands.h"
+#include "data/TextDatabaseManager.h"
 #include "shell/EditorColors.h"
 #include "shell/StaticWindowPane.h"
 
@@ -28,9 +29,10 @@ protected:
         Show(kTextDatabaseEditorPane);
     }
     TextDBEditorPane& Pane() { return *dynamic_cast<TextDBEditorPane*>(mEditor.GetStaticPane(kTextDatabaseEditorPane)); }
-    // Every text database file of the project, named, in name order.
+    // Every text database file of the project as a save now writes it, named, in name order.
     std::string TextFiles() const
     {
+        EXPECT_TRUE(mRoot.Root().Get<TextDatabaseManager>()->SaveAllTextDBs());
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(mProject)) {
             const std::string name = entry.path().filename().string();
@@ -315,6 +317,32 @@ TEST_F(TextDBEditorPaneTest, AKeyDraggedOntoAFolderMovesIntoItAsOneStep)
     Drop(ImVec2(key.Min.x - 10.0f, key.GetCenter().y), ImVec2(folder.Min.x + 60.0f, folder.GetCenter().y + 4.0f));
     EXPECT_EQ(KeysOf("stats"), (std::vector<std::string>{"StoryEnd", "inside"}));
     EXPECT_STREQ(GetLastUndoOperation(), "Move key/folder");
+    ExpectTextUndoRedo(before);
+}
+
+TEST_F(TextDBEditorPaneTest, AKeyDroppedOnANewFolderGoesAfterTheFoldersOwnLine)
+{
+    TextDatabaseNewFolder("Default", "Bag");
+    mDriver.Frames(2);
+    const std::string before = TextFiles();
+    const ImRect folder = FolderRow("Bag").row;
+    const ImRect key = KeyRow("StoryEnd").key;
+    Drop(ImVec2(key.Min.x - 10.0f, key.GetCenter().y), ImVec2(folder.Min.x + 60.0f, folder.GetCenter().y + 4.0f));
+    ASSERT_EQ(KeysOf("Bag"), (std::vector<std::string>{"StoryEnd"}));
+    int declaration = -1;
+    const char** folders = GetTextDatabaseFolderList("Default");
+    for (int i = 0; i < GetTextDatabaseEntryCount("Default"); ++i) {
+        if (IsTextEntryAFolder("Default", i) && folders[i] != nullptr && std::string(folders[i]) == "Bag") {
+            declaration = i;
+        }
+    }
+    ASSERT_GE(declaration, 0);
+    EXPECT_LT(declaration, EntryOf("StoryEnd")) << "the folder's line first, the key inside after it";
+    TextFiles();
+    const std::string file = ReadFile(mProject + "/Text Database.txt");
+    ASSERT_NE(file.find("### Bag"), std::string::npos) << file;
+    EXPECT_LT(file.find("### Bag"), file.find("StoryEnd=")) << file;
+    EXPECT_EQ(file.find("### Bag"), file.rfind("### Bag")) << "one line for the folder\n" << file;
     ExpectTextUndoRedo(before);
 }
 
