@@ -172,7 +172,8 @@ void TextDBEditorPane::UpdatePane(EditorUIFrameParameters&)
             ReadDefault();
         }
         ImGuiListClipper clipper;
-        clipper.Begin(int(mRows.size()));
+        // Each row advances by its height and the cell padding above and below it.
+        clipper.Begin(int(mRows.size()), RowHeight() + 2.0f * ImGui::GetStyle().CellPadding.y);
         while (clipper.Step()) {
             for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
                 DrawRow(mRows[size_t(i)]);
@@ -181,9 +182,10 @@ void TextDBEditorPane::UpdatePane(EditorUIFrameParameters&)
         ImGui::TableNextRow();
         ImGui::PopStyleColor();
         ImGui::EndTable();
-        if (mScrollToEnd) {
+        // Two frames: the first scroll is clamped to the height before the new row.
+        if (mScrollToEnd > 0) {
             ImGui::SetScrollHereY(1.0f);
-            mScrollToEnd = false;
+            --mScrollToEnd;
         }
         ApplyStructuralChange();
     }
@@ -216,7 +218,7 @@ void TextDBEditorPane::DrawLowerStrip()
             key = "New key " + std::to_string(++n);
         }
         SetTextDatabaseValue(kDefault, key.c_str(), "");
-        mScrollToEnd = true;
+        mScrollToEnd = 2;
     }
     mButtonRects[kNewKeyButton] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::SameLine();
@@ -237,7 +239,7 @@ void TextDBEditorPane::DrawLowerStrip()
                 break;
             }
         }
-        mScrollToEnd = true;
+        mScrollToEnd = 2;
     }
     mButtonRects[kNewFolderButton] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::SameLine();
@@ -330,11 +332,15 @@ void TextDBEditorPane::FlattenTree()
 // ---------------------------------------------------------------------------
 // Rows
 
+float TextDBEditorPane::RowHeight()
+{
+    return 2.0f * ImGui::GetTextLineHeight() + 2.0f * ImGui::GetStyle().FramePadding.y;
+}
+
 void TextDBEditorPane::StartRow(const Row&, ImU32 background)
 {
     // One height for every row, so the clipper places the rows it skips exactly.
-    const float height = 2.0f * ImGui::GetTextLineHeight() + 2.0f * ImGui::GetStyle().FramePadding.y;
-    ImGui::TableNextRow(ImGuiTableRowFlags_None, height);
+    ImGui::TableNextRow(ImGuiTableRowFlags_None, RowHeight());
     ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg0, background);
     ImGui::TableSetColumnIndex(0);
 }

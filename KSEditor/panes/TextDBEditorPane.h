@@ -95,6 +95,7 @@ private:
     void DrawLowerStrip();
     void ApplyStructuralChange();
     void SortFolder(const std::string& folder);
+    static float RowHeight();
     void StartRow(const Row& row, ImU32 background);
     const char* DefaultKey(int entry) const;
 
@@ -104,7 +105,7 @@ private:
     std::string mNewTranslationName;
     std::string mFilter;
     DragDrop mDragDrop;
-    bool mScrollToEnd = false;
+    int mScrollToEnd = 0; // frames left that scroll the table to its end
     // "Default" as read at the frame's start.
     const char** mKeys = nullptr;
     const char** mFolders = nullptr;

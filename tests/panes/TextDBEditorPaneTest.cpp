@@ -144,6 +144,21 @@ TEST_F(TextDBEditorPaneTest, NewKeyTakesTheNextFreeNumberWithAnEmptyTextAndIsOne
     ExpectTextUndoRedo(before);
 }
 
+TEST_F(TextDBEditorPaneTest, ANewKeyBelowALongTableIsScrolledIntoView)
+{
+    for (int i = 0; i < 60; ++i) {
+        SetTextDatabaseValue("Default", ("Filler" + std::to_string(i)).c_str(), "x");
+    }
+    mDriver.Frames(2);
+    ClickAt(Pane().GetButtonRect(TextDBEditorPane::kNewKeyButton));
+    mDriver.Frames(2);
+    const TextDBEditorPane::RowRects* row = Pane().FindKeyRow(EntryOf("New key 1"));
+    ASSERT_NE(row, nullptr) << "drawn";
+    const ImRect filter = Pane().GetButtonRect(TextDBEditorPane::kFilterField);
+    EXPECT_LT(row->row.Max.y, filter.Min.y) << "above the lower strip, wholly in view";
+    EXPECT_GT(row->row.Min.y, filter.Min.y - 200.0f) << "at the end of the view";
+}
+
 TEST_F(TextDBEditorPaneTest, NewFolderSkipsANumberAnyFolderUsesOrBeginsWith)
 {
     Put("deep", "New folder 1/sub");
