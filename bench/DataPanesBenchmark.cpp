@@ -279,16 +279,19 @@ void BM_VariablesPane(benchmark::State& state)
 }
 BENCHMARK(BM_VariablesPane)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void BM_TwoColumnFloor(benchmark::State& state)
+// The floor of both tree panes: the argument is the column count (two for
+// Variables, four for the Text Database Editor).
+void BM_TableFloor(benchmark::State& state)
 {
+    const int columns = int(state.range(0));
     Window window;
-    window.Show(nullptr, [] { DrawTableFloor(2); });
+    window.Show(nullptr, [columns] { DrawTableFloor(columns); });
     window.Driver().Frames(3);
     for (auto _ : state) {
         window.Driver().Frame();
     }
 }
-BENCHMARK(BM_TwoColumnFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableFloor)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // A copy of the sample whose "Text Database.txt" holds the folders and keys.
 class TextBench {
@@ -339,16 +342,5 @@ void BM_TextDBEditorPane(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TextDBEditorPane)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-void BM_FourColumnFloor(benchmark::State& state)
-{
-    Window window;
-    window.Show(nullptr, [] { DrawTableFloor(4); });
-    window.Driver().Frames(3);
-    for (auto _ : state) {
-        window.Driver().Frame();
-    }
-}
-BENCHMARK(BM_FourColumnFloor)->Unit(benchmark::kMicrosecond);
 
 } // namespace
