@@ -268,9 +268,16 @@ void ValueReference::InitFieldInstance(FieldInstance& cell, const FieldInfo& fie
 
 void ValueReference::UpdateByFieldInstance(const FieldInstance& cell, const FieldInfo& field, int32_t pool)
 {
+    const bool wasConstant = mVariableIdentifier == 0;
     mVariableIdentifier = cell.variableID;
     if (mVariableIdentifier == 0) {
-        mConstant = ReadCellNumber(cell, field);
+        // The cell holds a float: a constant it shows unchanged keeps its own
+        // double, so an edit of another field leaves it byte for byte.
+        FieldInstance shown = cell;
+        StoreCellNumber(shown, field, mConstant);
+        if (!wasConstant || ReadCellNumber(shown, field) != ReadCellNumber(cell, field)) {
+            mConstant = ReadCellNumber(cell, field);
+        }
         mOwnerReference.Clear();
         return;
     }
