@@ -330,6 +330,7 @@ public:
     void View_ZoomTo200();
     // Opens a static pane and focuses its window.
     void Window_Show(int pane);
+    void Window_TextDbEditor() { Window_Show(kTextDatabaseEditorPane); }
     void About_AboutKestrine();
     // Closes the focused popup pane, else the focused floating window that has a close button.
     void CloseTopPane();
