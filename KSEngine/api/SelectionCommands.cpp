@@ -194,6 +194,27 @@ void RemoveSelected(uint64_t objectID)
     }
 }
 
+void AddSelectedList(const uint64_t* ids, int count)
+{
+    KS::Command::Event("Selection_add");
+    Handle<SelectionManager> selection = Selection();
+    if (!selection.Valid() || ids == nullptr || count < 1) {
+        return;
+    }
+    SelectionManager& manager = *selection;
+    KS::Command::ResolveAllInScene(ids, size_t(count),
+                                   KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current()),
+                                   [&manager](Handle<GameObject>&& object) { manager.AddSelection(std::move(object)); });
+}
+
+void RemoveSelectedList(const uint64_t* ids, int count)
+{
+    KS::Command::Event("Selection_remove");
+    if (Handle<SelectionManager> selection = Selection(); selection.Valid() && ids != nullptr && count > 0) {
+        selection->RemoveSelections(ids, size_t(count));
+    }
+}
+
 void ClearSelected(void)
 {
     if (Handle<SelectionManager> selection = Selection(); selection.Valid()) {

@@ -667,7 +667,8 @@ void GameObject::SetParent(const Handle<GameObject>& parent, int32_t position)
     if (parent.Valid()) {
         SetParentPointer(parent);
         mDetails->parentIdentifier = parent->mDetails->identifier;
-        parent->AttachChild(self, position);
+        // Detached from its old parent above: not listed in the new one.
+        parent->InsertChild(self, position);
     } else {
         SetParentPointer(Handle<GameObject>());
         mDetails->parentIdentifier = 0;
@@ -697,6 +698,11 @@ void GameObject::AttachChild(const Handle<GameObject>& child, int32_t position)
     if (GetChildIndex(child) >= 0) {
         return;
     }
+    InsertChild(child, position);
+}
+
+void GameObject::InsertChild(const Handle<GameObject>& child, int32_t position)
+{
     if (position < 0 || position >= GetChildCount()) {
         mDetails->children.push_back(child);
     } else if (mDetails->children[size_t(position)].Valid()) {
@@ -826,9 +832,14 @@ int32_t GameObject::GetChildIndex(const Handle<GameObject>& child) const
     if (!child.Valid()) {
         return -1;
     }
-    for (size_t i = 0; i < mDetails->children.size(); ++i) {
-        if (mDetails->children[i].Equal(child)) {
-            return int32_t(i);
+    // A child is listed once, so which end finds it does not matter.
+    const std::vector<Handle<GameObject>>& children = mDetails->children;
+    for (size_t front = 0, back = children.size(); front < back; ++front) {
+        if (children[front].Equal(child)) {
+            return int32_t(front);
+        }
+        if (children[--back].Equal(child)) {
+            return int32_t(back);
         }
     }
     return -1;

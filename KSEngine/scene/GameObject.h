@@ -397,10 +397,13 @@ public:
     bool IsDescendantOf(const Handle<GameObject>& ancestor) const;
     // The parent's unique id (not its persistent identifier); 0 for a root.
     uint64_t GetParentID() const;
-    // -1 when absent or invalid.
+    // -1 when absent or invalid. Searched from both ends: a child just added
+    // or the next in order is found at once also in a list of 100,000.
     int32_t GetChildIndex(const Handle<GameObject>& child) const;
 
 private:
+    // AttachChild without its search: the caller knows the child is not listed.
+    void InsertChild(const Handle<GameObject>& child, int32_t position);
     static constexpr uint8_t kAllCopied = (1u << ObjectInfo::kTransformCount) - 1;
     static constexpr uint8_t kManyPoints = 255;
 
