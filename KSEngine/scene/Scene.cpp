@@ -934,6 +934,15 @@ void Scene::GetGameObjectAndEmptyFolderRecordList(const GameObjectRecord*& outRe
 
 void Scene::FillRecordBuffer(bool withEmptyFolders, const GameObjectRecord*& outRecords, int32_t& outCount)
 {
+    const RecordBufferSource source{GameObject::GetRecordChangeCount(), mMembershipRevision, mEmptyFolders.size(),
+                                    withEmptyFolders};
+    if (mRecordBufferFilled && source == mRecordSource) {
+        outCount = int32_t(mRecordBuffer.size());
+        outRecords = outCount > 0 ? mRecordBuffer.data() : nullptr;
+        return;
+    }
+    mRecordSource = source;
+    mRecordBufferFilled = true;
     mRecordBuffer.clear();
     for (const Handle<GameObject>& object : mObjects) {
         if (!object->GetSaved()) {

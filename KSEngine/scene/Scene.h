@@ -412,7 +412,19 @@ private:
     LayerMoveQueue mLayerMoves;
     // How many of mLayerMoves are held; 0 whenever a layer operation has run since.
     size_t mHeldLayerMoves = 0;
-    std::vector<GameObjectRecord> mRecordBuffer;  // rebuilt by each record list call
+    // What mRecordBuffer was filled from: every record change and every
+    // object coming or going moves a count, so a call after none hands the
+    // buffer back as it is.
+    struct RecordBufferSource {
+        uint64_t recordChanges = 0;
+        uint64_t membership = 0;
+        size_t emptyFolders = 0;
+        bool withEmptyFolders = false;
+        bool operator==(const RecordBufferSource&) const = default;
+    };
+    std::vector<GameObjectRecord> mRecordBuffer;  // refilled when its source moved
+    RecordBufferSource mRecordSource;
+    bool mRecordBufferFilled = false;
     mutable GameObjectTransformCache mTransformCache;  // filled by the point query, which is const
     std::vector<Handle<Snapshot>> mSnapshots;  // in the editor's order
     std::map<uint64_t, Handle<ImageAsset>> mSnapshotImages;  // thumbnails by snapshot identifier; editor roots only

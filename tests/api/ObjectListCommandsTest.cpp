@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "actions/EventComponent.h"
@@ -117,6 +118,39 @@ TEST(ObjectListCommandsTest, TheFirstDecidingComponentGivesTheIcon)
     ASSERT_EQ(records.size(), std::size(cases));
     for (size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].kind, cases[i].kind) << cases[i].what;
+    }
+}
+
+// The list is handed back unfilled after no change: every road of change
+// must still show in the next call, also between the two kinds of list.
+TEST(ObjectListCommandsTest, EachChangeShowsInTheNextCallOfEitherList)
+{
+    EditorTestRoot root;
+    ASSERT_TRUE(root.SelectEmptyScene());
+    Handle<GameObject> a = root.AddObject("A", 0, 0);
+    Handle<GameObject> b = root.AddObject("B", 0, 0);
+    root.Scene()->AddEmptyFolderData("Empty", 5);
+    using Change = std::function<void()>;
+    const struct {
+        const char* what;
+        Change change;
+        std::function<bool(const std::vector<GameObjectRecord>&)> shows;
+    } cases[] = {
+        {"a rename", [&] { KS::ObjectInfo info = a->GetInfo(); info.name = "Renamed"; a->UpdateInfo(info); },
+         [](const auto& records) { return std::string(records[0].name) == "Renamed"; }},
+        {"a flag", [&] { b->SetLocked(true); }, [](const auto& records) { return records[1].locked == 1; }},
+        {"a parent", [&] { b->SetParent(a, -1); },
+         [&](const auto& records) { return records[1].parentId == a->GetUniqueID(); }},
+        {"an icon", [&] { a->AddComponent<KS::TagComponent>(); }, [](const auto& records) { return records[0].kind == 1; }},
+        {"a new object", [&] { root.AddObject("C", 0, 0); }, [](const auto& records) { return records.size() == 3; }},
+        {"a removal", [&] { root.Scene()->RemoveObject(b); }, [](const auto& records) { return records.size() == 2; }},
+    };
+    for (const auto& test : cases) {
+        List(GetGameObjectList);
+        List(GetGameObjectList);
+        test.change();
+        EXPECT_TRUE(test.shows(List(GetGameObjectList))) << test.what;
+        EXPECT_EQ(List(GetGameObjectAndEmptyFolderList).size(), List(GetGameObjectList).size() + 1) << test.what;
     }
 }
 
