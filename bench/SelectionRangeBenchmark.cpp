@@ -75,6 +75,14 @@ SelectionBench& Bench(int count, bool tree)
     return *bench;
 }
 
+// The floors' flag on every object.
+void LockAll(const std::vector<KS::Handle<KS::GameObject>>& objects, bool locked)
+{
+    for (const KS::Handle<KS::GameObject>& object : objects) {
+        object->SetLocked(locked);
+    }
+}
+
 void BM_ShiftClickRange(benchmark::State& state)
 {
     const SelectionBench& bench = Bench(int(state.range(0)), false);
@@ -100,9 +108,7 @@ void BM_ShiftClickRangeFloor(benchmark::State& state)
     std::vector<uint64_t> list;
     for (auto _ : state) {
         state.PauseTiming();
-        for (const KS::Handle<KS::GameObject>& object : objects) {
-            object->SetLocked(false);
-        }
+        LockAll(objects, false);
         objects.front()->SetLocked(true);
         list.assign(1, order.front());
         state.ResumeTiming();
@@ -143,9 +149,7 @@ void BM_CollapseSelectedParentFloor(benchmark::State& state)
     std::vector<uint64_t> list;
     for (auto _ : state) {
         state.PauseTiming();
-        for (const KS::Handle<KS::GameObject>& object : objects) {
-            object->SetLocked(true);
-        }
+        LockAll(objects, true);
         list = order;
         state.ResumeTiming();
         for (size_t i = 1; i < objects.size(); ++i) {
