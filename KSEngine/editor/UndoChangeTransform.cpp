@@ -1,5 +1,8 @@
 #include "editor/UndoChangeTransform.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "components/RenderBoundsComponent.h"
 
 namespace KS {
@@ -18,6 +21,16 @@ void UndoChangeTransform::Transform::InitWithObject(const Handle<GameObject>& ob
     renderBoundsMode = renderBounds.Valid() ? renderBounds->GetEditMode() : -1;
     local = object->GetLocalValues();
     parentID = object->GetParentID();
+}
+
+bool UndoChangeTransform::Transform::operator==(const Transform& other) const
+{
+    const auto same = [](const auto& a, const auto& b) { return std::equal(std::begin(a), std::end(a), std::begin(b)); };
+    return worldPosition == other.worldPosition && worldScale == other.worldScale &&
+           worldRotation == other.worldRotation && pivotOffset == other.pivotOffset && bounds == other.bounds &&
+           renderBoundsMode == other.renderBoundsMode && parentID == other.parentID &&
+           same(local.values, other.local.values) && same(local.variableIdentifiers, other.local.variableIdentifiers) &&
+           same(local.ownerIdentifiers, other.local.ownerIdentifiers);
 }
 
 void UndoChangeTransform::Transform::WriteTo(GameObject& object) const

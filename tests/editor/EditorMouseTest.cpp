@@ -32,6 +32,51 @@ TEST_F(EditorMouseTest, AClickRecordsNothingAndADragOfTheSelectionIsOneDragStep)
     ExpectRoundTrip(before, mRoot.SerializedScene());
 }
 
+TEST_F(EditorMouseTest, EachShiftDragIsUndoneToWhereItsOwnPressFoundTheSelection)
+{
+    Handle<GameObject> box = AddBox("Box", {0, 0});
+    mInput.Click({0, 0});
+    StageInput::Hold(KS::kKeyShift);
+    mInput.Drag({0, 0}, {40, 0});
+    ASSERT_EQ(Vector2(40, 0), WorldPosition(box));
+    const std::string before = mRoot.SerializedScene();
+    mInput.Drag({40, 0}, {80, 0});
+    StageInput::Let(KS::kKeyShift);
+    ASSERT_EQ(Vector2(80, 0), WorldPosition(box));
+    ASSERT_EQ(2, Steps());
+    ExpectRoundTrip(before, mRoot.SerializedScene());
+
+    // Selected from the Objects pane, never pressed before.
+    Handle<GameObject> other = AddBox("Other", {200, 0});
+    SetSelected(other->GetUniqueID());
+    const std::string unpressed = mRoot.SerializedScene();
+    StageInput::Hold(KS::kKeyShift);
+    mInput.Drag({200, 0}, {200, 50});
+    StageInput::Let(KS::kKeyShift);
+    ASSERT_EQ(Vector2(200, 50), WorldPosition(other));
+    EXPECT_EQ(Vector2(80, 0), WorldPosition(box)) << "only the selection moves";
+    ExpectRoundTrip(unpressed, mRoot.SerializedScene());
+}
+
+TEST_F(EditorMouseTest, ADragBackToItsPressPointThatSnappedIsOneStep)
+{
+    Project().mGridVisible = true;
+    Project().mGridUnits = 100;
+    Handle<GameObject> box = AddBox("Box", {2, 0});
+    mInput.Click({2, 0});
+    const std::string before = mRoot.SerializedScene();
+    mInput.Press({2, 0});
+    mInput.DragTo({30, 0});
+    mInput.DragTo({2, 0});
+    mInput.Release({2, 0});
+    ASSERT_EQ(Vector2(0, 0), WorldPosition(box)) << "the grid line pulled it";
+    ASSERT_EQ(1, Steps());
+    ExpectRoundTrip(before, mRoot.SerializedScene());
+
+    mInput.Click({0, 0});
+    EXPECT_EQ(1, Steps()) << "a click moves nothing and records nothing";
+}
+
 TEST_F(EditorMouseTest, ShiftClicksAddButNeverRemoveAndAPlainClickKeepsOneOfSeveral)
 {
     Handle<GameObject> a = AddBox("A", {0, 0});
