@@ -186,8 +186,11 @@ void SetVariableName(uint64_t variableID, int source, const char* name)
     if (!undo.Valid() || before == after) {
         return;
     }
-    if (Handle<UndoChangeVariable> open = undo->GetOpenCheckpoint<UndoChangeVariable>(variableID, kRenameKind);
-        open.Valid()) {
+    Handle<UndoChangeVariable> open = undo->GetOpenCheckpoint<UndoChangeVariable>(variableID, kRenameKind);
+    // A duplicated object's variable keeps its id: the open step may be another owner's.
+    if (open.Valid() && !open->GetVariableDB().Equal(database)) {
+        undo->CloseOpenCheckpoint();
+    } else if (open.Valid()) {
         open->SetNameChange(after);
         return;
     }
