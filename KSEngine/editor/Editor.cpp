@@ -700,6 +700,12 @@ void Editor::CompleteRegion()
     if (!outline.points.empty()) {
         outline.points.pop_back();  // the rubber band
     }
+    // Fewer than three vertices enclose nothing: no region, no step.
+    if (outline.points.size() < 3) {
+        CancelRegion();
+        ReturnToSelectionTool();
+        return;
+    }
     const Vector2 centre = outline.GetCentroid();
     region->SetBounds(outline.ApplyOffset(Vector2::ZERO - centre));
     region->SetLocalPosition(region->WorldToLocalSpace(centre));

@@ -1,7 +1,6 @@
 #include "editor/UndoChangeTransform.h"
 
-#include <algorithm>
-#include <iterator>
+#include <cstring>
 
 #include "components/RenderBoundsComponent.h"
 
@@ -25,12 +24,17 @@ void UndoChangeTransform::Transform::InitWithObject(const Handle<GameObject>& ob
 
 bool UndoChangeTransform::Transform::operator==(const Transform& other) const
 {
-    const auto same = [](const auto& a, const auto& b) { return std::equal(std::begin(a), std::end(a), std::begin(b)); };
-    return worldPosition == other.worldPosition && worldScale == other.worldScale &&
-           worldRotation == other.worldRotation && pivotOffset == other.pivotOffset && bounds == other.bounds &&
-           renderBoundsMode == other.renderBoundsMode && parentID == other.parentID &&
-           same(local.values, other.local.values) && same(local.variableIdentifiers, other.local.variableIdentifiers) &&
-           same(local.ownerIdentifiers, other.local.ownerIdentifiers);
+    // By bits: -0 is saved apart from 0, and NaN is no change from NaN.
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    const auto samePoints = [](const Region& a, const Region& b) {
+        return a.points.size() == b.points.size() &&
+               (a.points.empty() ||
+                std::memcmp(a.points.data(), b.points.data(), a.points.size() * sizeof(Vector2)) == 0);
+    };
+    return same(worldPosition, other.worldPosition) && same(worldScale, other.worldScale) &&
+           same(worldRotation, other.worldRotation) && same(pivotOffset, other.pivotOffset) &&
+           samePoints(bounds, other.bounds) && renderBoundsMode == other.renderBoundsMode &&
+           parentID == other.parentID && same(local, other.local);
 }
 
 void UndoChangeTransform::Transform::WriteTo(GameObject& object) const

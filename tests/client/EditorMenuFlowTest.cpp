@@ -244,6 +244,23 @@ TEST_F(EditorMenuFlowTest, SaveWritesTheSceneThenQuits)
     EXPECT_NE(ReadAll(mProject / "Title.sne"), before);
 }
 
+TEST_F(EditorMenuFlowTest, TypingOnAfterASaveMarksTheSceneEditedAgain)
+{
+    const uint64_t object = FirstObject();
+    const auto type = [object](const char* name) {
+        ::ObjectInfo info{};
+        DescribeObject(&info, object);
+        info.name = name;
+        UpdateObjectInfo(object, info);
+    };
+    type("R");
+    ASSERT_TRUE(mClient.HasUnsavedChanges());
+    ASSERT_TRUE(mClient.SaveScene());
+    EXPECT_FALSE(mClient.HasUnsavedChanges());
+    type("Ro");  // typed into the name the save found open
+    EXPECT_TRUE(mClient.HasUnsavedChanges());
+}
+
 TEST_F(EditorMenuFlowTest, QuitWhilePlayingStopsFirstThenAsksAboutTheEditedScene)
 {
     Edit();

@@ -186,6 +186,28 @@ TEST_F(EditorMouseTest, AClickNearAnEdgeOfTheSelectedRegionAddsAVertexThere)
     }
 }
 
+TEST_F(EditorMouseTest, ADoubleClickBeforeThreeVerticesMakesNoRegion)
+{
+    const struct {
+        const char* name;
+        int clicks;  // before the double click's release
+    } cases[] = {{"one vertex", 1}, {"two vertices", 2}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(mRoot.SelectEmptyScene());
+        const std::string before = mRoot.SerializedScene();
+        SetRegionTool();
+        for (int i = 0; i < test.clicks; ++i) {
+            mInput.Click({10.0f + 50.0f * float(i), 10});
+        }
+        mInput.Release({10.0f + 50.0f * float(test.clicks - 1), 10}, true);
+        EXPECT_FALSE(Stage().GetRegionInProgress().Valid());
+        EXPECT_EQ(Editor::kSelectionTool, Stage().GetCurrentTool());
+        EXPECT_EQ(0, Steps());
+        EXPECT_EQ("", EditorTestRoot::Difference(before, mRoot.SerializedScene()));
+    }
+}
+
 TEST_F(EditorMouseTest, AnotherToolTakesAnUnfinishedRegionAwayWithoutAStep)
 {
     const std::string before = mRoot.SerializedScene();
