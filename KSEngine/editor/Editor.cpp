@@ -801,7 +801,9 @@ void Editor::MaskMouseDown(const Vector2& point)
         return;
     }
     if (!mMask.Press(selection->GetSelected(0), point)) {
+        // The press goes on as the selection tool's: a drag from it is a step.
         ReturnToSelectionTool();
+        SelectionMouseDown(point);
     }
 }
 
