@@ -58,16 +58,16 @@ void RecordLayers(const char* name, Change change)
 
 extern "C" {
 
-int SetObjectParent(uint64_t objectID, uint64_t parentID, int childIndex)
+bool SetObjectParent(uint64_t objectID, uint64_t parentID, int childIndex)
 {
     KS::Command::Event("Object_set_parent");
     Handle<KS::Scene> scene = CurrentScene();
     if (!scene.Valid()) {
-        return 0;
+        return false;
     }
     Handle<GameObject> object = KS::Command::ResolveInScene(objectID, scene);
     if (!object.Valid()) {
-        return 0;
+        return false;
     }
     Handle<GameObject> parent = parentID != 0 ? KS::Command::ResolveInScene(parentID, scene) : Handle<GameObject>();
     int32_t index = childIndex;
@@ -85,13 +85,13 @@ int SetObjectParent(uint64_t objectID, uint64_t parentID, int childIndex)
         step->SetBefore(object);
     }
     if (!scene->ChangeParent(object, parent, index)) {
-        return 0;
+        return false;
     }
     if (step.Valid()) {
         step->SetAfter(parent, index);
         undo->SetUndoCheckpoint(step);
     }
-    return 1;
+    return true;
 }
 
 int32_t GetObjectLayer(uint64_t objectID)
