@@ -50,6 +50,8 @@ PACKAGES=(
   libcurl4-openssl-dev
   rapidjson-dev
   libcpp-httplib-dev
+  # The MCP protocol library's JSON, whose ordered objects are its wire format.
+  nlohmann-json3-dev
   # The editor: the desktop's colour scheme through GIO, the account's token
   # in the Secret Service.
   libglib2.0-dev
@@ -72,6 +74,12 @@ TEST_PACKAGES=(
 )
 if [ "${1:-}" = "--tests" ]; then
   PACKAGES+=("${TEST_PACKAGES[@]}")
+  # The MCP tests' official client and conformance suite come from npm
+  # (tests/mcp/package.json) and run on the Node 22 it installs; Debian's npm
+  # only where no npm is installed.
+  if ! command -v npm >/dev/null; then
+    PACKAGES+=(npm)
+  fi
 fi
 
 missing=()

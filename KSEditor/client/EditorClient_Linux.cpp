@@ -17,10 +17,13 @@
 #include "api/HostInterface.h"
 #include "client/DesktopColorScheme.h"
 #include "client/EditorFonts.h"
+#include "client/LoopWakeUp.h"
 #include "client/StartupKeys.h"
 #include "client/WindowTitle.h"
 #include "core/AtomicFile.h"
 #include "graphics/GraphicsDevice.h"
+#include "mcpserver/MCPServer.h"
+#include "mcpserver/MainThreadDispatch.h"
 #include "platform/FileSystem_Linux.h"
 #include "platform/FontLocator.h"
 #include "platform/HostPlatform.h"
@@ -237,6 +240,12 @@ void EditorClient_Linux::StartUI()
     mEditor.SetPreferencesDirectory(mSupportDirectory);
     mEditor.Initialize(MakeEditorPane);
     WidgetServices::SetEditorUI(&mEditor);
+    // A call an agent posts ends the loop's wait for events.
+    if (LoopWakeUp::Install()) {
+        DispatchQueue::SetWakeUp(LoopWakeUp::Post);
+    }
+    // No catalogue of tools yet: the server answers initialize and ping.
+    mEditor.SetMCPServer(std::make_unique<MCPServer>(mEditor, nullptr));
     EditorUIHooks& hooks = mEditor.Hooks();
     hooks.loadTexture = LoadResidentTexture;
     hooks.createImageTexture = [](const uint8_t* pixels, int width, int height) {
@@ -437,7 +446,7 @@ bool EditorClient_Linux::PumpEvents()
                       LoopPacer::ShouldDraw((SDL_GetWindowFlags(mWindow->GetWindow()) & SDL_WINDOW_INPUT_FOCUS) != 0,
                                             (SDL_GetWindowFlags(mWindow->GetWindow()) & SDL_WINDOW_HIDDEN) != 0,
                                             (SDL_GetWindowFlags(mWindow->GetWindow()) & SDL_WINDOW_MINIMIZED) != 0,
-                                            false);
+                                            mEditor.MCPHasActiveClients());
     // Idle: no frame, but events are still waited for, at most a tenth of a second.
     if (!draw && !mEvents.HasHeld() &&
         SDL_WaitEventTimeout(&event, int(LoopPacer::kIdleWaitNanoseconds / 1000000)) != 0) {
@@ -445,6 +454,9 @@ bool EditorClient_Linux::PumpEvents()
     }
     mEvents.BeginFrame();
     while (mEvents.Next(event)) {
+        if (LoopWakeUp::Take(event)) {
+            continue;
+        }
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             RequestQuit();
@@ -663,6 +675,8 @@ bool EditorClient_Linux::Update()
         HandOverDrop();
         const bool draw = PumpEvents();
         mWatcher->Update();
+        // Agents' calls run between frames, also in passes that draw none.
+        mEditor.UpdateMCPServer();
         if (!draw) {
             continue;
         }
@@ -674,8 +688,9 @@ bool EditorClient_Linux::Update()
         // Menu commands and answers: no load or player disposal while panes draw.
         mEditor.RunQueuedCommands();
         if (mWindow != nullptr) {
+            // The rest before the next frame runs agents' calls as they arrive.
             const uint64_t sleep = mPacer.AfterSwap(GetTimeInNanoseconds());
-            if (sleep > 0) {
+            if (sleep > 0 && !mEditor.WaitForMCPCalls(sleep)) {
                 std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
             }
         }
@@ -703,6 +718,7 @@ void EditorClient_Linux::Shutdown()
         // Before the UI renderer's shutdown takes the ImGui context away.
         SaveLayoutIfAsked(true);
         mEditor.Shutdown();
+        DispatchQueue::SetWakeUp(nullptr);
         if (WidgetServices::GetEditorUI() == &mEditor) {
             WidgetServices::SetEditorUI(nullptr);
         }

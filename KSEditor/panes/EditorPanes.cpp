@@ -4,6 +4,7 @@
 #include "panes/LayersPane.h"
 #include "panes/ObjectsPane.h"
 #include "panes/ProjectPane.h"
+#include "panes/ProjectSettingsPane.h"
 #include "panes/SnapshotsPane.h"
 #include "panes/StagePane.h"
 #include "panes/ToolsPane.h"
@@ -28,6 +29,8 @@ std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t iden
         return std::make_unique<ObjectsPane>(title, identifier);
     case kLayersPane:
         return std::make_unique<LayersPane>(title, identifier);
+    case kProjectSettingsPane:
+        return std::make_unique<ProjectSettingsPane>(title, identifier);
     default:
         return nullptr;
     }

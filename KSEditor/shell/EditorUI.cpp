@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include "api/HostInterface.h"
+#include "api/ProjectSettingsCommands.h"
 #include "api/SelectionCommands.h"
 #include "shell/Dock.h"
 #include "shell/EditorPreferences.h"
@@ -460,6 +461,9 @@ void EditorUI::DrawNoProjectOverlay()
 
 void EditorUI::Shutdown()
 {
+    if (mMCPServer != nullptr) {
+        mMCPServer->Stop();
+    }
     SavePreferences();
     if (sRegistered == this) {
         RegisterEngineCallbacks(nullptr);
@@ -467,6 +471,32 @@ void EditorUI::Shutdown()
     for (std::unique_ptr<Pane>& pane : mStaticPanes) {
         pane.reset();
     }
+}
+
+void EditorUI::NotifyProjectLoaded()
+{
+    mProjectLoaded = true;
+    if (mMCPServer == nullptr) {
+        return;
+    }
+    const int32_t port = GetMCPPort();
+    mMCPServer->Restart(GetMCPEnabled() && port >= 1 && port <= 65535 ? port : 0);
+}
+
+void EditorUI::UpdateMCPServer()
+{
+    if (mMCPServer != nullptr && mMCPServer->IsRunning()) {
+        mMCPServer->Update();
+    }
+}
+
+bool EditorUI::WaitForMCPCalls(uint64_t nanoseconds)
+{
+    if (mMCPServer == nullptr || !mMCPServer->IsRunning()) {
+        return false;
+    }
+    mMCPServer->WaitForCalls(nanoseconds);
+    return true;
 }
 
 void EditorUI::InitializePreferences()

@@ -12,6 +12,7 @@
 #include "shell/ConnectionOverlay.h"
 #include "shell/EditorLayout.h"
 #include "shell/EditorUIFrameParameters.h"
+#include "shell/MCPServerHost.h"
 #include "shell/ModalDialog.h"
 #include "shell/Pane.h"
 #include "shell/StaticWindowPane.h"
@@ -97,10 +98,12 @@ public:
     // The static panes, hooks cleared, the engine's callbacks registered,
     // the first frame's tab selection asked for.
     void Initialize(StaticPaneMaker maker = nullptr);
+    // The MCP server the project's settings start; without one they start none.
+    void SetMCPServer(std::unique_ptr<MCPServerHost> server) { mMCPServer = std::move(server); }
     void BeginFrame(EditorUIFrameParameters& parameters);
     void Update(EditorUIFrameParameters& parameters);
     void EndFrame();
-    // Saves the preferences and deletes the static panes.
+    // Stops the MCP server, saves the preferences and deletes the static panes.
     void Shutdown();
 
     EditorUIHooks& Hooks() { return mHooks; }
@@ -135,7 +138,10 @@ public:
     const std::vector<Pane*>& GetPopupPanes() const { return mPopupPanes; }
 
     void OpenProject(const char* path, bool skipSavePrompt);
-    void NotifyProjectLoaded() { mProjectLoaded = true; }
+    // After a project is loaded or made, and when its MCP setting is
+    // toggled: the MCP server stops, then starts on the project's port when
+    // the project enables it and the port lies in 1 to 65535.
+    void NotifyProjectLoaded();
     void NotifyProjectClosed() { mProjectLoaded = false; }
     bool IsProjectLoaded() const { return mProjectLoaded; }
     // Tells the static panes a scene was opened.
@@ -146,6 +152,15 @@ public:
     FolderDescription& GetProjectListing() { return mProjectListing; }
     // The listing is refreshed at the next BeginFrame.
     void RefreshDirectory() { mDirectoryRefreshRequested = true; }
+
+    // Once per pass of the client's loop, before the frame: the MCP calls waiting run.
+    void UpdateMCPServer();
+    bool MCPHasActiveClients() const { return mMCPServer != nullptr && mMCPServer->HasActiveClients(); }
+    // The loop's rest: MCP calls that arrive meanwhile run at once; false
+    // without a running server, and the caller rests itself.
+    bool WaitForMCPCalls(uint64_t nanoseconds);
+    // The port the MCP server could not open at its last start; 0 for none.
+    int32_t GetMCPUnopenedPort() const { return mMCPServer != nullptr ? mMCPServer->GetUnopenedPort() : 0; }
 
     // Set while a game started from the editor runs, paused or not.
     void SetPlaying(bool playing) { mPlaying = playing; }
@@ -332,6 +347,7 @@ private:
     ConnectionOverlay mConnectionOverlay;
     std::vector<std::unique_ptr<Pane>> mAwaitingDeletion;
     std::unique_ptr<Pane> mStaticPanes[kStaticPaneCount];
+    std::unique_ptr<MCPServerHost> mMCPServer;
     StaticPaneMaker mPaneMaker = nullptr;
     std::vector<Pane*> mPopupPanes;  // owned
     bool mProjectLoaded = false;

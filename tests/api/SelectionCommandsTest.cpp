@@ -36,14 +36,7 @@ protected:
         return object;
     }
     static uint64_t ID(const Handle<GameObject>& object) { return object->GetUniqueID(); }
-    static std::vector<uint64_t> Selected()
-    {
-        std::vector<uint64_t> ids;
-        for (int i = 0; i < GetSelectedCount(); ++i) {
-            ids.push_back(GetSelectedID(i));
-        }
-        return ids;
-    }
+    static std::vector<uint64_t> Selected() { return EditorTestRoot::Selected(); }
 
     EditorTestRoot mRoot;
 };

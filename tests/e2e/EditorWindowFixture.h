@@ -70,6 +70,29 @@ protected:
         return 0;
     }
 
+    // Another client of the display, mapped and holding the input focus; 0 when it could not take the focus.
+    Window FocusAnotherClient()
+    {
+        const Window other = XCreateSimpleWindow(mX, DefaultRootWindow(mX), 0, 0, 200, 200, 0, 0, 0);
+        XMapWindow(mX, other);
+        XSync(mX, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        XSetInputFocus(mX, other, RevertToParent, CurrentTime);
+        XSync(mX, False);
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(mX, &focused, &revert);
+        return focused == other ? other : 0;
+    }
+    // Seconds of processor time the editor takes in 3 s, once the frames already under way are done (2 s).
+    static double CpuOverThreeSeconds(EditorProcess& editor)
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double before = editor.CpuSeconds();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        return editor.CpuSeconds() - before;
+    }
+
     // The window's pixels as the X server holds them, RGBA with the top row first.
     std::vector<uint8_t> Capture(Window window, int& width, int& height)
     {

@@ -58,22 +58,9 @@ TEST_F(EditorWindowTest, BehindAnotherClientTheEditorRestsAndWithAltHeldItOpensN
         EditorProcess editor(mDisplay.Name(), mHome, {"--light", KS_SAMPLE_PROJECT});
         ASSERT_NE(WaitForEditorWindow(), 0u) << editor.Log();
         // Another client takes the focus.
-        const Window other = XCreateSimpleWindow(mX, DefaultRootWindow(mX), 0, 0, 200, 200, 0, 0, 0);
-        XMapWindow(mX, other);
-        XSync(mX, False);
-        std::this_thread::sleep_for(500ms);
-        XSetInputFocus(mX, other, RevertToParent, CurrentTime);
-        XSync(mX, False);
-        Window focused = 0;
-        int revert = 0;
-        XGetInputFocus(mX, &focused, &revert);
-        ASSERT_EQ(focused, other);
-        // The frames already under way finish first.
-        std::this_thread::sleep_for(2s);
-        const double before = editor.CpuSeconds();
-        std::this_thread::sleep_for(3s);
-        const double used = editor.CpuSeconds() - before;
-        EXPECT_LT(used, 0.3) << "seconds of processor time in 3 s";
+        const Window other = FocusAnotherClient();
+        ASSERT_NE(other, 0u);
+        EXPECT_LT(CpuOverThreeSeconds(editor), 0.3) << "seconds of processor time in 3 s";
         XDestroyWindow(mX, other);
         XSync(mX, False);
         EXPECT_EQ(editor.Stop(), 0) << editor.Log();

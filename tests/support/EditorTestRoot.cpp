@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "api/HostInterface.h"
+#include "api/SelectionCommands.h"
 #include "assets/AssetDatabase.h"
 #include "core/Archive.h"
 #include "core/ByteBuffer.h"
@@ -112,6 +113,15 @@ std::string EditorTestRoot::Difference(const std::string& expected, const std::s
     return "sizes " + std::to_string(expected.size()) + " and " + std::to_string(actual.size()) +
            ", first difference at byte " + std::to_string(at) + ":\n  expected " + around(expected) +
            "\n  actual   " + around(actual);
+}
+
+std::vector<uint64_t> EditorTestRoot::Selected()
+{
+    std::vector<uint64_t> ids;
+    for (int i = 0; i < GetSelectedCount(); ++i) {
+        ids.push_back(GetSelectedID(i));
+    }
+    return ids;
 }
 
 std::vector<uint64_t> EditorTestRoot::IdsOfObjectsNamed(std::initializer_list<const char*> names) const

@@ -50,6 +50,8 @@ public:
 
     // A new object in the current scene, a root, at the local position.
     KS::Handle<KS::GameObject> AddObject(const char* name, float x, float y) const;
+    // The current root's selected objects' unique ids, in selection order.
+    static std::vector<uint64_t> Selected();
     // The unique ids of the current scene's objects of these names, in the names' order.
     std::vector<uint64_t> IdsOfObjectsNamed(std::initializer_list<const char*> names) const;
     // The same, as the last child of parent.

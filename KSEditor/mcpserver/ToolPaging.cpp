@@ -1,0 +1,78 @@
+#include "mcpserver/ToolPaging.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <string>
+
+namespace KS {
+
+namespace {
+
+// A number argument as a 32-bit integer, a fraction cut off and out-of-range values held at the ends.
+bool ReadCount(const mcp::json& arguments, const char* key, int32_t& value)
+{
+    if (!arguments.is_object()) {
+        return false;
+    }
+    const auto found = arguments.find(key);
+    if (found == arguments.end() || !found->is_number()) {
+        return false;
+    }
+    const double number = found->get<double>();
+    value = number <= double(std::numeric_limits<int32_t>::min())   ? std::numeric_limits<int32_t>::min()
+            : number >= double(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                     : int32_t(number);
+    return true;
+}
+
+std::string Lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+mcp::json PageResults(const mcp::json& items, const mcp::json& arguments, int32_t defaultPageSize)
+{
+    const size_t total = items.is_array() ? items.size() : 0;
+    int32_t offset = 0;
+    if (ReadCount(arguments, "offset", offset) && offset < 1) {
+        offset = 0;
+    }
+    int32_t limit = defaultPageSize;
+    if (ReadCount(arguments, "limit", limit) && limit < 2) {
+        limit = 1;
+    }
+    mcp::json page = mcp::json::array();
+    for (size_t index = size_t(offset); index < total && page.size() < size_t(std::max(limit, 1)); ++index) {
+        page.push_back(items[index]);
+    }
+    mcp::json result = mcp::json::object();
+    result["totalMatches"] = total;
+    result["offset"] = offset;
+    const size_t shown = page.size();
+    result["items"] = std::move(page);
+    if (size_t(offset) + shown < total) {
+        result["nextOffset"] = size_t(offset) + shown;
+    }
+    return result;
+}
+
+bool MatchesNameFilter(const mcp::json& arguments, const char* candidate)
+{
+    if (!arguments.is_object()) {
+        return true;
+    }
+    const auto found = arguments.find("name");
+    if (found == arguments.end() || !found->is_string() || found->get_ref<const std::string&>().empty()) {
+        return true;
+    }
+    if (candidate == nullptr) {
+        return false;
+    }
+    return Lowered(candidate).find(Lowered(found->get<std::string>())) != std::string::npos;
+}
+
+} // namespace KS

@@ -1,0 +1,7 @@
+#include "panes/AchievementsPane.h"
+
+namespace KS {
+
+const char* const AchievementsPane::TYPE_NAMES[kTypeCount] = {"All or Nothing", "Percentage", "Incremental"};
+
+} // namespace KS
