@@ -220,16 +220,25 @@ void Select(RandomEditRun& run)
     }
 }
 
+// A scene object and its origin on the stage, where the stage rows press; none in an empty scene.
+Handle<GameObject> PickPressed(RandomEditRun& run, KS::Vector2& from)
+{
+    Handle<GameObject> object = run.PickSceneObject();
+    if (object.Valid()) {
+        from = object->LocalToWorldSpace(KS::Vector2::ZERO);
+    }
+    return object;
+}
+
 // The mouse on the stage with the selection tool: a press on an object, one drag event, the release.
 void MouseDrag(RandomEditRun& run)
 {
-    Handle<GameObject> object = run.PickSceneObject();
-    if (!object.Valid()) {
+    KS::Vector2 from;
+    if (!PickPressed(run, from).Valid()) {
         return;
     }
     SetSelectionTool();
     StageInput input;
-    const KS::Vector2 from = object->LocalToWorldSpace(KS::Vector2::ZERO);
     input.Drag(from, from + KS::Vector2{run.PickValue(-60, 60), run.PickValue(-60, 60)});
 }
 
@@ -747,14 +756,14 @@ void RegionStroke(RandomEditRun& run)
 // A mask tool press at an object's origin, a drag and the release.
 void MaskStroke(RandomEditRun& run)
 {
-    Handle<GameObject> object = run.PickSceneObject();
+    KS::Vector2 from;
+    Handle<GameObject> object = PickPressed(run, from);
     if (!object.Valid()) {
         return;
     }
     SetSelected(object->GetUniqueID());
     SetMaskTool();
     StageInput input;
-    const KS::Vector2 from = object->LocalToWorldSpace(KS::Vector2::ZERO);
     input.Press(from);
     input.DragTo(from + KS::Vector2{run.PickValue(-20, 20), run.PickValue(-20, 20)});
     run.FrameBetween();
@@ -766,13 +775,12 @@ void MaskStroke(RandomEditRun& run)
 // over the grid, which may pull the object onto a line.
 void StageDrag(RandomEditRun& run)
 {
-    Handle<GameObject> object = run.PickSceneObject();
-    if (!object.Valid()) {
+    KS::Vector2 from;
+    if (!PickPressed(run, from).Valid()) {
         return;
     }
     SetSelectionTool();
     StageInput input;
-    const KS::Vector2 from = object->LocalToWorldSpace(KS::Vector2::ZERO);
     const KS::Vector2 away = from + KS::Vector2{run.PickValue(-60, 60), run.PickValue(-60, 60)};
     if (run.Pick(2) == 0) {
         StageInput::Hold(KS::kKeyShift);
