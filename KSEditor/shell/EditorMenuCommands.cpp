@@ -456,6 +456,11 @@ void EditorUI::Run_Play()
         return;
     }
     StartPlayer(PlayScenePath().c_str());
+    // A play copy that could not be written starts nothing, and said so: the
+    // override would build an empty game, which every command would then act on.
+    if (!IsPlayerInstanceRunning(0)) {
+        return;
+    }
     SetPlayerTextDBOverride(mActiveTextDatabase.c_str());
     mPlaying = true;
 }

@@ -58,9 +58,9 @@ void RecordLayers(const char* name, Change change)
 
 extern "C" {
 
-int SetObjectParent(uint64_t objectID, uint64_t parentID, int childIndex)
+bool SetObjectParent(uint64_t objectID, uint64_t parentID, int childIndex)
 {
-    return SetObjectListParent(&objectID, 1, parentID, childIndex) == 1 ? 1 : 0;
+    return SetObjectListParent(&objectID, 1, parentID, childIndex) == 1;
 }
 
 int SetObjectListParent(const uint64_t* ids, int count, uint64_t parentID, int childIndex)

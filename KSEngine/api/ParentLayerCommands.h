@@ -7,6 +7,7 @@
  * nothing when an array is null or the count is not positive.
  */
 
+#include <stdbool.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -19,7 +20,7 @@ extern "C" {
  * invalid id, no current scene, or a parent inside the object's own subtree;
  * an editor-only object stays where it is, true with a step that does nothing.
  * Steps: "Parent Object", "Change Parent", "Remove from Parent". */
-int SetObjectParent(uint64_t objectID, uint64_t parentID, int childIndex);
+bool SetObjectParent(uint64_t objectID, uint64_t parentID, int childIndex);
 /* SetObjectParent of each id in order, with the child index converted anew
  * for each, as one step named after the first move and one
  * "Object_set_parent" event: a drop of many rows. Returns how many moved;

@@ -56,7 +56,9 @@ void WithSelectedObject(uint64_t objectID, Change change)
     Handle<SelectionManager> selection = Selection();
     Handle<GameObject> object = KS::Command::ResolveInScene(
         objectID, KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current()));
-    if (selection.Valid() && object.Valid()) {
+    // Nor one the editor keeps out of every file, a bounds or path handle:
+    // selected, it would be given to commands that edit the project.
+    if (selection.Valid() && object.Valid() && object->GetSaved()) {
         change(*selection, object);
     }
 }

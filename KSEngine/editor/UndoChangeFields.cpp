@@ -1,6 +1,10 @@
 #include "editor/UndoChangeFields.h"
 
 #include <string>
+#include <utility>
+
+#include "components/RenderImageComponent.h"
+#include "scene/GameObject.h"
 
 namespace KS {
 
@@ -19,7 +23,8 @@ const char* UndoChangeFields::EditLabel(const StructDescription* description, co
 }
 
 bool UndoChangeFields::RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target,
-                                  const FieldInstance* cells, const char* label, OwnedFields::References references)
+                                  const FieldInstance* cells, const char* label, OwnedFields::References references,
+                                  const Handle<GameObject>& owner)
 {
     const StructDescription* description = target.Valid() ? target->Describe() : nullptr;
     OwnedFields after = OwnedFields::Copy(cells, description, references);
@@ -42,10 +47,19 @@ bool UndoChangeFields::RecordEdit(UndoManager& undo, const Handle<DescribableObj
         return false;
     }
     step->SetTarget(target);
+    if (owner.Valid()) {
+        step->mOwner = owner;
+        step->mOtherBounds = owner->GetBounds();
+    }
     step->SetBefore(std::move(before));
     step->SetAfter(std::move(after));
     undo.SetAccumulatingCheckpoint(step, key, kAccumulationKind);
     return true;
+}
+
+void UndoChangeFields::DeriveFromFields(GameObject& owner)
+{
+    RenderImageComponent::FitBoundsOf(owner);
 }
 
 void UndoChangeFields::Shutdown()
@@ -53,6 +67,7 @@ void UndoChangeFields::Shutdown()
     mBefore = OwnedFields();
     mAfter = OwnedFields();
     mTarget.Clear();
+    mOwner.Clear();
 }
 
 void UndoChangeFields::Undo()
@@ -65,12 +80,23 @@ void UndoChangeFields::Redo()
     Apply(mAfter);
 }
 
-void UndoChangeFields::Apply(const OwnedFields& fields) const
+void UndoChangeFields::Apply(const OwnedFields& fields)
 {
-    // Straight to the object: the copies' modified marks are not the edit's.
-    if (mTarget.Valid() && !fields.Empty()) {
-        mTarget->UpdateInfo(fields.Cells());
+    if (!mTarget.Valid() || fields.Empty()) {
+        return;
     }
+    Region shown = mOwner.Valid() ? mOwner->GetBounds() : Region();
+    // Straight to the object: the copies' modified marks are not the edit's.
+    mTarget->UpdateInfo(fields.Cells());
+    if (!mOwner.Valid()) {
+        return;
+    }
+    DeriveFromFields(*mOwner);
+    // Only a real change: setting stamps the bounds, which a text box follows.
+    if (!(mOwner->GetBounds() == mOtherBounds)) {
+        mOwner->SetBounds(mOtherBounds);
+    }
+    mOtherBounds = std::move(shown);
 }
 
 } // namespace KS

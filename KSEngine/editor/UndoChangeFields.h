@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
+#include "core/DescribableObject.h"
 #include "core/Handle.h"
+#include "core/Region.h"
 #include "editor/OwnedFields.h"
 #include "editor/UndoManager.h"
-#include "core/DescribableObject.h"
+#include "scene/GameObject.h"
 
 namespace KS {
 
@@ -26,9 +28,15 @@ public:
     // An edit of the target's cells about to be applied: extends the open
     // step of the target, else opens one named "Change <label>" with the
     // target's present values before it. False when the copies could not be
-    // made, so the edit is not applied without its step.
+    // made, so the edit is not applied without its step. A component's
+    // object is its owner: what its processors derive from the fields (the
+    // bounds an image fits to its size) goes back and forth with them.
     static bool RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target, const FieldInstance* cells,
-                           const char* label, OwnedFields::References references = OwnedFields::References::kIDs);
+                           const char* label, OwnedFields::References references = OwnedFields::References::kIDs,
+                           const Handle<GameObject>& owner = Handle<GameObject>());
+    // What an edit's fields make the owner derive, derived now, so that a
+    // step taken before the next frame captures it.
+    static void DeriveFromFields(GameObject& owner);
 
     void Shutdown() override;
     void Undo() override;
@@ -45,11 +53,15 @@ public:
 
 private:
     // Nothing without a live target or a copy.
-    void Apply(const OwnedFields& fields) const;
+    void Apply(const OwnedFields& fields);
 
     Handle<DescribableObject> mTarget;
     OwnedFields mBefore;
     OwnedFields mAfter;
+    Handle<GameObject> mOwner;  // null for an action
+    // The owner's bounds in the state the step does not show: before the
+    // edit until the first undo, then swapped at each undo and redo.
+    Region mOtherBounds;
 };
 
 } // namespace KS
