@@ -22,9 +22,30 @@ const char* UndoChangeFields::EditLabel(const StructDescription* description, co
     return several ? "Object" : description->fields[index].label;
 }
 
+Handle<StringObject> UndoChangeFields::StepName(const char* label, int32_t pool)
+{
+    return StringObject::CreateFromCString((std::string("Change ") + label).c_str(), pool);
+}
+
 bool UndoChangeFields::RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target,
                                   const FieldInstance* cells, const char* label, OwnedFields::References references,
                                   const Handle<GameObject>& owner)
+{
+    // Made only when a step opens: most edits merge into the open one.
+    return Record(undo, target, cells, [&] { return StepName(label, undo.GetPool()); }, references, owner);
+}
+
+bool UndoChangeFields::RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target,
+                                  const FieldInstance* cells, const Handle<StringObject>& name,
+                                  OwnedFields::References references, const Handle<GameObject>& owner)
+{
+    return Record(undo, target, cells, [&] { return name; }, references, owner);
+}
+
+template <typename MakeName>
+bool UndoChangeFields::Record(UndoManager& undo, const Handle<DescribableObject>& target, const FieldInstance* cells,
+                              const MakeName& name, OwnedFields::References references,
+                              const Handle<GameObject>& owner)
 {
     const StructDescription* description = target.Valid() ? target->Describe() : nullptr;
     OwnedFields after = OwnedFields::Copy(cells, description, references);
@@ -41,8 +62,7 @@ bool UndoChangeFields::RecordEdit(UndoManager& undo, const Handle<DescribableObj
     FieldInstance* present = target->GetInfo(true);
     OwnedFields before = OwnedFields::Copy(present, description, references);
     DestroyFields(present, description);
-    Handle<UndoChangeFields> step =
-        UndoManager::CreateCheckpoint<UndoChangeFields>((std::string("Change ") + label).c_str(), undo.GetPool());
+    Handle<UndoChangeFields> step = UndoManager::CreateCheckpoint<UndoChangeFields>(name(), undo.GetPool());
     if (before.Empty() || !step.Valid()) {
         return false;
     }

@@ -34,6 +34,13 @@ public:
     static bool RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target, const FieldInstance* cells,
                            const char* label, OwnedFields::References references = OwnedFields::References::kIDs,
                            const Handle<GameObject>& owner = Handle<GameObject>());
+    // The same, a step that opens named name ("Change <label>"): one name
+    // shared by the steps of many edits of one label.
+    static bool RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target, const FieldInstance* cells,
+                           const Handle<StringObject>& name, OwnedFields::References references,
+                           const Handle<GameObject>& owner = Handle<GameObject>());
+    // The name RecordEdit gives a step of an edit of label.
+    static Handle<StringObject> StepName(const char* label, int32_t pool);
     // What an edit's fields make the owner derive, derived now, so that a
     // step taken before the next frame captures it.
     static void DeriveFromFields(GameObject& owner);
@@ -52,6 +59,10 @@ public:
     const FieldInstance* GetAfter() const { return mAfter.Cells(); }
 
 private:
+    // RecordEdit, naming a step it opens with name().
+    template <typename MakeName>
+    static bool Record(UndoManager& undo, const Handle<DescribableObject>& target, const FieldInstance* cells,
+                       const MakeName& name, OwnedFields::References references, const Handle<GameObject>& owner);
     // Nothing without a live target or a copy.
     void Apply(const OwnedFields& fields);
 

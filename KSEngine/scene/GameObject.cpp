@@ -15,6 +15,7 @@
 #include "scene/GameObjectProxyVariables.h"
 #include "scene/GameObjectFileRecord.h"
 #include "scene/GameObjectRecord.h"
+#include "scene/RecordChangeLog.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -134,6 +135,22 @@ void GameObject::SetIdentifier(uint64_t identifier)
 
 std::atomic<uint64_t> GameObject::sIdentifierChanges{0};
 std::atomic<uint64_t> GameObject::sRecordChanges{0};
+
+void GameObject::NoteRecordChange()
+{
+    NoteRecordCountChange();
+    if (mDetails->sceneIdentifier != kNullObjectID) {
+        RecordChangeLog::NoteRow(mDetails->sceneIdentifier, mDetails->recordRow);
+    }
+}
+
+void GameObject::NoteSceneRecordsChange(uint64_t scene)
+{
+    NoteRecordCountChange();
+    if (scene != kNullObjectID) {
+        RecordChangeLog::NoteWholeScene(scene);
+    }
+}
 
 void GameObject::Individualize()
 {
@@ -272,6 +289,8 @@ void GameObject::AssignToScene(const Handle<Scene>& leave, const Handle<Scene>& 
             UnregisterComponent(component, leave);
         }
     }
+    // The scene joined lists it on its next fill.
+    mDetails->recordRow = -1;
     if (!join.Valid()) {
         mDetails->sceneIdentifier = kNullObjectID;
         return;
@@ -613,6 +632,9 @@ void GameObject::SetBounds(const Region& bounds)
     }
     static uint64_t sBoundsRevisions = 0;  // main thread only
     mDetails->boundsRevision = ++sBoundsRevisions;
+    if (mDetails->bounds.points.empty() != bounds.points.empty()) {
+        NoteRecordChange();  // the icon of an object with bounds is a region's
+    }
     mDetails->bounds = bounds;
     mBoundsPointCount = uint8_t(std::min<size_t>(mDetails->bounds.points.size(), kManyPoints));
 }

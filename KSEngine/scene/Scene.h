@@ -373,6 +373,10 @@ private:
     std::vector<LayerFolderData> BuildSortedLayerEntries();
     // Fills the record buffer with the saved objects and, when asked, the empty folders.
     void FillRecordBuffer(bool withEmptyFolders, const GameObjectRecord*& outRecords, int32_t& outCount);
+    // Rewrites the object rows noted changed since the last fill; false when
+    // every row must be filled again.
+    bool RefreshChangedRecords();
+    void FillEveryRecord();
     bool IsSnapshotIndex(int32_t index) const { return index >= 0 && index < GetSnapshotCount(); }
     // The list and the base move with the objects when the origin changes.
     void ShiftSnapshots(const Vector2& shift);
@@ -412,17 +416,16 @@ private:
     LayerMoveQueue mLayerMoves;
     // How many of mLayerMoves are held; 0 whenever a layer operation has run since.
     size_t mHeldLayerMoves = 0;
-    // What mRecordBuffer was filled from: every record change and every
-    // object coming or going moves a count, so a call after none hands the
-    // buffer back as it is.
+    // What mRecordBuffer was filled from: an object coming or going refills
+    // every row; a record change is noted with its row in RecordChangeLog,
+    // replayed from logSequence on by the next call.
     struct RecordBufferSource {
-        uint64_t recordChanges = 0;
+        uint64_t logSequence = 0;
         uint64_t membership = 0;
-        size_t emptyFolders = 0;
-        bool withEmptyFolders = false;
-        bool operator==(const RecordBufferSource&) const = default;
     };
-    std::vector<GameObjectRecord> mRecordBuffer;  // refilled when its source moved
+    std::vector<GameObjectRecord> mRecordBuffer;
+    std::vector<const GameObject*> mRecordObjects;  // the object of each row before the folders
+    std::vector<int32_t> mChangedRows;              // reused by each refresh
     RecordBufferSource mRecordSource;
     bool mRecordBufferFilled = false;
     mutable GameObjectTransformCache mTransformCache;  // filled by the point query, which is const

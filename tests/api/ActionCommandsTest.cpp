@@ -291,6 +291,7 @@ TEST_F(ActionCommandsTest, WrittenCellsNameTheirStepAndTheEnabledFlagAloneRecord
     EXPECT_EQ(Steps(), steps + 3);
     EXPECT_STREQ(GetLastUndoOperation(), "Change Target object");
     Undo();
+    EXPECT_STREQ(GetLastUndoOperation(), "Change Seconds to wait");
     Undo();
     Undo();
     EXPECT_EQ(GetActionList(OnHero())->fields[0][0].value.floatValue, seconds);
