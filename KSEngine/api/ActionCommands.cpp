@@ -148,6 +148,8 @@ void WriteActionList(ActionList* list, uint64_t sequenceID)
         return;
     }
     if (Handle<KS::UndoManager> undo = FieldUndoFor(*sequence); undo.Valid()) {
+        // Nothing the mirrors show changes before UpdateInfo below.
+        const KS::UndoManager::PushRun run(*undo);
         // Steps of edits of one field, as a change of many actions makes, share their name.
         const char* namedLabel = nullptr;
         Handle<KS::StringObject> name;

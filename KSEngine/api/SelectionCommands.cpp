@@ -1,5 +1,6 @@
 #include "api/SelectionCommands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "api/CommandContext.h"
@@ -204,8 +205,13 @@ void AddSelectedList(const uint64_t* ids, int count)
         return;
     }
     SelectionManager& manager = *selection;
-    KS::Command::ResolveAllInScene(ids, size_t(count),
-                                   KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current()),
+    const Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current());
+    if (!scene.Valid()) {
+        return;
+    }
+    // No more than the scene holds, whatever the count says.
+    manager.ReserveSelection(std::min(size_t(count), size_t(scene->GetObjectCount())));
+    KS::Command::ResolveAllInScene(ids, size_t(count), scene,
                                    [&manager](Handle<GameObject>&& object) { manager.AddSelection(std::move(object)); });
 }
 

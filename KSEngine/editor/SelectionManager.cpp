@@ -266,6 +266,12 @@ void SelectionManager::AddSelection(Handle<GameObject>&& object)
     }
 }
 
+void SelectionManager::ReserveSelection(size_t count)
+{
+    mSelection.reserve(mSelection.size() + count);
+    mSelectedIDs.Reserve(mSelectedIDs.Size() + count);
+}
+
 void SelectionManager::RemoveSelection(const Handle<GameObject>& object)
 {
     if (!object.Valid() || !mSelectedIDs.Erase(object.GetUniqueID())) {

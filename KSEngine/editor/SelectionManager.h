@@ -60,6 +60,8 @@ public:
     // Appended unless already selected.
     void AddSelection(const Handle<GameObject>& object);
     void AddSelection(Handle<GameObject>&& object);
+    // Room for count more objects, so adding a range does not grow the list and its set again and again.
+    void ReserveSelection(size_t count);
     // A Shift-click on a selected object keeps the selection as it is.
     void RemoveSelection(const Vector2& point) { (void)point; }
     // The first entry of the object; the others keep their order.

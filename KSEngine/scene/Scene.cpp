@@ -969,7 +969,9 @@ void Scene::FillRecordBuffer(bool withEmptyFolders, const GameObjectRecord*& out
         }
     }
     outCount = int32_t(mRecordBuffer.size());
-    outRecords = outCount > 0 ? mRecordBuffer.data() : nullptr;
+    if (outCount > 0) {
+        outRecords = mRecordBuffer.data();
+    }
 }
 
 bool Scene::RefreshChangedRecords()
