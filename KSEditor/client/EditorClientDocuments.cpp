@@ -53,6 +53,8 @@ void EditorClient_Linux::Tell(const std::string& message)
 
 void EditorClient_Linux::RecordSaved()
 {
+    // Typing on after a save is a step of its own, which marks the scene edited again.
+    CloseUndoCheckpoint();
     mSavedDirtyIdentifier = GetDirtyIdentifier();
     UpdateSceneDirty();
 }

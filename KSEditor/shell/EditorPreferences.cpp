@@ -135,31 +135,31 @@ void EditorPreferences::LoadAccount(const Archive& archive)
     }
     const int32_t email = archive.GetID(kAccountEmail, 0);
     if (haveToken && email >= 0) {
-        SetAccountInfo(state[0], token.c_str(), GetArchiveText(archive, email).c_str());
+        SetAccountInfo(state[0] == 1, token.c_str(), GetArchiveText(archive, email).c_str());
     }
 }
 
 void EditorPreferences::SaveAccount(Archive& archive) const
 {
-    char state = 0;
+    bool linked = false;
     const char* token = nullptr;
     const char* email = nullptr;
-    GetAccountInfo(&state, &token, &email);
-    if (state != 1 && mEditor.mAccountUnread) {
+    GetAccountInfo(&linked, &token, &email);
+    if (!linked && mEditor.mAccountUnread) {
         const uint8_t kept = mEditor.mUnreadAccountState;
         archive.Add(kAccountState, -1, &kept, 1, true);
         const std::string& address = mEditor.mUnreadAccountEmail;
         archive.Add(kAccountEmail, -1, address.c_str(), address.size() + 1, true);
         return;
     }
-    const uint8_t stateByte = uint8_t(state);
+    const uint8_t stateByte = linked ? 1 : 0;
     archive.Add(kAccountState, -1, &stateByte, 1, true);
-    if (state == 1 && email != nullptr) {
+    if (linked && email != nullptr) {
         archive.Add(kAccountEmail, -1, email, std::strlen(email) + 1, true);
     }
     // The token goes to the store only, never into the file.
     if (CredentialStore* store = mEditor.mCredentials) {
-        if (state == 1 && token != nullptr && token[0] != '\0') {
+        if (linked && token != nullptr && token[0] != '\0') {
             store->Store(token);
         } else {
             store->Remove();

@@ -108,6 +108,11 @@ void EditListMerging(const char* stepName, uint64_t listID, int source, uint64_t
     Handle<UndoManager> undo = KS::Command::UndoStack();
     Handle<UndoChangeList> step =
         undo.Valid() ? undo->GetOpenCheckpoint<UndoChangeList>(listID, kListEditKind) : Handle<UndoChangeList>();
+    // A duplicated object's list keeps its id: the open step may be another owner's.
+    if (step.Valid() && !step->GetListDB().Equal(lists)) {
+        undo->CloseOpenCheckpoint();
+        step.Clear();
+    }
     const bool open = step.Valid();
     if (!open && undo.Valid()) {
         step = NewStep(undo, stepName);

@@ -473,6 +473,26 @@ void VariableDatabase::EnsureKeys() const
     }
 }
 
+double VariableDatabase::GetStoredValue(uint64_t id) const
+{
+    const int32_t slot = FindSharedSlot(id);
+    if (slot >= 0) {
+        return SharedValue(slot);
+    }
+    const Record* record = id != 0 ? FindRecord(id) : nullptr;
+    return record != nullptr ? record->value : 0.0;
+}
+
+void VariableDatabase::SetStoredValue(uint64_t id, double value)
+{
+    const int32_t slot = FindSharedSlot(id);
+    if (slot >= 0) {
+        SetSharedValue(slot, value);
+    } else if (Record* record = id != 0 ? FindRecord(id) : nullptr; record != nullptr) {
+        record->value = value;
+    }
+}
+
 void VariableDatabase::UpdateValue(uint64_t id, double value)
 {
     const int32_t slot = FindSharedSlot(id);
@@ -609,6 +629,21 @@ void VariableDatabase::SetCustomGetterSetter(uint64_t id, CustomGetter getter, C
     record->setter = setter;
     record->closure = {this, id};
     BuildExpressionMap();
+}
+
+void VariableDatabase::GetCustomGetterSetter(uint64_t id, CustomGetter* getter, CustomSetter* setter) const
+{
+    *getter = nullptr;
+    *setter = nullptr;
+    const int32_t slot = FindSharedSlot(id);
+    if (slot >= 0) {
+        const uint32_t bit = 1u << slot;
+        *getter = (mSharedGetters & bit) != 0 ? mSharedNames->GetSlot(slot).getter : nullptr;
+        *setter = (mSharedSetters & bit) != 0 ? mSharedNames->GetSlot(slot).setter : nullptr;
+    } else if (const Record* record = id != 0 ? FindRecord(id) : nullptr; record != nullptr) {
+        *getter = record->getter;
+        *setter = record->setter;
+    }
 }
 
 void VariableDatabase::AddLookupEntries(const Record& record)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DataCommandFixture.h"
+#include "api/HostInterface.h"
 #include "api/UndoCommands.h"
 #include "editor/SelectionManager.h"
 
@@ -131,6 +132,28 @@ TEST_F(VariableCommandsTest, ARenameChainIsOneStepBackToTheFirstName)
     EXPECT_STREQ(SceneVariables().GetName(mLives), "Lives");
     Redo();
     EXPECT_STREQ(SceneVariables().GetName(mLives), "C");
+}
+
+TEST_F(VariableCommandsTest, RenamingADuplicatesVariableIsAStepApartFromTheOriginals)
+{
+    DuplicateObject(mHero->GetUniqueID());
+    ASSERT_GE(GetSelectedCount(), 1);
+    const uint64_t copy = GetSelectedID(0);  // the copy of the hero, then its sword's
+    CloseUndoCheckpoint();
+    const std::string before = State();
+    SelectHero();
+    SetVariableName(mHealth, kObject, "Vigour");
+    const std::string renamedInHero = State();
+    SetSelected(copy);
+    SetVariableName(mHealth, kObject, "Stamina");
+    const std::string renamedInBoth = State();
+    Undo();
+    EXPECT_EQ(EditorTestRoot::Difference(renamedInHero, State()), "") << "only the copy's rename undone";
+    Undo();
+    EXPECT_EQ(EditorTestRoot::Difference(before, State()), "");
+    Redo();
+    Redo();
+    EXPECT_EQ(EditorTestRoot::Difference(renamedInBoth, State()), "");
 }
 
 TEST_F(VariableCommandsTest, ReordersThatDoNotNameThePresentVariablesChangeNothing)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include "KSBuildPaths.h"
 #include "api/ComponentFieldCommands.h"
 #include "api/ConstructionCommands.h"
+#include "api/HostInterface.h"
 #include "api/ObjectCommands.h"
 #include "api/ObjectListCommands.h"
 #include "api/PlayerCommands.h"
@@ -156,6 +158,27 @@ TEST_F(EditorMenuFlowTest, FlagsFollowThePlayStateAndTheSelection)
     check("paused", &Row::paused);
     editor.Run_Stop();
     EXPECT_FALSE(IsPlayerRunning());
+}
+
+std::vector<std::string> sErrorLines;
+
+TEST_F(EditorMenuFlowTest, PlayWithAPlayCopyThatCannotBeWrittenLeavesNoGameAndTheEditedSceneCurrent)
+{
+    EditorUI& editor = mClient.GetEditor();
+    editor.SetLocalDataFolder((mProject / "Missing" / "Folder").string());  // no such folder to write in
+    const int objects = GetCurrentSceneObjectCount();
+    sErrorLines.clear();
+    SetLoggerCallbacks(nullptr, [](const char* line) { sErrorLines.emplace_back(line); });
+    editor.Run_Play();
+    SetLoggerCallbacks(nullptr, nullptr);
+    EXPECT_FALSE(IsPlayerInstanceRunning(0)) << "no game built";
+    EXPECT_FALSE(IsPlayerRunning());
+    EXPECT_FALSE(editor.IsPlaying());
+    EXPECT_EQ(GetCurrentSceneObjectCount(), objects) << "the edited scene is current";
+    const auto refusals = std::count_if(sErrorLines.begin(), sErrorLines.end(), [](const std::string& line) {
+        return line.find("Play not started") != std::string::npos;
+    });
+    EXPECT_EQ(refusals, 1) << "one line says why";
 }
 
 TEST_F(EditorMenuFlowTest, AddPlayerInstanceStartsTheNextFreePlayerInAStageOfItsOwn)
@@ -356,6 +379,23 @@ TEST_F(EditorMenuFlowTest, SaveWritesTheSceneThenQuits)
     EXPECT_TRUE(mClient.IsQuitting());
     EXPECT_FALSE(mClient.HasUnsavedChanges());
     EXPECT_NE(ReadAll(mProject / "Title.sne"), before);
+}
+
+TEST_F(EditorMenuFlowTest, TypingOnAfterASaveMarksTheSceneEditedAgain)
+{
+    const uint64_t object = FirstObject();
+    const auto type = [object](const char* name) {
+        ::ObjectInfo info{};
+        DescribeObject(&info, object);
+        info.name = name;
+        UpdateObjectInfo(object, info);
+    };
+    type("R");
+    ASSERT_TRUE(mClient.HasUnsavedChanges());
+    ASSERT_TRUE(mClient.SaveScene());
+    EXPECT_FALSE(mClient.HasUnsavedChanges());
+    type("Ro");  // typed into the name the save found open
+    EXPECT_TRUE(mClient.HasUnsavedChanges());
 }
 
 TEST_F(EditorMenuFlowTest, QuitWhilePlayingStopsFirstThenAsksAboutTheEditedScene)

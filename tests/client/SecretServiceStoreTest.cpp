@@ -71,11 +71,11 @@ TEST(SecretServiceStoreTest, AnOldTokenMovesIntoGnomeKeyringAndOutOfEveryFile)
         editor.Initialize();
         editor.SetCredentialStore(&store);
         editor.InitializePreferences();
-        char state = 0;
+        bool linked = false;
         const char* token = nullptr;
         const char* email = nullptr;
-        GetAccountInfo(&state, &token, &email);
-        EXPECT_EQ(state, 1);
+        GetAccountInfo(&linked, &token, &email);
+        EXPECT_TRUE(linked);
         ASSERT_NE(token, nullptr);
         EXPECT_STREQ(token, kToken);
         EXPECT_FALSE(AnyFileHolds(config, kToken));
@@ -88,7 +88,7 @@ TEST(SecretServiceStoreTest, AnOldTokenMovesIntoGnomeKeyringAndOutOfEveryFile)
     EXPECT_TRUE(found);
     EXPECT_EQ(kept, kToken);
     // Signed out, the next save takes it out of the keyring too.
-    SetAccountInfo(0, nullptr, nullptr);
+    SetAccountInfo(false, nullptr, nullptr);
     EditorUI signedOut;
     signedOut.SetPreferencesDirectory(config.string() + "/");
     signedOut.Initialize();

@@ -56,10 +56,10 @@ private:
 
 class EditorAccountPrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetAccountInfo(0, nullptr, nullptr); }
+    void SetUp() override { SetAccountInfo(false, nullptr, nullptr); }
     void TearDown() override
     {
-        SetAccountInfo(0, nullptr, nullptr);
+        SetAccountInfo(false, nullptr, nullptr);
         DisposeEngine();
     }
 
@@ -91,11 +91,11 @@ protected:
 
     static bool SignedIn()
     {
-        char state = 0;
+        bool linked = false;
         const char* token = nullptr;
         const char* email = nullptr;
-        GetAccountInfo(&state, &token, &email);
-        return state == 1 && token != nullptr && std::strcmp(token, kToken) == 0 && email != nullptr &&
+        GetAccountInfo(&linked, &token, &email);
+        return linked && token != nullptr && std::strcmp(token, kToken) == 0 && email != nullptr &&
                std::strcmp(email, "maker@example.org") == 0;
     }
 
@@ -120,7 +120,7 @@ TEST_F(EditorAccountPrefsTest, AnOldTokenMovesToTheStoreAndLeavesTheFileAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetAccountInfo(0, nullptr, nullptr);
+        SetAccountInfo(false, nullptr, nullptr);
         WriteOldPreferences(mFolder, kToken);
         FakeStore store(c.answer);
         EditorUI editor;
@@ -140,7 +140,7 @@ TEST_F(EditorAccountPrefsTest, TheNextRunReadsTheTokenFromTheStore)
 {
     FakeStore store(CredentialStore::kDone);
     RunOnceWithAnOldToken(store);
-    SetAccountInfo(0, nullptr, nullptr);
+    SetAccountInfo(false, nullptr, nullptr);
     EditorUI next;
     Start(next, &store);
     EXPECT_TRUE(SignedIn());
@@ -163,7 +163,7 @@ TEST_F(EditorAccountPrefsTest, SavingSignedOutRemovesTheStoredTokenAndWritesNoAd
     EXPECT_EQ(*static_cast<const uint8_t*>(archive.Get(state)), 0);
     EXPECT_EQ(archive.GetID('ACCU', 0), -1);
     EXPECT_EQ(archive.GetID('ACCK', 0), -1);
-    SetAccountInfo(0, nullptr, nullptr);
+    SetAccountInfo(false, nullptr, nullptr);
     EditorUI next;
     Start(next, &store);
     EXPECT_FALSE(SignedIn());

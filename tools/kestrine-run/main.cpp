@@ -340,6 +340,8 @@ void PrintErrorLine(const char* line)
 void ReportCurrentScene(const std::string& path)
 {
     std::printf("Scene %s: %d objects\n", path.c_str(), GetCurrentSceneObjectCount());
+    // Read as the moment the scene has loaded: a pipe would hold it until the run ends.
+    std::fflush(stdout);
 }
 
 void ReportDebugLog()
