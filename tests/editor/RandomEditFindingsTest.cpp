@@ -177,4 +177,20 @@ TEST_F(RandomEditFindingsTest, AnObjectsPlacementVariableSetOrDeletedIsUndoneToW
     EXPECT_FLOAT_EQ(object->GetLocalPosition().x, float(placed + 10.0));
 }
 
+// The case: a proxy variable set and undone left the object a
+// database of ten "This/..." records where it held none.
+TEST_F(RandomEditFindingsTest, AProxyVariableSetAndUndoneLeavesNoDatabaseBehind)
+{
+    Open("Navigation.sne");
+    const std::vector<uint64_t> ids = mRoot->IdsOfObjectsNamed({"South Path Area"});
+    ASSERT_EQ(ids.size(), 1u);
+    Handle<GameObject> area = KS::Command::Resolve<GameObject>(ids.front());
+    const uint64_t scale = area->GetVariables()->GetIdentifier("This/Y Scale");
+    ASSERT_NE(scale, 0u);
+    ExpectRoundTrip([&] {
+        SetSelected(area->GetUniqueID());
+        SetVariableValue(scale, int(KS::VariableSource::kGameObject), 2.5);
+    });
+}
+
 } // namespace
