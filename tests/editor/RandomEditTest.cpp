@@ -32,11 +32,13 @@ std::vector<uint32_t> Seeds(RandomEditRun::Frames frames)
         }
         return seeds;
     }
-    // 4242 without frames is an open finding (the disabled case below).
+    // 4242 without frames is an open finding (the disabled case below). 28
+    // with frames found a path's bounds refit from its points' world places
+    // before they had followed the path bound to a variable.
     if (frames == RandomEditRun::Frames::kNone) {
-        return {1, 20261217, 7, 125};
+        return {1, 20261217, 7, 125, 28};
     }
-    return {1, 20261217, 4242, 7, 125};
+    return {1, 20261217, 4242, 7, 125, 28};
 }
 
 std::string ReadFile(const std::string& path)
