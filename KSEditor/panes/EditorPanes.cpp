@@ -1,5 +1,7 @@
 #include "panes/EditorPanes.h"
 
+#include "panes/ActionEditorPane.h"
+#include "panes/ActionPalettePane.h"
 #include "panes/InspectorPane.h"
 #include "panes/LayersPane.h"
 #include "panes/ObjectsPane.h"
@@ -9,11 +11,14 @@
 #include "panes/StagePane.h"
 #include "panes/ToolsPane.h"
 #include "shell/StaticWindowPane.h"
+#include "widgets/WidgetServices.h"
 
 namespace KS {
 
 std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t identifier)
 {
+    // The property editor's "Edit..." of a sequence field opens the action editor built here.
+    WidgetServices::SetSequenceEditorOpener(&ActionEditorPane::Open);
     switch (index) {
     case kStagePane:
         return std::make_unique<StagePane>(StagePane::PlayerOf(identifier));
@@ -31,6 +36,8 @@ std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t iden
         return std::make_unique<LayersPane>(title, identifier);
     case kProjectSettingsPane:
         return std::make_unique<ProjectSettingsPane>(title, identifier);
+    case kActionPalettePane:
+        return std::make_unique<ActionPalettePane>(title, identifier);
     default:
         return nullptr;
     }

@@ -13,6 +13,8 @@
 #include "api/SelectionCommands.h"
 #include "core/FieldInstance.h"
 #include "core/StructDescription.h"
+#include "panes/ActionEditorPane.h"
+#include "panes/DialogFlowPane.h"
 #include "panes/FiniteNumber.h"
 #include "panes/OpenAnimationEditor.h"
 #include "shell/EditorColors.h"
@@ -431,10 +433,8 @@ FieldEditResult InspectorComponentEditors::DisplayActionLibraryComponent(Variabl
             mDragDrop.DropSource("", i, DragPayloads::kActionLibrary, component, context.objectID, "",
                                  text.c_str());
             ImGui::TableSetColumnIndex(1);
-            // The action editor opens here once it is built.
-            ImGui::BeginDisabled();
-            ImGui::Button(FieldId("Edit...##%d", i), ImVec2(ImGui::GetContentRegionAvail().x - 20.0f, 0.0f));
-            ImGui::EndDisabled();
+            if (ImGui::Button(FieldId("Edit...##%d", i), ImVec2(ImGui::GetContentRegionAvail().x - 20.0f, 0.0f)))
+                ActionEditorPane::Open(actions.value.elements[i].value.id, context.objectID, text.c_str());
             ImGui::SameLine();
             ImGui::SetCursorPosY(ImGui::GetCursorPosY() + kRemoveLowering * ImGui::GetFontSize());
             if (SimpleWidgets::RemoveButton(FieldId("X_%d", i), true)) {
@@ -538,10 +538,8 @@ FieldEditResult InspectorComponentEditors::DisplayDialogFlowComponent(VariableFi
     }
     ImGui::Separator();
     const ImVec2 size = HalfWidthButton();
-    // The dialog flow pane opens here once it is built.
-    ImGui::BeginDisabled();
-    ImGui::Button(FieldId("Edit...##%d", component), size);
-    ImGui::EndDisabled();
+    if (ImGui::Button(FieldId("Edit...##%d", component), size))
+        DialogFlowPane::Open(&mPane, context.objectID, component);
     ImGui::SameLine();
     if (ImGui::Button(FieldId("Add Missing Actions##%d", component), size) &&
         !AutoAddDialogFlowActions(context.objectID, component)) {

@@ -369,6 +369,17 @@ ImGuiID GetWindowDockIDByID(ImGuiID windowId)
     return dock == nullptr ? 0 : dock->GetWindowDockId(windowId);
 }
 
+void SelectWindowTab(ImGuiID windowId)
+{
+    DockContext* dock = DockContext::Current();
+    DockNode* node = dock == nullptr ? nullptr : dock->FindNode(dock->GetWindowDockId(windowId));
+    if (node == nullptr || node->TabBar == nullptr) {
+        return;
+    }
+    node->TabBar->NextSelectedTabId = windowId;
+    node->SelectedTabId = windowId;
+}
+
 int GetWindowDockOrder(ImGuiID windowId)
 {
     DockContext* dock = DockContext::Current();

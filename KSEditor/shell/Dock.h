@@ -42,6 +42,8 @@ bool IsWindowDocked(const ImGuiWindow* window);
 ImGuiID GetWindowDockID(const ImGuiWindow* window);
 DockNode* GetWindowDockNode(const ImGuiWindow* window);
 ImGuiID GetWindowDockIDByID(ImGuiID windowId);
+// Shows the window's tab in its node from the next layout on; nothing for a window not docked.
+void SelectWindowTab(ImGuiID windowId);
 // Position of the window's tab among its node's, as last ordered; -1 for none.
 int GetWindowDockOrder(ImGuiID windowId);
 void SetWindowDockOrder(ImGuiID windowId, int order);

@@ -15,6 +15,7 @@
 #include "api/TextDatabaseCommands.h"
 #include "api/UndoCommands.h"
 #include "api/HostInterface.h"
+#include "shell/Dock.h"
 #include "shell/EditorUI.h"
 #include "shell/MainMenu.h"
 #include "shell/PaneIdentifiers.h"
@@ -622,6 +623,7 @@ void EditorUI::Window_Show(int pane)
     if (found != nullptr) {
         found->SetOpen(true);
         ImGui::SetWindowFocus(found->GetTitle());
+        Dock::SelectWindowTab(ImHashStr(found->GetTitle()));
     }
 }
 

@@ -245,6 +245,8 @@ void EditorUI::OpenProject(const char* path, bool skipSavePrompt)
 
 void EditorUI::SceneWasLoaded()
 {
+    // Their sequences were the last scene's.
+    CloseAllActionSequences();
     for (const std::unique_ptr<Pane>& pane : mStaticPanes) {
         if (pane != nullptr) {
             pane->SceneLoaded();

@@ -12,10 +12,10 @@
 #include "core/FieldInstance.h"
 #include "shell/Pane.h"
 #include "ui/ImGui_BgFX.h"
-#include "widgets/ActionEditorPane.h"
 #include "widgets/FieldTextPool.h"
 #include "widgets/SimpleWidgets.h"
 #include "widgets/VariableField.h"
+#include "widgets/WidgetServices.h"
 
 namespace KS {
 
@@ -258,7 +258,7 @@ FieldEditResult Pane::DrawFieldControl(VariableField::Context context, FieldInst
         char button[32];
         std::snprintf(button, sizeof(button), "Edit...##%d", context.fieldIndex);
         if (SimpleWidgets::Button(button, ImVec2(100, 25))) {
-            ActionEditorPane::Open(uint64_t(cell.value.id), context.objectID, showLabel ? label : nullptr);
+            WidgetServices::OpenSequenceEditor(uint64_t(cell.value.id), context.objectID, showLabel ? label : nullptr);
             result = FIELD_EDIT_COMMITTED;
         }
         VariableField::EndFieldRow();

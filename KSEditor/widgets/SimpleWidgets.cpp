@@ -71,10 +71,17 @@ void DrawHeaderBar(const ImRect& bar, const ImRect& fill, const char* text)
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec4 top = style.Colors[ImGuiCol_TableHeaderBg];
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    drawList->PushClipRect(fill.Min, fill.Max, false);
-    drawList->AddRectFilledMultiColor(fill.Min, fill.Max, ImGui::GetColorU32(top), ImGui::GetColorU32(top),
-                                      ImGui::GetColorU32(Darken(top, 0.15f)), ImGui::GetColorU32(Darken(top, 0.15f)));
-    drawList->PopClipRect();
+    // Across the window's whole inner width, but only over the rows the window shows:
+    // a header scrolled out of a list is not drawn over the panes around it.
+    const ImVec2 min(fill.Min.x, ImMax(fill.Min.y, drawList->GetClipRectMin().y));
+    const ImVec2 max(fill.Max.x, ImMin(fill.Max.y, drawList->GetClipRectMax().y));
+    if (min.y < max.y) {
+        drawList->PushClipRect(min, max, false);
+        drawList->AddRectFilledMultiColor(fill.Min, fill.Max, ImGui::GetColorU32(top), ImGui::GetColorU32(top),
+                                          ImGui::GetColorU32(Darken(top, 0.15f)),
+                                          ImGui::GetColorU32(Darken(top, 0.15f)));
+        drawList->PopClipRect();
+    }
     ImGui::RenderTextClipped(bar.Min + style.FramePadding, bar.Max - style.FramePadding, text, nullptr, nullptr,
                              kSeparatorTextAlign);
 }

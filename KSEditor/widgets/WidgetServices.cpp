@@ -9,6 +9,7 @@
 namespace KS {
 
 EditorUI* WidgetServices::sEditor = nullptr;
+WidgetServices::SequenceEditorOpener WidgetServices::sOpener = nullptr;
 
 const char* WidgetServices::Temporary(const std::string& text)
 {
@@ -30,6 +31,12 @@ ImTextureID WidgetServices::ShadowTexture()
     if (shadow.handle == kNoTexture)
         return nullptr;
     return reinterpret_cast<ImTextureID>(uintptr_t(shadow.handle) | ImGui_BgFX::kAlphaBlendFlag);
+}
+
+void WidgetServices::OpenSequenceEditor(uint64_t sequenceID, uint64_t ownerObjectID, const char* fieldLabel)
+{
+    if (sOpener != nullptr)
+        sOpener(sequenceID, ownerObjectID, fieldLabel);
 }
 
 } // namespace KS

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <cstdint>
 #include <string>
 
 namespace KS {
@@ -21,8 +22,15 @@ public:
     // The shadow texture as an ImGui texture id; null while the shell has none.
     static ImTextureID ShadowTexture();
 
+    // What an action sequence field's "Edit..." opens: the panes' action
+    // editor, installed by them; without one the button does nothing.
+    using SequenceEditorOpener = void (*)(uint64_t sequenceID, uint64_t ownerObjectID, const char* fieldLabel);
+    static void SetSequenceEditorOpener(SequenceEditorOpener opener) { sOpener = opener; }
+    static void OpenSequenceEditor(uint64_t sequenceID, uint64_t ownerObjectID, const char* fieldLabel);
+
 private:
     static EditorUI* sEditor;
+    static SequenceEditorOpener sOpener;
 };
 
 } // namespace KS

@@ -2,21 +2,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "actions/DialogFlowTextChangedEventReceiver.h"
 #include "actions/DialogScriptParser.h"
 #include "assets/AssetDatabase.h"
+#include "assets/AssetPathGuard.h"
 #include "components/ComponentArchive.h"
 #include "components/TextDatabaseKeys.h"
 #include "core/Archive.h"
+#include "core/ByteBuffer.h"
 #include "core/DebugManager.h"
 #include "core/EventManager.h"
 #include "core/FieldInstance.h"
 #include "core/Log.h"
 #include "core/ObjectTracker.h"
 #include "core/RootServices.h"
+#include "core/StorageInterface.h"
 #include "core/StringObject.h"
 #include "data/ObjectReferenceIDs.h"
 #include "data/TextAsset.h"
@@ -169,6 +173,19 @@ void DialogFlowComponent::ProcessText()
     for (const DialogScript::BranchOption& option : mBlocks.options) {
         AddUsedCharacters(mBlocks.CString(option.text), GetPool());
     }
+    mSourceSize = view.size();
+    mSourceHash = std::hash<std::string_view>{}(view);
+    mSpans.clear();
+    mSpans.reserve(mBlocks.blocks.size());
+    // A piece of the source keeps its offset in the parsed copy; joined texts lie past its end.
+    const auto inSource = [&view](const DialogScript::Text& piece) {
+        return piece.length > 0 && size_t(piece.at) + piece.length <= view.size();
+    };
+    for (const DialogBlock& block : mBlocks.blocks) {
+        mSpans.push_back({block.actionName, block.text, block.hasActionName && inSource(block.actionName),
+                          inSource(block.text)});
+    }
+    mEdited.assign(mBlocks.blocks.size(), 0);
     mInformation = std::to_string(mBlocks.blocks.size()) + " blocks";
     // Once a parse: a script that is read again is told about again.
     mUnshownReported.assign(mBlocks.blocks.size(), false);
@@ -204,6 +221,7 @@ void DialogFlowComponent::SetBlockText(int32_t index, const char* text)
     DialogBlock& block = mBlocks.blocks[size_t(index)];
     block.text = mBlocks.Add(text != nullptr ? text : "");
     AddUsedCharacters(mBlocks.TextOf(block), GetPool());
+    MarkEdited(index, kTextEdited);
 }
 
 void DialogFlowComponent::SetBlockActionName(int32_t index, const char* name)
@@ -214,6 +232,90 @@ void DialogFlowComponent::SetBlockActionName(int32_t index, const char* name)
     DialogBlock& block = mBlocks.blocks[size_t(index)];
     block.hasActionName = name != nullptr;
     block.actionName = mBlocks.Add(name != nullptr ? name : "");
+    MarkEdited(index, kActionNameEdited);
+}
+
+void DialogFlowComponent::MarkEdited(int32_t index, uint8_t what)
+{
+    if (size_t(index) < mEdited.size()) {
+        mEdited[size_t(index)] |= what;
+    }
+}
+
+std::vector<DialogScriptEdits::Replacement> DialogFlowComponent::CollectEdits() const
+{
+    std::vector<DialogScriptEdits::Replacement> edits;
+    for (size_t i = 0; i < mEdited.size() && i < mBlocks.blocks.size(); ++i) {
+        const DialogBlock& block = mBlocks.blocks[i];
+        const SourceSpans& span = mSpans[i];
+        if ((mEdited[i] & kTextEdited) != 0) {
+            if (span.textInSource) {
+                edits.push_back({span.text.at, span.text.length, std::string(mBlocks.TextView(block))});
+            } else {
+                DebugManager::ReportDesignerError(GetPool(),
+                                                  "** Dialog script \"%s\": the text of block %zu is written in "
+                                                  "several parts; its edit was not written to the script.",
+                                                  mScript.Valid() ? mScript->GetPath() : "", i + 1);
+            }
+        }
+        if ((mEdited[i] & kActionNameEdited) != 0 && span.actionNameInSource) {
+            edits.push_back({span.actionName.at, span.actionName.length, std::string(mBlocks.View(block.actionName))});
+        }
+    }
+    return edits;
+}
+
+void DialogFlowComponent::SaveToAsset()
+{
+    std::vector<DialogScriptEdits::Replacement> edits = CollectEdits();
+    if (edits.empty() || !mScript.Valid()) {
+        return;
+    }
+    const std::string path = mScript->GetPathCopy();
+    Handle<AssetDatabase> assets = RootServices::Of<AssetDatabase>(GetPool());
+    if (!assets.Valid()) {
+        return;
+    }
+    const std::string absolute = assets->ConvertToAbsolutePath(path.c_str());
+    // The built-in assets are the engine's, and a file outside the project is no file of the designer's here.
+    if (AssetDatabase::IsInternalPath(path.c_str()) || assets->mRootFolder.empty() ||
+        !AssetPathGuard::IsInsideFolder(AssetPathGuard::Normalize(absolute), AssetPathGuard::Normalize(assets->mRootFolder)) || !assets->IsPathPermitted(path.c_str())) {
+        DebugManager::ReportDesignerError(GetPool(),
+                                          "** Dialog script \"%s\" is not a file of the project; the edits made in "
+                                          "the editor were not written to it.",
+                                          path.c_str());
+        return;
+    }
+    Handle<StorageInterface> storage = assets->GetStorage();
+    ByteBuffer bytes;
+    if (!storage.Valid() || !storage->Load(absolute.c_str(), bytes)) {
+        DebugManager::ReportDesignerError(GetPool(),
+                                          "** Dialog script \"%s\" could not be read; the edits made in the editor "
+                                          "were not written to it.",
+                                          path.c_str());
+        return;
+    }
+    const std::string_view disk(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
+    if (disk.size() != mSourceSize || std::hash<std::string_view>{}(disk) != mSourceHash) {
+        DebugManager::ReportDesignerError(GetPool(),
+                                          "** Dialog script \"%s\" changed on disk since it was read; the edits "
+                                          "made in the editor were not written to it.",
+                                          path.c_str());
+        return;
+    }
+    std::string written;
+    if (!DialogScriptEdits::Apply(disk, std::move(edits), written) ||
+        !storage->Save(absolute.c_str(), reinterpret_cast<const uint8_t*>(written.data()), written.size())) {
+        DebugManager::ReportDesignerError(GetPool(),
+                                          "** Dialog script \"%s\" could not be saved; the file was left as it was.",
+                                          path.c_str());
+        return;
+    }
+    // The asset holds what the file now holds, and the spans follow the new bytes.
+    if (Handle<StringObject> text = mScript->GetText(); text.Valid()) {
+        text->Set(written);
+    }
+    ProcessText();
 }
 
 int32_t DialogFlowComponent::AddBlock(const char* actionName, const char* label, const char* text)

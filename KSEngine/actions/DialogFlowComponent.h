@@ -7,6 +7,7 @@
 
 #include "actions/DialogExpressions.h"
 #include "actions/DialogScript.h"
+#include "actions/DialogScriptEdits.h"
 #include "core/Handle.h"
 #include "data/GameObjectReference.h"
 #include "scene/TypedComponent.h"
@@ -65,12 +66,18 @@ public:
     // "N blocks" after the first parse, empty before.
     const std::string& GetInformation() const { return mInformation; }
 
-    // Editing in memory: the next parse replaces these edits, and nothing writes them to the script.
+    // Editing in memory until SaveToAsset; a parse before it replaces these edits.
     void SetBlockText(int32_t index, const char* text);
     void SetBlockActionName(int32_t index, const char* name);
-    // The label is found by GetBlockByLabel only after the next parse.
+    // The label is found by GetBlockByLabel only after the next parse; SaveToAsset does not write it.
     int32_t AddBlock(const char* actionName, const char* label, const char* text);
-    void SaveToAsset() {}
+    // Writes the edited texts and action names into the script's file, each
+    // over its own span, every other byte as it was, and parses the result.
+    // Nothing is written to a script of the built-in assets or outside the
+    // project, nor to one that changed on disk since it was parsed; the
+    // designer is told. A text joined from runs with directives between them
+    // has no span of its own and is not written either.
+    void SaveToAsset();
 
     // Running ------------------------------------------------------------------
 
@@ -119,6 +126,9 @@ private:
     void ApplySlotCells(const FieldInstance& texts, const FieldInstance& objects);
     void ApplyLibraryCells(const FieldInstance& libraries);
     bool ValidIndex(int32_t index) const { return index >= 0 && index < int32_t(mBlocks.blocks.size()); }
+    // The edits SaveToAsset writes; the designer is told of those it cannot.
+    std::vector<DialogScriptEdits::Replacement> CollectEdits() const;
+    void MarkEdited(int32_t index, uint8_t what);
 
     Handle<TextAsset> mScript;
     Handle<GameObjectReference> mTextBox;          // monitored
@@ -135,6 +145,19 @@ private:
     std::string mInformation;
     std::string mPathCell;  // the script's path while the cells borrow it
     std::vector<bool> mUnshownReported;  // by block, since the last parse
+    // What the last parse read, to write edits back into the same bytes.
+    struct SourceSpans {
+        DialogScript::Text actionName;
+        DialogScript::Text text;
+        bool actionNameInSource = false;
+        bool textInSource = false;  // a single run of the script's bytes
+    };
+    static constexpr uint8_t kTextEdited = 1;
+    static constexpr uint8_t kActionNameEdited = 2;
+    std::vector<SourceSpans> mSpans;  // by block of the last parse
+    std::vector<uint8_t> mEdited;     // by block of the last parse: kTextEdited, kActionNameEdited
+    size_t mSourceSize = 0;
+    size_t mSourceHash = 0;
 };
 
 } // namespace KS

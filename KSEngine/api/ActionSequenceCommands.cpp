@@ -1,11 +1,14 @@
 #include "api/ActionSequenceCommands.h"
 
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "actions/Action.h"
 #include "actions/ActionSequence.h"
 #include "api/ActionSequenceLookup.h"
 #include "api/CommandContext.h"
+#include "core/FieldInstance.h"
 #include "core/TypeRegistry.h"
 #include "editor/ActionComponentClipboard.h"
 #include "editor/Editor.h"
@@ -91,6 +94,61 @@ void InsertAsStep(const char* prefix, const Handle<ActionSequence>& sequence, co
     }
 }
 
+// The sequence ids the action's sequence fields hold, lists of them included.
+void CollectSubSequences(const ActionList& list, int index, std::vector<uint64_t>& into)
+{
+    const KS::ActionInfo* info = list.infos[index];
+    const KS::StructDescription* description = info != nullptr ? info->description : nullptr;
+    const KS::FieldInstance* cells = list.fields[index];
+    if (description == nullptr || cells == nullptr) {
+        return;
+    }
+    for (int32_t f = 0; f < description->fieldCount; ++f) {
+        if (description->fields[f].type != KS::FieldType::kActionObject) {
+            continue;
+        }
+        const KS::FieldInstance& cell = cells[f];
+        if (cell.elementCapacity == 0) {
+            into.push_back(cell.value.id);
+            continue;
+        }
+        for (int32_t e = 0; e < KS::GetUsedElementCount(cell); ++e) {
+            into.push_back(cell.value.elements[e].value.id);
+        }
+    }
+}
+
+// Whether the target lies among the sequences nested under the action, however
+// deep: moved there, the action would hold itself, and drawing and running it
+// would never end. Each sequence is visited once, so a damaged cycle ends too.
+bool NestsTarget(const Handle<ActionSequence>& source, int index, uint64_t targetSequenceID)
+{
+    std::vector<uint64_t> pending;
+    if (const ActionList* list = source->GetInfo()) {
+        CollectSubSequences(*list, index, pending);
+    }
+    std::unordered_set<uint64_t> seen;
+    while (!pending.empty()) {
+        const uint64_t id = pending.back();
+        pending.pop_back();
+        if (id == 0 || !seen.insert(id).second) {
+            continue;
+        }
+        if (id == targetSequenceID) {
+            return true;
+        }
+        Handle<ActionSequence> nested = KS::Command::ResolveSequence(id);
+        if (!nested.Valid()) {
+            continue;
+        }
+        const ActionList* list = nested->GetInfo();
+        for (int32_t action = 0; list != nullptr && action < list->count; ++action) {
+            CollectSubSequences(*list, action, pending);
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" {
@@ -161,7 +219,7 @@ ActionList* MoveActionToAnotherSequence(uint64_t sourceSequenceID, int sourceInd
     // Within one sequence the removal comes first and leaves one place fewer.
     const bool removes = from.object.Equal(to.object) || from.object.Valid();
     const int32_t places = target->GetActionCount() - (removes && source.Equal(target) ? 1 : 0);
-    if (targetIndex < 0 || targetIndex > places) {
+    if (targetIndex < 0 || targetIndex > places || (removes && NestsTarget(source, sourceIndex, targetSequenceID))) {
         return nullptr;
     }
     // Both ends are set on the step before the move: it keeps the original

@@ -8,7 +8,7 @@
  * an index outside any list, answers 0, -1, null or false and changes
  * nothing. Texts are the component's own, valid until it changes the block.
  * No command records an undo step: block edits last until the script is
- * parsed again. Plain C; the conventions are CommandConventions.h's.
+ * parsed again, or SaveDialogToAsset writes them into it. Plain C; the conventions are CommandConventions.h's.
  */
 
 #include <stdbool.h>
@@ -40,7 +40,10 @@ int32_t GetDialogBlockForLabel(uint64_t objectID, int32_t component, const char*
 int32_t AddDialogBlock(uint64_t objectID, int32_t component);
 void SetDialogBlockActionName(const char* name, uint64_t objectID, int32_t component, int32_t block);
 void SetDialogBlockText(const char* text, uint64_t objectID, int32_t component, int32_t block);
-/* Writes nothing: the script's file is the designer's. */
+/* Writes the edited texts and action names into the script's file, each
+ * over its own span and every other byte as it was; a script of the
+ * built-in assets, outside the project or changed on disk since it was read
+ * is left as it is, and the designer is told. */
 void SaveDialogToAsset(uint64_t objectID, int32_t component);
 /* Gives the first referenced action library a command for each block's
  * action name it lacks (letter case ignored); true when that library was found. */

@@ -182,6 +182,12 @@ const char* GetObjectName(uint64_t objectID)
     return object.Valid() && object->GetName().Valid() ? object->GetName()->CString() : nullptr;
 }
 
+bool IsObjectInScene(uint64_t objectID)
+{
+    Handle<GameObject> object = KS::Command::Resolve<GameObject>(objectID);
+    return object.Valid() && object->GetScene().Valid();
+}
+
 void GetObjectWorldTransform(uint64_t objectID, float* x, float* y, float* rotation, float* scaleX, float* scaleY)
 {
     Handle<GameObject> object = KS::Command::Resolve<GameObject>(objectID);

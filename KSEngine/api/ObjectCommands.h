@@ -49,6 +49,9 @@ ObjectInfo* DescribeObject(ObjectInfo* info, uint64_t objectID);
 void UpdateObjectInfo(uint64_t objectID, ObjectInfo info);
 /* Null for an invalid id or an object without a name. */
 const char* GetObjectName(uint64_t objectID);
+/* False for an object taken out of its scene, as a deletion that undo may
+ * reverse keeps it, and for an invalid id. */
+bool IsObjectInScene(uint64_t objectID);
 /* Writes nothing for an invalid id; null outputs are skipped. */
 void GetObjectWorldTransform(uint64_t objectID, float* x, float* y, float* rotation, float* scaleX, float* scaleY);
 /* Sets the local transform that gives these world values; records no undo step. */

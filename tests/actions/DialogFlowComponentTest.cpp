@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "actions/DialogFlowScene.h"
@@ -202,6 +204,79 @@ TEST_F(DialogFlowComponentTest, BlockEditsStayInMemoryAndIgnoreIndicesOutside)
     flow.ProcessText();
     EXPECT_EQ(flow.GetBlocks().size(), 2u);
     EXPECT_STREQ(flow.GetScriptData().TextOf(flow.GetBlocks()[1]), "Two.");
+}
+
+// The project file's bytes.
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DialogFlowSaveTest : public DialogFlowComponentTest {
+protected:
+    // Blocks: the first line's text, "A", "wave" with its text, and "B", whose text is
+    // joined around an assignment; the layout around them is the designer's.
+    static constexpr const char* kScript = "// a note\n:: A\n[wave]\n  One line.  \n\n:: B\nTwo,\n[x = 1]\nthree.\n";
+
+    DialogFlowComponent& Open()
+    {
+        mScene.Root().Write("Talk.txt", kScript);
+        Handle<KS::TextAsset> script = Assets().LoadAsset<KS::TextAsset>("Talk.txt", true);
+        mScene.Flow().SetScript(script);
+        EXPECT_EQ(mScene.Flow().GetBlocks().size(), 4u);
+        return mScene.Flow();
+    }
+    KS::AssetDatabase& Assets() const { return *mScene.Root().Root().Get<KS::AssetDatabase>(); }
+    std::string File() const { return ReadFile(mScene.Root().FolderPath() + "/Talk.txt"); }
+};
+
+TEST_F(DialogFlowSaveTest, EditsReplaceTheirOwnSpansAndEveryOtherByteStays)
+{
+    DialogFlowComponent& flow = Open();
+    flow.SetBlockText(2, "Hello there.");
+    flow.SetBlockActionName(2, "bow");
+    flow.SaveToAsset();
+    EXPECT_EQ(File(), "// a note\n:: A\n[bow]\n  Hello there.  \n\n:: B\nTwo,\n[x = 1]\nthree.\n");
+    // Parsed again from what was written: the blocks are the edited ones.
+    EXPECT_STREQ(flow.GetScriptData().TextOf(flow.GetBlocks()[2]), "Hello there.");
+    EXPECT_STREQ(flow.GetScriptData().CString(flow.GetBlocks()[2].actionName), "bow");
+    flow.SetBlockText(2, "Again.");
+    flow.SaveToAsset();
+    EXPECT_EQ(File(), "// a note\n:: A\n[bow]\n  Again.  \n\n:: B\nTwo,\n[x = 1]\nthree.\n") << "the spans followed";
+}
+
+TEST_F(DialogFlowSaveTest, NothingIsWrittenOverAScriptChangedOnDiskNorForATextInSeveralParts)
+{
+    struct Case {
+        const char* what;
+        int32_t block;
+        bool changeOnDisk;
+    } cases[] = {{"changed on disk", 2, true}, {"joined text", 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogFlowComponent& flow = Open();
+        flow.SetBlockText(c.block, "Edited.");
+        const std::string onDisk = c.changeOnDisk ? std::string(kScript) + "// later\n" : std::string(kScript);
+        mScene.Root().Write("Talk.txt", onDisk);
+        flow.SaveToAsset();
+        EXPECT_EQ(File(), onDisk);
+    }
+}
+
+TEST_F(DialogFlowSaveTest, AScriptOutsideTheProjectOrWithoutAPathIsNeverWritten)
+{
+    DialogFlowComponent& flow = Open();
+    const std::string outside = mScene.Root().FolderPath() + "/../Outside.txt";
+    std::ofstream(outside, std::ios::binary) << kScript;
+    Assets().TrustExternalPath(outside.c_str());
+    Handle<KS::TextAsset> script = Assets().LoadAsset<KS::TextAsset>(outside.c_str(), true);
+    flow.SetScript(script);
+    ASSERT_EQ(flow.GetBlocks().size(), 4u);
+    flow.SetBlockText(2, "Edited.");
+    flow.SaveToAsset();
+    EXPECT_EQ(ReadFile(outside), kScript);
+    std::filesystem::remove(outside);
 }
 
 } // namespace

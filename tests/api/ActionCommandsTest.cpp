@@ -212,6 +212,39 @@ TEST_F(ActionCommandsTest, AMoveToAnotherObjectAimsTheCopyAndUndoPutsBackTheOrig
     EXPECT_EQ(Types(OnSword()), (std::vector<int32_t>{kWait}));
 }
 
+// The sequence the action's first sequence field holds.
+uint64_t NestedOf(uint64_t sequenceID, int32_t index)
+{
+    const ActionList* list = GetActionList(sequenceID);
+    const KS::StructDescription* description = list->infos[index]->description;
+    for (int32_t f = 0; f < description->fieldCount; ++f) {
+        if (description->fields[f].type == KS::FieldType::kActionObject) {
+            return list->fields[index][f].value.id;
+        }
+    }
+    return 0;
+}
+
+TEST_F(ActionCommandsTest, AnActionIsNeverMovedIntoASequenceNestedUnderItButMayMoveOutOfOne)
+{
+    constexpr int32_t kRepeat = 'ATRP';
+    ASSERT_NE(AddAction(kRepeat, OnHero()), nullptr);
+    const int32_t outer = GetActionList(OnHero())->count - 1;
+    const uint64_t inner = NestedOf(OnHero(), outer);
+    ASSERT_TRUE(IsActionSequence(inner));
+    ASSERT_NE(AddAction(kRepeat, inner), nullptr);
+    const uint64_t deepest = NestedOf(inner, 0);
+    ASSERT_TRUE(IsActionSequence(deepest));
+    const std::string before = mRoot.SerializedScene();
+    for (const uint64_t target : {inner, deepest}) {
+        EXPECT_EQ(MoveActionToAnotherSequence(OnHero(), outer, Hero(), target, 0, Hero()), nullptr);
+        EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
+    }
+    // Outwards is no cycle: the inner Repeat leaves for the top sequence.
+    EXPECT_NE(MoveActionToAnotherSequence(inner, 0, Hero(), OnHero(), 0, Hero()), nullptr);
+    EXPECT_EQ(Types(OnHero()).front(), kRepeat);
+}
+
 TEST_F(ActionCommandsTest, ADragFromThePaletteCopiesAndLeavesThePaletteAsItWas)
 {
     const uint64_t palette = GetAllActionsSequenceID();

@@ -26,7 +26,9 @@
 #include "core/FieldInstance.h"
 #include "core/StructDescription.h"
 #include "editor/UndoManager.h"
+#include "panes/ActionEditorPane.h"
 #include "panes/AnimationEditorPane.h"
+#include "panes/DialogFlowPane.h"
 #include "panes/InspectorComponentEditors.h"
 #include "scene/GameObject.h"
 #include "shell/Dock.h"
@@ -270,6 +272,36 @@ TEST_F(ActionLibraryEditorTest, RowsGoDownToNoneAndComeBackOneAtATime)
     }
     press("+");
     EXPECT_EQ(mLibrary->GetActionCount(), 1);
+}
+
+TEST_F(ActionLibraryEditorTest, EditOpensTheCommandsActionEditorAndASecondPressFocusesIt)
+{
+    for (int press = 0; press < 2; ++press) {
+        ImRect button;
+        ASSERT_TRUE(Find(In(In(Section(mObject, 0), "actions_table"), "Edit...##1"), &button));
+        mDriver.Click(button.GetCenter());
+        mDriver.Frames(30); // no double click with the next press
+        ASSERT_EQ(mEditor.GetPopupPanes().size(), 1u);
+        const ActionEditorPane* pane = ActionEditorPane::FindActionEditorPane(mLibrary->GetActionByIndex(1).GetUniqueID());
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->GetOwnerObjectID(), mObject);
+        EXPECT_NE(std::string(pane->GetTitle()).find(" - shut###"), std::string::npos) << pane->GetTitle();
+    }
+}
+
+TEST_F(InspectorComponentEditorsTest, EditOfADialogFlowOpensItsPaneOnce)
+{
+    Handle<GameObject> object = mRoot.AddObject("Flow", 0, 0);
+    object->AddComponent<DialogFlowComponent>();
+    const uint64_t id = Show(object);
+    for (int press = 0; press < 2; ++press) {
+        ImRect button;
+        ASSERT_TRUE(Find(In(Section(id, 0), "Edit...##0"), &button));
+        mDriver.Click(button.GetCenter());
+        mDriver.Frames(30);
+        EXPECT_EQ(mEditor.GetPopupPanes().size(), 1u);
+        EXPECT_NE(DialogFlowPane::FindDialogFlowPane(id, 0), nullptr);
+    }
 }
 
 TEST_F(InspectorComponentEditorsTest, MissingActionsThatCannotBeAddedAreReportedInTheAlert)

@@ -2,21 +2,14 @@
 
 #include <imgui_internal.h>
 
-#include <memory>
 #include <string>
 
-#include "KSBuildPaths.h"
 #include "api/FrameAnimationCommands.h"
-#include "core/TempFolder.h"
 #include "panes/AnimationEditorPane.h"
 #include "panes/OpenAnimationEditor.h"
-#include "shell/Dock.h"
 #include "shell/EditorTheme.h"
 #include "shell/EditorUI.h"
-#include "support/EditorTestRoot.h"
-#include "ui/UIRendererFixture.h"
-#include "widgets/EditField.h"
-#include "widgets/WidgetServices.h"
+#include "ui/EditorUIRendererFixture.h"
 
 namespace {
 
@@ -25,34 +18,20 @@ KS::ImGui_BgFX* sRenderer = nullptr;
 // The sample's Walker in its sprite animation editor, drawn by the UI
 // renderer with the sheet's texture: the Sprites tab after a 16 by 16 cut,
 // and the Animate tab on "Walk".
-class AnimationEditorGoldenTest : public UIRendererFixture {
+class AnimationEditorGoldenTest : public EditorUIRendererFixture {
 protected:
-    AnimationEditorGoldenTest()
+    AnimationEditorGoldenTest() : EditorUIRendererFixture("Start.sne")
     {
         mWidth = 700;
         mHeight = 760;
     }
     void SetUp() override
     {
-        UIRendererFixture::SetUp();
+        EditorUIRendererFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        mUI.AddIconsToFonts();
-        mUI.SetFixedDeltaTime(1.0 / 60.0);
-        KS::Dock::CreateContext();
-        ImGui::GetIO().IniFilename = nullptr;
-        KS::EditField::Reset();
-        // After the render system's set-up, whose root would be current otherwise.
-        mRootHolder = std::make_unique<EditorTestRoot>();
-        mEditorHolder = std::make_unique<KS::EditorUI>();
-        const std::string project = KS_SAMPLE_PROJECT;
-        ASSERT_TRUE(Root().LoadProject(project + "/Sample.ksp"));
-        ASSERT_TRUE(Root().LoadScene(project + "/Start.sne"));
         mWalker = Root().IdsOfObjectsNamed({"Walker"})[0];
         sRenderer = &mUI;
-        Editor().SetPreferencesDirectory(mTemp.Path() + "/");
-        Editor().Initialize();
-        KS::WidgetServices::SetEditorUI(&Editor());
         KS::EditorUIHooks& hooks = Editor().Hooks();
         hooks.createImageTexture = [](const uint8_t* pixels, int width, int height) {
             KS::TextureRecord texture;
@@ -71,12 +50,8 @@ protected:
         if (mEditorHolder != nullptr) {
             Editor().CloseAllDynamicPanes();
             Frames(1);
-            KS::WidgetServices::SetEditorUI(nullptr);
-            mEditorHolder.reset();
         }
-        mRootHolder.reset();
-        KS::EditorTheme::Apply(false);
-        UIRendererFixture::TearDown();
+        EditorUIRendererFixture::TearDown();
     }
     void Frames(int count)
     {
@@ -118,12 +93,6 @@ protected:
         return false;
     }
 
-    EditorTestRoot& Root() { return *mRootHolder; }
-    KS::EditorUI& Editor() { return *mEditorHolder; }
-
-    TempFolder mTemp;
-    std::unique_ptr<EditorTestRoot> mRootHolder;
-    std::unique_ptr<KS::EditorUI> mEditorHolder;
     uint64_t mWalker = 0;
 };
 

@@ -10,7 +10,6 @@
 #include "shell/EditorUI.h"
 #include "shell/Pane.h"
 #include "support/FieldTestRecord.h"
-#include "widgets/ActionEditorPane.h"
 #include "widgets/DragDrop.h"
 #include "widgets/DragPayloads.h"
 #include "widgets/EditField.h"
@@ -565,33 +564,33 @@ TEST_F(PropertyEditorTest, ALongLabelWrapsInItsColumnUnlessAWordIsWiderThanIt)
 
 namespace {
 
-TEST_F(PropertyEditorTest, EditOpensOneActionEditorPerSequenceAndFocusesItAfterwards)
+// What the "Edit..." buttons asked the installed opener for.
+struct OpenRequest {
+    uint64_t sequence;
+    uint64_t owner;
+    std::string label;
+};
+std::vector<OpenRequest> sOpenRequests;
+
+TEST_F(PropertyEditorTest, EditAsksTheInstalledOpenerForTheCellsSequenceWithTheFieldLabel)
 {
-    KS::EditorUI editor;
-    KS::WidgetServices::SetEditorUI(&editor);
+    sOpenRequests.clear();
+    KS::WidgetServices::SetSequenceEditorOpener([](uint64_t sequence, uint64_t owner, const char* label) {
+        sOpenRequests.push_back({sequence, owner, label != nullptr ? label : ""});
+    });
     constexpr int kActions = 10;
     mCells[kActions].value.id = 4242;
-    struct Step {
-        bool closeFirst;
-        size_t panes;
-    } steps[] = {{false, 1}, {false, 1}, {true, 1}};
-    for (const Step& s : steps) {
+    for (int press = 1; press <= 2; ++press) {
         mDriver.Frames(30); // no double click with the last press
-        if (s.closeFirst)
-            editor.GetPopupPanes().front()->SetOpen(false);
-        mLastResult = KS::FIELD_EDIT_NONE;
         ShowFields(2);
         ImRect button;
         ASSERT_TRUE(FindLabel("Edit...##10", &button));
         mDriver.Click(button.GetCenter());
-        EXPECT_EQ(mLastResult, KS::FIELD_EDIT_COMMITTED);
-        ASSERT_EQ(editor.GetPopupPanes().size(), s.panes) << "a second press focuses the open editor";
-        auto* pane = static_cast<KS::ActionEditorPane*>(editor.GetPopupPanes().front());
-        EXPECT_EQ(pane->GetSequenceID(), 4242u);
-        EXPECT_TRUE(pane->IsOpen());
-        EXPECT_STREQ(pane->GetTitle(), "Action Editor -   - Actions##4242");
+        ASSERT_EQ(sOpenRequests.size(), size_t(press));
+        EXPECT_EQ(sOpenRequests.back().sequence, 4242u);
+        EXPECT_EQ(sOpenRequests.back().label, "Actions");
     }
-    KS::WidgetServices::SetEditorUI(nullptr);
+    KS::WidgetServices::SetSequenceEditorOpener(nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "widgets/WidgetWindowTest.h"
 #include "widgets/imgui_kestrine.h"
@@ -77,6 +78,31 @@ TEST_F(SimpleWidgetsTest, AHeaderWithoutItsCloseButtonNeverReportsAClose)
     });
     mDriver.Click(LastItem().GetCenter());
     EXPECT_TRUE(closed);
+}
+
+// A header scrolled below the window draws nothing outside it.
+TEST_F(SimpleWidgetsTest, AHeaderOutsideTheWindowDrawsNothingOverWhatIsAround)
+{
+    ImRect window;
+    std::vector<ImRect> clips;
+    Show([&] {
+        window = ImGui::GetCurrentWindow()->ClipRect;
+        ImGui::SetCursorPosY(ImGui::GetWindowHeight() + 200.0f);
+        const ImDrawList* drawList = ImGui::GetWindowDrawList();
+        const int first = drawList->CmdBuffer.Size - 1;
+        const unsigned drawn = drawList->CmdBuffer.back().ElemCount;
+        SimpleWidgets::SectionHeader("Below", false);
+        clips.clear();
+        for (int i = first; i < drawList->CmdBuffer.Size; ++i) {
+            const ImDrawCmd& command = drawList->CmdBuffer[i];
+            if (command.ElemCount > (i == first ? drawn : 0u))
+                clips.emplace_back(command.ClipRect.x, command.ClipRect.y, command.ClipRect.z, command.ClipRect.w);
+        }
+    });
+    for (const ImRect& clip : clips) {
+        EXPECT_GE(clip.Min.y, window.Min.y);
+        EXPECT_LE(clip.Max.y, window.Max.y);
+    }
 }
 
 TEST_F(SimpleWidgetsTest, AStoredArrowStateBeatsTheDefault)
