@@ -7,12 +7,14 @@
 #include "KSBuildPaths.h"
 #include "api/CommandContext.h"
 #include "api/HostInterface.h"
+#include "components/FollowPathComponent.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableSource.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "support/EditorTestRoot.h"
 #include "support/StageInput.h"
+#include "support/UndoRoundTrip.h"
 
 namespace {
 
@@ -191,6 +193,39 @@ TEST_F(RandomEditFindingsTest, AProxyVariableSetAndUndoneLeavesNoDatabaseBehind)
         SetSelected(area->GetUniqueID());
         SetVariableValue(scale, int(KS::VariableSource::kGameObject), 2.5);
     });
+}
+
+// A reference to an object no longer in the scene shows as none in its cell;
+// writing the component's cells back for another field, as the inspector
+// does, cleared it, and so did that edit's undo.
+TEST_F(RandomEditFindingsTest, AFieldEditKeepsAReferenceToAnObjectOutOfTheScene)
+{
+    Open("Start.sne");
+    Handle<GameObject> track = mRoot->AddObject("Track", 40, 0);
+    Handle<GameObject> rider = mRoot->AddObject("Rider", 0, 0);
+    rider->AddComponent<KS::FollowPathComponent>();
+    const uint64_t id = rider->GetUniqueID();
+    KS::FieldInstance* cells = GetComponentFields(id, 0);
+    ASSERT_NE(cells, nullptr);
+    cells[0].value.objectID = int64_t(track->GetUniqueID());
+    cells[0].modified = 1;
+    UpdateComponentFields(id, 0, cells);
+    ASSERT_TRUE(DeleteGameObject(track->GetUniqueID()));
+    mRoot->RunFrames(1);
+    const std::string before = mRoot->SerializedScene();
+    KS::FieldInstance* shown = GetComponentFields(id, 0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown[0].value.objectID, -1);
+    shown[1].value.intValue = 2;
+    shown[1].modified = 1;
+    UpdateComponentFields(id, 0, shown);
+    mRoot->RunFrames(1);
+    ExpectUndoRedoRoundTrip(*mRoot, before);
+    Undo();
+    ASSERT_STREQ(GetLastUndoOperation(), "Delete Object");
+    Undo();
+    mRoot->RunFrames(1);
+    EXPECT_EQ(GetComponentFields(id, 0)[0].value.objectID, int64_t(track->GetUniqueID())) << "the path back, followed";
 }
 
 } // namespace
