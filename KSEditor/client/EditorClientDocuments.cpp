@@ -7,6 +7,7 @@
 #include "api/ProjectCommands.h"
 #include "api/UndoCommands.h"
 #include "client/EditorClient_Linux.h"
+#include "client/FailureReason.h"
 #include "client/WindowTitle.h"
 #include "platform/FileSystem_Base.h"
 #include "platform/UserFolder.h"
@@ -201,8 +202,9 @@ bool EditorClient_Linux::OpenSceneFile(const std::string& path)
     if (absolute.empty()) {
         return false;
     }
+    FailureReason::Start();
     if (!LoadScene(absolute.c_str())) {
-        Tell("The scene \u201c" + FileNameOf(absolute) + "\u201d could not be opened.");
+        Tell(FailureReason::Explain("The scene \u201c" + FileNameOf(absolute) + "\u201d could not be opened"));
         return false;
     }
     WaitForAssetLoads();

@@ -215,11 +215,19 @@ FieldEditResult InspectorComponentEditors::DisplayRenderImageComponent(VariableF
         ImGui::PushStyleColor(ImGuiCol_Button, pressed);
         ImGui::PushStyleColor(ImGuiCol_ButtonHovered, pressed);
     }
-    const ImVec2 size = HalfWidthButton();
+    // Side by side while the longer label fits half the width; one over the other, whole width, when not.
+    ImVec2 size = HalfWidthButton();
+    const bool together =
+        ImGui::CalcTextSize("Remove Background...").x + 2.0f * ImGui::GetStyle().FramePadding.x <= size.x;
+    if (!together) {
+        size.x = ImGui::GetContentRegionAvail().x;
+    }
     if (ImGui::Button(FieldId("Remove Background...##%d", component), size)) {
         SetMaskTool();
     }
-    ImGui::SameLine();
+    if (together) {
+        ImGui::SameLine();
+    }
     if (ImGui::Button(FieldId("Fit Bounds##%d", component), size)) {
         FitBounds(context.objectID);
     }

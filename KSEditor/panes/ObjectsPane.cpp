@@ -15,6 +15,7 @@
 #include "api/SnapshotCommands.h"
 #include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
+#include "panes/InspectorPane.h"
 #include "panes/PaneRows.h"
 #include "shell/EditorColors.h"
 #include "shell/EditorUI.h"
@@ -443,6 +444,7 @@ void ObjectsPane::HandleRowClick(const Node& node, const char* buffer)
     } else {
         SetSelected(node.id);
     }
+    InspectorPane::ObjectChosen();
 }
 
 void ObjectsPane::DragSource(const Node& node, bool selected)

@@ -1,5 +1,8 @@
 #include "panes/ProjectPane.h"
 
+#include <imgui_internal.h>
+
+#include "api/ProjectCommands.h"
 #include "platform/FolderDescription.h"
 #include "shell/EditorUI.h"
 #include "widgets/DragPayloads.h"
@@ -22,6 +25,20 @@ void OfferDrag(const DirectoryItem& item)
     }
 }
 
+// Files dropped from the desktop over the last item drawn (or the window, for the
+// project folder) are copied into the folder; the listing then shows them.
+void AcceptDesktopDrop(EditorUI& editor, const ImRect& over, const std::string& folder)
+{
+    if (!editor.HasDroppedFiles() || folder.empty() || !over.Contains(ImVec2(editor.GetDropX(), editor.GetDropY()))) {
+        return;
+    }
+    editor.TakeDroppedFiles();
+    for (const std::string& path : editor.GetDroppedFiles()) {
+        CopyFileToProject(path.c_str(), folder.c_str());
+    }
+    editor.RefreshDirectory();
+}
+
 } // namespace
 
 void ProjectPane::BeginPane(const EditorUIFrameParameters&)
@@ -33,11 +50,13 @@ void ProjectPane::UpdatePane(EditorUIFrameParameters&)
 {
     EditorUI* editor = WidgetServices::GetEditorUI();
     if (editor != nullptr) {
-        DrawFolder(editor->GetProjectListing());
+        FolderDescription& listing = editor->GetProjectListing();
+        DrawFolder(*editor, listing);
+        AcceptDesktopDrop(*editor, ImGui::GetCurrentWindow()->Rect(), listing.fullPath);
     }
 }
 
-void ProjectPane::DrawFolder(FolderDescription& folder)
+void ProjectPane::DrawFolder(EditorUI& editor, FolderDescription& folder)
 {
     for (const std::unique_ptr<DirectoryItem>& child : folder.children) {
         DirectoryItem& item = *child;
@@ -46,8 +65,9 @@ void ProjectPane::DrawFolder(FolderDescription& folder)
             const bool open = ImGui::TreeNodeEx(item.relativePath.c_str(), ImGuiTreeNodeFlags_SpanAvailWidth, "%s",
                                                 item.name.c_str());
             OfferDrag(item);
+            AcceptDesktopDrop(editor, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), item.fullPath);
             if (open) {
-                DrawFolder(static_cast<FolderDescription&>(item));
+                DrawFolder(editor, static_cast<FolderDescription&>(item));
                 ImGui::TreePop();
             }
             continue;

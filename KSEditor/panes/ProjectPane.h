@@ -6,11 +6,14 @@
 
 namespace KS {
 
+class EditorUI;
 class FolderDescription;
 struct DirectoryItem;
 
 // The project folder's files as a tree of rows: a click selects a file for
-// the inspector, a drag carries it (by path) to the stage.
+// the inspector, a drag carries it (by path) to the stage. Files dropped from
+// the desktop on a folder's row are copied into that folder, elsewhere in the
+// pane into the project folder.
 class ProjectPane : public Pane {
 public:
     ProjectPane(const char* title, uint32_t identifier) : Pane(title, identifier, true) {}
@@ -24,7 +27,7 @@ public:
     void SelectPath(const std::string& relativePath) { mSelectedPath = relativePath; }
 
 private:
-    void DrawFolder(FolderDescription& folder);
+    void DrawFolder(EditorUI& editor, FolderDescription& folder);
 
     std::string mSelectedPath;
 };

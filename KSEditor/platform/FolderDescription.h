@@ -11,6 +11,8 @@ class FolderDescription : public DirectoryItem {
 public:
     FolderDescription() { kind = kFolder; }
 
+    // Every item's in list order, sub-folders' too.
+    void RefreshThumbnail() override;
     // Deletes the children.
     void Reset() { children.clear(); }
     // Natural order of the names, folders and files mixed.

@@ -19,6 +19,8 @@
 #include "shell/StringPool.h"
 #include "shell/SyntheticKeys.h"
 
+struct PerfStats;
+
 namespace KS {
 
 class Archive;
@@ -47,6 +49,8 @@ struct EditorUIHooks {
     void (*refreshDirectory)() = nullptr;
     // Fills the file's thumbnail record, at once or in a later frame.
     void (*loadThumbnailAsync)(FileDescription& file, int width, int height) = nullptr;
+    // A project file's image as a texture fitting width x height (-1, -1: its own size); none on failure.
+    TextureRecord (*loadFileTexture)(const FileDescription& file, int width, int height) = nullptr;
     // A screenshot of the stage becomes a new snapshot of the objects snapshot index holds
     // (-1: every object), or the screenshot receiver's.
     void (*captureSnapshot)(int index) = nullptr;
@@ -67,9 +71,12 @@ struct EditorUIHooks {
     void (*exportStaging)(uint64_t targetID) = nullptr;
     void (*exportPackage)(uint64_t targetID) = nullptr;
     void (*exportFolder)(uint64_t targetID) = nullptr;
-    // A UI texture of RGBA8 pixels (rows without padding) and its release; none on failure.
+    // A UI texture of RGBA8 pixels (rows without padding), sampled by the
+    // nearest pixel, and its release; none on failure.
     TextureRecord (*createImageTexture)(const uint8_t* pixels, int width, int height) = nullptr;
     void (*releaseImageTexture)(TextureRecord texture) = nullptr;
+    // Fills the renderer's frame timings.
+    void (*queryPerformanceStats)(PerfStats* stats) = nullptr;
 };
 
 // The root of the editor's interface: the 19 static panes, the popup panes,
@@ -133,6 +140,8 @@ public:
     void TakeDroppedFiles() { mFilesDropped = false; }
 
     void NewPopupPane(Pane* pane);
+    // Every popup pane of that identifier, in list order, replacing the list's contents.
+    void FindPopupPaneByIdentifier(uint32_t identifier, std::vector<Pane*>& panes) const;
     void ClosePopupPane(Pane* pane);
     void CloseAllDynamicPanes();
     const std::vector<Pane*>& GetPopupPanes() const { return mPopupPanes; }
@@ -152,6 +161,16 @@ public:
     FolderDescription& GetProjectListing() { return mProjectListing; }
     // The listing is refreshed at the next BeginFrame.
     void RefreshDirectory() { mDirectoryRefreshRequested = true; }
+    // A deployment's notice waiting in the engine is shown in the Alert, once.
+    void CheckForExportNotice();
+    // The renderer's frame timings through the hook; false without the hook or the record.
+    bool QueryPerfStats(PerfStats* stats) const;
+    // The editor's version, as the About pane shows it.
+    static const char* VersionString();
+    // Whether the Snapshots pane is open with a snapshot selected that holds the object.
+    bool ShouldShowSnapshotVisualStyling(uint64_t objectID) const;
+    // Loads the databases of the "Text Database*.txt" files directly in the project folder.
+    void LoadTextDatabaseFiles();
 
     // Once per pass of the client's loop, before the frame: the MCP calls waiting run.
     void UpdateMCPServer();
@@ -180,6 +199,8 @@ public:
 
     void UpdateResidentTextures();
     void LoadThumbnailAsync(FileDescription& file, int width, int height);
+    // The file's image at once; no texture without the hook.
+    TextureRecord LoadTexture(const FileDescription& file, int width, int height);
     const TextureRecord& GetResidentTexture(int index) const { return mResidentTextures[index]; }
 
     // Formatted into the per-frame pool, valid until the next Update; "" on failure.
@@ -301,8 +322,13 @@ public:
     // Opens a static pane and focuses its window.
     void Window_Show(int pane);
     void About_AboutKestrine();
-    // Closes the focused popup pane, not the window.
+    // Closes the focused popup pane, else the focused floating window that has a close button.
     void CloseTopPane();
+    // The focused floating window with a close button, a modal one too; false when none.
+    bool CloseFocusedClosablePane();
+    // After the panes: Escape closes the open menu, else the focused closable window;
+    // Ctrl+W closes a closable modal window the menu waits behind.
+    void MatchClosingKeys(bool typing);
     void CloseAllActionSequences();
     bool IsGridShown() const { return mShowGrid; }
     bool AreRulersShown() const { return mShowRulers; }
@@ -333,9 +359,19 @@ private:
     // The Snapshots pane while it is open; null otherwise.
     SnapshotSelection* OpenSnapshotSelection() const;
     void DrawNoProjectOverlay();
+    // The load-progress line across the top while assets load.
+    void DrawLoadProgress();
+    // Full-screen play begins: which docked panes showed is kept, the stage's tab bar hidden.
+    void EnterFullScreenPlay();
+    // It ends: those panes come back in front and the tab bar returns.
+    void LeaveFullScreenPlay();
+    // Before the panes draw: whether this frame's Ctrl+Z reaches the active
+    // text field while it has typing to undo, so that it undoes there alone.
+    void NoteTextFieldUndo();
     static void RegisterEngineCallbacks(EditorUI* editor);
     // The engine's callbacks; they act on the registered shell.
     static void EngineNotice();
+    static void RequestThumbnail(FileDescription& file, int width, int height);
     static void ShowProgressBar(const char* title);
     static void SetProgressStatus(const char* text, float fraction);
     static void HideProgressBar();
@@ -352,6 +388,11 @@ private:
     std::vector<Pane*> mPopupPanes;  // owned
     bool mProjectLoaded = false;
     bool mPlayInFullScreen = true;
+    int mFocusedPlayerIndex = 0;  // the player whose stage had focus last
+    bool mWasFullScreen = false;  // the last frame was drawn with the full-screen play rules
+    // Per static pane: open, docked and visible as full-screen play began.
+    bool mFocusMemory[kStaticPaneCount] = {};
+    std::string mFocusedBeforeFullScreen;  // the window with the keyboard when full-screen play began
     bool mShowFPS = false;
     bool mSelectLeftmostTabs = false;
     bool mOverlayShown = false;  // the no-project overlay was drawn last frame
@@ -372,12 +413,19 @@ private:
     std::string mLastRedoName;
     EditorUIHooks mHooks;
     CredentialStore* mCredentials = nullptr;
+    // The store refused to read the account at start: it is written back as read, the token left in the
+    // store, until someone signs in.
+    bool mAccountUnread = false;
+    uint8_t mUnreadAccountState = 0;
+    std::string mUnreadAccountEmail;
     EditorLayout mLayout;
     std::string mPreferencesDirectory;
     std::string mLastProjectPath;
     std::string mLocalDataFolder;
     std::vector<std::function<void()>> mQueued;
     SyntheticKeys mSyntheticKeys;
+    // This frame's Ctrl+Z is the active text field's: the queued Undo leaves the scene alone.
+    bool mTextFieldTakesUndo = false;
     bool mShowGrid = false;
     bool mShowRulers = false;
     std::string mActiveTextDatabase = "Default";

@@ -12,6 +12,7 @@
 
 #include "api/TextDatabaseCommands.h"
 #include "core/CLocaleNumber.h"
+#include "shell/ConnectionOverlay.h"
 #include "shell/EditorColors.h"
 #include "widgets/ComboAutoSelect.h"
 #include "widgets/DragDrop.h"
@@ -23,6 +24,7 @@
 #include "widgets/Toggle.h"
 #include "widgets/VariableField.h"
 #include "widgets/VariableListCache.h"
+#include "widgets/WidgetServices.h"
 #include "widgets/WrappedTextField.h"
 #include "widgets/imgui_kestrine.h"
 
@@ -64,6 +66,36 @@ bool AcceptTextDrops(std::string& out)
     return dropped;
 }
 
+// A drag field turned into a text input (ctrl-click) holds what is typed
+// here, under the field's id, until Enter or leaving it commits the number:
+// one typed value, one edit. True on the frame it is committed, with value
+// the typed number; a drag passes through untouched.
+bool HoldTypedNumber(ImGuiID id, bool& changed, float& value)
+{
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID typingKey = ImHashStr("typing", 0, id);
+    const ImGuiID pendingKey = ImHashStr("pending", 0, id);
+    const ImGuiID valueKey = ImHashStr("value", 0, id);
+    if (ImGui::TempInputIsActive(id)) {
+        storage->SetBool(typingKey, true);
+        if (changed) {
+            storage->SetBool(pendingKey, true);
+            storage->SetFloat(valueKey, value);
+        }
+        changed = false;
+        return false;
+    }
+    if (!storage->GetBool(typingKey))
+        return false;
+    storage->SetBool(typingKey, false);
+    const bool pending = changed || storage->GetBool(pendingKey);
+    if (!changed && pending)
+        value = storage->GetFloat(valueKey, value);
+    storage->SetBool(pendingKey, false);
+    changed = false;
+    return pending;
+}
+
 InputTextStyle StyleOfAddress(const char* text)
 {
     const int status = CheckAddressableStringStatus(text);
@@ -94,38 +126,36 @@ FieldEditResult VariableField::NumberField(bool isFloat, const char* label, floa
     ImGui::PushItemWidth(kNumberWidth);
     ImGui::PushStyleColor(ImGuiCol_Text,
                           linked != nullptr ? EditorColors::Get(kLinkedColour) : ImGui::GetStyleColorVec4(ImGuiCol_Text));
+    if (ConnectionOverlay* connections = WidgetServices::Connections(); connections != nullptr && linked != nullptr)
+        connections->RegisterVariableTarget(variableID);
     bool changed = false;
     bool committed = false;
     if (variableID != 0 && data.variableMode != 1) {
-        if (EditField::TextInput(FieldId("##_%d_text", context.fieldIndex), EditField::kContinuous, display,
+        if (EditField::TextInput(FieldId("##_%d_text", context.fieldIndex), EditField::kOnCommit, display,
                                  sizeof(display), ImGuiInputTextFlags_CharsDecimal)) {
             out = display;
             variableID = 0;
-            changed = true;
-        }
-        ImGui::SetItemAllowOverlap(); // the picker's button sits on its right end
-        if (EditField::Finished()) {
-            out = display;
             committed = true;
         }
+        ImGui::SetItemAllowOverlap(); // the picker's button sits on its right end
     } else {
         const float speed = data.step != 0.0f ? data.step / 10.0f : 0.1f;
+        const FieldId slider("##_%d_slider", context.fieldIndex);
         if (isFloat) {
             const char* format = data.step != 0.0f ? "%.2f" : GetFormatForValue(value);
-            changed = ImGui::DragFloat(FieldId("##_%d_slider", context.fieldIndex), &value, speed, data.minimum,
-                                       data.maximum, format);
+            changed = ImGui::DragFloat(slider, &value, speed, data.minimum, data.maximum, format);
         } else {
             int whole = int(std::clamp(value, -2147483520.0f, 2147483520.0f));
-            changed = ImGui::DragInt(FieldId("##_%d_slider", context.fieldIndex), &whole, speed, int(data.minimum),
-                                     int(data.maximum), "%d");
+            changed = ImGui::DragInt(slider, &whole, speed, int(data.minimum), int(data.maximum), "%d");
             value = float(whole);
         }
-        if (changed) {
+        const bool typed = HoldTypedNumber(ImGui::GetItemID(), changed, value);
+        if (changed || typed) {
             PrintValueToStr(display, sizeof(display), value);
             out = display;
             variableID = 0;
         }
-        committed = ImGui::IsItemDeactivatedAfterEdit();
+        committed = typed || ImGui::IsItemDeactivatedAfterEdit();
         ImGui::SetItemAllowOverlap();
     }
     ImGui::PopStyleColor();

@@ -17,9 +17,12 @@
 #include "api/PlayerCommands.h"
 #include "api/ProjectCommands.h"
 #include "api/SelectionCommands.h"
+#include "app/AppRoot.h"
+#include "audio/SoundManager.h"
 #include "client/SampleClientFixture.h"
 #include "core/TempFolder.h"
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "assets/ImageDecoder.h"
 #include "core/StructDescription.h"
@@ -218,6 +221,117 @@ TEST_F(EditorMenuFlowTest, AddPlayerInstanceStartsTheNextFreePlayerInAStageOfIts
     Frame();
     EXPECT_TRUE(stages().empty());
     EXPECT_FALSE(IsPlayerInstanceRunning(1) || IsPlayerInstanceRunning(2) || IsPlayerInstanceRunning(3));
+}
+
+// Of several players only the one whose stage had focus last is heard; one just added waits its turn.
+TEST_F(EditorMenuFlowTest, OnlyThePlayerWhoseStageHasFocusIsHeard)
+{
+    EditorUI& editor = mClient.GetEditor();
+    editor.Run_Play();
+    Frame();
+    editor.Run_AddPlayerInstance();
+    Frame();
+    ASSERT_TRUE(IsPlayerInstanceRunning(1));
+    const auto heard = [] {
+        std::vector<bool> audible;
+        for (int instance = 0; instance < 2; ++instance) {
+            const Handle<AppRoot> game = GetEditorPlayerRoot(false, instance);
+            audible.push_back(game.Valid() && !game->Get<SoundManager>()->IsAllSoundPaused());
+        }
+        return audible;
+    };
+    for (const char* stage : {"Player 2", "Stage", "Player 2"}) {
+        SCOPED_TRACE(stage);
+        ImGuiWindow* window = ImGui::FindWindowByName(stage);
+        ASSERT_NE(window, nullptr);
+        ImGui::FocusWindow(window);
+        Frame();
+        const bool second = std::string(stage) == "Player 2";
+        EXPECT_EQ(heard(), (std::vector<bool>{!second, second}));
+    }
+    // Focus elsewhere keeps the last stage's player heard.
+    ImGui::FocusWindow(ImGui::FindWindowByName("Inspector"));
+    Frame();
+    EXPECT_EQ(heard(), (std::vector<bool>{false, true}));
+    editor.Run_Stop();
+    Frame();
+}
+
+// Playing full screen the docked panes step aside and the stage fills the dock space, tab bar and all;
+// a pause brings the panes back.
+TEST_F(EditorMenuFlowTest, PlayInFullScreenGivesTheStageTheDockSpaceUntilAPause)
+{
+    EditorUI& editor = mClient.GetEditor();
+    ASSERT_TRUE(editor.GetPlayInFullScreen());
+    Frame();
+    // The dock space: the window below the menu bar.
+    const ImGuiWindow* bar = ImGui::FindWindowByName("##MainMenuBar");
+    ASSERT_NE(bar, nullptr);
+    const ImVec2 size = ImGui::GetMainViewport()->Size;
+    const ImRect whole(ImVec2(0.0f, bar->Rect().Max.y), size);
+    const auto stage = [] {
+        const ImGuiWindow* window = ImGui::FindWindowByName("Stage");
+        return window != nullptr ? window->Rect() : ImRect();
+    };
+    const auto shown = [](const char* title) {
+        const ImGuiWindow* window = ImGui::FindWindowByName(title);
+        return window != nullptr && window->Active;
+    };
+    ASSERT_TRUE(shown("Inspector"));
+    ASSERT_LT(stage().GetWidth(), whole.GetWidth() - 100.0f);
+
+    editor.Run_Play();
+    Frame();
+    Frame();
+    EXPECT_FALSE(shown("Inspector"));
+    EXPECT_FALSE(shown("Project"));
+    EXPECT_NEAR(stage().Min.x, whole.Min.x, 1.0f);
+    EXPECT_NEAR(stage().Max.x, whole.Max.x, 1.0f);
+    EXPECT_NEAR(stage().Min.y, whole.Min.y, 1.0f);
+    EXPECT_NEAR(stage().Max.y, whole.Max.y, 1.0f);
+    EXPECT_TRUE(ShotMatches("full-screen-play.png"));
+
+    editor.Run_Pause();
+    Frame();
+    Frame();
+    EXPECT_TRUE(shown("Inspector"));
+    EXPECT_LT(stage().GetWidth(), whole.GetWidth() - 100.0f);
+    editor.Run_Stop();
+    Frame();
+}
+
+// A text database beside the project's file is listed under Run > Text Database once the folder is
+// listed, and the game plays in it.
+TEST_F(EditorMenuFlowTest, AFrenchTextDatabaseBesideTheProjectIsListedAndPlayed)
+{
+    EditorUI& editor = mClient.GetEditor();
+    const auto titles = [&] {
+        std::vector<std::string> out;
+        for (const MainMenu::ListedItem& item : MainMenu::TextDatabaseItems(editor)) {
+            out.push_back(item.title);
+        }
+        return out;
+    };
+    {
+        std::ofstream out(mProject / "Text Database (French).txt");
+        out << "StoryTitle=La Route des Lanternes\nStoryTitleHint=Une histoire en cinq sc\xc3\xa8nes.\n";
+    }
+    // One in a sub-folder is no database of the project.
+    std::filesystem::create_directory(mProject / "Drafts");
+    std::ofstream(mProject / "Drafts" / "Text Database (German).txt") << "StoryTitle=Die Laternenstrasse\n";
+    editor.RefreshDirectory();
+    Frame();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Default", "French"}));
+
+    int french = 1;
+    editor.Run_ActiveTextDB_param(&french);
+    editor.Run_Play();
+    for (int frame = 0; frame < 10; ++frame) {
+        Frame();
+    }
+    EXPECT_TRUE(ShotMatches("french-play.png"));
+    editor.Run_Stop();
+    Frame();
 }
 
 TEST_F(EditorMenuFlowTest, QuitWithNothingUnsavedQuitsAtOnce)

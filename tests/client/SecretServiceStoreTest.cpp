@@ -101,3 +101,38 @@ TEST(SecretServiceStoreTest, AnOldTokenMovesIntoGnomeKeyringAndOutOfEveryFile)
 
 } // namespace
 } // namespace KS
+
+#include <libsecret/secret.h>
+
+namespace KS {
+namespace {
+
+// A locked keyring, a dismissed unlock prompt or a bus policy saying no is the store refusing, which keeps
+// the account for this run; no bus and no service are no store at all.
+TEST(SecretServiceStoreTest, AStoreThatSaysNoIsARefusalAndAMissingOneIsNoStore)
+{
+    const struct {
+        GQuark domain;
+        int code;
+        CredentialStore::Result kind;
+    } cases[] = {
+        {G_IO_ERROR, G_IO_ERROR_CANCELLED, CredentialStore::kRefused},
+        {G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, CredentialStore::kRefused},
+        {G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED, CredentialStore::kRefused},
+        {SECRET_ERROR, SECRET_ERROR_IS_LOCKED, CredentialStore::kRefused},
+        {G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN, CredentialStore::kUnavailable},
+        {G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER, CredentialStore::kUnavailable},
+        {G_IO_ERROR, G_IO_ERROR_FAILED, CredentialStore::kUnavailable},
+        {G_IO_ERROR, G_IO_ERROR_NOT_FOUND, CredentialStore::kUnavailable},
+        {SECRET_ERROR, SECRET_ERROR_PROTOCOL, CredentialStore::kUnavailable},
+    };
+    for (const auto& test : cases) {
+        GError* error = g_error_new_literal(test.domain, test.code, "test");
+        EXPECT_EQ(SecretServiceStore::KindOf(error), test.kind) << g_quark_to_string(test.domain) << " " << test.code;
+        g_error_free(error);
+    }
+    EXPECT_EQ(SecretServiceStore::KindOf(nullptr), CredentialStore::kDone);
+}
+
+} // namespace
+} // namespace KS

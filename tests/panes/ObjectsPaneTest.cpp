@@ -13,6 +13,7 @@
 #include "api/ParentLayerCommands.h"
 #include "api/SelectionCommands.h"
 #include "scene/GameObject.h"
+#include "shell/MainMenu.h"
 #include "shell/StaticWindowPane.h"
 #include "support/UndoRoundTrip.h"
 
@@ -225,6 +226,40 @@ TEST_F(ObjectsPaneTest, ASlowSecondClickRenamesAsOneUndoStep)
     TypeOver("Sun");
     EXPECT_STREQ(GetObjectName(moon), "Sun");
     ExpectUndoRedoRoundTrip(mRoot, before);
+}
+
+// Ctrl+Z and Ctrl+Shift+Z pressed while the filter has the keyboard act on its typing, never on the scene.
+TEST_F(ObjectsPaneTest, UndoAndRedoKeysInTheQuickFilterTakeBackAndGiveBackTheLetterAlone)
+{
+    // The client maps the keys of the text fields' shortcuts as its UI starts.
+    for (ImGuiKey key : {ImGuiKey_Y, ImGuiKey_Z}) {
+        mDriver.KeyDown(key);
+        mDriver.KeyUp(key);
+    }
+    RenameElsewhere(IdOf("Moon"), "Sun");
+    CloseUndoCheckpoint();
+    const std::string edited = mRoot.SerializedScene();
+    const ImGuiWindow* window = mDriver.FindWindow(Pane().GetTitle());
+    ASSERT_NE(window, nullptr);
+    const ImGuiID field = ImHashStr("##filter", 0, ImHashStr("##filterobjectstext", 0, window->ID));
+    ImRect rect;
+    ASSERT_TRUE(mDriver.FindItemRect(Pane().GetTitle(), field, &rect));
+    mDriver.Click(rect.GetCenter());
+    mDriver.Text("s");
+    mDriver.Frame();
+    ASSERT_EQ(Pane().GetFilter(), "s");
+    struct Step {
+        bool shift;
+        const char* filter;
+    };
+    for (const Step& step : {Step{false, ""}, Step{true, "s"}}) {
+        SCOPED_TRACE(step.shift ? "redo" : "undo");
+        mDriver.PressChord(KS::MainMenu::KeyIndexOf('Z'), true, step.shift);
+        mDriver.Frames(3);
+        EXPECT_EQ(Pane().GetFilter(), step.filter);
+        EXPECT_TRUE(mRoot.SerializedScene() == edited) << "the scene's step stays";
+        EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "the filter keeps the keyboard";
+    }
 }
 
 TEST_F(ObjectsPaneTest, DraggingARowOntoAnotherParentsItAndOntoItsOwnChildChangesNothing)

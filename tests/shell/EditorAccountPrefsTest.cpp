@@ -80,6 +80,15 @@ protected:
         editor.InitializePreferences();
     }
 
+    // A run over preferences of an earlier version, whose token moves into the store, saved at its end.
+    void RunOnceWithAnOldToken(CredentialStore& store)
+    {
+        WriteOldPreferences(mFolder, kToken);
+        EditorUI editor;
+        Start(editor, &store);
+        editor.SavePreferences();
+    }
+
     static bool SignedIn()
     {
         bool linked = false;
@@ -129,13 +138,8 @@ TEST_F(EditorAccountPrefsTest, AnOldTokenMovesToTheStoreAndLeavesTheFileAtOnce)
 
 TEST_F(EditorAccountPrefsTest, TheNextRunReadsTheTokenFromTheStore)
 {
-    WriteOldPreferences(mFolder, kToken);
     FakeStore store(CredentialStore::kDone);
-    {
-        EditorUI editor;
-        Start(editor, &store);
-        editor.SavePreferences();
-    }
+    RunOnceWithAnOldToken(store);
     SetAccountInfo(false, nullptr, nullptr);
     EditorUI next;
     Start(next, &store);
@@ -163,6 +167,39 @@ TEST_F(EditorAccountPrefsTest, SavingSignedOutRemovesTheStoredTokenAndWritesNoAd
     EditorUI next;
     Start(next, &store);
     EXPECT_FALSE(SignedIn());
+}
+
+// A store locked at start refuses the read: signed out for this run, and the account stays as it was,
+// the token in the store and the address in the file, for the run after the store opens again.
+TEST_F(EditorAccountPrefsTest, AStoreThatRefusesTheReadKeepsTheAccountForALaterRun)
+{
+    FakeStore store(CredentialStore::kDone);
+    RunOnceWithAnOldToken(store);
+    ASSERT_TRUE(store.mHolds);
+    SetAccountInfo(false, nullptr, nullptr);
+    class LockedStore : public CredentialStore {
+    public:
+        explicit LockedStore(FakeStore& inner) : mInner(inner) {}
+        Result Store(const std::string&) override { return kRefused; }
+        Result Read(std::string&, bool& found) override
+        {
+            found = false;
+            return kRefused;
+        }
+        Result Remove() override { return mInner.Remove(); }
+        FakeStore& mInner;
+    } locked(store);
+    {
+        EditorUI editor;
+        Start(editor, &locked);
+        EXPECT_FALSE(SignedIn());
+        editor.SavePreferences();
+    }
+    EXPECT_TRUE(store.mHolds) << "the token is not removed";
+    SetAccountInfo(false, nullptr, nullptr);
+    EditorUI next;
+    Start(next, &store);
+    EXPECT_TRUE(SignedIn());
 }
 
 } // namespace
