@@ -8,6 +8,7 @@
 #include "api/CommandContext.h"
 #include "api/HostInterface.h"
 #include "components/FollowPathComponent.h"
+#include "components/TextComponent.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableSource.h"
 #include "scene/GameObject.h"
@@ -226,6 +227,45 @@ TEST_F(RandomEditFindingsTest, AFieldEditKeepsAReferenceToAnObjectOutOfTheScene)
     Undo();
     mRoot->RunFrames(1);
     EXPECT_EQ(GetComponentFields(id, 0)[0].value.objectID, int64_t(track->GetUniqueID())) << "the path back, followed";
+}
+
+// A new text box shows a key only a fallback database holds; an edit of
+// any other of its fields wrote the text shown back under that key into the
+// project's own database, a change no step holds.
+TEST_F(RandomEditFindingsTest, AFieldEditOfANewTextBoxWritesNoTextDatabase)
+{
+    Open("Start.sne");
+    const auto keys = [] {
+        int count = 0;
+        const char** list = GetTextDatabaseList();
+        for (int i = 0; list != nullptr && i < GetTextDatabaseCount(); ++i) {
+            count += GetTextDatabaseKeyCount(list[i]);
+        }
+        return count;
+    };
+    AddFontToScene(nullptr, 0, 0);
+    ASSERT_EQ(GetSelectedCount(), 1);
+    const uint64_t id = GetSelectedID(0);
+    Handle<GameObject> box = KS::Command::Resolve<GameObject>(id);
+    int index = 0;
+    while (index < box->GetComponentCount() &&
+           box->GetComponentList()[size_t(index)]->GetTypeIdentifier() != KS::TextComponent::kTypeIdentifier) {
+        ++index;
+    }
+    const KS::StructDescription* description = GetComponentDescription(id, index);
+    ASSERT_NE(description, nullptr);
+    int flag = 0;
+    while (flag < description->fieldCount && description->fields[flag].type != KS::FieldType::kBoolean) {
+        ++flag;
+    }
+    ASSERT_LT(flag, description->fieldCount);
+    mRoot->RunFrames(1);
+    const int before = keys();
+    KS::FieldInstance* cells = GetComponentFields(id, index);
+    cells[flag].value.boolValue = cells[flag].value.boolValue != 0 ? 0 : 1;
+    cells[flag].modified = 1;
+    UpdateComponentFields(id, index, cells);
+    EXPECT_EQ(keys(), before);
 }
 
 } // namespace

@@ -34,11 +34,14 @@ std::vector<uint32_t> Seeds(RandomEditRun::Frames frames)
     }
     // 4242 without frames is an open finding (the disabled case below). 28
     // with frames found a path's bounds refit from its points' world places
-    // before they had followed the path bound to a variable.
+    // before they had followed the path bound to a variable; 37 a child
+    // duplicated with its parent writing the variable it is bound to; 13 a
+    // field edit clearing a reference to a deleted object, 23 without frames
+    // both.
     if (frames == RandomEditRun::Frames::kNone) {
-        return {1, 20261217, 7, 125, 28};
+        return {1, 20261217, 7, 125, 28, 23};
     }
-    return {1, 20261217, 4242, 7, 125, 28};
+    return {1, 20261217, 4242, 7, 125, 28, 37, 13};
 }
 
 std::string ReadFile(const std::string& path)
