@@ -745,10 +745,13 @@ void TextComponent::ApplyFields(const FieldInstance* cells)
     const char* text = cells[kCellText].value.text;
     if (database.Valid() && !key.empty() && text != nullptr && text[0] != '\0') {
         if (key == mTextKey) {
-            const bool changed = std::string(database->GetText(key.c_str())) != text;
-            database->SetText(key.c_str(), text);
-            if (changed && mFont.Valid()) {
-                MarkAsChanged();
+            // Only a typed change is written: the text a fallback shows,
+            // written back, would add its key to the project's own database.
+            if (std::string(database->GetText(key.c_str())) != text) {
+                database->SetText(key.c_str(), text);
+                if (mFont.Valid()) {
+                    MarkAsChanged();
+                }
             }
         } else if (!database->Exists(key.c_str())) {
             database->SetText(key.c_str(), "");

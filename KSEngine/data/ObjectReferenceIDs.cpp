@@ -23,7 +23,9 @@ int64_t GetObjectIDFromReference(const Handle<GameObjectReference>& reference, i
 
 void SetGameObjectReferenceFromObjectID(const Handle<GameObjectReference>& reference, int64_t objectID)
 {
-    if (!reference.Valid()) {
+    // A cell still showing what the reference shows leaves it as it is: one
+    // naming an object out of the scene (deleted, its undo held) shows none.
+    if (!reference.Valid() || objectID == GetObjectIDFromReference(reference, reference->GetPool())) {
         return;
     }
     int32_t special = ObjectIDToIndirectReference(objectID);

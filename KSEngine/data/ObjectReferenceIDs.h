@@ -14,7 +14,8 @@ int64_t GetObjectIDFromReference(const Handle<GameObjectReference>& reference, i
 
 // Stores in the reference what an editor object id names: a complemented
 // special number as that special reference, a live game object's unique id as
-// the object's persistent identifier, anything else as 0 (no object).
+// the object's persistent identifier, anything else as 0 (no object); an id
+// GetObjectIDFromReference gives for it changes nothing.
 void SetGameObjectReferenceFromObjectID(const Handle<GameObjectReference>& reference, int64_t objectID);
 
 } // namespace KS

@@ -200,7 +200,12 @@ void ObjectClipboard::DuplicateSelectedObjects(Editor& editor)
         }
         const Handle<GameObject>& copy = made.front();
         if (const Handle<GameObject>& parent = source->GetParent(); parent.Valid()) {
+            // Beside its source with the source's own local values: joining
+            // keeps the world place the copy had as a root, which would move
+            // it and write any variable its transform is bound to.
+            const GameObject::LocalValues local = source->GetLocalValues();
             copy->SetParent(parent, parent->GetChildCount());
+            copy->SetLocalValues(local);
         }
         MakeUniqueName(scene, copy);
         copies.push_back(copy);

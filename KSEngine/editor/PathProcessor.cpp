@@ -246,7 +246,10 @@ void PathProcessor::FitBounds(GameObject& object, const PathComponent& path)
         if (!point.Valid()) {
             continue;
         }
-        const Vector2 local = object.WorldToLocalSpace(point->GetPosition());
+        // The points are the path's children: their own positions are in the
+        // path's space, as its bounds are, with no world placement between
+        // that a bound or moving parent may not have brought up to date.
+        const Vector2 local = point->GetLocalPosition();
         low = !seeded ? local : Vector2{std::min(low.x, local.x), std::min(low.y, local.y)};
         high = !seeded ? local : Vector2{std::max(high.x, local.x), std::max(high.y, local.y)};
         seeded = true;

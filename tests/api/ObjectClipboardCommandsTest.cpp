@@ -187,6 +187,28 @@ TEST_F(ObjectClipboardCommandsTest, ASelectedChildOfASelectedParentIsCopiedOnceA
     ExpectUndoRedoRoundTrip(root, before);
 }
 
+// The child's own copy goes in beside it where it is, so it takes the child's
+// local values as they are: kept at its world place it moved, and wrote the
+// variable its transform is bound to, which undo then left changed.
+TEST_F(ObjectClipboardCommandsTest, AChildDuplicatedWithItsParentStaysWhereItIsAndWritesNoVariable)
+{
+    const uint64_t height = root.Scene()->GetSceneVariables()->Create("height", 12.5);
+    Handle<GameObject> path = root.AddObject("Path", 300, -40);
+    Handle<GameObject> point = root.AddChild(path, "Point", 20, 0);
+    BindY(point, height);
+    root.RunFrames(1);
+    const KS::Vector2 local = point->GetLocalPosition();
+    Select({point, path});
+    const std::string before = root.SerializedScene();
+    DuplicateSelectedObjects();
+    ASSERT_EQ(GetSelectedCount(), 2);
+    EXPECT_EQ(Selected(0)->GetLocalPosition(), local);
+    EXPECT_EQ(root.Scene()->GetSceneVariables()->Get(height), 12.5);
+    root.RunFrames(1);
+    ExpectUndoRedoRoundTrip(root, before);
+    EXPECT_EQ(root.Scene()->GetSceneVariables()->Get(height), 12.5);
+}
+
 TEST_F(ObjectClipboardCommandsTest, ACutIsAStepThatOutlivesTheClipboard)
 {
     Handle<GameObject> box = root.AddObject("Box", 0, 0);

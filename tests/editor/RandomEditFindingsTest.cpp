@@ -7,12 +7,15 @@
 #include "KSBuildPaths.h"
 #include "api/CommandContext.h"
 #include "api/HostInterface.h"
+#include "components/FollowPathComponent.h"
+#include "components/TextComponent.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableSource.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "support/EditorTestRoot.h"
 #include "support/StageInput.h"
+#include "support/UndoRoundTrip.h"
 
 namespace {
 
@@ -175,6 +178,94 @@ TEST_F(RandomEditFindingsTest, AnObjectsPlacementVariableSetOrDeletedIsUndoneToW
     SetSelected(object->GetUniqueID());
     SetVariableValue(x, source, placed + 10.0);
     EXPECT_FLOAT_EQ(object->GetLocalPosition().x, float(placed + 10.0));
+}
+
+// The case: a proxy variable set and undone left the object a
+// database of ten "This/..." records where it held none.
+TEST_F(RandomEditFindingsTest, AProxyVariableSetAndUndoneLeavesNoDatabaseBehind)
+{
+    Open("Navigation.sne");
+    const std::vector<uint64_t> ids = mRoot->IdsOfObjectsNamed({"South Path Area"});
+    ASSERT_EQ(ids.size(), 1u);
+    Handle<GameObject> area = KS::Command::Resolve<GameObject>(ids.front());
+    const uint64_t scale = area->GetVariables()->GetIdentifier("This/Y Scale");
+    ASSERT_NE(scale, 0u);
+    ExpectRoundTrip([&] {
+        SetSelected(area->GetUniqueID());
+        SetVariableValue(scale, int(KS::VariableSource::kGameObject), 2.5);
+    });
+}
+
+// A reference to an object no longer in the scene shows as none in its cell;
+// writing the component's cells back for another field, as the inspector
+// does, cleared it, and so did that edit's undo.
+TEST_F(RandomEditFindingsTest, AFieldEditKeepsAReferenceToAnObjectOutOfTheScene)
+{
+    Open("Start.sne");
+    Handle<GameObject> track = mRoot->AddObject("Track", 40, 0);
+    Handle<GameObject> rider = mRoot->AddObject("Rider", 0, 0);
+    rider->AddComponent<KS::FollowPathComponent>();
+    const uint64_t id = rider->GetUniqueID();
+    KS::FieldInstance* cells = GetComponentFields(id, 0);
+    ASSERT_NE(cells, nullptr);
+    cells[0].value.objectID = int64_t(track->GetUniqueID());
+    cells[0].modified = 1;
+    UpdateComponentFields(id, 0, cells);
+    ASSERT_TRUE(DeleteGameObject(track->GetUniqueID()));
+    mRoot->RunFrames(1);
+    const std::string before = mRoot->SerializedScene();
+    KS::FieldInstance* shown = GetComponentFields(id, 0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown[0].value.objectID, -1);
+    shown[1].value.intValue = 2;
+    shown[1].modified = 1;
+    UpdateComponentFields(id, 0, shown);
+    mRoot->RunFrames(1);
+    ExpectUndoRedoRoundTrip(*mRoot, before);
+    Undo();
+    ASSERT_STREQ(GetLastUndoOperation(), "Delete Object");
+    Undo();
+    mRoot->RunFrames(1);
+    EXPECT_EQ(GetComponentFields(id, 0)[0].value.objectID, int64_t(track->GetUniqueID())) << "the path back, followed";
+}
+
+// A new text box shows a key only a fallback database holds; an edit of
+// any other of its fields wrote the text shown back under that key into the
+// project's own database, a change no step holds.
+TEST_F(RandomEditFindingsTest, AFieldEditOfANewTextBoxWritesNoTextDatabase)
+{
+    Open("Start.sne");
+    const auto keys = [] {
+        int count = 0;
+        const char** list = GetTextDatabaseList();
+        for (int i = 0; list != nullptr && i < GetTextDatabaseCount(); ++i) {
+            count += GetTextDatabaseKeyCount(list[i]);
+        }
+        return count;
+    };
+    AddFontToScene(nullptr, 0, 0);
+    ASSERT_EQ(GetSelectedCount(), 1);
+    const uint64_t id = GetSelectedID(0);
+    Handle<GameObject> box = KS::Command::Resolve<GameObject>(id);
+    int index = 0;
+    while (index < box->GetComponentCount() &&
+           box->GetComponentList()[size_t(index)]->GetTypeIdentifier() != KS::TextComponent::kTypeIdentifier) {
+        ++index;
+    }
+    const KS::StructDescription* description = GetComponentDescription(id, index);
+    ASSERT_NE(description, nullptr);
+    int flag = 0;
+    while (flag < description->fieldCount && description->fields[flag].type != KS::FieldType::kBoolean) {
+        ++flag;
+    }
+    ASSERT_LT(flag, description->fieldCount);
+    mRoot->RunFrames(1);
+    const int before = keys();
+    KS::FieldInstance* cells = GetComponentFields(id, index);
+    cells[flag].value.boolValue = cells[flag].value.boolValue != 0 ? 0 : 1;
+    cells[flag].modified = 1;
+    UpdateComponentFields(id, index, cells);
+    EXPECT_EQ(keys(), before);
 }
 
 } // namespace

@@ -62,18 +62,20 @@ TEST_F(ObjectReferenceIDsTest, IdsThatNameNoLiveGameObjectGiveAnEmptyReference)
         const char* name;
         int64_t id;
         uint64_t value;
+        uint64_t held = 77;  // names no object of the scene: it shows as none
     };
     const Case cases[] = {
         {"a special number", ~int64_t(3), 3},
         {"a project channel", ~int64_t(1024), 1024},
         {"a live object", int64_t(mObject->GetUniqueID()), mObject->GetIdentifier()},
-        {"no object", -1, 0},
+        {"no object", -1, 0, mObject->GetIdentifier()},
+        {"no object, as the reference shows", -1, 77},
         {"a destroyed object", int64_t(goneID), 0},
         {"an object that is no game object", int64_t(mScene.GetUniqueID()), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Handle<GameObjectReference> reference = Holding(77);
+        Handle<GameObjectReference> reference = Holding(c.held);
         KS::SetGameObjectReferenceFromObjectID(reference, c.id);
         EXPECT_EQ(reference->GetValue(), c.value);
     }

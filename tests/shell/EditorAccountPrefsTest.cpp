@@ -176,7 +176,7 @@ TEST_F(EditorAccountPrefsTest, AStoreThatRefusesTheReadKeepsTheAccountForALaterR
     FakeStore store(CredentialStore::kDone);
     RunOnceWithAnOldToken(store);
     ASSERT_TRUE(store.mHolds);
-    SetAccountInfo(0, nullptr, nullptr);
+    SetAccountInfo(false, nullptr, nullptr);
     class LockedStore : public CredentialStore {
     public:
         explicit LockedStore(FakeStore& inner) : mInner(inner) {}
@@ -196,7 +196,7 @@ TEST_F(EditorAccountPrefsTest, AStoreThatRefusesTheReadKeepsTheAccountForALaterR
         editor.SavePreferences();
     }
     EXPECT_TRUE(store.mHolds) << "the token is not removed";
-    SetAccountInfo(0, nullptr, nullptr);
+    SetAccountInfo(false, nullptr, nullptr);
     EditorUI next;
     Start(next, &store);
     EXPECT_TRUE(SignedIn());
