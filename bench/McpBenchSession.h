@@ -44,16 +44,23 @@ public:
             "/mcp", R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})",
             kJsonType);
         mSession = opened ? opened->get_header_value("Mcp-Session-Id") : "";
-        mClient->Post("/mcp", {{"Mcp-Session-Id", mSession}}, R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
-                      kJsonType);
+        mHeaders = {{"Mcp-Session-Id", mSession}};
+        mClient->Post("/mcp", mHeaders, R"({"jsonrpc":"2.0","method":"notifications/initialized"})", kJsonType);
     }
 
     httplib::Client& Client() { return *mClient; }
     const std::string& Session() const { return mSession; }
+    // The request posted in the session: the reply's size, 0 when none came back.
+    size_t Post(const std::string& request)
+    {
+        const auto answer = mClient->Post("/mcp", mHeaders, request, kJsonType);
+        return answer && answer->status == 200 ? answer->body.size() : 0;
+    }
 
 private:
     std::unique_ptr<httplib::Client> mClient;
     std::string mSession;
+    httplib::Headers mHeaders;
 };
 
 inline double MicrosecondsSince(std::chrono::steady_clock::time_point start)

@@ -18,13 +18,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "MainThreadCallTiming.h"
 #include "McpBenchSession.h"
+#include "ToolCallTiming.h"
 #include "mcp/json.h"
 #include "mcp/request.h"
-#include "mcp/response.h"
 #include "mcp/server.h"
 #include "mcpserver/MCPServer.h"
 #include "mcpserver/ProjectFileTools.h"
@@ -78,8 +76,7 @@ public:
     }
 
     KS::MCPServer& Server() { return mServer; }
-    httplib::Client& Client() { return mAgent->Client(); }
-    const std::string& Session() const { return mAgent->Session(); }
+    McpAgentSession& Agent() { return *mAgent; }
 
 private:
     QuietMcpLog mQuiet;
@@ -92,11 +89,9 @@ private:
 void BM_ToolsListOverHttp(benchmark::State& state)
 {
     CatalogueBench bench;
-    const httplib::Headers headers = {{"Mcp-Session-Id", bench.Session()}};
     size_t bytes = 0;
     for (auto _ : state) {
-        const auto answer = bench.Client().Post("/mcp", headers, kList, kJsonType);
-        bytes = answer && answer->status == 200 ? answer->body.size() : 0;
+        bytes = bench.Agent().Post(kList);
         if (bytes == 0) {
             state.SkipWithError("tools/list was not answered");
             break;
@@ -115,7 +110,7 @@ void BM_ToolsListInProcess(benchmark::State& state)
         mcp::json parsed;
         std::string error;
         mcp::parse_json(kList, parsed, error);
-        const std::string reply = mcp::dump_json(server.process_request(mcp::request::from_json(parsed), bench.Session()));
+        const std::string reply = mcp::dump_json(server.process_request(mcp::request::from_json(parsed), bench.Agent().Session()));
         bytes = reply.size();
         benchmark::DoNotOptimize(reply.data());
     }
@@ -126,11 +121,7 @@ BENCHMARK(BM_ToolsListInProcess)->Unit(benchmark::kMicrosecond);
 void BM_ProjectFilesThroughMainThread(benchmark::State& state)
 {
     CatalogueBench bench;
-    const httplib::Headers headers = {{"Mcp-Session-Id", bench.Session()}};
-    TimeThroughMainThread(state, bench.Server(), [&]() -> size_t {
-        const auto answer = bench.Client().Post("/mcp", headers, kFiles, kJsonType);
-        return answer && answer->status == 200 ? answer->body.size() : 0;
-    });
+    TimeThroughMainThread(state, bench.Server(), [&] { return bench.Agent().Post(kFiles); });
 }
 BENCHMARK(BM_ProjectFilesThroughMainThread)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
@@ -138,22 +129,9 @@ BENCHMARK(BM_ProjectFilesThroughMainThread)->Unit(benchmark::kMicrosecond)->Iter
 void BM_ProjectFilesOnOneThread(benchmark::State& state)
 {
     CatalogueBench bench;
-    std::vector<double> times;
-    size_t bytes = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        mcp::json parsed;
-        std::string error;
-        mcp::parse_json(kFiles, parsed, error);
-        const mcp::request request = mcp::request::from_json(parsed);
-        mcp::json result = {{"isError", false},
-                            {"content", KS::get_project_files_handler(request.params["arguments"], bench.Session())}};
-        const std::string reply = mcp::dump_json(mcp::response::create_success(request.id, result).to_json());
-        times.push_back(MicrosecondsSince(start));
-        bytes = reply.size();
-        benchmark::DoNotOptimize(reply.data());
-    }
-    ReportTimes(state, times, bytes);
+    TimeOnOneThread(state, kFiles, [&](const mcp::request& request) {
+        return KS::get_project_files_handler(request.params["arguments"], bench.Agent().Session());
+    });
 }
 BENCHMARK(BM_ProjectFilesOnOneThread)->Unit(benchmark::kMicrosecond)->Iterations(500);
 

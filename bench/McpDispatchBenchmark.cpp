@@ -9,20 +9,15 @@
 // queued beside locking and unlocking an uncontended mutex: goal 3x.
 #include <benchmark/benchmark.h>
 
-#include <httplib.h>
-
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
-#include "MainThreadCallTiming.h"
 #include "McpBenchSession.h"
+#include "ToolCallTiming.h"
 #include "api/ObjectListCommands.h"
 #include "mcp/json.h"
 #include "mcp/request.h"
-#include "mcp/response.h"
 #include "mcp/server.h"
 #include "mcp/tool_builder.h"
 #include "mcpserver/MCPServer.h"
@@ -76,8 +71,7 @@ public:
     }
 
     KS::MCPServer& Server() { return mServer; }
-    httplib::Client& Client() { return mAgent->Client(); }
-    const std::string& Session() const { return mAgent->Session(); }
+    McpAgentSession& Agent() { return *mAgent; }
 
 private:
     QuietMcpLog mQuiet;
@@ -90,11 +84,7 @@ private:
 void BM_ToolCallThroughMainThread(benchmark::State& state)
 {
     DispatchBench bench;
-    const httplib::Headers headers = {{"Mcp-Session-Id", bench.Session()}};
-    TimeThroughMainThread(state, bench.Server(), [&]() -> size_t {
-        const auto answer = bench.Client().Post("/mcp", headers, kCall, kJsonType);
-        return answer && answer->status == 200 ? answer->body.size() : 0;
-    });
+    TimeThroughMainThread(state, bench.Server(), [&] { return bench.Agent().Post(kCall); });
 }
 BENCHMARK(BM_ToolCallThroughMainThread)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -102,21 +92,8 @@ BENCHMARK(BM_ToolCallThroughMainThread)->Unit(benchmark::kMicrosecond)->Iteratio
 void BM_ToolCallOnOneThread(benchmark::State& state)
 {
     DispatchBench bench;
-    std::vector<double> times;
-    size_t bytes = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        mcp::json parsed;
-        std::string error;
-        mcp::parse_json(kCall, parsed, error);
-        const mcp::request request = mcp::request::from_json(parsed);
-        mcp::json result = {{"isError", false}, {"content", ReadObjects(request.params, bench.Session())}};
-        const std::string reply = mcp::dump_json(mcp::response::create_success(request.id, result).to_json());
-        times.push_back(MicrosecondsSince(start));
-        bytes = reply.size();
-        benchmark::DoNotOptimize(reply.data());
-    }
-    ReportTimes(state, times, bytes);
+    TimeOnOneThread(state, kCall,
+                    [&](const mcp::request& request) { return ReadObjects(request.params, bench.Agent().Session()); });
 }
 BENCHMARK(BM_ToolCallOnOneThread)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 

@@ -53,8 +53,7 @@ public:
     }
 
     mcp::server& server() { return *server_; }
-    httplib::Client& client() { return agent_->Client(); }
-    const std::string& session() const { return agent_->Session(); }
+    McpAgentSession& agent() { return *agent_; }
 
 private:
     QuietMcpLog quiet_;
@@ -84,18 +83,16 @@ void report(benchmark::State& state, std::vector<double>& times, std::size_t req
 void BM_ToolCallOverHttp(benchmark::State& state) {
     bench_server bench;
     const std::string body = call_text(state.range(0) != 0);
-    const httplib::Headers headers = {{"Mcp-Session-Id", bench.session()}};
     std::vector<double> times;
     std::size_t bytes = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const auto answer = bench.client().Post("/mcp", headers, body, kJsonType);
+        bytes = bench.agent().Post(body);
         times.push_back(MicrosecondsSince(start));
-        if (!answer || answer->status != 200) {
+        if (bytes == 0) {
             state.SkipWithError("the call was not answered");
             break;
         }
-        bytes = answer->body.size();
     }
     report(state, times, body.size(), bytes);
 }
@@ -113,7 +110,7 @@ void BM_ToolCallInProcess(benchmark::State& state) {
         std::string error;
         mcp::parse_json(body, parsed, error);
         const std::string reply =
-            mcp::dump_json(bench.server().process_request(mcp::request::from_json(parsed), bench.session()));
+            mcp::dump_json(bench.server().process_request(mcp::request::from_json(parsed), bench.agent().Session()));
         times.push_back(MicrosecondsSince(start));
         bytes = reply.size();
         benchmark::DoNotOptimize(reply.data());

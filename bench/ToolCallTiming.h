@@ -1,5 +1,5 @@
-// Times an agent's calls to the editor's MCP server as the editor's loop
-// answers them, for the benchmarks of calls run on the main thread.
+// Times an agent's tool calls to the editor's MCP server as the editor's loop
+// answers them, and the floor beside them: the same call done on one thread.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -9,10 +9,14 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "McpBenchSession.h"
+#include "mcp/json.h"
+#include "mcp/request.h"
+#include "mcp/response.h"
 #include "mcpserver/MCPServer.h"
 
 // The agent's thread makes the call when told, giving the reply's size or 0;
@@ -63,5 +67,26 @@ inline void TimeThroughMainThread(benchmark::State& state, KS::MCPServer& server
     }
     turn.notify_one();
     agent.join();
+    ReportTimes(state, times, bytes);
+}
+
+// The floor: the request text parsed, the tool's body run on it and the reply serialised, on one thread.
+inline void TimeOnOneThread(benchmark::State& state, const char* call,
+                            const std::function<mcp::json(const mcp::request&)>& body)
+{
+    std::vector<double> times;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        mcp::json parsed;
+        std::string error;
+        mcp::parse_json(call, parsed, error);
+        const mcp::request request = mcp::request::from_json(parsed);
+        mcp::json result = {{"isError", false}, {"content", body(request)}};
+        const std::string reply = mcp::dump_json(mcp::response::create_success(request.id, result).to_json());
+        times.push_back(MicrosecondsSince(start));
+        bytes = reply.size();
+        benchmark::DoNotOptimize(reply.data());
+    }
     ReportTimes(state, times, bytes);
 }
