@@ -48,7 +48,6 @@ public:
         mClient->Post("/mcp", mHeaders, R"({"jsonrpc":"2.0","method":"notifications/initialized"})", kJsonType);
     }
 
-    httplib::Client& Client() { return *mClient; }
     const std::string& Session() const { return mSession; }
     // The request posted in the session: the reply's size, 0 when none came back.
     size_t Post(const std::string& request)
