@@ -1,5 +1,8 @@
 #pragma once
 
+// Before X11's headers, whose Success and None macros break httplib's.
+#include "support/McpPing.h"
+
 #include <filesystem>
 #include <string>
 
@@ -8,7 +11,6 @@
 #include "project/Project.h"
 #include "support/EditorTestRoot.h"
 #include "support/LoopbackPort.h"
-#include "support/McpPing.h"
 
 // The editor under Xvfb on a copy of the sample whose project starts its MCP server on a free port.
 class McpWindowFixture : public EditorWindowFixture {
