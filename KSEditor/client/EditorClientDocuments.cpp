@@ -296,6 +296,23 @@ void EditorClient_Linux::ShowOpenSceneDialog(bool skipSavePrompt)
     });
 }
 
+void EditorClient_Linux::ShowNewFileDialog(const char* extension, const char* defaultName,
+                                           void (*chosen)(const char* path))
+{
+    if (!IsProjectOpen() || IsPlayerRunning()) {
+        return;
+    }
+    FileDialog::Request request;
+    request.mode = FileDialog::kSaveFile;
+    request.message = "Save new file";
+    request.extension = extension;
+    request.createsFolders = true;
+    request.folder = ProjectFolder();
+    request.name = std::string(defaultName) + "." + extension;
+    request.within = ProjectFolder();
+    mFileDialog.Open(request, [chosen](const std::string& path) { chosen(path.c_str()); });
+}
+
 void EditorClient_Linux::ShowSaveSceneDialog(std::function<void()> then)
 {
     if (!IsProjectOpen() || IsPlayerRunning()) {

@@ -367,6 +367,9 @@ void EditorClient_Linux::InstallDocumentHooks()
     hooks.saveSceneAs = [](const char* path) {
         path != nullptr ? (void)sClient->SaveSceneAs(path) : sClient->ShowSaveSceneDialog();
     };
+    hooks.createNewFile = [](const char* extension, const char* defaultName, void (*chosen)(const char* path)) {
+        sClient->ShowNewFileDialog(extension, defaultName, chosen);
+    };
     hooks.quit = [] { sClient->RequestQuit(); };
 }
 

@@ -98,6 +98,8 @@ public:
     void ShowNewProjectDialog();
     void ShowOpenSceneDialog(bool skipSavePrompt);
     // then runs once the scene was saved to the file chosen.
+    // The file question for a new file of the extension inside the project, starting from the default name.
+    void ShowNewFileDialog(const char* extension, const char* defaultName, void (*chosen)(const char* path));
     void ShowSaveSceneDialog(std::function<void()> then = nullptr);
     // A new project saved into the folder and opened; refused, with an Alert,
     // where the folder already holds its project file.

@@ -135,6 +135,8 @@ bool server::start(bool blocking) {
     }
     try {
         maintenance_thread = std::thread([this] { run_maintenance(); });
+        // Written before start returns, so it never lands among a caller's later lines.
+        logger::instance().log(log_level::info, "Starting server in separate thread");
         listen_thread = std::thread([this] { listen_on_thread(); });
     } catch (...) {
         {
@@ -149,7 +151,6 @@ bool server::start(bool blocking) {
 }
 
 void server::listen_on_thread() {
-    logger::instance().log(log_level::info, "Starting server in separate thread");
     const bool listened = http_server->listen_after_bind();
     listen_finished = true;
     if (!listened) {

@@ -16,12 +16,12 @@ namespace KS {
 
 namespace {
 
-// The shell the server was started for. The server holds it read-only;
-// playing and stopping are its own commands, which these bodies run on its main thread.
+// The shell the server was started for; playing and stopping are its own
+// commands, which these bodies run on its main thread.
 EditorUI& Shell(const char* tool)
 {
     ServerThread::Require(tool);
-    return const_cast<EditorUI&>(*ServerThread::Editor());
+    return *ServerThread::Editor();
 }
 
 bool Playing(const char* tool)

@@ -23,8 +23,8 @@ constexpr int64_t kDefaultPageSize = 500;
 FolderDescription& ProjectListing(const char* what)
 {
     ServerThread::Require(what);
-    // The listing is the shell's, read on its main thread; nothing here writes it.
-    return const_cast<EditorUI&>(*ServerThread::Editor()).GetProjectListing();
+    // The listing is the shell's, read on its main thread.
+    return ServerThread::Editor()->GetProjectListing();
 }
 
 mcp::json FileResource(const FileDescription& file)

@@ -1,5 +1,6 @@
 // Tools 33 to 54: game objects, components, frame animation, snippets and actions.
 #include "mcp/tool_builder.h"
+#include "mcpserver/ObjectTools.h"
 #include "mcpserver/ToolCatalogue.h"
 #include "mcpserver/ToolSchema.h"
 
@@ -31,7 +32,7 @@ std::string VariableBinding(const char* channel)
 void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
 {
     // create_go_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("create_game_object")
             .with_description("Create one or more game objects in the current scene. Pass 'objects' to create several "
@@ -46,9 +47,10 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_string_param("name", "Name of the created object. Omit when using 'objects'.", false)
             .with_string_param("parentIdentifier",
                                "Persistent identifier of the parent object; omit to create at the scene root", false)
-            .with_boolean_param("enabled", "Initial enabled state of the object (default true)", false));
+            .with_boolean_param("enabled", "Initial enabled state of the object (default true)", false),
+        create_go_handler);
     // duplicate_game_object_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("duplicate_game_object")
             .with_description(
@@ -74,7 +76,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_string_param("name", "Name for the copy; omit to keep an auto-generated unique name", false)
             .with_string_param("parentIdentifier",
                                "Persistent identifier of the parent for the copy; omit to place it at the scene root",
-                               false));
+                               false),
+        duplicate_game_object_handler);
     // add_to_scene_handler, bound without the dispatch: it waits for the main thread itself.
     BindStandIn(
         server,
@@ -137,22 +140,24 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_boolean_param("rewindWhenDisabled", "Whether the animation rewinds when the object is disabled",
                                 false));
     // set_game_object_parent_handler
-    BindStandIn(server,
-                Tool("set_game_object_parent")
-                    .with_description("Set or clear a game object's parent. The object keeps its world transform.")
-                    .with_string_param("persistentIdentifier", "The persistent identifier of the object to reparent",
-                                       true)
-                    .with_string_param(
-                        "parentIdentifier",
-                        R"(Persistent identifier of the new parent; omit or pass "0" to move the object to the scene root)",
-                        false));
+    BindDispatched(server,
+                   Tool("set_game_object_parent")
+                       .with_description("Set or clear a game object's parent. The object keeps its world transform.")
+                       .with_string_param("persistentIdentifier", "The persistent identifier of the object to reparent",
+                                          true)
+                       .with_string_param(
+                           "parentIdentifier",
+                           R"(Persistent identifier of the new parent; omit or pass "0" to move the object to the scene root)",
+                           false),
+                   set_game_object_parent_handler);
     // set_game_object_enabled_handler
-    BindStandIn(server, Tool("set_game_object_enabled")
-                            .with_description("Enable or disable a game object at authoring time. The state persists "
-                                              "in the saved scene.")
-                            .with_string_param("persistentIdentifier",
-                                               "The persistent identifier of the object to change", true)
-                            .with_boolean_param("enabled", "True to enable, false to disable", true));
+    BindDispatched(server, Tool("set_game_object_enabled")
+                               .with_description("Enable or disable a game object at authoring time. The state persists "
+                                                 "in the saved scene.")
+                               .with_string_param("persistentIdentifier",
+                                                  "The persistent identifier of the object to change", true)
+                               .with_boolean_param("enabled", "True to enable, false to disable", true),
+                   set_game_object_enabled_handler);
     // set_game_object_draw_order_handler
     BindStandIn(
         server,
@@ -177,7 +182,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                "object",
                                true));
     // get_game_object_list_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("get_game_object_list")
             .with_description(
@@ -193,7 +198,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                 false)
             .with_string_param("name", "Only return objects whose name contains this text (case-insensitive)", false)
             .with_number_param("limit", "Maximum entries to return (default 200)", false)
-            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false));
+            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false),
+        get_game_object_list_handler);
     // set_game_object_transform_handler
     BindStandIn(
         server,
@@ -227,10 +233,11 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_string_param("scaleXVariable", VariableBinding("local X scale"), false)
             .with_string_param("scaleYVariable", VariableBinding("local Y scale"), false));
     // delete_game_object_handler
-    BindStandIn(server, Tool("delete_game_object")
-                            .with_description("Delete game objects and their children from the current scene")
-                            .with_array_param("persistentIdentifiers",
-                                              "The persistent identifiers of the objects to delete", "string", true));
+    BindDispatched(server, Tool("delete_game_object")
+                               .with_description("Delete game objects and their children from the current scene")
+                               .with_array_param("persistentIdentifiers",
+                                                 "The persistent identifiers of the objects to delete", "string", true),
+                   delete_game_object_handler);
     // get_component_list_handler
     BindStandIn(
         server,
@@ -291,14 +298,15 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_object_param("components", "A description of the typeID and fields of the components to modify.",
                                ItemsArraySchema(true, true), true));
     // create_snippet_handler
-    BindStandIn(server, Tool("create_snippet")
-                            .with_description("Save a game object (and its children) as a reusable snippet asset. The "
-                                              "filename may be a project-relative .snip path or a directory (the "
-                                              "object's name is used).")
-                            .with_string_param("persistentIdentifier", "The persistent identifier of the object to save",
-                                               true)
-                            .with_string_param("filename", "Destination .snip path or directory within the project",
-                                               true));
+    BindDispatched(server, Tool("create_snippet")
+                               .with_description("Save a game object (and its children) as a reusable snippet asset. The "
+                                                 "filename may be a project-relative .snip path or a directory (the "
+                                                 "object's name is used).")
+                               .with_string_param("persistentIdentifier", "The persistent identifier of the object to save",
+                                                  true)
+                               .with_string_param("filename", "Destination .snip path or directory within the project",
+                                                  true),
+                   create_snippet_handler);
     // get_action_list_handler
     BindStandIn(
         server,

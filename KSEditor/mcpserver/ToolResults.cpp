@@ -12,7 +12,8 @@ mcp::json TextResult(const std::string& text)
 
 mcp::json JsonTextResult(const mcp::json& value)
 {
-    return TextResult(mcp::dump_json(value));
+    // Names come from scene files: a byte that is not UTF-8 becomes U+FFFD rather than failing the reply.
+    return TextResult(value.dump(-1, ' ', false, mcp::json::error_handler_t::replace));
 }
 
 } // namespace KS

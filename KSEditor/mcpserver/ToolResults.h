@@ -8,8 +8,8 @@ namespace KS {
 
 // A tool's content of one text item: {"type": "text", "text": text}.
 mcp::json TextResult(const std::string& text);
-// A text result holding value as compact JSON; throws the JSON library's
-// error for a string that is not valid UTF-8.
+// A text result holding value as compact JSON; each byte of a string that
+// is not UTF-8 is written as U+FFFD.
 mcp::json JsonTextResult(const mcp::json& value);
 
 } // namespace KS

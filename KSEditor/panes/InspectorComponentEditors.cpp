@@ -335,11 +335,11 @@ FieldEditResult InspectorComponentEditors::DisplayTextComponent(VariableField::C
     for (int field = kFirstTextField; field < description->fieldCount; ++field) {
         context.fieldIndex = field;
         result = AnyChange(result, mPane.DisplayField(context, description, fields));
-        if (description->fields[field].id == 'TCTX') {
-            // The text database editor is not built yet.
-            ImGui::BeginDisabled();
-            ImGui::Button("Open in Text Database Editor", ImVec2(-1.0f, kButtonHeight));
-            ImGui::EndDisabled();
+        if (description->fields[field].id == 'TCTX' &&
+            ImGui::Button("Open in Text Database Editor", ImVec2(-1.0f, kButtonHeight))) {
+            if (EditorUI* editor = WidgetServices::GetEditorUI()) {
+                editor->Window_TextDbEditor();
+            }
         }
     }
     mPane.DisplayComponentFooter(context, description, fields, component);

@@ -111,6 +111,13 @@ void EditorUI::File_OpenScene(const char* path)
     }
 }
 
+void EditorUI::File_NewAudioSet()
+{
+    if (mHooks.createNewFile != nullptr) {
+        mHooks.createNewFile("aset", "Untitled Audio Set", NewAudioSetCallback);
+    }
+}
+
 void EditorUI::File_StartNewScene()
 {
     if (mHooks.newScene != nullptr && mHooks.newScene(false)) {

@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include "api/AssetStatusCommands.h"
+#include "api/AudioSetCommands.h"
 #include "api/ExportCommands.h"
 #include "api/HostInterface.h"
 #include "api/PlayerCommands.h"
@@ -137,6 +138,16 @@ void EditorUI::RegisterEngineCallbacks(EditorUI* editor)
     SetRegisterUndoCallback(on ? RegisterUndoEvent : nullptr);
     SetPlayerPauseCallback(on ? PauseExecution : nullptr);
     FileDescription::SetThumbnailRequester(on ? RequestThumbnail : nullptr);
+}
+
+void EditorUI::NewAudioSetCallback(const char* path)
+{
+    const char* made = CreateNewAudioSet(path);
+    if (sRegistered == nullptr || made == nullptr) {
+        return;
+    }
+    sRegistered->RefreshDirectory();
+    sRegistered->RevealFile(made);
 }
 
 void EditorUI::RequestThumbnail(FileDescription& file, int width, int height)

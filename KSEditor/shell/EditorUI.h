@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileDescription.h"
@@ -65,6 +66,9 @@ struct EditorUIHooks {
     bool (*saveProject)() = nullptr;
     // path null: ask with a dialog.
     void (*saveSceneAs)(const char* path) = nullptr;
+    // Asks where a new file of the extension (without the dot) goes, starting from the default name;
+    // chosen gets the path, unless the question is cancelled.
+    void (*createNewFile)(const char* extension, const char* defaultName, void (*chosen)(const char* path)) = nullptr;
     // Quits, after the save question when something is unsaved.
     void (*quit)() = nullptr;
     // An export target by its destination: the staging folder, a package file or a folder.
@@ -161,6 +165,9 @@ public:
     FolderDescription& GetProjectListing() { return mProjectListing; }
     // The listing is refreshed at the next BeginFrame.
     void RefreshDirectory() { mDirectoryRefreshRequested = true; }
+    // A project-relative path the Project pane selects and reveals, handed over once.
+    void RevealFile(const std::string& relativePath) { mFileToReveal = relativePath; }
+    std::string TakeFileToReveal() { return std::exchange(mFileToReveal, std::string()); }
     // A deployment's notice waiting in the engine is shown in the Alert, once.
     void CheckForExportNotice();
     // The renderer's frame timings through the hook; false without the hook or the record.
@@ -237,6 +244,8 @@ public:
     bool SaveProject();
     void File_SaveSceneAs(const char* path);
     void File_ProjectSettings();
+    // A new audio set where the file question puts it, then selected in the Project pane.
+    void File_NewAudioSet();
     void File_Quit();
     // In a text field that can undo, the field undoes; otherwise the field lets go and the scene undoes.
     void Edit_UndoLocal();
@@ -321,6 +330,7 @@ public:
     void View_ZoomTo200();
     // Opens a static pane and focuses its window.
     void Window_Show(int pane);
+    void Window_TextDbEditor() { Window_Show(kTextDatabaseEditorPane); }
     void About_AboutKestrine();
     // Closes the focused popup pane, else the focused floating window that has a close button.
     void CloseTopPane();
@@ -372,6 +382,7 @@ private:
     // The engine's callbacks; they act on the registered shell.
     static void EngineNotice();
     static void RequestThumbnail(FileDescription& file, int width, int height);
+    static void NewAudioSetCallback(const char* path);
     static void ShowProgressBar(const char* title);
     static void SetProgressStatus(const char* text, float fraction);
     static void HideProgressBar();
@@ -398,6 +409,7 @@ private:
     bool mOverlayShown = false;  // the no-project overlay was drawn last frame
     bool mPlaying = false;
     bool mDirectoryRefreshRequested = false;
+    std::string mFileToReveal;
     FolderDescription mProjectListing;
     ScreenshotReadyCallback mScreenshotReady = nullptr;
     float mMouseSceneX = 0.0f;

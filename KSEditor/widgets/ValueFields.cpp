@@ -183,13 +183,17 @@ FieldEditResult VariableField::StringNumberField(const char* label, StringNumber
 {
     const VariableNames& names = VariableListCache::Get(context.objectID, data.includeActionVariables);
     const VariableRecord* linked = data.variableID != 0 ? VariableListCache::Find(names, data.variableID) : nullptr;
-    char display[256] = "";
+    // Texts are edited whole: a cut would end a long one mid-character.
+    std::string display;
     if (linked != nullptr && linked->name != nullptr)
-        CopyTextCut(display, sizeof(display) - 1, ShortName(linked->name));
+        display = ShortName(linked->name);
     else if (data.kind == 2)
-        CopyTextCut(display, sizeof(display) - 1, data.text.c_str());
-    else if (data.kind == 1)
-        PrintValueToStr(display, sizeof(display), data.number);
+        display = data.text;
+    else if (data.kind == 1) {
+        char number[64] = "";
+        PrintValueToStr(number, sizeof(number), data.number);
+        display = number;
+    }
 
     BeginFieldRow(label, showLabel, true);
     ImGui::PushItemWidth(kNumberWidth);
@@ -198,21 +202,21 @@ FieldEditResult VariableField::StringNumberField(const char* label, StringNumber
                                             : ImGui::GetStyleColorVec4(ImGuiCol_Text);
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     const bool changed =
-        EditField::TextInput(FieldId("##_%d_strVal", context.fieldIndex), EditField::kContinuous, display, sizeof(display));
+        EditField::TextInput(FieldId("##_%d_strVal", context.fieldIndex), EditField::kContinuous, display);
     ImGui::SetItemAllowOverlap();
     const bool committed = EditField::Finished();
     ImGui::PopStyleColor();
     ImGui::PopItemWidth();
     if (changed) {
         char* end = nullptr;
-        const float number = CLocaleNumber::ParseFloat(display, &end);
-        if (end != display && *end == 0 && std::isfinite(number)) {
+        const float number = CLocaleNumber::ParseFloat(display.c_str(), &end);
+        if (end != display.c_str() && *end == 0 && std::isfinite(number)) {
             data.kind = 1;
             data.number = number;
         } else {
             const VariableRecord* exact = nullptr;
             for (int32_t i = 0; i < names.count; ++i)
-                if (names.records[i].name != nullptr && std::strcmp(names.records[i].name, display) == 0)
+                if (names.records[i].name != nullptr && display == names.records[i].name)
                     exact = &names.records[i];
             if (exact != nullptr) {
                 data.kind = 0;

@@ -1,6 +1,7 @@
 #include "api/ListCommands.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -159,6 +160,20 @@ ListNames HandOut(const std::vector<ListRecord>& records, int source, uint64_t o
     return names;
 }
 
+bool SameOrder(const uint64_t* oldIDs, const char* const* oldNames, int oldCount, const uint64_t* newIDs,
+               const char* const* newNames, int newCount)
+{
+    if (oldCount != newCount) {
+        return false;
+    }
+    for (int i = 0; i < oldCount; ++i) {
+        if (oldIDs[i] != newIDs[i] || std::strcmp(oldNames[i], newNames[i]) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Display order entries with their names; "" for an unnamed list.
 std::vector<KS::DataOrderEntry> OrderOf(const ListDatabase& lists)
 {
@@ -281,6 +296,10 @@ void ReorderListDatabase(int source, uint64_t ownerID, const uint64_t* oldIDs, c
     if (!lists.Valid() ||
         !KS::DataOrderCheck(OrderOf(*lists)).Accepts(oldIDs, oldNames, oldCount, newIDs, newNames, newCount, false,
                                                      leftOut)) {
+        return;
+    }
+    // A reorder that changes nothing records no step: it would eat an undo.
+    if (SameOrder(oldIDs, oldNames, oldCount, newIDs, newNames, newCount)) {
         return;
     }
     KS::Command::Event("List_reorder");

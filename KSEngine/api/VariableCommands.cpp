@@ -215,6 +215,11 @@ void RemoveVariable(uint64_t variableID, int source)
     database->Remove(variableID);
 }
 
+uint64_t GetVariableListRevision(void)
+{
+    return VariableDatabase::GetListRevision();
+}
+
 void ReorderVariableDatabase(int source, const uint64_t* oldIDs, const char* const* oldNames, int oldCount,
                              const uint64_t* newIDs, const char* const* newNames, int newCount)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -90,6 +91,11 @@ public:
     // Compiled expressions stop pointing into a database that goes.
     ~VariableDatabase() override;
     void Init() override;
+
+    // Moves with every change to any database's names, order, folders or set
+    // of variables, and when one is made or goes; not with values. A pane
+    // keeps its rows while it stands still.
+    static uint64_t GetListRevision() { return sListRevision.load(std::memory_order_relaxed); }
 
     // Null and already registered observers are ignored. An observer must
     // unregister before it goes away.
@@ -272,6 +278,13 @@ private:
     // which every change of a record, a name or the order clears.
     mutable std::vector<VariableRecord> mListing;
     mutable bool mListingValid = false;
+
+    void InvalidateListing()
+    {
+        mListingValid = false;
+        sListRevision.fetch_add(1, std::memory_order_relaxed);
+    }
+    static std::atomic<uint64_t> sListRevision;
 };
 
 } // namespace KS

@@ -268,6 +268,34 @@ TEST_F(VariableCommandsTest, ListingsFollowEveryChange)
     EXPECT_EQ(Names(GetVariableNames(0, false, false)).front(), "Gold") << "no scene variables, no separator";
 }
 
+TEST_F(VariableCommandsTest, TheListRevisionMovesWithEveryListingChangeAndNotWithValues)
+{
+    uint64_t seen = GetVariableListRevision();
+    auto moved = [&seen] {
+        const uint64_t now = GetVariableListRevision();
+        const bool changed = now != seen;
+        seen = now;
+        return changed;
+    };
+    SetVariableValue(mScore, kScene, 42.0);
+    EXPECT_FALSE(moved()) << "a value";
+    SetVariableName(mLives, kScene, "Hearts");
+    EXPECT_TRUE(moved()) << "a rename";
+    const uint64_t keys = CreateNewVariable("Keys", kScene);
+    EXPECT_TRUE(moved()) << "a new variable";
+    const uint64_t ids[] = {mScore, mLives, keys};
+    const char* names[] = {"Score", "Hearts", "Keys"};
+    const char* movedNames[] = {"Score", "Hearts", "Bag/Keys"};
+    ReorderVariableDatabase(kScene, ids, names, 3, ids, movedNames, 3);
+    EXPECT_TRUE(moved()) << "a move into a folder";
+    RemoveVariable(keys, kScene);
+    EXPECT_TRUE(moved()) << "a removal";
+    Undo();
+    EXPECT_TRUE(moved()) << "an undo";
+    Redo();
+    EXPECT_TRUE(moved()) << "a redo";
+}
+
 TEST_F(VariableCommandsTest, NamesAndIdsAreFoundAsTheObjectSeesThem)
 {
     EXPECT_STREQ(GetVariableName(mHeroSpeed, mSword->GetUniqueID()), nullptr) << "a parent's is not the object's own";

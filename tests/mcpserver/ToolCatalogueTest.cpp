@@ -19,8 +19,21 @@ namespace {
 constexpr const char* kGolden = KS_TEST_SOURCE_DIR "/mcp/golden/tools-list.json";
 
 // The tools that answer with their bodies; every other one is the stand-in.
-const std::vector<std::string> kWired = {"play_start",    "play_stop",      "play_pause",   "play_resume",
-                                         "play_step",     "get_play_state", "submit_input", "get_project_files"};
+const std::vector<std::string> kWired = {"play_start",
+                                         "play_stop",
+                                         "play_pause",
+                                         "play_resume",
+                                         "play_step",
+                                         "get_play_state",
+                                         "submit_input",
+                                         "get_project_files",
+                                         "create_game_object",
+                                         "set_game_object_parent",
+                                         "set_game_object_enabled",
+                                         "delete_game_object",
+                                         "duplicate_game_object",
+                                         "create_snippet",
+                                         "get_game_object_list"};
 
 class ToolCatalogueTest : public CatalogueFixture {
 protected:
@@ -176,7 +189,7 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 67);
+    EXPECT_EQ(standIns, 60);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)
