@@ -12,21 +12,17 @@
 
 #include <httplib.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "McpBenchSession.h"
+#include "ToolCallTiming.h"
 #include "mcp/json.h"
-#include "mcp/logger.h"
 #include "mcp/request.h"
-#include "mcp/response.h"
 #include "mcp/server.h"
 #include "mcpserver/MCPServer.h"
 #include "mcpserver/ProjectFileTools.h"
@@ -39,7 +35,6 @@ namespace {
 
 constexpr int kFolders = 100;
 constexpr int kFilesPerFolder = 100;
-constexpr const char* kJsonType = "application/json";
 constexpr const char* kList = R"({"jsonrpc":"2.0","id":3,"method":"tools/list"})";
 constexpr const char* kFiles =
     R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"get_project_files","arguments":{"glob":"*.png"}}})";
@@ -70,68 +65,33 @@ class CatalogueBench {
 public:
     CatalogueBench()
     {
-        mcp::logger::instance().set_sink([](const std::string&) {});
         FillListing(mEditor.GetProjectListing());
         mServer.Start(0);
-        mClient = NewClient();
-        const auto opened = mClient->Post(
-            "/mcp", R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})",
-            kJsonType);
-        mSession = opened ? opened->get_header_value("Mcp-Session-Id") : "";
-        mClient->Post("/mcp", {{"Mcp-Session-Id", mSession}}, R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
-                      kJsonType);
+        mAgent = std::make_unique<McpAgentSession>(mServer.GetPort());
     }
     ~CatalogueBench()
     {
-        mClient.reset();
+        mAgent.reset();
         mServer.Stop();
-        mcp::logger::instance().set_sink(nullptr);
     }
 
-    std::unique_ptr<httplib::Client> NewClient() const
-    {
-        auto client = std::make_unique<httplib::Client>("127.0.0.1", mServer.GetPort());
-        client->set_keep_alive(true);
-        client->set_tcp_nodelay(true);
-        return client;
-    }
     KS::MCPServer& Server() { return mServer; }
-    httplib::Client& Client() { return *mClient; }
-    const std::string& Session() const { return mSession; }
+    McpAgentSession& Agent() { return *mAgent; }
 
 private:
+    QuietMcpLog mQuiet;
     EditorTestRoot mRoot;
     KS::EditorUI mEditor;
     KS::MCPServer mServer{mEditor, KS::ToolCatalogue::Register};
-    std::unique_ptr<httplib::Client> mClient;
-    std::string mSession;
+    std::unique_ptr<McpAgentSession> mAgent;
 };
-
-// Median and 99th percentile of the iterations' own times, in microseconds.
-void Report(benchmark::State& state, std::vector<double>& times, size_t bytes)
-{
-    if (times.empty()) {
-        return;
-    }
-    std::sort(times.begin(), times.end());
-    state.counters["median_us"] = times[times.size() / 2];
-    state.counters["p99_us"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
-    state.counters["reply_bytes"] = double(bytes);
-}
-
-double MicrosecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_ToolsListOverHttp(benchmark::State& state)
 {
     CatalogueBench bench;
-    const httplib::Headers headers = {{"Mcp-Session-Id", bench.Session()}};
     size_t bytes = 0;
     for (auto _ : state) {
-        const auto answer = bench.Client().Post("/mcp", headers, kList, kJsonType);
-        bytes = answer && answer->status == 200 ? answer->body.size() : 0;
+        bytes = bench.Agent().Post(kList);
         if (bytes == 0) {
             state.SkipWithError("tools/list was not answered");
             break;
@@ -150,7 +110,7 @@ void BM_ToolsListInProcess(benchmark::State& state)
         mcp::json parsed;
         std::string error;
         mcp::parse_json(kList, parsed, error);
-        const std::string reply = mcp::dump_json(server.process_request(mcp::request::from_json(parsed), bench.Session()));
+        const std::string reply = mcp::dump_json(server.process_request(mcp::request::from_json(parsed), bench.Agent().Session()));
         bytes = reply.size();
         benchmark::DoNotOptimize(reply.data());
     }
@@ -158,64 +118,10 @@ void BM_ToolsListInProcess(benchmark::State& state)
 }
 BENCHMARK(BM_ToolsListInProcess)->Unit(benchmark::kMicrosecond);
 
-// The agent's thread makes the call when told; the benchmark's thread is the
-// editor's loop, resting on the dispatch queue until the reply is in.
-void TimeThroughMainThread(benchmark::State& state, CatalogueBench& bench, const std::function<size_t()>& call)
-{
-    std::mutex mutex;
-    std::condition_variable turn;
-    bool asked = false, quit = false;
-    std::atomic<bool> answered{false};
-    std::atomic<size_t> bytes{0};
-    std::thread agent([&] {
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                turn.wait(lock, [&] { return asked || quit; });
-                if (quit) {
-                    return;
-                }
-                asked = false;
-            }
-            bytes = call();
-            answered = true;
-        }
-    });
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        answered = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            asked = true;
-        }
-        turn.notify_one();
-        while (!answered) {
-            bench.Server().WaitForCalls(20000);
-        }
-        times.push_back(MicrosecondsSince(start));
-        if (bytes == 0) {
-            state.SkipWithError("the call was not answered");
-            break;
-        }
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        quit = true;
-    }
-    turn.notify_one();
-    agent.join();
-    Report(state, times, bytes);
-}
-
 void BM_ProjectFilesThroughMainThread(benchmark::State& state)
 {
     CatalogueBench bench;
-    const httplib::Headers headers = {{"Mcp-Session-Id", bench.Session()}};
-    TimeThroughMainThread(state, bench, [&]() -> size_t {
-        const auto answer = bench.Client().Post("/mcp", headers, kFiles, kJsonType);
-        return answer && answer->status == 200 ? answer->body.size() : 0;
-    });
+    TimeThroughMainThread(state, bench.Server(), [&] { return bench.Agent().Post(kFiles); });
 }
 BENCHMARK(BM_ProjectFilesThroughMainThread)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
@@ -223,22 +129,9 @@ BENCHMARK(BM_ProjectFilesThroughMainThread)->Unit(benchmark::kMicrosecond)->Iter
 void BM_ProjectFilesOnOneThread(benchmark::State& state)
 {
     CatalogueBench bench;
-    std::vector<double> times;
-    size_t bytes = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        mcp::json parsed;
-        std::string error;
-        mcp::parse_json(kFiles, parsed, error);
-        const mcp::request request = mcp::request::from_json(parsed);
-        mcp::json result = {{"isError", false},
-                            {"content", KS::get_project_files_handler(request.params["arguments"], bench.Session())}};
-        const std::string reply = mcp::dump_json(mcp::response::create_success(request.id, result).to_json());
-        times.push_back(MicrosecondsSince(start));
-        bytes = reply.size();
-        benchmark::DoNotOptimize(reply.data());
-    }
-    Report(state, times, bytes);
+    TimeOnOneThread(state, kFiles, [&](const mcp::request& request) {
+        return KS::get_project_files_handler(request.params["arguments"], bench.Agent().Session());
+    });
 }
 BENCHMARK(BM_ProjectFilesOnOneThread)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
@@ -295,12 +188,12 @@ void BM_ProjectFilesThroughMessageEndpoint(benchmark::State& state)
         return;
     }
     const std::string path = endpoint.substr(endpoint.find("/message"), endpoint.find("\r\n\r\n") - endpoint.find("/message"));
-    auto client = bench.NewClient();
+    auto client = KeepAliveClient(bench.Server().GetPort());
     client->Post(path, R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})",
                  kJsonType);
     stream.Take("\r\n\r\n");
     client->Post(path, R"({"jsonrpc":"2.0","method":"notifications/initialized"})", kJsonType);
-    TimeThroughMainThread(state, bench, [&]() -> size_t {
+    TimeThroughMainThread(state, bench.Server(), [&]() -> size_t {
         const auto accepted = client->Post(path, kFiles, kJsonType);
         std::string event;
         if (!accepted || accepted->status != 202 || !stream.Take("}\r\n\r\n", &event)) {

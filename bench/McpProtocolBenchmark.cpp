@@ -4,23 +4,20 @@
 // Goal: median within 2x of the floor, 99th percentile under 16.7 ms.
 #include <benchmark/benchmark.h>
 
+#include "McpBenchSession.h"
 #include "mcp/json.h"
-#include "mcp/logger.h"
 #include "mcp/request.h"
 #include "mcp/server.h"
 #include "mcp/tool_builder.h"
 
 #include <httplib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr const char* json_type = "application/json";
 
 mcp::json entry(int index) {
     return {{"id", std::to_string(100000 + index)}, {"name", "Entry number " + std::to_string(index) + " of the benchmark's table"},
@@ -32,8 +29,6 @@ mcp::json entry(int index) {
 class bench_server {
 public:
     bench_server() {
-        // Lines are formatted as ever but not written: the terminal is not what is measured.
-        mcp::logger::instance().set_sink([](const std::string&) {});
         server_ = std::make_unique<mcp::server>("127.0.0.1", 0, "Bench", "1", "/sse", "/message", "/mcp");
         server_->register_tool(
             mcp::tool_builder("rows").with_array_param("entries", "Rows.", "object", true).build(),
@@ -50,30 +45,20 @@ public:
         server_->register_tool(mcp::tool_builder("empty").build(),
                                [](const mcp::json&, const std::string&) { return mcp::json::array(); });
         server_->start(false);
-        client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->get_port());
-        client_->set_keep_alive(true);
-        client_->set_tcp_nodelay(true);
-        const auto opened = client_->Post(
-            "/mcp", R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})",
-            json_type);
-        session_ = opened ? opened->get_header_value("Mcp-Session-Id") : "";
-        client_->Post("/mcp", {{"Mcp-Session-Id", session_}}, R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
-                      json_type);
+        agent_ = std::make_unique<McpAgentSession>(server_->get_port());
     }
     ~bench_server() {
-        client_.reset();
+        agent_.reset();
         server_.reset();
-        mcp::logger::instance().set_sink(nullptr);
     }
 
     mcp::server& server() { return *server_; }
-    httplib::Client& client() { return *client_; }
-    const std::string& session() const { return session_; }
+    McpAgentSession& agent() { return *agent_; }
 
 private:
+    QuietMcpLog quiet_;
     std::unique_ptr<mcp::server> server_;
-    std::unique_ptr<httplib::Client> client_;
-    std::string session_;
+    std::unique_ptr<McpAgentSession> agent_;
 };
 
 std::string call_text(bool with_rows) {
@@ -88,33 +73,26 @@ std::string call_text(bool with_rows) {
     return mcp::json({{"jsonrpc", "2.0"}, {"id", 7}, {"method", "tools/call"}, {"params", params}}).dump();
 }
 
-// Median and 99th percentile of the iterations' own times, in microseconds.
+// The shared times and sizes, with the request's size beside the reply's.
 void report(benchmark::State& state, std::vector<double>& times, std::size_t request_bytes, std::size_t bytes) {
-    if (times.empty()) {
-        return;
+    if (ReportTimes(state, times, bytes)) {
+        state.counters["request_bytes"] = static_cast<double>(request_bytes);
     }
-    std::sort(times.begin(), times.end());
-    state.counters["median_us"] = times[times.size() / 2];
-    state.counters["p99_us"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
-    state.counters["request_bytes"] = static_cast<double>(request_bytes);
-    state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 
 void BM_ToolCallOverHttp(benchmark::State& state) {
     bench_server bench;
     const std::string body = call_text(state.range(0) != 0);
-    const httplib::Headers headers = {{"Mcp-Session-Id", bench.session()}};
     std::vector<double> times;
     std::size_t bytes = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const auto answer = bench.client().Post("/mcp", headers, body, json_type);
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        if (!answer || answer->status != 200) {
+        bytes = bench.agent().Post(body);
+        times.push_back(MicrosecondsSince(start));
+        if (bytes == 0) {
             state.SkipWithError("the call was not answered");
             break;
         }
-        bytes = answer->body.size();
     }
     report(state, times, body.size(), bytes);
 }
@@ -132,8 +110,8 @@ void BM_ToolCallInProcess(benchmark::State& state) {
         std::string error;
         mcp::parse_json(body, parsed, error);
         const std::string reply =
-            mcp::dump_json(bench.server().process_request(mcp::request::from_json(parsed), bench.session()));
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            mcp::dump_json(bench.server().process_request(mcp::request::from_json(parsed), bench.agent().Session()));
+        times.push_back(MicrosecondsSince(start));
         bytes = reply.size();
         benchmark::DoNotOptimize(reply.data());
     }

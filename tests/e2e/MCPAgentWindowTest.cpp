@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -9,14 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "EditorWindowFixture.h"
 #include "KSBuildPaths.h"
+#include "McpWindowFixture.h"
 #include "NodeProcess.h"
-#include "api/ProjectSettingsCommands.h"
-#include "project/Project.h"
-#include "support/EditorTestRoot.h"
 #include "support/GoldenImage.h"
-#include "support/LoopbackPort.h"
 
 namespace {
 
@@ -55,29 +50,8 @@ private:
     NodeProcess mNode;
 };
 
-class MCPAgentWindowTest : public EditorWindowFixture {
+class MCPAgentWindowTest : public McpWindowFixture {
 protected:
-    // A copy of the sample whose project starts its MCP server on a free port.
-    std::filesystem::path McpSample(const char* name)
-    {
-        const std::filesystem::path project = CopySample(name);
-        mPort = FreeLoopbackPort();
-        EditorTestRoot root;
-        EXPECT_TRUE(root.LoadProject((project / "Sample.ksp").string()));
-        SetMCPEnabled(true);
-        SetMCPPort(mPort);
-        EXPECT_TRUE(root.Root().Get<KS::Project>()->Save((project / "Sample.ksp").c_str(), root.Root().GetStorage(), 0));
-        return project;
-    }
-    std::string Base() const { return "http://localhost:" + std::to_string(mPort); }
-    bool Answers()
-    {
-        httplib::Client client("localhost", mPort);
-        client.set_connection_timeout(1, 0);
-        const httplib::Result answer =
-            client.Post("/mcp", R"({"jsonrpc":"2.0","id":1,"method":"ping"})", "application/json");
-        return answer && answer->status == 200;
-    }
     // Paused, the Stage holds still: true once it shows the meadow, resuming between looks.
     bool ShowsTheMeadow(Window window, Agent& agent)
     {
@@ -93,8 +67,6 @@ protected:
         }
         return false;
     }
-
-    int mPort = 0;
 };
 
 } // namespace
@@ -109,7 +81,7 @@ TEST_F(MCPAgentWindowTest, AnAgentOnEitherTransportPlaysTheTitleIntoTheMeadowAnd
     InFileDialog(window, [&](const std::function<bool()>& shown) { return Key("ctrl+o", shown); }, "Title.sne");
     ASSERT_TRUE(WaitForTitle(window, "Kestrine - Title.sne")) << Title(window);
 
-    for (const auto& [transport, url] : {std::pair<const char*, std::string>{"http", Base() + "/mcp"},
+    for (const auto& [transport, url] : {std::pair<const char*, std::string>{"http", Url()},
                                          std::pair<const char*, std::string>{"sse", Base() + "/sse"}}) {
         SCOPED_TRACE(transport);
         Agent agent(url, transport);
@@ -176,7 +148,7 @@ TEST_F(MCPAgentWindowTest, TheConformanceSuiteListsTheEditorsToolsAndResources)
     const std::string results = (mHome / "conformance").string();
     for (const char* scenario : {"tools-list", "resources-list"}) {
         SCOPED_TRACE(scenario);
-        NodeProcess suite({kConformance, "server", "--url", Base() + "/mcp", "--scenario", scenario, "--output-dir",
+        NodeProcess suite({kConformance, "server", "--url", Url(), "--scenario", scenario, "--output-dir",
                            results});
         suite.CloseInput();
         EXPECT_EQ(suite.Wait(), 0) << suite.Output();

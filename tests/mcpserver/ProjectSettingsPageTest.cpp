@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <httplib.h>
 #include <memory>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "shell/StaticWindowPane.h"
 #include "support/EditorTestRoot.h"
 #include "support/LoopbackPort.h"
+#include "support/McpPing.h"
 #include "support/UITestDriver.h"
 #include "widgets/WidgetServices.h"
 
@@ -25,15 +25,6 @@ namespace KS {
 namespace {
 
 constexpr const char* kWindow = "Project Settings";
-
-bool Answers(int port)
-{
-    httplib::Client client("127.0.0.1", port);
-    client.set_connection_timeout(2, 0);
-    const httplib::Result answer =
-        client.Post("/mcp", R"({"jsonrpc":"2.0","id":1,"method":"ping"})", "application/json");
-    return answer && answer->status == 200;
-}
 
 // The editor's whole UI over the sample in an editor root, with the MCP server
 // the client gives it, run as the client runs it: the server's update between frames.
@@ -109,13 +100,13 @@ TEST_F(ProjectSettingsPageTest, TheToggleStartsTheServerOnTheProjectsPortAndStop
     EXPECT_TRUE(GetMCPEnabled());
     ASSERT_TRUE(mServer->IsRunning());
     EXPECT_EQ(mServer->GetPort(), port);
-    EXPECT_TRUE(Answers(port));
+    EXPECT_TRUE(AnswersMcpPing(port));
     EXPECT_EQ(ErrorTextVertices(), 0);
 
     ClickToggle();
     EXPECT_FALSE(GetMCPEnabled());
     EXPECT_FALSE(mServer->IsRunning());
-    EXPECT_FALSE(Answers(port));
+    EXPECT_FALSE(AnswersMcpPing(port));
 }
 
 TEST_F(ProjectSettingsPageTest, APortThatCannotBeOpenedIsShownUnderTheToggle)
