@@ -82,6 +82,7 @@ class EditorUI {
 public:
     static constexpr int kResidentTextureCount = 4;
     static constexpr int kMascotTexture = 2;  // "mascot_b.png"
+    static constexpr int kControllerTexture = 3; // "controller.png"
     static constexpr int kDefaultColourTheme = 2;
     static constexpr size_t kFormatBufferSize = 256;
 

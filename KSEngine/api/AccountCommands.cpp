@@ -4,6 +4,7 @@
 #include "core/RootServices.h"
 #include "core/StringObject.h"
 #include "online/AccountManager.h"
+#include "online/OnlineServiceSettings.h"
 
 namespace {
 
@@ -37,6 +38,11 @@ bool FailedWith(AccountManager::AccountError error)
 } // namespace
 
 extern "C" {
+
+const char* GetKestrineHubAddress(void)
+{
+    return KS::OnlineServiceSettings::GetHubBaseAddress().c_str();
+}
 
 void BeginAccountLink(void)
 {

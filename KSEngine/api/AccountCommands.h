@@ -16,6 +16,9 @@
 extern "C" {
 #endif
 
+/* The account and publishing service's web address (scheme and host, no
+ * trailing '/'); "" when the build names none. */
+const char* GetKestrineHubAddress(void);
 /* Ignored while a link is under way; clears the last failure. */
 void BeginAccountLink(void);
 void CancelAccountLink(void);
