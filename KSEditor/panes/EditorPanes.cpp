@@ -1,5 +1,6 @@
 #include "panes/EditorPanes.h"
 
+#include "panes/AboutPane.h"
 #include "panes/ActionEditorPane.h"
 #include "panes/ActionPalettePane.h"
 #include "panes/InspectorPane.h"
@@ -36,6 +37,8 @@ std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t iden
         return std::make_unique<LayersPane>(title, identifier);
     case kProjectSettingsPane:
         return std::make_unique<ProjectSettingsPane>(title, identifier);
+    case kAboutPane:
+        return std::make_unique<AboutPane>(title, identifier);
     case kActionPalettePane:
         return std::make_unique<ActionPalettePane>(title, identifier);
     default:

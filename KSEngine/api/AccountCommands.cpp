@@ -3,6 +3,7 @@
 #include "api/CommandContext.h"
 #include "core/RootServices.h"
 #include "core/StringObject.h"
+#include "online/AccountLoader.h"
 #include "online/AccountManager.h"
 #include "online/OnlineServiceSettings.h"
 
@@ -42,6 +43,11 @@ extern "C" {
 const char* GetKestrineHubAddress(void)
 {
     return KS::OnlineServiceSettings::GetHubBaseAddress().c_str();
+}
+
+const char* GetEditorVersion(void)
+{
+    return KS::AccountLoader::kEditorVersion;
 }
 
 void BeginAccountLink(void)
