@@ -5,6 +5,7 @@
 #include "panes/ActionPalettePane.h"
 #include "panes/InspectorPane.h"
 #include "panes/LayersPane.h"
+#include "panes/NetworkPane.h"
 #include "panes/ObjectsPane.h"
 #include "panes/ProjectPane.h"
 #include "panes/ProjectSettingsPane.h"
@@ -37,6 +38,8 @@ std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t iden
         return std::make_unique<LayersPane>(title, identifier);
     case kProjectSettingsPane:
         return std::make_unique<ProjectSettingsPane>(title, identifier);
+    case kNetworkPane:
+        return std::make_unique<NetworkPane>(title, identifier);
     case kAboutPane:
         return std::make_unique<AboutPane>(title, identifier);
     case kActionPalettePane:
