@@ -5,6 +5,7 @@
 #include "panes/ActionPalettePane.h"
 #include "panes/InspectorPane.h"
 #include "panes/LayersPane.h"
+#include "panes/LoginPane.h"
 #include "panes/NetworkPane.h"
 #include "panes/ObjectsPane.h"
 #include "panes/ProjectPane.h"
@@ -40,6 +41,8 @@ std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t iden
         return std::make_unique<ProjectSettingsPane>(title, identifier);
     case kNetworkPane:
         return std::make_unique<NetworkPane>(title, identifier);
+    case kLoginPane:
+        return std::make_unique<LoginPane>(title, identifier);
     case kAboutPane:
         return std::make_unique<AboutPane>(title, identifier);
     case kActionPalettePane:

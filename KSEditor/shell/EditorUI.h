@@ -81,6 +81,7 @@ struct EditorUIHooks {
 class EditorUI {
 public:
     static constexpr int kResidentTextureCount = 4;
+    static constexpr int kSignedOutTexture = 1; // "mascot_a.png"
     static constexpr int kMascotTexture = 2;  // "mascot_b.png"
     static constexpr int kControllerTexture = 3; // "controller.png"
     static constexpr int kDefaultColourTheme = 2;
@@ -302,6 +303,7 @@ public:
     // Opens a static pane and focuses its window.
     void Window_Show(int pane);
     void About_AboutKestrine();
+    void About_Account();
     // Closes the focused popup pane, not the window.
     void CloseTopPane();
     void CloseAllActionSequences();
