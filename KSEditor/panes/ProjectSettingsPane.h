@@ -38,6 +38,13 @@ public:
     // (Re)builds the sidebar and content split of the window's dock space.
     void SetupInitialDocking();
     int GetSelectedPage() const { return mSelectedPage; }
+    // As a click on the page's sidebar entry; values outside the pages are ignored.
+    void SelectPage(int page)
+    {
+        if (page >= 0 && page < kPageCount) {
+            mSelectedPage = page;
+        }
+    }
 
 private:
     // Each page answers whether a setting changed that the project file keeps.
