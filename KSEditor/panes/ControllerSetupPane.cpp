@@ -166,22 +166,40 @@ bool ControllerSetupPane::DrawNameField(int index, uint64_t id, const char* fall
     return true;
 }
 
-bool ControllerSetupPane::DrawVirtualButtonControls()
+bool ControllerSetupPane::DrawList(const MappingList& list)
 {
     bool changed = false;
     uint64_t removal = 0;
-    for (int i = 0; i < GetVirtualButtonCount(); ++i) {
+    for (int i = 0; i < list.count(); ++i) {
         ImGui::Separator();
-        const uint64_t id = GetVirtualButtonID(i);
+        const uint64_t id = list.id(i);
         if (id != 0) {
-            changed = DrawVirtualButton(i, id, removal) || changed;
+            changed = (this->*list.draw)(i, id, removal) || changed;
         }
     }
+    // After the list: one removal a frame, the last one clicked.
     if (removal != 0) {
-        DeleteVirtualButton(removal);
+        list.remove(removal);
         return true;
     }
     return changed;
+}
+
+bool ControllerSetupPane::DrawVirtualButtonControls()
+{
+    return DrawList({&GetVirtualButtonCount, &GetVirtualButtonID, &ControllerSetupPane::DrawVirtualButton,
+                     &DeleteVirtualButton});
+}
+
+void ControllerSetupPane::DrawRemoveButton(int index, uint64_t id, uint64_t& removal)
+{
+    const float x = ImGui::GetCursorPosX();
+    ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - ImGui::GetFrameHeight() - 5.0f);
+    if (SimpleWidgets::RemoveButton(FieldId("X##%d", index), false)) {
+        removal = id;
+    }
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(x);
 }
 
 bool ControllerSetupPane::DrawVirtualButton(int index, uint64_t id, uint64_t& removal)
@@ -193,13 +211,7 @@ bool ControllerSetupPane::DrawVirtualButton(int index, uint64_t id, uint64_t& re
     controller = ShownController(controller);
     EntryName name(stored);
     ImGui::Indent();
-    const float x = ImGui::GetCursorPosX();
-    ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - ImGui::GetFrameHeight() - 5.0f);
-    if (SimpleWidgets::RemoveButton(FieldId("X##%d", index), false)) {
-        removal = id;
-    }
-    ImGui::SameLine();
-    ImGui::SetCursorPosX(x);
+    DrawRemoveButton(index, id, removal);
     bool changed = false;
     if (ImGui::BeginTable(FieldId("##_button_table_%d", index), 4, ImGuiTableFlags_SizingFixedFit)) {
         RowLabel("Name:");
@@ -261,20 +273,7 @@ bool ControllerSetupPane::DrawVirtualButton(int index, uint64_t id, uint64_t& re
 
 bool ControllerSetupPane::DrawVirtualAxesControls()
 {
-    bool changed = false;
-    uint64_t removal = 0;
-    for (int i = 0; i < GetVirtualAxisCount(); ++i) {
-        ImGui::Separator();
-        const uint64_t id = GetVirtualAxisID(i);
-        if (id != 0) {
-            changed = DrawVirtualAxis(i, id, removal) || changed;
-        }
-    }
-    if (removal != 0) {
-        DeleteVirtualAxis(removal);
-        return true;
-    }
-    return changed;
+    return DrawList({&GetVirtualAxisCount, &GetVirtualAxisID, &ControllerSetupPane::DrawVirtualAxis, &DeleteVirtualAxis});
 }
 
 bool ControllerSetupPane::DrawVirtualAxis(int index, uint64_t id, uint64_t& removal)
@@ -287,13 +286,7 @@ bool ControllerSetupPane::DrawVirtualAxis(int index, uint64_t id, uint64_t& remo
     controller = ShownController(controller);
     EntryName name(stored);
     ImGui::Indent();
-    const float x = ImGui::GetCursorPosX();
-    ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - ImGui::GetFrameHeight() - 5.0f);
-    if (SimpleWidgets::RemoveButton(FieldId("X##%d", index), false)) {
-        removal = id;
-    }
-    ImGui::SameLine();
-    ImGui::SetCursorPosX(x);
+    DrawRemoveButton(index, id, removal);
     bool changed = false;
     if (ImGui::BeginTable(FieldId("##_axis_table_%d", index), 4, ImGuiTableFlags_SizingFixedFit)) {
         RowLabel("Name:");

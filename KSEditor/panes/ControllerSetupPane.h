@@ -31,6 +31,15 @@ private:
         bool named;
     };
 
+    // One kind's list as the command interface gives it.
+    struct MappingList {
+        int (*count)();
+        uint64_t (*id)(int index);
+        bool (ControllerSetupPane::*draw)(int index, uint64_t id, uint64_t& removal);
+        void (*remove)(uint64_t id);
+    };
+    bool DrawList(const MappingList& list);
+    static void DrawRemoveButton(int index, uint64_t id, uint64_t& removal);
     bool DrawVirtualButton(int index, uint64_t id, uint64_t& removal);
     bool DrawVirtualAxis(int index, uint64_t id, uint64_t& removal);
     // The name field, focused once when its entry was just added.

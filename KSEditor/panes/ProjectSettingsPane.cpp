@@ -243,46 +243,50 @@ bool ProjectSettingsPane::DrawDisplayDetails()
     int width = 0;
     int height = 0;
     GetViewportSize(&width, &height);
+    struct SizeRow {
+        const char* label;
+        const char* field;
+        int* size;
+        const char* settingLabel;
+        const char* combo;
+        int32_t(::ProjectInfo::*setting);
+        const char* const* names;
+        int count;
+    };
+    const SizeRow rows[] = {
+        {"Width:", "##pset_wPixels", &width, "Origin Location:", "##pset_oLocation", &::ProjectInfo::originLocation,
+         ORIGIN_LOCATION_NAMES, kOriginLocationCount},
+        {"Height:", "##pset_hPixels", &height, "Resize Behavior:", "##pset_resizeBehav",
+         &::ProjectInfo::resizeBehavior, RESIZE_BEHAVIOR_NAMES, kResizeBehaviorCount},
+    };
     bool save = false;
     bool sized = false;
-    ImGui::TableNextRow();
-    ImGui::TableSetColumnIndex(0);
-    Label("Width:");
-    ImGui::TableSetColumnIndex(1);
-    int typedWidth = width;
-    // A stage under one unit would divide by zero in the stage's mapping; the field shows the stored size again.
-    sized = NumberField("##pset_wPixels", &typedWidth, kNumberFieldWidth) && typedWidth >= 1;
-    ImGui::SameLine();
-    ImGui::TextUnformatted("Pixels");
-    ImGui::TableSetColumnIndex(3);
-    Label("Origin Location:");
-    ImGui::TableSetColumnIndex(4);
-    int origin = mInfo.originLocation;
-    if (NameCombo("##pset_oLocation", &origin, ORIGIN_LOCATION_NAMES, kOriginLocationCount, kComboWidth)) {
-        mInfo.originLocation = origin;
-        ApplyInfo();
-        save = true;
-    }
-    ImGui::TableNextRow();
-    ImGui::TableSetColumnIndex(0);
-    Label("Height:");
-    ImGui::TableSetColumnIndex(1);
-    int typedHeight = height;
-    const bool heightChanged = NumberField("##pset_hPixels", &typedHeight, kNumberFieldWidth) && typedHeight >= 1;
-    ImGui::SameLine();
-    ImGui::TextUnformatted("Pixels");
-    ImGui::TableSetColumnIndex(3);
-    Label("Resize Behavior:");
-    ImGui::TableSetColumnIndex(4);
-    int resize = mInfo.resizeBehavior;
-    if (NameCombo("##pset_resizeBehav", &resize, RESIZE_BEHAVIOR_NAMES, kResizeBehaviorCount, kComboWidth)) {
-        mInfo.resizeBehavior = resize;
-        ApplyInfo();
-        save = true;
+    for (const SizeRow& row : rows) {
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(0);
+        Label(row.label);
+        ImGui::TableSetColumnIndex(1);
+        int typed = *row.size;
+        // A stage under one unit would divide by zero in the stage's mapping; the field shows the stored size again.
+        if (NumberField(row.field, &typed, kNumberFieldWidth) && typed >= 1) {
+            *row.size = typed;
+            sized = true;
+        }
+        ImGui::SameLine();
+        ImGui::TextUnformatted("Pixels");
+        ImGui::TableSetColumnIndex(3);
+        Label(row.settingLabel);
+        ImGui::TableSetColumnIndex(4);
+        int value = mInfo.*row.setting;
+        if (NameCombo(row.combo, &value, row.names, row.count, kComboWidth)) {
+            mInfo.*row.setting = value;
+            ApplyInfo();
+            save = true;
+        }
     }
     ImGui::EndTable();
-    if (sized || heightChanged) {
-        SetViewportSize(sized ? typedWidth : width, heightChanged ? typedHeight : height);
+    if (sized) {
+        SetViewportSize(width, height);
         save = true;
     }
 
