@@ -140,6 +140,27 @@ TEST_F(ProjectSettingsPaneTest, ATypedTitleIsOneUndoStepSavedWhenTheFieldIsLeft)
     EXPECT_EQ(EditorTestRoot::Difference(after, ProjectBytes()), "");
 }
 
+// The record's other settings are one "Change Project Settings" step each; undo gives the file back.
+TEST_F(ProjectSettingsPaneTest, ToggledAndTypedSettingsAreOneUndoStepEach)
+{
+    const std::string before = ProjectBytes();
+    const ::ProjectInfo start = Info();
+    Click(ContentItem({"##_display_options_table", "##antialiasing"}));
+    EXPECT_EQ(Info().antiAliasing, !start.antiAliasing);
+    EXPECT_STREQ(GetLastUndoOperation(), "Change Project Settings");
+    EXPECT_EQ(mSaves, 1);
+    TypeInto(ContentItem({"##_grid_ruler_table", "##pset_grUnits"}), "48");
+    EXPECT_EQ(Info().gridUnits, 48);
+    EXPECT_GE(mSaves, 2);
+
+    PressShortcut('Z', false);
+    EXPECT_EQ(Info().gridUnits, start.gridUnits);
+    PressShortcut('Z', false);
+    EXPECT_EQ(Info().antiAliasing, start.antiAliasing);
+    ASSERT_TRUE(SaveProject(ProjectFile().c_str()));
+    EXPECT_EQ(EditorTestRoot::Difference(before, ProjectBytes()), "");
+}
+
 // A title longer than the old 256-byte buffers is shown and edited whole.
 TEST_F(ProjectSettingsPaneTest, ALongCompanyIsKeptWholeThroughAnEdit)
 {
