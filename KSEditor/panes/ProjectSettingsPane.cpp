@@ -136,6 +136,10 @@ void ProjectSettingsPane::SetupInitialDocking()
     ImGuiID right = 0;
     Dock::DockBuilderSplitNode(id, ImGuiDir_Left, 1.0f / 3.0f, &left, &right);
     Dock::DockBuilderSetNodeSize(left, ImVec2(160.0f, 500.0f));
+    // A split's new node takes no flags of the dock space: the sidebar shows no tab either.
+    if (Dock::DockNode* sidebar = Dock::DockBuilderGetNode(left)) {
+        sidebar->LocalFlags |= Dock::DockNodeFlags_HiddenTabBar;
+    }
     Dock::DockBuilderDockWindow(kSidebarWindow, left);
     Dock::DockBuilderFinish(id);
 }

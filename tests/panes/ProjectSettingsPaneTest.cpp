@@ -115,6 +115,16 @@ protected:
 
 ProjectSettingsPaneTest* ProjectSettingsPaneTest::sTest = nullptr;
 
+// The window is split into the page list and the page, neither showing a tab.
+TEST_F(ProjectSettingsPaneTest, TheSidebarAndTheContentShowNoTabs)
+{
+    ImRect tab;
+    EXPECT_FALSE(mDriver.FindTabRect("ProjectSidebar", &tab));
+    EXPECT_FALSE(mDriver.FindTabRect("ProjectContent", &tab));
+    ASSERT_NE(mDriver.FindWindow("ProjectSidebar"), nullptr);
+    EXPECT_LT(mDriver.WindowRect("ProjectSidebar").Max.x, mDriver.WindowRect("ProjectContent").Min.x + 1.0f);
+}
+
 // The typed title is one undo step; Edit > Undo and Redo give back the file byte for byte.
 TEST_F(ProjectSettingsPaneTest, ATypedTitleIsOneUndoStepSavedWhenTheFieldIsLeft)
 {
