@@ -1,5 +1,5 @@
-// The action editor writing a sequence back: WriteActionList over 1,000 and
-// 4,000 actions with one changed field each, a "Change" step per action.
+// The action editor writing a sequence back: WriteActionList over 1,000,
+// 10,000 and 100,000 actions with one changed field each, a "Change" step per action.
 // The floor, in the same run: KS::DuplicateFields of the same cell arrays
 // twice (the step's before and after copies), released again.
 // Goal: at most 2x, linear in size.
@@ -76,7 +76,7 @@ void DuplicateCellsTwice(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(WriteActionListOneFieldEach)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(DuplicateCellsTwice)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WriteActionListOneFieldEach)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DuplicateCellsTwice)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "shell/StaticWindowPane.h"
 #include "support/EditorTestRoot.h"
 #include "support/UITestDriver.h"
+#include "PaneFrame.h"
 
 namespace {
 
@@ -51,19 +52,7 @@ public:
         mRoot.RunFrames(1);
     }
     // The window shows the pane as the shell draws it, over the same rectangle as the floors.
-    void ShowPane(KS::Pane* pane)
-    {
-        mDriver.SetUI([pane] {
-            if (ImGui::FindWindowByName(pane->GetTitle()) != nullptr) {
-                ImGui::SetWindowPos(pane->GetTitle(), ImVec2(0.0f, 0.0f));
-                ImGui::SetWindowSize(pane->GetTitle(), kWindowSize);
-            }
-            KS::EditorUIFrameParameters parameters;
-            pane->BeginPane(parameters);
-            pane->UpdatePane(parameters);
-            pane->EndPane(parameters);
-        });
-    }
+    void ShowPane(KS::Pane* pane) { ShowPaneFrame(mDriver, pane, kWindowSize); }
     void ShowFloor(std::function<void()> draw)
     {
         mDriver.SetUI([draw = std::move(draw)] {

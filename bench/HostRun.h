@@ -30,15 +30,23 @@
 
 namespace KSBench {
 
-// Writes a scene file of count plain objects; false when it cannot.
-inline bool WritePlainScene(const std::filesystem::path& path, int32_t count)
+// Writes a scene file of count plain objects; false when it cannot. With a
+// family size, every family's first object is the parent of the others.
+inline bool WritePlainScene(const std::filesystem::path& path, int32_t count, int32_t familySize = 0)
 {
     TestRootBuilder builder(KS::AppRoot::kModePlayer);
     builder.Add<KS::Project>();
     KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
     KS::Handle<KS::Scene> scene(tracker->CreateObject<KS::Scene>(builder.Pool()));
+    KS::Handle<KS::GameObject> parent;
     for (int32_t i = 0; i < count; ++i) {
-        scene->AddObject(KS::Handle<KS::GameObject>(tracker->CreateObject<KS::GameObject>(builder.Pool())));
+        KS::Handle<KS::GameObject> object(tracker->CreateObject<KS::GameObject>(builder.Pool()));
+        if (familySize > 0 && i % familySize == 0) {
+            parent = object;
+        } else if (familySize > 0) {
+            object->SetParent(parent, -1);
+        }
+        scene->AddObject(object);
     }
     KS::ByteBuffer bytes;
     return scene->Serialize(false)->EncodeBuffer(bytes) && KS::AtomicFile::Replace(path.c_str(), bytes.Data(), bytes.Size());
@@ -48,11 +56,11 @@ inline bool WritePlainScene(const std::filesystem::path& path, int32_t count)
 // its rusage, which keeps the high-water mark its process had before the exec:
 // a run forked from this process after it made 100,000 objects would start
 // at this process's resident size, and so would the empty scene's floor.
-inline bool WritePlainSceneApart(const std::filesystem::path& path, int32_t count)
+inline bool WritePlainSceneApart(const std::filesystem::path& path, int32_t count, int32_t familySize = 0)
 {
     const pid_t child = fork();
     if (child == 0) {
-        _exit(WritePlainScene(path, count) ? 0 : 1);
+        _exit(WritePlainScene(path, count, familySize) ? 0 : 1);
     }
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -3,7 +3,9 @@
 // file, timed from the fork to the line naming the loaded scene, less an
 // empty scene's run. Floor, the same work by the plainest means: the file's
 // bytes read and every record of its archive decoded (type, parent, offset,
-// length checked, payload summed) in this process, no objects made.
+// length checked, payload summed) in this process, no objects made. Beside
+// the flat scenes, trees of the same sizes (parents of ten children each)
+// against the flat loads: their ratio and both growths from 10,000 to 100,000.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -24,6 +26,7 @@ namespace {
 
 constexpr int32_t kSmallCount = 10000;
 constexpr int32_t kLargeCount = 100000;
+constexpr int32_t kFamilySize = 11; // a parent and its ten children
 constexpr int kRuns = 5;
 // The repeated large loads whose spread is reported.
 constexpr int kLargeRuns = 10;
@@ -114,14 +117,17 @@ void BM_HostSceneLoad(benchmark::State& state)
     const std::filesystem::path& folder = run.Path();
     if (run.Empty() || !KSBench::WritePlainSceneApart(folder / "Empty.sne", 0) ||
         !KSBench::WritePlainSceneApart(folder / "Small.sne", kSmallCount) ||
-        !KSBench::WritePlainSceneApart(folder / "Large.sne", kLargeCount)) {
+        !KSBench::WritePlainSceneApart(folder / "Large.sne", kLargeCount) ||
+        !KSBench::WritePlainSceneApart(folder / "SmallTree.sne", kSmallCount, kFamilySize) ||
+        !KSBench::WritePlainSceneApart(folder / "LargeTree.sne", kLargeCount, kFamilySize)) {
         state.SkipWithError("the project could not be written");
         return;
     }
-    Lowest empty, small, large;
+    Lowest empty, small, large, smallTree, largeTree;
     for (auto _ : state) {
         if (!RunMany(folder, "Empty.sne", kRuns, empty) || !RunMany(folder, "Small.sne", kRuns, small) ||
-            !RunMany(folder, "Large.sne", kLargeRuns, large)) {
+            !RunMany(folder, "Large.sne", kLargeRuns, large) || !RunMany(folder, "SmallTree.sne", kRuns, smallTree) ||
+            !RunMany(folder, "LargeTree.sne", kRuns, largeTree)) {
             state.SkipWithError("a run of kestrine-run failed");
             return;
         }
@@ -133,6 +139,13 @@ void BM_HostSceneLoad(benchmark::State& state)
     // The part of a load that does not grow with the objects: the 10,000-object
     // load less a tenth of what 90,000 more objects add.
     const double fixed = smallLoad - (largeLoad - smallLoad) / 9.0;
+    const double smallTreeLoad = smallTree.sceneLine - empty.sceneLine;
+    const double largeTreeLoad = largeTree.sceneLine - empty.sceneLine;
+    state.counters["tree_load_10k_ms"] = smallTreeLoad * 1e3;
+    state.counters["tree_load_100k_ms"] = largeTreeLoad * 1e3;
+    state.counters["tree_over_flat_100k"] = largeTreeLoad / largeLoad;
+    state.counters["tree_growth"] = largeTreeLoad / smallTreeLoad;
+    state.counters["flat_growth"] = largeLoad / smallLoad;
     state.counters["empty_start_ms"] = empty.sceneLine * 1e3;
     state.counters["load_10k_ms"] = smallLoad * 1e3;
     state.counters["load_100k_ms"] = largeLoad * 1e3;

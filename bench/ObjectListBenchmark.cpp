@@ -1,11 +1,13 @@
 // The objects pane's read of the scene: GetGameObjectAndEmptyFolderList over
 // 10,000 and 100,000 saved objects (a third with an image, a third with a
-// text box, some in folders, 100 empty folders), each call refilling the
-// scene's record buffer. The floor, in the same run: as many records filled
-// from a plain array of the same values into a reused buffer. Goal: at most
-// 1.5x the floor, and linear in the object count.
+// text box, some in folders, 100 empty folders), called again after no
+// change (the caller copying the records out) and after a rename of one
+// object. The floors, in the same run: a memcpy of as many records into a
+// reused buffer, and the records filled one by one from a plain array of
+// the same values. Goals: 1.5x the memcpy after no change, 2x after a rename.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,12 +47,46 @@ void ListObjects(benchmark::State& state)
     Populate(root, int(state.range(0)));
     const GameObjectRecord* records = nullptr;
     int count = 0;
+    GetGameObjectAndEmptyFolderList(&records, &count);
+    std::vector<GameObjectRecord> copy(static_cast<size_t>(count));
     for (auto _ : state) {
         GetGameObjectAndEmptyFolderList(&records, &count);
-        benchmark::DoNotOptimize(records);
+        std::memcpy(copy.data(), records, sizeof(GameObjectRecord) * size_t(count));
+        benchmark::DoNotOptimize(copy.data());
     }
     if (count != int(state.range(0)) + kEmptyFolders) {
         state.SkipWithError("records were lost");
+    }
+    state.counters["objects"] = double(state.range(0));
+}
+
+void ListObjectsAfterARename(benchmark::State& state)
+{
+    EditorTestRoot root;
+    root.SelectEmptyScene();
+    Populate(root, int(state.range(0)));
+    KS::Handle<KS::GameObject> renamed = root.Scene()->GetObject(0);
+    const GameObjectRecord* records = nullptr;
+    int count = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        KS::ObjectInfo info = renamed->GetInfo();
+        info.name = ++turn % 2 == 0 ? "Renamed" : "Object";
+        renamed->UpdateInfo(info);
+        GetGameObjectAndEmptyFolderList(&records, &count);
+        benchmark::DoNotOptimize(records);
+    }
+    state.counters["objects"] = double(state.range(0));
+}
+
+void CopyRecords(benchmark::State& state)
+{
+    const std::vector<GameObjectRecord> source(size_t(state.range(0) + kEmptyFolders));
+    std::vector<GameObjectRecord> copy(source.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), source.data(), sizeof(GameObjectRecord) * source.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
     }
     state.counters["objects"] = double(state.range(0));
 }
@@ -85,6 +121,8 @@ void FillFromPlainArray(benchmark::State& state)
 }
 
 BENCHMARK(ListObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ListObjectsAfterARename)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CopyRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FillFromPlainArray)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 // One frame of a scene of 10,000 game objects in a player root, and loads of
 // scenes of 1,000, 10,000 and 100,000 objects: flat, in parent and child
-// pairs, and as one chain. A load reports its heap use per object (bytes
+// pairs, as one chain, and as parents of ten children each, written with
+// their child indices as the editor saves them. A load reports its heap use per object (bytes
 // still held after the load, and allocation calls during it) beside the
 // floor: copying the scene's encoded bytes once. Both heap figures are the
 // mean over the loads.
@@ -80,7 +81,8 @@ namespace {
 
 constexpr int32_t kFrameObjectCount = 10000;
 
-enum Shape : int64_t { kFlat = 0, kPairs = 1, kChain = 2 };
+enum Shape : int64_t { kFlat = 0, kPairs = 1, kChain = 2, kFamilies = 3 };
+constexpr int32_t kFamilySize = 11; // a parent and its ten children
 
 // A player root with what a scene frame reads of it.
 class PlayerRoot {
@@ -106,10 +108,16 @@ KS::Handle<KS::Archive> MakeSceneArchive(int32_t pool, int32_t count, Shape shap
     KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
     KS::Handle<KS::Scene> source(tracker->CreateObject<KS::Scene>(pool));
     uint64_t previous = 0;
+    KS::Handle<KS::GameObject> family;
     for (int32_t i = 0; i < count; ++i) {
         KS::Handle<KS::GameObject> object(tracker->CreateObject<KS::GameObject>(pool));
         if (shape == kChain || (shape == kPairs && i % 2 == 1)) {
             object->SetParentIdentifier(previous);
+        }
+        if (shape == kFamilies && i % kFamilySize == 0) {
+            family = object;
+        } else if (shape == kFamilies) {
+            object->SetParent(family, -1);
         }
         previous = object->GetIdentifier();
         source->AddObject(object);
@@ -160,7 +168,7 @@ void BM_SceneLoad(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_SceneLoad)
-    ->ArgsProduct({{1000, 10000, 100000}, {kFlat, kPairs, kChain}})
+    ->ArgsProduct({{1000, 10000, 100000}, {kFlat, kPairs, kChain, kFamilies}})
     ->ArgNames({"objects", "shape"})
     ->Unit(benchmark::kMillisecond);
 

@@ -72,7 +72,7 @@ void BM_Thumbnails(benchmark::State& state)
     for (auto _ : state) {
         KS::ThumbnailLoader loader;
         for (int i = 0; i < kImages; ++i) {
-            loader.Request({images.Path(i), std::to_string(i), kThumbnail, kThumbnail, 1});
+            loader.Request({images.Path(i), std::to_string(i), kThumbnail, kThumbnail, 1, std::string()});
         }
         loader.WaitIdle();
         KS::ThumbnailData data;

@@ -20,7 +20,8 @@ scripts/install-deps.sh
 
 BUILD_DIR=build/release
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$BUILD_DIR" -j"$(nproc)" --target kestrine-editor sample-project
+# The player and the project maker too: the README sends a newcomer to them next.
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target kestrine-editor kestrine-run kestrine-new-project sample-project
 EDITOR="$BUILD_DIR/bin/kestrine-editor"
 PROJECT="$BUILD_DIR/examples/Sample"
 export XDG_CONFIG_HOME="$PWD/build/editor-config"

@@ -7,6 +7,7 @@
 #include "api/ProjectCommands.h"
 #include "api/UndoCommands.h"
 #include "client/EditorClient_Linux.h"
+#include "client/FailureReason.h"
 #include "client/WindowTitle.h"
 #include "platform/FileSystem_Base.h"
 #include "platform/UserFolder.h"
@@ -52,6 +53,8 @@ void EditorClient_Linux::Tell(const std::string& message)
 
 void EditorClient_Linux::RecordSaved()
 {
+    // Typing on after a save is a step of its own, which marks the scene edited again.
+    CloseUndoCheckpoint();
     mSavedDirtyIdentifier = GetDirtyIdentifier();
     UpdateSceneDirty();
 }
@@ -199,8 +202,9 @@ bool EditorClient_Linux::OpenSceneFile(const std::string& path)
     if (absolute.empty()) {
         return false;
     }
+    FailureReason::Start();
     if (!LoadScene(absolute.c_str())) {
-        Tell("The scene \u201c" + FileNameOf(absolute) + "\u201d could not be opened.");
+        Tell(FailureReason::Explain("The scene \u201c" + FileNameOf(absolute) + "\u201d could not be opened"));
         return false;
     }
     WaitForAssetLoads();
@@ -292,6 +296,23 @@ void EditorClient_Linux::ShowOpenSceneDialog(bool skipSavePrompt)
         const auto open = [this, path] { OpenSceneFile(path); };
         skipSavePrompt ? open() : AskToSaveThen(open);
     });
+}
+
+void EditorClient_Linux::ShowNewFileDialog(const char* extension, const char* defaultName,
+                                           void (*chosen)(const char* path))
+{
+    if (!IsProjectOpen() || IsPlayerRunning()) {
+        return;
+    }
+    FileDialog::Request request;
+    request.mode = FileDialog::kSaveFile;
+    request.message = "Save new file";
+    request.extension = extension;
+    request.createsFolders = true;
+    request.folder = ProjectFolder();
+    request.name = std::string(defaultName) + "." + extension;
+    request.within = ProjectFolder();
+    mFileDialog.Open(request, [chosen](const std::string& path) { chosen(path.c_str()); });
 }
 
 void EditorClient_Linux::ShowSaveSceneDialog(std::function<void()> then)

@@ -16,6 +16,7 @@
 #include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "client/DesktopColorScheme.h"
+#include "client/FailureReason.h"
 #include "client/EditorFonts.h"
 #include "client/LoopWakeUp.h"
 #include "client/StartupKeys.h"
@@ -24,6 +25,8 @@
 #include "graphics/GraphicsDevice.h"
 #include "mcpserver/MCPServer.h"
 #include "mcpserver/MainThreadDispatch.h"
+#include "mcpserver/ToolCatalogue.h"
+#include "platform/ClientCommon_Linux.h"
 #include "platform/FileSystem_Linux.h"
 #include "platform/FontLocator.h"
 #include "platform/HostPlatform.h"
@@ -65,15 +68,11 @@ std::string KestrineFolder(const char* variable, const char* fallback)
     return folder.string() + "/";
 }
 
-void LogLine(const char* line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
+// Errors are also kept as the reason a failed open gives its alert.
 void LogErrorLine(const char* line)
 {
-    std::fprintf(stderr, "error: %s\n", line);
+    ClientCommon_Linux::KS_Callback_LoggerError(line);
+    FailureReason::Record(line);
 }
 
 EditorClient_Linux* sClient = nullptr;
@@ -88,17 +87,18 @@ std::filesystem::path EditorClient_Linux::ProjectFileOf(const std::string& path)
     if (error) {
         return {};
     }
-    if (fs::is_regular_file(given, error)) {
-        return given.extension() == ".ksp" ? given : fs::path();
-    }
+    // A link to nowhere is kept, to be reported missing.
+    const auto isFileOrLink = [&error](const fs::path& file) {
+        return fs::is_regular_file(file, error) || fs::is_symlink(fs::symlink_status(file, error));
+    };
     if (!fs::is_directory(given, error)) {
-        return {};
+        return isFileOrLink(given) && given.extension() == ".ksp" ? given : fs::path();
     }
     if (!given.has_filename()) {
         given = given.parent_path();
     }
     fs::path named = given / (given.filename().string() + ".ksp");
-    if (fs::is_regular_file(named, error)) {
+    if (isFileOrLink(named)) {
         return named;
     }
     fs::path only;
@@ -128,7 +128,7 @@ bool EditorClient_Linux::Initialize(const EditorClientOptions& options)
     mLayoutPath = mSupportDirectory + kLayoutFileName;
     mDefaults = UserDefaults(mSupportDirectory + UserDefaults::kFileName);
     mDefaults.Load();
-    SetLoggerCallbacks(LogLine, LogErrorLine);
+    SetLoggerCallbacks(ClientCommon_Linux::KS_Callback_Logger, LogErrorLine);
     HostPlatform::Install();
     gInputSystem->SetRouting(&mRouting);
     mWatcher = std::make_unique<FileWatcher_Linux>(FileWatcher_Linux::Hooks{
@@ -222,6 +222,7 @@ void EditorClient_Linux::StartUI()
         return;
     }
     mUIStarted = true;
+    ImGuiEventRouter::MapKeys();
     if (!mOptions.screenshot.empty()) {
         ui.SetFixedDeltaTime(kFixedDelta);
     }
@@ -233,9 +234,12 @@ void EditorClient_Linux::StartUI()
         io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
     }
     std::string layout;
-    if (BoundedFile::Read(mLayoutPath, kMaxLayoutFileSize, layout)) {
-        layout = Dock::DockLayoutText::Sanitize(layout);
+    // What does not begin with an entry's header (random bytes) is kept aside as one that does not read.
+    if (BoundedFile::Read(mLayoutPath, kMaxLayoutFileSize, layout) &&
+        (layout = Dock::DockLayoutText::Sanitize(layout)).compare(0, 1, "[") == 0) {
         ImGui::LoadIniSettingsFromMemory(layout.data(), layout.size());
+    } else {
+        BoundedFile::KeepUnreadable(mLayoutPath);
     }
     mEditor.SetPreferencesDirectory(mSupportDirectory);
     mEditor.Initialize(MakeEditorPane);
@@ -245,7 +249,7 @@ void EditorClient_Linux::StartUI()
         DispatchQueue::SetWakeUp(LoopWakeUp::Post);
     }
     // No catalogue of tools yet: the server answers initialize and ping.
-    mEditor.SetMCPServer(std::make_unique<MCPServer>(mEditor, nullptr));
+    mEditor.SetMCPServer(std::make_unique<MCPServer>(mEditor, ToolCatalogue::Register));
     EditorUIHooks& hooks = mEditor.Hooks();
     hooks.loadTexture = LoadResidentTexture;
     hooks.createImageTexture = [](const uint8_t* pixels, int width, int height) {
@@ -258,6 +262,9 @@ void EditorClient_Linux::StartUI()
     hooks.refreshDirectory = [] { sClient->ListProject(); };
     hooks.loadThumbnailAsync = [](FileDescription& file, int width, int height) {
         sClient->mThumbnails->LoadThumbnailAsync(file, width, height);
+    };
+    hooks.loadFileTexture = [](const FileDescription& file, int width, int height) {
+        return sClient->mThumbnails->LoadFileTexture(file, width, height);
     };
     hooks.captureSnapshot = [](int index) {
         sClient->mSnapshots.Capture(index, sClient->mEditor.TakeScreenshotReceiver(), AskForScreenshot);
@@ -275,6 +282,7 @@ void EditorClient_Linux::StartUI()
              }
          }});
     hooks.updateSceneDirty = [] { sClient->UpdateSceneDirty(); };
+    hooks.queryPerformanceStats = RenderSystem_Base::QueryPerformanceStatsCallback;
     hooks.undoChanged = [](const char* undoName, const char* redoName) {
         sClient->mMenu.UpdateUndoRedo(undoName, redoName);
     };
@@ -284,8 +292,27 @@ void EditorClient_Linux::StartUI()
     EditorFonts::Load(ui);
     mEditor.UpdateResidentTextures();
     mEditor.InitializePreferences();
-    const bool dark = mOptions.theme >= 0 ? mOptions.theme == 1 : DesktopColorScheme::PrefersDark();
+    bool dark = mOptions.theme == 1;
+    if (mOptions.theme < 0) {
+        mColorScheme = std::make_unique<DesktopColorSchemeWatch>(mOptions.colorSchemeReader,
+                                                                 mOptions.colorSchemeIntervalSeconds);
+        dark = mColorScheme->Start(double(GetTimeInNanoseconds()) * 1e-9);
+    }
+    ApplyDesktopLook(dark);
+}
+
+void EditorClient_Linux::ApplyDesktopLook(bool dark)
+{
+    DesktopInputTimings::Read().ApplyTo(ImGui::GetIO());
     mEditor.ApplyTheme(dark);
+}
+
+void EditorClient_Linux::FollowDesktopColorScheme()
+{
+    bool dark = false;
+    if (mColorScheme != nullptr && mColorScheme->Poll(double(GetTimeInNanoseconds()) * 1e-9, dark)) {
+        ApplyDesktopLook(dark);
+    }
 }
 
 void EditorClient_Linux::InstallDocumentHooks()
@@ -340,6 +367,9 @@ void EditorClient_Linux::InstallDocumentHooks()
     hooks.saveSceneAs = [](const char* path) {
         path != nullptr ? (void)sClient->SaveSceneAs(path) : sClient->ShowSaveSceneDialog();
     };
+    hooks.createNewFile = [](const char* extension, const char* defaultName, void (*chosen)(const char* path)) {
+        sClient->ShowNewFileDialog(extension, defaultName, chosen);
+    };
     hooks.quit = [] { sClient->RequestQuit(); };
 }
 
@@ -372,6 +402,7 @@ void EditorClient_Linux::ReopenProject()
     if (!mOptions.projectFolder.empty()) {
         if (!LoadProjectWithPath(mOptions.projectFolder)) {
             std::printf("Unable to load project: %s\n", mOptions.projectFolder.c_str());
+            mGivenProjectFailed = true;
         }
         return;
     }
@@ -386,6 +417,14 @@ void EditorClient_Linux::ReopenProject()
     }
 }
 
+void EditorClient_Linux::ClearStage()
+{
+    RenderSystem_Base& render = mRenderer->GetRenderSystem();
+    if (const PlayerRenderState* stage = render.GetPlayerRenderState(GetRenderContextID()); stage != nullptr) {
+        render.ResizeFrameBuffer(GetRenderContextID(), stage->width, stage->height);
+    }
+}
+
 bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remember)
 {
     const std::filesystem::path projectFile = ProjectFileOf(path);
@@ -393,13 +432,28 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remem
     if (projectFile.empty()) {
         return false;
     }
+    // The project file lies in its folder, links followed, as its scenes must; a link to nowhere is missing.
+    const std::string landing = FileSystem_Base::ResolvedPath(projectFile.string());
+    const std::string folder = FileSystem_Base::ResolvedPath(projectFile.parent_path().string());
+    if (landing.empty()) {
+        Tell("The project file \u201c" + projectFile.string() + "\u201d is missing.");
+        return false;
+    }
+    if (!FileSystem_Base::IsInsideFolder(landing, folder)) {
+        Tell("The project file \u201c" + projectFile.string() + "\u201d leads outside its folder \u201c" +
+             projectFile.parent_path().string() + "\u201d.");
+        return false;
+    }
     mThumbnails->FreeAll();
+    FailureReason::Start();
     if (!LoadProject(projectFile.c_str())) {
         // Nothing half-loaded stays behind, and no save can write over the file.
         DisposeEngine();
+        // A new stage picture, as at start: the project that went leaves nothing drawn behind.
+        ClearStage();
         mProjectFile.clear();
         mScenePath.clear();
-        Tell("The project \u201c" + projectFile.string() + "\u201d could not be opened.");
+        Tell(FailureReason::Explain("The project \u201c" + projectFile.string() + "\u201d could not be opened"));
         gFileSystem->SetProjectDirectory("");
         ListProject();
         mEditor.NotifyProjectClosed();
@@ -674,16 +728,18 @@ bool EditorClient_Linux::Update()
         // A drop seen in the last iteration's events.
         HandOverDrop();
         const bool draw = PumpEvents();
-        mWatcher->Update();
+        // A change on disk is drawn at once, resting or not: the Project pane and thumbnails follow it.
+        const bool changed = mWatcher->Update();
         // Agents' calls run between frames, also in passes that draw none.
         mEditor.UpdateMCPServer();
-        if (!draw) {
+        if (!draw && !changed) {
             continue;
         }
         if (mDelegate.TakeReset()) {
             ResetRenderer();
         }
         ++frame;
+        FollowDesktopColorScheme();
         RunOneFrame(headless && frame == frames);
         // Menu commands and answers: no load or player disposal while panes draw.
         mEditor.RunQueuedCommands();
@@ -695,7 +751,8 @@ bool EditorClient_Linux::Update()
             }
         }
     }
-    return !headless || WriteCapture();
+    // A screenshot of a project that did not load is still drawn, and the run fails.
+    return !headless || (WriteCapture() && !mGivenProjectFailed);
 }
 
 void EditorClient_Linux::SaveLayoutIfAsked(bool force)
@@ -706,7 +763,8 @@ void EditorClient_Linux::SaveLayoutIfAsked(bool force)
     }
     size_t size = 0;
     const char* text = ImGui::SaveIniSettingsToMemory(&size);
-    if (text != nullptr && !AtomicFile::Replace(mLayoutPath.c_str(), reinterpret_cast<const uint8_t*>(text), size)) {
+    if (text != nullptr && !AtomicFile::Replace(BoundedFile::WriteTarget(mLayoutPath).c_str(),
+                                                reinterpret_cast<const uint8_t*>(text), size)) {
         std::fprintf(stderr, "kestrine-editor: %s not saved: %s\n", mLayoutPath.c_str(), std::strerror(errno));
     }
     io.WantSaveIniSettings = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/CursorShapes.h"
+#include "client/DesktopColorScheme.h"
 #include "client/EditorMenuState.h"
 #include "client/EditorStageRouting.h"
 #include "client/FileDialog.h"
@@ -35,6 +36,9 @@ struct EditorClientOptions {
     int theme = -1;             // -1: the desktop's; 0 light, 1 dark
     // How long the project's watch gathers changes before acting on them.
     double watchLatencySeconds = FileWatcher_Linux::kDefaultLatencySeconds;
+    // With the desktop's theme: where its preference is read, and how often again while running.
+    DesktopColorSchemeWatch::Reader colorSchemeReader = DesktopColorScheme::PrefersDark;
+    double colorSchemeIntervalSeconds = DesktopColorSchemeWatch::kIntervalSeconds;
 };
 
 // The editor on Linux: an SDL2 window with an OpenGL 3.3 context (or a
@@ -94,6 +98,8 @@ public:
     void ShowNewProjectDialog();
     void ShowOpenSceneDialog(bool skipSavePrompt);
     // then runs once the scene was saved to the file chosen.
+    // The file question for a new file of the extension inside the project, starting from the default name.
+    void ShowNewFileDialog(const char* extension, const char* defaultName, void (*chosen)(const char* path));
     void ShowSaveSceneDialog(std::function<void()> then = nullptr);
     // A new project saved into the folder and opened; refused, with an Alert,
     // where the folder already holds its project file.
@@ -152,6 +158,10 @@ private:
     void UpdateSceneDirty();
     void UpdateTitle();
     void InstallDocumentHooks();
+    // The theme, light or dark, and the desktop's input timings on the UI.
+    void ApplyDesktopLook(bool dark);
+    // Between frames: the desktop's colour scheme changed, the theme follows.
+    void FollowDesktopColorScheme();
     void RecordSaved();
     // The saved scene, then then; a scene never saved asks for its file first.
     void SaveSceneThen(const std::function<void()>& then);
@@ -163,6 +173,8 @@ private:
     FileDialog::Request SceneDialog(FileDialog::Mode mode, const char* message) const;
     // Says why in the Alert; the message names the file.
     void Tell(const std::string& message);
+    // The stage's picture made anew, empty as at start.
+    void ClearStage();
 
     static TextureRecord LoadResidentTexture(const char* name, int width, int height);
     // Asks the render system for a screenshot of the stage.
@@ -183,6 +195,7 @@ private:
     SnapshotRequests mSnapshots;
     uint64_t mListingGeneration = 0;  // counts the project listings made
     LoopPacer mPacer;
+    std::unique_ptr<DesktopColorSchemeWatch> mColorScheme;  // with the desktop's theme only
     WindowDelegate mDelegate{[this](float& x, float& y) { return PointerInWindow(x, y); }};
     bool mResizePending = false;  // the stage's image takes its size after the frame
     uint64_t mRendererResets = 0;
@@ -198,6 +211,7 @@ private:
     std::string mProjectFile;  // empty while no project is open
     std::string mScenePath;    // absolute; empty for a scene never saved
     bool mQuit = false;
+    bool mGivenProjectFailed = false;  // the project of the command line did not load
     bool mUIStarted = false;
     int mStageWidth = 0;   // the stage image's size, framebuffer pixels
     int mStageHeight = 0;

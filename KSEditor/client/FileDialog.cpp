@@ -177,21 +177,29 @@ void FileDialog::NewFolder()
             name = std::string(kUntitledFolder) + " " + std::to_string(number);
         }
     }
-    if (name == "." || name == ".." || name.find('/') != std::string::npos) {
-        mError = "A folder's name cannot be " + Quoted(name) + " or hold \u201c/\u201d.";
-        return;
-    }
-    std::error_code error;
-    if (fs::symlink_status(Child(mFolder, name), error).type() != fs::file_type::not_found) {
-        mError = Quoted(name) + " already exists.";
-        return;
-    }
-    if (!fs::create_directory(Child(mFolder, name), error)) {
-        mError = Quoted(name) + " could not be made: " + error.message() + ".";
+    if (!MakeFolder(mFolder, name)) {
         return;
     }
     mText.clear();
     EnterFolder(name);
+}
+
+bool FileDialog::MakeFolder(const std::string& parent, const std::string& name)
+{
+    if (name == "." || name == ".." || name.find('/') != std::string::npos) {
+        mError = "A folder's name cannot be " + Quoted(name) + " or hold \u201c/\u201d.";
+        return false;
+    }
+    std::error_code error;
+    if (fs::symlink_status(Child(parent, name), error).type() != fs::file_type::not_found) {
+        mError = Quoted(name) + " already exists.";
+        return false;
+    }
+    if (!fs::create_directory(Child(parent, name), error)) {
+        mError = Quoted(name) + " could not be made: " + error.message() + ".";
+        return false;
+    }
+    return true;
 }
 
 void FileDialog::Confirm()
@@ -239,7 +247,12 @@ void FileDialog::Confirm()
     const bool exists = !FileSystem_Base::ResolvedPath(target).empty();
     switch (mRequest.mode) {
     case kChooseFolder:
-        if (IsFolder(landing)) {
+        if (!exists && mRequest.createsFolders) {
+            // A new folder typed where one is chosen to be filled (a new project): made in the folder shown.
+            if (MakeFolder(landing, NameOf(target))) {
+                Finish(Child(landing, NameOf(target)));
+            }
+        } else if (exists && IsFolder(landing)) {
             Finish(landing);
         } else if (exists && IsFile(landing) && Matches(NameOf(landing))) {
             // The project file stands for its folder.

@@ -51,7 +51,8 @@ public:
     // What the controls do.
     void SetText(const std::string& text) { mText = text; }
     // Enter, or the confirming button: a folder typed is entered, a bad
-    // path keeps the dialog open with the reason, a save onto a file asks first.
+    // path keeps the dialog open with the reason, a save onto a file asks
+    // first, and a folder chosen where folders are made is made when missing.
     void Confirm();
     // Escape, or "Cancel": the replace question goes back to the listing, else the dialog closes.
     void Cancel();
@@ -70,6 +71,8 @@ public:
 
 private:
     void List();
+    // Makes the folder name in parent; false with the reason in mError when it cannot be.
+    bool MakeFolder(const std::string& parent, const std::string& name);
     // Whether a file name has the requested extension.
     bool Matches(const std::string& name) const;
     // A copy: the path may be the replace question's, which this clears.

@@ -30,12 +30,17 @@ bool FrameEventQueue::Next(SDL_Event& event)
     }
     const int control = Control(event);
     const bool release = event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONUP;
-    if (control != 0 && release && std::find(mPressed.begin(), mPressed.end(), control) != mPressed.end()) {
+    // A modifier let go after a key's press holds for that key's frame: the shortcut it made is seen whole.
+    const bool modifier = event.type == SDL_KEYUP && event.key.keysym.scancode >= SDL_SCANCODE_LCTRL &&
+                          event.key.keysym.scancode <= SDL_SCANCODE_RGUI;
+    if (control != 0 && release &&
+        ((modifier && mKeyPressed) || std::find(mPressed.begin(), mPressed.end(), control) != mPressed.end())) {
         mHeld.push_front(event);
         return false;
     }
     if (control != 0 && !release) {
         mPressed.push_back(control);
+        mKeyPressed = mKeyPressed || event.type == SDL_KEYDOWN;
     }
     return true;
 }

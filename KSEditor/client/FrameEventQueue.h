@@ -22,7 +22,11 @@ public:
     explicit FrameEventQueue(Source source) : mSource(std::move(source)) {}
 
     // A new frame's events begin: nothing counts as pressed in it yet.
-    void BeginFrame() { mPressed.clear(); }
+    void BeginFrame()
+    {
+        mPressed.clear();
+        mKeyPressed = false;
+    }
     // The next event of this frame; false when none is left or the next waits for the next frame.
     bool Next(SDL_Event& event);
     // An event taken from elsewhere (a wait for the first one) comes out first.
@@ -36,6 +40,7 @@ private:
     Source mSource;
     std::deque<SDL_Event> mHeld;
     std::vector<int> mPressed;
+    bool mKeyPressed = false;  // a key went down in this frame
 };
 
 } // namespace KS

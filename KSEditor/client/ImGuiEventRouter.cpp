@@ -6,6 +6,7 @@
 
 #include <cfloat>
 
+#include "api/AssetStatusCommands.h"
 #include "ui/ImGui_BgFX.h"
 
 namespace KS {
@@ -58,6 +59,14 @@ void ReportKey(const SDL_KeyboardEvent& key)
 
 } // namespace
 
+void ImGuiEventRouter::MapKeys()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    for (const KeyRow& row : kKeys) {
+        io.KeyMap[row.key] = row.scancode;
+    }
+}
+
 bool ImGuiEventRouter::Route(const SDL_Event& event)
 {
     ImGuiIO& io = ImGui::GetIO();
@@ -85,9 +94,11 @@ bool ImGuiEventRouter::Route(const SDL_Event& event)
     case SDL_TEXTINPUT:
         mComposition.clear();
         io.AddInputCharactersUTF8(event.text.text);
+        AddUniqueCharactersFromInput(event.text.text);
         return io.WantTextInput;
     case SDL_TEXTEDITING:
         mComposition = event.edit.text;
+        AddUniqueCharactersFromInput(event.edit.text);
         return io.WantTextInput;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

@@ -13,7 +13,11 @@ namespace KS {
 // Keeps the input method's composition for the preview window.
 class ImGuiEventRouter {
 public:
+    // ImGui's named keys at their scan codes before any is pressed: the
+    // menu presses Ctrl+Y for a field's redo, a key the user may never have typed.
+    static void MapKeys();
     // True when the UI consumed the event. Needs a current ImGui context.
+    // Typed and composed text also joins the active text database's used characters.
     bool Route(const SDL_Event& event);
     // The composition being typed; empty when none.
     const std::string& GetComposition() const { return mComposition; }

@@ -22,6 +22,21 @@ constexpr const char* kEntry = "account token";
 
 } // namespace
 
+CredentialStore::Result SecretServiceStore::KindOf(const GError* error)
+{
+    if (error == nullptr) {
+        return CredentialStore::kDone;
+    }
+    // A prompt dismissed comes back cancelled, a bus policy as denied: the store is there.
+    const bool said = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+                      g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) ||
+                      g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED) ||
+                      g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_AUTH_FAILED);
+    const bool missing = !said && (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR ||
+                                   g_error_matches(error, SECRET_ERROR, SECRET_ERROR_PROTOCOL));
+    return missing ? CredentialStore::kUnavailable : CredentialStore::kRefused;
+}
+
 // No session bus, or nothing on it answering for the Secret Service: no store
 // here at all, said once a run. Anything else is the store refusing.
 CredentialStore::Result SecretServiceStore::Classify(GError* error, const char* action)
@@ -29,8 +44,7 @@ CredentialStore::Result SecretServiceStore::Classify(GError* error, const char* 
     if (error == nullptr) {
         return CredentialStore::kDone;
     }
-    const bool missing = error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR ||
-                         g_error_matches(error, SECRET_ERROR, SECRET_ERROR_PROTOCOL);
+    const bool missing = KindOf(error) == CredentialStore::kUnavailable;
     if (missing && !mReportedMissing) {
         std::fprintf(stderr, "No Secret Service on this session: the account is not kept between runs\n");
         mReportedMissing = true;

@@ -15,6 +15,11 @@ public:
     Result Read(std::string& token, bool& found) override;
     Result Remove() override;
 
+    // What a failure means: no store on this desktop (no session bus, nothing
+    // answering for the service), or the store saying no (locked, a prompt
+    // dismissed, access denied), which keeps the account for this run.
+    static Result KindOf(const GError* error);
+
 private:
     Result Classify(GError* error, const char* action);
 

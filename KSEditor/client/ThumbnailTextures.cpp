@@ -54,6 +54,14 @@ TextureRecord ThumbnailTextures::LoadTexture(const std::string& path, int width,
     return ThumbnailLoader::Decode(path, width, height, kMaxFileSize, data) ? MakeTexture(data) : TextureRecord();
 }
 
+TextureRecord ThumbnailTextures::LoadFileTexture(const FileDescription& file, int width, int height)
+{
+    ThumbnailData data;
+    return !mRoot.empty() && ThumbnailLoader::Decode(file.fullPath, width, height, kMaxFileSize, data, mRoot)
+               ? MakeTexture(data)
+               : TextureRecord();
+}
+
 void ThumbnailTextures::LoadThumbnailAsync(FileDescription& file, int width, int height)
 {
     ThumbnailRecord& thumbnail = file.thumbnail;
@@ -69,7 +77,7 @@ void ThumbnailTextures::LoadThumbnailAsync(FileDescription& file, int width, int
         return;
     }
     thumbnail.loading = true;
-    mLoader.Request({file.fullPath, file.relativePath, width, height, mGeneration});
+    mLoader.Request({file.fullPath, file.relativePath, width, height, mGeneration, mRoot});
 }
 
 void ThumbnailTextures::IndexFolder(FolderDescription& folder)
@@ -87,6 +95,12 @@ void ThumbnailTextures::SetListing(FolderDescription& listing, uint64_t generati
 {
     mRecords.clear();
     mGeneration = generation;
+    // A listing's relative path is what its full path adds to the project folder.
+    const std::string& full = listing.fullPath;
+    const std::string& relative = listing.relativePath;
+    mRoot = full.size() >= relative.size() && full.compare(full.size() - relative.size(), relative.size(), relative) == 0
+                ? full.substr(0, full.size() - relative.size())
+                : full;
     IndexFolder(listing);
 }
 

@@ -32,9 +32,12 @@ public:
 
     // The image at path as a texture fitting width x height (-1, -1: its own size); no texture on failure.
     TextureRecord LoadTexture(const std::string& path, int width, int height);
+    // A project file's image likewise, refused when it leads out of the project folder.
+    TextureRecord LoadFileTexture(const FileDescription& file, int width, int height);
     // Fills the file's thumbnail record now from the cache, or later from a worker.
     void LoadThumbnailAsync(FileDescription& file, int width, int height);
     // The listing the hand-over fills; records of earlier listings are gone.
+    // Its project folder is where every file decoded from now must lie.
     void SetListing(FolderDescription& listing, uint64_t generation);
     // Once a frame: at most one finished thumbnail becomes a texture.
     void HandOver();
@@ -67,6 +70,7 @@ private:
     std::unordered_map<std::string, Cached> mCache;              // by project-relative path, case kept
     std::unordered_map<std::string, FileDescription*> mRecords;  // the current listing's files
     uint64_t mGeneration = 0;
+    std::string mRoot;  // the listing's project folder
 };
 
 } // namespace KS

@@ -35,6 +35,7 @@ json server::process_request(const request& req, const std::string& session_id) 
                 if (req.method == "notifications/initialized") {
                     set_session_initialized(session_id, true);
                 }
+                run_notification_handler(req, session_id);
                 return json::object();
             }
             log.log(log_level::info, "Processing method call: ", request_text(req.method));

@@ -1,6 +1,7 @@
 // Construction, routes, starting and stopping.
 #include "mcp/server.h"
 
+#include "mcp/cors.h"
 #include "mcp/logger.h"
 #include "mcp/loopback_origin.h"
 
@@ -63,6 +64,9 @@ server::~server() {
     }
     // What a listen loop that failed by itself left behind.
     join_threads();
+    // The legacy transport's tasks and stream threads use the members below.
+    pool.shutdown();
+    wait_for_stream_threads();
 }
 
 void server::set_server_info(const std::string& new_name, const std::string& new_version) {
@@ -131,6 +135,8 @@ bool server::start(bool blocking) {
     }
     try {
         maintenance_thread = std::thread([this] { run_maintenance(); });
+        // Written before start returns, so it never lands among a caller's later lines.
+        logger::instance().log(log_level::info, "Starting server in separate thread");
         listen_thread = std::thread([this] { listen_on_thread(); });
     } catch (...) {
         {
@@ -145,7 +151,6 @@ bool server::start(bool blocking) {
 }
 
 void server::listen_on_thread() {
-    logger::instance().log(log_level::info, "Starting server in separate thread");
     const bool listened = http_server->listen_after_bind();
     listen_finished = true;
     if (!listened) {
@@ -208,6 +213,8 @@ void server::stop() {
     }
     // The listen loop returns once the requests it was serving have finished.
     join_threads();
+    // Closing the sessions woke every stream thread's wait.
+    wait_for_stream_threads();
     logger::instance().log(log_level::info, "MCP server stopped");
 }
 
@@ -237,9 +244,16 @@ void server::install_routes() {
     // instead of five bounds both stop and the wait of queued clients.
     http_server->set_keep_alive_timeout(1);
     http_server->set_payload_max_length(max_body_bytes);
-    http_server->set_pre_routing_handler([](const httplib::Request& http_request, httplib::Response& http_response) {
+    http_server->set_pre_routing_handler([this](const httplib::Request& http_request,
+                                                httplib::Response& http_response) {
         if (comes_from_this_machine(http_request)) {
-            return httplib::Server::HandlerResponse::Unhandled;
+            if (is_authorized(http_request)) {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            http_response.status = 401;
+            http_response.set_header("Connection", "close");
+            http_response.set_content(R"({"error":"Unauthorized"})", json_type);
+            return httplib::Server::HandlerResponse::Handled;
         }
         logger::instance().log(log_level::warning, "Refused a request from another host or origin: ",
                                http_request.method, " ", request_text(http_request.path), ", Host \"",
@@ -261,9 +275,7 @@ void server::install_routes() {
     };
     http_server->set_error_handler(too_large);
     http_server->Options(".*", [](const httplib::Request& http_request, httplib::Response& http_response) {
-        if (http_request.has_header("Origin")) {
-            http_response.set_header("Access-Control-Allow-Origin", http_request.get_header_value("Origin"));
-        }
+        allow_request_origin(http_request, http_response);
         http_response.set_header("Access-Control-Allow-Methods", "GET, POST, DELETE, OPTIONS");
         http_response.set_header("Access-Control-Allow-Headers", "Content-Type, Mcp-Session-Id, MCP-Protocol-Version");
         http_response.set_header("Access-Control-Expose-Headers", "Mcp-Session-Id");
@@ -276,6 +288,14 @@ void server::install_routes() {
     http_server->Get(mcp_endpoint, [](const httplib::Request&, httplib::Response& http_response) {
         http_response.status = 405;
         http_response.set_header("Allow", "POST, DELETE");
+    });
+    http_server->Get(sse_endpoint, [this](const httplib::Request& http_request, httplib::Response& http_response) {
+        handle_sse(http_request, http_response);
+        log_access(http_request, http_response);
+    });
+    http_server->Post(msg_endpoint, [this](const httplib::Request& http_request, httplib::Response& http_response) {
+        handle_jsonrpc(http_request, http_response);
+        log_access(http_request, http_response);
     });
     http_server->Delete(mcp_endpoint, [this](const httplib::Request& http_request, httplib::Response& http_response) {
         handle_mcp_delete(http_request, http_response);

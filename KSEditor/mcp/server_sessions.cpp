@@ -75,6 +75,19 @@ std::shared_ptr<event_dispatcher> server::find_session(const std::string& sessio
 void server::close_session(const std::string& session_id) {
     std::shared_ptr<event_dispatcher> record;
     try {
+        // Only the handler kept for this session, once: another session's closing is none of its business.
+        session_cleanup_handler cleanup;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            const auto found = session_cleanup_handlers.find(session_id);
+            if (found != session_cleanup_handlers.end()) {
+                cleanup = std::move(found->second);
+                session_cleanup_handlers.erase(found);
+            }
+        }
+        if (cleanup) {
+            cleanup(session_id);
+        }
         std::lock_guard<std::mutex> lock(mutex);
         const auto found = session_dispatchers.find(session_id);
         if (found != session_dispatchers.end()) {
@@ -85,6 +98,10 @@ void server::close_session(const std::string& session_id) {
     } catch (const std::exception& failure) {
         logger::instance().log(log_level::warning, "Exception while cleaning up session resources: ",
                                request_text(session_id), ", ", failure.what());
+        return;
+    } catch (...) {
+        logger::instance().log(log_level::warning, "Unknown exception while cleaning up session resources: ",
+                               request_text(session_id));
         return;
     }
     // Closed outside the lock: closing wakes whatever waits on the record.

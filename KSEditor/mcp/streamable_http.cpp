@@ -2,6 +2,7 @@
 // carries the answer; the session is named by the "Mcp-Session-Id" header.
 #include "mcp/server.h"
 
+#include "mcp/cors.h"
 #include "mcp/logger.h"
 #include "mcp/response.h"
 
@@ -13,14 +14,6 @@ namespace {
 
 constexpr const char* json_type = "application/json";
 constexpr const char* session_header = "Mcp-Session-Id";
-
-// CORS headers name the request's own origin, already checked to be this
-// machine's, and are left out when the request names none.
-void allow_request_origin(const httplib::Request& http_request, httplib::Response& http_response) {
-    if (http_request.has_header("Origin")) {
-        http_response.set_header("Access-Control-Allow-Origin", http_request.get_header_value("Origin"));
-    }
-}
 
 void answer_json(httplib::Response& http_response, int status, const std::string& body) {
     http_response.status = status;

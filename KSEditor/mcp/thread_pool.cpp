@@ -9,7 +9,7 @@ thread_pool::thread_pool(unsigned count) {
     }
 }
 
-thread_pool::~thread_pool() {
+void thread_pool::shutdown() {
     {
         std::lock_guard<std::mutex> lock(queue_mutex);
         stopping = true;

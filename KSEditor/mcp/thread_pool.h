@@ -19,7 +19,7 @@ class thread_pool {
 public:
     explicit thread_pool(unsigned count);
     // Runs the tasks still queued, then joins the workers.
-    ~thread_pool();
+    ~thread_pool() { shutdown(); }
     thread_pool(const thread_pool&) = delete;
     thread_pool& operator=(const thread_pool&) = delete;
 
@@ -40,6 +40,10 @@ public:
         condition.notify_one();
         return future;
     }
+
+    // As the destructor, earlier: an owner whose tasks use its members
+    // finishes them while those members still live. Later calls do nothing.
+    void shutdown();
 
 private:
     void work();

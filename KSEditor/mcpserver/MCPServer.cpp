@@ -16,7 +16,7 @@
 
 namespace KS {
 
-MCPServer::MCPServer(const EditorUI& editor, Catalogue catalogue) : mEditor(editor), mCatalogue(catalogue) {}
+MCPServer::MCPServer(EditorUI& editor, Catalogue catalogue) : mEditor(editor), mCatalogue(catalogue) {}
 
 MCPServer::~MCPServer()
 {

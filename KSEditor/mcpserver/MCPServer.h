@@ -23,7 +23,7 @@ public:
     // with the descriptions joined for this start.
     using Catalogue = void (*)(mcp::server& server, const CatalogueDescriptions& descriptions);
 
-    MCPServer(const EditorUI& editor, Catalogue catalogue);
+    MCPServer(EditorUI& editor, Catalogue catalogue);
     ~MCPServer() override;
     MCPServer(const MCPServer&) = delete;
     MCPServer& operator=(const MCPServer&) = delete;
@@ -49,7 +49,7 @@ private:
     // After calls ran: the restart one of them asked for.
     void FinishCalls();
 
-    const EditorUI& mEditor;
+    EditorUI& mEditor;
     Catalogue mCatalogue;
     std::unique_ptr<mcp::server> mServer;  // null while stopped
     int32_t mPort = 0;                     // 0 while stopped

@@ -11,17 +11,17 @@ namespace KS {
 namespace {
 
 std::atomic<std::thread::id> sMainThread;
-std::atomic<const EditorUI*> sEditor{nullptr};
+std::atomic<EditorUI*> sEditor{nullptr};
 
 } // namespace
 
-void ServerThread::Record(const EditorUI* editor)
+void ServerThread::Record(EditorUI* editor)
 {
     sMainThread = std::this_thread::get_id();
     sEditor = editor;
 }
 
-void ServerThread::Forget(const EditorUI* editor)
+void ServerThread::Forget(EditorUI* editor)
 {
     sEditor.compare_exchange_strong(editor, nullptr);
 }
@@ -39,7 +39,7 @@ void ServerThread::Require(const char* what)
     }
 }
 
-const EditorUI* ServerThread::Editor()
+EditorUI* ServerThread::Editor()
 {
     return sEditor;
 }

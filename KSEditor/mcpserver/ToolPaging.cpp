@@ -36,7 +36,13 @@ std::string Lowered(std::string text)
 
 mcp::json PageResults(const mcp::json& items, const mcp::json& arguments, int32_t defaultPageSize)
 {
-    const size_t total = items.is_array() ? items.size() : 0;
+    return PageOf(items.is_array() ? items.size() : 0, arguments, defaultPageSize,
+                  [&items](size_t index) { return items[index]; });
+}
+
+mcp::json PageOf(size_t total, const mcp::json& arguments, int32_t defaultPageSize,
+                 const std::function<mcp::json(size_t)>& item)
+{
     int32_t offset = 0;
     if (ReadCount(arguments, "offset", offset) && offset < 1) {
         offset = 0;
@@ -47,7 +53,7 @@ mcp::json PageResults(const mcp::json& items, const mcp::json& arguments, int32_
     }
     mcp::json page = mcp::json::array();
     for (size_t index = size_t(offset); index < total && page.size() < size_t(std::max(limit, 1)); ++index) {
-        page.push_back(items[index]);
+        page.push_back(item(index));
     }
     mcp::json result = mcp::json::object();
     result["totalMatches"] = total;

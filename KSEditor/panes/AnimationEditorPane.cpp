@@ -402,6 +402,7 @@ void AnimationEditorPane::DrawCanvasOverlay() {
 void AnimationEditorPane::DrawPreview() {
     if (Dock::Begin(PreviewWindow().c_str(), nullptr, 0)) {
         AnimationSequenceInfo clip{};
+        g_ImGUIContext.PushFont(ImGui_BgFX::Font::Small);
         if (IsClip(mCurrentClip)) {
             GetAnimationSequenceInfo(&clip, mObjectID, mCurrentClip);
             ImGui::TextUnformatted(clip.name != nullptr ? clip.name : "");
@@ -417,6 +418,7 @@ void AnimationEditorPane::DrawPreview() {
         ImGui::TextUnformatted("Onion Skin");
         ImGui::SameLine();
         ImGui::Toggle("##_onionSkin", &mOnionSkin, MakeToggleStyle(!EditorColors::IsDarkMode()));
+        ImGui::PopFont();
 
         ImGui::BeginChild("Preview_Child", ImVec2(0.0f, 0.0f), false, kStillWindow);
         const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -440,11 +442,13 @@ void AnimationEditorPane::DrawPreview() {
             DragCurrentFramePivot(origin, area, scale);
             if (!mPlaying && (current.pivotX != 0.0f || current.pivotY != 0.0f)) {
                 const char* label = "Reset Position";
+                g_ImGUIContext.PushFont(ImGui_BgFX::Font::Small);
                 const ImVec2 size(ImGui::CalcTextSize(label).x + 2.0f * style.FramePadding.x, ImGui::GetFrameHeight());
                 ImGui::SetCursorScreenPos(ImVec2(origin.x + area.x - size.x - style.ItemSpacing.x,
                                                  origin.y + area.y - size.y - style.ItemSpacing.x));
                 if (SimpleWidgets::Button(label))
                     ResetCurrentFramePivot();
+                ImGui::PopFont();
             }
         }
         ImGui::EndChild();
@@ -514,6 +518,7 @@ void AnimationEditorPane::ResetCurrentFramePivot() {
 
 void AnimationEditorPane::DrawSpriteNav() {
     if (Dock::Begin(LibraryWindow().c_str(), nullptr, 0)) {
+        g_ImGUIContext.PushFont(ImGui_BgFX::Font::Small);
         ImGui::TextUnformatted("Size:");
         ImGui::SameLine();
         ImGui::SetNextItemWidth(200.0f);
@@ -521,6 +526,7 @@ void AnimationEditorPane::DrawSpriteNav() {
         ImGui::SliderFloat("##_spriteLibrarySize", &mSpriteLibrarySize, kMinLibrarySize, kMaxLibrarySize, "%.0f px",
                            ImGuiSliderFlags_AlwaysClamp);
         ImGui::PopStyleColor();
+        ImGui::PopFont();
         ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.42f, 0.42f, 0.42f, 1.0f));
         ImGui::BeginChild("SpriteNav_Child");
         const float spacing = ImGui::GetStyle().ItemSpacing.x;

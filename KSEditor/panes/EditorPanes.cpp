@@ -3,8 +3,11 @@
 #include "panes/AboutPane.h"
 #include "panes/ActionEditorPane.h"
 #include "panes/ActionPalettePane.h"
+#include "panes/ChannelsPane.h"
+#include "panes/DebugLogPane.h"
 #include "panes/InspectorPane.h"
 #include "panes/LayersPane.h"
+#include "panes/ListsPane.h"
 #include "panes/LoginPane.h"
 #include "panes/NetworkPane.h"
 #include "panes/ObjectsPane.h"
@@ -12,7 +15,9 @@
 #include "panes/ProjectSettingsPane.h"
 #include "panes/SnapshotsPane.h"
 #include "panes/StagePane.h"
+#include "panes/TextDBEditorPane.h"
 #include "panes/ToolsPane.h"
+#include "panes/VariablesPane.h"
 #include "shell/StaticWindowPane.h"
 #include "widgets/WidgetServices.h"
 
@@ -37,6 +42,16 @@ std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t iden
         return std::make_unique<ObjectsPane>(title, identifier);
     case kLayersPane:
         return std::make_unique<LayersPane>(title, identifier);
+    case kListsPane:
+        return std::make_unique<ListsPane>(title, identifier);
+    case kVariablesPane:
+        return std::make_unique<VariablesPane>(title, identifier);
+    case kTextDatabaseEditorPane:
+        return std::make_unique<TextDBEditorPane>(title, identifier);
+    case kDebugLogPane:
+        return std::make_unique<DebugLogPane>(title, identifier);
+    case kChannelsPane:
+        return std::make_unique<ChannelsPane>(title, identifier);
     case kProjectSettingsPane:
         return std::make_unique<ProjectSettingsPane>(title, identifier);
     case kNetworkPane:

@@ -215,11 +215,19 @@ FieldEditResult InspectorComponentEditors::DisplayRenderImageComponent(VariableF
         ImGui::PushStyleColor(ImGuiCol_Button, pressed);
         ImGui::PushStyleColor(ImGuiCol_ButtonHovered, pressed);
     }
-    const ImVec2 size = HalfWidthButton();
+    // Side by side while the longer label fits half the width; one over the other, whole width, when not.
+    ImVec2 size = HalfWidthButton();
+    const bool together =
+        ImGui::CalcTextSize("Remove Background...").x + 2.0f * ImGui::GetStyle().FramePadding.x <= size.x;
+    if (!together) {
+        size.x = ImGui::GetContentRegionAvail().x;
+    }
     if (ImGui::Button(FieldId("Remove Background...##%d", component), size)) {
         SetMaskTool();
     }
-    ImGui::SameLine();
+    if (together) {
+        ImGui::SameLine();
+    }
     if (ImGui::Button(FieldId("Fit Bounds##%d", component), size)) {
         FitBounds(context.objectID);
     }
@@ -327,11 +335,11 @@ FieldEditResult InspectorComponentEditors::DisplayTextComponent(VariableField::C
     for (int field = kFirstTextField; field < description->fieldCount; ++field) {
         context.fieldIndex = field;
         result = AnyChange(result, mPane.DisplayField(context, description, fields));
-        if (description->fields[field].id == 'TCTX') {
-            // The text database editor is not built yet.
-            ImGui::BeginDisabled();
-            ImGui::Button("Open in Text Database Editor", ImVec2(-1.0f, kButtonHeight));
-            ImGui::EndDisabled();
+        if (description->fields[field].id == 'TCTX' &&
+            ImGui::Button("Open in Text Database Editor", ImVec2(-1.0f, kButtonHeight))) {
+            if (EditorUI* editor = WidgetServices::GetEditorUI()) {
+                editor->Window_TextDbEditor();
+            }
         }
     }
     mPane.DisplayComponentFooter(context, description, fields, component);

@@ -77,6 +77,15 @@ void CentreNext(float width)
 
 } // namespace
 
+void InspectorPane::ObjectChosen()
+{
+    EditorUI* editor = WidgetServices::GetEditorUI();
+    if (auto* inspector = editor != nullptr ? dynamic_cast<InspectorPane*>(editor->GetStaticPane(kInspectorPane))
+                                            : nullptr) {
+        inspector->SetObjectSelectionFrame(ImGui::GetFrameCount());
+    }
+}
+
 void InspectorPane::BeginPane(const EditorUIFrameParameters&)
 {
     ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_FirstUseEver);
@@ -311,9 +320,13 @@ void InspectorPane::DisplayTransform(uint64_t objectID, ::ObjectInfo& info)
 
 void InspectorPane::DisplayFileInspector(DirectoryItem* item)
 {
-    const auto* file = dynamic_cast<const FileDescription*>(item);
+    auto* file = dynamic_cast<FileDescription*>(item);
     if (file == nullptr) {
         return;
+    }
+    // Asked every frame until the picture comes.
+    if (file->thumbnail.texture == ThumbnailRecord::kNoTexture) {
+        file->RefreshThumbnail();
     }
     const ThumbnailRecord& thumbnail = file->thumbnail;
     if (thumbnail.texture != ThumbnailRecord::kNoTexture && !thumbnail.loading) {

@@ -23,6 +23,8 @@ public:
 
     // A click on the stage or an object row shows the object again, also when it did not change.
     void SetObjectSelectionFrame(int frame) { mObjectSelectionFrame = frame; }
+    // The same for the editor's Inspector, stamped with this frame.
+    static void ObjectChosen();
     int GetObjectSelectionFrame() const { return mObjectSelectionFrame; }
     // Whether the last frame drew the object view.
     bool ShowsObject() const { return mShowsObject; }

@@ -271,11 +271,12 @@ void LayersPane::BuildLayers()
 }
 
 void LayersPane::MarkGroups(std::vector<uint8_t>& passing, std::vector<uint8_t>& holding,
-                            std::vector<uint8_t>& matching) const
+                            std::vector<uint8_t>& matching, std::vector<uint8_t>& selectedRecords) const
 {
     passing.assign(mLayers.FolderCount(), 0);
     holding.assign(mLayers.FolderCount(), 0);
     matching.assign(mFilter.empty() ? 0 : mRecords.size(), 0);
+    selectedRecords.assign(mRecords.size(), 0);
     const auto markUp = [this](std::vector<uint8_t>& marks, int folder) {
         for (; folder > mLayers.Root() && marks[size_t(folder)] == 0; folder = mLayers.Get(folder).parent) {
             marks[size_t(folder)] = 1;
@@ -308,6 +309,7 @@ void LayersPane::MarkGroups(std::vector<uint8_t>& passing, std::vector<uint8_t>&
                 markUp(passing, top.folder);
             }
             if (selected.count(record.id) != 0) {
+                selectedRecords[size_t(entry)] = 1;
                 markUp(holding, top.folder);
             }
             continue;
@@ -335,7 +337,7 @@ void LayersPane::Flatten()
     std::vector<uint8_t> passing;
     std::vector<uint8_t> holding;
     std::vector<uint8_t> matching;
-    MarkGroups(passing, holding, matching);
+    MarkGroups(passing, holding, matching, mSelectedRecords);
     mRows.clear();
     mRows.reserve(mRecords.size());
     mPaths.resize(1);
@@ -500,7 +502,8 @@ void LayersPane::DrawObjectRow(const Row& row)
     const ImVec4 text = style.greyed ? ImGui::GetStyle().Colors[ImGuiCol_TextDisabled] : EditorColors::Get(7);
     const std::string label =
         std::string(style.glyph) + "   " + record.name + PaneRows::IdLabel("##_i_", record.id);
-    const bool selected = IsSelected(record.id);
+    // The selection as of the last walk: every change of it walks the rows again.
+    const bool selected = mSelectedRecords[size_t(row.record)] != 0;
     if (!ImGui::SelectableColored(label.c_str(), kInputTextPlain, selected, 0, text, EditorColors::Get(8),
                                   EditorColors::Get(9), EditorColors::Get(10), EditorColors::Get(11),
                                   EditorColors::Get(12), ImVec2(ImGui::GetContentRegionAvail().x, 0))) {

@@ -88,8 +88,10 @@ private:
     void BuildRecords(const GameObjectRecord* records, int count);
     void BuildLayers();
     // By folder: groups a filter passes, and groups holding a selected object;
-    // by record: the objects whose names the filter matches (none without a filter).
-    void MarkGroups(std::vector<uint8_t>& passing, std::vector<uint8_t>& holding, std::vector<uint8_t>& matching) const;
+    // by record: the objects whose names the filter matches (none without a
+    // filter) and the selected objects.
+    void MarkGroups(std::vector<uint8_t>& passing, std::vector<uint8_t>& holding, std::vector<uint8_t>& matching,
+                    std::vector<uint8_t>& selectedRecords) const;
     void Flatten();
     void DisplayLayerView();
     void DrawRow(size_t index, const PaneRows& rows);
@@ -111,6 +113,7 @@ private:
     LayerTree mLayers;
     std::vector<int> mListOrder; // the record each entry of the scene's list became
     std::vector<Row> mRows;
+    std::vector<uint8_t> mSelectedRecords; // by record, as of the last walk
     std::vector<std::string> mPaths{std::string()}; // the top level first, then each drawn group's
     std::vector<GroupEnd> mGroupEnds;
     std::vector<std::pair<size_t, ImRect>> mRowRects; // the rows on screen: index, rectangle

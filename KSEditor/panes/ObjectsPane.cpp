@@ -15,6 +15,7 @@
 #include "api/SnapshotCommands.h"
 #include "api/SnippetCommands.h"
 #include "api/UndoCommands.h"
+#include "panes/InspectorPane.h"
 #include "panes/PaneRows.h"
 #include "shell/EditorColors.h"
 #include "shell/EditorUI.h"
@@ -37,6 +38,16 @@ constexpr const char* kLockedGlyph = "\xEF\x80\xA3";   // U+F023
 constexpr const char* kUnlockedGlyph = "\xEF\x82\x9C"; // U+F09C
 
 
+// The ids of the dropped objects still alive, in the drag's order.
+std::vector<uint64_t> LiveIds(const DragPayloads::ObjectList& dropped)
+{
+    std::vector<uint64_t> ids;
+    for (const DragPayloads::ObjectDNDRecord& record : dropped.Live()) {
+        ids.push_back(record.id);
+    }
+    return ids;
+}
+
 } // namespace
 
 void ObjectsPane::BeginPane(const EditorUIFrameParameters&)
@@ -58,9 +69,9 @@ void ObjectsPane::UpdatePane(EditorUIFrameParameters&)
         if (ImGui::BeginDragDropTarget()) {
             DragPayloads::ObjectList dropped;
             if (DragPayloads::ObjectList::Decode(ImGui::AcceptDragDropPayload(DragPayloads::kObjectParent), dropped)) {
-                for (const DragPayloads::ObjectDNDRecord& record : dropped.Live()) {
-                    SetObjectParent(record.id, 0, record.layer);
-                }
+                // A root takes no place among siblings: no index to pass.
+                const std::vector<uint64_t> ids = LiveIds(dropped);
+                SetObjectListParent(ids.data(), int(ids.size()), 0, -1);
             }
             ImGui::EndDragDropTarget();
         }
@@ -384,10 +395,10 @@ void ObjectsPane::DrawObjectTreeNode(size_t rowIndex)
     if (ImGui::BeginDragDropTarget()) {
         DragPayloads::ObjectList dropped;
         if (DragPayloads::ObjectList::Decode(ImGui::AcceptDragDropPayload(DragPayloads::kObjectParent), dropped)) {
-            // The row counter: rows before this one in drawn order, also those off screen.
-            for (const DragPayloads::ObjectDNDRecord& record : dropped.Live()) {
-                SetObjectParent(record.id, node.id, int(rowIndex));
-            }
+            // The row counter: rows before this one in drawn order, also those
+            // off screen. One step for the whole drop.
+            const std::vector<uint64_t> ids = LiveIds(dropped);
+            SetObjectListParent(ids.data(), int(ids.size()), node.id, int(rowIndex));
         }
         ImGui::EndDragDropTarget();
     }
@@ -443,6 +454,7 @@ void ObjectsPane::HandleRowClick(const Node& node, const char* buffer)
     } else {
         SetSelected(node.id);
     }
+    InspectorPane::ObjectChosen();
 }
 
 void ObjectsPane::DragSource(const Node& node, bool selected)
@@ -461,32 +473,39 @@ void ObjectsPane::DragSource(const Node& node, bool selected)
     }
     ImGui::TextUnformatted(tooltip.c_str());
     // Names are copies and ids are checked again at the drop: an undo or an
-    // agent may rename or delete the objects mid-drag.
-    mDragList.objects.clear();
-    if (selected) {
-        for (int i = 0; i < count && mDragList.objects.size() < DragPayloads::ObjectList::kMaxObjects; ++i) {
-            const uint64_t id = GetSelectedID(i);
-            const char* name = GetObjectName(id);
-            mDragList.objects.push_back({name != nullptr ? name : "", id, GetObjectLayer(id)});
+    // agent may rename or delete the objects mid-drag, which changes a revision.
+    const DragSourceKey key{GetSelectionRevision(), GetObjectListRevision(), node.id, selected};
+    if (!(key == mDragKey) || key.listRevision == 0) {
+        mDragList.objects.clear();
+        if (selected) {
+            mDragList.objects.reserve(size_t(count));
+            for (int i = 0; i < count; ++i) {
+                const uint64_t id = GetSelectedID(i);
+                const char* name = GetObjectName(id);
+                mDragList.objects.push_back({name != nullptr ? name : "", id, GetObjectLayer(id)});
+            }
+        } else {
+            mDragList.objects.push_back({node.name, node.id, GetObjectLayer(node.id)});
         }
-    } else {
-        mDragList.objects.push_back({node.name, node.id, GetObjectLayer(node.id)});
+        mDragBytes = mDragList.Encode();
+        mDragKey = key;
     }
-    DragPayloads::Publish(DragPayloads::kObjectParent, mDragList.Encode());
+    DragPayloads::Publish(DragPayloads::kObjectParent, mDragBytes);
     ImGui::EndDragDropSource();
 }
 
 void ObjectsPane::DeselectChildren(int node)
 {
-    const std::unordered_set<uint64_t> selected = PaneRows::SelectedIds();
-    // Depth first, each child before its own children.
+    // Depth first, each child before its own children; one command lets them
+    // all go, and ignores those not selected.
+    std::vector<uint64_t> descendants;
     std::vector<int> stack{node};
     std::vector<int> children;
     while (!stack.empty()) {
         const int at = stack.back();
         stack.pop_back();
-        if (at != node && selected.count(mNodes[size_t(at)].id) != 0) {
-            RemoveSelected(mNodes[size_t(at)].id);
+        if (at != node) {
+            descendants.push_back(mNodes[size_t(at)].id);
         }
         children.clear();
         for (int child = mNodes[size_t(at)].firstChild; child >= 0; child = mNodes[size_t(child)].nextSibling) {
@@ -494,6 +513,7 @@ void ObjectsPane::DeselectChildren(int node)
         }
         stack.insert(stack.end(), children.rbegin(), children.rend());
     }
+    RemoveSelectedList(descendants.data(), int(descendants.size()));
 }
 
 void ObjectsPane::ApplyRangeSelection()

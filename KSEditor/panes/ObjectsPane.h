@@ -108,6 +108,16 @@ private:
     std::vector<RowRects> mDrawnRows;
     std::string mRenameBuffer;
     DragPayloads::ObjectList mDragList;
+    // What the drag list was filled from: it is filled again only when one changes.
+    struct DragSourceKey {
+        uint64_t selectionRevision = 0;
+        uint64_t listRevision = 0;
+        uint64_t row = 0;
+        bool selected = false;
+        bool operator==(const DragSourceKey&) const = default;
+    };
+    DragSourceKey mDragKey;
+    std::string mDragBytes; // mDragList encoded
 };
 
 } // namespace KS

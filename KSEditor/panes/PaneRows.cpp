@@ -107,9 +107,7 @@ void PaneRows::AddRange(const std::vector<uint64_t>& order, uint64_t target)
         }
         seen = seen || isTarget;
         if (previous < order.size() && seen) {
-            for (size_t j = previous; j <= i; ++j) {
-                AddSelected(order[j]);
-            }
+            AddSelectedList(order.data() + previous, int(i - previous + 1));
             return;
         }
         previous = i;

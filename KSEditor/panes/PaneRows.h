@@ -35,7 +35,7 @@ public:
     static std::unordered_set<uint64_t> SelectedIds();
     // Shift-click: from the target to the nearest selected row above it, or
     // without one to the nearest selected row below it, both ends included,
-    // in the order of the whole list.
+    // in the order of the whole list, added by one command.
     static void AddRange(const std::vector<uint64_t>& order, uint64_t target);
 
 private:

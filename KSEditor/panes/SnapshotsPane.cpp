@@ -56,9 +56,6 @@ SnapshotsPane::~SnapshotsPane()
 void SnapshotsPane::SceneLoaded()
 {
     UpdateSnapshots();
-    if (mSelected >= int(mThumbnails.size())) {
-        mSelected = -1;
-    }
 }
 
 void SnapshotsPane::BeginPane(const EditorUIFrameParameters&)
@@ -72,9 +69,6 @@ void SnapshotsPane::BeginPane(const EditorUIFrameParameters&)
         }
     } else if (!MatchesScene()) {
         UpdateSnapshots();
-        if (mSelected >= int(mThumbnails.size())) {
-            mSelected = -1;
-        }
     }
     BeginDockedWindow(ImVec2(kFirstUseWidth, kFirstUseHeight), ImGuiWindowFlags_None);
     ClearRefreshRequest();
@@ -109,6 +103,7 @@ void SnapshotsPane::UpdateSnapshots()
     const int count = GetSnapshotCount();
     for (int i = 0; i < count; ++i) {
         SnapshotData data;
+        data.identifier = GetSnapshotIdentifier(i);
         const char* name = GetSnapshotName(i);
         data.name = name != nullptr ? name : "";
         const uint8_t* pixels = nullptr;
@@ -131,6 +126,10 @@ void SnapshotsPane::UpdateSnapshots()
         }
         mThumbnails.push_back(std::move(data));
     }
+    mSelected = FindSnapshotIndex(mSelectedID);
+    if (mSelected < 0) {
+        mSelectedID = 0;
+    }
 }
 
 bool SnapshotsPane::MatchesScene() const
@@ -145,7 +144,8 @@ bool SnapshotsPane::MatchesScene() const
         int width = 0;
         int height = 0;
         GetSnapshotImage(i, &pixels, &width, &height);
-        if (thumbnail.name != (name != nullptr ? name : "") || thumbnail.pixels != pixels ||
+        if (thumbnail.identifier != GetSnapshotIdentifier(i) || thumbnail.name != (name != nullptr ? name : "") ||
+            thumbnail.pixels != pixels ||
             thumbnail.pixelWidth != width || thumbnail.pixelHeight != height) {
             return false;
         }
@@ -252,7 +252,7 @@ void SnapshotsPane::DrawThumbnail(int index, float x, float y)
 void SnapshotsPane::ClickThumbnail(int index)
 {
     if (mSelected < 0) {
-        mSelected = index;
+        Select(index);
         SelectSnapshot(index);
         return;
     }
@@ -261,7 +261,7 @@ void SnapshotsPane::ClickThumbnail(int index)
         AskToApply(target);
         return;
     }
-    mSelected = target;
+    Select(target);
     target >= 0 ? SelectSnapshot(target) : ClearSnapshot();
 }
 
@@ -271,8 +271,14 @@ void SnapshotsPane::Deselect()
         AskToApply(-1);
         return;
     }
-    mSelected = -1;
+    Select(-1);
     ClearSnapshot();
+}
+
+void SnapshotsPane::Select(int index)
+{
+    mSelected = index;
+    mSelectedID = GetSnapshotIdentifier(index);
 }
 
 bool SnapshotsPane::TryChangeSelected(int index)
@@ -325,7 +331,7 @@ void SnapshotsPane::MakePendingSelection()
 {
     mPending = false;
     // The capture may have failed, or snapshots gone meanwhile.
-    mSelected = mPendingIndex < GetSnapshotCount() ? mPendingIndex : -1;
+    Select(mPendingIndex < GetSnapshotCount() ? mPendingIndex : -1);
     mPendingIndex = -1;
     mSelected >= 0 ? SelectSnapshot(mSelected) : ClearSnapshot();
 }
@@ -338,12 +344,9 @@ void SnapshotsPane::DeleteSelected()
     DeleteSnapshot(mSelected);
     RetireTexture(mThumbnails[size_t(mSelected)].handle);
     mThumbnails.erase(mThumbnails.begin() + mSelected);
-    if (mSelected < int(mThumbnails.size())) {
-        SelectSnapshot(mSelected);
-    } else {
-        mSelected = -1;
-        ClearSnapshot();
-    }
+    // The next one takes the place, or none is left to select.
+    Select(mSelected < int(mThumbnails.size()) ? mSelected : -1);
+    mSelected >= 0 ? SelectSnapshot(mSelected) : ClearSnapshot();
 }
 
 void SnapshotsPane::UpdateSelected()

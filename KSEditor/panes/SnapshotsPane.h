@@ -25,6 +25,7 @@ public:
         void (*destroy)(uint16_t handle) = nullptr;
     };
     struct SnapshotData {
+        uint64_t identifier = 0;  // the snapshot's persistent one
         uint16_t handle = kNoTexture;
         std::string name;
         int32_t width = 0;
@@ -81,6 +82,8 @@ private:
     void DrawThumbnail(int index, float x, float y);
     void DrawBottomBar(bool wide, float barHeight);
     void Deselect();
+    // The selection by index now, kept by the snapshot's identifier.
+    void Select(int index);
     void RetireTexture(uint16_t handle);
     void DestroyRetired();
     void ClearThumbnails();
@@ -90,6 +93,9 @@ private:
     std::vector<SnapshotData> mThumbnails;
     std::vector<ImRect> mThumbnailRects;
     std::vector<uint16_t> mRetired; // freed at the next BeginPane: the last frame drew them
+    // Undo and MCP tools move snapshots: the selection is the snapshot of
+    // that identifier (0: none), its index found again whenever the list is read.
+    uint64_t mSelectedID = 0;
     int mSelected = -1;
     int mPendingIndex = -1;
     bool mPending = false;

@@ -291,11 +291,8 @@ void StagePane::EndPane(const EditorUIFrameParameters& parameters)
     SetHovered(inStage);
     if (GetPlayerIndex() == 0) {
         SetMouseInStage(inStage);
-        EditorUI* editor = WidgetServices::GetEditorUI();
-        if (inStage && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && editor != nullptr) {
-            if (auto* inspector = dynamic_cast<InspectorPane*>(editor->GetStaticPane(kInspectorPane))) {
-                inspector->SetObjectSelectionFrame(ImGui::GetFrameCount());
-            }
+        if (inStage && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+            InspectorPane::ObjectChosen();
         }
     }
     if (IsFocused()) {

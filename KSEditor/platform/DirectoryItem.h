@@ -16,6 +16,8 @@ struct DirectoryItem {
     // Whether this folder holds the item at some depth: a listing's root
     // (no parent) holds every item; no record holds itself, a file nothing.
     bool IsParentOf(const DirectoryItem* item) const;
+    // Asks for the thumbnails the item lacks: an image file its own, a folder those of all it holds.
+    virtual void RefreshThumbnail() {}
 
     std::string name;          // last path component
     std::string fullPath;      // absolute; a folder's ends in "/"

@@ -18,8 +18,16 @@ struct ThumbnailRecord {
 };
 
 struct FileDescription : DirectoryItem {
+    // Where image files ask for their thumbnails; the shell installs it.
+    using ThumbnailRequester = void (*)(FileDescription& file, int width, int height);
+    static constexpr int kThumbnailSide = 128;
+    static void SetThumbnailRequester(ThumbnailRequester requester);
+
     // The kind of the extension, without regard to case.
     FileType::FileType GetFileType() const { return KS::GetFileType(extension.c_str()); }
+    // An image without a thumbnail asks for one of 128 by 128; the requester
+    // ignores a file whose thumbnail is present or loading.
+    void RefreshThumbnail() override;
 
     std::string extension;  // as the name gives it, case kept
     ThumbnailRecord thumbnail;

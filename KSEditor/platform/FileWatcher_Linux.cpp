@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/ClientCommon_Linux.h"
+#include "platform/FileSystem_Base.h"
 
 namespace KS {
 
@@ -46,6 +47,7 @@ bool FileWatcher_Linux::SubscribeFileSystemChanges(const std::string& folder)
 {
     Stop();
     mRoot = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    mResolvedRoot = FileSystem_Base::ResolvedPath(mRoot);
     mLimitReported = false;
     mInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (mInotify < 0) {
@@ -58,7 +60,18 @@ bool FileWatcher_Linux::SubscribeFileSystemChanges(const std::string& folder)
 
 void FileWatcher_Linux::WatchTree(const std::string& folder, int depth)
 {
-    const int watch = inotify_add_watch(mInotify, folder.c_str(), kFolderMask);
+    // The project folder is watched where it leads. Below it a path ending in "/" would make the kernel
+    // follow a link at its end despite IN_DONT_FOLLOW, so the slash goes; a folder on the way swapped
+    // for a link since is caught by where the watched folder lies.
+    const std::string watched = depth == 0 || folder.size() < 2 ? folder : folder.substr(0, folder.size() - 1);
+    const int watch = inotify_add_watch(mInotify, watched.c_str(), kFolderMask);
+    if (watch >= 0 && depth > 0 && !FileSystem_Base::IsInsideFolder(FileSystem_Base::ResolvedPath(watched), mResolvedRoot)) {
+        // A folder already watched answers with its own descriptor: only a new watch is taken away.
+        if (mFolders.count(watch) == 0) {
+            inotify_rm_watch(mInotify, watch);
+        }
+        return;
+    }
     if (watch < 0) {
         if (errno == ENOSPC && !mLimitReported) {
             ClientCommon_Linux::Log_Warning(
@@ -71,8 +84,12 @@ void FileWatcher_Linux::WatchTree(const std::string& folder, int depth)
     if (depth + 1 >= kMaxDepth) {
         return;
     }
-    DIR* directory = opendir(folder.c_str());
+    const int handle = open(watched.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (depth > 0 ? O_NOFOLLOW : 0));
+    DIR* directory = handle >= 0 ? fdopendir(handle) : nullptr;
     if (directory == nullptr) {
+        if (handle >= 0) {
+            close(handle);
+        }
         return;
     }
     while (const dirent* entry = readdir(directory)) {
@@ -88,15 +105,17 @@ void FileWatcher_Linux::WatchTree(const std::string& folder, int depth)
     closedir(directory);
 }
 
-void FileWatcher_Linux::Update()
+bool FileWatcher_Linux::Update()
 {
     if (mInotify < 0) {
-        return;
+        return false;
     }
     ReadEvents();
-    if (mBatchOpen && std::chrono::steady_clock::now() - mBatchStart >= mLatency) {
-        CloseBatch();
+    if (!mBatchOpen || std::chrono::steady_clock::now() - mBatchStart < mLatency) {
+        return false;
     }
+    CloseBatch();
+    return true;
 }
 
 void FileWatcher_Linux::ReadEvents()

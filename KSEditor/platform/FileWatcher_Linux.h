@@ -30,8 +30,10 @@ public:
     // Stops any earlier watch and watches folder from now on; false when
     // inotify cannot start (one log line).
     bool SubscribeFileSystemChanges(const std::string& folder);
-    // Once per loop iteration: reads what arrived and closes a batch that is due.
-    void Update();
+    // Once per loop iteration: reads what arrived and closes a batch that is
+    // due. True when one closed: the hooks ran, and the panes have a change
+    // to show even while the loop rests.
+    bool Update();
 
     int WatchCount() const { return int(mFolders.size()); }
 
@@ -51,6 +53,7 @@ private:
     Hooks mHooks;
     std::chrono::duration<double> mLatency;
     std::string mRoot;
+    std::string mResolvedRoot;  // where the project folder leads: every folder watched lies inside
     int mInotify = -1;
     std::unordered_map<int, std::string> mFolders;  // watch descriptor -> folder path ending in "/"
     bool mLimitReported = false;

@@ -4,9 +4,35 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/FileDescription.h"
 #include "platform/NaturalSort.h"
 
 namespace KS {
+
+namespace {
+
+FileDescription::ThumbnailRequester sThumbnailRequester = nullptr;
+
+} // namespace
+
+void FileDescription::SetThumbnailRequester(ThumbnailRequester requester)
+{
+    sThumbnailRequester = requester;
+}
+
+void FileDescription::RefreshThumbnail()
+{
+    if (sThumbnailRequester != nullptr && thumbnail.texture == ThumbnailRecord::kNoTexture &&
+        GetFileType() == FileType::IMAGE) {
+        sThumbnailRequester(*this, kThumbnailSide, kThumbnailSide);
+    }
+}
+
+void FolderDescription::RefreshThumbnail()
+{
+    for (const std::unique_ptr<DirectoryItem>& child : children)
+        child->RefreshThumbnail();
+}
 
 void FolderDescription::SortItems()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -11,8 +12,14 @@ class FolderDescription : public DirectoryItem {
 public:
     FolderDescription() { kind = kFolder; }
 
-    // Deletes the children.
-    void Reset() { children.clear(); }
+    // Every item's in list order, sub-folders' too.
+    void RefreshThumbnail() override;
+    // Deletes the children; the revision moves, so holders of rows built from them build again.
+    void Reset()
+    {
+        children.clear();
+        ++revision;
+    }
     // Natural order of the names, folders and files mixed.
     void SortItems();
     // The item at a '/'-separated path below this folder, names compared
@@ -21,6 +28,7 @@ public:
     DirectoryItem* FindItem(const char* path);
 
     std::vector<std::unique_ptr<DirectoryItem>> children;
+    uint64_t revision = 0;
 };
 
 } // namespace KS

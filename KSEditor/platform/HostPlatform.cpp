@@ -3,7 +3,7 @@
 #include "api/HostInterface.h"
 #include "audio/SoundDevice_Default.h"
 #include "platform/ALSAMessages.h"
-#include "platform/DesktopURLOpener.h"
+#include "platform/ClientCommon_Linux.h"
 #include "platform/SDLAudioOutput.h"
 
 namespace KS {
@@ -12,7 +12,8 @@ void HostPlatform::Install()
 {
     ALSAMessages::SendToLog();
     SDLAudioOutput::Install();
-    SetOpenURLCallback(&DesktopURLOpener::Open);
+    // A game's address is checked (a host, no control bytes, UTF-8) before the desktop sees it.
+    SetOpenURLCallback(&ClientCommon_Linux::OpenUrlCallback);
 }
 
 void HostPlatform::Uninstall()

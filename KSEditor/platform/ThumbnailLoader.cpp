@@ -7,18 +7,39 @@
 #include "core/ByteBuffer.h"
 #include "core/ObjectTracker.h"
 #include "core/PosixFile.h"
+#include "platform/FileSystem_Base.h"
+
+#include <climits>
+#include <unistd.h>
 
 namespace KS {
 
 namespace {
 
-// An open image file: regular, opened without blocking, of a known size.
+// Where an open descriptor's file lies; empty when the system does not say.
+std::string OpenedPlace(int file)
+{
+    char place[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(file);
+    const ssize_t length = ::readlink(link.c_str(), place, sizeof(place) - 1);
+    return length > 0 ? std::string(place, size_t(length)) : std::string();
+}
+
+// An open image file: regular, opened without blocking or following a link,
+// of a known size, and inside the root when there is one.
 class ImageFile {
 public:
-    ImageFile(const std::string& path, uint64_t maxSize)
+    ImageFile(const std::string& path, uint64_t maxSize, const std::string& root)
     {
-        mFile = PosixFile::OpenRegularForReading(path.c_str(), &mSize);
-        if (mFile >= 0 && (mSize == 0 || mSize > maxSize)) {
+        const std::string resolved = FileSystem_Base::ResolvedPath(path);
+        const std::string folder = root.empty() ? std::string() : FileSystem_Base::ResolvedPath(root);
+        if (resolved.empty() || (!root.empty() && !FileSystem_Base::IsInsideFolder(resolved, folder))) {
+            return;
+        }
+        mFile = PosixFile::OpenRegularForReading(resolved.c_str(), &mSize, false);
+        // A folder on the way swapped for a link since the path was resolved still shows here.
+        const bool landed = mFile >= 0 && (root.empty() || FileSystem_Base::IsInsideFolder(OpenedPlace(mFile), folder));
+        if (mFile >= 0 && (!landed || mSize == 0 || mSize > maxSize)) {
             PosixFile::Close(mFile);
             mFile = -1;
         }
@@ -138,9 +159,9 @@ void ThumbnailLoader::FitWithin(int32_t& width, int32_t& height, int maxWidth, i
 }
 
 bool ThumbnailLoader::Decode(const std::string& path, int maxWidth, int maxHeight, uint64_t maxFileSize,
-                             ThumbnailData& data)
+                             ThumbnailData& data, const std::string& root)
 {
-    const ImageFile file(path, maxFileSize);
+    const ImageFile file(path, maxFileSize, root);
     return file.IsOpen() && DecodeFile(file, maxWidth, maxHeight, data);
 }
 
@@ -224,7 +245,7 @@ void ThumbnailLoader::Release(uint64_t bytes)
 
 bool ThumbnailLoader::DecodeBounded(const ThumbnailRequest& request, ThumbnailData& data)
 {
-    const ImageFile file(request.fullPath, mMaxFileSize);
+    const ImageFile file(request.fullPath, mMaxFileSize, request.root);
     if (!file.IsOpen()) {
         return false;
     }

@@ -18,6 +18,7 @@ struct ThumbnailRequest {
     int maxWidth = -1;  // -1, -1: the natural size
     int maxHeight = -1;
     uint64_t generation = 0;  // of the listing that asked
+    std::string root;  // the project folder the file must land in; empty: anywhere
 };
 
 // Decoded pixels for the main thread; none when the file did not decode.
@@ -64,7 +65,10 @@ public:
 
     // The file read whole (at most maxFileSize bytes) and decoded, scaled
     // down to fit maxWidth x maxHeight; false when it does not open or decode.
-    static bool Decode(const std::string& path, int maxWidth, int maxHeight, uint64_t maxFileSize, ThumbnailData& data);
+    // The path's links are resolved once and the file opened without following
+    // any more; with a root, what was opened must lie inside it.
+    static bool Decode(const std::string& path, int maxWidth, int maxHeight, uint64_t maxFileSize, ThumbnailData& data,
+                       const std::string& root = std::string());
     // Scales down, never up, to fit keeping the proportions; -1, -1 keeps the size.
     static void FitWithin(int32_t& width, int32_t& height, int maxWidth, int maxHeight);
 

@@ -35,6 +35,8 @@ public:
     void ProcessAndClear();
 
     const std::map<uint64_t, ConnectionData>& Objects() const { return mObjects; }
+    const std::map<uint64_t, ConnectionData>& Variables() const { return mVariables; }
+    const std::map<std::string, ConnectionData>& Assets() const { return mAssets; }
 
 private:
     // The cursor in screen space, or false when it lies outside the window's view.

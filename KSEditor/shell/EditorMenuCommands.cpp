@@ -1,6 +1,8 @@
 // EditorUI's menu commands: what every menu item and its shortcut end in.
 #include <imgui_internal.h>
 
+#include <cstring>
+
 #include "api/AssetStatusCommands.h"
 #include "api/ComponentCommands.h"
 #include "api/ConstructionCommands.h"
@@ -58,8 +60,7 @@ bool PressInTextField(SyntheticKeys& keys, char letter)
     if (!Typing()) {
         return false;
     }
-    keys.Press(SyntheticKeys::kCtrl);
-    keys.Press(MainMenu::KeyIndexOf(letter));
+    keys.Press(MainMenu::KeyIndexOf(letter), true, false);
     return true;
 }
 
@@ -110,6 +111,13 @@ void EditorUI::File_OpenScene(const char* path)
     }
 }
 
+void EditorUI::File_NewAudioSet()
+{
+    if (mHooks.createNewFile != nullptr) {
+        mHooks.createNewFile("aset", "Untitled Audio Set", NewAudioSetCallback);
+    }
+}
+
 void EditorUI::File_StartNewScene()
 {
     if (mHooks.newScene != nullptr && mHooks.newScene(false)) {
@@ -148,12 +156,22 @@ void EditorUI::File_Quit()
     }
 }
 
+void EditorUI::NoteTextFieldUndo()
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    const int z = MainMenu::KeyIndexOf('Z');
+    mTextFieldTakesUndo = Typing() && ActiveInputTextCanUndo() && io.KeyMods == ImGuiKeyModFlags_Ctrl && z >= 0 &&
+                          ImGui::IsKeyPressed(z, false);
+}
+
 void EditorUI::Edit_UndoLocal()
 {
+    if (mTextFieldTakesUndo) {
+        return;
+    }
     if (Typing()) {
         if (ActiveInputTextCanUndo()) {
-            mSyntheticKeys.Press(SyntheticKeys::kCtrl);
-            mSyntheticKeys.Press(MainMenu::KeyIndexOf('Z'));
+            mSyntheticKeys.Press(MainMenu::KeyIndexOf('Z'), true, false);
             return;
         }
         ImGui::ClearActiveID();
@@ -170,9 +188,8 @@ void EditorUI::Edit_Redo()
 {
     if (Typing()) {
         if (ActiveInputTextCanRedo()) {
-            mSyntheticKeys.Press(SyntheticKeys::kCtrl);
-            mSyntheticKeys.Press(SyntheticKeys::kShift);
-            mSyntheticKeys.Press(MainMenu::KeyIndexOf('Z'));
+            // This ImGui redoes on Ctrl+Y off the Mac, and takes Ctrl+Shift+Z for nothing.
+            mSyntheticKeys.Press(MainMenu::KeyIndexOf('Y'), true, false);
             return;
         }
         ImGui::ClearActiveID();
@@ -456,8 +473,12 @@ void EditorUI::Run_Play()
         return;
     }
     StartPlayer(PlayScenePath().c_str());
-    SetPlayerTextDBOverride(mActiveTextDatabase.c_str());
-    mPlaying = true;
+    // A scene that could not be saved for play starts no player: the editor
+    // stays in edit mode, and no game root is made for the override.
+    mPlaying = IsPlayerInstanceRunning(0);
+    if (mPlaying) {
+        SetPlayerTextDBOverride(mActiveTextDatabase.c_str());
+    }
 }
 
 void EditorUI::Run_Stop()
@@ -640,6 +661,70 @@ void EditorUI::CloseTopPane()
             return;
         }
     }
+    CloseFocusedClosablePane();
+}
+
+bool EditorUI::CloseFocusedClosablePane()
+{
+    ImGuiContext& context = *ImGui::GetCurrentContext();
+    ImGuiWindow* focused = context.NavWindow != nullptr ? context.NavWindow->RootWindow : nullptr;
+    // Docked panes draw no close button: only a floating window with one closes.
+    if (focused == nullptr || !focused->HasCloseButton) {
+        return false;
+    }
+    Pane* found = nullptr;
+    for (Pane* pane : mPopupPanes) {
+        found = std::strcmp(pane->GetTitle(), focused->Name) == 0 ? pane : found;
+    }
+    for (const std::unique_ptr<Pane>& pane : mStaticPanes) {
+        if (found == nullptr && pane != nullptr && pane->IsOpen() && std::strcmp(pane->GetTitle(), focused->Name) == 0) {
+            found = pane.get();
+        }
+    }
+    if (found == nullptr) {
+        return false;
+    }
+    // A modal window leaves ImGui's popup stack as its close button takes it off.
+    for (int level = 0; level < context.OpenPopupStack.Size; ++level) {
+        if (context.OpenPopupStack[level].Window == focused) {
+            ImGui::ClosePopupToLevel(level, true);
+            break;
+        }
+    }
+    found->SetOpen(false);
+    return true;
+}
+
+void EditorUI::MatchClosingKeys(bool typing)
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.KeyAlt || io.KeySuper) {
+        return;
+    }
+    ImGuiContext& context = *ImGui::GetCurrentContext();
+    const int close = MainMenu::KeyIndexOf('W');
+    // The menu's Close waits behind a modal window; a closable one closes itself.
+    if (io.KeyCtrl && !io.KeyShift && ImGui::IsKeyPressed(close, false) && ImGui::GetTopMostPopupModal() != nullptr) {
+        CloseFocusedClosablePane();
+        return;
+    }
+    // A text field that had the keys takes Escape (it gives back its text), as does a pane that keeps them.
+    if (io.KeyCtrl || typing || mPaneCapturesKeyboard || !ImGui::IsKeyPressedMap(ImGuiKey_Escape, false)) {
+        return;
+    }
+    int level = context.OpenPopupStack.Size;
+    while (level > 0) {
+        const ImGuiWindow* popup = context.OpenPopupStack[level - 1].Window;
+        if (popup != nullptr && (popup->Flags & ImGuiWindowFlags_Modal) != 0) {
+            break;
+        }
+        --level;
+    }
+    if (level < context.OpenPopupStack.Size) {
+        ImGui::ClosePopupToLevel(level, true);
+        return;
+    }
+    CloseFocusedClosablePane();
 }
 
 void EditorUI::ShowModalDialog(const char* message, const char* button, ModalDialog::Callback callback)

@@ -52,6 +52,7 @@ bool EditorPreferences::Load()
     ByteBuffer bytes = BoundedFile::Read(GetPath(), kMaxFileSize);
     Archive archive;
     if (bytes.Size() == 0 || !archive.DecodeBuffer(std::move(bytes))) {
+        BoundedFile::KeepUnreadable(GetPath());
         UseNewClientID();
         return false;
     }
@@ -124,28 +125,41 @@ void EditorPreferences::LoadAccount(const Archive& archive)
             haveToken = false;
         }
     } else if (store != nullptr) {
-        haveToken = store->Read(token, haveToken) == CredentialStore::kDone && haveToken && !token.empty();
+        const CredentialStore::Result read = store->Read(token, haveToken);
+        haveToken = read == CredentialStore::kDone && haveToken && !token.empty();
+        // A locked store keeps the token for a later run: signed out now, nothing removed.
+        const int32_t email = archive.GetID(kAccountEmail, 0);
+        mEditor.mAccountUnread = read == CredentialStore::kRefused && state[0] == 1 && email >= 0;
+        mEditor.mUnreadAccountState = state[0];
+        mEditor.mUnreadAccountEmail = mEditor.mAccountUnread ? GetArchiveText(archive, email) : std::string();
     }
     const int32_t email = archive.GetID(kAccountEmail, 0);
     if (haveToken && email >= 0) {
-        SetAccountInfo(state[0], token.c_str(), GetArchiveText(archive, email).c_str());
+        SetAccountInfo(state[0] == 1, token.c_str(), GetArchiveText(archive, email).c_str());
     }
 }
 
 void EditorPreferences::SaveAccount(Archive& archive) const
 {
-    char state = 0;
+    bool linked = false;
     const char* token = nullptr;
     const char* email = nullptr;
-    GetAccountInfo(&state, &token, &email);
-    const uint8_t stateByte = uint8_t(state);
+    GetAccountInfo(&linked, &token, &email);
+    if (!linked && mEditor.mAccountUnread) {
+        const uint8_t kept = mEditor.mUnreadAccountState;
+        archive.Add(kAccountState, -1, &kept, 1, true);
+        const std::string& address = mEditor.mUnreadAccountEmail;
+        archive.Add(kAccountEmail, -1, address.c_str(), address.size() + 1, true);
+        return;
+    }
+    const uint8_t stateByte = linked ? 1 : 0;
     archive.Add(kAccountState, -1, &stateByte, 1, true);
-    if (state == 1 && email != nullptr) {
+    if (linked && email != nullptr) {
         archive.Add(kAccountEmail, -1, email, std::strlen(email) + 1, true);
     }
     // The token goes to the store only, never into the file.
     if (CredentialStore* store = mEditor.mCredentials) {
-        if (state == 1 && token != nullptr && token[0] != '\0') {
+        if (linked && token != nullptr && token[0] != '\0') {
             store->Store(token);
         } else {
             store->Remove();
@@ -186,7 +200,7 @@ void EditorPreferences::Save()
         return;
     }
     // A failed write leaves the old file whole; the values stay in memory.
-    AtomicFile::Replace(GetPath().c_str(), bytes.Data(), bytes.Size());
+    AtomicFile::Replace(BoundedFile::WriteTarget(GetPath()).c_str(), bytes.Data(), bytes.Size());
 }
 
 } // namespace KS

@@ -7,9 +7,16 @@
 
 #include <imgui_internal.h>
 
+#include "api/AssetStatusCommands.h"
+#include "api/AudioSetCommands.h"
+#include "api/ExportCommands.h"
 #include "api/HostInterface.h"
+#include "api/PlayerCommands.h"
 #include "api/ProjectSettingsCommands.h"
 #include "api/SelectionCommands.h"
+#include "api/SnapshotCommands.h"
+#include "api/TextDatabaseCommands.h"
+#include "online/AccountLoader.h"
 #include "shell/Dock.h"
 #include "shell/EditorPreferences.h"
 #include "shell/EditorTheme.h"
@@ -19,6 +26,7 @@
 #include "shell/PlaceholderPane.h"
 #include "shell/ProgressBar.h"
 #include "shell/PlayerStage.h"
+#include "shell/SnapshotSelection.h"
 #include "ui/ImGui_BgFX.h"
 
 namespace KS {
@@ -64,6 +72,7 @@ bool IsPlayerStage(const Pane& pane)
 }
 
 constexpr float kOverlayButtonWidth = 200.0f;
+constexpr float kLoadProgressThickness = 10.0f;
 
 // The shell the engine's callbacks reach.
 EditorUI* sRegistered = nullptr;
@@ -128,6 +137,24 @@ void EditorUI::RegisterEngineCallbacks(EditorUI* editor)
     SetIsTextInputActiveCallback(on ? IsTextActive : nullptr);
     SetRegisterUndoCallback(on ? RegisterUndoEvent : nullptr);
     SetPlayerPauseCallback(on ? PauseExecution : nullptr);
+    FileDescription::SetThumbnailRequester(on ? RequestThumbnail : nullptr);
+}
+
+void EditorUI::NewAudioSetCallback(const char* path)
+{
+    const char* made = CreateNewAudioSet(path);
+    if (sRegistered == nullptr || made == nullptr) {
+        return;
+    }
+    sRegistered->RefreshDirectory();
+    sRegistered->RevealFile(made);
+}
+
+void EditorUI::RequestThumbnail(FileDescription& file, int width, int height)
+{
+    if (sRegistered != nullptr) {
+        sRegistered->LoadThumbnailAsync(file, width, height);
+    }
 }
 
 void EditorUI::EngineNotice()
@@ -218,6 +245,16 @@ void EditorUI::NewPopupPane(Pane* pane)
     }
 }
 
+void EditorUI::FindPopupPaneByIdentifier(uint32_t identifier, std::vector<Pane*>& panes) const
+{
+    panes.clear();
+    for (Pane* pane : mPopupPanes) {
+        if (pane->GetIdentifier() == identifier) {
+            panes.push_back(pane);
+        }
+    }
+}
+
 void EditorUI::ClosePopupPane(Pane* pane)
 {
     auto found = std::find(mPopupPanes.begin(), mPopupPanes.end(), pane);
@@ -281,6 +318,11 @@ void EditorUI::LoadThumbnailAsync(FileDescription& file, int width, int height)
     }
 }
 
+TextureRecord EditorUI::LoadTexture(const FileDescription& file, int width, int height)
+{
+    return mHooks.loadFileTexture != nullptr ? mHooks.loadFileTexture(file, width, height) : TextureRecord();
+}
+
 void EditorUI::UpdateResidentTextures()
 {
     if (mHooks.loadTexture == nullptr) {
@@ -317,6 +359,8 @@ void EditorUI::BeginFrame(EditorUIFrameParameters&)
 {
     mAwaitingDeletion.clear();
     UpdateResidentTextures();
+    mSyntheticKeys.BeginFrame();
+    NoteTextFieldUndo();
     // The bar takes the top of the viewport; the dock space has the work area below it.
     MainMenu::Draw(*this);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -337,7 +381,55 @@ void EditorUI::BeginFrame(EditorUIFrameParameters&)
         if (mHooks.refreshDirectory != nullptr) {
             mHooks.refreshDirectory();
         }
+        // The listing says which databases the project has: gone ones leave, new ones load.
+        CheckForRemovedTextDatabases();
+        LoadTextDatabaseFiles();
         mDirectoryRefreshRequested = false;
+    }
+}
+
+void EditorUI::CheckForExportNotice()
+{
+    UpdateExternalDeployment();
+    if (!ExternalDeploymentHasNotice()) {
+        return;
+    }
+    const char* notice = GetExternalDeploymentNotice();
+    ShowModalDialog(notice != nullptr ? notice : "", "OK", nullptr);
+    AcknowledgeExternalDeployment();
+}
+
+const char* EditorUI::VersionString()
+{
+    // The version the web services are told is the one the About pane shows.
+    return AccountLoader::kEditorVersion;
+}
+
+bool EditorUI::QueryPerfStats(PerfStats* stats) const
+{
+    if (mHooks.queryPerformanceStats == nullptr || stats == nullptr) {
+        return false;
+    }
+    mHooks.queryPerformanceStats(stats);
+    return true;
+}
+
+bool EditorUI::ShouldShowSnapshotVisualStyling(uint64_t objectID) const
+{
+    const SnapshotSelection* snapshots = OpenSnapshotSelection();
+    const int selected = snapshots != nullptr ? snapshots->GetSelected() : -1;
+    return selected >= 0 && IsObjectInSnapshot(objectID, selected);
+}
+
+void EditorUI::LoadTextDatabaseFiles()
+{
+    static constexpr char kPrefix[] = "Text Database";
+    for (const std::unique_ptr<DirectoryItem>& item : mProjectListing.children) {
+        const auto* file = dynamic_cast<const FileDescription*>(item.get());
+        if (file != nullptr && file->GetFileType() == FileType::TEXT && file->name.size() >= 13 &&
+            file->name.compare(0, sizeof kPrefix - 1, kPrefix) == 0) {
+            LoadTextDatabaseFromFilename(file->name.c_str());
+        }
     }
 }
 
@@ -345,9 +437,19 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
 {
     mStringPool.ClearPool();
     UpdateSceneDirty();
+    CheckForExportNotice();
+    const bool fullScreen = IsPlayerRunning() && mPlayInFullScreen && !IsPlayerPaused();
+    if (fullScreen && !mWasFullScreen) {
+        EnterFullScreenPlay();
+    }
     mPaneCapturesKeyboard = false;
-    for (const std::unique_ptr<Pane>& pane : mStaticPanes) {
-        if (pane != nullptr && pane->IsOpen()) {
+    // Whether a text field had the keys when this frame's keys came.
+    const ImGuiID active = ImGui::GetActiveID();
+    const bool typing = active != 0 && ImGui::GetInputTextState(active) != nullptr;
+    for (int index = 0; index < kStaticPaneCount; ++index) {
+        Pane* pane = mStaticPanes[index].get();
+        // While playing full screen docked panes step aside and the stage fills the dock space.
+        if (pane != nullptr && pane->IsOpen() && (!fullScreen || index == kStagePane || !pane->IsDocked())) {
             pane->BeginPane(parameters);
             pane->UpdatePane(parameters);
             pane->EndPane(parameters);
@@ -357,6 +459,11 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
         DrawNoProjectOverlay();
     }
     mOverlayShown = !mProjectLoaded;
+    if (mWasFullScreen && !fullScreen) {
+        LeaveFullScreenPlay();
+    }
+    mWasFullScreen = fullScreen;
+    DrawLoadProgress();
     // Panes opened during the pass are drawn in it; one that closes leaves after its EndPane.
     for (size_t index = 0; index < mPopupPanes.size();) {
         Pane* pane = mPopupPanes[index];
@@ -372,6 +479,7 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
     mConnectionOverlay.ProcessAndClear();
     // After the panes: a text field has had its keys first.
     MainMenu::MatchShortcuts(*this);
+    MatchClosingKeys(typing);
     mLayout.AfterPanes(*this);
     if (mSelectLeftmostTabs) {
         mLayout.SelectLeftmostTabs(Dock::DockBuilderGetNode(EditorLayout::DockSpaceId()));
@@ -381,8 +489,55 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
     ImGui::End();
 }
 
+void EditorUI::DrawLoadProgress()
+{
+    const float done = GetLoadPercentComplete();
+    if (done >= 1.0f) {
+        return;
+    }
+    // A thin bar along the top edge while assets arrive.
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::GetForegroundDrawList()->AddLine(viewport->Pos,
+                                            ImVec2(viewport->Pos.x + done * viewport->Size.x, viewport->Pos.y),
+                                            ImGui::GetColorU32(ImGuiCol_PlotHistogram), kLoadProgressThickness);
+}
+
+void EditorUI::EnterFullScreenPlay()
+{
+    for (int index = 0; index < kStaticPaneCount; ++index) {
+        const Pane* pane = mStaticPanes[index].get();
+        mFocusMemory[index] = pane != nullptr && pane->IsOpen() && pane->IsDocked() && pane->IsVisible();
+    }
+    const ImGuiWindow* focused = GImGui->NavWindow != nullptr ? GImGui->NavWindow->RootWindow : nullptr;
+    mFocusedBeforeFullScreen = focused != nullptr ? focused->Name : "";
+    if (Dock::DockNode* central = Dock::DockBuilderGetCentralNode(EditorLayout::DockSpaceId()); central != nullptr) {
+        central->LocalFlags |= Dock::DockNodeFlags_HiddenTabBar;
+    }
+}
+
+void EditorUI::LeaveFullScreenPlay()
+{
+    // The panes that showed before come back in front, as they were.
+    for (int index = 0; index < kStaticPaneCount; ++index) {
+        const Pane* pane = mStaticPanes[index].get();
+        if (mFocusMemory[index] && pane != nullptr && pane->IsOpen() && pane->IsDocked()) {
+            ImGui::SetWindowFocus(pane->GetTitle());
+        }
+    }
+    // Then the keyboard goes back where it was.
+    ImGui::SetWindowFocus(mFocusedBeforeFullScreen.empty() ? nullptr : mFocusedBeforeFullScreen.c_str());
+    if (Dock::DockNode* central = Dock::DockBuilderGetCentralNode(EditorLayout::DockSpaceId()); central != nullptr) {
+        central->LocalFlags &= ~Dock::DockNodeFlags_HiddenTabBar;
+    }
+}
+
 void EditorUI::EndFrame()
 {
+    // Only the player whose stage had focus last is heard; one started since is silenced at once.
+    if (const auto* stage = dynamic_cast<const PlayerStage*>(GetFocusedPlayerPane()); stage != nullptr) {
+        mFocusedPlayerIndex = stage->GetPlayerIndex();
+    }
+    SetFocusedPlayerInstance(mFocusedPlayerIndex);
     // A selection changed on any road (a pane, the stage, undo, an agent) is told to every pane.
     if (const uint64_t selection = GetSelectionRevision(); selection != mSelectionRevision) {
         mSelectionRevision = selection;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileDescription.h"
@@ -18,6 +19,8 @@
 #include "shell/StaticWindowPane.h"
 #include "shell/StringPool.h"
 #include "shell/SyntheticKeys.h"
+
+struct PerfStats;
 
 namespace KS {
 
@@ -47,6 +50,8 @@ struct EditorUIHooks {
     void (*refreshDirectory)() = nullptr;
     // Fills the file's thumbnail record, at once or in a later frame.
     void (*loadThumbnailAsync)(FileDescription& file, int width, int height) = nullptr;
+    // A project file's image as a texture fitting width x height (-1, -1: its own size); none on failure.
+    TextureRecord (*loadFileTexture)(const FileDescription& file, int width, int height) = nullptr;
     // A screenshot of the stage becomes a new snapshot of the objects snapshot index holds
     // (-1: every object), or the screenshot receiver's.
     void (*captureSnapshot)(int index) = nullptr;
@@ -61,15 +66,21 @@ struct EditorUIHooks {
     bool (*saveProject)() = nullptr;
     // path null: ask with a dialog.
     void (*saveSceneAs)(const char* path) = nullptr;
+    // Asks where a new file of the extension (without the dot) goes, starting from the default name;
+    // chosen gets the path, unless the question is cancelled.
+    void (*createNewFile)(const char* extension, const char* defaultName, void (*chosen)(const char* path)) = nullptr;
     // Quits, after the save question when something is unsaved.
     void (*quit)() = nullptr;
     // An export target by its destination: the staging folder, a package file or a folder.
     void (*exportStaging)(uint64_t targetID) = nullptr;
     void (*exportPackage)(uint64_t targetID) = nullptr;
     void (*exportFolder)(uint64_t targetID) = nullptr;
-    // A UI texture of RGBA8 pixels (rows without padding) and its release; none on failure.
+    // A UI texture of RGBA8 pixels (rows without padding), sampled by the
+    // nearest pixel, and its release; none on failure.
     TextureRecord (*createImageTexture)(const uint8_t* pixels, int width, int height) = nullptr;
     void (*releaseImageTexture)(TextureRecord texture) = nullptr;
+    // Fills the renderer's frame timings.
+    void (*queryPerformanceStats)(PerfStats* stats) = nullptr;
 };
 
 // The root of the editor's interface: the 19 static panes, the popup panes,
@@ -135,6 +146,8 @@ public:
     void TakeDroppedFiles() { mFilesDropped = false; }
 
     void NewPopupPane(Pane* pane);
+    // Every popup pane of that identifier, in list order, replacing the list's contents.
+    void FindPopupPaneByIdentifier(uint32_t identifier, std::vector<Pane*>& panes) const;
     void ClosePopupPane(Pane* pane);
     void CloseAllDynamicPanes();
     const std::vector<Pane*>& GetPopupPanes() const { return mPopupPanes; }
@@ -154,6 +167,19 @@ public:
     FolderDescription& GetProjectListing() { return mProjectListing; }
     // The listing is refreshed at the next BeginFrame.
     void RefreshDirectory() { mDirectoryRefreshRequested = true; }
+    // A project-relative path the Project pane selects and reveals, handed over once.
+    void RevealFile(const std::string& relativePath) { mFileToReveal = relativePath; }
+    std::string TakeFileToReveal() { return std::exchange(mFileToReveal, std::string()); }
+    // A deployment's notice waiting in the engine is shown in the Alert, once.
+    void CheckForExportNotice();
+    // The renderer's frame timings through the hook; false without the hook or the record.
+    bool QueryPerfStats(PerfStats* stats) const;
+    // The editor's version, as the About pane shows it.
+    static const char* VersionString();
+    // Whether the Snapshots pane is open with a snapshot selected that holds the object.
+    bool ShouldShowSnapshotVisualStyling(uint64_t objectID) const;
+    // Loads the databases of the "Text Database*.txt" files directly in the project folder.
+    void LoadTextDatabaseFiles();
 
     // Once per pass of the client's loop, before the frame: the MCP calls waiting run.
     void UpdateMCPServer();
@@ -182,6 +208,8 @@ public:
 
     void UpdateResidentTextures();
     void LoadThumbnailAsync(FileDescription& file, int width, int height);
+    // The file's image at once; no texture without the hook.
+    TextureRecord LoadTexture(const FileDescription& file, int width, int height);
     const TextureRecord& GetResidentTexture(int index) const { return mResidentTextures[index]; }
 
     // Formatted into the per-frame pool, valid until the next Update; "" on failure.
@@ -218,6 +246,8 @@ public:
     bool SaveProject();
     void File_SaveSceneAs(const char* path);
     void File_ProjectSettings();
+    // A new audio set where the file question puts it, then selected in the Project pane.
+    void File_NewAudioSet();
     void File_Quit();
     // In a text field that can undo, the field undoes; otherwise the field lets go and the scene undoes.
     void Edit_UndoLocal();
@@ -302,10 +332,16 @@ public:
     void View_ZoomTo200();
     // Opens a static pane and focuses its window.
     void Window_Show(int pane);
+    void Window_TextDbEditor() { Window_Show(kTextDatabaseEditorPane); }
     void About_AboutKestrine();
     void About_Account();
-    // Closes the focused popup pane, not the window.
+    // Closes the focused popup pane, else the focused floating window that has a close button.
     void CloseTopPane();
+    // The focused floating window with a close button, a modal one too; false when none.
+    bool CloseFocusedClosablePane();
+    // After the panes: Escape closes the open menu, else the focused closable window;
+    // Ctrl+W closes a closable modal window the menu waits behind.
+    void MatchClosingKeys(bool typing);
     void CloseAllActionSequences();
     bool IsGridShown() const { return mShowGrid; }
     bool AreRulersShown() const { return mShowRulers; }
@@ -336,9 +372,20 @@ private:
     // The Snapshots pane while it is open; null otherwise.
     SnapshotSelection* OpenSnapshotSelection() const;
     void DrawNoProjectOverlay();
+    // The load-progress line across the top while assets load.
+    void DrawLoadProgress();
+    // Full-screen play begins: which docked panes showed is kept, the stage's tab bar hidden.
+    void EnterFullScreenPlay();
+    // It ends: those panes come back in front and the tab bar returns.
+    void LeaveFullScreenPlay();
+    // Before the panes draw: whether this frame's Ctrl+Z reaches the active
+    // text field while it has typing to undo, so that it undoes there alone.
+    void NoteTextFieldUndo();
     static void RegisterEngineCallbacks(EditorUI* editor);
     // The engine's callbacks; they act on the registered shell.
     static void EngineNotice();
+    static void RequestThumbnail(FileDescription& file, int width, int height);
+    static void NewAudioSetCallback(const char* path);
     static void ShowProgressBar(const char* title);
     static void SetProgressStatus(const char* text, float fraction);
     static void HideProgressBar();
@@ -355,11 +402,17 @@ private:
     std::vector<Pane*> mPopupPanes;  // owned
     bool mProjectLoaded = false;
     bool mPlayInFullScreen = true;
+    int mFocusedPlayerIndex = 0;  // the player whose stage had focus last
+    bool mWasFullScreen = false;  // the last frame was drawn with the full-screen play rules
+    // Per static pane: open, docked and visible as full-screen play began.
+    bool mFocusMemory[kStaticPaneCount] = {};
+    std::string mFocusedBeforeFullScreen;  // the window with the keyboard when full-screen play began
     bool mShowFPS = false;
     bool mSelectLeftmostTabs = false;
     bool mOverlayShown = false;  // the no-project overlay was drawn last frame
     bool mPlaying = false;
     bool mDirectoryRefreshRequested = false;
+    std::string mFileToReveal;
     FolderDescription mProjectListing;
     ScreenshotReadyCallback mScreenshotReady = nullptr;
     float mMouseSceneX = 0.0f;
@@ -375,12 +428,19 @@ private:
     std::string mLastRedoName;
     EditorUIHooks mHooks;
     CredentialStore* mCredentials = nullptr;
+    // The store refused to read the account at start: it is written back as read, the token left in the
+    // store, until someone signs in.
+    bool mAccountUnread = false;
+    uint8_t mUnreadAccountState = 0;
+    std::string mUnreadAccountEmail;
     EditorLayout mLayout;
     std::string mPreferencesDirectory;
     std::string mLastProjectPath;
     std::string mLocalDataFolder;
     std::vector<std::function<void()>> mQueued;
     SyntheticKeys mSyntheticKeys;
+    // This frame's Ctrl+Z is the active text field's: the queued Undo leaves the scene alone.
+    bool mTextFieldTakesUndo = false;
     bool mShowGrid = false;
     bool mShowRulers = false;
     std::string mActiveTextDatabase = "Default";

@@ -115,6 +115,7 @@ std::vector<MainMenu::Group> BuildGroups()
              {nullptr},
              {"Project Settings...", 0, false, 0, [](EditorUI& e) { e.File_ProjectSettings(); }, ProjectOpen},
              {"Export", 0, false, 0, nullptr, ProjectOpen, nullptr, nullptr, ExportMenu},
+             {"New Audio Set", 0, false, kNotPlaying, [](EditorUI& e) { e.File_NewAudioSet(); }, ProjectOpen},
              {nullptr},
              {"Quit", 'Q', false, 0, [](EditorUI& e) { e.File_Quit(); }},
          }},

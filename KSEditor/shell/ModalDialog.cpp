@@ -1,4 +1,5 @@
 #include "shell/ModalDialog.h"
+#include "shell/ShellWidgets.h"
 
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
@@ -61,6 +62,10 @@ void ModalDialog::UpdatePane(EditorUIFrameParameters&)
     if (!ImGui::BeginPopupModal(GetTitle(), nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize)) {
         return;
     }
+    const ShellWidgets& widgets = ShellWidgets::Installed();
+    if (widgets.dropShadow != nullptr) {
+        widgets.dropShadow();
+    }
     const ImGuiStyle& style = ImGui::GetStyle();
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     window->DrawList->AddRectFilled(window->Pos, ImVec2(window->Pos.x + window->Size.x, window->Pos.y + kStripHeight),
@@ -100,19 +105,34 @@ void ModalDialog::UpdatePane(EditorUIFrameParameters&)
     }
     char id[32];
     for (size_t index = 0; index < mCheckboxLabels.size(); ++index) {
-        ImGui::SetCursorPosX(textLeft);
         std::snprintf(id, sizeof id, "##check_%zu", index);
         bool state = mCheckboxStates[index];
-        if (ImGui::Checkbox(id, &state)) {
+        bool changed = false;
+        if (widgets.toggle != nullptr) {
+            // The label, then the switch beside it, lowered by a quarter of the font size.
+            ImGui::SetCursorPosX(textLeft);
+            ImGui::TextUnformatted(mCheckboxLabels[index].c_str());
+            ImGui::SameLine();
+            ImGui::SetCursorPosY(ImGui::GetCursorPosY() + ImGui::GetFontSize() * 0.25f);
+            changed = widgets.toggle(id, &state);
+        } else {
+            ImGui::SetCursorPosX(textLeft);
+            changed = ImGui::Checkbox(id, &state);
+            ImGui::SameLine();
+            ImGui::TextUnformatted(mCheckboxLabels[index].c_str());
+        }
+        if (changed) {
             mCheckboxStates[index] = state;
         }
-        ImGui::SameLine();
-        ImGui::TextUnformatted(mCheckboxLabels[index].c_str());
     }
     for (size_t index = 0; index < mTextBoxHints.size(); ++index) {
         ImGui::SetCursorPosX(textLeft);
         std::snprintf(id, sizeof id, "##text_%zu", index);
-        ImGui::InputTextWithHint(id, mTextBoxHints[index].c_str(), &mTextBoxContents[index]);
+        if (widgets.textInput != nullptr) {
+            widgets.textInput(id, mTextBoxHints[index].c_str(), mTextBoxContents[index]);
+        } else {
+            ImGui::InputTextWithHint(id, mTextBoxHints[index].c_str(), &mTextBoxContents[index]);
+        }
     }
     if (mContent != nullptr) {
         mContent(mContentData);

@@ -2,6 +2,7 @@
 
 #include "shell/Dock.h"
 #include "shell/EditorLayout.h"
+#include "shell/ShellWidgets.h"
 
 namespace KS {
 
@@ -16,7 +17,13 @@ void Pane::BeginWindow(bool closable, ImGuiWindowFlags flags)
 {
     mVisible = Dock::Begin(mTitle, closable ? &mOpen : nullptr, flags);
     mDocked = Dock::IsWindowDocked();
+    const ShellWidgets& widgets = ShellWidgets::Installed();
+    if (mVisible && !mDocked && widgets.dropShadow != nullptr) {
+        widgets.dropShadow();
+    }
 }
+
+ShellWidgets ShellWidgets::sInstalled;
 
 void Pane::EndPane(const EditorUIFrameParameters&)
 {

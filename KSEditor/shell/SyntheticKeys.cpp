@@ -1,43 +1,62 @@
 #include "shell/SyntheticKeys.h"
 
-#include <imgui.h>
-
 namespace KS {
 
-namespace {
-
-bool* StateOf(int key)
+void SyntheticKeys::Press(int key, bool ctrl, bool shift)
 {
-    ImGuiIO& io = ImGui::GetIO();
-    if (key == SyntheticKeys::kCtrl) {
-        return &io.KeyCtrl;
-    }
-    if (key == SyntheticKeys::kShift) {
-        return &io.KeyShift;
-    }
-    return key >= 0 && key < int(IM_ARRAYSIZE(io.KeysDown)) ? &io.KeysDown[key] : nullptr;
-}
-
-} // namespace
-
-void SyntheticKeys::Press(int key)
-{
-    bool* down = ImGui::GetCurrentContext() != nullptr ? StateOf(key) : nullptr;
-    if (down == nullptr || *down) {
+    if (ImGui::GetCurrentContext() == nullptr || mKey >= 0) {
         return;
     }
-    *down = true;
-    mToRelease.push_back(key);
+    ImGuiIO& io = ImGui::GetIO();
+    if (key < 0 || key >= int(IM_ARRAYSIZE(io.KeysDown)) || io.KeysDown[key]) {
+        return;
+    }
+    io.KeysDown[key] = true;
+    mKey = key;
+    mPressedFrame = ImGui::GetFrameCount();
+    mChord = Modifiers{ctrl, shift, false, false,
+                       (ctrl ? ImGuiKeyModFlags_Ctrl : 0) | (shift ? ImGuiKeyModFlags_Shift : 0)};
+}
+
+bool SyntheticKeys::Seen() const
+{
+    return mKey >= 0 && ImGui::GetFrameCount() > mPressedFrame;
+}
+
+void SyntheticKeys::Apply(const Modifiers& modifiers)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = modifiers.ctrl;
+    io.KeyShift = modifiers.shift;
+    io.KeyAlt = modifiers.alt;
+    io.KeySuper = modifiers.super;
+    // The fields read the merged flags, which NewFrame filled from the keyboard.
+    io.KeyMods = modifiers.flags;
+}
+
+void SyntheticKeys::BeginFrame()
+{
+    if (ImGui::GetCurrentContext() == nullptr || mHolding || !Seen()) {
+        return;
+    }
+    const ImGuiIO& io = ImGui::GetIO();
+    mKeyboard = Modifiers{io.KeyCtrl, io.KeyShift, io.KeyAlt, io.KeySuper, io.KeyMods};
+    Apply(mChord);
+    mHolding = true;
 }
 
 void SyntheticKeys::ReleaseAll()
 {
-    if (ImGui::GetCurrentContext() != nullptr) {
-        for (int key : mToRelease) {
-            *StateOf(key) = false;
-        }
+    // A chord pressed during a frame (a command run before the widgets) waits for the next.
+    if (ImGui::GetCurrentContext() == nullptr || !Seen()) {
+        return;
     }
-    mToRelease.clear();
+    if (mHolding) {
+        Apply(mKeyboard);
+        mHolding = false;
+    }
+    ImGui::GetIO().KeysDown[mKey] = false;
+    mKey = -1;
 }
 
 } // namespace KS

@@ -634,7 +634,8 @@ uint16_t ImGui_BgFX::CreateImageTexture(const uint8_t* pixels, int width, int he
     }
     const uint32_t bytes = uint32_t(width) * uint32_t(height) * UITextureData::kBytesPerPixel;
     const gfx::TextureHandle handle = mDevice->CreateTexture2D(uint16_t(width), uint16_t(height), false, 1,
-                                                               gfx::TextureFormat::RGBA8, gfx::kSamplerClamp, pixels, bytes);
+                                                               gfx::TextureFormat::RGBA8,
+                                                               gfx::kSamplerClamp | gfx::kSamplerPoint, pixels, bytes);
     return handle.Valid() ? handle.idx : kNone;
 }
 

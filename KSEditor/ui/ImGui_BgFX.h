@@ -52,6 +52,7 @@ public:
     void UpdateTexture(UITextureData* texture);
     // A texture of RGBA8 pixels (rows without padding) for a pane to draw:
     // its graphics handle, 0xFFFF when it cannot be made; released by handle.
+    // Sampled by the nearest pixel: zoomed pixel art stays sharp.
     uint16_t CreateImageTexture(const uint8_t* pixels, int width, int height);
     void ReleaseImageTexture(uint16_t handle);
 

@@ -59,10 +59,9 @@ DirectoryItem* FileRef::Resolve(FolderDescription& listing) const
 std::string ObjectList::Encode() const
 {
     DragPayloadWriter writer;
-    const size_t count = objects.size() < kMaxObjects ? objects.size() : kMaxObjects;
-    writer.Int(int32_t(count));
-    for (size_t i = 0; i < count; ++i)
-        writer.Text(objects[i].name).U64(objects[i].id).Int(objects[i].layer);
+    writer.Int(int32_t(objects.size()));
+    for (const ObjectDNDRecord& record : objects)
+        writer.Text(record.name).U64(record.id).Int(record.layer);
     return Bytes(writer);
 }
 
@@ -73,7 +72,7 @@ bool ObjectList::Decode(const ImGuiPayload* payload, ObjectList& out)
     DragPayloadReader reader(payload->Data, payload->DataSize);
     const int32_t count = reader.Int();
     // Each record takes at least 16 bytes: the count cannot claim more than the payload holds.
-    if (!reader.Ok() || count < 0 || uint32_t(count) > kMaxObjects || count > payload->DataSize / 16)
+    if (!reader.Ok() || count < 0 || count > payload->DataSize / 16)
         return false;
     ObjectList list;
     list.objects.resize(size_t(count));

@@ -51,10 +51,8 @@ struct ObjectDNDRecord {
     int32_t layer = 0;
 };
 
-// The objects a "DND_OBJ_PARENT" drag carries, at most kMaxObjects.
+// The objects a "DND_OBJ_PARENT" drag carries, as many as are selected.
 struct ObjectList {
-    static constexpr uint32_t kMaxObjects = 1u << 16;
-
     std::vector<ObjectDNDRecord> objects;
 
     std::string Encode() const;

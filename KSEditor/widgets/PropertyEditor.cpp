@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "api/ListCommands.h"
 #include "api/ObjectCommands.h"
 #include "core/CLocaleNumber.h"
 #include "core/FieldInstance.h"
@@ -257,9 +258,9 @@ FieldEditResult Pane::DrawFieldControl(VariableField::Context context, FieldInst
         VariableField::BeginFieldRow(label, showLabel, false);
         char button[32];
         std::snprintf(button, sizeof(button), "Edit...##%d", context.fieldIndex);
+        // Opening the editor changes nothing: no step, no unsaved mark.
         if (SimpleWidgets::Button(button, ImVec2(100, 25))) {
             WidgetServices::OpenSequenceEditor(uint64_t(cell.value.id), context.objectID, showLabel ? label : nullptr);
-            result = FIELD_EDIT_COMMITTED;
         }
         VariableField::EndFieldRow();
         break;
@@ -286,8 +287,8 @@ FieldEditResult Pane::DrawFieldControl(VariableField::Context context, FieldInst
         break;
     case FieldType::kListReference: {
         int source = int(cell.listSource);
-        // Lists are named by the list commands; until they are here a set list shows no name.
-        result = VariableField::ListReferenceField(label, nullptr, context, cell.value.id, source, cell.listOwner,
+        const char* name = GetListName(cell.value.id, source, cell.listOwner);
+        result = VariableField::ListReferenceField(label, name, context, cell.value.id, source, cell.listOwner,
                                                    true, -1.0f);
         cell.listSource = uint32_t(source);
         break;

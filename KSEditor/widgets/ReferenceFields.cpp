@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "api/ChannelCommands.h"
+#include "api/ListCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/TextDatabaseCommands.h"
+#include "shell/ConnectionOverlay.h"
 #include "shell/EditorColors.h"
 #include "widgets/DragDrop.h"
 #include "widgets/DragPayloads.h"
@@ -18,6 +21,7 @@
 #include "widgets/FieldTextPool.h"
 #include "widgets/SimpleWidgets.h"
 #include "widgets/VariableField.h"
+#include "widgets/WidgetServices.h"
 #include "widgets/imgui_kestrine.h"
 
 namespace KS {
@@ -49,6 +53,42 @@ bool DrawOption(const IndirectOptionsBuilder::IndirectOptions& option, int index
     return clicked;
 }
 
+
+// The list databases a list field offers: the list commands' sources.
+constexpr int kSceneListSource = 0;
+constexpr int kProjectListSource = 1;
+constexpr int kObjectListSource = 3;
+
+// A list a list field can refer to, as its combo offers it.
+struct ListOption {
+    uint64_t id;
+    int source;
+    uint64_t owner;
+    const char* name;
+};
+
+// The selected object's lists first, then the scene's, then the project's; empty folders are left out.
+std::vector<ListOption> ListOptions()
+{
+    constexpr uint64_t kNoOwner = ~0ull;
+    std::vector<ListOption> options;
+    const auto add = [&](int source, uint64_t owner) {
+        const int count = GetListAndEmptyFoldersCount(source, owner);
+        for (int index = 0; index < count; ++index) {
+            const uint64_t id = GetListID(index, source, owner);
+            const char* name = id != 0 ? GetListName(id, source, owner) : nullptr;
+            if (name != nullptr) {
+                options.push_back({id, source, source == kObjectListSource ? owner : kNoOwner, name});
+            }
+        }
+    };
+    if (const uint64_t selected = GetSelectedID(0); selected != kNoOwner) {
+        add(kObjectListSource, selected);
+    }
+    add(kSceneListSource, kNoOwner);
+    add(kProjectListSource, kNoOwner);
+    return options;
+}
 
 } // namespace
 
@@ -117,6 +157,8 @@ FieldEditResult VariableField::AssetReferenceField(const char* label, const char
     const int status = CheckAddressableStringStatus(text.c_str());
     const InputTextStyle textStyle = status == 2 ? kInputTextBubble : status == 1 ? kInputTextUnderlined : kInputTextPlain;
     const float reserved = path != nullptr ? ImGui::GetFontSize() + 8.0f : 0.0f;
+    if (ConnectionOverlay* connections = WidgetServices::Connections(); connections != nullptr && path != nullptr)
+        connections->RegisterAssetTarget(path);
     bool changed = false;
     bool committed = false;
     if (EditField::StyledTextInput(FieldId("##_%d_text", context.fieldIndex), EditField::kContinuous, text, textStyle,
@@ -209,6 +251,8 @@ FieldEditResult VariableField::ObjectReferenceField(const char* label, const cha
         if (showsEntry)
             ImGui::PushStyleColor(ImGuiCol_Text, list[size_t(selected)].colour);
         const InputTextStyle style = showsEntry ? InputTextStyle(list[size_t(selected)].style) : kInputTextPlain;
+        if (ConnectionOverlay* connections = WidgetServices::Connections())
+            connections->RegisterObjectTarget(id);
         if (ImGui::BeginModernCombo(FieldId("##_%d_text", context.fieldIndex), preview, style, count,
                                     showsEntry ? selected : -1, false, 0)) {
             for (int i = 0; i < count; ++i)
@@ -270,9 +314,25 @@ FieldEditResult VariableField::ListReferenceField(const char* label, const char*
     BeginFieldRow(label, showLabel, true);
     const char* preview = listName != nullptr ? listName : "(no list selected)";
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
-    if (ImGui::BeginModernCombo(FieldId("##_%d_lists", context.fieldIndex), preview, kInputTextPlain, 0, -1, false, 0))
-        ImGui::EndModernCombo();
     bool chosen = false;
+    const std::vector<ListOption> options = ListOptions();
+    if (ImGui::BeginModernCombo(FieldId("##_%d_lists", context.fieldIndex), preview, kInputTextPlain,
+                                int(options.size()), -1, false, 0)) {
+        for (size_t index = 0; index < options.size(); ++index) {
+            const ListOption& option = options[index];
+            const bool current = option.id == listID && option.source == source &&
+                                 (source != kObjectListSource || option.owner == owner);
+            ImGui::PushID(int(index));
+            if (SimpleWidgets::Selectable(option.name, kInputTextPlain, current)) {
+                listID = option.id;
+                source = option.source;
+                owner = option.owner;
+                chosen = true;
+            }
+            ImGui::PopID();
+        }
+        ImGui::EndModernCombo();
+    }
     if (ImGui::BeginDragDropTarget()) {
         DragDrop::DragDropData row;
         if (DragDrop::DragDropData::FromPayload(ImGui::AcceptDragDropPayload(DragPayloads::kListReference), row) &&

@@ -147,9 +147,7 @@ void SimpleWidgets::EndFullBleedChild()
     parent->DC.CursorMaxPos.x = ImMin(parent->DC.CursorMaxPos.x, parent->InnerRect.Max.x);
 }
 
-namespace {
-
-void DrawShadowIfFloating()
+void SimpleWidgets::DrawShadowIfFloating()
 {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImTextureID shadow = WidgetServices::ShadowTexture();
@@ -159,8 +157,6 @@ void DrawShadowIfFloating()
     const EditorColors::ShadowConfig config = EditorColors::GetShadowConfig();
     ImGui::RenderDropShadow(shadow, config.size, config.opacity);
 }
-
-} // namespace
 
 bool SimpleWidgets::BeginShadowedWindow(const char* title, bool* open, ImGuiWindowFlags flags)
 {

@@ -27,6 +27,8 @@ public:
     static void EndFullBleedChild();
     static bool BeginShadowedWindow(const char* title, bool* open, ImGuiWindowFlags flags);
     static bool BeginShadowedModal(const char* title, bool* open, ImGuiWindowFlags flags);
+    // The editor's shadow around the current window unless it is a child window; none without the texture.
+    static void DrawShadowIfFloating();
 
     static bool IconButton(const char* icon, const char* id, bool smallFont);
     static bool RemoveButton(const char* id, bool smallFont);

@@ -12,6 +12,7 @@
 
 #include "api/TextDatabaseCommands.h"
 #include "core/CLocaleNumber.h"
+#include "shell/ConnectionOverlay.h"
 #include "shell/EditorColors.h"
 #include "widgets/ComboAutoSelect.h"
 #include "widgets/DragDrop.h"
@@ -23,6 +24,7 @@
 #include "widgets/Toggle.h"
 #include "widgets/VariableField.h"
 #include "widgets/VariableListCache.h"
+#include "widgets/WidgetServices.h"
 #include "widgets/WrappedTextField.h"
 #include "widgets/imgui_kestrine.h"
 
@@ -64,6 +66,36 @@ bool AcceptTextDrops(std::string& out)
     return dropped;
 }
 
+// A drag field turned into a text input (ctrl-click) holds what is typed
+// here, under the field's id, until Enter or leaving it commits the number:
+// one typed value, one edit. True on the frame it is committed, with value
+// the typed number; a drag passes through untouched.
+bool HoldTypedNumber(ImGuiID id, bool& changed, float& value)
+{
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID typingKey = ImHashStr("typing", 0, id);
+    const ImGuiID pendingKey = ImHashStr("pending", 0, id);
+    const ImGuiID valueKey = ImHashStr("value", 0, id);
+    if (ImGui::TempInputIsActive(id)) {
+        storage->SetBool(typingKey, true);
+        if (changed) {
+            storage->SetBool(pendingKey, true);
+            storage->SetFloat(valueKey, value);
+        }
+        changed = false;
+        return false;
+    }
+    if (!storage->GetBool(typingKey))
+        return false;
+    storage->SetBool(typingKey, false);
+    const bool pending = changed || storage->GetBool(pendingKey);
+    if (!changed && pending)
+        value = storage->GetFloat(valueKey, value);
+    storage->SetBool(pendingKey, false);
+    changed = false;
+    return pending;
+}
+
 InputTextStyle StyleOfAddress(const char* text)
 {
     const int status = CheckAddressableStringStatus(text);
@@ -94,38 +126,36 @@ FieldEditResult VariableField::NumberField(bool isFloat, const char* label, floa
     ImGui::PushItemWidth(kNumberWidth);
     ImGui::PushStyleColor(ImGuiCol_Text,
                           linked != nullptr ? EditorColors::Get(kLinkedColour) : ImGui::GetStyleColorVec4(ImGuiCol_Text));
+    if (ConnectionOverlay* connections = WidgetServices::Connections(); connections != nullptr && linked != nullptr)
+        connections->RegisterVariableTarget(variableID);
     bool changed = false;
     bool committed = false;
     if (variableID != 0 && data.variableMode != 1) {
-        if (EditField::TextInput(FieldId("##_%d_text", context.fieldIndex), EditField::kContinuous, display,
+        if (EditField::TextInput(FieldId("##_%d_text", context.fieldIndex), EditField::kOnCommit, display,
                                  sizeof(display), ImGuiInputTextFlags_CharsDecimal)) {
             out = display;
             variableID = 0;
-            changed = true;
-        }
-        ImGui::SetItemAllowOverlap(); // the picker's button sits on its right end
-        if (EditField::Finished()) {
-            out = display;
             committed = true;
         }
+        ImGui::SetItemAllowOverlap(); // the picker's button sits on its right end
     } else {
         const float speed = data.step != 0.0f ? data.step / 10.0f : 0.1f;
+        const FieldId slider("##_%d_slider", context.fieldIndex);
         if (isFloat) {
             const char* format = data.step != 0.0f ? "%.2f" : GetFormatForValue(value);
-            changed = ImGui::DragFloat(FieldId("##_%d_slider", context.fieldIndex), &value, speed, data.minimum,
-                                       data.maximum, format);
+            changed = ImGui::DragFloat(slider, &value, speed, data.minimum, data.maximum, format);
         } else {
             int whole = int(std::clamp(value, -2147483520.0f, 2147483520.0f));
-            changed = ImGui::DragInt(FieldId("##_%d_slider", context.fieldIndex), &whole, speed, int(data.minimum),
-                                     int(data.maximum), "%d");
+            changed = ImGui::DragInt(slider, &whole, speed, int(data.minimum), int(data.maximum), "%d");
             value = float(whole);
         }
-        if (changed) {
+        const bool typed = HoldTypedNumber(ImGui::GetItemID(), changed, value);
+        if (changed || typed) {
             PrintValueToStr(display, sizeof(display), value);
             out = display;
             variableID = 0;
         }
-        committed = ImGui::IsItemDeactivatedAfterEdit();
+        committed = typed || ImGui::IsItemDeactivatedAfterEdit();
         ImGui::SetItemAllowOverlap();
     }
     ImGui::PopStyleColor();
@@ -153,13 +183,17 @@ FieldEditResult VariableField::StringNumberField(const char* label, StringNumber
 {
     const VariableNames& names = VariableListCache::Get(context.objectID, data.includeActionVariables);
     const VariableRecord* linked = data.variableID != 0 ? VariableListCache::Find(names, data.variableID) : nullptr;
-    char display[256] = "";
+    // Texts are edited whole: a cut would end a long one mid-character.
+    std::string display;
     if (linked != nullptr && linked->name != nullptr)
-        CopyTextCut(display, sizeof(display) - 1, ShortName(linked->name));
+        display = ShortName(linked->name);
     else if (data.kind == 2)
-        CopyTextCut(display, sizeof(display) - 1, data.text.c_str());
-    else if (data.kind == 1)
-        PrintValueToStr(display, sizeof(display), data.number);
+        display = data.text;
+    else if (data.kind == 1) {
+        char number[64] = "";
+        PrintValueToStr(number, sizeof(number), data.number);
+        display = number;
+    }
 
     BeginFieldRow(label, showLabel, true);
     ImGui::PushItemWidth(kNumberWidth);
@@ -168,21 +202,21 @@ FieldEditResult VariableField::StringNumberField(const char* label, StringNumber
                                             : ImGui::GetStyleColorVec4(ImGuiCol_Text);
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     const bool changed =
-        EditField::TextInput(FieldId("##_%d_strVal", context.fieldIndex), EditField::kContinuous, display, sizeof(display));
+        EditField::TextInput(FieldId("##_%d_strVal", context.fieldIndex), EditField::kContinuous, display);
     ImGui::SetItemAllowOverlap();
     const bool committed = EditField::Finished();
     ImGui::PopStyleColor();
     ImGui::PopItemWidth();
     if (changed) {
         char* end = nullptr;
-        const float number = CLocaleNumber::ParseFloat(display, &end);
-        if (end != display && *end == 0 && std::isfinite(number)) {
+        const float number = CLocaleNumber::ParseFloat(display.c_str(), &end);
+        if (end != display.c_str() && *end == 0 && std::isfinite(number)) {
             data.kind = 1;
             data.number = number;
         } else {
             const VariableRecord* exact = nullptr;
             for (int32_t i = 0; i < names.count; ++i)
-                if (names.records[i].name != nullptr && std::strcmp(names.records[i].name, display) == 0)
+                if (names.records[i].name != nullptr && display == names.records[i].name)
                     exact = &names.records[i];
             if (exact != nullptr) {
                 data.kind = 0;

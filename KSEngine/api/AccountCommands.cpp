@@ -125,7 +125,7 @@ bool Disconnected(void)
     return Ask(&AccountManager::Disconnected);
 }
 
-void GetAccountInfo(char* state, const char** token, const char** email)
+void GetAccountInfo(bool* linked, const char** token, const char** email)
 {
     Handle<AccountManager> account = Account();
     if (!account.Valid()) {
@@ -133,8 +133,8 @@ void GetAccountInfo(char* state, const char** token, const char** email)
     }
     const AccountManager::AccountInfo info = account->GetAccountInfo();
     const bool signedIn = info.mLoggedIn;
-    if (state != nullptr) {
-        *state = signedIn ? 1 : 0;
+    if (linked != nullptr) {
+        *linked = signedIn;
     }
     if (token != nullptr) {
         *token = signedIn && info.mToken.Valid() ? info.mToken->CString() : nullptr;
@@ -144,7 +144,7 @@ void GetAccountInfo(char* state, const char** token, const char** email)
     }
 }
 
-void SetAccountInfo(int state, const char* token, const char* email)
+void SetAccountInfo(bool linked, const char* token, const char* email)
 {
     Handle<AccountManager> account = Account();
     if (!account.Valid()) {
@@ -152,7 +152,7 @@ void SetAccountInfo(int state, const char* token, const char* email)
     }
     const int32_t pool = account->GetPool();
     AccountManager::AccountInfo info;
-    info.mLoggedIn = state == 1;
+    info.mLoggedIn = linked;
     info.mToken = KS::StringObject::CreateFromCString(token != nullptr ? token : "", pool);
     info.mEmail = KS::StringObject::CreateFromCString(email != nullptr ? email : "", pool);
     account->SetAccountInfo(info);

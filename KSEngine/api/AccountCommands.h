@@ -39,15 +39,15 @@ bool LinkDeclined(void); /* the user refused at the service */
 bool LinkExpired(void);  /* the code expired before approval */
 bool Disconnected(void); /* the service could not be reached */
 
-/* The state byte (1 signed in) and, only while signed in, the token and
+/* The linked flag (true: signed in) and, only while signed in, the token and
  * e-mail address (engine-owned, valid until the account changes; null
  * otherwise), for the platform's credential store and the preferences: the
  * token goes nowhere else. Null outputs are skipped; without an account
  * service the outputs are left as they were. */
-void GetAccountInfo(char* state, const char** token, const char** email);
+void GetAccountInfo(bool* linked, const char** token, const char** email);
 /* Replaces the stored account; a null text counts as empty. A token holding
  * a control character leaves the account signed out. */
-void SetAccountInfo(int state, const char* token, const char* email);
+void SetAccountInfo(bool linked, const char* token, const char* email);
 
 #ifdef __cplusplus
 }

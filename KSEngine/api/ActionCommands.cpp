@@ -1,5 +1,6 @@
 #include "api/ActionCommands.h"
 
+#include <cstring>
 #include <vector>
 
 #include "actions/Action.h"
@@ -147,13 +148,25 @@ void WriteActionList(ActionList* list, uint64_t sequenceID)
         return;
     }
     if (Handle<KS::UndoManager> undo = FieldUndoFor(*sequence); undo.Valid()) {
+        // Nothing the mirrors show changes before UpdateInfo below.
+        const KS::UndoManager::PushRun run(*undo);
+        // Steps of edits of one field, as a change of many actions makes, share their name.
+        const char* namedLabel = nullptr;
+        Handle<KS::StringObject> name;
         for (int32_t i = 0; i < list->count; ++i) {
             const KS::ActionInfo* info = list->infos[i];
             const char* label = info != nullptr ? KS::UndoChangeFields::EditLabel(info->description, list->fields[i])
                                                 : nullptr;
+            if (label == nullptr) {
+                continue;
+            }
+            if (!name.Valid() || std::strcmp(label, namedLabel) != 0) {
+                name = KS::UndoChangeFields::StepName(label, undo->GetPool());
+                namedLabel = label;
+            }
             // Layer-folder names in reference cells are texts the step must own.
-            if (label != nullptr && !KS::UndoChangeFields::RecordEdit(*undo, sequence->GetAction(i), list->fields[i],
-                                                                       label, KS::OwnedFields::References::kNamesAsTexts)) {
+            if (!KS::UndoChangeFields::RecordEdit(*undo, sequence->GetAction(i), list->fields[i], name,
+                                                  KS::OwnedFields::References::kNamesAsTexts)) {
                 KS_ERROR("No memory to record the edit of \"%s\"; nothing changed", label);
                 return;
             }

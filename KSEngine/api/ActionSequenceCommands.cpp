@@ -179,8 +179,8 @@ ActionList* MoveAction(int from, int to, uint64_t sequenceID)
         return nullptr;
     }
     const int32_t count = sequence->GetActionCount();
-    // The last action moved to the end stays where it is, as from == to does.
-    if (!IsIndexIn(from, count) || to < 0 || to > count || from == to || (to == count && from == count - 1)) {
+    // A target of count is the end, which the last action already is: taken all the same.
+    if (!IsIndexIn(from, count) || to < 0 || to > count || from == to) {
         return nullptr;
     }
     const int32_t at = sequence->MoveAction(from, to);

@@ -18,6 +18,30 @@ Handle<GameObject> ResolveInScene(uint64_t objectID, const Handle<Scene>& scene)
                : Handle<GameObject>();
 }
 
+void ResolveAllInScene(const uint64_t* ids, size_t count, const Handle<Scene>& scene,
+                       const std::function<void(Handle<GameObject>&&)>& take)
+{
+    if (ids == nullptr || !scene.Valid()) {
+        return;
+    }
+    const uint64_t sceneID = scene->GetUniqueID();
+    ObjectTracker* tracker = ObjectTracker::GetInstance();
+    // A handle made under the mutex holds its object before a last release
+    // elsewhere can clear the slot, as AcquireObject's reference does.
+    ScopedObjectMutex lock(tracker->GetMutex());
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t slot = ObjectTracker::SlotOf(ids[i]);
+        const int32_t pool = ObjectTracker::PoolOf(ids[i]);
+        if (!tracker->IsValidLocked(slot, pool)) {
+            continue;
+        }
+        GameObject* object = dynamic_cast<GameObject*>(tracker->GetObjectLocked(slot, pool));
+        if (object != nullptr && object->GetUniqueID() == ids[i] && object->GetSceneIdentifier() == sceneID) {
+            take(Handle<GameObject>(object));
+        }
+    }
+}
+
 Handle<UndoManager> UndoStack()
 {
     RootServices root = RootServices::Current();

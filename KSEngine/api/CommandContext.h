@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "core/Handle.h"
 #include "core/ObjectTracker.h"
@@ -36,6 +38,11 @@ Handle<T> Resolve(uint64_t objectID)
 // The object the id names when it belongs to the scene: one kept alive only
 // by an undo step, or one of another root, is not there to edit or select.
 Handle<GameObject> ResolveInScene(uint64_t objectID, const Handle<Scene>& scene);
+// ResolveInScene of each id in order, handed to take; those that name none
+// are left out. One hold of the tracker's mutex for all, and no list made: a
+// command over a whole scene's ids. take must not release handles.
+void ResolveAllInScene(const uint64_t* ids, size_t count, const Handle<Scene>& scene,
+                       const std::function<void(Handle<GameObject>&&)>& take);
 
 // The undo stack of the current root when it is an editor root; null while
 // a game runs, so nothing is recorded there.

@@ -26,6 +26,7 @@
 #include "components/RenderEffectComponent.h"
 #include "components/TagComponent.h"
 #include "components/TimeScaleComponent.h"
+#include "core/Log.h"
 #include "core/RootServices.h"
 #include "core/StructDescription.h"
 #include "core/TypeMap.h"
@@ -361,12 +362,18 @@ void PasteComponent(uint64_t objectID)
     if (!object.Valid() || !editor.Valid() || !editor->GetActionComponentClipboard().HasComponent()) {
         return;
     }
-    // The step goes in first, as for the other additions: setting it settles
-    // the paths, and a pasted path fitted then would leave its bounds to undo.
-    const Step step = SetupUndoForNewComponent("Paste Component");
-    if (editor->GetActionComponentClipboard().AddCopiedComponent(editor->GetPool(), object).Valid()) {
-        Record(step, object, object->GetComponentCount() - 1);
+    Handle<KS::GameComponent> pasted =
+        editor->GetActionComponentClipboard().ReadCopiedComponent(editor->GetPool(), object);
+    if (!pasted.Valid()) {
+        KS_ERROR("The copied component does not read back; nothing was pasted");
+        return;
     }
+    // The step goes in before the component, as for the other additions:
+    // setting it settles the paths, and a pasted path fitted then would leave
+    // its bounds to undo.
+    const Step step = SetupUndoForNewComponent("Paste Component");
+    object->InsertComponent(pasted, object->GetComponentCount());
+    Record(step, object, object->GetComponentCount() - 1);
 }
 
 } // extern "C"

@@ -65,12 +65,22 @@ void UpdateComponentFields(uint64_t objectID, int index, FieldInstance* fields)
     }
     const char* label = UndoChangeFields::EditLabel(description, fields);
     Handle<KS::UndoManager> undo = KS::Command::UndoStack();
-    if (label != nullptr && undo.Valid() &&
-        !UndoChangeFields::RecordEdit(*undo, object->GetComponentList()[size_t(index)], fields, label)) {
+    if (label == nullptr || !undo.Valid()) {
+        object->UpdateComponentFields(fields, index);
+        return;
+    }
+    // Recording reads the component's present cells, which may free texts the
+    // caller's cells borrow from it: the edit is applied from a copy of its own.
+    KS::OwnedFields edit = KS::OwnedFields::Copy(fields, description, KS::OwnedFields::References::kIDs,
+                                                 KS::OwnedFields::Marks::kKept);
+    if (edit.Empty() || !UndoChangeFields::RecordEdit(*undo, object->GetComponentList()[size_t(index)], fields, label,
+                                                      KS::OwnedFields::References::kIDs, object)) {
         KS_ERROR("No memory to record the edit of \"%s\"; nothing changed", label);
         return;
     }
-    object->UpdateComponentFields(fields, index);
+    object->UpdateComponentFields(const_cast<FieldInstance*>(edit.Cells()), index);
+    KS::ClearModified(fields, description->fieldCount);
+    UndoChangeFields::DeriveFromFields(*object);
 }
 
 TypeRegistryList GetComponentNames(void)

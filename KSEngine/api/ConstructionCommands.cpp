@@ -44,6 +44,13 @@ constexpr int32_t kBoundsFromContent = 2;
 
 const KS::Vector2 kRegionPosition(512.0f, 342.0f);
 
+// The engine's own looks of a new button, in ButtonComponent::Look order, and
+// the names of the children showing them; and a new text box's cursor.
+constexpr const char* kButtonLookImages[KS::ButtonComponent::kLookCount] = {
+    "__Internal/ButtonIdle.png", "__Internal/ButtonHover.png", "__Internal/ButtonDown.png"};
+constexpr const char* kButtonLookNames[KS::ButtonComponent::kLookCount] = {"Idle", "Hover", "Down"};
+constexpr const char* kTextCursorImage = "__Internal/TextCursor.png";
+
 Handle<Scene> CurrentScene()
 {
     return KS::SceneManager::GetCurrentSceneOfRoot(RootServices::Current());
@@ -171,6 +178,21 @@ void BuildRegion(bool clip, const char* stepName)
 KS::Vector2 World(int32_t x, int32_t y)
 {
     return KS::Vector2(float(x), float(y));
+}
+
+// A child of parent, already in the scene, showing one of the engine's own
+// images at the parent's place, enabled or not; what a reference of the
+// parent's then names.
+Handle<GameObject> AddImageChild(const Handle<Scene>& scene, const Handle<GameObject>& parent, const char* image,
+                                 const char* name, bool enabled)
+{
+    const KS::Vector2 at = parent->LocalToWorldSpace(KS::Vector2::ZERO);
+    Handle<GameObject> child = KS::Command::NewImageObject(
+        scene, KS::LoadImageAsset(image, true, scene->GetPool()), int32_t(at.x), int32_t(at.y), name);
+    scene->AddObject(child);
+    child->SetParent(parent, -1);
+    child->SetEnabledFlag(enabled);
+    return child;
 }
 
 } // namespace
@@ -335,12 +357,19 @@ void AddButtonToScene(int32_t x, int32_t y)
         return;
     }
     Handle<GameObject> object = MakeObject(scene);
+    SetName(object, "Button");
     AddBounds(object, kBoundsFromContent);
     PlaceAt(object, World(x, y));
     scene->AddObject(object);
     Select(object);
     // Made once the object is in its scene, which the button registers with.
-    object->AddComponent<KS::ButtonComponent>();
+    Handle<KS::ButtonComponent> button = object->AddComponent<KS::ButtonComponent>();
+    // Its looks are children of its own, the idle one showing: a button seen and pressed where it is placed.
+    for (int32_t look = 0; look < KS::ButtonComponent::kLookCount && button.Valid(); ++look) {
+        Handle<GameObject> shown = AddImageChild(scene, object, kButtonLookImages[look], kButtonLookNames[look],
+                                                 look == KS::ButtonComponent::kIdle);
+        button->GetLook(KS::ButtonComponent::Look(look))->SetValue(shown->GetIdentifier());
+    }
     RecordCreated(object, "Add Button");
     RefreshEditor();
 }
@@ -375,7 +404,15 @@ void AddFontToScene(const char* path, int32_t x, int32_t y)
     }
     AddBounds(object, kBoundsFromContent);
     PlaceAt(object, World(x, y));
-    Finish(scene, object, "Create Text Box");
+    scene->AddObject(object);
+    // The cursor typing out shows, a child the text places and hides itself.
+    Handle<KS::TextComponent> text = object->GetComponent<KS::TextComponent>();
+    if (text.Valid() && text->GetCursorObject().Valid()) {
+        Handle<GameObject> cursor = AddImageChild(scene, object, kTextCursorImage, "Cursor", false);
+        text->GetCursorObject()->SetValue(cursor->GetIdentifier());
+    }
+    Select(object);
+    RecordCreated(object, "Create Text Box");
     RefreshEditor();
 }
 

@@ -28,8 +28,11 @@ void AddSnippetToScene(const char* path, int32_t x, int32_t y);
 /* Both at (512, 342) with a 400 by 400 square as bounds. */
 void CreateRegion(void);
 void CreateClipView(void);
+/* A "Button" with its three looks as children "Idle", "Hover" and "Down"
+ * showing the engine's own images, the idle one enabled. */
 void AddButtonToScene(int32_t x, int32_t y);
-/* A "Text Box"; a null path takes the editor's font. */
+/* A "Text Box" with a disabled child "Cursor" as its typing cursor; a null
+ * path takes the editor's font. */
 void AddFontToScene(const char* path, int32_t x, int32_t y);
 /* The new object's id; 0 without a current scene. */
 uint64_t CreateEmptyGameObject(void);

@@ -1,6 +1,7 @@
 #include "api/ListCommands.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,11 @@ void EditListMerging(const char* stepName, uint64_t listID, int source, uint64_t
     Handle<UndoManager> undo = KS::Command::UndoStack();
     Handle<UndoChangeList> step =
         undo.Valid() ? undo->GetOpenCheckpoint<UndoChangeList>(listID, kListEditKind) : Handle<UndoChangeList>();
+    // A duplicated object's list keeps its id: the open step may be another owner's.
+    if (step.Valid() && !step->GetListDB().Equal(lists)) {
+        undo->CloseOpenCheckpoint();
+        step.Clear();
+    }
     const bool open = step.Valid();
     if (!open && undo.Valid()) {
         step = NewStep(undo, stepName);
@@ -157,6 +163,20 @@ ListNames HandOut(const std::vector<ListRecord>& records, int source, uint64_t o
         names.count = int32_t(records.size());
     }
     return names;
+}
+
+bool SameOrder(const uint64_t* oldIDs, const char* const* oldNames, int oldCount, const uint64_t* newIDs,
+               const char* const* newNames, int newCount)
+{
+    if (oldCount != newCount) {
+        return false;
+    }
+    for (int i = 0; i < oldCount; ++i) {
+        if (oldIDs[i] != newIDs[i] || std::strcmp(oldNames[i], newNames[i]) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Display order entries with their names; "" for an unnamed list.
@@ -281,6 +301,10 @@ void ReorderListDatabase(int source, uint64_t ownerID, const uint64_t* oldIDs, c
     if (!lists.Valid() ||
         !KS::DataOrderCheck(OrderOf(*lists)).Accepts(oldIDs, oldNames, oldCount, newIDs, newNames, newCount, false,
                                                      leftOut)) {
+        return;
+    }
+    // A reorder that changes nothing records no step: it would eat an undo.
+    if (SameOrder(oldIDs, oldNames, oldCount, newIDs, newNames, newCount)) {
         return;
     }
     KS::Command::Event("List_reorder");

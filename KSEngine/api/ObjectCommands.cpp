@@ -169,7 +169,9 @@ ObjectInfo* DescribeObject(ObjectInfo* info, uint64_t objectID)
 
 void UpdateObjectInfo(uint64_t objectID, ObjectInfo info)
 {
-    if (Handle<GameObject> object = KS::Command::Resolve<GameObject>(objectID); object.Valid()) {
+    // An object no file keeps is the editor's own, a handle it places every
+    // frame: bound to a variable, the editor would write the project's value.
+    if (Handle<GameObject> object = KS::Command::Resolve<GameObject>(objectID); object.Valid() && object->GetSaved()) {
         ApplyRecorded(object, FromHost(info));
     }
 }

@@ -84,8 +84,15 @@ void RecordTransform(const Handle<GameObject>& object, const char* name, bool wi
         before[i].InitWithObject(objects[i]);
     }
     change();
+    std::vector<UndoChangeTransform::Transform> after(objects.size());
+    bool changed = false;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        after[i].InitWithObject(objects[i]);
+        changed = changed || !(after[i] == before[i]);
+    }
     Handle<KS::UndoManager> undo = KS::Command::UndoStack();
-    if (!undo.Valid()) {
+    // Only a change is a step: a pivot already centred, bounds already reset.
+    if (!undo.Valid() || !changed) {
         return;
     }
     Handle<UndoChangeTransform> step = KS::UndoManager::CreateCheckpoint<UndoChangeTransform>(name, undo->GetPool());
@@ -93,9 +100,7 @@ void RecordTransform(const Handle<GameObject>& object, const char* name, bool wi
         return;
     }
     for (size_t i = 0; i < objects.size(); ++i) {
-        UndoChangeTransform::Transform after;
-        after.InitWithObject(objects[i]);
-        step->Add(before[i], after, objects[i]);
+        step->Add(before[i], after[i], objects[i]);
     }
     undo->SetUndoCheckpoint(step);
 }

@@ -58,40 +58,57 @@ void RecordLayers(const char* name, Change change)
 
 extern "C" {
 
-int SetObjectParent(uint64_t objectID, uint64_t parentID, int childIndex)
+bool SetObjectParent(uint64_t objectID, uint64_t parentID, int childIndex)
+{
+    return SetObjectListParent(&objectID, 1, parentID, childIndex) == 1;
+}
+
+int SetObjectListParent(const uint64_t* ids, int count, uint64_t parentID, int childIndex)
 {
     KS::Command::Event("Object_set_parent");
     Handle<KS::Scene> scene = CurrentScene();
-    if (!scene.Valid()) {
+    if (!scene.Valid() || ids == nullptr || count < 1) {
         return 0;
     }
-    Handle<GameObject> object = KS::Command::ResolveInScene(objectID, scene);
-    if (!object.Valid()) {
-        return 0;
-    }
+    std::vector<Handle<GameObject>> objects;
+    objects.reserve(size_t(count));
+    KS::Command::ResolveAllInScene(ids, size_t(count), scene,
+                                   [&objects](Handle<GameObject>&& object) { objects.push_back(std::move(object)); });
     Handle<GameObject> parent = parentID != 0 ? KS::Command::ResolveInScene(parentID, scene) : Handle<GameObject>();
-    int32_t index = childIndex;
-    if (index >= 0 && parent.Valid() && parent->GetChildCount() > 0) {
-        index = parent->GetChildCount() - index;
-    }
     Handle<UndoChangeGameObjectParent> step;
     Handle<KS::UndoManager> undo = KS::Command::UndoStack();
-    const Handle<GameObject> oldParent = object->GetParent();
-    if (undo.Valid()) {
-        step = KS::UndoManager::CreateCheckpoint<UndoChangeGameObjectParent>(ParentStepName(oldParent, parent),
-                                                                            undo->GetPool());
+    int moved = 0;
+    for (const Handle<GameObject>& object : objects) {
+        int32_t index = childIndex;
+        if (index >= 0 && parent.Valid() && parent->GetChildCount() > 0) {
+            index = parent->GetChildCount() - index;
+        }
+        // The first move names the step.
+        if (undo.Valid() && !step.Valid()) {
+            step = KS::UndoManager::CreateCheckpoint<UndoChangeGameObjectParent>(
+                ParentStepName(object->GetParent(), parent), undo->GetPool());
+        }
+        if (step.Valid()) {
+            step->AddBefore(object);
+        }
+        if (!scene->ChangeParent(object, parent, index)) {
+            if (step.Valid()) {
+                step->DropLast();
+            }
+            if (moved == 0) {
+                step.Clear(); // the next move names it
+            }
+            continue;
+        }
+        if (step.Valid()) {
+            step->SetAfter(parent, index);
+        }
+        ++moved;
     }
-    if (step.Valid()) {
-        step->SetBefore(object);
-    }
-    if (!scene->ChangeParent(object, parent, index)) {
-        return 0;
-    }
-    if (step.Valid()) {
-        step->SetAfter(parent, index);
+    if (moved > 0 && step.Valid()) {
         undo->SetUndoCheckpoint(step);
     }
-    return 1;
+    return moved;
 }
 
 int32_t GetObjectLayer(uint64_t objectID)

@@ -7,6 +7,7 @@
  * nothing when an array is null or the count is not positive.
  */
 
+#include <stdbool.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -19,7 +20,12 @@ extern "C" {
  * invalid id, no current scene, or a parent inside the object's own subtree;
  * an editor-only object stays where it is, true with a step that does nothing.
  * Steps: "Parent Object", "Change Parent", "Remove from Parent". */
-int SetObjectParent(uint64_t objectID, uint64_t parentID, int childIndex);
+bool SetObjectParent(uint64_t objectID, uint64_t parentID, int childIndex);
+/* SetObjectParent of each id in order, with the child index converted anew
+ * for each, as one step named after the first move and one
+ * "Object_set_parent" event: a drop of many rows. Returns how many moved;
+ * ids naming no object of the current scene are skipped. */
+int SetObjectListParent(const uint64_t* ids, int count, uint64_t parentID, int childIndex);
 /* -1 for an invalid id. */
 int32_t GetObjectLayer(uint64_t objectID);
 /* Valid until the path changes or the object goes away; null for an invalid id. */

@@ -1,5 +1,6 @@
 #include "api/SelectionCommands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "api/CommandContext.h"
@@ -56,7 +57,9 @@ void WithSelectedObject(uint64_t objectID, Change change)
     Handle<SelectionManager> selection = Selection();
     Handle<GameObject> object = KS::Command::ResolveInScene(
         objectID, KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current()));
-    if (selection.Valid() && object.Valid()) {
+    // Nor one the editor keeps out of every file, a bounds or path handle:
+    // selected, it would be given to commands that edit the project.
+    if (selection.Valid() && object.Valid() && object->GetSaved()) {
         change(*selection, object);
     }
 }
@@ -191,6 +194,32 @@ void RemoveSelected(uint64_t objectID)
     Handle<SelectionManager> selection = Selection();
     if (Handle<GameObject> object = KS::Command::Resolve<GameObject>(objectID); selection.Valid() && object.Valid()) {
         selection->RemoveSelection(object);
+    }
+}
+
+void AddSelectedList(const uint64_t* ids, int count)
+{
+    KS::Command::Event("Selection_add");
+    Handle<SelectionManager> selection = Selection();
+    if (!selection.Valid() || ids == nullptr || count < 1) {
+        return;
+    }
+    SelectionManager& manager = *selection;
+    const Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current());
+    if (!scene.Valid()) {
+        return;
+    }
+    // No more than the scene holds, whatever the count says.
+    manager.ReserveSelection(std::min(size_t(count), size_t(scene->GetObjectCount())));
+    KS::Command::ResolveAllInScene(ids, size_t(count), scene,
+                                   [&manager](Handle<GameObject>&& object) { manager.AddSelection(std::move(object)); });
+}
+
+void RemoveSelectedList(const uint64_t* ids, int count)
+{
+    KS::Command::Event("Selection_remove");
+    if (Handle<SelectionManager> selection = Selection(); selection.Valid() && ids != nullptr && count > 0) {
+        selection->RemoveSelections(ids, size_t(count));
     }
 }
 

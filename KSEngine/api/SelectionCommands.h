@@ -48,6 +48,13 @@ void SetSelected(uint64_t objectID);
 /* Appended unless selected already. */
 void AddSelected(uint64_t objectID);
 void RemoveSelected(uint64_t objectID);
+/* Each object of the current scene appended in order unless selected
+ * already, as AddSelected of each would, under one "Selection_add" event:
+ * a Shift-click range. Reads nothing when ids is null or count < 1. */
+void AddSelectedList(const uint64_t* ids, int count);
+/* Each id's object leaves the selection, the others keep their order, under
+ * one "Selection_remove" event: a collapsed parent's descendants. */
+void RemoveSelectedList(const uint64_t* ids, int count);
 void ClearSelected(void);
 
 /* The unique id of the current scene's object with the persistent

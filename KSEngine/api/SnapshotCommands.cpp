@@ -182,6 +182,18 @@ int GetSnapshotCount(void)
     return scene.Valid() ? scene->GetSnapshotCount() : 0;
 }
 
+uint64_t GetSnapshotIdentifier(int index)
+{
+    Handle<Scene> scene = CurrentScene();
+    return scene.Valid() ? scene->GetSnapshotIdentifier(index) : 0;
+}
+
+int FindSnapshotIndex(uint64_t identifier)
+{
+    Handle<Scene> scene = CurrentScene();
+    return scene.Valid() && identifier != 0 ? scene->FindSnapshotIndex(identifier) : -1;
+}
+
 void GetSnapshotImage(int index, const uint8_t** pixels, int* width, int* height)
 {
     Handle<Scene> scene = CurrentScene();

@@ -33,6 +33,11 @@ void SelectSnapshot(int index);
 void ClearSnapshot(void);
 bool IsSnapshotDirty(int index);
 int GetSnapshotCount(void);
+/* The snapshot's persistent identifier, which renames, moves and undo keep;
+ * 0 outside the list. */
+uint64_t GetSnapshotIdentifier(int index);
+/* The index of the snapshot of that identifier; -1 when none has it. */
+int FindSnapshotIndex(uint64_t identifier);
 /* The thumbnail's own pixels, 150 wide; the outputs are left alone without one. */
 void GetSnapshotImage(int index, const uint8_t** pixels, int* width, int* height);
 /* The snapshot's own text; null without one. */

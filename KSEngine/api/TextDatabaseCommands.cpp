@@ -25,6 +25,22 @@ using KS::UndoManager;
 
 constexpr char kDefaultFileName[] = "Text Database.txt";
 
+// One plain part of a file name: not empty, no separator, no "..", no leading
+// dot, no control byte.
+bool IsPlainFileNamePart(const char* name)
+{
+    if (name[0] == '\0' || name[0] == '.' || std::strstr(name, "..") != nullptr) {
+        return false;
+    }
+    for (const char* at = name; *at != '\0'; ++at) {
+        const unsigned char byte = static_cast<unsigned char>(*at);
+        if (byte == '/' || byte == '\\' || byte < 0x20 || byte == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
 Handle<TextDatabaseManager> Manager()
 {
     return KS::RootServices::Current().Get<TextDatabaseManager>();
@@ -124,7 +140,17 @@ extern "C" {
 
 void LoadTextDatabaseFromDBName(const char* name)
 {
-    if (Handle<TextDatabaseManager> manager = Manager(); manager.Valid() && name != nullptr) {
+    if (name == nullptr) {
+        return;
+    }
+    // The name becomes a file of the project: one plain name, nothing that could climb out or hide.
+    if (!IsPlainFileNamePart(name)) {
+        KS_ERROR("\"%s\" is no text database name: one file name without '/', '\\', \"..\", a leading '.' or "
+                 "control characters",
+                 name);
+        return;
+    }
+    if (Handle<TextDatabaseManager> manager = Manager(); manager.Valid()) {
         manager->LoadTextDatabase(name);
     }
 }
@@ -166,6 +192,11 @@ int GetTextDatabaseCount(void)
 {
     Handle<TextDatabaseManager> manager = Manager();
     return manager.Valid() ? manager->GetTextDatabaseCount() : 0;
+}
+
+uint64_t GetTextDatabaseListRevision(void)
+{
+    return TextDatabase::GetListRevision();
 }
 
 void SetCurrentTextDatabase(const char* name)

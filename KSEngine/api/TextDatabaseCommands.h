@@ -58,6 +58,9 @@ void CheckForRemovedTextDatabases(void);
 /* In load order, "Default" first once loaded; null when none is. */
 const char** GetTextDatabaseList(void);
 int GetTextDatabaseCount(void);
+/* Moves whenever a view below could come out otherwise (lines, keys, folders,
+ * databases made, renamed or gone); changed texts alone do not move it. */
+uint64_t GetTextDatabaseListRevision(void);
 /* The database whose texts the game shows. */
 void SetCurrentTextDatabase(const char* name);
 

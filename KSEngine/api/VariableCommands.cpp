@@ -135,6 +135,7 @@ void SetVariableValue(uint64_t variableID, int source, double value)
         return;
     }
     const double before = database->Get(variableID);
+    const double storedBefore = database->GetStoredValue(variableID);
     database->UpdateValue(variableID, value);
     // A difference that is not a number counts as a change.
     if (std::fabs(float(value) - float(before)) < 0.00001f) {
@@ -145,6 +146,7 @@ void SetVariableValue(uint64_t variableID, int source, double value)
         step->SetObject(variableID, database->GetName(variableID), before, UndoChangeVariable::kValueChanged,
                         VariableSource(source), database->GetOwnerReference());
         step->SetNewValue(value);
+        step->SetStoredValues(storedBefore, database->GetStoredValue(variableID));
         undo->SetUndoCheckpoint(step);
     }
 }
@@ -158,6 +160,7 @@ uint64_t CreateNewVariable(const char* name, int source)
     }
     const uint64_t existing = database->GetIdentifier(name);
     const double before = existing != 0 ? database->Get(existing) : 0.0;
+    const double storedBefore = existing != 0 ? database->GetStoredValue(existing) : 0.0;
     const uint64_t id = database->Create(name, 0.0);
     Handle<UndoManager> undo = KS::Command::UndoStack();
     if (Handle<UndoChangeVariable> step = NewStep(undo, "Add Variable"); step.Valid()) {
@@ -166,6 +169,9 @@ uint64_t CreateNewVariable(const char* name, int source)
                         existing != 0 ? UndoChangeVariable::kValueChanged : UndoChangeVariable::kCreated,
                         VariableSource(source), database->GetOwnerReference());
         step->SetNewValue(0.0);
+        if (existing != 0) {
+            step->SetStoredValues(storedBefore, database->GetStoredValue(id));
+        }
         undo->SetUndoCheckpoint(step);
     }
     return id;
@@ -186,8 +192,11 @@ void SetVariableName(uint64_t variableID, int source, const char* name)
     if (!undo.Valid() || before == after) {
         return;
     }
-    if (Handle<UndoChangeVariable> open = undo->GetOpenCheckpoint<UndoChangeVariable>(variableID, kRenameKind);
-        open.Valid()) {
+    Handle<UndoChangeVariable> open = undo->GetOpenCheckpoint<UndoChangeVariable>(variableID, kRenameKind);
+    // A duplicated object's variable keeps its id: the open step may be another owner's.
+    if (open.Valid() && !open->GetVariableDB().Equal(database)) {
+        undo->CloseOpenCheckpoint();
+    } else if (open.Valid()) {
         open->SetNameChange(after);
         return;
     }
@@ -207,12 +216,22 @@ void RemoveVariable(uint64_t variableID, int source)
     }
     Handle<UndoManager> undo = KS::Command::UndoStack();
     if (Handle<UndoChangeVariable> step = NewStep(undo, "Delete Variable"); step.Valid()) {
-        step->SetObject(variableID, database->GetName(variableID), database->Get(variableID),
+        // The stored value, not what a getter reads: that is what the file held.
+        step->SetObject(variableID, database->GetName(variableID), database->GetStoredValue(variableID),
                         UndoChangeVariable::kRemoved, VariableSource(source), database->GetOwnerReference());
+        VariableDatabase::CustomGetter getter = nullptr;
+        VariableDatabase::CustomSetter setter = nullptr;
+        database->GetCustomGetterSetter(variableID, &getter, &setter);
+        step->SetRemovedAccessors(getter, setter);
         step->SetOrderBefore(*database);
         undo->SetUndoCheckpoint(step);
     }
     database->Remove(variableID);
+}
+
+uint64_t GetVariableListRevision(void)
+{
+    return VariableDatabase::GetListRevision();
 }
 
 void ReorderVariableDatabase(int source, const uint64_t* oldIDs, const char* const* oldNames, int oldCount,

@@ -70,6 +70,10 @@ VariableNames GetVariableNames(uint64_t objectID, bool includeActionParameters, 
 VariableNames GetVariableNamesAndEmptyFolders(uint64_t objectID, bool includeActionParameters);
 /* A null array is accepted. */
 void ReleaseVariableNames(VariableNames names);
+/* Moves whenever a listing above could come out otherwise (names, order,
+ * folders, variables made or removed, databases made or gone); values do not
+ * move it. */
+uint64_t GetVariableListRevision(void);
 /* Looked for in the object's own variables, the action parameters, the
  * scene's, the project's globals and system variables, the network
  * session's; null when none has it. */

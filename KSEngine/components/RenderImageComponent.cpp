@@ -13,6 +13,7 @@
 #include "core/FieldInstance.h"
 #include "core/ObjectTracker.h"
 #include "core/RootServices.h"
+#include "scene/GameObject.h"
 
 namespace KS {
 
@@ -221,6 +222,7 @@ void RenderImageComponent::Init()
     mBuiltFrame = -1;
     mNineSliceChangedFrame = -1;
     mSizeChangedFrame = 0;
+    mBoundsFollowPending = true;
     mSize = mFrameOffset = mAuthoredImageSize = Vector2::ZERO;
     mSizeMatchesImage = mEmbeddedImage = mCustomMapping = false;
     if (RootServices::IsEditor(GetPool())) {
@@ -344,7 +346,25 @@ void RenderImageComponent::SetSize(const Vector2& size)
     NoteDrawnFieldWrite();
     mSize = size;
     mSizeChangedFrame = CurrentFrame();
+    mBoundsFollowPending = true;
     mSizeMatchesImage = mImage.Valid() && SquaredDistance(mSize, ImagePixelSize()) < kSizeTolerance;
+}
+
+void RenderImageComponent::FitObjectBounds(GameObject& object)
+{
+    if (object.GetBoundsPointCount() == 0 || mBoundsFollowPending) {
+        const Vector2 h = mSize * 0.5f;
+        // Corners in the order the mesh builders read.
+        object.SetBounds(Region{{{-h.x, -h.y}, {-h.x, h.y}, {h.x, h.y}, {h.x, -h.y}}});
+    }
+    mBoundsFollowPending = false;
+}
+
+void RenderImageComponent::FitBoundsOf(GameObject& object)
+{
+    if (Handle<RenderImageComponent> image = object.GetComponent<RenderImageComponent>(); image.Valid()) {
+        image->FitObjectBounds(object);
+    }
 }
 
 Vector2 RenderImageComponent::GetAuthoredImageSize() const
@@ -756,6 +776,7 @@ void RenderImageComponent::Deserialize(const Handle<Archive>& archive, int32_t e
         }
         if (savedBounds) {
             mSizeChangedFrame = mBuiltFrame = CurrentFrame();
+            mBoundsFollowPending = false;
         }
     }
     NinePatchUpdated();

@@ -15,6 +15,7 @@
 
 namespace KS {
 
+class GameObject;
 class ImageAsset;
 
 // Shows one image on its object: tint, opacity, blending and filtering, an
@@ -174,6 +175,13 @@ public:
     // The processor's copy of the mesh's range in the render context.
     RenderContext::CachedMeshRange& GetCachedMeshRange() { return mMeshRange; }
     int32_t GetSizeChangedFrame() const { return mSizeChangedFrame; }
+    // The object's bounds follow the size: first, after each size change and
+    // whenever they are empty. The processor fits them in its frame; an edit
+    // whose undo step captures the bounds fits them at once (FitBoundsOf).
+    bool BoundsFollowPending() const { return mBoundsFollowPending; }
+    void FitObjectBounds(GameObject& object);
+    // Through the object's image, when it has one.
+    static void FitBoundsOf(GameObject& object);
     int32_t GetNineSliceChangedFrame() const { return mNineSliceChangedFrame; }
     // Grows with every change, in any image of any pool, of what a frame
     // draws of an image but the built frame and mesh range (image, tint,
@@ -239,6 +247,7 @@ private:
     int32_t mBuiltFrame = -1;             // the processor's last rebuild
     int32_t mNineSliceChangedFrame = -1;  // last nine-slice or image-size change
     int32_t mSizeChangedFrame = 0;        // last size change
+    bool mBoundsFollowPending = true;     // a size change the object's bounds have not followed yet
     bool mNineSlice = false;
     // MappingIsPlain as KeepMappingConstants last found it: the frame then
     // reads neither the copies' line nor the references.

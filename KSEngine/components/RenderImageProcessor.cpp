@@ -20,13 +20,6 @@ namespace {
 // The UVs of a plain mapping: offset 0, 0, scale 1, 1.
 constexpr float kPlainMapping[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 
-// The centred rectangle of the size, corners in the order the mesh builders read.
-Region CentredBounds(const Vector2& size)
-{
-    const Vector2 h = size * 0.5f;
-    return Region{{{-h.x, -h.y}, {-h.x, h.y}, {h.x, h.y}, {h.x, -h.y}}};
-}
-
 const RenderImageComponent& ImageOf(const ComponentProcessor::Entry& entry)
 {
     return static_cast<const RenderImageComponent&>(*entry.component.Get());
@@ -140,8 +133,8 @@ bool RenderImageProcessor::Prepare(Frame& frame, const Entry& entry, DrawnImage&
     }
     image.UpdateCellMapping();
     const bool sizeChanged = image.GetBuiltFrame() < image.GetSizeChangedFrame();
-    if (object.GetBoundsPointCount() == 0 || sizeChanged) {
-        object.SetBounds(CentredBounds(image.GetSize()));
+    if (object.GetBoundsPointCount() == 0 || image.BoundsFollowPending()) {
+        image.FitObjectBounds(object);
     }
     if (!ObjectDrawn(frame, object)) {
         return false;

@@ -734,7 +734,10 @@ void TextComponent::ApplyFields(const FieldInstance* cells)
     mMinimumFontSize = cells[kCellMinimumSize].value.intValue;
 
     Handle<TextDatabase> database = TextDatabaseKeys::Current(pool);
-    std::string key;
+    // An index naming no key of the project's own database is a key only a
+    // fallback holds (a new box's "Lorem Ipsum"): it stays, so a typed text
+    // lands under it instead of blanking the box.
+    std::string key = mTextKey;
     const int32_t index = cells[kCellKey].value.intValue;
     if (database.Valid() && index >= 0 && size_t(index) < database->GetKeyList().size()) {
         key = database->GetKeyList()[size_t(index)];

@@ -8,11 +8,11 @@
 
 namespace KS {
 
-int PosixFile::OpenRegularForReading(const char* path, uint64_t* outSize)
+int PosixFile::OpenRegularForReading(const char* path, uint64_t* outSize, bool followLinks)
 {
     // Non-blocking, so that opening a FIFO without a writer returns at once to be
     // refused below instead of waiting for ever; regular files then read as usual.
-    int file = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int file = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
     if (file < 0) {
         return -1;
     }

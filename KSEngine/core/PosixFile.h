@@ -13,8 +13,9 @@ namespace KS {
 class PosixFile {
 public:
     // A descriptor of a regular file opened for reading and its size; -1 otherwise
-    // (errno EISDIR or EINVAL for a folder or another kind of entry).
-    static int OpenRegularForReading(const char* path, uint64_t* outSize);
+    // (errno EISDIR or EINVAL for a folder or another kind of entry). Without
+    // followLinks a link as the last component is refused (errno ELOOP).
+    static int OpenRegularForReading(const char* path, uint64_t* outSize, bool followLinks = true);
     // A descriptor for reading and writing an existing file; -1 otherwise.
     static int OpenForUpdate(const char* path);
     // A descriptor for reading and appending, creating the file; -1 otherwise.

@@ -51,10 +51,16 @@ char UpperAscii(char byte)
 
 } // namespace
 
-TextDatabase::~TextDatabase() = default;
+std::atomic<uint64_t> TextDatabase::sListRevision{0};
+
+TextDatabase::~TextDatabase()
+{
+    sListRevision.fetch_add(1, std::memory_order_relaxed);
+}
 
 void TextDatabase::Init()
 {
+    sListRevision.fetch_add(1, std::memory_order_relaxed);
     mLookupString = NewString("");
     mName = NewString(kDefaultName);
     mFileName = NewString(kDefaultFileName);
@@ -205,6 +211,7 @@ void TextDatabase::SetFallback(const Handle<TextDatabase>& fallback)
 
 void TextDatabase::SetName(const char* name)
 {
+    sListRevision.fetch_add(1, std::memory_order_relaxed);
     mName = NewString(name != nullptr ? name : "");
     mFileName = NewString(FileNameFor(name).c_str());
 }
@@ -483,6 +490,7 @@ bool TextDatabase::InsertCommentOnlyLineWithLineIndex(const char* comment, const
 
 void TextDatabase::RefreshMapAndKeyList()
 {
+    sListRevision.fetch_add(1, std::memory_order_relaxed);
     mFileTextCurrent = false;
     mKeyMap.clear();
     mRemapIndexList.clear();
@@ -616,6 +624,7 @@ size_t TextDatabase::ParseLine(const char* text, size_t start, size_t length, Ha
 
 void TextDatabase::Reset()
 {
+    sListRevision.fetch_add(1, std::memory_order_relaxed);
     StopListening();
     mKeyMap.clear();
     mLines.clear();

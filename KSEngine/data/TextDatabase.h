@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -147,6 +148,9 @@ public:
     // blank and returns the offset past its LF.
     size_t ParseLine(const char* text, size_t start, size_t length, Handle<StringObject>& folder);
     void RefreshMapAndKeyList();
+    // Moves whenever any database's lines, keys or folders may read otherwise,
+    // or a database is made, renamed or gone; texts alone do not move it.
+    static uint64_t GetListRevision() { return sListRevision.load(std::memory_order_relaxed); }
     // "Built In": never written, holding only "Lorem Ipsum".
     static Handle<TextDatabase> CreateDefaultDatabase(int32_t pool);
 
@@ -163,6 +167,7 @@ public:
     const std::vector<const char*>& GetFolderList() const { return mFolderList; }
 
 private:
+    static std::atomic<uint64_t> sListRevision;
     // The lines of one key, by index into mLines.
     struct KeyLines {
         int32_t first = 0;

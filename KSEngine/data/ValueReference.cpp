@@ -268,12 +268,19 @@ void ValueReference::InitFieldInstance(FieldInstance& cell, const FieldInfo& fie
 
 void ValueReference::UpdateByFieldInstance(const FieldInstance& cell, const FieldInfo& field, int32_t pool)
 {
-    mVariableIdentifier = cell.variableID;
-    if (mVariableIdentifier == 0) {
-        mConstant = ReadCellNumber(cell, field);
+    if (cell.variableID == 0) {
+        // A cell holds a float or an integer: one still showing the constant
+        // as it is leaves it at its full precision.
+        FieldInstance shown = cell;
+        StoreCellNumber(shown, field, mConstant);
+        if (mVariableIdentifier != 0 || ReadCellNumber(shown, field) != ReadCellNumber(cell, field)) {
+            mConstant = ReadCellNumber(cell, field);
+        }
+        mVariableIdentifier = 0;
         mOwnerReference.Clear();
         return;
     }
+    mVariableIdentifier = cell.variableID;
     FollowOwner(cell.variableOwner, pool);
 }
 

@@ -18,9 +18,12 @@
 namespace KS {
 
 
+std::atomic<uint64_t> VariableDatabase::sListRevision{0};
+
 void VariableDatabase::Init()
 {
     mOwnerReference = nullptr;
+    InvalidateListing();
 }
 
 VariableDatabase::Lookup& VariableDatabase::GetLookup() const
@@ -277,6 +280,7 @@ uint64_t VariableDatabase::Create(const char* name, double value)
 
 VariableDatabase::~VariableDatabase()
 {
+    sListRevision.fetch_add(1, std::memory_order_relaxed);
     ExpressionBindings::Invalidate();
 }
 
@@ -317,7 +321,7 @@ bool VariableDatabase::StoreShared(uint64_t id, const char* name, double value)
 
 void VariableDatabase::PlaceShared(int32_t slot, uint64_t id, double value)
 {
-    mListingValid = false;
+    InvalidateListing();
     const uint32_t bit = 1u << slot;
     if ((mSharedPresent & bit) == 0 || !mOrder.Contains(id)) {
         mOrder.Append(id);
@@ -378,7 +382,7 @@ bool VariableDatabase::ProvideSharedVariables()
 
 void VariableDatabase::MakeSharedRecord(int32_t slot)
 {
-    mListingValid = false;
+    InvalidateListing();
     const uint32_t bit = 1u << slot;
     if ((mSharedPresent & bit) == 0) {
         return;
@@ -409,7 +413,7 @@ void VariableDatabase::MakeSharedRecords()
 
 void VariableDatabase::StoreRecord(uint64_t id, const char* name, double value, std::vector<RecordNode>* spare)
 {
-    mListingValid = false;
+    InvalidateListing();
     if (StoreShared(id, name, value)) {
         return;
     }
@@ -469,6 +473,26 @@ void VariableDatabase::EnsureKeys() const
     }
 }
 
+double VariableDatabase::GetStoredValue(uint64_t id) const
+{
+    const int32_t slot = FindSharedSlot(id);
+    if (slot >= 0) {
+        return SharedValue(slot);
+    }
+    const Record* record = id != 0 ? FindRecord(id) : nullptr;
+    return record != nullptr ? record->value : 0.0;
+}
+
+void VariableDatabase::SetStoredValue(uint64_t id, double value)
+{
+    const int32_t slot = FindSharedSlot(id);
+    if (slot >= 0) {
+        SetSharedValue(slot, value);
+    } else if (Record* record = id != 0 ? FindRecord(id) : nullptr; record != nullptr) {
+        record->value = value;
+    }
+}
+
 void VariableDatabase::UpdateValue(uint64_t id, double value)
 {
     const int32_t slot = FindSharedSlot(id);
@@ -515,7 +539,7 @@ void VariableDatabase::RestoreSetter(uint64_t id, CustomSetter setter)
 
 void VariableDatabase::UpdateName(uint64_t id, const char* name)
 {
-    mListingValid = false;
+    InvalidateListing();
     if (FindSharedSlot(id) >= 0) {
         EnsureKeys();  // gives it a record to rename
     }
@@ -539,7 +563,7 @@ void VariableDatabase::UpdateName(uint64_t id, const char* name)
 
 void VariableDatabase::Remove(uint64_t id)
 {
-    mListingValid = false;
+    InvalidateListing();
     EnsureKeys();
     auto found = mRecords.find(id);
     if (found != mRecords.end()) {
@@ -554,7 +578,7 @@ void VariableDatabase::Remove(uint64_t id)
 
 void VariableDatabase::RemoveAll()
 {
-    mListingValid = false;
+    InvalidateListing();
     mRecords.clear();
     mSharedPresent = 0;
     mSharedGetters = 0;
@@ -575,7 +599,7 @@ void VariableDatabase::RemoveAll()
 
 void VariableDatabase::Reorder(const uint64_t* ids, const char* const* names, int32_t count)
 {
-    mListingValid = false;
+    InvalidateListing();
     EnsureKeys();  // the new order no longer replays the additions
     auto rename = [this](uint64_t id, const char* name) { UpdateName(id, name); };
     if (!mOrder.Replace(ids, names, count, GetPool(), rename)) {
@@ -605,6 +629,21 @@ void VariableDatabase::SetCustomGetterSetter(uint64_t id, CustomGetter getter, C
     record->setter = setter;
     record->closure = {this, id};
     BuildExpressionMap();
+}
+
+void VariableDatabase::GetCustomGetterSetter(uint64_t id, CustomGetter* getter, CustomSetter* setter) const
+{
+    *getter = nullptr;
+    *setter = nullptr;
+    const int32_t slot = FindSharedSlot(id);
+    if (slot >= 0) {
+        const uint32_t bit = 1u << slot;
+        *getter = (mSharedGetters & bit) != 0 ? mSharedNames->GetSlot(slot).getter : nullptr;
+        *setter = (mSharedSetters & bit) != 0 ? mSharedNames->GetSlot(slot).setter : nullptr;
+    } else if (const Record* record = id != 0 ? FindRecord(id) : nullptr; record != nullptr) {
+        *getter = record->getter;
+        *setter = record->setter;
+    }
 }
 
 void VariableDatabase::AddLookupEntries(const Record& record)
@@ -823,7 +862,7 @@ int32_t VariableDatabase::Serialize(const Handle<Archive>& archive, int32_t pare
 
 void VariableDatabase::Deserialize(const Handle<Archive>& archive, int32_t parent, bool merge)
 {
-    mListingValid = false;
+    InvalidateListing();
     // Re-reading a database (an object's, over the proxies its Init made)
     // takes the old records' nodes instead of allocating new ones.
     std::vector<RecordNode> spare;

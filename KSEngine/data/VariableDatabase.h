@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -91,6 +92,11 @@ public:
     ~VariableDatabase() override;
     void Init() override;
 
+    // Moves with every change to any database's names, order, folders or set
+    // of variables, and when one is made or goes; not with values. A pane
+    // keeps its rows while it stands still.
+    static uint64_t GetListRevision() { return sListRevision.load(std::memory_order_relaxed); }
+
     // Null and already registered observers are ignored. An observer must
     // unregister before it goes away.
     void AddChangeObserver(ChangeObserver* observer);
@@ -124,6 +130,13 @@ public:
     // Creates or replaces the variable with this id; id 0 is refused.
     void CreateExplicit(uint64_t id, const char* name, double value);
     void UpdateValue(uint64_t id, double value);
+    // The value kept for the variable, which is what a file holds; for a
+    // variable a getter reads (an object's placement) it is apart from what
+    // Get gives. 0 for none.
+    double GetStoredValue(uint64_t id) const;
+    // Sets that kept value alone: no setter runs and nobody is told, as an
+    // undo puts back what a file held.
+    void SetStoredValue(uint64_t id, double value);
     // Nothing when the new name is in use (also the variable's own).
     void UpdateName(uint64_t id, const char* name);
     void Remove(uint64_t id);
@@ -132,6 +145,8 @@ public:
     // (moving it between folders), id 0 an empty folder with that path.
     void Reorder(const uint64_t* ids, const char* const* names, int32_t count);
     void SetCustomGetterSetter(uint64_t id, CustomGetter getter, CustomSetter setter);
+    // The accessors SetCustomGetterSetter gave the variable; null for none.
+    void GetCustomGetterSetter(uint64_t id, CustomGetter* getter, CustomSetter* setter) const;
     // Every variable of the shared set: each one missing is created with its
     // shared name and value 0, then each is given the set's accessors, as
     // CreateExplicit and SetCustomGetterSetter would, but in one pass without
@@ -272,6 +287,13 @@ private:
     // which every change of a record, a name or the order clears.
     mutable std::vector<VariableRecord> mListing;
     mutable bool mListingValid = false;
+
+    void InvalidateListing()
+    {
+        mListingValid = false;
+        sListRevision.fetch_add(1, std::memory_order_relaxed);
+    }
+    static std::atomic<uint64_t> sListRevision;
 };
 
 } // namespace KS

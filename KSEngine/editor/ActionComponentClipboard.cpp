@@ -90,13 +90,19 @@ Handle<Action> ActionComponentClipboard::DuplicateCopiedAction(int32_t pool, con
     return Read<Action>(pool, mAction, mOwnerIdentifier, IdentifierOf(target));
 }
 
-Handle<GameComponent> ActionComponentClipboard::AddCopiedComponent(int32_t pool,
-                                                                   const Handle<GameObject>& target) const
+Handle<GameComponent> ActionComponentClipboard::ReadCopiedComponent(int32_t pool,
+                                                                    const Handle<GameObject>& target) const
 {
     if (!target.Valid()) {
         return Handle<GameComponent>();
     }
-    Handle<GameComponent> component = Read<GameComponent>(pool, mComponent, mOwnerIdentifier, IdentifierOf(target));
+    return Read<GameComponent>(pool, mComponent, mOwnerIdentifier, IdentifierOf(target));
+}
+
+Handle<GameComponent> ActionComponentClipboard::AddCopiedComponent(int32_t pool,
+                                                                   const Handle<GameObject>& target) const
+{
+    Handle<GameComponent> component = ReadCopiedComponent(pool, target);
     if (component.Valid()) {
         target->InsertComponent(component, target->GetComponentCount());
     }

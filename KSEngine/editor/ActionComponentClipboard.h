@@ -23,7 +23,10 @@ public:
     void CopyComponent(int32_t pool, const Handle<GameComponent>& component, const Handle<GameObject>& owner);
     // A new action, inserted nowhere; null for an empty clipboard.
     Handle<Action> DuplicateCopiedAction(int32_t pool, const Handle<GameObject>& target) const;
-    // A new component appended to target; null for an empty clipboard or no target.
+    // A new component for target, inserted nowhere; null for an empty
+    // clipboard, no target or a copy that does not decode.
+    Handle<GameComponent> ReadCopiedComponent(int32_t pool, const Handle<GameObject>& target) const;
+    // The same, appended to target.
     Handle<GameComponent> AddCopiedComponent(int32_t pool, const Handle<GameObject>& target) const;
     bool HasAction() const { return mAction.Valid(); }
     bool HasComponent() const { return mComponent.Valid(); }

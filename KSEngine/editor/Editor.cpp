@@ -539,14 +539,12 @@ void Editor::SelectionMouseDown(const Vector2& point)
     const bool shift = IsKeyHeld(kKeyShift);
     if (shift && hit) {
         selection->RemoveSelection(point);
-        return;
+    } else if (shift) {
+        selection->AddSelection(point);
+    } else if (!hit) {
+        selection->SetSelection(point);
     }
-    if (shift && !selection->AddSelection(point).Valid()) {
-        return;
-    }
-    if (!shift && !hit && !selection->SetSelection(point).Valid()) {
-        return;
-    }
+    // Every press can start a drag of what is selected now, however it was selected.
     CaptureDragged();
 }
 
@@ -572,20 +570,32 @@ void Editor::CaptureDragged()
 void Editor::SelectionMouseUp(const Vector2& point)
 {
     Handle<SelectionManager> selection = GetSelection();
-    if (!selection.Valid()) {
-        return;
-    }
-    if (!selection->IsDraggingSelection()) {
+    if (selection.Valid() && selection->IsDraggingSelection()) {
+        selection->StopDraggingSelection();
+        RecordDrag(point, *selection);
+    } else if (selection.Valid() && selection->GetSelectedCount() > 0 && !IsKeyHeld(kKeyShift)) {
         // A click on one object of several keeps only that one.
-        if (selection->GetSelectedCount() > 0 && !IsKeyHeld(kKeyShift)) {
-            selection->SetSelection(point);
-        }
-        selection->ClearSelectedControl();
-        return;
+        selection->SetSelection(point);
     }
-    selection->StopDraggingSelection();
-    if ((point - mMouseDown).LengthSquared() > 0.0f && selection->GetSelectedCount() > 0) {
-        const Handle<GameObject>& control = selection->GetSelectedControl();
+    // The next press captures afresh.
+    mDragStart.clear();
+    mDragObjects.clear();
+    if (selection.Valid()) {
+        selection->ClearSelectedControl();
+    }
+}
+
+void Editor::RecordDrag(const Vector2& point, SelectionManager& selection)
+{
+    // A drag back to its press point can still have snapped what it moved.
+    bool moved = (point - mMouseDown).LengthSquared() > 0.0f && selection.GetSelectedCount() > 0;
+    for (size_t i = 0; i < mDragStart.size() && !moved; ++i) {
+        UndoChangeTransform::Transform now;
+        now.InitWithObject(mDragObjects[i]);
+        moved = !(now == mDragStart[i]);
+    }
+    if (moved) {
+        const Handle<GameObject>& control = selection.GetSelectedControl();
         const char* name = !control.Valid()                                                  ? "Drag"
                            : control->GetName().Valid() && control->GetName()->EndsWith("Pivot")
                                ? "Move Pivot"
@@ -601,7 +611,6 @@ void Editor::SelectionMouseUp(const Vector2& point)
             Record(step);
         }
     }
-    selection->ClearSelectedControl();
 }
 
 // Region tool -----------------------------------------------------------------
@@ -690,6 +699,12 @@ void Editor::CompleteRegion()
     Region outline = region->GetBounds();
     if (!outline.points.empty()) {
         outline.points.pop_back();  // the rubber band
+    }
+    // Fewer than three vertices enclose nothing: no region, no step.
+    if (outline.points.size() < 3) {
+        CancelRegion();
+        ReturnToSelectionTool();
+        return;
     }
     const Vector2 centre = outline.GetCentroid();
     region->SetBounds(outline.ApplyOffset(Vector2::ZERO - centre));
@@ -786,7 +801,9 @@ void Editor::MaskMouseDown(const Vector2& point)
         return;
     }
     if (!mMask.Press(selection->GetSelected(0), point)) {
+        // The press goes on as the selection tool's: a drag from it is a step.
         ReturnToSelectionTool();
+        SelectionMouseDown(point);
     }
 }
 

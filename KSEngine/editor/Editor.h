@@ -160,6 +160,8 @@ private:
     void CaptureDragged();
     void SelectionMouseDown(const Vector2& point);
     void SelectionMouseUp(const Vector2& point);
+    // The "Drag" step of what the press captured, when the pointer or anything captured moved.
+    void RecordDrag(const Vector2& point, SelectionManager& selection);
     void RegionMouseUp(const Vector2& point, bool doubleClick);
     void TextBoxDrag(const Vector2& point);
     void MaskMouseDown(const Vector2& point);

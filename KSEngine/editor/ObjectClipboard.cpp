@@ -2,6 +2,8 @@
 
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "core/Archive.h"
 #include "core/RootServices.h"
@@ -168,9 +170,18 @@ void ObjectClipboard::DuplicateObject(Editor& editor, const Handle<GameObject>& 
 void ObjectClipboard::DuplicateSelectedObjects(Editor& editor)
 {
     Handle<Scene> scene = CurrentScene(editor);
-    const std::vector<Handle<GameObject>> trees = SelectedTrees(editor);
-    if (!scene.Valid() || trees.empty()) {
+    Handle<SelectionManager> selection = Selection(editor);
+    if (!scene.Valid() || !selection.Valid() || selection->GetSelectedCount() == 0) {
         return;
+    }
+    // Each selected object on its own: a child selected with its parent is
+    // copied twice, once inside the parent's copy. All are archived before
+    // any copy joins a parent, which would otherwise be copied with it.
+    std::vector<std::pair<Handle<GameObject>, Handle<Archive>>> sources;
+    for (int32_t i = 0; i < selection->GetSelectedCount(); ++i) {
+        if (Handle<GameObject> object = selection->GetSelected(i); object.Valid()) {
+            sources.emplace_back(object, ArchiveGameObject(object));
+        }
     }
     Handle<UndoCreateDeleteObject> step =
         UndoManager::CreateCheckpoint<UndoCreateDeleteObject>("Duplicate", editor.GetPool());
@@ -181,9 +192,9 @@ void ObjectClipboard::DuplicateSelectedObjects(Editor& editor)
     step->CaptureLayersBeforeCreation(*scene);
     std::vector<Handle<GameObject>> copies;
     std::vector<Handle<GameObject>> made;
-    for (const Handle<GameObject>& source : trees) {
+    for (const auto& [source, archive] : sources) {
         made.clear();
-        AddTrees(scene, ArchiveGameObject(source), made, Handle<UndoCreateDeleteObject>(), false, editor.GetPool());
+        AddTrees(scene, archive, made, Handle<UndoCreateDeleteObject>(), false, editor.GetPool());
         if (made.empty()) {
             continue;
         }
@@ -196,11 +207,9 @@ void ObjectClipboard::DuplicateSelectedObjects(Editor& editor)
         step->AddObject(copy);
     }
     scene->RecomputeAllSceneLayers();
-    if (Handle<SelectionManager> selection = Selection(editor); selection.Valid()) {
-        selection->ClearSelection();
-        for (const Handle<GameObject>& copy : copies) {
-            selection->AddSelection(copy);
-        }
+    selection->ClearSelection();
+    for (const Handle<GameObject>& copy : copies) {
+        selection->AddSelection(copy);
     }
     editor.RefreshUI();
     if (Handle<UndoManager> undo = UndoStack(editor); undo.Valid()) {

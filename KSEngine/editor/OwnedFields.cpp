@@ -85,7 +85,8 @@ void Relink(FieldInstance& cell, FieldInstance* cells, int32_t controller, const
 
 } // namespace
 
-OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescription* description, References references)
+OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescription* description, References references,
+                              Marks marks)
 {
     OwnedFields copy;
     if (cells == nullptr || HasNoFields(description) || !CheckFieldIntegrity(description, cells)) {
@@ -113,7 +114,7 @@ OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescriptio
     for (int32_t i = 0; i < count; ++i) {
         FieldInstance& cell = own[i];
         Relink(cell, own, ControllerIndex(cells, i, *description), *description);
-        cell.modified = 1;
+        cell.modified = marks == Marks::kAll ? 1 : cells[i].modified;
         if (!HasElements(cell)) {
             continue;
         }

@@ -12,8 +12,9 @@ namespace KS {
 // every text (element cells' included) and show-if links into itself. An
 // undo step holds these, because the cells it is made from borrow texts from
 // the component's strings or the property editor's buffers, which change or
-// go while the step lives. Every top-level cell is marked modified, so a
-// component that applies only marked cells takes the whole copy back. Object
+// go while the step lives. Every top-level cell is marked modified unless
+// asked otherwise, so a component that applies only marked cells takes the
+// whole copy back. Object
 // reference cells are copied as ids unless asked otherwise (actions name
 // layer folders in them), and the dynamic options, which the object owns,
 // are dropped: nothing reads them as values. The cells,
@@ -32,10 +33,14 @@ public:
     // name texts the flag says they hold.
     enum class References { kIDs, kNamesAsTexts };
 
+    // Whether the copy's top-level cells are all marked modified (a step's
+    // whole state) or keep the source's marks (an edit applied from the copy).
+    enum class Marks { kAll, kKept };
+
     // Empty for null cells, a description without fields or cells that do not
     // match it, and when memory runs out.
     static OwnedFields Copy(const FieldInstance* cells, const StructDescription* description,
-                            References references = References::kIDs);
+                            References references = References::kIDs, Marks marks = Marks::kAll);
 
     // Null when empty.
     const FieldInstance* Cells() const { return mCells.get(); }

@@ -71,9 +71,10 @@ void PathProcessor::Process()
         InsertOnDoubleClick(entry.object, path, *input, *selection);
         const bool dragged = DragPoint(path, *selection);
         PlaceHandles(path, scene, zoom);
-        // Inside the drag's step, which captures the bounds. A refit for a
-        // child moved by a command would change the path outside its step.
-        if (path.GetPointCount() > 0 && (dragged || entry.object->GetBoundsPointCount() == 0)) {
+        // The bounds follow the points whenever they changed: a handle's drag,
+        // or a point child moved, which the synchronisation flags.
+        if (path.GetPointCount() > 0 &&
+            (dragged || path.GetSplineChanged() || entry.object->GetBoundsPointCount() == 0)) {
             FitBounds(*entry.object, path);
         }
     }
@@ -81,10 +82,12 @@ void PathProcessor::Process()
 
 void PathProcessor::SynchronisePoints(const GameObject& object, PathComponent& path, int32_t frame)
 {
+    // A change between frames carries the number of the frame before, which
+    // is the one the path last synchronised in: it counts too.
     const int32_t synced = path.GetEditorSyncFrame();
     for (const Handle<GameObject>& child : object.GetChildren()) {
-        if (child.Valid() && (child->GetPositionChangeFrame() > synced || child->GetRotationChangeFrame() > synced ||
-                              child->GetScaleChangeFrame() > synced)) {
+        if (child.Valid() && (child->GetPositionChangeFrame() >= synced || child->GetRotationChangeFrame() >= synced ||
+                              child->GetScaleChangeFrame() >= synced)) {
             path.SetSplineChanged(true);
             break;
         }
@@ -237,14 +240,19 @@ void PathProcessor::FitBounds(GameObject& object, const PathComponent& path)
 {
     Vector2 low;
     Vector2 high;
+    bool seeded = false;  // by the first valid point, which need not be point 0
     for (int32_t k = 0; k < path.GetPointCount(); ++k) {
         Handle<SplinePoint> point = path.GetPoint(k);
         if (!point.Valid()) {
             continue;
         }
         const Vector2 local = object.WorldToLocalSpace(point->GetPosition());
-        low = k == 0 ? local : Vector2{std::min(low.x, local.x), std::min(low.y, local.y)};
-        high = k == 0 ? local : Vector2{std::max(high.x, local.x), std::max(high.y, local.y)};
+        low = !seeded ? local : Vector2{std::min(low.x, local.x), std::min(low.y, local.y)};
+        high = !seeded ? local : Vector2{std::max(high.x, local.x), std::max(high.y, local.y)};
+        seeded = true;
+    }
+    if (!seeded) {
+        return;
     }
     const float m = kBoundsMargin;
     Region bounds;

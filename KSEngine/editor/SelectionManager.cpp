@@ -115,7 +115,7 @@ void SelectionManager::Shutdown()
         }
     }
     ReleaseGuidelines();
-    mSelection.clear();
+    ClearSelectedObjects();
     mControl.Clear();
     mDragRecords.clear();
 }
@@ -213,7 +213,7 @@ Handle<GameObject> SelectionManager::SetSelection(const Vector2& point)
     if (object.Valid() && IsEditorHelper(*object)) {
         mControl = object;
     } else if (object.Valid()) {
-        mSelection.assign(1, object);
+        AssignSelection({object});
         mControl.Clear();
     } else {
         ClearSelection();
@@ -226,9 +226,9 @@ Handle<GameObject> SelectionManager::SetSelection(const Vector2& point)
 void SelectionManager::SetSelection(const Handle<GameObject>& object)
 {
     mControl.Clear();
-    mSelection.clear();
+    ClearSelectedObjects();
     if (object.Valid()) {
-        mSelection.push_back(object);
+        AddSelection(object);
     }
     ResetDrag();
     HideGuidelines();
@@ -244,38 +244,72 @@ Handle<GameObject> SelectionManager::AddSelection(const Vector2& point)
         mControl = object;
         return object;
     }
-    if (IsSelected(object)) {
+    if (!mSelectedIDs.Insert(object.GetUniqueID())) {
         return Handle<GameObject>();
     }
     mSelection.push_back(object);
+    ++mEdits;
     mControl.Clear();
     return object;
 }
 
 void SelectionManager::AddSelection(const Handle<GameObject>& object)
 {
-    if (object.Valid() && !IsSelected(object)) {
-        mSelection.push_back(object);
+    AddSelection(Handle<GameObject>(object));
+}
+
+void SelectionManager::AddSelection(Handle<GameObject>&& object)
+{
+    if (object.Valid() && mSelectedIDs.Insert(object.GetUniqueID())) {
+        mSelection.push_back(std::move(object));
+        ++mEdits;
     }
+}
+
+void SelectionManager::ReserveSelection(size_t count)
+{
+    mSelection.reserve(mSelection.size() + count);
+    mSelectedIDs.Reserve(mSelectedIDs.Size() + count);
 }
 
 void SelectionManager::RemoveSelection(const Handle<GameObject>& object)
 {
-    if (!object.Valid()) {
+    if (!object.Valid() || !mSelectedIDs.Erase(object.GetUniqueID())) {
         return;
     }
     auto found = std::find_if(mSelection.begin(), mSelection.end(),
                               [&object](const Handle<GameObject>& selected) { return selected.Equal(object); });
     if (found != mSelection.end()) {
         mSelection.erase(found);
+        ++mEdits;
     }
 }
 
 void SelectionManager::RemoveSelectionByIndex(int32_t index)
 {
     if (index >= 0 && index < GetSelectedCount()) {
+        mSelectedIDs.Erase(mSelection[size_t(index)].GetUniqueID());
         mSelection.erase(mSelection.begin() + index);
+        ++mEdits;
     }
+}
+
+void SelectionManager::RemoveSelections(const uint64_t* uniqueIDs, size_t count)
+{
+    size_t removed = 0;
+    for (size_t i = 0; uniqueIDs != nullptr && i < count; ++i) {
+        removed += mSelectedIDs.Erase(uniqueIDs[i]) ? 1 : 0;
+    }
+    if (removed == 0) {
+        return;
+    }
+    // What the set no longer holds leaves the list in one pass.
+    mSelection.erase(std::remove_if(mSelection.begin(), mSelection.end(),
+                                    [this](const Handle<GameObject>& object) {
+                                        return !mSelectedIDs.Contains(object.GetUniqueID());
+                                    }),
+                     mSelection.end());
+    ++mEdits;
 }
 
 void SelectionManager::SelectAll()
@@ -285,16 +319,24 @@ void SelectionManager::SelectAll()
     if (!scene.Valid()) {
         return;
     }
+    mSelectedIDs.Reserve(scene->GetObjects().size());
     for (const Handle<GameObject>& object : scene->GetObjects()) {
         if (object.Valid() && object->GetSaved() && !IsEditorHelper(*object)) {
-            mSelection.push_back(object);
+            AddSelection(object);
         }
     }
 }
 
-void SelectionManager::ClearSelection()
+void SelectionManager::ClearSelectedObjects()
 {
     mSelection.clear();
+    mSelectedIDs.Clear();
+    ++mEdits;
+}
+
+void SelectionManager::ClearSelection()
+{
+    ClearSelectedObjects();
     mControl.Clear();
     ResetDrag();
     HideGuidelines();
@@ -314,11 +356,7 @@ void SelectionManager::ResetDrag()
 
 bool SelectionManager::IsSelected(const Handle<GameObject>& object) const
 {
-    if (!object.Valid()) {
-        return false;
-    }
-    return std::any_of(mSelection.begin(), mSelection.end(),
-                       [&object](const Handle<GameObject>& selected) { return selected.Equal(object); });
+    return object.Valid() && mSelectedIDs.Contains(object.GetUniqueID());
 }
 
 uint64_t SelectionManager::GetSelectionSignature() const
@@ -592,11 +630,23 @@ void SelectionManager::SceneChanged(const Handle<Scene>& scene)
 
 void SelectionManager::DropObjectsOutsideScene()
 {
-    KeepObjectsOf(CurrentScene());
+    // Asked every frame: when no object came or went and the list did not
+    // change since the last look, every selected object is still in the scene.
+    const Handle<Scene> scene = CurrentScene();
+    const uint64_t membership = scene.Valid() ? scene->GetMembershipRevision() : 0;
+    if (mChecked == SceneCheck{scene.GetUniqueID(), membership, mEdits}) {
+        return;
+    }
+    KeepObjectsOf(scene);
+    mChecked = {scene.GetUniqueID(), membership, mEdits};
 }
 
 uint64_t SelectionManager::GetRevision() const
 {
+    if (mNotedEdits == mEdits) {
+        return mRevision;
+    }
+    mNotedEdits = mEdits;
     // Counted by content: several roads set the same selection again every frame.
     bool same = mNotedIds.size() == mSelection.size();
     for (size_t i = 0; same && i < mSelection.size(); ++i) {
@@ -627,7 +677,16 @@ void SelectionManager::KeepObjectsOf(const Handle<Scene>& scene)
             }
         }
     }
-    mSelection.swap(kept);
+    AssignSelection(std::move(kept));
+}
+
+void SelectionManager::AssignSelection(std::vector<Handle<GameObject>> objects)
+{
+    ClearSelectedObjects();
+    mSelectedIDs.Reserve(objects.size());
+    for (Handle<GameObject>& object : objects) {
+        AddSelection(std::move(object));
+    }
 }
 
 void SelectionManager::FollowReplacedObject(const Handle<GameObject>& oldObject, const Handle<GameObject>& newObject)

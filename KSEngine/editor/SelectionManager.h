@@ -8,6 +8,7 @@
 #include "core/Handle.h"
 #include "core/Object.h"
 #include "core/Region.h"
+#include "core/UniqueIDSet.h"
 #include "core/Vector2.h"
 
 namespace KS {
@@ -58,15 +59,20 @@ public:
     Handle<GameObject> AddSelection(const Vector2& point);
     // Appended unless already selected.
     void AddSelection(const Handle<GameObject>& object);
+    void AddSelection(Handle<GameObject>&& object);
+    // Room for count more objects, so adding a range does not grow the list and its set again and again.
+    void ReserveSelection(size_t count);
     // A Shift-click on a selected object keeps the selection as it is.
     void RemoveSelection(const Vector2& point) { (void)point; }
     // The first entry of the object; the others keep their order.
     void RemoveSelection(const Handle<GameObject>& object);
     void RemoveSelectionByIndex(int32_t index);
+    // The objects of those unique ids leave; the others keep their order. One pass.
+    void RemoveSelections(const uint64_t* uniqueIDs, size_t count);
     // Every saved object of the current scene that is no helper, locked and disabled ones too.
     void SelectAll();
     // The list only.
-    void ClearSelectedObjects() { mSelection.clear(); }
+    void ClearSelectedObjects();
     // The list, the control, the drag state and the guidelines.
     void ClearSelection();
     void ClearSelectedControl();
@@ -125,9 +131,23 @@ private:
     void SnapToEdges(const Handle<GameObject>& object, const Vector2& delta, Vector2& target);
     void SnapToGrid(Vector2& target) const;
     void ReleaseGuidelines();
+    // The list becomes objects, an object listed twice kept at its first place.
+    void AssignSelection(std::vector<Handle<GameObject>> objects);
 
-    std::vector<Handle<GameObject>> mSelection;  // in the order selected
+    // What the list was last checked against: the scene, its membership and the list's edits.
+    struct SceneCheck {
+        uint64_t scene = 0;
+        uint64_t membership = 0;
+        uint64_t edits = 0;
+        bool operator==(const SceneCheck&) const = default;
+    };
+
+    std::vector<Handle<GameObject>> mSelection;  // in the order selected, each object once
+    UniqueIDSet mSelectedIDs;                    // the unique ids of mSelection
+    uint64_t mEdits = 0;                         // grows with every change of the list
+    SceneCheck mChecked;                         // as of the last DropObjectsOutsideScene
     mutable std::vector<uint64_t> mNotedIds; // the list's unique ids at the last GetRevision
+    mutable uint64_t mNotedEdits = ~uint64_t(0); // mEdits at the last GetRevision
     mutable uint64_t mRevision = 0;
     Handle<GameObject> mControl;
     Handle<GameObject> mHorizontalGuideline;

@@ -1,6 +1,10 @@
 #include "editor/UndoChangeFields.h"
 
 #include <string>
+#include <utility>
+
+#include "components/RenderImageComponent.h"
+#include "scene/GameObject.h"
 
 namespace KS {
 
@@ -18,8 +22,30 @@ const char* UndoChangeFields::EditLabel(const StructDescription* description, co
     return several ? "Object" : description->fields[index].label;
 }
 
+Handle<StringObject> UndoChangeFields::StepName(const char* label, int32_t pool)
+{
+    return StringObject::CreateFromCString((std::string("Change ") + label).c_str(), pool);
+}
+
 bool UndoChangeFields::RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target,
-                                  const FieldInstance* cells, const char* label, OwnedFields::References references)
+                                  const FieldInstance* cells, const char* label, OwnedFields::References references,
+                                  const Handle<GameObject>& owner)
+{
+    // Made only when a step opens: most edits merge into the open one.
+    return Record(undo, target, cells, [&] { return StepName(label, undo.GetPool()); }, references, owner);
+}
+
+bool UndoChangeFields::RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target,
+                                  const FieldInstance* cells, const Handle<StringObject>& name,
+                                  OwnedFields::References references, const Handle<GameObject>& owner)
+{
+    return Record(undo, target, cells, [&] { return name; }, references, owner);
+}
+
+template <typename MakeName>
+bool UndoChangeFields::Record(UndoManager& undo, const Handle<DescribableObject>& target, const FieldInstance* cells,
+                              const MakeName& name, OwnedFields::References references,
+                              const Handle<GameObject>& owner)
 {
     const StructDescription* description = target.Valid() ? target->Describe() : nullptr;
     OwnedFields after = OwnedFields::Copy(cells, description, references);
@@ -36,16 +62,24 @@ bool UndoChangeFields::RecordEdit(UndoManager& undo, const Handle<DescribableObj
     FieldInstance* present = target->GetInfo(true);
     OwnedFields before = OwnedFields::Copy(present, description, references);
     DestroyFields(present, description);
-    Handle<UndoChangeFields> step =
-        UndoManager::CreateCheckpoint<UndoChangeFields>((std::string("Change ") + label).c_str(), undo.GetPool());
+    Handle<UndoChangeFields> step = UndoManager::CreateCheckpoint<UndoChangeFields>(name(), undo.GetPool());
     if (before.Empty() || !step.Valid()) {
         return false;
     }
     step->SetTarget(target);
+    if (owner.Valid()) {
+        step->mOwner = owner;
+        step->mOtherBounds = owner->GetBounds();
+    }
     step->SetBefore(std::move(before));
     step->SetAfter(std::move(after));
     undo.SetAccumulatingCheckpoint(step, key, kAccumulationKind);
     return true;
+}
+
+void UndoChangeFields::DeriveFromFields(GameObject& owner)
+{
+    RenderImageComponent::FitBoundsOf(owner);
 }
 
 void UndoChangeFields::Shutdown()
@@ -53,6 +87,7 @@ void UndoChangeFields::Shutdown()
     mBefore = OwnedFields();
     mAfter = OwnedFields();
     mTarget.Clear();
+    mOwner.Clear();
 }
 
 void UndoChangeFields::Undo()
@@ -65,12 +100,23 @@ void UndoChangeFields::Redo()
     Apply(mAfter);
 }
 
-void UndoChangeFields::Apply(const OwnedFields& fields) const
+void UndoChangeFields::Apply(const OwnedFields& fields)
 {
-    // Straight to the object: the copies' modified marks are not the edit's.
-    if (mTarget.Valid() && !fields.Empty()) {
-        mTarget->UpdateInfo(fields.Cells());
+    if (!mTarget.Valid() || fields.Empty()) {
+        return;
     }
+    Region shown = mOwner.Valid() ? mOwner->GetBounds() : Region();
+    // Straight to the object: the copies' modified marks are not the edit's.
+    mTarget->UpdateInfo(fields.Cells());
+    if (!mOwner.Valid()) {
+        return;
+    }
+    DeriveFromFields(*mOwner);
+    // Only a real change: setting stamps the bounds, which a text box follows.
+    if (!(mOwner->GetBounds() == mOtherBounds)) {
+        mOwner->SetBounds(mOtherBounds);
+    }
+    mOtherBounds = std::move(shown);
 }
 
 } // namespace KS

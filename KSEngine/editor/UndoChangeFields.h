@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
+#include "core/DescribableObject.h"
 #include "core/Handle.h"
+#include "core/Region.h"
 #include "editor/OwnedFields.h"
 #include "editor/UndoManager.h"
-#include "core/DescribableObject.h"
+#include "scene/GameObject.h"
 
 namespace KS {
 
@@ -26,9 +28,22 @@ public:
     // An edit of the target's cells about to be applied: extends the open
     // step of the target, else opens one named "Change <label>" with the
     // target's present values before it. False when the copies could not be
-    // made, so the edit is not applied without its step.
+    // made, so the edit is not applied without its step. A component's
+    // object is its owner: what its processors derive from the fields (the
+    // bounds an image fits to its size) goes back and forth with them.
     static bool RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target, const FieldInstance* cells,
-                           const char* label, OwnedFields::References references = OwnedFields::References::kIDs);
+                           const char* label, OwnedFields::References references = OwnedFields::References::kIDs,
+                           const Handle<GameObject>& owner = Handle<GameObject>());
+    // The same, a step that opens named name ("Change <label>"): one name
+    // shared by the steps of many edits of one label.
+    static bool RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target, const FieldInstance* cells,
+                           const Handle<StringObject>& name, OwnedFields::References references,
+                           const Handle<GameObject>& owner = Handle<GameObject>());
+    // The name RecordEdit gives a step of an edit of label.
+    static Handle<StringObject> StepName(const char* label, int32_t pool);
+    // What an edit's fields make the owner derive, derived now, so that a
+    // step taken before the next frame captures it.
+    static void DeriveFromFields(GameObject& owner);
 
     void Shutdown() override;
     void Undo() override;
@@ -44,12 +59,20 @@ public:
     const FieldInstance* GetAfter() const { return mAfter.Cells(); }
 
 private:
+    // RecordEdit, naming a step it opens with name().
+    template <typename MakeName>
+    static bool Record(UndoManager& undo, const Handle<DescribableObject>& target, const FieldInstance* cells,
+                       const MakeName& name, OwnedFields::References references, const Handle<GameObject>& owner);
     // Nothing without a live target or a copy.
-    void Apply(const OwnedFields& fields) const;
+    void Apply(const OwnedFields& fields);
 
     Handle<DescribableObject> mTarget;
     OwnedFields mBefore;
     OwnedFields mAfter;
+    Handle<GameObject> mOwner;  // null for an action
+    // The owner's bounds in the state the step does not show: before the
+    // edit until the first undo, then swapped at each undo and redo.
+    Region mOtherBounds;
 };
 
 } // namespace KS

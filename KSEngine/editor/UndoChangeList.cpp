@@ -36,6 +36,7 @@ void UndoChangeList::SetDelete(uint64_t listID, VariableSource source, uint64_t 
             mColumnNames.push_back(StringObject::CopyInto(name, GetPool()));
         }
         mFirstRowIsHeader = list->firstRowIsHeader;
+        mLinkedText = list->linkedTextAsset;
         SetOrderBefore(*database);
     }
 }
@@ -92,17 +93,21 @@ bool UndoChangeList::CaptureBefore(const ListDatabase& database)
     return true;
 }
 
-Handle<ListDatabase> UndoChangeList::GetListDB() const
+Handle<GameObject> UndoChangeList::Owner() const
 {
-    Handle<GameObject> object;
     if (mSource == VariableSource::kGameObject) {
         // By unique id: an object deleted and made again under another id is another owner.
         Handle<Object> found = ResolveUniqueID(mOwnerID);
         if (auto* typed = dynamic_cast<GameObject*>(found.Get())) {
-            object = Handle<GameObject>(typed);
+            return Handle<GameObject>(typed);
         }
     }
-    return ListsOfSource(GetPool(), mSource, object);
+    return Handle<GameObject>();
+}
+
+Handle<ListDatabase> UndoChangeList::GetListDB() const
+{
+    return ListsOfSource(GetPool(), mSource, Owner());
 }
 
 void UndoChangeList::Name(ListDatabase& database, const Handle<StringObject>& name) const
@@ -142,6 +147,9 @@ void UndoChangeList::Undo()
             database->SwapRows(mListID, mHeldRows);
             Name(*database, mNameBefore);
             RestoreColumns(*database);
+            if (mLinkedText.Valid()) {
+                database->LinkToAsset(mListID, Owner(), mLinkedText);
+            }
             mOldOrder.ApplyTo(*database);  // in its place, not after the others
         }
         break;

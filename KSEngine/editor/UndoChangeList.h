@@ -49,6 +49,8 @@ public:
     Kind GetKind() const { return mKind; }
 
 private:
+    // The owner object of an object's list; null for other sources or an owner that is gone.
+    Handle<GameObject> Owner() const;
     void Store(Kind kind, uint64_t listID, VariableSource source, uint64_t ownerID);
     // The list's rows and name into the held rows and the name before; false
     // when the database does not hold the list.
@@ -67,6 +69,7 @@ private:
     Handle<StringObject> mNameBefore;         // null: no name
     std::vector<Handle<StringObject>> mColumnNames;  // kDeleted
     bool mFirstRowIsHeader = false;                  // kDeleted
+    Handle<TextAsset> mLinkedText;                   // kDeleted: the CSV file it followed; null for none
     Handle<StringObject> mNameAfter;
     DataOrder mOldOrder;
     DataOrder mNewOrder;

@@ -47,7 +47,7 @@ void UndoChangeObjectInfo::Apply(const State& state) const
     mObject->SetLocalValues(state.local);
     if (state.name.Valid() && mObject->GetName().Valid()) {
         mObject->GetName()->Set(state.name->CString());
-        GameObject::NoteRecordChange();
+        mObject->NoteRecordChange();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "editor/UndoChangeTransform.h"
 
+#include <cstring>
+
 #include "components/RenderBoundsComponent.h"
 
 namespace KS {
@@ -18,6 +20,21 @@ void UndoChangeTransform::Transform::InitWithObject(const Handle<GameObject>& ob
     renderBoundsMode = renderBounds.Valid() ? renderBounds->GetEditMode() : -1;
     local = object->GetLocalValues();
     parentID = object->GetParentID();
+}
+
+bool UndoChangeTransform::Transform::operator==(const Transform& other) const
+{
+    // By bits: -0 is saved apart from 0, and NaN is no change from NaN.
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    const auto samePoints = [](const Region& a, const Region& b) {
+        return a.points.size() == b.points.size() &&
+               (a.points.empty() ||
+                std::memcmp(a.points.data(), b.points.data(), a.points.size() * sizeof(Vector2)) == 0);
+    };
+    return same(worldPosition, other.worldPosition) && same(worldScale, other.worldScale) &&
+           same(worldRotation, other.worldRotation) && same(pivotOffset, other.pivotOffset) &&
+           samePoints(bounds, other.bounds) && renderBoundsMode == other.renderBoundsMode &&
+           parentID == other.parentID && same(local, other.local);
 }
 
 void UndoChangeTransform::Transform::WriteTo(GameObject& object) const

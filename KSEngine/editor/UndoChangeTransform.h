@@ -36,6 +36,8 @@ public:
         // World values go through rounding on their way back to local ones.
         GameObject::LocalValues local;
         uint64_t parentID = 0;  // the parent's unique id at capture; 0 for a root
+
+        bool operator==(const Transform& other) const;
     };
 
     struct ChangeRecord {

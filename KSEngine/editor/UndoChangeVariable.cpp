@@ -79,10 +79,16 @@ void UndoChangeVariable::Undo()
     case kRemoved:
         // Under its old id, so every action reading it finds it again.
         database->CreateExplicit(mID, mName->CString(), mValue);
+        if (mGetter != nullptr || mSetter != nullptr) {
+            database->SetCustomGetterSetter(mID, mGetter, mSetter);
+        }
         mOldOrder.ApplyTo(*database);
         break;
     case kValueChanged:
         database->UpdateValue(mID, mValue);
+        if (mStoredKept) {
+            database->SetStoredValue(mID, mStoredBefore);
+        }
         break;
     case kRenamed:
         database->UpdateName(mID, mName->CString());
@@ -113,6 +119,9 @@ void UndoChangeVariable::Redo()
         break;
     case kValueChanged:
         database->UpdateValue(mID, mNewValue);
+        if (mStoredKept) {
+            database->SetStoredValue(mID, mStoredAfter);
+        }
         break;
     case kRenamed:
         database->UpdateName(mID, mNewName->CString());

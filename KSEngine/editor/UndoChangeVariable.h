@@ -27,13 +27,29 @@ public:
     void Redo() override;
     int32_t GetTypeIdentifier() const override { return kTypeIdentifier; }
 
-    // value: the created value, the value at removal, the value before a
+    // value: the created value, the value stored at removal, the value before a
     // change, the current value of a rename. name: the variable's name, the
     // name before a rename, the removed variable of a reorder.
     void SetObject(uint64_t id, const char* name, double value, Operation operation, VariableSource source,
                    const Handle<GameObjectReference>& owner);
     // A value change's value after.
     void SetNewValue(double value) { mNewValue = value; }
+    // A value change's kept values before and after (GetStoredValue): a
+    // variable a getter reads keeps one apart, which undo and redo put back.
+    void SetStoredValues(double before, double after)
+    {
+        mStoredBefore = before;
+        mStoredAfter = after;
+        mStoredKept = true;
+    }
+    // A removed variable's accessors (GetCustomGetterSetter), which undo
+    // gives back with it: an object's placement variables read and set the
+    // object, keeping their stored value apart.
+    void SetRemovedAccessors(VariableDatabase::CustomGetter getter, VariableDatabase::CustomSetter setter)
+    {
+        mGetter = getter;
+        mSetter = setter;
+    }
     // A rename's name after; replaced while the rename stays open.
     void SetNameChange(const char* name);
     // The orders before and after (id 0: an empty folder named by its path);
@@ -56,6 +72,11 @@ private:
     Operation mOperation = kCreated;
     double mValue = 0.0;
     double mNewValue = 0.0;      // kValueChanged only
+    double mStoredBefore = 0.0;  // kValueChanged only
+    double mStoredAfter = 0.0;   // kValueChanged only
+    bool mStoredKept = false;    // SetStoredValues was called
+    VariableDatabase::CustomGetter mGetter = nullptr;  // kRemoved only
+    VariableDatabase::CustomSetter mSetter = nullptr;  // kRemoved only
     Handle<StringObject> mName;
     Handle<StringObject> mNewName;
     VariableSource mSource = VariableSource::kScene;

@@ -40,15 +40,38 @@ void UndoManager::SetUndoCheckpoint(const Handle<Checkpoint>& checkpoint)
     if (!checkpoint.Valid()) {
         return;
     }
-    SettleMirrors();
+    if (mPushRuns == 0) {
+        SettleMirrors();
+    }
     CloseOpenCheckpoint();
     DropAfter(mCurrent);
     mCheckpoints.push_back(checkpoint);
     mCurrent = int32_t(mCheckpoints.size()) - 1;
     checkpoint->mDirtyIdentifier = ++mCounter;
-    if (HostCallbacks::RegisterUndo callback = HostCallbacks::Current()->registerUndo; callback != nullptr) {
+    const std::shared_ptr<const HostCallbacks> callbacks = mPushRuns > 0 ? mRunCallbacks : HostCallbacks::Current();
+    if (HostCallbacks::RegisterUndo callback = callbacks->registerUndo; callback != nullptr) {
         callback(checkpoint->GetName());
     }
+}
+
+UndoManager::PushRun::PushRun(UndoManager& undo) : mUndo(undo)
+{
+    if (mUndo.mPushRuns++ == 0) {
+        mUndo.SettleMirrors();
+        mUndo.mRunCallbacks = HostCallbacks::Current();
+    }
+}
+
+UndoManager::PushRun::~PushRun()
+{
+    if (--mUndo.mPushRuns == 0) {
+        mUndo.mRunCallbacks.reset();
+    }
+}
+
+UndoManager::Checkpoint* UndoManager::CurrentStep() const
+{
+    return mCurrent >= 0 && mCurrent < int32_t(mCheckpoints.size()) ? mCheckpoints[size_t(mCurrent)].Get() : nullptr;
 }
 
 void UndoManager::SetAccumulatingCheckpoint(const Handle<Checkpoint>& checkpoint, uint64_t key, int32_t kind)
@@ -65,18 +88,17 @@ Handle<UndoManager::Checkpoint> UndoManager::FindOpenCheckpoint(int32_t typeIden
                                                                 int32_t kind) const
 {
     // Only the current step: one left open and then undone is never found.
-    Handle<Checkpoint> current = GetCheckpoint(mCurrent);
-    if (current.Valid() && current->GetTypeIdentifier() == typeIdentifier && current->mOpen &&
+    const Checkpoint* current = CurrentStep();
+    if (current != nullptr && current->GetTypeIdentifier() == typeIdentifier && current->mOpen &&
         current->mAccumulationKey == key && current->mAccumulationKind == kind) {
-        return current;
+        return mCheckpoints[size_t(mCurrent)];
     }
     return Handle<Checkpoint>();
 }
 
 void UndoManager::CloseOpenCheckpoint()
 {
-    Handle<Checkpoint> current = GetCheckpoint(mCurrent);
-    if (current.Valid()) {
+    if (Checkpoint* current = CurrentStep(); current != nullptr) {
         current->mOpen = false;
     }
 }

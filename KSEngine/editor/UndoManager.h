@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "components/EditHistory.h"
@@ -17,6 +18,7 @@ namespace KS {
 // the open step. Each push stamps a dirty identifier from a counter that only
 // grows between flushes, so a host that remembers the identifier it saved at
 // sees an unsaved change exactly when the current one differs. Main thread only.
+struct HostCallbacks;
 class UndoCreateDeleteObject;
 
 class UndoManager : public EditHistory {
@@ -53,6 +55,20 @@ public:
     };
 
     using UndoCallback = void (*)(const char* name);
+
+    // While one lives, the steps pushed settle the editor's mirrors once, at
+    // its start, and read the host's callbacks once: for a command pushing a
+    // step per action or object, which changes neither between its pushes.
+    class PushRun {
+    public:
+        explicit PushRun(UndoManager& undo);
+        ~PushRun();
+        PushRun(const PushRun&) = delete;
+        PushRun& operator=(const PushRun&) = delete;
+
+    private:
+        UndoManager& mUndo;
+    };
 
     ~UndoManager() override;
     void Init() override;
@@ -125,11 +141,15 @@ private:
     void EnterScene();
     // What the editor keeps as a mirror of the scene settles with each step.
     void SettleMirrors() const;
+    // The step Undo reverts, null for none.
+    Checkpoint* CurrentStep() const;
 
     std::vector<Handle<Checkpoint>> mCheckpoints;  // oldest first; owns the steps
     int32_t mCurrent = -1;                         // the step Undo reverts; -1 for none
     int32_t mCounter = 0;                          // source of dirty identifiers
     Handle<UndoCreateDeleteObject> mGatherer;      // null unless a command gathers created objects
+    int32_t mPushRuns = 0;                         // PushRuns alive
+    std::shared_ptr<const HostCallbacks> mRunCallbacks;  // read by the first of them
 };
 
 } // namespace KS

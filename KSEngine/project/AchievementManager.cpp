@@ -222,7 +222,11 @@ void AchievementManager::Duplicate(const Handle<AchievementManager>& other)
     if (!other.Valid() || other.Get() == this) {
         return;
     }
+    // Names of their own: renaming one in a game in play leaves the editor's.
     mRecords = other->mRecords;
+    for (AchievementRecord& record : mRecords) {
+        record.name = StringObject::CopyInto(record.name, GetPool());
+    }
 }
 
 } // namespace KS

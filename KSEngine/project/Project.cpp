@@ -259,8 +259,14 @@ Handle<Project> Project::Duplicate(int32_t pool) const
     copy->mAntiAliasing = mAntiAliasing;
     copy->mMcpEnabled = mMcpEnabled;
     copy->mMcpPort = mMcpPort;
-    copy->mClocks = mClocks;
-    copy->mClockNames = mClockNames;
+    // Names of their own, and a name table borrowing from those: a clock
+    // renamed in a game in play renames the game's.
+    copy->mClocks.clear();
+    copy->mClockNames.clear();
+    for (ClockRecord clock : mClocks) {
+        clock.name = StringObject::CopyInto(clock.name, pool);
+        copy->AppendClock(clock);
+    }
     for (size_t index = 0; index < mChannelSlots.size(); ++index) {
         copy->mChannelSlots[index] = mChannelSlots[index];
         copy->mChannelSlots[index].name = StringObject::CopyInto(mChannelSlots[index].name, pool);

@@ -15,6 +15,7 @@
 #include "scene/GameObjectProxyVariables.h"
 #include "scene/GameObjectFileRecord.h"
 #include "scene/GameObjectRecord.h"
+#include "scene/RecordChangeLog.h"
 #include "scene/ReferenceMonitor.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -134,6 +135,22 @@ void GameObject::SetIdentifier(uint64_t identifier)
 
 std::atomic<uint64_t> GameObject::sIdentifierChanges{0};
 std::atomic<uint64_t> GameObject::sRecordChanges{0};
+
+void GameObject::NoteRecordChange()
+{
+    NoteRecordCountChange();
+    if (mDetails->sceneIdentifier != kNullObjectID) {
+        RecordChangeLog::NoteRow(mDetails->sceneIdentifier, mDetails->recordRow);
+    }
+}
+
+void GameObject::NoteSceneRecordsChange(uint64_t scene)
+{
+    NoteRecordCountChange();
+    if (scene != kNullObjectID) {
+        RecordChangeLog::NoteWholeScene(scene);
+    }
+}
 
 void GameObject::Individualize()
 {
@@ -272,6 +289,8 @@ void GameObject::AssignToScene(const Handle<Scene>& leave, const Handle<Scene>& 
             UnregisterComponent(component, leave);
         }
     }
+    // The scene joined lists it on its next fill.
+    mDetails->recordRow = -1;
     if (!join.Valid()) {
         mDetails->sceneIdentifier = kNullObjectID;
         return;
@@ -613,6 +632,9 @@ void GameObject::SetBounds(const Region& bounds)
     }
     static uint64_t sBoundsRevisions = 0;  // main thread only
     mDetails->boundsRevision = ++sBoundsRevisions;
+    if (mDetails->bounds.points.empty() != bounds.points.empty()) {
+        NoteRecordChange();  // the icon of an object with bounds is a region's
+    }
     mDetails->bounds = bounds;
     mBoundsPointCount = uint8_t(std::min<size_t>(mDetails->bounds.points.size(), kManyPoints));
 }
@@ -667,7 +689,8 @@ void GameObject::SetParent(const Handle<GameObject>& parent, int32_t position)
     if (parent.Valid()) {
         SetParentPointer(parent);
         mDetails->parentIdentifier = parent->mDetails->identifier;
-        parent->AttachChild(self, position);
+        // Detached from its old parent above: not listed in the new one.
+        parent->InsertChild(self, position);
     } else {
         SetParentPointer(Handle<GameObject>());
         mDetails->parentIdentifier = 0;
@@ -697,6 +720,11 @@ void GameObject::AttachChild(const Handle<GameObject>& child, int32_t position)
     if (GetChildIndex(child) >= 0) {
         return;
     }
+    InsertChild(child, position);
+}
+
+void GameObject::InsertChild(const Handle<GameObject>& child, int32_t position)
+{
     if (position < 0 || position >= GetChildCount()) {
         mDetails->children.push_back(child);
     } else if (mDetails->children[size_t(position)].Valid()) {
@@ -826,9 +854,14 @@ int32_t GameObject::GetChildIndex(const Handle<GameObject>& child) const
     if (!child.Valid()) {
         return -1;
     }
-    for (size_t i = 0; i < mDetails->children.size(); ++i) {
-        if (mDetails->children[i].Equal(child)) {
-            return int32_t(i);
+    // A child is listed once, so which end finds it does not matter.
+    const std::vector<Handle<GameObject>>& children = mDetails->children;
+    for (size_t front = 0, back = children.size(); front < back; ++front) {
+        if (children[front].Equal(child)) {
+            return int32_t(front);
+        }
+        if (children[--back].Equal(child)) {
+            return int32_t(back);
         }
     }
     return -1;

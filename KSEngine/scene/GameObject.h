@@ -81,7 +81,16 @@ public:
     // folder, layer, flags, parent, icon kind), on every road: commands,
     // undo, tools, a running game. The object lists rebuild only when it moves.
     static uint64_t GetRecordChangeCount() { return sRecordChanges.load(std::memory_order_relaxed); }
-    static void NoteRecordChange() { sRecordChanges.fetch_add(1, std::memory_order_relaxed); }
+    // This object's record may read differently; its scene's buffer
+    // refreshes its row alone.
+    void NoteRecordChange();
+    // Which objects the scene lists may have changed.
+    static void NoteSceneRecordsChange(uint64_t scene);
+    // Something the lists show but no object's record, an empty folder, changed.
+    static void NoteRecordCountChange() { sRecordChanges.fetch_add(1, std::memory_order_relaxed); }
+    // The row of its scene's record buffer showing this object, -1 for none;
+    // set by the scene as it fills the buffer.
+    void SetRecordRow(int32_t row) { mDetails->recordRow = row; }
     uint64_t GetParentIdentifier() const { return mDetails->parentIdentifier; }
     void SetParentIdentifier(uint64_t identifier) { mDetails->parentIdentifier = identifier; }
     // The position the object had in its parent's child list when saved.
@@ -116,7 +125,7 @@ public:
     bool GetSaved() const { return mSaved != 0; }
     void SetSaved(bool saved)
     {
-        NoteRecordChange();
+        NoteSceneRecordsChange(mDetails->sceneIdentifier);
         mSaved = saved ? 1 : 0;
     }
     bool GetInheritRotation() const { return mInheritRotation != 0; }
@@ -397,10 +406,13 @@ public:
     bool IsDescendantOf(const Handle<GameObject>& ancestor) const;
     // The parent's unique id (not its persistent identifier); 0 for a root.
     uint64_t GetParentID() const;
-    // -1 when absent or invalid.
+    // -1 when absent or invalid. Searched from both ends: a child just added
+    // or the next in order is found at once also in a list of 100,000.
     int32_t GetChildIndex(const Handle<GameObject>& child) const;
 
 private:
+    // AttachChild without its search: the caller knows the child is not listed.
+    void InsertChild(const Handle<GameObject>& child, int32_t position);
     static constexpr uint8_t kAllCopied = (1u << ObjectInfo::kTransformCount) - 1;
     static constexpr uint8_t kManyPoints = 255;
 
@@ -567,6 +579,9 @@ private:
     void KeepEnabledRoot() { mEnabledRoot = mEnabled != 0 && mParent.Get() == nullptr ? 1 : 0; }
     void SetParentPointer(const Handle<GameObject>& parent)
     {
+        if (parent.Get() != mParent.Get()) {
+            NoteRecordChange();
+        }
         mParent = parent;
         KeepEnabledRoot();
     }

@@ -36,6 +36,7 @@ struct GameObjectDetails {
     std::vector<Handle<GameComponent>> components;
     int32_t iconComponentKind = 0;  // GameObjectRecord::ComponentIconKind of the first deciding component; 0 none
     uint64_t sceneIdentifier = 0;  // kNullObjectID while in no scene
+    int32_t recordRow = -1;        // its row in the scene's record buffer; -1 for none
     Handle<VariableDatabase> variables;
     Handle<ListDatabase> lists;  // null until GetLists
     int32_t childIndex = 0;      // the saved place among the parent's children; -1 after Init

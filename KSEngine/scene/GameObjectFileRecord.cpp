@@ -181,16 +181,25 @@ bool IsRecordPart(int32_t type)
 }
 
 // The place in the parent's list, so siblings load in their order; -1 for
-// a root or an object its parent does not list.
+// a root or an object its parent does not list. A scene writes siblings
+// mostly in their list's order, so the search starts after the place found
+// last in the same parent: a parent of 100,000 children is not searched
+// from the front for each.
 int32_t ChildIndexOf(const GameObject& object)
 {
     const Handle<GameObject>& parent = object.GetParent();
     if (!parent.Valid()) {
         return -1;
     }
+    thread_local const GameObject* lastParent = nullptr;
+    thread_local size_t lastPlace = 0;
     const std::vector<Handle<GameObject>>& siblings = parent->GetChildren();
-    for (size_t i = 0; i < siblings.size(); ++i) {
+    const size_t start = parent.Get() == lastParent && lastPlace + 1 < siblings.size() ? lastPlace + 1 : 0;
+    for (size_t n = 0; n < siblings.size(); ++n) {
+        const size_t i = (start + n) % siblings.size();
         if (siblings[i].Get() == &object) {
+            lastParent = parent.Get();
+            lastPlace = i;
             return int32_t(i);
         }
     }

@@ -97,21 +97,34 @@ void HierarchyLinker::Link(const std::vector<Handle<GameObject>>& objects, const
         }
     }
 
-    std::vector<size_t> linked;
-    linked.reserve(count);
+    // The sort keys are read once into the array sorted: a comparison that
+    // read them from the objects missed the cache on every step at 100,000.
+    struct Placement {
+        const GameObject* parent;
+        int64_t key;
+        size_t index;
+        bool operator<(const Placement& other) const
+        {
+            return std::tie(parent, key, index) < std::tie(other.parent, other.key, other.index);
+        }
+    };
+    std::vector<Placement> placements;
+    placements.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         if (parents[i].Valid()) {
-            linked.push_back(i);
+            placements.push_back({parents[i].Get(), PlacementKey(objects[i]->mDetails->childIndex), i});
         }
     }
-    auto order = [&](size_t i) {
-        return std::make_tuple(parents[i].Get(), PlacementKey(objects[i]->mDetails->childIndex), i);
-    };
-    std::sort(linked.begin(), linked.end(), [&](size_t a, size_t b) { return order(a) < order(b); });
+    std::sort(placements.begin(), placements.end());
+    std::vector<size_t> linked;
+    linked.reserve(placements.size());
+    for (const Placement& placement : placements) {
+        linked.push_back(placement.index);
+    }
     for (size_t first = 0; first < linked.size();) {
         GameObject& parent = *parents[linked[first]];
         size_t last = first;
-        while (last < linked.size() && parents[linked[last]].Get() == &parent) {
+        while (last < linked.size() && placements[last].parent == &parent) {
             ++last;
         }
         // A parent with children already falls back to placing one at a time.

@@ -24,6 +24,7 @@
 #include "scene/LayerMoveBatch.h"
 #include "scene/ProcessorRemovalBatch.h"
 #include "scene/ProcessorTable.h"
+#include "scene/RecordChangeLog.h"
 #include "scene/SceneFile.h"
 #include "scene/SceneGameObjectFinder.h"
 #include "scene/Snapshot.h"
@@ -532,6 +533,21 @@ const char* TextOrNull(const Handle<StringObject>& text)
     return text.Valid() ? text->CString() : nullptr;
 }
 
+GameObjectRecord RecordOf(const GameObject& object, uint64_t uniqueID)
+{
+    GameObjectRecord record;
+    record.name = TextOrNull(object.GetName());
+    record.layerPath = TextOrNull(object.GetLayerPath());
+    record.uniqueID = uniqueID;
+    record.layer = object.GetLayer();
+    record.enabled = object.GetEnabledFlag() ? 1 : 0;
+    record.parentID = object.GetParentID();
+    record.iconKind = IconKindOf(object);
+    record.locked = object.GetLocked() ? 1 : 0;
+    record.persistentIdentifier = object.GetIdentifier();
+    return record;
+}
+
 std::string_view ViewOf(const Handle<StringObject>& text)
 {
     return text.Valid() ? std::string_view(text->CString(), text->Length()) : std::string_view();
@@ -882,14 +898,14 @@ void Scene::BringLayersUpToDate() const
 void Scene::AddEmptyFolderData(const char* path, int32_t layer)
 {
     FlushLayerMoves();
-    GameObject::NoteRecordChange();
+    GameObject::NoteRecordCountChange();
     mEmptyFolders.push_back(EmptyFolderData{StringObject::CreateFromCString(path, GetPool()), layer});
 }
 
 void Scene::ClearEmptyFolders()
 {
     FlushLayerMoves();
-    GameObject::NoteRecordChange();
+    GameObject::NoteRecordCountChange();
     mEmptyFolders.clear();
 }
 
@@ -915,7 +931,7 @@ void Scene::SetEmptyFolderLayer(int32_t index, int32_t layer)
 {
     BringLayersUpToDate();
     if (index >= 0 && index < GetEmptyFolderCount()) {
-        GameObject::NoteRecordChange();
+        GameObject::NoteRecordCountChange();
         mEmptyFolders[size_t(index)].layer = layer;
     }
 }
@@ -934,23 +950,11 @@ void Scene::GetGameObjectAndEmptyFolderRecordList(const GameObjectRecord*& outRe
 
 void Scene::FillRecordBuffer(bool withEmptyFolders, const GameObjectRecord*& outRecords, int32_t& outCount)
 {
-    mRecordBuffer.clear();
-    for (const Handle<GameObject>& object : mObjects) {
-        if (!object->GetSaved()) {
-            continue;
-        }
-        GameObjectRecord record;
-        record.name = TextOrNull(object->GetName());
-        record.layerPath = TextOrNull(object->GetLayerPath());
-        record.uniqueID = object.GetUniqueID();
-        record.layer = object->GetLayer();
-        record.enabled = object->GetEnabledFlag() ? 1 : 0;
-        record.parentID = object->GetParentID();
-        record.iconKind = IconKindOf(*object);
-        record.locked = object->GetLocked() ? 1 : 0;
-        record.persistentIdentifier = object->GetIdentifier();
-        mRecordBuffer.push_back(record);
+    if (!RefreshChangedRecords()) {
+        FillEveryRecord();
     }
+    // The folders are few and change on roads that name no row: written on every call.
+    mRecordBuffer.resize(mRecordObjects.size());
     if (withEmptyFolders) {
         for (const EmptyFolderData& folder : mEmptyFolders) {
             GameObjectRecord record;
@@ -967,6 +971,44 @@ void Scene::FillRecordBuffer(bool withEmptyFolders, const GameObjectRecord*& out
     outCount = int32_t(mRecordBuffer.size());
     if (outCount > 0) {
         outRecords = mRecordBuffer.data();
+    }
+}
+
+bool Scene::RefreshChangedRecords()
+{
+    if (!mRecordBufferFilled || mRecordSource.membership != mMembershipRevision) {
+        return false;
+    }
+    uint64_t upTo = 0;
+    if (!RecordChangeLog::RowsSince(mRecordSource.logSequence, GetUniqueID(), mChangedRows, upTo)) {
+        return false;
+    }
+    mRecordSource.logSequence = upTo;
+    // Unchanged membership: every object listed is still in mObjects, which keeps it.
+    for (const int32_t row : mChangedRows) {
+        if (size_t(row) < mRecordObjects.size()) {
+            GameObjectRecord& record = mRecordBuffer[size_t(row)];
+            record = RecordOf(*mRecordObjects[size_t(row)], record.uniqueID);
+        }
+    }
+    return true;
+}
+
+void Scene::FillEveryRecord()
+{
+    // Taken first: a change noted during the fill is read by it or replayed after.
+    mRecordSource = RecordBufferSource{RecordChangeLog::GetSequence(), mMembershipRevision};
+    mRecordBufferFilled = true;
+    mRecordBuffer.clear();
+    mRecordObjects.clear();
+    for (const Handle<GameObject>& object : mObjects) {
+        if (!object->GetSaved()) {
+            object->SetRecordRow(-1);
+            continue;
+        }
+        object->SetRecordRow(int32_t(mRecordBuffer.size()));
+        mRecordObjects.push_back(object.Get());
+        mRecordBuffer.push_back(RecordOf(*object, object.GetUniqueID()));
     }
 }
 

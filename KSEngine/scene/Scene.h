@@ -373,6 +373,10 @@ private:
     std::vector<LayerFolderData> BuildSortedLayerEntries();
     // Fills the record buffer with the saved objects and, when asked, the empty folders.
     void FillRecordBuffer(bool withEmptyFolders, const GameObjectRecord*& outRecords, int32_t& outCount);
+    // Rewrites the object rows noted changed since the last fill; false when
+    // every row must be filled again.
+    bool RefreshChangedRecords();
+    void FillEveryRecord();
     bool IsSnapshotIndex(int32_t index) const { return index >= 0 && index < GetSnapshotCount(); }
     // The list and the base move with the objects when the origin changes.
     void ShiftSnapshots(const Vector2& shift);
@@ -412,7 +416,18 @@ private:
     LayerMoveQueue mLayerMoves;
     // How many of mLayerMoves are held; 0 whenever a layer operation has run since.
     size_t mHeldLayerMoves = 0;
-    std::vector<GameObjectRecord> mRecordBuffer;  // rebuilt by each record list call
+    // What mRecordBuffer was filled from: an object coming or going refills
+    // every row; a record change is noted with its row in RecordChangeLog,
+    // replayed from logSequence on by the next call.
+    struct RecordBufferSource {
+        uint64_t logSequence = 0;
+        uint64_t membership = 0;
+    };
+    std::vector<GameObjectRecord> mRecordBuffer;
+    std::vector<const GameObject*> mRecordObjects;  // the object of each row before the folders
+    std::vector<int32_t> mChangedRows;              // reused by each refresh
+    RecordBufferSource mRecordSource;
+    bool mRecordBufferFilled = false;
     mutable GameObjectTransformCache mTransformCache;  // filled by the point query, which is const
     std::vector<Handle<Snapshot>> mSnapshots;  // in the editor's order
     std::map<uint64_t, Handle<ImageAsset>> mSnapshotImages;  // thumbnails by snapshot identifier; editor roots only

@@ -162,10 +162,12 @@ TEST_F(ActionCommandsTest, MovesEndWhereTheyAreAimedAndAMoveInPlaceIsRefusedAfte
     ASSERT_NE(MoveAction(2, 0, OnHero()), nullptr);
     EXPECT_EQ(Types(OnHero()), (std::vector<int32_t>{kWait, kSetParent, kNotes}));
     mEvents->Take();
-    // Left where they are: nothing changes, nothing is recorded, the event still goes.
+    // Left where it is: nothing changes, nothing is recorded, the event still goes.
     ExpectNoChange([&] { EXPECT_EQ(MoveAction(1, 1, OnHero()), nullptr); });
-    ExpectNoChange([&] { EXPECT_EQ(MoveAction(2, 3, OnHero()), nullptr); });
-    EXPECT_EQ(mEvents->Take(), (std::vector<std::string>{"Action_move", "Action_move"}));
+    EXPECT_EQ(mEvents->Take(), (std::vector<std::string>{"Action_move"}));
+    // The count is the end, for the last action too.
+    EXPECT_NE(MoveAction(2, 3, OnHero()), nullptr);
+    EXPECT_EQ(Types(OnHero()), (std::vector<int32_t>{kWait, kSetParent, kNotes}));
 }
 
 TEST_F(ActionCommandsTest, UndoingARemovalPutsBackTheSameActionWithItsEnabledFlag)
@@ -289,6 +291,7 @@ TEST_F(ActionCommandsTest, WrittenCellsNameTheirStepAndTheEnabledFlagAloneRecord
     EXPECT_EQ(Steps(), steps + 3);
     EXPECT_STREQ(GetLastUndoOperation(), "Change Target object");
     Undo();
+    EXPECT_STREQ(GetLastUndoOperation(), "Change Seconds to wait");
     Undo();
     Undo();
     EXPECT_EQ(GetActionList(OnHero())->fields[0][0].value.floatValue, seconds);

@@ -9,6 +9,7 @@
 #include "api/HostInterface.h"
 #include "core/RootServices.h"
 #include "core/TimeManager.h"
+#include "project/ClockChoice.h"
 #include "project/Project.h"
 
 namespace {
@@ -108,6 +109,26 @@ TEST_F(ClockCommandsTest, AClockTheTimeManagerDoesNotKnowReadsTheDefaultClocksTi
     KS::RootServices::Current().Get<KS::TimeManager>()->RemoveClock(project->mClocks[1].id);
     RunFrame();
     EXPECT_EQ(GetClockTime(1), GetClockTime(0));
+}
+
+TEST_F(ClockCommandsTest, RenamingAClockOrAnAchievementWhilePlayingLeavesTheEditorsNamesAndMenus)
+{
+    AddNewClock("Slow", 0.5f);
+    const uint64_t medal = AddAchievement("Medal");
+    Play();
+    const std::string longName(200, 'x');  // past any small-string buffer
+    SetClockName(1, longName.c_str());
+    EXPECT_EQ(GetClockName(1), longName) << "the game's clock renamed";
+    SetAchievementName(GetAchievementID(0), "Renamed");
+    EXPECT_STREQ(GetAchievementName(GetAchievementID(0)), "Renamed");
+    Stop();
+
+    EXPECT_STREQ(GetClockName(1), "Slow");
+    EXPECT_STREQ(GetAchievementName(medal), "Medal");
+    KS::FieldInfo field{};
+    KS::ClockChoice::PointOptions(field, KS::RootServices::Current().Get<KS::Project>());
+    ASSERT_EQ(field.optionCount, 2);
+    EXPECT_STREQ(field.options[1], "Slow") << "the Time Scale and Set Clock menus";
 }
 
 } // namespace

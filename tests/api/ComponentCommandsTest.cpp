@@ -20,6 +20,7 @@
 #include "components/PhysicsShapeComponent.h"
 #include "components/TagComponent.h"
 #include "scene/ComponentProcessor.h"
+#include "editor/Editor.h"
 #include "editor/UndoManager.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
@@ -333,6 +334,18 @@ TEST_F(ComponentClipboardCommandsTest, APasteOntoAnotherObjectNamesThatObject)
 
     PasteComponent(KS::kNullObjectID - 1);
     EXPECT_EQ(Steps(), 1);
+}
+
+TEST_F(ComponentClipboardCommandsTest, AClipboardComponentThatDoesNotReadBackRecordsNoStep)
+{
+    // A copy of nothing: the clipboard holds an archive without its entry.
+    KS::Editor& editor = *mRoot.Root().Get<KS::Editor>();
+    editor.GetActionComponentClipboard().CopyComponent(mRoot.Pool(), Handle<KS::GameComponent>(), mA);
+    ASSERT_TRUE(CanPasteComponent());
+    const std::string before = mRoot.SerializedScene();
+    PasteComponent(mB->GetUniqueID());
+    EXPECT_EQ(Steps(), 0);
+    EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
 }
 
 TEST_F(ComponentClipboardCommandsTest, APasteOntoItsOwnObjectAddsASecondCopyAtTheEnd)

@@ -11,6 +11,7 @@
 
 #include "../assets/AsepriteTestSupport.h"
 #include "api/CommandContext.h"
+#include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "assets/AssetDatabase.h"
 #include "assets/LoadImageAsset.h"
@@ -156,7 +157,7 @@ TEST_F(ConstructionCommandsTest, EachBuildMakesTheTablesObjectAsOneUndoableStep)
         {"clipped view", [] { CreateClipView(); }, "Create Clipped View",
          {kBounds, kHit, KS::ClipViewComponent::kTypeIdentifier}, 1, 4, {512, 342}, "Untitled Game Object"},
         {"button", [] { AddButtonToScene(-3, 4); }, "Add Button", {kBounds, KS::ButtonComponent::kTypeIdentifier},
-         2, 0, {-3, 4}, "Untitled Game Object"},
+         2, 0, {-3, 4}, "Button"},
         {"text box", [] { AddFontToScene(nullptr, 7, 8); }, "Create Text Box",
          {KS::TextComponent::kTypeIdentifier, kBounds}, 2, 0, {7, 8}, "Text Box"},
         {"empty", [] { EXPECT_NE(CreateEmptyGameObject(), 0u); }, "Create Empty Object", {kBounds}, 1, 0, {0, 0},
@@ -173,6 +174,49 @@ TEST_F(ConstructionCommandsTest, EachBuildMakesTheTablesObjectAsOneUndoableStep)
         EXPECT_EQ(made->GetLocalPosition().y, test.position.y);
         EXPECT_EQ(Name(*made), test.name);
     }
+}
+
+// A new button shows its idle look where it is placed and names its three
+// looks, and a new text box names its cursor: children of theirs showing the
+// engine's own images, as one step undo takes away whole.
+TEST_F(ConstructionCommandsTest, ButtonsAndTextBoxesNameTheChildrenTheyMade)
+{
+    SetInternalAssetDirectoryPath(KS_INTERNAL_ASSET_DIR);
+    struct Child {
+        const char* name;
+        const char* image;
+        bool enabled;
+    };
+    const auto expectChild = [](const Handle<GameObject>& parent, const Handle<KS::GameObjectReference>& reference,
+                                const Child& expected) {
+        SCOPED_TRACE(expected.name);
+        ASSERT_TRUE(reference.Valid());
+        Handle<GameObject> child = parent->GetScene()->FindObjectByReference(reference);
+        ASSERT_TRUE(child.Valid()) << "the reference names an object";
+        EXPECT_EQ(Name(*child), expected.name);
+        EXPECT_TRUE(child->GetParent().Equal(parent));
+        EXPECT_EQ(child->GetEnabledFlag(), expected.enabled);
+        EXPECT_EQ(child->LocalToWorldSpace(KS::Vector2::ZERO).x, parent->LocalToWorldSpace(KS::Vector2::ZERO).x);
+        Handle<KS::RenderImageComponent> shown = child->GetComponent<KS::RenderImageComponent>();
+        ASSERT_TRUE(shown.Valid() && shown->GetImage().Valid());
+        EXPECT_STREQ(shown->GetImage()->GetPath(), expected.image);
+        EXPECT_TRUE(shown->GetImage()->Loaded());
+    };
+    Handle<GameObject> button = BuildUndoable([] { AddButtonToScene(40, -30); }, "Add Button");
+    ASSERT_TRUE(button.Valid());
+    Handle<KS::ButtonComponent> looks = button->GetComponent<KS::ButtonComponent>();
+    ASSERT_TRUE(looks.Valid());
+    const Child buttonLooks[] = {{"Idle", "__Internal/ButtonIdle.png", true},
+                                 {"Hover", "__Internal/ButtonHover.png", false},
+                                 {"Down", "__Internal/ButtonDown.png", false}};
+    for (int32_t look = 0; look < KS::ButtonComponent::kLookCount; ++look) {
+        expectChild(button, looks->GetLook(KS::ButtonComponent::Look(look)), buttonLooks[look]);
+    }
+    Handle<GameObject> box = BuildUndoable([] { AddFontToScene(nullptr, 7, 8); }, "Create Text Box");
+    ASSERT_TRUE(box.Valid());
+    expectChild(box, box->GetComponent<KS::TextComponent>()->GetCursorObject(),
+                {"Cursor", "__Internal/TextCursor.png", false});
+    SetInternalAssetDirectoryPath("");
 }
 
 TEST_F(ConstructionCommandsTest, RegionsGetTheSquareAndTextBoxesTheirSettings)

@@ -181,6 +181,27 @@ TEST_F(ListCommandsTest, TypingAndRenamingMergeIntoOneStep)
     EXPECT_EQ(GetListEntryType(2, 0, mInventory, kProject, 0), kListEntryNumber);
 }
 
+TEST_F(ListCommandsTest, TypingInADuplicatesListIsAStepApartFromTheOriginals)
+{
+    DuplicateObject(Hero());
+    ASSERT_GE(GetSelectedCount(), 1);
+    const uint64_t copy = GetSelectedID(0);  // the copy of the hero, then its sword's
+    ASSERT_EQ(GetListRowCount(mLoot, kObject, copy), 1) << "the copy's list keeps its id";
+    CloseUndoCheckpoint();
+    const std::string before = State();
+    SetListEntryString(0, 0, "ring", mLoot, kObject, Hero());
+    const std::string typedInHero = State();
+    SetListEntryString(0, 0, "coin", mLoot, kObject, copy);
+    const std::string typedInBoth = State();
+    Undo();
+    EXPECT_EQ(EditorTestRoot::Difference(typedInHero, State()), "") << "only the copy's typing undone";
+    Undo();
+    EXPECT_EQ(EditorTestRoot::Difference(before, State()), "");
+    Redo();
+    Redo();
+    EXPECT_EQ(EditorTestRoot::Difference(typedInBoth, State()), "");
+}
+
 TEST_F(ListCommandsTest, SortDirectionZeroRecordsAStepThatChangesNothing)
 {
     SortListRows(-1, mInventory, kProject, 0);
@@ -386,6 +407,20 @@ TEST_F(ListCommandsTest, ImportsReadProjectFilesOnly)
         EXPECT_EQ(lines(), before + 1) << "one designer line";
     }
     ExpectNoChange([&] { ListImportAsset(nullptr, "Null", kScene, 0, false, false); });
+}
+
+TEST_F(ListCommandsTest, ALinkedListRemovedAndUndoneFollowsItsFileAgain)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    ASSERT_TRUE(AssetTest::WriteFile(folder / "Prices.csv", "Item,Price\nsword,10\n"));
+    mRoot.Root().Get<KS::AssetDatabase>()->mRootFolder = folder / "";
+    ListImportAsset("Prices.csv", "Prices", kScene, 0, true, true);
+    const uint64_t prices = GetListID(1, kScene, 0);
+    ASSERT_TRUE(ListIsLinkedToAsset(prices, kScene, 0));
+    ExpectOneStepRoundTrip([&] { RemoveList(prices, kScene, 0); }, "Remove list", {});
+    ::Undo();
+    EXPECT_TRUE(ListIsLinkedToAsset(prices, kScene, 0));
 }
 
 TEST_F(ListCommandsTest, AGameChangesItsOwnListsAndTheEditorsStepsStay)

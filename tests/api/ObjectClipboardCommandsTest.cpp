@@ -166,7 +166,7 @@ TEST_F(ObjectClipboardCommandsTest, PastingIntoAnotherSceneReAimsVariablesByName
     }
 }
 
-TEST_F(ObjectClipboardCommandsTest, ASelectedChildOfASelectedParentIsCopiedOnce)
+TEST_F(ObjectClipboardCommandsTest, ASelectedChildOfASelectedParentIsCopiedOnceAndDuplicatedTwice)
 {
     Handle<GameObject> top = root.AddObject("Top", 0, 0);
     Handle<GameObject> middle = root.AddChild(top, "Middle", 0, 0);
@@ -178,10 +178,13 @@ TEST_F(ObjectClipboardCommandsTest, ASelectedChildOfASelectedParentIsCopiedOnce)
     EXPECT_EQ(ObjectCount(), 5);
 
     Select({leaf, middle});
+    const std::string before = root.SerializedScene();
     DuplicateSelectedObjects();
-    EXPECT_EQ(GetSelectedCount(), 1);
-    EXPECT_EQ(ObjectCount(), 7);
-    EXPECT_EQ(Selected(0)->GetChildCount(), 1);
+    ASSERT_EQ(GetSelectedCount(), 2);
+    EXPECT_EQ(ObjectCount(), 8) << "the leaf on its own and inside the middle's copy";
+    EXPECT_TRUE(Selected(0)->GetParent().Equal(middle)) << "the leaf's copy beside it";
+    EXPECT_EQ(Selected(1)->GetChildCount(), 1);
+    ExpectUndoRedoRoundTrip(root, before);
 }
 
 TEST_F(ObjectClipboardCommandsTest, ACutIsAStepThatOutlivesTheClipboard)

@@ -198,6 +198,18 @@ TEST_F(ObjectEditCommandsTest, ResetBoundsIsAStepThatGivesTheOutlineBack)
     EXPECT_TRUE(box->GetBounds().Equals(outline));
 }
 
+TEST_F(ObjectEditCommandsTest, APivotAlreadyCentredAndBoundsAlreadyResetRecordNothing)
+{
+    Handle<GameObject> box = root.AddObject("Box", 10, 20);
+    box->SetBounds(KS::Region{{{-4, -4}, {4, -4}, {4, 4}, {-4, 4}}});
+    CenterPivot(box->GetUniqueID());
+    EXPECT_EQ(Steps(), 0) << "the pivot was centred";
+    ResetBounds(box->GetUniqueID());
+    ASSERT_EQ(Steps(), 1);
+    ResetBounds(box->GetUniqueID());
+    EXPECT_EQ(Steps(), 1) << "the bounds were reset";
+}
+
 TEST_F(ObjectEditCommandsTest, FlippingTwiceGivesTheScaleBitsBack)
 {
     Handle<GameObject> parent = root.AddObject("Parent", 0, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "actions/EventComponent.h"
@@ -117,6 +118,60 @@ TEST(ObjectListCommandsTest, TheFirstDecidingComponentGivesTheIcon)
     ASSERT_EQ(records.size(), std::size(cases));
     for (size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].kind, cases[i].kind) << cases[i].what;
+    }
+}
+
+// The list is handed back unfilled after no change: every road of change
+// must still show in the next call, also between the two kinds of list.
+TEST(ObjectListCommandsTest, EachChangeShowsInTheNextCallOfEitherList)
+{
+    EditorTestRoot root;
+    ASSERT_TRUE(root.SelectEmptyScene());
+    Handle<GameObject> a = root.AddObject("A", 0, 0);
+    Handle<GameObject> b = root.AddObject("B", 0, 0);
+    Handle<GameObject> c;
+    root.Scene()->AddEmptyFolderData("Empty", 5);
+    using Change = std::function<void()>;
+    const struct {
+        const char* what;
+        Change change;
+        std::function<bool(const std::vector<GameObjectRecord>&)> shows;
+    } cases[] = {
+        {"a rename", [&] { KS::ObjectInfo info = a->GetInfo(); info.name = "Renamed"; a->UpdateInfo(info); },
+         [](const auto& records) { return std::string(records[0].name) == "Renamed"; }},
+        {"a flag", [&] { b->SetLocked(true); }, [](const auto& records) { return records[1].locked == 1; }},
+        {"a parent", [&] { b->SetParent(a, -1); },
+         [&](const auto& records) { return records[1].parentId == a->GetUniqueID(); }},
+        {"an icon", [&] { a->AddComponent<KS::TagComponent>(); }, [](const auto& records) { return records[0].kind == 1; }},
+        {"bounds", [&] { a->SetBounds(KS::Region{{{0, 0}, {1, 0}, {0, 1}}}); },
+         [](const auto& records) { return records[0].kind == KS::GameObjectRecord::kIconRegion; }},
+        {"a layer", [&] { b->SetLayer(40); }, [](const auto& records) { return records[1].layer == 40; }},
+        {"an enabled flag", [&] { a->SetEnabledFlag(false); }, [](const auto& records) { return records[0].enabled == 0; }},
+        {"a folder's layer", [&] { root.Scene()->SetEmptyFolderLayer(0, 9); },
+         [](const auto&) { return List(GetGameObjectAndEmptyFolderList).back().layer == 9; }},
+        // More changes than the scene's note of changed rows holds.
+        {"many renames",
+         [&] {
+             for (int i = 0; i < 3000; ++i) {
+                 KS::ObjectInfo info = (i % 2 == 0 ? a : b)->GetInfo();
+                 info.name = i < 2998 ? "Passing" : "Last";
+                 (i % 2 == 0 ? a : b)->UpdateInfo(info);
+             }
+         },
+         [](const auto& records) { return std::string(records[0].name) == "Last" && std::string(records[1].name) == "Last"; }},
+        {"a new object", [&] { c = root.AddObject("C", 0, 0); }, [](const auto& records) { return records.size() == 3; }},
+        {"a removal", [&] { root.Scene()->RemoveObject(b); }, [](const auto& records) { return records.size() == 2; }},
+        {"an object no longer saved", [&] { c->SetSaved(false); }, [](const auto& records) { return records.size() == 1; }},
+        {"a removed object's change", [&] { b->SetLocked(false); }, [](const auto& records) { return records.size() == 1; }},
+        {"an object saved again", [&] { c->SetSaved(true); },
+         [](const auto& records) { return records.size() == 2 && std::string(records[1].name) == "C"; }},
+    };
+    for (const auto& test : cases) {
+        List(GetGameObjectList);
+        List(GetGameObjectList);
+        test.change();
+        EXPECT_TRUE(test.shows(List(GetGameObjectList))) << test.what;
+        EXPECT_EQ(List(GetGameObjectAndEmptyFolderList).size(), List(GetGameObjectList).size() + 1) << test.what;
     }
 }
 

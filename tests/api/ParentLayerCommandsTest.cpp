@@ -116,6 +116,47 @@ TEST_F(ParentLayerCommandsTest, AMoveAmongItsSiblingsUndoesToItsOldPlace)
     }
 }
 
+// A drop of many rows: the same moves as one SetObjectParent per id, as one step.
+TEST_F(ParentLayerCommandsTest, AListMovesAsEachCallWouldInOneStepThatUndoesExactly)
+{
+    Handle<GameObject> holder = root.AddObject("Holder", 5, 5);
+    Handle<GameObject> a = root.AddChild(holder, "A", 1, 2);
+    Handle<GameObject> b = root.AddChild(holder, "B", 3, 4);
+    Handle<GameObject> top = root.AddObject("Top", -7, 2);
+    Handle<GameObject> target = root.AddChild(top, "Target", 10, 0);
+    root.AddChild(target, "Kept", 0, 0);
+    Handle<GameObject> c = root.AddObject("C", 6, 6);
+    Handle<GameObject> gone = root.AddObject("Gone", 0, 0);
+    root.Scene()->RemoveObject(gone);
+    // b twice; Top is Target's parent, so its move is refused; Gone is no longer in the scene.
+    const std::vector<uint64_t> ids = {b->GetUniqueID(),   a->GetUniqueID(), gone->GetUniqueID(),
+                                       top->GetUniqueID(), c->GetUniqueID(), b->GetUniqueID()};
+    const std::string before = root.SerializedScene();
+    for (int index : {-1, 0, 1, 3}) {
+        SCOPED_TRACE("index " + std::to_string(index));
+        int moved = 0;
+        for (uint64_t id : ids) {
+            moved += SetObjectParent(id, target->GetUniqueID(), index);
+        }
+        const std::string expected = root.SerializedScene();
+        for (int i = 0; i < moved; ++i) {
+            Undo();
+        }
+        ASSERT_EQ(EditorTestRoot::Difference(before, root.SerializedScene()), "");
+
+        const int32_t current = root.Undo().GetCurrentIndex();
+        EXPECT_EQ(SetObjectListParent(ids.data(), int(ids.size()), target->GetUniqueID(), index), moved);
+        EXPECT_EQ(EditorTestRoot::Difference(expected, root.SerializedScene()), "");
+        EXPECT_EQ(root.Undo().GetCurrentIndex(), current + 1);
+        EXPECT_EQ(Steps(), current + 2) << "one step, the redo tail dropped";
+        EXPECT_STREQ(GetLastUndoOperation(), "Change Parent") << "named after the first move";
+        ExpectRoundTrip(before);
+        Undo();
+    }
+    EXPECT_EQ(SetObjectListParent(nullptr, 3, 0, 0), 0);
+    EXPECT_EQ(SetObjectListParent(&ids[2], 1, target->GetUniqueID(), 0), 0) << "a gone object alone";
+}
+
 TEST_F(ParentLayerCommandsTest, RefusedParentsRecordNothing)
 {
     Handle<GameObject> a = root.AddObject("A", 0, 0);

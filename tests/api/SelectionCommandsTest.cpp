@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "support/EditorTestRoot.h"
+#include "support/RecordingAnalytics.h"
 #include "support/StageInput.h"
 
 namespace {
@@ -89,6 +91,43 @@ TEST_F(SelectionCommandsTest, IndexesOutsideTheSelectionAndStaleEntriesGiveMinus
     RemoveSelected(ID(a));
     EXPECT_EQ(0, GetSelectedCount());
     EXPECT_FALSE(IsSelected(ID(a)));
+}
+
+// A range and a collapse: the list commands select as the one-id commands
+// would, each with one event.
+TEST_F(SelectionCommandsTest, ListsAddAndRemoveInOrderUnderOneEventEach)
+{
+    Handle<GameObject> a = Add("A");
+    Handle<GameObject> b = Add("B");
+    Handle<GameObject> c = Add("C");
+    Handle<GameObject> d = Add("D");
+    Handle<GameObject> gone = Add("Gone");
+    mRoot.Scene()->RemoveObject(gone);
+    SetSelected(ID(c));
+    const Handle<RecordingAnalytics> events = RecordingAnalytics::Install(mRoot);
+    const uint64_t added[] = {ID(a), ID(c), ID(gone), 0xFFFFFFF0FFFFFFF0ull, ID(b), ID(a), ID(d)};
+    AddSelectedList(added, int(std::size(added)));
+    const std::vector<uint64_t> all = {ID(c), ID(a), ID(b), ID(d)};
+    EXPECT_EQ(all, Selected()) << "appended in order, each once, nothing out of the scene";
+    EXPECT_TRUE(IsSelected(ID(d)));
+    AddSelectedList(nullptr, 3);
+    AddSelectedList(added, 0);
+    EXPECT_EQ(all, Selected());
+
+    const uint64_t removed[] = {ID(b), ID(gone), ID(c), ID(b)};
+    RemoveSelectedList(removed, int(std::size(removed)));
+    EXPECT_EQ((std::vector<uint64_t>{ID(a), ID(d)}), Selected()) << "the others keep their order";
+    EXPECT_FALSE(IsSelected(ID(b)));
+    EXPECT_FALSE(IsSelected(ID(c)));
+    EXPECT_EQ((std::vector<std::string>{"Selection_add", "Selection_add", "Selection_add", "Selection_remove"}),
+              events->Take());
+
+    // Added again after leaving, each still once.
+    AddSelectedList(added, int(std::size(added)));
+    EXPECT_EQ((std::vector<uint64_t>{ID(a), ID(d), ID(c), ID(b)}), Selected());
+    RemoveSelected(ID(d));
+    AddSelected(ID(d));
+    EXPECT_EQ((std::vector<uint64_t>{ID(a), ID(c), ID(b), ID(d)}), Selected());
 }
 
 TEST_F(SelectionCommandsTest, ADeletedObjectKeptAliveByItsStepIsNotSelected)

@@ -482,6 +482,35 @@ TEST_F(TextDatabaseCommandsTest, ViewsReadOneDatabaseAlone)
     EXPECT_EQ(Steps(), 0);
 }
 
+TEST_F(TextDatabaseCommandsTest, TheListRevisionMovesWithEveryViewChangeAndNotWithTexts)
+{
+    uint64_t seen = GetTextDatabaseListRevision();
+    auto moved = [&seen] {
+        const uint64_t now = GetTextDatabaseListRevision();
+        const bool changed = now != seen;
+        seen = now;
+        return changed;
+    };
+    SetTextDatabaseValue("Default", "Greeting", "Hi");
+    EXPECT_FALSE(moved()) << "a text";
+    SetTextDatabaseValue("Default", "Extra", "More");
+    EXPECT_TRUE(moved()) << "a new key";
+    SetTextDatabaseComment("Default", "Greeting", "first words");
+    EXPECT_TRUE(moved()) << "a comment";
+    SetTextDatabaseFolder("Default", "Greeting", "Menu");
+    EXPECT_TRUE(moved()) << "a folder";
+    RenameTextDatabaseKey("Default", "Extra", "Bonus");
+    EXPECT_TRUE(moved()) << "a key";
+    RemoveKeyFromAllTextDatabases("Bonus");
+    EXPECT_TRUE(moved()) << "a removal";
+    TextDatabaseNewFolder("Default", "Later");
+    EXPECT_TRUE(moved()) << "a folder line";
+    ::Undo();
+    EXPECT_TRUE(moved()) << "an undo";
+    EXPECT_EQ(GetTextDatabaseValue("Default", "Greeting"), std::string("Hi"));
+    EXPECT_FALSE(moved()) << "reading";
+}
+
 TEST_F(TextDatabaseCommandsTest, AddressesAreCheckedForTheirForm)
 {
     const struct {

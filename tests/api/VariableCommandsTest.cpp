@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DataCommandFixture.h"
+#include "api/HostInterface.h"
 #include "api/UndoCommands.h"
 #include "editor/SelectionManager.h"
 
@@ -131,6 +132,28 @@ TEST_F(VariableCommandsTest, ARenameChainIsOneStepBackToTheFirstName)
     EXPECT_STREQ(SceneVariables().GetName(mLives), "Lives");
     Redo();
     EXPECT_STREQ(SceneVariables().GetName(mLives), "C");
+}
+
+TEST_F(VariableCommandsTest, RenamingADuplicatesVariableIsAStepApartFromTheOriginals)
+{
+    DuplicateObject(mHero->GetUniqueID());
+    ASSERT_GE(GetSelectedCount(), 1);
+    const uint64_t copy = GetSelectedID(0);  // the copy of the hero, then its sword's
+    CloseUndoCheckpoint();
+    const std::string before = State();
+    SelectHero();
+    SetVariableName(mHealth, kObject, "Vigour");
+    const std::string renamedInHero = State();
+    SetSelected(copy);
+    SetVariableName(mHealth, kObject, "Stamina");
+    const std::string renamedInBoth = State();
+    Undo();
+    EXPECT_EQ(EditorTestRoot::Difference(renamedInHero, State()), "") << "only the copy's rename undone";
+    Undo();
+    EXPECT_EQ(EditorTestRoot::Difference(before, State()), "");
+    Redo();
+    Redo();
+    EXPECT_EQ(EditorTestRoot::Difference(renamedInBoth, State()), "");
 }
 
 TEST_F(VariableCommandsTest, ReordersThatDoNotNameThePresentVariablesChangeNothing)
@@ -266,6 +289,34 @@ TEST_F(VariableCommandsTest, ListingsFollowEveryChange)
     EXPECT_EQ(scene(), (Listed{"Score", "Hearts", "Keys"})) << "the removed variable back in its place";
     SceneVariables().RemoveAll();
     EXPECT_EQ(Names(GetVariableNames(0, false, false)).front(), "Gold") << "no scene variables, no separator";
+}
+
+TEST_F(VariableCommandsTest, TheListRevisionMovesWithEveryListingChangeAndNotWithValues)
+{
+    uint64_t seen = GetVariableListRevision();
+    auto moved = [&seen] {
+        const uint64_t now = GetVariableListRevision();
+        const bool changed = now != seen;
+        seen = now;
+        return changed;
+    };
+    SetVariableValue(mScore, kScene, 42.0);
+    EXPECT_FALSE(moved()) << "a value";
+    SetVariableName(mLives, kScene, "Hearts");
+    EXPECT_TRUE(moved()) << "a rename";
+    const uint64_t keys = CreateNewVariable("Keys", kScene);
+    EXPECT_TRUE(moved()) << "a new variable";
+    const uint64_t ids[] = {mScore, mLives, keys};
+    const char* names[] = {"Score", "Hearts", "Keys"};
+    const char* movedNames[] = {"Score", "Hearts", "Bag/Keys"};
+    ReorderVariableDatabase(kScene, ids, names, 3, ids, movedNames, 3);
+    EXPECT_TRUE(moved()) << "a move into a folder";
+    RemoveVariable(keys, kScene);
+    EXPECT_TRUE(moved()) << "a removal";
+    Undo();
+    EXPECT_TRUE(moved()) << "an undo";
+    Redo();
+    EXPECT_TRUE(moved()) << "a redo";
 }
 
 TEST_F(VariableCommandsTest, NamesAndIdsAreFoundAsTheObjectSeesThem)

@@ -105,5 +105,26 @@ TEST_F(EditorClientTest, AProjectThatDoesNotLoadLeavesNoListingBehind)
     EXPECT_EQ(gFileSystem->GetProjectDirectory(), "");
 }
 
+// A damaged project and an empty scene: each alert says why, as the log
+// did; and the stage of the project that went shows nothing once the alert is gone.
+TEST_F(EditorClientTest, AFailedOpenSaysWhyAndLeavesTheStageClear)
+{
+    std::ofstream(mProject / "Empty.sne", std::ios::binary).flush();
+    EXPECT_FALSE(mClient.OpenSceneFile((mProject / "Empty.sne").string()));
+    const std::string scene = mClient.GetEditor().GetModalDialog().GetMessage();
+    EXPECT_EQ(scene, "The scene \u201cEmpty.sne\u201d could not be opened: Scene file Empty.sne is empty and was "
+                     "not loaded.");
+    mClient.GetEditor().GetModalDialog().Answer(0);
+
+    std::filesystem::create_directory(mFolder / "Broken");
+    std::ofstream(mFolder / "Broken" / "Broken.ksp") << "damaged";
+    EXPECT_FALSE(mClient.LoadProjectWithPath((mFolder / "Broken").string()));
+    const std::string project = mClient.GetEditor().GetModalDialog().GetMessage();
+    EXPECT_NE(project.find("Broken.ksp\u201d could not be opened: "), std::string::npos) << project;
+    mClient.GetEditor().GetModalDialog().Answer(0);
+    ASSERT_TRUE(mClient.Update());
+    EXPECT_TRUE(ShotMatches("editor_after_failed_open.png"));
+}
+
 } // namespace
 } // namespace KS

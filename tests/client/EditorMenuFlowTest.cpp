@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,14 +11,18 @@
 #include "KSBuildPaths.h"
 #include "api/ComponentFieldCommands.h"
 #include "api/ConstructionCommands.h"
+#include "api/HostInterface.h"
 #include "api/ObjectCommands.h"
 #include "api/ObjectListCommands.h"
 #include "api/PlayerCommands.h"
 #include "api/ProjectCommands.h"
 #include "api/SelectionCommands.h"
+#include "app/AppRoot.h"
+#include "audio/SoundManager.h"
 #include "client/SampleClientFixture.h"
 #include "core/TempFolder.h"
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "assets/ImageDecoder.h"
 #include "core/StructDescription.h"
@@ -155,6 +160,27 @@ TEST_F(EditorMenuFlowTest, FlagsFollowThePlayStateAndTheSelection)
     EXPECT_FALSE(IsPlayerRunning());
 }
 
+std::vector<std::string> sErrorLines;
+
+TEST_F(EditorMenuFlowTest, PlayWithAPlayCopyThatCannotBeWrittenLeavesNoGameAndTheEditedSceneCurrent)
+{
+    EditorUI& editor = mClient.GetEditor();
+    editor.SetLocalDataFolder((mProject / "Missing" / "Folder").string());  // no such folder to write in
+    const int objects = GetCurrentSceneObjectCount();
+    sErrorLines.clear();
+    SetLoggerCallbacks(nullptr, [](const char* line) { sErrorLines.emplace_back(line); });
+    editor.Run_Play();
+    SetLoggerCallbacks(nullptr, nullptr);
+    EXPECT_FALSE(IsPlayerInstanceRunning(0)) << "no game built";
+    EXPECT_FALSE(IsPlayerRunning());
+    EXPECT_FALSE(editor.IsPlaying());
+    EXPECT_EQ(GetCurrentSceneObjectCount(), objects) << "the edited scene is current";
+    const auto refusals = std::count_if(sErrorLines.begin(), sErrorLines.end(), [](const std::string& line) {
+        return line.find("Play not started") != std::string::npos;
+    });
+    EXPECT_EQ(refusals, 1) << "one line says why";
+}
+
 TEST_F(EditorMenuFlowTest, AddPlayerInstanceStartsTheNextFreePlayerInAStageOfItsOwn)
 {
     EditorUI& editor = mClient.GetEditor();
@@ -195,6 +221,117 @@ TEST_F(EditorMenuFlowTest, AddPlayerInstanceStartsTheNextFreePlayerInAStageOfIts
     Frame();
     EXPECT_TRUE(stages().empty());
     EXPECT_FALSE(IsPlayerInstanceRunning(1) || IsPlayerInstanceRunning(2) || IsPlayerInstanceRunning(3));
+}
+
+// Of several players only the one whose stage had focus last is heard; one just added waits its turn.
+TEST_F(EditorMenuFlowTest, OnlyThePlayerWhoseStageHasFocusIsHeard)
+{
+    EditorUI& editor = mClient.GetEditor();
+    editor.Run_Play();
+    Frame();
+    editor.Run_AddPlayerInstance();
+    Frame();
+    ASSERT_TRUE(IsPlayerInstanceRunning(1));
+    const auto heard = [] {
+        std::vector<bool> audible;
+        for (int instance = 0; instance < 2; ++instance) {
+            const Handle<AppRoot> game = GetEditorPlayerRoot(false, instance);
+            audible.push_back(game.Valid() && !game->Get<SoundManager>()->IsAllSoundPaused());
+        }
+        return audible;
+    };
+    for (const char* stage : {"Player 2", "Stage", "Player 2"}) {
+        SCOPED_TRACE(stage);
+        ImGuiWindow* window = ImGui::FindWindowByName(stage);
+        ASSERT_NE(window, nullptr);
+        ImGui::FocusWindow(window);
+        Frame();
+        const bool second = std::string(stage) == "Player 2";
+        EXPECT_EQ(heard(), (std::vector<bool>{!second, second}));
+    }
+    // Focus elsewhere keeps the last stage's player heard.
+    ImGui::FocusWindow(ImGui::FindWindowByName("Inspector"));
+    Frame();
+    EXPECT_EQ(heard(), (std::vector<bool>{false, true}));
+    editor.Run_Stop();
+    Frame();
+}
+
+// Playing full screen the docked panes step aside and the stage fills the dock space, tab bar and all;
+// a pause brings the panes back.
+TEST_F(EditorMenuFlowTest, PlayInFullScreenGivesTheStageTheDockSpaceUntilAPause)
+{
+    EditorUI& editor = mClient.GetEditor();
+    ASSERT_TRUE(editor.GetPlayInFullScreen());
+    Frame();
+    // The dock space: the window below the menu bar.
+    const ImGuiWindow* bar = ImGui::FindWindowByName("##MainMenuBar");
+    ASSERT_NE(bar, nullptr);
+    const ImVec2 size = ImGui::GetMainViewport()->Size;
+    const ImRect whole(ImVec2(0.0f, bar->Rect().Max.y), size);
+    const auto stage = [] {
+        const ImGuiWindow* window = ImGui::FindWindowByName("Stage");
+        return window != nullptr ? window->Rect() : ImRect();
+    };
+    const auto shown = [](const char* title) {
+        const ImGuiWindow* window = ImGui::FindWindowByName(title);
+        return window != nullptr && window->Active;
+    };
+    ASSERT_TRUE(shown("Inspector"));
+    ASSERT_LT(stage().GetWidth(), whole.GetWidth() - 100.0f);
+
+    editor.Run_Play();
+    Frame();
+    Frame();
+    EXPECT_FALSE(shown("Inspector"));
+    EXPECT_FALSE(shown("Project"));
+    EXPECT_NEAR(stage().Min.x, whole.Min.x, 1.0f);
+    EXPECT_NEAR(stage().Max.x, whole.Max.x, 1.0f);
+    EXPECT_NEAR(stage().Min.y, whole.Min.y, 1.0f);
+    EXPECT_NEAR(stage().Max.y, whole.Max.y, 1.0f);
+    EXPECT_TRUE(ShotMatches("full-screen-play.png"));
+
+    editor.Run_Pause();
+    Frame();
+    Frame();
+    EXPECT_TRUE(shown("Inspector"));
+    EXPECT_LT(stage().GetWidth(), whole.GetWidth() - 100.0f);
+    editor.Run_Stop();
+    Frame();
+}
+
+// A text database beside the project's file is listed under Run > Text Database once the folder is
+// listed, and the game plays in it.
+TEST_F(EditorMenuFlowTest, AFrenchTextDatabaseBesideTheProjectIsListedAndPlayed)
+{
+    EditorUI& editor = mClient.GetEditor();
+    const auto titles = [&] {
+        std::vector<std::string> out;
+        for (const MainMenu::ListedItem& item : MainMenu::TextDatabaseItems(editor)) {
+            out.push_back(item.title);
+        }
+        return out;
+    };
+    {
+        std::ofstream out(mProject / "Text Database (French).txt");
+        out << "StoryTitle=La Route des Lanternes\nStoryTitleHint=Une histoire en cinq sc\xc3\xa8nes.\n";
+    }
+    // One in a sub-folder is no database of the project.
+    std::filesystem::create_directory(mProject / "Drafts");
+    std::ofstream(mProject / "Drafts" / "Text Database (German).txt") << "StoryTitle=Die Laternenstrasse\n";
+    editor.RefreshDirectory();
+    Frame();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Default", "French"}));
+
+    int french = 1;
+    editor.Run_ActiveTextDB_param(&french);
+    editor.Run_Play();
+    for (int frame = 0; frame < 10; ++frame) {
+        Frame();
+    }
+    EXPECT_TRUE(ShotMatches("french-play.png"));
+    editor.Run_Stop();
+    Frame();
 }
 
 TEST_F(EditorMenuFlowTest, QuitWithNothingUnsavedQuitsAtOnce)
@@ -242,6 +379,23 @@ TEST_F(EditorMenuFlowTest, SaveWritesTheSceneThenQuits)
     EXPECT_TRUE(mClient.IsQuitting());
     EXPECT_FALSE(mClient.HasUnsavedChanges());
     EXPECT_NE(ReadAll(mProject / "Title.sne"), before);
+}
+
+TEST_F(EditorMenuFlowTest, TypingOnAfterASaveMarksTheSceneEditedAgain)
+{
+    const uint64_t object = FirstObject();
+    const auto type = [object](const char* name) {
+        ::ObjectInfo info{};
+        DescribeObject(&info, object);
+        info.name = name;
+        UpdateObjectInfo(object, info);
+    };
+    type("R");
+    ASSERT_TRUE(mClient.HasUnsavedChanges());
+    ASSERT_TRUE(mClient.SaveScene());
+    EXPECT_FALSE(mClient.HasUnsavedChanges());
+    type("Ro");  // typed into the name the save found open
+    EXPECT_TRUE(mClient.HasUnsavedChanges());
 }
 
 TEST_F(EditorMenuFlowTest, QuitWhilePlayingStopsFirstThenAsksAboutTheEditedScene)

@@ -76,10 +76,11 @@ TEST_F(EditorScreenshotTest, WithoutAProjectTheOverlayOffersOneAndTheNextStartRe
     EXPECT_TRUE(MatchesGolden(shot, "editor_sample_light.png"));
 }
 
-TEST_F(EditorScreenshotTest, AFolderThatHoldsNoProjectOpensNoneWithOneLine)
+// The picture is still drawn, and the run fails, as kestrine-run's does.
+TEST_F(EditorScreenshotTest, AFolderThatHoldsNoProjectOpensNoneWithOneLineAndFails)
 {
     const std::string shot = (mFolder / "bad.png").string();
-    ASSERT_EQ(Run("--light --screenshot '" + shot + "' '" KS_TEST_SOURCE_DIR "'"), 0) << Log();
+    ASSERT_EQ(Run("--light --screenshot '" + shot + "' '" KS_TEST_SOURCE_DIR "'"), 1) << Log();
     EXPECT_NE(Log().find("Unable to load project: " KS_TEST_SOURCE_DIR), std::string::npos) << Log();
     EXPECT_TRUE(MatchesGolden(shot, "editor_no_project.png"));
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "client/FileDialog.h"
@@ -182,6 +183,47 @@ TEST_F(FileDialogTest, AFolderIsChosenByItselfOrByItsProjectFileAndNewFoldersAre
     mDialog.EnterFolder("..");
     mDialog.NewFolder();
     EXPECT_EQ(mDialog.GetFolder(), mRoot + "/untitled folder 2");
+}
+
+// A new project's folder typed where none is: made inside the folder shown
+// and chosen itself, never its parent; one that cannot be made is refused
+// with the reason and nothing is chosen.
+TEST_F(FileDialogTest, AFolderTypedWhereFoldersAreMadeIsMadeAndChosen)
+{
+    Open(FileDialog::kChooseFolder, false);
+    Choose("MyGame");
+    EXPECT_EQ(mChosen, mRoot + "/MyGame");
+    EXPECT_TRUE(fs::is_directory(mProject / "MyGame"));
+
+    Open(FileDialog::kChooseFolder, false);
+    Choose("Missing/Deeper");
+    EXPECT_TRUE(mChosen.empty());
+    EXPECT_FALSE(mDialog.GetError().empty());
+    EXPECT_FALSE(fs::exists(mProject / "Missing"));
+
+    // Permissions do not stop root: there the read-only parent is /sys.
+    const fs::path locked = mProject / "Locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool permissionsHold = ::geteuid() != 0;
+    const std::string readOnly = permissionsHold ? locked.string() : std::string("/sys");
+    Open(FileDialog::kChooseFolder, false);
+    Choose(readOnly + "/MyGame");
+    EXPECT_TRUE(mChosen.empty());
+    EXPECT_NE(mDialog.GetError().find("could not be made: "), std::string::npos) << mDialog.GetError();
+    EXPECT_FALSE(fs::exists(readOnly + "/MyGame"));
+    fs::permissions(locked, fs::perms::owner_all);
+
+    FileDialog::Request open;
+    open.mode = FileDialog::kChooseFolder;
+    open.extension = "ksp";
+    open.folder = mProject.string();
+    mDialog.Open(open, [this](const std::string& path) { mChosen = path; });
+    mChosen.clear();
+    Choose("Absent");
+    EXPECT_TRUE(mChosen.empty()) << "opening chooses no parent for a missing folder";
+    EXPECT_NE(mDialog.GetError().find("does not exist"), std::string::npos);
+    EXPECT_FALSE(fs::exists(mProject / "Absent"));
 }
 
 TEST_F(FileDialogTest, AnswersReachTheHandlersOnlyAfterTheFrame)

@@ -72,6 +72,23 @@ TEST_F(FrameEventQueueTest, AShortcutTypedInOneGoIsSeenDownForAFrame)
     EXPECT_TRUE(frames[2].empty());
 }
 
+TEST_F(FrameEventQueueTest, ModifiersLetGoBeforeTheirKeyStayDownForItsFrame)
+{
+    // Ctrl+Shift+O as xdotool's key sends it, a frame falling after the modifiers:
+    // they are let go before the letter.
+    mWaiting = {Key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL), Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT)};
+    EXPECT_EQ(Frames(1)[0], (std::vector<Uint32>{SDL_KEYDOWN, SDL_KEYDOWN}));
+    mWaiting = {Key(SDL_KEYDOWN, SDL_SCANCODE_O), Key(SDL_KEYUP, SDL_SCANCODE_LSHIFT),
+                Key(SDL_KEYUP, SDL_SCANCODE_LCTRL), Key(SDL_KEYUP, SDL_SCANCODE_O)};
+    const std::vector<std::vector<Uint32>> frames = Frames(3);
+    EXPECT_EQ(frames[0], (std::vector<Uint32>{SDL_KEYDOWN})) << "Ctrl and Shift are down while O is pressed";
+    EXPECT_EQ(frames[1], (std::vector<Uint32>{SDL_KEYUP, SDL_KEYUP, SDL_KEYUP}));
+    EXPECT_TRUE(frames[2].empty());
+    // A modifier let go with no key pressed in the frame goes at once, and other keys' releases too.
+    mWaiting = {Key(SDL_KEYUP, SDL_SCANCODE_LCTRL), Key(SDL_KEYDOWN, SDL_SCANCODE_A), Key(SDL_KEYUP, SDL_SCANCODE_B)};
+    EXPECT_EQ(Frames(1)[0], (std::vector<Uint32>{SDL_KEYUP, SDL_KEYDOWN, SDL_KEYUP}));
+}
+
 TEST_F(FrameEventQueueTest, AClickIsSplitButAReleaseOfAnEarlierPressAndOtherKeysAreNot)
 {
     mWaiting = {Key(SDL_KEYUP, SDL_SCANCODE_A), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT),

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
+#include "KSBuildPaths.h"
+#include "api/AssetStatusCommands.h"
+#include "support/EditorTestRoot.h"
 #include "support/UITestDriver.h"
 
 namespace KS {
@@ -122,6 +127,41 @@ TEST_F(ImGuiEventRouterTest, ACompositionIsShownUntilItsTextIsTyped)
     EXPECT_TRUE(mRouter.GetComposition().empty());
     mDriver.Frame();
     EXPECT_FALSE(mDriver.FindWindow("##IMEPreedit")->Active);
+}
+
+TEST_F(ImGuiEventRouterTest, TheNamedKeysAreMappedBeforeAnyIsPressed)
+{
+    ImGuiEventRouter::MapKeys();
+    const ImGuiIO& io = ImGui::GetIO();
+    EXPECT_EQ(io.KeyMap[ImGuiKey_Y], SDL_SCANCODE_Y);
+    EXPECT_EQ(io.KeyMap[ImGuiKey_Z], SDL_SCANCODE_Z);
+    EXPECT_EQ(io.KeyMap[ImGuiKey_Enter], SDL_SCANCODE_RETURN);
+}
+
+// What is typed or composed is a character the project's texts must be able to show.
+TEST_F(ImGuiEventRouterTest, TypedAndComposedTextJoinsTheUsedCharacters)
+{
+    EditorTestRoot root;
+    ASSERT_TRUE(root.LoadProject(std::string(KS_SAMPLE_PROJECT) + "/Sample.ksp"));
+    const auto used = [] {
+        const std::unique_ptr<char[]> text(GetUniqueCharacters());
+        return text != nullptr ? std::string(text.get()) : std::string();
+    };
+    const char* typed = "\xd0\xb6";     // "ж"
+    const char* composed = "\xe3\x81\x8b"; // "か"
+    ASSERT_EQ(used().find(typed), std::string::npos);
+    ASSERT_EQ(used().find(composed), std::string::npos);
+    FocusTextField();
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, typed);
+    mRouter.Route(text);
+    SDL_Event editing{};
+    editing.type = SDL_TEXTEDITING;
+    std::strcpy(editing.edit.text, composed);
+    mRouter.Route(editing);
+    EXPECT_NE(used().find(typed), std::string::npos);
+    EXPECT_NE(used().find(composed), std::string::npos);
 }
 
 } // namespace

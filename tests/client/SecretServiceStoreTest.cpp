@@ -71,11 +71,11 @@ TEST(SecretServiceStoreTest, AnOldTokenMovesIntoGnomeKeyringAndOutOfEveryFile)
         editor.Initialize();
         editor.SetCredentialStore(&store);
         editor.InitializePreferences();
-        char state = 0;
+        bool linked = false;
         const char* token = nullptr;
         const char* email = nullptr;
-        GetAccountInfo(&state, &token, &email);
-        EXPECT_EQ(state, 1);
+        GetAccountInfo(&linked, &token, &email);
+        EXPECT_TRUE(linked);
         ASSERT_NE(token, nullptr);
         EXPECT_STREQ(token, kToken);
         EXPECT_FALSE(AnyFileHolds(config, kToken));
@@ -88,7 +88,7 @@ TEST(SecretServiceStoreTest, AnOldTokenMovesIntoGnomeKeyringAndOutOfEveryFile)
     EXPECT_TRUE(found);
     EXPECT_EQ(kept, kToken);
     // Signed out, the next save takes it out of the keyring too.
-    SetAccountInfo(0, nullptr, nullptr);
+    SetAccountInfo(false, nullptr, nullptr);
     EditorUI signedOut;
     signedOut.SetPreferencesDirectory(config.string() + "/");
     signedOut.Initialize();
@@ -97,6 +97,41 @@ TEST(SecretServiceStoreTest, AnOldTokenMovesIntoGnomeKeyringAndOutOfEveryFile)
     ASSERT_EQ(store.Read(kept, found), CredentialStore::kDone);
     EXPECT_FALSE(found);
     DisposeEngine();
+}
+
+} // namespace
+} // namespace KS
+
+#include <libsecret/secret.h>
+
+namespace KS {
+namespace {
+
+// A locked keyring, a dismissed unlock prompt or a bus policy saying no is the store refusing, which keeps
+// the account for this run; no bus and no service are no store at all.
+TEST(SecretServiceStoreTest, AStoreThatSaysNoIsARefusalAndAMissingOneIsNoStore)
+{
+    const struct {
+        GQuark domain;
+        int code;
+        CredentialStore::Result kind;
+    } cases[] = {
+        {G_IO_ERROR, G_IO_ERROR_CANCELLED, CredentialStore::kRefused},
+        {G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, CredentialStore::kRefused},
+        {G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED, CredentialStore::kRefused},
+        {SECRET_ERROR, SECRET_ERROR_IS_LOCKED, CredentialStore::kRefused},
+        {G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN, CredentialStore::kUnavailable},
+        {G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER, CredentialStore::kUnavailable},
+        {G_IO_ERROR, G_IO_ERROR_FAILED, CredentialStore::kUnavailable},
+        {G_IO_ERROR, G_IO_ERROR_NOT_FOUND, CredentialStore::kUnavailable},
+        {SECRET_ERROR, SECRET_ERROR_PROTOCOL, CredentialStore::kUnavailable},
+    };
+    for (const auto& test : cases) {
+        GError* error = g_error_new_literal(test.domain, test.code, "test");
+        EXPECT_EQ(SecretServiceStore::KindOf(error), test.kind) << g_quark_to_string(test.domain) << " " << test.code;
+        g_error_free(error);
+    }
+    EXPECT_EQ(SecretServiceStore::KindOf(nullptr), CredentialStore::kDone);
 }
 
 } // namespace

@@ -216,3 +216,32 @@ TEST_F(ThumbnailTexturesTest, AnImageLoadsAtOnceAtItsOwnSizeOrFitted)
 
 } // namespace
 } // namespace KS
+
+namespace KS {
+namespace {
+
+TEST_F(ThumbnailTexturesTest, AnImageSwappedForALinkOutOfTheProjectAfterItsListingGetsNoTexture)
+{
+    WritePng("hero.png", 16, 16);
+    Relist();
+    TempFolder elsewhere;
+    const std::filesystem::path secret = std::filesystem::path(elsewhere.Path()) / "secret.png";
+    const std::vector<uint8_t> rgba(16 * 16 * 4, 0x40);
+    std::string error;
+    ASSERT_TRUE(PngImageWriter::Write(secret.string(), rgba.data(), 16, 16, error)) << error;
+    std::filesystem::remove(mFolder / "hero.png");
+    std::filesystem::create_symlink(secret, mFolder / "hero.png");
+    mThumbnails->LoadThumbnailAsync(File("hero.png"), 128, 128);
+    DecodeThenFrames(2);
+    EXPECT_EQ(File("hero.png").thumbnail.texture, ThumbnailRecord::kNoTexture);
+    EXPECT_EQ(mThumbnails->LoadFileTexture(File("hero.png"), -1, -1).handle, kNoTexture);
+    std::filesystem::remove(mFolder / "hero.png");
+    WritePng("hero.png", 16, 16);
+    const TextureRecord full = mThumbnails->LoadFileTexture(File("hero.png"), -1, -1);
+    ASSERT_NE(full.handle, kNoTexture);
+    EXPECT_EQ(full.width, 16);
+    Device().Destroy(gfx::TextureHandle{full.handle});
+}
+
+} // namespace
+} // namespace KS

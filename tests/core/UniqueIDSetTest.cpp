@@ -32,6 +32,7 @@ TEST(UniqueIDSetTest, AgreesWithAnOrderedSetThroughGrowthAndErasure)
             EXPECT_EQ(set.Contains(id), expected.count(id) == 1) << id;
         }
     }
+    ASSERT_FALSE(expected.empty());
     set.Clear();
     EXPECT_EQ(set.Size(), 0u);
     EXPECT_FALSE(set.Contains(*expected.begin()));

@@ -101,7 +101,8 @@ TEST_F(ActionPanesWindowTest, ASetTextDraggedFromThePaletteShowsHelloWhenTheBoxI
         << "the target list did not open";
     ClickSlowly(window, kThisObjectX, kThisObjectY);
 
-    // Run > Play on the stage, and a click on the box.
+    // Run > Play on the stage, kept docked with full-screen play off, and a click on the box.
+    ChooseFromMenu(window, kRunMenuX, kPlayInFullScreenX, kPlayInFullScreenY);
     ClickSlowly(window, kStageTabX, kPaneTitleY);
     PressSlowly("ctrl", "r");
     std::this_thread::sleep_for(3s);

@@ -38,17 +38,24 @@ protected:
         }
     }
 
-    std::string Xdotool(const std::string& arguments) const
+    // Runs the shell command; its exit status (as pclose gives it), what it printed added to output.
+    static int RunCommand(const std::string& command, std::string& output)
     {
-        const std::string command = "DISPLAY=" + mDisplay.Name() + " xdotool " + arguments + " 2>/dev/null";
-        std::string output;
+        int status = -1;
         if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[256];
+            char buffer[512];
             while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
                 output += buffer;
             }
-            pclose(pipe);
+            status = pclose(pipe);
         }
+        return status;
+    }
+
+    std::string Xdotool(const std::string& arguments) const
+    {
+        std::string output;
+        RunCommand("DISPLAY=" + mDisplay.Name() + " xdotool " + arguments + " 2>/dev/null", output);
         return output;
     }
 
@@ -285,6 +292,9 @@ protected:
     static constexpr int kMenuBarY = 12;
     static constexpr int kCreateMenuX = 121;
     static constexpr int kEmptyObjectX = 150, kEmptyObjectY = 34;
+    // Run > Play in Full Screen, on at a first start, for ChooseFromMenu.
+    static constexpr int kRunMenuX = 327;
+    static constexpr int kPlayInFullScreenX = 380, kPlayInFullScreenY = 142;
     static constexpr int kAlertProbeX = 400, kAlertProbeY = 400;
     static constexpr int kAlertButtonY = 411;
     static constexpr int kDontSaveX = 566, kCancelX = 693, kSaveX = 821;

@@ -104,14 +104,7 @@ TEST_F(EditorWindowTest, QuitAsksCancelKeepsItRunningAndSaveNamesTheNewSceneInTh
                                 "' XDG_STATE_HOME='" + (mHome / "state").string() + "' " KS_RUN_PROGRAM
                                 " --frames 1 --editor --scene Saved.sne '" + project.string() + "' 2>&1";
     std::string output;
-    int status = -1;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            output += buffer;
-        }
-        status = pclose(pipe);
-    }
+    const int status = RunCommand(command, output);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("Saved.sne: 1 objects"), std::string::npos) << output;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "components/ButtonComponent.h"
 #include "components/RenderBoundsComponent.h"
 #include "editor/BoundsEditorProcessor.h"
 #include "scene/Scene.h"
@@ -190,6 +192,32 @@ TEST(BoundsEditorRectangle, NeighboursFollowTheMovedCornerAndTheAspectKeepsTheIm
     EXPECT_EQ(-5.0f, box.points[3].y);
     EXPECT_EQ(2, KS::BoundsEditorProcessor::RectOppositeIndex(0));
     EXPECT_EQ(1, KS::BoundsEditorProcessor::RectOppositeIndex(3));
+}
+
+// The sample's buttons are built as the Add menu builds one: each shown one,
+// selected on the stage, shows its pivot handle, by which it is dragged.
+TEST_F(BoundsEditorProcessorTest, EverySampleButtonShowsItsPivotHandleWhenSelected)
+{
+    const std::filesystem::path project = KS_SAMPLE_PROJECT;
+    ASSERT_TRUE(mRoot.LoadProject((project / "Sample.ksp").string()));
+    size_t buttons = 0;
+    for (const char* sceneFile : {"Title.sne", "Interaction.sne", "Talk.sne", "Road.sne", "End.sne"}) {
+        ASSERT_TRUE(mRoot.LoadScene((project / sceneFile).string())) << sceneFile;
+        for (const KS::Handle<KS::GameObject>& object : mRoot.Scene()->GetObjects()) {
+            if (!object->GetComponent<KS::ButtonComponent>().Valid() || !object->GetEnabled()) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(sceneFile) + ": " + object->GetName()->CString());
+            ++buttons;
+            Selection().SetSelection(object);
+            mRoot.RunFrames(1);
+            KS::Handle<KS::GameObject> pivot = Processor().GetPivot();
+            ASSERT_TRUE(pivot.Valid());
+            EXPECT_TRUE(pivot->GetEnabled());
+            ExpectNear(WorldPosition(object), WorldPosition(pivot), "the pivot handle");
+        }
+    }
+    EXPECT_GE(buttons, 5u) << "the sample's scenes lost their buttons";
 }
 
 } // namespace

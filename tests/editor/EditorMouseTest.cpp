@@ -32,6 +32,51 @@ TEST_F(EditorMouseTest, AClickRecordsNothingAndADragOfTheSelectionIsOneDragStep)
     ExpectRoundTrip(before, mRoot.SerializedScene());
 }
 
+TEST_F(EditorMouseTest, EachShiftDragIsUndoneToWhereItsOwnPressFoundTheSelection)
+{
+    Handle<GameObject> box = AddBox("Box", {0, 0});
+    mInput.Click({0, 0});
+    StageInput::Hold(KS::kKeyShift);
+    mInput.Drag({0, 0}, {40, 0});
+    ASSERT_EQ(Vector2(40, 0), WorldPosition(box));
+    const std::string before = mRoot.SerializedScene();
+    mInput.Drag({40, 0}, {80, 0});
+    StageInput::Let(KS::kKeyShift);
+    ASSERT_EQ(Vector2(80, 0), WorldPosition(box));
+    ASSERT_EQ(2, Steps());
+    ExpectRoundTrip(before, mRoot.SerializedScene());
+
+    // Selected from the Objects pane, never pressed before.
+    Handle<GameObject> other = AddBox("Other", {200, 0});
+    SetSelected(other->GetUniqueID());
+    const std::string unpressed = mRoot.SerializedScene();
+    StageInput::Hold(KS::kKeyShift);
+    mInput.Drag({200, 0}, {200, 50});
+    StageInput::Let(KS::kKeyShift);
+    ASSERT_EQ(Vector2(200, 50), WorldPosition(other));
+    EXPECT_EQ(Vector2(80, 0), WorldPosition(box)) << "only the selection moves";
+    ExpectRoundTrip(unpressed, mRoot.SerializedScene());
+}
+
+TEST_F(EditorMouseTest, ADragBackToItsPressPointThatSnappedIsOneStep)
+{
+    Project().mGridVisible = true;
+    Project().mGridUnits = 100;
+    Handle<GameObject> box = AddBox("Box", {2, 0});
+    mInput.Click({2, 0});
+    const std::string before = mRoot.SerializedScene();
+    mInput.Press({2, 0});
+    mInput.DragTo({30, 0});
+    mInput.DragTo({2, 0});
+    mInput.Release({2, 0});
+    ASSERT_EQ(Vector2(0, 0), WorldPosition(box)) << "the grid line pulled it";
+    ASSERT_EQ(1, Steps());
+    ExpectRoundTrip(before, mRoot.SerializedScene());
+
+    mInput.Click({0, 0});
+    EXPECT_EQ(1, Steps()) << "a click moves nothing and records nothing";
+}
+
 TEST_F(EditorMouseTest, ShiftClicksAddButNeverRemoveAndAPlainClickKeepsOneOfSeveral)
 {
     Handle<GameObject> a = AddBox("A", {0, 0});
@@ -138,6 +183,28 @@ TEST_F(EditorMouseTest, AClickNearAnEdgeOfTheSelectedRegionAddsAVertexThere)
             EXPECT_TRUE(Stage().GetRegionInProgress().Valid()) << "a new region starts";
             EXPECT_EQ(0, Steps());
         }
+    }
+}
+
+TEST_F(EditorMouseTest, ADoubleClickBeforeThreeVerticesMakesNoRegion)
+{
+    const struct {
+        const char* name;
+        int clicks;  // before the double click's release
+    } cases[] = {{"one vertex", 1}, {"two vertices", 2}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(mRoot.SelectEmptyScene());
+        const std::string before = mRoot.SerializedScene();
+        SetRegionTool();
+        for (int i = 0; i < test.clicks; ++i) {
+            mInput.Click({10.0f + 50.0f * float(i), 10});
+        }
+        mInput.Release({10.0f + 50.0f * float(test.clicks - 1), 10}, true);
+        EXPECT_FALSE(Stage().GetRegionInProgress().Valid());
+        EXPECT_EQ(Editor::kSelectionTool, Stage().GetCurrentTool());
+        EXPECT_EQ(0, Steps());
+        EXPECT_EQ("", EditorTestRoot::Difference(before, mRoot.SerializedScene()));
     }
 }
 

@@ -27,6 +27,7 @@ public:
         mPath = mRoot.AddObject("Path", -100, 0);
         mPath->AddComponent<KS::PathComponent>()->SetPoints(mPath, {{-120, 0}, {-100, 20}, {-80, 0}});
         mPath->SetBounds(Square(40));
+        mPath->SetOffsetFromPivot({6.0f, -4.0f});  // a pivot to centre
         Undo().FlushCheckpoints();
         mRoot.RunFrames(1);
     }

@@ -127,4 +127,19 @@ TEST_F(PathProcessorTest, DraggingAPointHandleMovesItsChildAndUndoPutsItBack)
     ExpectRoundTripAfterFrames(before, mRoot.SerializedScene());
 }
 
+TEST_F(PathProcessorTest, APointChildMovedByACommandRefitsTheBoundsInTheNextFrame)
+{
+    KS::Handle<KS::GameObject> path = AddPath({{0, 0}, {100, 0}, {200, 0}});
+    const std::string before = mRoot.SerializedScene();
+    const uint64_t point = path->GetChildren()[0]->GetUniqueID();
+    ObjectInfo info{};
+    DescribeObject(&info, point);
+    info.x = -100.0f;
+    UpdateObjectInfo(point, info);
+    CloseUndoCheckpoint();
+    mRoot.RunFrames(1);
+    EXPECT_EQ(KS::Vector2(-115, -15), path->GetBounds().points[0]) << "the flag the move set refitted them";
+    ExpectRoundTripAfterFrames(before, mRoot.SerializedScene());
+}
+
 } // namespace

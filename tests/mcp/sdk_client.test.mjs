@@ -1,9 +1,10 @@
 // An agent's session through the official MCP TypeScript SDK client on its
-// Streamable HTTP transport, against mcp-test-server.
+// Streamable HTTP transport and on its legacy SSE transport, against mcp-test-server.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
+import { SSEClientTransport } from '@modelcontextprotocol/sdk/client/sse.js';
 import { startTestServer } from './test_server.mjs';
 
 let server;
@@ -38,7 +39,7 @@ const undeclared =
 test('connects and reads the server identity and instructions', async () => {
   const { client } = await connect();
   assert.deepEqual(client.getServerVersion(), { version: '1.0.0', name: 'mcp-test-server' });
-  assert.deepEqual(client.getServerCapabilities(), { tools: {} });
+  assert.deepEqual(client.getServerCapabilities(), { tools: {}, resources: {} });
   assert.equal(client.getInstructions(), 'A test server: echo, add, no_params, fail and wait.');
   await client.close();
 });
@@ -104,5 +105,27 @@ test('ends its session, which is then unknown', async () => {
   });
   assert.equal(after.status, 404);
   assert.deepEqual(await after.json(), { error: 'Session not found' });
+  await client.close();
+});
+
+test('an older client on the event stream lists, calls, reads and closes', async () => {
+  const client = new Client({ name: 'kestrine-sse-test', version: '1.0.0' });
+  const transport = new SSEClientTransport(new URL(`http://127.0.0.1:${server.port}/sse`));
+  await client.connect(transport);
+  const { tools } = await client.listTools();
+  assert.deepEqual(tools.map((tool) => tool.name), ['add', 'echo', 'fail', 'no_params', 'wait']);
+  assert.equal(text(await client.callTool({ name: 'echo', arguments: { text: 'over the stream' } })), 'over the stream');
+  const misspelt = await client.callTool({ name: 'echo', arguments: { text: 'x', colour: 'red' } });
+  assert.equal(misspelt.isError, true);
+  assert.equal(text(misspelt), undeclared);
+  const words = ['one', 'two', 'three', 'four'];
+  const answers = await Promise.all(words.map((word) => client.callTool({ name: 'echo', arguments: { text: word } })));
+  assert.deepEqual(answers.map(text), words);
+  assert.deepEqual(await client.listResources(), {
+    resources: [{ uri: 'test://readme', name: 'readme', mimeType: 'text/plain' }],
+  });
+  assert.deepEqual((await client.readResource({ uri: 'test://readme' })).contents, [
+    { uri: 'test://readme', mimeType: 'text/plain', text: "The test server's one resource." },
+  ]);
   await client.close();
 });

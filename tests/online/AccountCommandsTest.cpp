@@ -154,11 +154,11 @@ TEST_F(AccountCommandsTest, ALinkEndsAsTheServiceAnswers)
         EXPECT_FALSE(Disconnected());
         EXPECT_STREQ(GetAccountLinkCode(), "") << "the codes go at the end";
         EXPECT_STREQ(GetAccountEmail(), c.loggedIn ? "maker@example.org" : "");
-        char state = 7;
+        bool linked = true;
         const char* token = "unset";
         const char* email = "unset";
-        GetAccountInfo(&state, &token, &email);
-        EXPECT_EQ(state, c.loggedIn ? 1 : 0);
+        GetAccountInfo(&linked, &token, &email);
+        EXPECT_EQ(linked, c.loggedIn);
         EXPECT_STREQ(token, c.loggedIn ? "secret-token-1" : nullptr);
         EXPECT_STREQ(email, c.loggedIn ? "maker@example.org" : nullptr);
     }

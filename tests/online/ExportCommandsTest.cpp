@@ -113,7 +113,7 @@ protected:
         }
         EXPECT_FALSE(deployment->Busy());
     }
-    void SignIn(const char* token) { SetAccountInfo(1, token, "maker@example.org"); }
+    void SignIn(const char* token) { SetAccountInfo(true, token, "maker@example.org"); }
 
     FakeHubService mService;
     std::vector<std::string> mBuilds;
@@ -390,10 +390,10 @@ TEST_F(ExportCommandsTest, ATokenThatWouldAddHeaderLinesIsNeverSent)
     const uint64_t hub = Target(4);
     SignIn("token\r\nX-Injected: 1");
     EXPECT_FALSE(LoggedIn()) << "refused where it is stored";
-    char state = 7;
+    bool linked = true;
     const char* token = "unset";
-    GetAccountInfo(&state, &token, nullptr);
-    EXPECT_EQ(state, 0);
+    GetAccountInfo(&linked, &token, nullptr);
+    EXPECT_FALSE(linked);
     EXPECT_EQ(token, nullptr);
     BeginExport(mFolder.Path().c_str(), hub);
     RunUntilIdle();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +13,10 @@
 #include "../core/SystemTar.h"
 #include "ExportFixture.h"
 #include "FileSizeLimit.h"
+#include "KSBuildPaths.h"
+#include "api/ConstructionCommands.h"
+#include "api/HostInterface.h"
+#include "api/ProjectCommands.h"
 #include "assets/AssetDatabase.h"
 #include "core/ByteBuffer.h"
 #include "core/ObjectTracker.h"
@@ -159,6 +164,35 @@ TEST_F(PackageExportTest, ATargetsImageClampLimitsTheExportedImages)
     }
     // Outside an export the limit does not apply.
     EXPECT_EQ(KS::PackageBuilder::GetExportImageDimension(mRoot->GetPool()), 0);
+}
+
+// A text box made with the editor's own font: the package carries that
+// font under its "__Internal/" name, so the exported game shows its text.
+TEST_F(PackageExportTest, TheEngineFontATextBoxUsesTravelsInThePackage)
+{
+    SetInternalAssetDirectoryPath(KS_INTERNAL_ASSET_DIR);
+    const std::filesystem::path copy = mFolder / "Sample";
+    std::filesystem::copy(SampleFolder(), copy, std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(LoadProject((copy / "Sample.ksp").c_str()));
+    mRoot = KS::GetEditorRoot(false);
+    const std::string start = (copy / mRoot->Get<KS::Project>()->GetStartScenePath()).string();
+    ASSERT_TRUE(LoadScene(start.c_str()));
+    AddFontToScene(nullptr, 0, 0);
+    ASSERT_TRUE(SaveSceneToPath(start.c_str()));
+
+    const uint64_t target = AddTarget(KS::ExportPackageList::kWeb);
+    const std::string package = mFolder / "texts.kpk";
+    ASSERT_TRUE(Export(package, target));
+    TestRootBuilder reader;
+    Handle<KS::PackageStorage> storage = reader.Make<KS::PackageStorage>();
+    ASSERT_TRUE(storage->AddSourcePackage(package.c_str()));
+    KS::ByteBuffer bytes;
+    ASSERT_TRUE(storage->Load("__Internal/KleeOne-SemiBold.ttf", bytes));
+    std::ifstream font(std::string(KS_INTERNAL_ASSET_DIR) + "KleeOne-SemiBold.ttf", std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(font)), std::istreambuf_iterator<char>());
+    ASSERT_GT(expected.size(), 1000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()), expected);
+    SetInternalAssetDirectoryPath("");
 }
 
 TEST_F(PackageExportTest, AFailedWriteLeavesThePackageThatWasThere)

@@ -95,6 +95,7 @@ void EditorPanesFixture::ListSample()
 {
     FolderDescription& listing = mEditor.GetProjectListing();
     listing.Reset();
+    listing.fullPath = mProject + "/";
     ListFolder(mProject, mProject, listing);
 }
 

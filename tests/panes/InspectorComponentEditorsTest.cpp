@@ -401,6 +401,24 @@ TEST_F(InspectorComponentEditorsTest, FitBoundsOutlinesTheImageAsOneStep)
     EXPECT_EQ(EditorTestRoot::Difference(after, mRoot.SerializedScene()), "");
 }
 
+TEST_F(InspectorComponentEditorsTest, TheImageButtonsLabelsFitTheirButtonsInANarrowInspector)
+{
+    Handle<GameObject> tile = mRoot.AddObject("Tile", 0, 0);
+    tile->AddComponent<RenderImageComponent>()->SetImage(MakeBorderedImage(mRoot.Pool(), 12, 10));
+    for (const float width : {250.0f, 600.0f}) {
+        SCOPED_TRACE(width);
+        ImGui::SetWindowSize("Inspector", ImVec2(width, 720));
+        Show(tile);
+        ImRect remove, fit;
+        ASSERT_TRUE(Find(IdIn("Inspector", {"Remove Background...##0"}), &remove));
+        ASSERT_TRUE(Find(IdIn("Inspector", {"Fit Bounds##0"}), &fit));
+        const float padding = 2.0f * ImGui::GetStyle().FramePadding.x;
+        EXPECT_GE(remove.GetWidth(), ImGui::CalcTextSize("Remove Background...").x + padding);
+        EXPECT_GE(fit.GetWidth(), ImGui::CalcTextSize("Fit Bounds").x + padding);
+        EXPECT_TRUE(fit.Min.y >= remove.Max.y || fit.Min.x >= remove.Max.x) << "the buttons do not overlap";
+    }
+}
+
 TEST_F(InspectorComponentEditorsTest, EditClipsOpensTheObjectsAnimationEditorOnceAndRecordsNothing)
 {
     Handle<GameObject> object = mRoot.AddObject("Dancer", 0, 0);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "EditorPanesFixture.h"
+#include "api/ComponentFieldCommands.h"
+#include "api/ConstructionCommands.h"
 #include "api/FlipbookCommands.h"
 #include "api/ImportSettingsCommands.h"
 #include "api/ObjectCommands.h"
@@ -18,6 +20,9 @@
 #include "core/StructDescription.h"
 #include "editor/UndoManager.h"
 #include "panes/InspectorPane.h"
+#include "platform/FileDescription.h"
+#include "platform/FolderDescription.h"
+#include "panes/ObjectsPane.h"
 #include "panes/ProjectPane.h"
 #include "panes/StagePane.h"
 #include "scene/GameObject.h"
@@ -93,6 +98,30 @@ TEST_F(InspectorPaneTest, TheLaterOfTheObjectAndTheFileSelectionIsShown)
     EXPECT_FALSE(FindItem("Inspector", IdIn("Inspector", {"##_Name"}), &rect));
 }
 
+// A click on the selected object's row in the Objects pane brings the Inspector back from a file.
+TEST_F(InspectorPaneTest, AClickOnTheSelectedObjectsRowShowsItAgainAfterAFile)
+{
+    mEditor.Window_Show(kObjectsPane);
+    mDriver.Frames(2);
+    ImRect tab;
+    if (mDriver.FindTabRect("Objects", &tab)) {
+        mDriver.Click(tab.GetCenter());
+        mDriver.Frames(2);
+    }
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    Project().SelectPath("Images/Crate.png");
+    mDriver.Frames(2);
+    ASSERT_FALSE(Inspector().ShowsObject());
+    auto& objects = *dynamic_cast<ObjectsPane*>(mEditor.GetStaticPane(kObjectsPane));
+    const ObjectsPane::RowRects* row = objects.FindRow(mWalker);
+    ASSERT_NE(row, nullptr);
+    mDriver.Click(row->name.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_TRUE(Inspector().ShowsObject());
+    EXPECT_EQ(GetSelectedID(0), mWalker);
+}
+
 TEST_F(InspectorPaneTest, ATypedNameIsOneUndoStepAndBackspaceInItKeepsTheObject)
 {
     SetSelected(mWalker);
@@ -113,6 +142,87 @@ TEST_F(InspectorPaneTest, ATypedNameIsOneUndoStepAndBackspaceInItKeepsTheObject)
     EXPECT_EQ(GetSelectedID(0), mWalker) << "the keys went to the field, not to the stage";
     EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
     ExpectUndoRedoRoundTrip(mRoot, before);
+}
+
+// A new text box's Text field typed into, at its end and after selecting
+// all, keeps what it held and what was typed once the field is left, and the
+// typing is one step that undo takes back whole.
+TEST_F(InspectorPaneTest, TextTypedIntoANewTextBoxKeepsItsTextAsOneUndoStep)
+{
+    struct Case {
+        const char* what;
+        ImGuiKey caretKey;
+        const char* typed;
+        bool appended;
+    };
+    const Case cases[] = {
+        {"appended", ImGuiKey_End, "!", true},
+        {"replacing all", ImGuiKey_A, "Hi", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddFontToScene(nullptr, 0, 0);
+        const uint64_t box = GetSelectedID(0);
+        ASSERT_NE(box, 0u);
+        mDriver.Frames(2);
+        const StructDescription* description = GetComponentDescription(box, 0);
+        const FieldInstance* cells = GetComponentFields(box, 0);
+        ASSERT_NE(cells, nullptr);
+        const int text = GetFieldIndex(description, 'TCTX');
+        ASSERT_GE(text, 0);
+        char key[64];
+        std::snprintf(key, sizeof(key), "##mls_%llu_%d_", static_cast<unsigned long long>(box), text);
+        const ImGuiID id = ImHashStr(key, 0, ImHashData(&cells, sizeof(cells), ImHashStr("Inspector")));
+        ImRect field;
+        ASSERT_TRUE(FindItem("Inspector", id, &field));
+        const std::string old = cells[text].value.text != nullptr ? cells[text].value.text : "";
+        ASSERT_NE(old, "");
+        const std::string before = mRoot.SerializedScene();
+        const int32_t steps = mRoot.Undo().GetCheckpointCount();
+        mDriver.Click(field.GetCenter());
+        Press(c.caretKey, true);
+        for (const char* character = c.typed; *character != '\0'; ++character) {
+            const char one[2] = {*character, '\0'};
+            mDriver.Text(one);
+            mDriver.Frame();
+            EXPECT_NE(std::string(GetComponentFields(box, 0)[text].value.text), "") << "the box never goes blank";
+        }
+        // Left by a click on the pane's empty foot.
+        const ImRect pane = mDriver.WindowRect("Inspector");
+        mDriver.Click(ImVec2(pane.GetCenter().x, pane.Max.y - 4.0f));
+        mDriver.Frames(2);
+        EXPECT_EQ(std::string(GetComponentFields(box, 0)[text].value.text), (c.appended ? old : "") + c.typed);
+        EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
+        ExpectUndoRedoRoundTrip(mRoot, before);
+    }
+}
+
+// Ctrl+Z and Ctrl+Shift+Z while the name field has the keyboard act on the typing; the scene's steps stay.
+TEST_F(InspectorPaneTest, UndoAndRedoKeysInTheNameFieldActOnItsTypingAlone)
+{
+    // The client maps the keys of the text fields' shortcuts as its UI starts.
+    for (ImGuiKey key : {ImGuiKey_Y, ImGuiKey_Z}) {
+        mDriver.KeyDown(key);
+        mDriver.KeyUp(key);
+    }
+    ::ObjectInfo moon = Describe(mMoon);
+    moon.name = "Sun";
+    UpdateObjectInfo(mMoon, moon);
+    CloseUndoCheckpoint();
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    mDriver.Click(Field({"##_Name"}).GetCenter());
+    Press(ImGuiKey_End);
+    mDriver.Text("x");
+    mDriver.Frame();
+    PressShortcut('Z', false);
+    EXPECT_STREQ(GetObjectName(mMoon), "Sun") << "the scene's step stays";
+    EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "the field keeps the keyboard";
+    PressShortcut('Z', true);
+    Press(ImGuiKey_Enter);
+    mDriver.Frames(2);
+    EXPECT_STREQ(GetObjectName(mWalker), "Walkerx") << "the letter undone came back";
+    EXPECT_STREQ(GetObjectName(mMoon), "Sun");
 }
 
 // Longer than any fixed buffer, and with a character cut at byte 255.
@@ -153,6 +263,30 @@ TEST_F(InspectorPaneTest, TypedNumbersAreWrittenAndNonFiniteOnesRefused)
     }
     TypeNumber(Field({"rotation_", "##_4_slider"}), "45");
     EXPECT_FLOAT_EQ(Describe(mWalker).rotation, 45.0f);
+}
+
+// Typed a key a frame, as a user types, a number is one step when Enter
+// commits it, and its undo gives back the exact bytes.
+TEST_F(InspectorPaneTest, ANumberTypedKeyByKeyIsOneUndoStep)
+{
+    SetSelected(mWalker);
+    mDriver.Frames(2);
+    const std::string before = mRoot.SerializedScene();
+    const int32_t steps = mRoot.Undo().GetCheckpointCount();
+    mDriver.Modifiers(true, false, false, false);
+    mDriver.Click(Field({"position_", "##_0_slider"}).GetCenter());
+    mDriver.Modifiers(false, false, false, false);
+    Press(ImGuiKey_A, true);
+    for (const char* key : {"-", "2", "0", "0"}) {
+        mDriver.Text(key);
+        mDriver.Frame();
+    }
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps) << "nothing is written before Enter";
+    Press(ImGuiKey_Enter);
+    mDriver.Frames(2);
+    EXPECT_FLOAT_EQ(Describe(mWalker).x, -200.0f);
+    EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
+    ExpectUndoRedoRoundTrip(mRoot, before);
 }
 
 TEST(InspectorNumberEditTest, BindingsAndTextDecideWhatIsWritten)
@@ -365,6 +499,32 @@ TEST_F(InspectorFileViewTest, EachImportableFileShowsItsSettingsAndOthersShowNon
         ImRect header;
         EXPECT_TRUE(FindItem("Inspector", ImHashStr("##sect_close", 0, section), &header));
     }
+}
+
+int sThumbnailRequests = 0;
+
+// The Inspector asks for a picked image's thumbnail each frame until it has one, and a text file asks for none.
+TEST_F(InspectorFileViewTest, APickedImageAsksForItsThumbnailUntilItComes)
+{
+    sThumbnailRequests = 0;
+    mEditor.Hooks().loadThumbnailAsync = [](FileDescription& file, int width, int height) {
+        EXPECT_EQ(file.relativePath, "Images/Crate.png");
+        EXPECT_EQ(width, 128);
+        EXPECT_EQ(height, 128);
+        // The second request finds the picture ready, as the client's hand-over fills it a frame later.
+        if (++sThumbnailRequests == 2) {
+            file.thumbnail = ThumbnailRecord{3, false, 24, 24};
+        }
+    };
+    Project().SelectPath("Talk.txt");
+    mDriver.Frames(3);
+    EXPECT_EQ(sThumbnailRequests, 0);
+    Project().SelectPath("Images/Crate.png");
+    mDriver.Frames(4);
+    EXPECT_EQ(sThumbnailRequests, 2);
+    const auto* crate = dynamic_cast<FileDescription*>(mEditor.GetProjectListing().FindItem("Images/Crate.png"));
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->thumbnail.texture, 3);
 }
 
 // An import setting is no scene edit: written at once and into the project, no undo step, the scene untouched.

@@ -13,7 +13,9 @@
 #include "api/ParentLayerCommands.h"
 #include "api/SelectionCommands.h"
 #include "scene/GameObject.h"
+#include "shell/MainMenu.h"
 #include "shell/StaticWindowPane.h"
+#include "support/RecordingAnalytics.h"
 #include "support/UndoRoundTrip.h"
 
 namespace {
@@ -227,6 +229,40 @@ TEST_F(ObjectsPaneTest, ASlowSecondClickRenamesAsOneUndoStep)
     ExpectUndoRedoRoundTrip(mRoot, before);
 }
 
+// Ctrl+Z and Ctrl+Shift+Z pressed while the filter has the keyboard act on its typing, never on the scene.
+TEST_F(ObjectsPaneTest, UndoAndRedoKeysInTheQuickFilterTakeBackAndGiveBackTheLetterAlone)
+{
+    // The client maps the keys of the text fields' shortcuts as its UI starts.
+    for (ImGuiKey key : {ImGuiKey_Y, ImGuiKey_Z}) {
+        mDriver.KeyDown(key);
+        mDriver.KeyUp(key);
+    }
+    RenameElsewhere(IdOf("Moon"), "Sun");
+    CloseUndoCheckpoint();
+    const std::string edited = mRoot.SerializedScene();
+    const ImGuiWindow* window = mDriver.FindWindow(Pane().GetTitle());
+    ASSERT_NE(window, nullptr);
+    const ImGuiID field = ImHashStr("##filter", 0, ImHashStr("##filterobjectstext", 0, window->ID));
+    ImRect rect;
+    ASSERT_TRUE(mDriver.FindItemRect(Pane().GetTitle(), field, &rect));
+    mDriver.Click(rect.GetCenter());
+    mDriver.Text("s");
+    mDriver.Frame();
+    ASSERT_EQ(Pane().GetFilter(), "s");
+    struct Step {
+        bool shift;
+        const char* filter;
+    };
+    for (const Step& step : {Step{false, ""}, Step{true, "s"}}) {
+        SCOPED_TRACE(step.shift ? "redo" : "undo");
+        mDriver.PressChord(KS::MainMenu::KeyIndexOf('Z'), true, step.shift);
+        mDriver.Frames(3);
+        EXPECT_EQ(Pane().GetFilter(), step.filter);
+        EXPECT_TRUE(mRoot.SerializedScene() == edited) << "the scene's step stays";
+        EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "the filter keeps the keyboard";
+    }
+}
+
 TEST_F(ObjectsPaneTest, DraggingARowOntoAnotherParentsItAndOntoItsOwnChildChangesNothing)
 {
     const uint64_t moon = IdOf("Moon");
@@ -344,6 +380,93 @@ TEST_F(ObjectsPaneTest, AChainTenThousandDeepOpensFiltersAndCollapses)
     Open(top.GetUniqueID()); // closes the top: the deepest leaves the selection
     EXPECT_EQ(Selection(), std::vector<uint64_t>{top.GetUniqueID()});
     EXPECT_EQ(Pane().DrawnOrder().size(), plain + 1);
+}
+
+// The selection events among those logged since the last ask.
+std::vector<std::string> SelectionEvents(RecordingAnalytics& events)
+{
+    std::vector<std::string> selection;
+    for (std::string& name : events.Take()) {
+        if (name.rfind("Selection_", 0) == 0) {
+            selection.push_back(std::move(name));
+        }
+    }
+    return selection;
+}
+
+TEST_F(ObjectsPaneTest, AShiftRangeAndACollapseOverAHundredThousandRowsSelectAsEachRowWouldUnderOneEvent)
+{
+    constexpr int kChildren = 99999;
+    const KS::Handle<KS::GameObject> holder = mRoot.AddObject("Holder", 0, 0);
+    std::vector<uint64_t> children;
+    children.reserve(kChildren);
+    for (int i = 0; i < kChildren; ++i) {
+        children.push_back(mRoot.AddChild(holder, "Row", 0, 0)->GetUniqueID());
+    }
+    // Selecting the last child opens the holder and scrolls the child into view.
+    SetSelected(children.back());
+    mDriver.Frames(2);
+    AddSelected(holder->GetUniqueID());
+    mDriver.Frames(2);
+    const std::vector<uint64_t> order = Pane().DrawnOrder();
+    const auto holderRow = std::find(order.begin(), order.end(), holder->GetUniqueID());
+    ASSERT_NE(holderRow, order.end());
+    ASSERT_EQ(std::vector<uint64_t>(holderRow + 1, order.end()), children) << "the holder's rows";
+
+    // From the row above the last up to the holder, the nearest selected row above.
+    const uint64_t target = children[kChildren - 2];
+    std::vector<uint64_t> expected = {children.back(), holder->GetUniqueID()};
+    expected.insert(expected.end(), children.begin(), children.end() - 1);
+    const KS::Handle<RecordingAnalytics> events = RecordingAnalytics::Install(mRoot);
+    ClickWith(UITestDriver::Centre(Row(target).name), false, true);
+    EXPECT_EQ(SelectionEvents(*events), std::vector<std::string>{"Selection_add"});
+    EXPECT_EQ(Selection(), expected);
+
+    // Collapsing the holder lets every descendant go; the rest keep their order.
+    const uint64_t moon = IdOf("Moon");
+    SetSelected(holder->GetUniqueID()); // scrolls back up to it
+    mDriver.Frames(2);
+    AddSelectedList(children.data(), kChildren);
+    AddSelected(moon);
+    mDriver.Frames(2);
+    ASSERT_EQ(GetSelectedCount(), kChildren + 2);
+    events->Take();
+    Open(holder->GetUniqueID()); // the arrow closes it
+    EXPECT_EQ(SelectionEvents(*events), std::vector<std::string>{"Selection_remove"});
+    EXPECT_EQ(Selection(), (std::vector<uint64_t>{holder->GetUniqueID(), moon}));
+    EXPECT_EQ(Pane().DrawnOrder().size(), order.size() - kChildren);
+}
+
+TEST_F(ObjectsPaneTest, SeventyThousandRowsDraggedOntoARowMoveAsOneStepThatUndoesExactly)
+{
+    constexpr int kMoved = 70000;
+    std::vector<uint64_t> moved;
+    moved.reserve(kMoved);
+    for (int i = 0; i < kMoved; ++i) {
+        moved.push_back(mRoot.AddObject("Moved", float(i % 100), float(i / 100))->GetUniqueID());
+    }
+    SetSelected(moved.front()); // scrolls its row into view
+    mDriver.Frames(2);
+    AddSelectedList(moved.data() + 1, kMoved - 1);
+    mDriver.Frames(2);
+    const std::vector<uint64_t> order = Pane().DrawnOrder();
+    const auto first = std::find(order.begin(), order.end(), moved.front());
+    ASSERT_NE(first, order.begin());
+    const uint64_t target = *(first - 1);
+    const std::string before = mRoot.SerializedScene();
+    const int depth = UndoDepth();
+
+    DropAt(UITestDriver::Centre(Row(moved.front()).name), UITestDriver::Centre(Row(target).name));
+    const GameObjectRecord* records = nullptr;
+    int count = 0;
+    GetGameObjectList(&records, &count);
+    const int under = int(std::count_if(records, records + count, [target](const GameObjectRecord& record) {
+        return record.parentId == target;
+    }));
+    EXPECT_EQ(under, kMoved);
+    EXPECT_EQ(UndoDepth(), depth + 1);
+    EXPECT_STREQ(GetLastUndoOperation(), "Parent Object");
+    ExpectUndoRedoRoundTrip(mRoot, before);
 }
 
 } // namespace

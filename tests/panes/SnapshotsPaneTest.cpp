@@ -13,6 +13,7 @@
 #include "api/SnapshotCommands.h"
 #include "api/UndoCommands.h"
 #include "scene/GameObject.h"
+#include "shell/MainMenu.h"
 #include "shell/StaticWindowPane.h"
 #include "support/UndoRoundTrip.h"
 
@@ -179,6 +180,45 @@ TEST_F(SnapshotsPaneTest, DeletingTheLastClearsTheSelectionAndAMiddleOneSelectsI
 }
 
 // Which objects a snapshot holds is no undo step: the buttons change only that.
+// Undo brings a deleted snapshot back in front of the one shown: the pane follows the one shown,
+// and "Update Snapshot" records that one, leaving the returned one as it was.
+TEST_F(SnapshotsPaneTest, AfterUndoOfADeletionTheSelectionAndItsUpdateStayOnTheSnapshotShown)
+{
+    const uint64_t moon = IdOf("Moon");
+    const auto moonX = [moon] {
+        ObjectInfo info;
+        DescribeObject(&info, moon);
+        return info.x;
+    };
+    const float xOfA = moonX();
+    Record(1);
+    EditTheScene();
+    const float xOfB = moonX();
+    Record(1);
+    ASSERT_NE(xOfA, xOfB);
+    const uint64_t b = GetSnapshotIdentifier(1);
+    ClickThumbnail(0);
+    ClickButton("-");
+    ASSERT_EQ(GetSnapshotCount(), 1);
+    ASSERT_EQ(Pane().GetSelected(), 0) << "the next one, B, takes the deleted one's place";
+    ASSERT_EQ(moonX(), xOfB);
+
+    // The client maps the shortcut's key as its UI starts.
+    mDriver.KeyDown(ImGuiKey_Z);
+    mDriver.KeyUp(ImGuiKey_Z);
+    mDriver.PressChord(KS::MainMenu::KeyIndexOf('Z'), true, false);
+    mDriver.Frames(2);
+    ASSERT_EQ(GetSnapshotCount(), 2);
+    EXPECT_EQ(FindSnapshotIndex(b), 1) << "A is back in front";
+    EXPECT_EQ(Pane().GetSelected(), 1) << "the outline is on B, which the scene shows";
+
+    ClickButton("Update Snapshot");
+    EXPECT_EQ(mUpdates, std::vector<int>{1});
+    SelectSnapshot(0);
+    EXPECT_EQ(moonX(), xOfA) << "A's recorded state is its own";
+    ClearSnapshot();
+}
+
 TEST_F(SnapshotsPaneTest, TheObjectButtonsChangeWhatTheSelectedSnapshotHoldsWithNoStep)
 {
     Record(2);

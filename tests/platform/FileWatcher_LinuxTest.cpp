@@ -34,8 +34,11 @@ protected:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         const int before = mRelists;
+        const size_t reloads = mReloads.size();
         while (mRelists == before && std::chrono::steady_clock::now() < deadline) {
-            mWatcher.Update();
+            // Told on the very call whose hooks ran, so a resting loop draws the change.
+            const bool closed = mWatcher.Update();
+            EXPECT_EQ(closed, mRelists != before || mReloads.size() != reloads);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         for (int i = 0; i < 40; ++i) {
@@ -100,6 +103,26 @@ TEST_F(FileWatcher_LinuxTest, ASecondSubscriptionWatchesOnlyTheNewFolder)
     std::system(("printf x > '" + (other / "new.txt") + "'").c_str());
     Settle();
     EXPECT_EQ(mReloads, (std::vector<std::string>{other / "new.txt"}));
+}
+
+// A folder made and swapped for a link to an outside tree before the watcher reads of it leaves that tree unwatched.
+TEST_F(FileWatcher_LinuxTest, AFolderSwappedForALinkOutOfTheProjectIsNotWatched)
+{
+    TempFolder outside;
+    ASSERT_TRUE(outside.Valid());
+    ASSERT_EQ(std::system(("mkdir '" + (outside / "deep") + "'").c_str()), 0);
+    Run("mkdir Levels && rmdir Levels && ln -s '" + outside.Path() + "' Levels");
+    Settle();
+    EXPECT_EQ(mWatcher.WatchCount(), 1) << "the project folder alone";
+    mReloads.clear();
+    const int relists = mRelists;
+    ASSERT_EQ(std::system(("printf x > '" + (outside / "Road.sne") + "' && printf y > '" + (outside / "deep/Hill.sne") + "'").c_str()), 0);
+    for (int i = 0; i < 60; ++i) {
+        mWatcher.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(mRelists, relists);
+    EXPECT_TRUE(mReloads.empty());
 }
 
 } // namespace

@@ -74,4 +74,16 @@ TEST_F(HostPlatformTest, AGamesWebAddressReachesTheDesktopOpener)
     EXPECT_FALSE(std::filesystem::exists(opener.Marker(1)));
 }
 
+// The installed opener is the checked one: an address with a control byte or no host never runs it.
+TEST_F(HostPlatformTest, AGamesAddressWithoutAHostOrWithAControlByteReachesNoOpener)
+{
+    OpenerStandIn opener;
+    ASSERT_TRUE(opener.Valid());
+    TestRoot root(KS::AppRoot::kModePlayer);
+    root.Device().OpenURL("https://example.org/\nsecond");
+    root.Device().OpenURL("http:///etc/passwd");
+    root.Device().OpenURL("https://example.org/after");
+    EXPECT_EQ(opener.WaitForArguments(), (std::vector<std::string>{"1", "https://example.org/after"}));
+}
+
 } // namespace

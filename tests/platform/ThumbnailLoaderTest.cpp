@@ -25,7 +25,7 @@ std::string WritePng(const std::filesystem::path& path, int width, int height)
 
 ThumbnailRequest RequestOf(const std::string& path, int side = 128)
 {
-    return ThumbnailRequest{path, std::filesystem::path(path).filename().string(), side, side, 1};
+    return ThumbnailRequest{path, std::filesystem::path(path).filename().string(), side, side, 1, std::string()};
 }
 
 class ThumbnailLoaderTest : public ::testing::Test {
@@ -157,6 +157,41 @@ TEST_F(ThumbnailLoaderTest, ClearForgetsQueuedAndFinishedDecodes)
     ThumbnailData data;
     EXPECT_FALSE(loader.TakeNewest(data));
     EXPECT_EQ(loader.RequestCount(), 20u);
+}
+
+} // namespace
+} // namespace KS
+
+namespace KS {
+namespace {
+
+TEST_F(ThumbnailLoaderTest, AnImageReachedThroughALinkOutOfTheProjectIsNotRead)
+{
+    const std::filesystem::path project = mFolder / "project";
+    const std::filesystem::path outside = mFolder / "outside";
+    std::filesystem::create_directories(project / "art");
+    std::filesystem::create_directories(outside / "tree");
+    WritePng(project / "art" / "inside.png", 8, 8);
+    WritePng(outside / "secret.png", 8, 8);
+    WritePng(outside / "tree" / "deep.png", 8, 8);
+    std::filesystem::create_symlink(outside / "secret.png", project / "art" / "linked.png");
+    std::filesystem::create_directory_symlink(outside / "tree", project / "tree");
+    std::filesystem::create_symlink(project / "art" / "inside.png", project / "alias.png");
+    const std::string root = project.string();
+    ThumbnailData data;
+    EXPECT_TRUE(ThumbnailLoader::Decode((project / "art" / "inside.png").string(), 16, 16, 1 << 20, data, root));
+    EXPECT_TRUE(ThumbnailLoader::Decode((project / "alias.png").string(), 16, 16, 1 << 20, data, root))
+        << "a link that stays inside the project";
+    EXPECT_FALSE(ThumbnailLoader::Decode((project / "art" / "linked.png").string(), 16, 16, 1 << 20, data, root));
+    EXPECT_FALSE(ThumbnailLoader::Decode((project / "tree" / "deep.png").string(), 16, 16, 1 << 20, data, root));
+
+    ThumbnailLoader loader;
+    ThumbnailRequest request = RequestOf((project / "art" / "linked.png").string());
+    request.root = root;
+    loader.Request(request);
+    loader.WaitIdle();
+    EXPECT_FALSE(loader.TakeNewest(data));
+    EXPECT_EQ(loader.TakeFailures().size(), 1u);
 }
 
 } // namespace

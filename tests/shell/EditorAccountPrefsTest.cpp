@@ -56,10 +56,10 @@ private:
 
 class EditorAccountPrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetAccountInfo(0, nullptr, nullptr); }
+    void SetUp() override { SetAccountInfo(false, nullptr, nullptr); }
     void TearDown() override
     {
-        SetAccountInfo(0, nullptr, nullptr);
+        SetAccountInfo(false, nullptr, nullptr);
         DisposeEngine();
     }
 
@@ -80,13 +80,22 @@ protected:
         editor.InitializePreferences();
     }
 
+    // A run over preferences of an earlier version, whose token moves into the store, saved at its end.
+    void RunOnceWithAnOldToken(CredentialStore& store)
+    {
+        WriteOldPreferences(mFolder, kToken);
+        EditorUI editor;
+        Start(editor, &store);
+        editor.SavePreferences();
+    }
+
     static bool SignedIn()
     {
-        char state = 0;
+        bool linked = false;
         const char* token = nullptr;
         const char* email = nullptr;
-        GetAccountInfo(&state, &token, &email);
-        return state == 1 && token != nullptr && std::strcmp(token, kToken) == 0 && email != nullptr &&
+        GetAccountInfo(&linked, &token, &email);
+        return linked && token != nullptr && std::strcmp(token, kToken) == 0 && email != nullptr &&
                std::strcmp(email, "maker@example.org") == 0;
     }
 
@@ -111,7 +120,7 @@ TEST_F(EditorAccountPrefsTest, AnOldTokenMovesToTheStoreAndLeavesTheFileAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetAccountInfo(0, nullptr, nullptr);
+        SetAccountInfo(false, nullptr, nullptr);
         WriteOldPreferences(mFolder, kToken);
         FakeStore store(c.answer);
         EditorUI editor;
@@ -129,14 +138,9 @@ TEST_F(EditorAccountPrefsTest, AnOldTokenMovesToTheStoreAndLeavesTheFileAtOnce)
 
 TEST_F(EditorAccountPrefsTest, TheNextRunReadsTheTokenFromTheStore)
 {
-    WriteOldPreferences(mFolder, kToken);
     FakeStore store(CredentialStore::kDone);
-    {
-        EditorUI editor;
-        Start(editor, &store);
-        editor.SavePreferences();
-    }
-    SetAccountInfo(0, nullptr, nullptr);
+    RunOnceWithAnOldToken(store);
+    SetAccountInfo(false, nullptr, nullptr);
     EditorUI next;
     Start(next, &store);
     EXPECT_TRUE(SignedIn());
@@ -159,10 +163,43 @@ TEST_F(EditorAccountPrefsTest, SavingSignedOutRemovesTheStoredTokenAndWritesNoAd
     EXPECT_EQ(*static_cast<const uint8_t*>(archive.Get(state)), 0);
     EXPECT_EQ(archive.GetID('ACCU', 0), -1);
     EXPECT_EQ(archive.GetID('ACCK', 0), -1);
-    SetAccountInfo(0, nullptr, nullptr);
+    SetAccountInfo(false, nullptr, nullptr);
     EditorUI next;
     Start(next, &store);
     EXPECT_FALSE(SignedIn());
+}
+
+// A store locked at start refuses the read: signed out for this run, and the account stays as it was,
+// the token in the store and the address in the file, for the run after the store opens again.
+TEST_F(EditorAccountPrefsTest, AStoreThatRefusesTheReadKeepsTheAccountForALaterRun)
+{
+    FakeStore store(CredentialStore::kDone);
+    RunOnceWithAnOldToken(store);
+    ASSERT_TRUE(store.mHolds);
+    SetAccountInfo(0, nullptr, nullptr);
+    class LockedStore : public CredentialStore {
+    public:
+        explicit LockedStore(FakeStore& inner) : mInner(inner) {}
+        Result Store(const std::string&) override { return kRefused; }
+        Result Read(std::string&, bool& found) override
+        {
+            found = false;
+            return kRefused;
+        }
+        Result Remove() override { return mInner.Remove(); }
+        FakeStore& mInner;
+    } locked(store);
+    {
+        EditorUI editor;
+        Start(editor, &locked);
+        EXPECT_FALSE(SignedIn());
+        editor.SavePreferences();
+    }
+    EXPECT_TRUE(store.mHolds) << "the token is not removed";
+    SetAccountInfo(0, nullptr, nullptr);
+    EditorUI next;
+    Start(next, &store);
+    EXPECT_TRUE(SignedIn());
 }
 
 } // namespace

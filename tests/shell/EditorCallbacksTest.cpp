@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,6 +154,24 @@ TEST_F(EditorCallbacksTest, TheProgressWindowFollowsTheEnginesShowStatusAndHide)
     EXPECT_TRUE(window->Active);
     EXPECT_NE(window->Flags & ImGuiWindowFlags_Modal, 0);
     EXPECT_EQ(Progress().GetStatus(), "Packing images");
+    // Work without an end shows a block moving along the bar, not an empty track.
+    const ImU32 bar = ImGui::GetColorU32(ImGuiCol_PlotHistogram);
+    const auto barLeft = [&] {
+        float left = FLT_MAX;
+        for (const ImDrawList* list : mDriver.DrawLists()) {
+            for (const ImDrawVert& vertex : list->VtxBuffer) {
+                left = vertex.col == bar ? std::min(left, vertex.pos.x) : left;
+            }
+        }
+        return left;
+    };
+    mDriver.IO().DeltaTime = 0.3f;
+    mDriver.Frame();
+    const float before = barLeft();
+    mDriver.Frame();
+    mDriver.IO().DeltaTime = 1.0f / 60.0f;
+    ASSERT_NE(before, FLT_MAX) << "an empty bar";
+    EXPECT_NE(barLeft(), before) << "the bar stands still";
 
     EngineEditor().HideProgressBar();
     EngineEditor().FlushProgressBarStatus();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "core/Archive.h"
 #include "core/ByteBuffer.h"
 #include "core/TempFolder.h"
+#include "platform/StderrCapture.h"
 #include "shell/EditorUI.h"
 
 namespace KS {
@@ -260,6 +262,62 @@ TEST_F(EditorPreferencesTest, AFailingWriteLeavesTheOldFileWhole)
         left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{EditorPreferences::kFileName});
+}
+
+// What cannot be read is kept beside as "<name>.bad", said in one line, before the defaults are written.
+TEST_F(EditorPreferencesTest, AnUnreadableFileIsKeptAsideBeforeTheDefaultsReplaceIt)
+{
+    const std::string bad = PathOfFile() + ".bad";
+    const std::string garbage = "not an archive at all, really";
+    std::ofstream(PathOfFile()) << garbage;
+    {
+        StderrCapture capture;
+        EXPECT_FALSE(mEditor.LoadPreferences());
+        const std::string said = capture.Text();
+        // The archive says why it refused the bytes; the file's fate is one line more.
+        const size_t line = said.find(PathOfFile() + " could not be read: kept as " + bad);
+        EXPECT_NE(line, std::string::npos) << said;
+        EXPECT_EQ(said.find(PathOfFile(), line + 1 + PathOfFile().size() + bad.size()), std::string::npos) << said;
+    }
+    std::ifstream kept(bad, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), garbage);
+    mEditor.SavePreferences();
+    EditorUI second;
+    second.SetPreferencesDirectory(mFolder.string() + "/");
+    second.Initialize();
+    EXPECT_TRUE(second.LoadPreferences()) << "the defaults were written in its place";
+    EXPECT_TRUE(std::filesystem::exists(bad));
+
+    // A FIFO, and then a link leading nowhere, take the older copy's place.
+    std::filesystem::remove(PathOfFile());
+    ASSERT_EQ(::mkfifo(PathOfFile().c_str(), 0600), 0);
+    EXPECT_FALSE(mEditor.LoadPreferences());
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(bad)));
+    std::filesystem::create_symlink(mFolder / "nowhere", PathOfFile());
+    EXPECT_FALSE(mEditor.LoadPreferences());
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(bad)));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(PathOfFile())));
+}
+
+// A preferences file kept elsewhere behind a link stays behind it: the file it leads to is replaced.
+TEST_F(EditorPreferencesTest, ALinkedFileIsWrittenThroughTheLink)
+{
+    TempFolder dotfiles;
+    const std::filesystem::path real = std::filesystem::path(dotfiles.Path()) / "kestrine-preferences";
+    WriteFile(FullFile());
+    std::filesystem::rename(PathOfFile(), real);
+    std::filesystem::create_symlink(real, PathOfFile());
+    ASSERT_TRUE(mEditor.LoadPreferences());
+    const std::string before = ReadFile();
+    mEditor.GetStaticPane(kVariablesPane)->SetOpen(false);
+    mEditor.SavePreferences();
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(PathOfFile())));
+    EXPECT_NE(ReadFile(), before) << "read through the link, the new file";
+    EditorUI second;
+    second.SetPreferencesDirectory(mFolder.string() + "/");
+    second.Initialize();
+    ASSERT_TRUE(second.LoadPreferences());
+    EXPECT_FALSE(second.GetStaticPane(kVariablesPane)->IsOpen());
 }
 
 } // namespace

@@ -5,9 +5,14 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "shell/EditorShellFixture.h"
+#include "shell/Pane.h"
+#include "shell/StaticWindowPane.h"
 #include "support/MenuBarGroups.h"
 
 namespace KS {
@@ -113,6 +118,127 @@ TEST_F(MainMenuTest, AShortcutOfADisabledItemDoesNothing)
     PressCtrl('R', true);  // Stop
     PressCtrl('Z', false); // Undo with nothing to undo
     EXPECT_FALSE(mEditor.HasQueuedCommands());
+}
+
+// A floating window with a close button, as a popup pane of the shell.
+class FloatingPane : public Pane {
+public:
+    FloatingPane() : Pane("Floating Pane", 0, true) {}
+    void BeginPane(const EditorUIFrameParameters&) override
+    {
+        ImGui::SetNextWindowPos(ImVec2(300, 200), ImGuiCond_FirstUseEver);
+        ImGui::SetNextWindowSize(ImVec2(200, 150), ImGuiCond_FirstUseEver);
+        BeginWindow(true, ImGuiWindowFlags_None);
+    }
+    void UpdatePane(EditorUIFrameParameters&) override { ImGui::InputText("##field", &mText); }
+
+private:
+    std::string mText;
+};
+
+class MainMenuClosingKeysTest : public MainMenuTest {
+protected:
+    void Press(ImGuiKey key)
+    {
+        mDriver.KeyDown(key);
+        Frame();
+        mDriver.KeyUp(key);
+        Frame();
+    }
+
+    bool AboutOpen() { return mEditor.GetStaticPane(kAboutPane)->IsOpen(); }
+
+    void ShowAbout()
+    {
+        mEditor.About_AboutKestrine();
+        mDriver.Frames(2);
+        ASSERT_TRUE(AboutOpen());
+        ASSERT_NE(ImGui::GetTopMostPopupModal(), nullptr);
+    }
+
+    // The shell's popup pane, focused by a click on its body.
+    FloatingPane* ShowFloating()
+    {
+        auto* pane = new FloatingPane();
+        mEditor.NewPopupPane(pane);
+        mDriver.Frames(2);
+        ImGuiWindow* window = mDriver.FindWindow("Floating Pane");
+        EXPECT_NE(window, nullptr);
+        if (window != nullptr) {
+            mDriver.Click(window->Rect().GetCenter());
+            mDriver.Frame();
+        }
+        EXPECT_TRUE(pane->IsFocused());
+        return pane;
+    }
+
+    bool FloatingOpen() const
+    {
+        const std::vector<Pane*>& panes = mEditor.GetPopupPanes();
+        return std::any_of(panes.begin(), panes.end(),
+                           [](const Pane* pane) { return std::strcmp(pane->GetTitle(), "Floating Pane") == 0; });
+    }
+};
+
+TEST_F(MainMenuClosingKeysTest, EscapeClosesTheOpenMenu)
+{
+    // The driver maps Escape the first time it is pressed, as the client does.
+    Press(ImGuiKey_Escape);
+    ASSERT_NE(OpenGroup("File"), nullptr);
+    mDriver.Frame();
+    ASSERT_EQ(GImGui->OpenPopupStack.Size, 1) << "the File menu is open";
+    Press(ImGuiKey_Escape);
+    EXPECT_EQ(GImGui->OpenPopupStack.Size, 0);
+    EXPECT_FALSE(mEditor.HasQueuedCommands());
+}
+
+TEST_F(MainMenuClosingKeysTest, EscapeClosesTheAboutWindow)
+{
+    Press(ImGuiKey_Escape);
+    ShowAbout();
+    Press(ImGuiKey_Escape);
+    mDriver.Frames(2);
+    EXPECT_FALSE(AboutOpen());
+    EXPECT_EQ(ImGui::GetTopMostPopupModal(), nullptr) << "nothing holds back the menu after it";
+}
+
+TEST_F(MainMenuClosingKeysTest, CtrlWClosesTheAboutWindowAndShortcutsWorkAfterIt)
+{
+    ShowAbout();
+    PressCtrl('W', false);
+    mDriver.Frames(2);
+    EXPECT_FALSE(AboutOpen());
+    PressCtrl('Q', false);
+    mEditor.RunQueuedCommands();
+    EXPECT_EQ(sQuits, 1);
+}
+
+TEST_F(MainMenuClosingKeysTest, EscapeAndCtrlWCloseTheFocusedFloatingWindow)
+{
+    Press(ImGuiKey_Escape);
+    ShowFloating();
+    Press(ImGuiKey_Escape);
+    EXPECT_FALSE(FloatingOpen()) << "Escape";
+    ShowFloating();
+    PressCtrl('W', false);
+    Frame();
+    EXPECT_FALSE(FloatingOpen()) << "Ctrl+W";
+}
+
+TEST_F(MainMenuClosingKeysTest, EscapeInATextFieldLeavesItsWindowOpen)
+{
+    Press(ImGuiKey_Escape);
+    ShowFloating();
+    ImRect rect;
+    ASSERT_TRUE(mDriver.FindItemRect("Floating Pane", "##field", &rect));
+    mDriver.Click(rect.GetCenter());
+    mDriver.Frame();
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    Press(ImGuiKey_Escape);
+    EXPECT_EQ(ImGui::GetActiveID(), 0u) << "the field lets go";
+    EXPECT_TRUE(FloatingOpen()) << "the field took that Escape";
+    Press(ImGuiKey_Escape);
+    EXPECT_FALSE(FloatingOpen()) << "the next closes the window";
 }
 
 // A text field under the menu: Undo acts in it while it can.

@@ -7,8 +7,8 @@
 // tests and pictures.
 namespace FieldTestRecord {
 
-enum Index { kInt = 0, kFloatField = 1, kArray = 3, kString = 4, kList = 7, kObject = 9, kAsset = 11, kDynamic = 18,
-             kShown = 19 };
+enum Index { kInt = 0, kFloatField = 1, kArray = 3, kString = 4, kList = 7, kObject = 9, kAsset = 11, kListReference = 15,
+             kDynamic = 18, kShown = 19 };
 
 extern const char* const kChoices[3];
 extern const KS::StructDescription kRecord;

@@ -1,13 +1,15 @@
 #include "support/RandomEditRun.h"
 
+#include <algorithm>
+
 #include "actions/ActionSequence.h"
 #include "actions/EventComponent.h"
-#include "actions/NotesAction.h"
 #include "actions/SetParentAction.h"
 #include "actions/WaitAction.h"
 #include "api/CommandContext.h"
 #include "api/HostInterface.h"
 #include "core/FieldInstance.h"
+#include "core/StructDescription.h"
 #include "data/GameObjectReference.h"
 #include "data/ListDatabase.h"
 #include "data/VariableDatabase.h"
@@ -15,6 +17,7 @@
 #include "editor/UndoChangeTransform.h"
 #include "editor/UndoCreateDeleteObject.h"
 #include "editor/UndoManager.h"
+#include "project/Project.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 #include "scene/Snapshot.h"
@@ -217,16 +220,25 @@ void Select(RandomEditRun& run)
     }
 }
 
+// A scene object and its origin on the stage, where the stage rows press; none in an empty scene.
+Handle<GameObject> PickPressed(RandomEditRun& run, KS::Vector2& from)
+{
+    Handle<GameObject> object = run.PickSceneObject();
+    if (object.Valid()) {
+        from = object->LocalToWorldSpace(KS::Vector2::ZERO);
+    }
+    return object;
+}
+
 // The mouse on the stage with the selection tool: a press on an object, one drag event, the release.
 void MouseDrag(RandomEditRun& run)
 {
-    Handle<GameObject> object = run.PickSceneObject();
-    if (!object.Valid()) {
+    KS::Vector2 from;
+    if (!PickPressed(run, from).Valid()) {
         return;
     }
     SetSelectionTool();
     StageInput input;
-    const KS::Vector2 from = object->LocalToWorldSpace(KS::Vector2::ZERO);
     input.Drag(from, from + KS::Vector2{run.PickValue(-60, 60), run.PickValue(-60, 60)});
 }
 
@@ -540,9 +552,271 @@ void EditComponents(RandomEditRun& run)
     }
 }
 
+// Objects as the Add menu and the stage's drops make them.
+void Construct(RandomEditRun& run)
+{
+    const int32_t x = int32_t(run.PickValue(-300, 300));
+    const int32_t y = int32_t(run.PickValue(-200, 200));
+    switch (run.Pick(7)) {
+    case 0: CreateEmptyGameObject(); break;
+    case 1: AddButtonToScene(x, y); break;
+    case 2: CreateRegion(); break;
+    case 3: CreateClipView(); break;
+    case 4: AddImageToScene(run.Pick(2) == 0 ? "Images/Box.png" : "Images/Missing.png", x, y); break;
+    case 5: AddFontToScene("Fonts/DejaVuSans.ttf", x, y); break;
+    default: AddSoundToScene("Sounds/Click.wav", x, y); break;
+    }
+    for (int i = 0; i < GetSelectedCount(); ++i) {
+        run.Remember(KS::Command::Resolve<GameObject>(GetSelectedID(i)));
+    }
+}
+
+// Every Add command of the component menu on the selection, or any
+// registered type (and one that is none) on any id.
+void AddAnyComponent(RandomEditRun& run)
+{
+    using Add = void (*)();
+    static const Add kAdds[] = {
+        AddAnimationComponent,     AddClickableComponent,        AddDraggableComponent,
+        AddEventComponent,         AddFrameAnimationComponent,   AddTagComponent,
+        AddDialogFlowComponent,    AddActionLibraryComponent,    AddTimeScaleComponent,
+        AddCameraComponent,        AddNotesComponent,            AddFocusableComponent,
+        AddFollowPathComponent,    AddNavigationSpaceComponent,  AddNetworkComponent,
+        AddOutlineComponent,       AddPhysicsShapeComponent,     AddPhysicsConstraintComponent,
+        AddPathComponent,          AddRenderEffectObject,        AddParticleEmitterObject,
+    };
+    constexpr int32_t kAddCount = int32_t(sizeof(kAdds) / sizeof(kAdds[0]));
+    if (run.Pick(2) == 0) {
+        SetSelected(run.PickAnyID());
+        kAdds[run.Pick(kAddCount)]();
+        return;
+    }
+    const TypeRegistryList types = GetComponentNames();
+    const int32_t at = run.Pick(types.count + 1);
+    AddComponentByType(run.PickAnyID(), at < types.count ? types.types[at] : 'NONE');
+}
+
+// One cell of any component written back as the inspector writes it, for
+// every kind of cell: a new image among them, whose size refits the bounds.
+void EditField(RandomEditRun& run)
+{
+    static const char* const kTexts[] = {"Images/Box.png", "Images/Flag.png", "", "Hello", "Fonts/DejaVuSans.ttf"};
+    const uint64_t id = run.PickAnyID();
+    const Handle<GameObject> object = KS::Command::Resolve<GameObject>(id);
+    const int index = object.Valid() ? run.Pick(object->GetComponentCount() + 1) - 1 : 0;
+    const KS::StructDescription* description = GetComponentDescription(id, index);
+    KS::FieldInstance* cells = GetComponentFields(id, index);
+    if (description == nullptr || cells == nullptr || description->fieldCount == 0) {
+        return;
+    }
+    const int32_t f = run.Pick(description->fieldCount);
+    KS::FieldInstance& cell = cells[f];
+    const KS::FieldInfo& field = description->fields[f];
+    if (field.maxElementCount != 0) {
+        return;  // list cells hold their elements where a value would be
+    }
+    run.Note("  cell " + std::to_string(f) + " of component " + std::to_string(index) + " on " + std::to_string(id));
+    switch (field.type) {
+    case KS::FieldType::kInteger:
+    case KS::FieldType::kChannelList:
+    case KS::FieldType::kStringList: cell.value.intValue = run.Pick(std::max(field.optionCount, 4)); break;
+    case KS::FieldType::kDynamicStringList:
+        cell.value.intValue = run.Pick(cell.dynamicOptionsSize / int32_t(sizeof(const char*)) + 1);
+        break;
+    case KS::FieldType::kFloat: cell.value.floatValue = run.PickValue(-2.0f, 50.0f); break;
+    case KS::FieldType::kBoolean: cell.value.boolValue = cell.value.boolValue != 0 ? 0 : 1; break;
+    case KS::FieldType::kColor:
+    case KS::FieldType::kColorHSV:
+        for (float& channel : cell.value.color) {
+            channel = run.PickValue(0.0f, 1.0f);
+        }
+        break;
+    case KS::FieldType::kObjectReference:
+        if (cell.nameFlag != 0) {
+            return;  // a name text, not an id
+        }
+        cell.value.objectID = run.Pick(4) == 0 ? -1 : int64_t(run.PickAnyID());
+        break;
+    case KS::FieldType::kAssetReference:
+    case KS::FieldType::kString:
+    case KS::FieldType::kAutocompleteString:
+    case KS::FieldType::kMultilineString: cell.value.text = kTexts[run.Pick(5)]; break;
+    default: return;  // labels, layout, nested sequences and list references are not typed into
+    }
+    cell.modified = 1;
+    UpdateComponentFields(id, index, cells);
+}
+
+// The project's and an object's variables, as the Variables pane edits
+// them: the object picked from any, duplicates (which keep their variables'
+// ids) among them.
+void EditSharedVariable(RandomEditRun& run)
+{
+    const bool project = run.Pick(2) == 0;
+    const int source = int(project ? KS::VariableSource::kProject : KS::VariableSource::kGameObject);
+    Handle<KS::VariableDatabase> variables = run.Root().Root().Get<KS::Project>()->mVariables;
+    if (!project) {
+        const Handle<GameObject> object = KS::Command::Resolve<GameObject>(run.PickAnyID());
+        SetSelected(object.Valid() ? object->GetUniqueID() : 0);
+        variables = object.Valid() ? object->GetVariables() : Handle<KS::VariableDatabase>();
+    }
+    std::vector<KS::VariableRecord> order;
+    if (variables.Valid()) {
+        variables->GetNamesAndEmptyFolders(order);
+    }
+    const uint64_t id = order.empty() ? 0 : order[size_t(run.Pick(int32_t(order.size())))].id;
+    switch (run.Pick(4)) {
+    case 0: CreateNewVariable(FreshName(run, "Shared Variable").c_str(), source); break;
+    case 1: SetVariableValue(id, source, run.PickValue(-10.0f, 10.0f)); break;
+    case 2: SetVariableName(id, source, FreshName(run, "Renamed").c_str()); break;
+    default: RemoveVariable(id, source); break;
+    }
+}
+
+// The project's and an object's lists, those linked to a CSV file among them.
+void EditSharedList(RandomEditRun& run)
+{
+    const bool project = run.Pick(2) == 0;
+    const int source = int(project ? KS::VariableSource::kProject : KS::VariableSource::kGameObject);
+    const uint64_t owner = project ? 0 : run.PickAnyID();
+    const int count = GetListCount(source, owner);
+    const uint64_t id = GetListID(run.Pick(count + 1), source, owner);
+    switch (run.Pick(4)) {
+    case 0: CreateNewList(FreshName(run, "Shared List").c_str(), source, owner); break;
+    case 1: SetListEntryString(run.Pick(GetListRowCount(id, source, owner) + 1), run.Pick(3),
+                               FreshName(run, "cell").c_str(), id, source, owner); break;
+    case 2: SetListName(FreshName(run, "List").c_str(), id, source, owner); break;
+    default: RemoveList(id, source, owner); break;
+    }
+}
+
+// Keys of two text databases: values, comments, renames and removals.
+void EditTextDatabase(RandomEditRun& run)
+{
+    static const char* const kDatabases[] = {"Text Database", "Talk"};
+    static const char* const kKeys[] = {"greeting", "farewell", "Random/Key", "door"};
+    const char* database = kDatabases[run.Pick(2)];
+    const char* key = kKeys[run.Pick(4)];
+    switch (run.Pick(4)) {
+    case 0: SetTextDatabaseValue(database, key, FreshName(run, "Text").c_str()); break;
+    case 1: SetTextDatabaseComment(database, key, FreshName(run, "Comment").c_str()); break;
+    case 2: RenameTextDatabaseKey(database, key, kKeys[run.Pick(4)]); break;
+    default: RemoveTextDatabaseValue(database, key); break;
+    }
+}
+
+// The project's custom channels: added, renamed, recoloured and deleted.
+void EditCustomChannel(RandomEditRun& run)
+{
+    int* ids = nullptr;
+    int count = 0;
+    GetCustomChannelIDs(&ids, &count);
+    const int channel = count > 0 && run.Pick(5) != 0 ? ids[run.Pick(count)] : run.Pick(1200);
+    switch (run.Pick(4)) {
+    case 0: AddCustomChannel(); break;
+    case 1: SetCustomChannelName(channel, FreshName(run, "Channel").c_str()); break;
+    case 2: {
+        const float rgba[4] = {run.PickValue(0, 1), run.PickValue(0, 1), run.PickValue(0, 1), 1.0f};
+        SetCustomChannelColor(channel, rgba);
+        break;
+    }
+    default: DeleteCustomChannel(channel); break;
+    }
+}
+
+// The snapshot commands on the selection.
+void SnapshotCommand(RandomEditRun& run)
+{
+    const int index = run.Pick(GetSnapshotCount() + 1);
+    switch (run.Pick(4)) {
+    case 0: SetSelected(run.PickAnyID()), AddSelectedGameObjectsToSnapshot(index); break;
+    case 1: RemoveSelectedGameObjectsFromSnapshot(index); break;
+    case 2: RemoveAllObjectsFromSnapshot(index); break;
+    default: SetSnapshotName(index, FreshName(run, "Snapshot").c_str()); break;
+    }
+}
+
+// Region strokes: clicks, then a double click, a few clicks short of a region at times.
+void RegionStroke(RandomEditRun& run)
+{
+    SetRegionTool();
+    StageInput input;
+    const KS::Vector2 start{run.PickValue(-200, 200), run.PickValue(-200, 200)};
+    const int clicks = 1 + run.Pick(4);
+    KS::Vector2 at = start;
+    for (int i = 0; i < clicks; ++i) {
+        at = start + KS::Vector2{run.PickValue(-80, 80), run.PickValue(-80, 80)};
+        input.MoveTo(at);
+        input.Click(at);
+    }
+    input.Release(at, true);
+    SetSelectionTool();
+}
+
+// A mask tool press at an object's origin, a drag and the release.
+void MaskStroke(RandomEditRun& run)
+{
+    KS::Vector2 from;
+    Handle<GameObject> object = PickPressed(run, from);
+    if (!object.Valid()) {
+        return;
+    }
+    SetSelected(object->GetUniqueID());
+    SetMaskTool();
+    StageInput input;
+    input.Press(from);
+    input.DragTo(from + KS::Vector2{run.PickValue(-20, 20), run.PickValue(-20, 20)});
+    run.FrameBetween();
+    input.Release(from);
+    SetSelectionTool();
+}
+
+// Selection-tool drags with Shift held, or out and back to the press point
+// over the grid, which may pull the object onto a line.
+void StageDrag(RandomEditRun& run)
+{
+    KS::Vector2 from;
+    if (!PickPressed(run, from).Valid()) {
+        return;
+    }
+    SetSelectionTool();
+    StageInput input;
+    const KS::Vector2 away = from + KS::Vector2{run.PickValue(-60, 60), run.PickValue(-60, 60)};
+    if (run.Pick(2) == 0) {
+        StageInput::Hold(KS::kKeyShift);
+        input.Drag(from, away);
+        StageInput::Let(KS::kKeyShift);
+        return;
+    }
+    input.Press(from);
+    input.DragTo(away);
+    input.DragTo(from);
+    input.Release(from);
+}
+
+// A parent selected with its child and duplicated: the child is copied twice.
+void DuplicateFamily(RandomEditRun& run)
+{
+    Handle<GameObject> parent = run.PickSceneObject();
+    for (int tries = 0; tries < 16 && parent.Valid() && parent->GetChildCount() == 0; ++tries) {
+        parent = run.PickSceneObject();
+    }
+    if (!parent.Valid() || parent->GetChildCount() == 0) {
+        return;
+    }
+    SetSelected(parent->GetUniqueID());
+    AddSelected(parent->GetChildren()[size_t(run.Pick(parent->GetChildCount()))]->GetUniqueID());
+    DuplicateSelectedObjects();
+    for (int i = 0; i < GetSelectedCount(); ++i) {
+        run.Remember(KS::Command::Resolve<GameObject>(GetSelectedID(i)));
+    }
+}
+
 void Frame(RandomEditRun& run)
 {
-    run.Root().RunFrames(1 + run.Pick(2));
+    if (run.FramesBetween()) {
+        run.Root().RunFrames(1 + run.Pick(2));
+    }
 }
 
 } // namespace
@@ -552,13 +826,15 @@ void Frame(RandomEditRun& run)
 // sequence, owner and indices picked at random, in range or not.
 void EditActions(RandomEditRun& run)
 {
-    static const int32_t kTypes[] = {KS::WaitAction::kTypeIdentifier, KS::SetParentAction::kTypeIdentifier,
-                                     KS::NotesAction::kTypeIdentifier};
+    // Every registered action type, and one that is none.
+    const TypeRegistryList types = GetActionNames();
+    const int32_t typeAt = run.Pick(types.count + 1);
+    const int32_t type = typeAt < types.count ? types.types[typeAt] : 'NONE';
     const uint64_t sequence = run.PickSequence();
     const uint64_t owner = run.PickAnyID();
     const int index = run.Pick(5) - 1;
     switch (run.Pick(8)) {
-    case 0: AddActionAtIndex(kTypes[run.Pick(3)], sequence, index); break;
+    case 0: AddActionAtIndex(type, sequence, index); break;
     case 1: MoveAction(index, run.Pick(5) - 1, sequence); break;
     case 2: DeleteAction(index, sequence); break;
     case 3: MoveActionToAnotherSequence(sequence, index, owner, run.PickSequence(), run.Pick(5) - 1, run.PickAnyID()); break;
@@ -601,9 +877,16 @@ const RandomEditRun::Edit RandomEditRun::kEdits[] = {
     {"actions", EditActions}, {"actions", EditActions},
     {"component", EditComponents}, {"component", EditComponents},
     {"flipbook", AddFlipbook},
+    {"construct", Construct}, {"add component", AddAnyComponent}, {"add component", AddAnyComponent},
+    {"field", EditField}, {"field", EditField}, {"field", EditField},
+    {"shared variable", EditSharedVariable}, {"shared list", EditSharedList},
+    {"text database", EditTextDatabase}, {"custom channel", EditCustomChannel},
+    {"snapshot command", SnapshotCommand}, {"region stroke", RegionStroke}, {"mask stroke", MaskStroke},
+    {"stage drag", StageDrag}, {"stage drag", StageDrag}, {"duplicate family", DuplicateFamily},
 };
 
-RandomEditRun::RandomEditRun(const EditorTestRoot& root, uint32_t seed) : mRoot(root), mRandom(seed)
+RandomEditRun::RandomEditRun(const EditorTestRoot& root, uint32_t seed, Frames frames)
+    : mRoot(root), mRandom(seed), mFrames(frames)
 {
     Handle<KS::Scene> scene = root.Scene();
     if (!scene.Valid()) {
@@ -629,6 +912,16 @@ RandomEditRun::RandomEditRun(const EditorTestRoot& root, uint32_t seed) : mRoot(
         mSequences.push_back(sequence->GetUniqueID());
     }
     mSequences.push_back(GetAllActionsSequenceID());
+    // Lists linked to a CSV file of the project, when it has one: an import
+    // records no step, so they are there before the run.
+    ListImportAsset("Prices.csv", "Prices", int(KS::VariableSource::kProject), 0, true, true);
+    ListImportAsset("Prices.csv", "Prices", int(KS::VariableSource::kScene), 0, true, true);
+    // Loads are no edits: the text databases the run edits, and the
+    // flipbook it places (whose settings its first load records), come first.
+    LoadTextDatabaseFromDBName("Text Database");
+    LoadTextDatabaseFromDBName("Talk");
+    GetFlipbookCompression("Flipbooks/Spinner.flip");
+    WaitForAssetLoads();
 }
 
 uint64_t RandomEditRun::PickSequence()
@@ -643,9 +936,17 @@ void RandomEditRun::Run(int count)
         const Edit& edit = kEdits[Pick(kEditCount)];
         Note(edit.name);
         edit.run(*this);
+        FrameBetween();
     }
     while (GetLastRedoOperation() != nullptr) {
         Redo();
+    }
+}
+
+void RandomEditRun::FrameBetween()
+{
+    if (FramesBetween()) {
+        mRoot.RunFrames(Pick(3));
     }
 }
 

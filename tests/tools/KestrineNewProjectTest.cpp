@@ -93,4 +93,19 @@ TEST_F(KestrineNewProjectTest, NewFilesAreWrittenAndExistingOnesKept)
     EXPECT_EQ(Read(mFolder / "Game/Game.ksp"), "damaged");
 }
 
+// The folder of a project file named where none is yet is made, as a
+// newcomer names it; one that cannot be made fails with the reason.
+TEST_F(KestrineNewProjectTest, AProjectFileInAMissingFolderMakesTheFolder)
+{
+    ProgramRun made = Run({"--start-scene", "Start.sne", mFolder / "Games/First/First.ksp"});
+    ASSERT_EQ(made.status, 0) << made.output;
+    for (const char* name : {"First.ksp", "Start.sne", "Text Database.txt"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::path(mFolder / "Games/First") / name)) << name;
+    }
+    std::ofstream(mFolder / "file") << "in the way";
+    ProgramRun blocked = Run({mFolder / "file/Game/Game.ksp"});
+    EXPECT_EQ(blocked.status, 1) << blocked.output;
+    EXPECT_NE(blocked.output.find("cannot be made"), std::string::npos) << blocked.output;
+}
+
 } // namespace

@@ -22,9 +22,12 @@
 #include "actions/QuitAction.h"
 #include "actions/SaveGameAction.h"
 #include "actions/WaitAction.h"
+#include "assets/FontAsset.h"
+#include "components/TextComponent.h"
 #include "app/RegisterTypes.h"
 #include "core/Archive.h"
 #include "core/ByteBuffer.h"
+#include "core/ObjectTracker.h"
 #include "project/Project.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
@@ -234,6 +237,18 @@ TEST_F(KestrineRunTest, SaveGamesGoToTheUsersDataFolder)
     }
 }
 
+// The scene's archive at path; false when it cannot be encoded or written whole.
+bool WriteScene(KS::Scene& scene, const std::string& path)
+{
+    KS::ByteBuffer bytes;
+    if (!scene.Serialize(false)->EncodeBuffer(bytes)) {
+        return false;
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.Data()), std::streamsize(bytes.Size()));
+    return fs::file_size(path) == bytes.Size();
+}
+
 // A scene whose one object, as the scene starts, runs the sequence fill
 // makes; false when it cannot be made or written.
 bool WriteStartScene(const std::string& path, const std::function<bool(KS::ActionSequence&)>& fill)
@@ -247,13 +262,7 @@ bool WriteStartScene(const std::string& path, const std::function<bool(KS::Actio
     if (!fill(*object->AddComponent<KS::EventComponent>()->GetSequence())) {
         return false;
     }
-    KS::ByteBuffer bytes;
-    if (!scene->Serialize(false)->EncodeBuffer(bytes)) {
-        return false;
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.Data()), std::streamsize(bytes.Size()));
-    return fs::file_size(path) == bytes.Size();
+    return WriteScene(*scene, path);
 }
 
 // Saves slot 1 and quits.
@@ -285,6 +294,84 @@ TEST_F(KestrineRunTest, TheGamesQuitEndsTheRunAndItsSaveIsKept)
         saved = saved || entry.path().filename().string().ends_with(" Slot 1.save");
     }
     EXPECT_TRUE(saved) << "slot 1 in the save folder";
+}
+
+// A scene of one white text box in the stage's middle showing the sample's
+// text key "InteractionLock" in the font of that path.
+bool WriteTextScene(const std::string& path, const char* fontPath)
+{
+    KS::RegisterTypes();
+    // A pool of its own and no root, as the sample's writers make scenes.
+    KS::ObjectTracker* tracker = KS::ObjectTracker::GetInstance();
+    const int32_t pool = tracker->CreatePool();
+    KS::Handle<KS::Scene> scene(tracker->CreateObject<KS::Scene>(pool));
+    KS::Handle<KS::GameObject> object(tracker->CreateObject<KS::GameObject>(pool));
+    object->SetLocalPosition({512.0f, 384.0f});
+    scene->AddObject(object);
+    KS::Handle<KS::FontAsset> font(tracker->CreateObject<KS::FontAsset>(pool));
+    font->SetPath(fontPath);
+    KS::Handle<KS::TextComponent> text = object->AddComponent<KS::TextComponent>();
+    text->SetFont(font);
+    text->SetFontSize(96);
+    text->SetTextBoxSize({600.0f, 200.0f});
+    text->SetDefaultColor({1.0f, 1.0f, 1.0f, 1.0f});
+    text->SetTypeOut(false);
+    text->SetTextKey("InteractionLock");
+    return WriteScene(*scene, path);
+}
+
+// The player's "__Internal/" is its own folder of the editor's assets, so a
+// text box made in the editor shows its text; a path climbing out of it is refused.
+TEST_F(KestrineRunTest, InternalAssetsAreThePlayersOwnAndNothingBesideThem)
+{
+    fs::create_directory(mFolder / "Texts");
+    fs::copy_file(kSample + "/Sample.ksp", mFolder / "Texts/Texts.ksp");
+    fs::copy_file(kSample + "/Text Database.txt", mFolder / "Texts/Text Database.txt");
+    fs::copy(kSample + "/Fonts", mFolder / "Texts/Fonts");
+    const struct {
+        const char* font;
+        const char* says;
+        bool drawn;
+    } cases[] = {
+        {"__Internal/KleeOne-SemiBold.ttf", "Screenshot", true},
+        {"__Internal/../Internal/../x.ttf", "leads outside the project folder", false},
+        {"Fonts/DejaVuSans.ttf", "Screenshot", true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.font);
+        ASSERT_TRUE(WriteTextScene(mFolder / "Texts/Text.sne", test.font));
+        const std::string shot = mFolder / "text.png";
+        ProgramRun run = Run({"--frames", "1", "--scene", "Text.sne", "--screenshot", shot, mFolder / "Texts"});
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(test.says), std::string::npos) << run.output;
+        // The text's white glyphs on the black stage, around the box's middle.
+        Picture picture(shot);
+        ASSERT_NE(picture.pixels, nullptr);
+        int lit = 0;
+        for (int y = 284; y < 484; y += 2) {
+            for (int x = 212; x < 812; x += 2) {
+                lit += picture.At(x, y)[0] > 192 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(lit > 200, test.drawn) << lit << " lit pixels";
+    }
+}
+
+// A project naming no start scene, run without --scene, fails at once with a
+// line that says so, ended and in its place among the others.
+TEST_F(KestrineRunTest, AProjectWithoutAStartSceneFailsWithALine)
+{
+    fs::create_directory(mFolder / "Unstarted");
+    const ProgramRun made = ProgramRun::Run(
+        {(fs::path(KS_RUN_PROGRAM).parent_path() / "kestrine-new-project").string(), mFolder / "Unstarted/Unstarted.ksp"},
+        {}, mFolder / "made.txt");
+    ASSERT_EQ(made.status, 0) << made.output;
+    ProgramRun run = Run({"--frames", "100000", mFolder / "Unstarted"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    const size_t line = run.output.find("\nThe project names no start scene\n");
+    EXPECT_NE(line, std::string::npos) << run.output;
+    EXPECT_LT(run.output.find("Project \""), line) << run.output;
+    EXPECT_EQ(run.output.find("Ran "), std::string::npos) << "no frames ran\n" << run.output;
 }
 
 TEST_F(KestrineRunTest, AScreenshotThatCannotBeWrittenIsReportedBeforeTheFramesRun)

@@ -208,6 +208,19 @@ TEST_F(ImGui_BgFXTest, ATextureIdWithAMipLevelShowsThatLevel)
     device.Destroy(texture);
 }
 
+// Pictures of the editor's own (sprite sheets) are pixel art: zoomed in, each pixel stays one colour.
+TEST_F(ImGui_BgFXTest, AnImageTextureIsSampledByTheNearestPixel)
+{
+    const RGBA pixels[] = {kRed, kBlue};
+    const uint16_t handle = mUI.CreateImageTexture(reinterpret_cast<const uint8_t*>(pixels), 2, 1);
+    ASSERT_NE(handle, gfx::kInvalidHandle);
+    ImTextureID id = reinterpret_cast<ImTextureID>(uintptr_t(handle));
+    UIFrame([&] { ImGui::GetForegroundDrawList()->AddImage(id, ImVec2(0, 0), ImVec2(40, 10)); });
+    const auto target = ReadTarget();
+    EXPECT_EQ(CountColour(target, kRed) + CountColour(target, kBlue), 400) << "blended pixels between the two";
+    mUI.ReleaseImageTexture(handle);
+}
+
 TEST_F(ImGui_BgFXTest, OutOfTransientSpaceTheFrameDrawsNothingAndTheNextOneDraws)
 {
     gfx::GraphicsDevice& device = mRender.GetDevice();

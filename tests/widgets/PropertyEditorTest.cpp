@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "KSBuildPaths.h"
+#include "api/ListCommands.h"
 #include "core/FieldInstance.h"
+#include "shell/ConnectionOverlay.h"
 #include "shell/EditorUI.h"
 #include "shell/Pane.h"
+#include "support/EditorTestRoot.h"
 #include "support/FieldTestRecord.h"
+#include "ui/ImGui_BgFX.h"
 #include "widgets/DragDrop.h"
 #include "widgets/DragPayloads.h"
 #include "widgets/EditField.h"
@@ -247,6 +252,36 @@ TEST_F(PropertyEditorTest, TypingANumberIntoALinkedFieldUnlinksIt)
     Type("##_0_text", "12");
     EXPECT_EQ(mCells[kInt].variableID, 0u);
     EXPECT_EQ(mCells[kInt].value.intValue, 12);
+}
+
+// With right Alt held the fields that refer to something register where they are drawn, so the
+// overlay's lines reach them.
+TEST_F(PropertyEditorTest, ReferringFieldsAreTargetsOfTheConnectionOverlay)
+{
+    KS::EditorUI editor;
+    KS::WidgetServices::SetEditorUI(&editor);
+    KS::VariableListCache::SetSource(ListTwo, ReleaseNone);
+    mCells[kInt].numericMode = 0;
+    mCells[kInt].variableID = 8;
+    mCells[kObject].value.objectID = 7;
+    mCells[kAsset].value.text = "Images/hero.png";
+    KS::ConnectionOverlay& overlay = editor.GetConnectionOverlay();
+    bool process = true;
+    Show([&] {
+        mPane.DisplayFieldInstances(VariableField::Context{}, &kRecord, mCells, 0, 0, kCount);
+        if (process)
+            overlay.ProcessAndClear();
+    });
+    mDriver.IO().KeysDown[KS::ImGui_BgFX::kRightAltScanCode] = true;
+    mDriver.Frame();
+    ASSERT_TRUE(overlay.IsVisible());
+    process = false;
+    mDriver.Frame();
+    mDriver.IO().KeysDown[KS::ImGui_BgFX::kRightAltScanCode] = false;
+    EXPECT_EQ(overlay.Variables().count(8), 1u) << "the linked number field";
+    EXPECT_EQ(overlay.Objects().count(7), 1u) << "the object reference";
+    EXPECT_EQ(overlay.Assets().count("Images/hero.png"), 1u) << "the asset reference";
+    KS::WidgetServices::SetEditorUI(nullptr);
 }
 
 TEST_F(PropertyEditorTest, TypedNumbersAreClampedOrRefused)
@@ -586,11 +621,100 @@ TEST_F(PropertyEditorTest, EditAsksTheInstalledOpenerForTheCellsSequenceWithTheF
         ImRect button;
         ASSERT_TRUE(FindLabel("Edit...##10", &button));
         mDriver.Click(button.GetCenter());
+        EXPECT_EQ(mLastResult, KS::FIELD_EDIT_NONE) << "opening the editor edits nothing";
         ASSERT_EQ(sOpenRequests.size(), size_t(press));
         EXPECT_EQ(sOpenRequests.back().sequence, 4242u);
         EXPECT_EQ(sOpenRequests.back().label, "Actions");
     }
     KS::WidgetServices::SetSequenceEditorOpener(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A list field over an editor root with lists of its own: chosen from its combo or dropped from a
+// list row, and named by its list from then on.
+class ListFieldTest : public PropertyEditorTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mRoot.LoadProject(std::string(KS_SAMPLE_PROJECT) + "/Sample.ksp"));
+        ASSERT_TRUE(mRoot.LoadScene(std::string(KS_SAMPLE_PROJECT) + "/Start.sne"));
+        mProjectList = CreateNewList("Inventory", kProjectSource, kNoOwner);
+        mSceneList = CreateNewList("Spawns", kSceneSource, kNoOwner);
+        ASSERT_NE(mProjectList, 0u);
+        ASSERT_NE(mSceneList, 0u);
+    }
+    // The texts the property editor drew in one frame.
+    std::string DrawnText()
+    {
+        std::string drawn;
+        Show([&] {
+            ImGui::LogToBuffer();
+            mPane.DisplayFieldInstances(VariableField::Context{}, &kRecord, mCells, 0, kListReference, kListReference);
+            drawn = GImGui->LogBuffer.c_str();
+            ImGui::LogFinish();
+        });
+        return drawn;
+    }
+    FieldInstance& Cell() { return mCells[kListReference]; }
+
+    static constexpr int kSceneSource = 0;
+    static constexpr int kProjectSource = 1;
+    static constexpr uint64_t kNoOwner = ~0ull;
+    EditorTestRoot mRoot;
+    uint64_t mProjectList = 0;
+    uint64_t mSceneList = 0;
+};
+
+TEST_F(ListFieldTest, TheComboOffersTheScenesThenTheProjectsListsAndAChoiceIsNamed)
+{
+    EXPECT_NE(DrawnText().find("(no list selected)"), std::string::npos);
+    Show([&] { mPane.DisplayFieldInstances(VariableField::Context{}, &kRecord, mCells, 0, kListReference, kListReference); }, 2);
+    ImRect combo;
+    ASSERT_TRUE(FindLabel("##_15_lists", &combo));
+    mDriver.Click(combo.GetCenter());
+    mDriver.Frames(2);
+    // The rows are pushed by their place among the options, the scene's lists before the project's.
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+    const ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
+    ASSERT_NE(popup, nullptr);
+    const std::string name = popup->Name;
+    const auto rowOf = [&](int place, const char* list, ImRect* rect) {
+        return mDriver.FindItemRect(name.c_str(), ImHashStr(list, 0, ImHashData(&place, sizeof place, popup->ID)),
+                                    rect);
+    };
+    int spawns = -1, inventory = -1;
+    ImRect row;
+    for (int place = 0; place < 32 && (spawns < 0 || inventory < 0); ++place) {
+        spawns = spawns < 0 && rowOf(place, "Spawns", &row) ? place : spawns;
+        inventory = inventory < 0 && rowOf(place, "Inventory", &row) ? place : inventory;
+    }
+    ASSERT_GE(spawns, 0);
+    ASSERT_GT(inventory, spawns) << "the scene's lists come first";
+    ASSERT_TRUE(rowOf(inventory, "Inventory", &row));
+    mDriver.Click(row.GetCenter());
+    mDriver.Frames(2);
+    EXPECT_EQ(Cell().value.id, mProjectList);
+    EXPECT_EQ(Cell().listSource, uint32_t(kProjectSource));
+    EXPECT_NE(DrawnText().find("Inventory"), std::string::npos);
+}
+
+TEST_F(ListFieldTest, AListRowDroppedOnTheFieldSetsItsListSourceAndOwner)
+{
+    KS::DragDrop::DragDropData row;
+    row.id = mSceneList;
+    row.extraNumber = kSceneSource;
+    row.extraId = kNoOwner;
+    ShowWithSource(KS::DragPayloads::kListReference, row.Encode(), [&] {
+        mPane.DisplayFieldInstances(VariableField::Context{}, &kRecord, mCells, 0, kListReference, kListReference);
+    });
+    DropOn("##_15_lists");
+    EXPECT_EQ(Cell().value.id, mSceneList);
+    EXPECT_EQ(Cell().listSource, uint32_t(kSceneSource));
+    EXPECT_EQ(Cell().listOwner, kNoOwner);
+    EXPECT_NE(DrawnText().find("Spawns"), std::string::npos);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // editor-images: draws the editor's four resident images by code at build
 // time: the drop shadow of floating windows, the two mascot poses and the
-// game controller, as PNG files into the folder given.
+// game controller, as PNG files into the folder given. With --internal it
+// draws the engine's own images that new objects show instead ("__Internal/"
+// paths): a button's idle, hover and down looks and a text box's cursor.
 #include <algorithm>
 #include <utility>
 #include <cmath>
@@ -164,12 +166,36 @@ Canvas Controller()
     return canvas;
 }
 
+// A new button's look: a rounded bar with a darker rim.
+Canvas ButtonLook(const Colour& face)
+{
+    Canvas canvas(192, 64);
+    canvas.RoundedBox(0, 0, 192, 64, 16, Colour{face.r * 0.5f, face.g * 0.5f, face.b * 0.5f, 1});
+    canvas.RoundedBox(4, 4, 188, 60, 12, face);
+    return canvas;
+}
+
+// The images new objects show, as their "__Internal/" names.
+bool WriteInternal(const std::string& folder)
+{
+    Canvas cursor(4, 40);
+    // White, as a new text box's text is.
+    cursor.RoundedBox(0, 0, 4, 40, 1, kWhite);
+    return ButtonLook({0.35f, 0.43f, 0.59f, 1}).Write(folder + "ButtonIdle.png") &&
+           ButtonLook({0.51f, 0.63f, 0.86f, 1}).Write(folder + "ButtonHover.png") &&
+           ButtonLook({0.9f, 0.75f, 0.31f, 1}).Write(folder + "ButtonDown.png") &&
+           cursor.Write(folder + "TextCursor.png");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--internal") {
+        return WriteInternal(std::string(argv[2]) + "/") ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: editor-images OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "usage: editor-images OUTPUT_FOLDER | --internal INTERNAL_FOLDER\n");
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";

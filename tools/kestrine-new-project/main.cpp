@@ -27,7 +27,8 @@ void PrintUsage(FILE* out)
                  "Usage: kestrine-new-project [--title TEXT] [--start-scene SCENE] [--force] PROJECT_FILE\n"
                  "\n"
                  "Writes PROJECT_FILE (a .ksp) holding the settings of a new project, with\n"
-                 "the given game title, and an empty \"Text Database.txt\" beside it. With\n"
+                 "the given game title, and an empty \"Text Database.txt\" beside it, making\n"
+                 "its folder when that is not there yet. With\n"
                  "--start-scene, SCENE (a .sne path relative to the project's folder) becomes\n"
                  "the start scene, written empty when it does not exist; an existing scene or\n"
                  "text database is never overwritten. An existing project file is kept unless\n"
@@ -100,6 +101,16 @@ int main(int argc, char** argv)
     }
     std::error_code error;
     const bool replacing = std::filesystem::exists(path, error);
+    // A new project's folder is made when it is not there yet, as the editor's New Project makes it.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!replacing && !folder.empty() && !std::filesystem::is_directory(folder, error)) {
+        if (!std::filesystem::create_directories(folder, error)) {
+            std::fprintf(stderr, "kestrine-new-project: the folder %s cannot be made: %s\n", folder.c_str(),
+                         error.message().c_str());
+            return 1;
+        }
+        std::printf("Made %s\n", folder.c_str());
+    }
     if (replacing && !force) {
         std::fprintf(stderr, "kestrine-new-project: %s exists; --force replaces it\n", path.c_str());
         return 1;

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "platform/FramePacer.h"
 #include "platform/HostInputQueue.h"
@@ -105,7 +106,8 @@ void PrintUsage(FILE* out)
                  "  --help          print this text\n"
                  "\n"
                  "Exit status: 0 when the project loaded and the frames ran, 1 when the project\n"
-                 "file or its scene did not load (a damaged file included), no window opened\n"
+                 "file or its scene did not load (a damaged file included), the project names\n"
+                 "no start scene and none was given, no window opened\n"
                  "on the display, or the screenshot cannot be or was not written, 2 for bad\n"
                  "arguments.\n",
                  kDefaultFrames);
@@ -328,7 +330,6 @@ bool StartDebugLog(const std::string& base)
 void PrintLogLine(const char* line)
 {
     std::printf("%s\n", line);
-    std::fflush(stdout);
 }
 
 void PrintErrorLine(const char* line)
@@ -339,6 +340,8 @@ void PrintErrorLine(const char* line)
 void ReportCurrentScene(const std::string& path)
 {
     std::printf("Scene %s: %d objects\n", path.c_str(), GetCurrentSceneObjectCount());
+    // Read as the moment the scene has loaded: a pipe would hold it until the run ends.
+    std::fflush(stdout);
 }
 
 void ReportDebugLog()
@@ -489,7 +492,6 @@ public:
             } else {
                 std::printf("Frame %lld of %lld\n", ran, mFrames);
             }
-            std::fflush(stdout);
         }
     }
 
@@ -588,7 +590,11 @@ int main(int argc, char** argv)
         return kFailed;
     }
 
+    // Each line reaches a pipe or a file when it is written, in order with standard error's.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     SetLoggerCallbacks(PrintLogLine, PrintErrorLine);
+    // "__Internal/" assets (the text box font) are the player's own, beside it as beside the editor.
+    SetInternalAssetDirectoryPath(KS_INTERNAL_ASSET_DIR);
     // Without a sound card a game stays silent after one log line; the run goes on.
     KS::HostPlatform::Install();
     StopOnSignals();
@@ -613,6 +619,12 @@ int main(int argc, char** argv)
     GetViewportSize(&width, &height);
     const char* title = info.title != nullptr ? info.title : "";
     std::printf("Project \"%s\", stage %d x %d\n", title, width, height);
+    const std::string sceneName = !options.scene.empty() ? options.scene : info.firstScene != nullptr ? info.firstScene : "";
+    // Nothing would play: a black run that succeeds would hide it.
+    if (sceneName.empty()) {
+        std::printf("The project names no start scene\n");
+        return Finish(kFailed, false);
+    }
     // The stage is drawn at its own size; a window shows it scaled to fit.
     SetWindowSize(width, height);
     KS::SDLWindowContext* window = nullptr;
@@ -623,18 +635,12 @@ int main(int argc, char** argv)
     }
     HostRequests::Install(window);
 
-    std::string sceneName = !options.scene.empty() ? options.scene : info.firstScene != nullptr ? info.firstScene : "";
-    bool playing = false;
-    if (!sceneName.empty()) {
-        if (!StartScene(projectFile, sceneName, !options.editor)) {
-            HostRequests::ForgetWindow();
-            renderer.reset();
-            return Finish(kFailed, false);
-        }
-        playing = !options.editor;
-    } else {
-        std::printf("The project names no start scene\n");
+    if (!StartScene(projectFile, sceneName, !options.editor)) {
+        HostRequests::ForgetWindow();
+        renderer.reset();
+        return Finish(kFailed, false);
     }
+    const bool playing = !options.editor;
 
     // A window shows the game in real time (the engine measures each frame);
     // undrawn and headless runs keep the fixed delta, so they repeat exactly.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "components/RenderBoundsComponent.h"
 #include "components/TextComponent.h"
 
 namespace {
@@ -43,6 +44,8 @@ KS::Handle<KS::GameObject> SampleButton::AddObject(const char* name, const KS::V
                                                    const char* labelKey, const KS::Vector2& scale) const
 {
     KS::Handle<KS::GameObject> button = mScene.AddObject(name, position, layer);
+    // As the editor's Add menu builds a button: selected, it shows its pivot handle.
+    button->AddComponent<KS::RenderBoundsComponent>()->SetEditMode(KS::RenderBoundsComponent::kTextBox);
     KS::Handle<KS::ButtonComponent> component = button->AddComponent<KS::ButtonComponent>();
     const char* suffixes[KS::ButtonComponent::kLookCount] = {" Idle", " Hover", " Down"};
     for (int32_t look = 0; look < KS::ButtonComponent::kLookCount; ++look) {

@@ -1,4 +1,4 @@
-// The protocol library with the test tool set on 127.0.0.1, for the official
+// The protocol library with the test tool set and one resource on 127.0.0.1, for the official
 // MCP client and conformance suite. Prints its port on the first line of
 // standard output; a line "release" on standard input releases the held
 // "wait" calls; it ends on SIGTERM or when standard input closes.
@@ -26,9 +26,10 @@ int main(int argc, char** argv) {
 
     mcp_test::test_tools tools;
     mcp::server server("127.0.0.1", port, "mcp-test-server", "1.0.0", "/sse", "/message", "/mcp");
-    server.set_capabilities({{"tools", mcp::json::object()}});
+    server.set_capabilities({{"tools", mcp::json::object()}, {"resources", mcp::json::object()}});
     server.set_instructions("A test server: echo, add, no_params, fail and wait.");
     tools.register_on(server);
+    server.register_resource(mcp_test::readme_uri, std::make_shared<mcp_test::readme_resource>());
     if (!server.start(false)) {
         return 1;
     }

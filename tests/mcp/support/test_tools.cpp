@@ -12,6 +12,14 @@ mcp::json text_content(const std::string& text) {
     return mcp::json::array({item});
 }
 
+mcp::json readme_resource::metadata() const {
+    return {{"uri", readme_uri}, {"name", "readme"}, {"mimeType", "text/plain"}};
+}
+
+mcp::json readme_resource::contents() const {
+    return {{"uri", readme_uri}, {"mimeType", "text/plain"}, {"text", "The test server's one resource."}};
+}
+
 void test_tools::register_on(mcp::server& target) {
     target.register_tool(mcp::tool_builder("echo")
                              .with_description("Answers the text it is given.")

@@ -27,6 +27,14 @@ private:
     int held_ = 0;
 };
 
+// One plain-text resource under readme_uri.
+constexpr const char* readme_uri = "test://readme";
+class readme_resource : public mcp::resource {
+public:
+    mcp::json metadata() const override;
+    mcp::json contents() const override;
+};
+
 // [{"type": "text", "text": text}]
 mcp::json text_content(const std::string& text);
 

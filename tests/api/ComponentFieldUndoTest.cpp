@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KSBuildPaths.h"
+#include "api/CommandContext.h"
+#include "api/ComponentFieldCommands.h"
+#include "api/HostInterface.h"
+#include "api/UndoCommands.h"
+#include "components/ParticleComponent.h"
+#include "components/RenderEffectComponent.h"
+#include "components/RenderImageComponent.h"
+#include "core/FieldInstance.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "support/EditorTestRoot.h"
+
+namespace {
+
+using KS::FieldInstance;
+using KS::GameObject;
+using KS::Handle;
+
+// A sample scene in an editor root, its field edits made as the inspector
+// makes them, each undo and redo followed by a frame and checked on the
+// scene's bytes: what a frame derives from the fields is saved too.
+class ComponentFieldUndoTest : public ::testing::Test {
+protected:
+    void Open(const char* scene)
+    {
+        const std::string project = KS_SAMPLE_PROJECT;
+        ASSERT_TRUE(mRoot.LoadProject(project + "/Sample.ksp"));
+        ASSERT_TRUE(mRoot.LoadScene(project + "/" + scene));
+        mRoot.RunFrames(1);
+    }
+
+    // The index of the object's first component of the type; -1 without one.
+    static int IndexOf(const Handle<GameObject>& object, int32_t type)
+    {
+        for (int i = 0; object.Valid() && i < object->GetComponentCount(); ++i) {
+            if (object->GetComponentList()[size_t(i)]->GetTypeIdentifier() == type) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    // The first object of the scene holding a component of the type.
+    Handle<GameObject> FirstWith(int32_t type) const
+    {
+        std::vector<Handle<GameObject>> found;
+        mRoot.Scene()->FindObjectsByComponent(type, found);
+        return found.empty() ? Handle<GameObject>() : found.front();
+    }
+
+    // The inspector's road: the live cells, one changed and marked, written back.
+    template <typename Change>
+    static void Edit(const Handle<GameObject>& object, int index, int cell, Change change)
+    {
+        FieldInstance* cells = GetComponentFields(object->GetUniqueID(), index);
+        ASSERT_NE(cells, nullptr);
+        change(cells[cell]);
+        cells[cell].modified = 1;
+        UpdateComponentFields(object->GetUniqueID(), index, cells);
+    }
+
+    // Undo, then redo, each with a frame after it.
+    void ExpectRoundTrip(const std::string& before)
+    {
+        mRoot.RunFrames(1);
+        const std::string after = mRoot.SerializedScene();
+        Undo();
+        mRoot.RunFrames(1);
+        EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "") << "after undo";
+        Redo();
+        mRoot.RunFrames(1);
+        EXPECT_EQ(EditorTestRoot::Difference(after, mRoot.SerializedScene()), "") << "after redo";
+    }
+
+    EditorTestRoot mRoot;
+};
+
+TEST_F(ComponentFieldUndoTest, AnImageChangeGivesBackTheCustomBoundsItsSizeRefitted)
+{
+    Open("Start.sne");
+    Handle<GameObject> object = mRoot.AddObject("Picture", 0, 0);
+    object->AddComponent<KS::RenderImageComponent>();
+    const int index = IndexOf(object, KS::RenderImageComponent::kTypeIdentifier);
+    Edit(object, index, 0, [](FieldInstance& cell) { cell.value.text = "Images/Box.png"; });
+    WaitForAssetLoads();
+    mRoot.RunFrames(1);
+    KS::Region custom;
+    custom.points = {{-20, -20}, {0, -30}, {20, -20}, {20, 20}, {-20, 20}};
+    object->SetBounds(custom);
+    CloseUndoCheckpoint();
+    mRoot.RunFrames(1);
+    const std::string before = mRoot.SerializedScene();
+
+    Edit(object, index, 0, [](FieldInstance& cell) { cell.value.text = "Images/Flag.png"; });
+    WaitForAssetLoads();
+    mRoot.RunFrames(1);
+    ASSERT_EQ(4u, object->GetBounds().points.size()) << "the new size fitted the bounds";
+    ExpectRoundTrip(before);
+    Undo();
+    EXPECT_EQ(custom, object->GetBounds());
+}
+
+TEST_F(ComponentFieldUndoTest, AnEditOfAParticleEmittersCellsReadsNoTextTheRecordingFreed)
+{
+    Open("Flipbooks.sne");
+    const std::vector<uint64_t> ids = mRoot.IdsOfObjectsNamed({"Fountain"});
+    Handle<GameObject> fountain = KS::Command::Resolve<GameObject>(ids.front());
+    ASSERT_TRUE(fountain.Valid());
+    ASSERT_TRUE(KS::HandleCast<KS::ParticleComponent>(fountain->GetComponentList()[0]).Valid());
+    const std::string before = mRoot.SerializedScene();
+    Edit(fountain, 0, 10, [](FieldInstance& cell) { cell.value.floatValue += 1.0f; });
+    ExpectRoundTrip(before);
+}
+
+TEST_F(ComponentFieldUndoTest, UndoingAFlagGivesBackTheNumbersBesideItAtFullPrecision)
+{
+    Open("Effects.sne");
+    Handle<GameObject> object = FirstWith(KS::RenderEffectComponent::kTypeIdentifier);
+    const int index = IndexOf(object, KS::RenderEffectComponent::kTypeIdentifier);
+    ASSERT_GE(index, 0);
+    const KS::StructDescription* description = GetComponentDescription(object->GetUniqueID(), index);
+    int flag = -1;
+    for (int i = 0; i < description->fieldCount && flag < 0; ++i) {
+        flag = description->fields[i].type == KS::FieldType::kBoolean ? i : -1;
+    }
+    ASSERT_GE(flag, 0);
+    const std::string before = mRoot.SerializedScene();
+    Edit(object, index, flag, [](FieldInstance& cell) { cell.value.boolValue = cell.value.boolValue != 0 ? 0 : 1; });
+    ExpectRoundTrip(before);
+}
+
+} // namespace

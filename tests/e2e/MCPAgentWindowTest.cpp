@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EditorWindowFixture.h"
+#include "KSBuildPaths.h"
+#include "NodeProcess.h"
+#include "api/ProjectSettingsCommands.h"
+#include "project/Project.h"
+#include "support/EditorTestRoot.h"
+#include "support/GoldenImage.h"
+#include "support/LoopbackPort.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kAgentScript = KS_MCP_NPM_DIR "/mcp_agent.mjs";
+constexpr const char* kConformance = KS_MCP_NPM_DIR "/node_modules/@modelcontextprotocol/conformance/dist/index.js";
+constexpr const char* kMeadowGolden = KS_TEST_SOURCE_DIR "/e2e/golden/mcp_agent_meadow.png";
+// The title's Start button in stage points, where the sample's story test clicks it.
+constexpr double kStartX = 0.0, kStartY = -144.0;
+
+// One agent of the pinned SDK client on one transport, a request a line.
+class Agent {
+public:
+    Agent(const std::string& url, const char* transport) : mNode({kAgentScript, url, transport}) {}
+    bool Connected() { return mNode.Line() == "connected"; }
+    Json Ask(const Json& request)
+    {
+        mNode.Say(request.dump());
+        const std::string line = mNode.Line();
+        return line.empty() ? Json() : Json::parse(line);
+    }
+    Json Call(const std::string& tool, const Json& arguments = Json::object())
+    {
+        return Ask({{"op", "call"}, {"name", tool}, {"arguments", arguments}});
+    }
+    // The text of a call's one content item.
+    std::string Text(const std::string& tool, const Json& arguments = Json::object())
+    {
+        const Json result = Call(tool, arguments);
+        return result.contains("content") ? result["content"][0].value("text", "") : result.dump();
+    }
+
+private:
+    NodeProcess mNode;
+};
+
+class MCPAgentWindowTest : public EditorWindowFixture {
+protected:
+    // A copy of the sample whose project starts its MCP server on a free port.
+    std::filesystem::path McpSample(const char* name)
+    {
+        const std::filesystem::path project = CopySample(name);
+        mPort = FreeLoopbackPort();
+        EditorTestRoot root;
+        EXPECT_TRUE(root.LoadProject((project / "Sample.ksp").string()));
+        SetMCPEnabled(true);
+        SetMCPPort(mPort);
+        EXPECT_TRUE(root.Root().Get<KS::Project>()->Save((project / "Sample.ksp").c_str(), root.Root().GetStorage(), 0));
+        return project;
+    }
+    std::string Base() const { return "http://localhost:" + std::to_string(mPort); }
+    bool Answers()
+    {
+        httplib::Client client("localhost", mPort);
+        client.set_connection_timeout(1, 0);
+        const httplib::Result answer =
+            client.Post("/mcp", R"({"jsonrpc":"2.0","id":1,"method":"ping"})", "application/json");
+        return answer && answer->status == 200;
+    }
+    // Paused, the Stage holds still: true once it shows the meadow, resuming between looks.
+    bool ShowsTheMeadow(Window window, Agent& agent)
+    {
+        for (int look = 0; look < 10; ++look) {
+            EXPECT_EQ(agent.Text("play_pause"), "Player paused.");
+            int width = 0, height = 0;
+            const std::vector<uint8_t> pixels = CaptureSettled(window, width, height);
+            if (GoldenImage::Matches(kMeadowGolden, pixels, width, height)) {
+                return true;
+            }
+            EXPECT_EQ(agent.Text("play_resume"), "Player resumed.");
+            std::this_thread::sleep_for(1s);
+        }
+        return false;
+    }
+
+    int mPort = 0;
+};
+
+} // namespace
+
+TEST_F(MCPAgentWindowTest, AnAgentOnEitherTransportPlaysTheTitleIntoTheMeadowAndReadsTheProject)
+{
+    const std::filesystem::path project = McpSample("Agent");
+    EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
+    const Window window = WaitForEditorWindow();
+    ASSERT_NE(window, 0u) << editor.Log();
+    ASSERT_TRUE(WaitUntil([&] { return Answers(); })) << editor.Log();
+    InFileDialog(window, [&](const std::function<bool()>& shown) { return Key("ctrl+o", shown); }, "Title.sne");
+    ASSERT_TRUE(WaitForTitle(window, "Kestrine - Title.sne")) << Title(window);
+
+    for (const auto& [transport, url] : {std::pair<const char*, std::string>{"http", Base() + "/mcp"},
+                                         std::pair<const char*, std::string>{"sse", Base() + "/sse"}}) {
+        SCOPED_TRACE(transport);
+        Agent agent(url, transport);
+        ASSERT_TRUE(agent.Connected());
+        const Json listed = agent.Ask({{"op", "list"}});
+        ASSERT_EQ(listed["tools"].size(), 75u) << listed.dump();
+        std::vector<std::string> names;
+        for (const Json& tool : listed["tools"]) {
+            names.push_back(tool["name"]);
+        }
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+        EXPECT_EQ(names.front(), "add_actions");
+        EXPECT_EQ(names.back(), "update_virtual_button");
+
+        ASSERT_EQ(agent.Text("play_start"), "Play mode started.");
+        // The title fades in before its button takes a click.
+        std::this_thread::sleep_for(2s);
+        EXPECT_EQ(agent.Text("submit_input", {{"type", "mouse"}, {"action", "tap"}, {"x", kStartX}, {"y", kStartY}}),
+                  "OK");
+        std::this_thread::sleep_for(3s);
+        EXPECT_TRUE(ShowsTheMeadow(window, agent)) << "the Stage never showed the meadow";
+        EXPECT_EQ(agent.Text("play_step"), "Advanced one frame.");
+        EXPECT_EQ(agent.Text("get_play_state"), R"({"inPlayMode":true,"paused":true})");
+        EXPECT_EQ(agent.Text("play_stop"), "Play mode stopped.");
+        EXPECT_EQ(agent.Text("get_play_state"), R"({"inPlayMode":false,"paused":false})");
+
+        const Json talk = agent.Ask({{"op", "read"}, {"uri", "file://Talk.txt"}});
+        ASSERT_TRUE(talk.contains("contents")) << talk.dump();
+        EXPECT_EQ(talk["contents"][0]["mimeType"], "text/plain");
+        EXPECT_FALSE(talk["contents"][0].value("text", "").empty());
+
+        const Json standIn = agent.Call("open_scene", {{"filename", "Meadow.sne"}});
+        EXPECT_EQ(standIn.value("isError", false), true);
+        EXPECT_EQ(standIn["content"][0]["text"].get<std::string>().rfind("UNSUPPORTED: open_scene is not built yet.", 0),
+                  0u);
+    }
+
+    // The quit question open, a call is still answered; Cancel keeps the editor.
+    Agent waiting(Base() + "/sse", "sse");
+    ASSERT_TRUE(waiting.Connected());
+    ChooseFromMenu(window, kCreateMenuX, kEmptyObjectX, kEmptyObjectY);
+    ASSERT_TRUE(WaitForTitle(window, "Kestrine - Title.sne *")) << Title(window);
+    const std::vector<uint8_t> calm = AskWithKeys(window, "ctrl+q");
+    EXPECT_EQ(waiting.Text("get_play_state"), R"({"inPlayMode":false,"paused":false})");
+    Click(window, kCancelX, kAlertButtonY);
+    ASSERT_TRUE(WaitForPatch(window, kAlertProbeX, kAlertProbeY, calm)) << "the Alert stayed";
+    EXPECT_FALSE(editor.HasExited());
+    // Undone, nothing is left to ask about when the desktop ends the editor.
+    ASSERT_TRUE(Key("ctrl+z", [&] { return Title(window) == "Kestrine - Title.sne"; })) << Title(window);
+
+    // An open event stream does not hold SIGTERM up.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(editor.Stop(), 0) << editor.Log();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 2.0) << "SIGTERM took " << seconds << " s";
+}
+
+TEST_F(MCPAgentWindowTest, TheConformanceSuiteListsTheEditorsToolsAndResources)
+{
+    const std::filesystem::path project = McpSample("Conformance");
+    EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
+    ASSERT_NE(WaitForEditorWindow(), 0u) << editor.Log();
+    ASSERT_TRUE(WaitUntil([&] { return Answers(); })) << editor.Log();
+    const std::string results = (mHome / "conformance").string();
+    for (const char* scenario : {"tools-list", "resources-list"}) {
+        SCOPED_TRACE(scenario);
+        NodeProcess suite({kConformance, "server", "--url", Base() + "/mcp", "--scenario", scenario, "--output-dir",
+                           results});
+        suite.CloseInput();
+        EXPECT_EQ(suite.Wait(), 0) << suite.Output();
+    }
+    EXPECT_EQ(editor.Stop(), 0) << editor.Log();
+}

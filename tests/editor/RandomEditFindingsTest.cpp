@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KSBuildPaths.h"
+#include "api/CommandContext.h"
+#include "api/HostInterface.h"
+#include "data/VariableDatabase.h"
+#include "data/VariableSource.h"
+#include "scene/GameObject.h"
+#include "scene/Scene.h"
+#include "support/EditorTestRoot.h"
+#include "support/StageInput.h"
+
+namespace {
+
+using KS::GameObject;
+using KS::Handle;
+
+// What seeded runs of random edits found, each cut down to its few edits on
+// a sample scene: undone all the way and redone all the way, with a frame
+// after each step as a game maker's presses get, the scene has the exact
+// bytes it had before the edits and after them.
+class RandomEditFindingsTest : public ::testing::Test {
+protected:
+    // A root of its own for each case: a scene opened again is the one in memory.
+    void Open(const char* scene)
+    {
+        mRoot.reset();  // its pool leaves the stack of current pools first
+        mRoot = std::make_unique<EditorTestRoot>();
+        const std::string project = KS_SAMPLE_PROJECT;
+        ASSERT_TRUE(mRoot->LoadProject(project + "/Sample.ksp"));
+        ASSERT_TRUE(mRoot->LoadScene(project + "/" + scene));
+        mRoot->RunFrames(1);
+    }
+    // frames: after the edits and after each undo and redo, or none at all.
+    template <typename Edits>
+    void ExpectRoundTrip(Edits edits, int frames = 1)
+    {
+        const std::string before = mRoot->SerializedScene();
+        edits();
+        mRoot->RunFrames(frames);
+        const std::string after = mRoot->SerializedScene();
+        while (GetLastUndoOperation() != nullptr) {
+            Undo();
+            mRoot->RunFrames(frames);
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(before, mRoot->SerializedScene()), "") << "undone";
+        while (GetLastRedoOperation() != nullptr) {
+            Redo();
+            mRoot->RunFrames(frames);
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(after, mRoot->SerializedScene()), "") << "redone";
+    }
+
+    std::unique_ptr<EditorTestRoot> mRoot;
+};
+
+TEST_F(RandomEditFindingsTest, RedoGivesBackTheLayersAndIdentitiesTheEditsFirstMade)
+{
+    const struct {
+        const char* name;
+        void (*edits)(const std::vector<uint64_t>& ids);
+    } cases[] = {
+        {"a duplicate", [](const std::vector<uint64_t>& ids) { DuplicateObject(ids[1]); }},
+        {"a cut and a duplicate", [](const std::vector<uint64_t>& ids) { CutObject(ids[0]), DuplicateObject(ids[1]); }},
+        {"a paste", [](const std::vector<uint64_t>& ids) { CopyObject(ids[1]), PasteObject(); }},
+    };
+    for (const auto& test : cases) {
+        for (int frames : {1, 0}) {
+            SCOPED_TRACE(std::string(test.name) + (frames == 0 ? " without frames" : " with frames"));
+            Open("Start.sne");
+            const std::vector<uint64_t> ids = mRoot->IdsOfObjectsNamed({"Gem", "Walker"});
+            ExpectRoundTrip([&] { test.edits(ids); }, frames);
+        }
+    }
+}
+
+TEST_F(RandomEditFindingsTest, ADragFromAMaskToolPressTheObjectRefusedIsUndone)
+{
+    Open("Start.sne");
+    // No bounds to press in: the press goes back to the selection tool.
+    Handle<GameObject> plain = mRoot->AddObject("Plain", 40, -60);
+    mRoot->RunFrames(1);
+    const uint64_t walker = plain->GetUniqueID();
+    ExpectRoundTrip([&] {
+        SetSelected(walker);
+        SetMaskTool();
+        StageInput input;
+        const KS::Vector2 origin = KS::Command::Resolve<GameObject>(walker)->LocalToWorldSpace(KS::Vector2::ZERO);
+        input.Press(origin);
+        input.DragTo(origin + KS::Vector2{30, 25});
+        mRoot->RunFrames(1);
+        input.Release(origin + KS::Vector2{30, 25});
+    });
+}
+
+// The editor's handles are objects of the scene no file keeps; one picked by
+// id was selected and bound to a scene variable, and the frame placing the
+// handles then wrote the handle's place into the variable, a change to the
+// saved scene no step holds.
+TEST_F(RandomEditFindingsTest, TheEditorsHandlesAreNeitherSelectedNorEditedByCommands)
+{
+    Open("Start.sne");
+    Handle<KS::Scene> scene = mRoot->Scene();
+    Handle<GameObject> handle;
+    std::vector<Handle<GameObject>> objects(scene->GetObjects().begin(), scene->GetObjects().end());
+    for (const Handle<GameObject>& object : objects) {
+        if (handle.Valid() || !object.Valid() || !object->GetSaved()) {
+            continue;
+        }
+        SetSelected(object->GetUniqueID());
+        mRoot->RunFrames(1);
+        for (const Handle<GameObject>& placed : scene->GetObjects()) {
+            if (placed.Valid() && !placed->GetSaved() && placed->GetEnabled()) {
+                handle = placed;
+            }
+        }
+    }
+    ASSERT_TRUE(handle.Valid()) << "no selected object of the scene shows a handle";
+    const uint64_t shown = GetSelectedID(0);
+    const uint64_t variable = scene->GetSceneVariables()->Create("Scratch", 12.5);
+    mRoot->RunFrames(1);
+    ExpectRoundTrip([&] {
+        SetSelected(handle->GetUniqueID());
+        EXPECT_EQ(GetSelectedCount(), 1);
+        EXPECT_EQ(GetSelectedID(0), shown);
+        AddSelected(handle->GetUniqueID());
+        EXPECT_EQ(GetSelectedCount(), 1);
+        ObjectInfo info = {};
+        DescribeObject(&info, handle->GetUniqueID());
+        info.yVariable = variable;
+        UpdateObjectInfo(handle->GetUniqueID(), info);
+        EXPECT_EQ(GetLastUndoOperation(), nullptr);
+        SetSelected(shown);
+    });
+    EXPECT_EQ(scene->GetSceneVariables()->Get(variable), 12.5);
+}
+
+// An object's placement variables ("This/Local X Position" and the rest) read and set the
+// object and keep a stored value apart, which is what the file holds. A
+// deleted one came back as a plain variable holding what the getter read,
+// and a set one kept the value the setter stored: the file was another.
+TEST_F(RandomEditFindingsTest, AnObjectsPlacementVariableSetOrDeletedIsUndoneToWhatItStored)
+{
+    Open("Start.sne");
+    Handle<GameObject> object;
+    for (const Handle<GameObject>& candidate : mRoot->Scene()->GetObjects()) {
+        if (!object.Valid() && candidate.Valid() && candidate->GetSaved() &&
+            candidate->GetLocalPosition().x != 0.0f) {
+            object = candidate;
+        }
+    }
+    ASSERT_TRUE(object.Valid());
+    const int source = int(KS::VariableSource::kGameObject);
+    Handle<KS::VariableDatabase> variables = object->GetVariables();
+    ASSERT_TRUE(variables.Valid());
+    const uint64_t x = variables->GetIdentifier("This/Local X Position");
+    const uint64_t scale = variables->GetIdentifier("This/Y Scale");
+    ASSERT_NE(x, 0u);
+    ASSERT_NE(scale, 0u);
+    const double placed = variables->Get(x);
+    ExpectRoundTrip([&] {
+        SetSelected(object->GetUniqueID());
+        SetVariableValue(scale, source, 2.5);
+        RemoveVariable(x, source);
+    });
+    Undo();
+    Undo();
+    mRoot->RunFrames(1);
+    // Back as it was: the variable reads the object again, and sets it.
+    EXPECT_EQ(variables->Get(x), placed);
+    SetSelected(object->GetUniqueID());
+    SetVariableValue(x, source, placed + 10.0);
+    EXPECT_FLOAT_EQ(object->GetLocalPosition().x, float(placed + 10.0));
+}
+
+} // namespace
