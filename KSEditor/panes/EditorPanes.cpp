@@ -1,5 +1,6 @@
 #include "panes/EditorPanes.h"
 
+#include "panes/AboutPane.h"
 #include "panes/ActionEditorPane.h"
 #include "panes/ActionPalettePane.h"
 #include "panes/ChannelsPane.h"
@@ -7,6 +8,8 @@
 #include "panes/InspectorPane.h"
 #include "panes/LayersPane.h"
 #include "panes/ListsPane.h"
+#include "panes/LoginPane.h"
+#include "panes/NetworkPane.h"
 #include "panes/ObjectsPane.h"
 #include "panes/ProjectPane.h"
 #include "panes/ProjectSettingsPane.h"
@@ -51,6 +54,12 @@ std::unique_ptr<Pane> MakeEditorPane(int index, const char* title, uint32_t iden
         return std::make_unique<ChannelsPane>(title, identifier);
     case kProjectSettingsPane:
         return std::make_unique<ProjectSettingsPane>(title, identifier);
+    case kNetworkPane:
+        return std::make_unique<NetworkPane>(title, identifier);
+    case kLoginPane:
+        return std::make_unique<LoginPane>(title, identifier);
+    case kAboutPane:
+        return std::make_unique<AboutPane>(title, identifier);
     case kActionPalettePane:
         return std::make_unique<ActionPalettePane>(title, identifier);
     default:

@@ -648,6 +648,11 @@ void EditorUI::About_AboutKestrine()
     Window_Show(kAboutPane);
 }
 
+void EditorUI::About_Account()
+{
+    Window_Show(kLoginPane);
+}
+
 void EditorUI::CloseTopPane()
 {
     for (size_t index = mPopupPanes.size(); index-- > 0;) {

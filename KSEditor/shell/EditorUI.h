@@ -92,7 +92,9 @@ struct EditorUIHooks {
 class EditorUI {
 public:
     static constexpr int kResidentTextureCount = 4;
+    static constexpr int kSignedOutTexture = 1; // "mascot_a.png"
     static constexpr int kMascotTexture = 2;  // "mascot_b.png"
+    static constexpr int kControllerTexture = 3; // "controller.png"
     static constexpr int kDefaultColourTheme = 2;
     static constexpr size_t kFormatBufferSize = 256;
 
@@ -332,6 +334,7 @@ public:
     void Window_Show(int pane);
     void Window_TextDbEditor() { Window_Show(kTextDatabaseEditorPane); }
     void About_AboutKestrine();
+    void About_Account();
     // Closes the focused popup pane, else the focused floating window that has a close button.
     void CloseTopPane();
     // The focused floating window with a close button, a modal one too; false when none.

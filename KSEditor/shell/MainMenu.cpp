@@ -250,6 +250,7 @@ std::vector<MainMenu::Group> BuildGroups()
         {"Help",
          {
              {"About Kestrine", 0, false, 0, [](EditorUI& e) { e.About_AboutKestrine(); }},
+             {"Sign in to Kestrine", 0, false, 0, [](EditorUI& e) { e.About_Account(); }},
          }},
     };
 }

@@ -372,6 +372,9 @@ bool SimpleWidgets::TextURL(const char* text, const char* /*url*/, const ImVec4&
     if (sameLineBefore)
         ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
     ImGui::TextColored(colour, "%s", text);
+    // The text itself takes no id; the link gets one of its text so that it can be reached and focused.
+    const ImRect bounds(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    ImGui::ItemAdd(bounds, ImGui::GetID(text));
     bool clicked = false;
     if (ImGui::IsItemHovered()) {
         AddUnderLine(ImColor(colour));

@@ -3,7 +3,9 @@
 #include "api/CommandContext.h"
 #include "core/RootServices.h"
 #include "core/StringObject.h"
+#include "online/AccountLoader.h"
 #include "online/AccountManager.h"
+#include "online/OnlineServiceSettings.h"
 
 namespace {
 
@@ -37,6 +39,16 @@ bool FailedWith(AccountManager::AccountError error)
 } // namespace
 
 extern "C" {
+
+const char* GetKestrineHubAddress(void)
+{
+    return KS::OnlineServiceSettings::GetHubBaseAddress().c_str();
+}
+
+const char* GetEditorVersion(void)
+{
+    return KS::AccountLoader::kEditorVersion;
+}
 
 void BeginAccountLink(void)
 {

@@ -16,6 +16,11 @@
 extern "C" {
 #endif
 
+/* The account and publishing service's web address (scheme and host, no
+ * trailing '/'); "" when the build names none. */
+const char* GetKestrineHubAddress(void);
+/* The editor's version, as the service is told it ("0.2.24"). */
+const char* GetEditorVersion(void);
 /* Ignored while a link is under way; clears the last failure. */
 void BeginAccountLink(void);
 void CancelAccountLink(void);

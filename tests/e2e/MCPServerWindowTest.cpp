@@ -19,9 +19,11 @@ using namespace std::chrono_literals;
 
 constexpr const char* kSessionScript = KS_MCP_NPM_DIR "/mcp_session.mjs";
 constexpr const char* kConformance = KS_MCP_NPM_DIR "/node_modules/@modelcontextprotocol/conformance/dist/index.js";
-// Where File > Project Settings... is, and the MCP Server page's toggle in its window as it first opens.
+// Where File > Project Settings... is, the MCP Server page's entry in the window's sidebar as it
+// first opens, and the page's toggle.
 constexpr int kFileMenuX = 20, kProjectSettingsTop = 167;
-constexpr int kToggleX = 234, kToggleY = 105;
+constexpr int kMCPPageX = 85, kMCPPageY = 224;
+constexpr int kToggleX = 412, kToggleY = 54;
 // Seconds of processor time in 3 s that a resting editor stays under: a tenth of a core.
 constexpr double kRestingCpu = 0.3;
 
@@ -30,6 +32,8 @@ protected:
     void OpenProjectSettings(Window window)
     {
         ChooseFromMenu(window, kFileMenuX, 60, kProjectSettingsTop);
+        std::this_thread::sleep_for(1s);
+        ClickSlowly(window, kMCPPageX, kMCPPageY);
         std::this_thread::sleep_for(1s);
     }
 

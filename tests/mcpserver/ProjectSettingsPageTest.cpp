@@ -24,7 +24,9 @@ namespace KS {
 
 namespace {
 
-constexpr const char* kWindow = "Project Settings";
+// The window's page list and the page it shows.
+constexpr const char* kSidebar = "ProjectSidebar";
+constexpr const char* kWindow = "ProjectContent";
 
 // The editor's whole UI over the sample in an editor root, with the MCP server
 // the client gives it, run as the client runs it: the server's update between frames.
@@ -66,6 +68,10 @@ protected:
         mDriver.Frames(3);
         mDriver.MakeCurrent();
         mEditor.File_ProjectSettings();
+        mDriver.Frames(2);
+        ImRect page;
+        ASSERT_TRUE(mDriver.FindItemRect(kSidebar, "\uf1e6  MCP Server", &page));
+        mDriver.Click(UITestDriver::Centre(page));
         mDriver.Frames(2);
     }
     void ClickToggle()

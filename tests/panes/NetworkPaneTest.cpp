@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KSBuildPaths.h"
+#include "api/HostInterface.h"
+#include "core/TempFolder.h"
+#include "panes/EditorPanes.h"
+#include "shell/EditorUI.h"
+#include "shell/MainMenu.h"
+#include "support/UITestDriver.h"
+#include "widgets/EditField.h"
+#include "widgets/WidgetServices.h"
+#include "api/PlayerCommands.h"
+#include "panes/NetworkPane.h"
+#include "platform/LocalAddresses.h"
+#include "shell/StaticWindowPane.h"
+
+namespace KS {
+namespace {
+
+using Entry = LocalAddresses::Entry;
+
+std::vector<Entry> sInterfaces;
+bool sEnumerationFails = false;
+int sEnumerations = 0;
+
+bool TestInterfaces(std::vector<Entry>& entries)
+{
+    ++sEnumerations;
+    entries = sInterfaces;
+    return !sEnumerationFails;
+}
+
+Entry IPv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
+{
+    Entry entry;
+    entry.family = Entry::kIPv4;
+    entry.bytes[0] = a;
+    entry.bytes[1] = b;
+    entry.bytes[2] = c;
+    entry.bytes[3] = d;
+    return entry;
+}
+
+Entry Of(Entry::Family family)
+{
+    Entry entry;
+    entry.family = family;
+    entry.bytes[0] = 10;
+    return entry;
+}
+
+// The Network pane over the engine's own editor root (the play settings are
+// that root's), the sample project loaded through the host interface.
+class NetworkPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sInterfaces.clear();
+        sEnumerationFails = false;
+        sEnumerations = 0;
+        LocalAddresses::SetEnumerator(&TestInterfaces);
+        ASSERT_TRUE(LoadProject(KS_SAMPLE_PROJECT "/Sample.ksp"));
+        SetFixedDelta(1.0f / 30.0f);
+        NewScene();
+        EditField::Reset();
+        mEditor.SetPreferencesDirectory(mFolder.Path() + "/");
+        mEditor.Initialize(MakeEditorPane);
+        WidgetServices::SetEditorUI(&mEditor);
+        mDriver.SetUI([this] {
+            RunFrame();
+            EditorUIFrameParameters parameters;
+            mEditor.BeginFrame(parameters);
+            mEditor.Update(parameters);
+            mEditor.EndFrame();
+        });
+        mEditor.NotifyProjectLoaded();
+        mEditor.InitializePreferences();
+        mDriver.Frames(3);
+        mEditor.Window_Show(kNetworkPane);
+        mDriver.Frames(2);
+        // Docked behind another tab: its tab is clicked, as a user would.
+        ImRect tab;
+        if (!Network().IsVisible() && mDriver.FindTabRect("Network", &tab)) {
+            mDriver.Click(UITestDriver::Centre(tab));
+            mDriver.Frames(2);
+        }
+        ASSERT_TRUE(Network().IsVisible());
+    }
+    void TearDown() override
+    {
+        mDriver.MakeCurrent();
+        mEditor.Shutdown();
+        WidgetServices::SetEditorUI(nullptr);
+        SetEditorPlayerTransportMode(0);
+        DisposeEngine();
+        LocalAddresses::SetEnumerator(nullptr);
+    }
+    bool FindItem(const char* label, ImRect* rect) { return mDriver.FindItemRect("Network", label, rect); }
+    void TypeInto(const ImRect& field, const char* text)
+    {
+        mDriver.Click(field.GetCenter());
+        mDriver.PressChord(MainMenu::KeyIndexOf('A'), true, false);
+        mDriver.Text(text);
+        mDriver.Frame();
+        mDriver.KeyDown(ImGuiKey_Enter);
+        mDriver.Frame();
+        mDriver.KeyUp(ImGuiKey_Enter);
+        mDriver.Frames(2);
+    }
+    NetworkPane& Network() { return *dynamic_cast<NetworkPane*>(mEditor.GetStaticPane(kNetworkPane)); }
+    void Choose(const char* radio)
+    {
+        ImRect rect;
+        ASSERT_TRUE(FindItem(radio, &rect)) << radio;
+        mDriver.Click(rect.GetCenter());
+        mDriver.Frames(2);
+    }
+    bool Shown(const char* label)
+    {
+        ImRect rect;
+        return FindItem(label, &rect);
+    }
+
+    TempFolder mFolder;
+    UITestDriver mDriver;
+    EditorUI mEditor;
+};
+
+TEST(LocalAddressesTest, ListsReachableIPv4AddressesInByteOrder)
+{
+    struct Case {
+        const char* what;
+        std::vector<Entry> interfaces;
+        bool fails;
+        std::vector<std::string> listed;
+    };
+    const std::vector<Case> cases = {
+        {"loopback only", {IPv4(127, 0, 0, 1)}, false, {}},
+        {"10. before 192.", {IPv4(192, 168, 1, 20), IPv4(10, 0, 0, 5)}, false, {"10.0.0.5", "192.168.1.20"}},
+        {"link-local skipped", {IPv4(169, 254, 3, 4), IPv4(192, 168, 0, 2)}, false, {"192.168.0.2"}},
+        {"IPv6, other and no address skipped",
+         {Of(Entry::kIPv6), Of(Entry::kOther), Of(Entry::kNoAddress), IPv4(10, 1, 2, 3)},
+         false,
+         {"10.1.2.3"}},
+        {"duplicates kept", {IPv4(10, 0, 0, 7), IPv4(10, 0, 0, 7)}, false, {"10.0.0.7", "10.0.0.7"}},
+        {"a failing enumeration", {IPv4(10, 0, 0, 7)}, true, {}},
+    };
+    LocalAddresses::SetEnumerator(&TestInterfaces);
+    for (const Case& c : cases) {
+        sInterfaces = c.interfaces;
+        sEnumerationFails = c.fails;
+        EXPECT_EQ(LocalAddresses::List(), c.listed) << c.what;
+    }
+    LocalAddresses::SetEnumerator(nullptr);
+}
+
+// The LAN section lists addresses refreshed every 5 s of the UI clock, and hides when the mode goes back.
+TEST_F(NetworkPaneTest, TheLanSectionRefreshesItsAddressesEveryFiveSeconds)
+{
+    sInterfaces = {IPv4(192, 168, 1, 20), IPv4(10, 0, 0, 5)};
+    EXPECT_FALSE(Shown("##peerEndpoint")) << "local instances by default";
+    Choose("Connect over LAN");
+    EXPECT_EQ(GetEditorPlayerTransportMode(), 1);
+    EXPECT_EQ(sEnumerations, 1);
+    EXPECT_EQ(Network().GetLocalAddresses(), (std::vector<std::string>{"10.0.0.5", "192.168.1.20"}));
+    EXPECT_TRUE(Shown("##peerEndpoint"));
+
+    sInterfaces = {IPv4(10, 0, 0, 9)};
+    mDriver.Frames(int(NetworkPane::kRefreshSeconds * 60.0) - 30);
+    EXPECT_EQ(sEnumerations, 1) << "not before 5 s";
+    mDriver.Frames(60);
+    EXPECT_EQ(sEnumerations, 2);
+    EXPECT_EQ(Network().GetLocalAddresses(), std::vector<std::string>{"10.0.0.9"});
+
+    Choose("Test Local Game Instances");
+    EXPECT_EQ(GetEditorPlayerTransportMode(), 0);
+    EXPECT_FALSE(Shown("##peerEndpoint"));
+}
+
+// The field stores what is typed, unchecked, and mirrors the stored endpoint changed elsewhere.
+TEST_F(NetworkPaneTest, ThePeerFieldStoresTheTextAsTypedAndMirrorsTheStoredOne)
+{
+    Choose("Connect over LAN");
+    ImRect field;
+    ASSERT_TRUE(FindItem("##peerEndpoint", &field));
+    TypeInto(field, "192.168.1.30:7777");
+    EXPECT_STREQ(GetEditorPlaytestPeerEndpoint(), "192.168.1.30:7777");
+    TypeInto(field, "not an address");
+    EXPECT_STREQ(GetEditorPlaytestPeerEndpoint(), "not an address");
+
+    Choose("Test Local Game Instances");
+    Choose("Connect over LAN");
+    EXPECT_STREQ(GetEditorPlaytestPeerEndpoint(), "not an address") << "switching modes keeps the peer";
+
+    SetEditorPlaytestPeerEndpoint("10.0.0.2:9000");
+    mDriver.Frames(2);
+    mDriver.Click(field.GetCenter());
+    mDriver.KeyDown(ImGuiKey_End);
+    mDriver.Frame();
+    mDriver.KeyUp(ImGuiKey_End);
+    mDriver.Text("1");
+    mDriver.Frame();
+    EXPECT_STREQ(GetEditorPlaytestPeerEndpoint(), "10.0.0.2:90001") << "the field showed the endpoint stored elsewhere";
+}
+
+} // namespace
+} // namespace KS
