@@ -77,8 +77,8 @@ TEST_F(PlayWindowTest, AnImagePickedInTheProjectPaneShowsItsThumbnailInTheInspec
     EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
     const Window window = WaitForEditorWindow();
     ASSERT_NE(window, 0u) << editor.Log();
-    // Images opens below its row; Crate.png is its eighth file.
-    ClickSlowly(window, 67, 192);
+    // Images opens by its arrow, below its row; Crate.png is its eighth file.
+    ClickSlowly(window, 25, 192);
     ClickSlowly(window, 60, 360);
     EXPECT_TRUE(Shows(window, "inspector_thumbnail.png"));
     EXPECT_EQ(editor.Stop(), 0) << editor.Log();

@@ -27,8 +27,8 @@ TEST_F(StageInspectorWindowTest, ACrateDroppedOnTheStageIsSavedUnderItsOwnName)
     EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
     const Window window = WaitForEditorWindow();
     ASSERT_NE(window, 0u) << editor.Log();
-    // Images opens below its row; Crate.png is its eighth file.
-    ClickSlowly(window, 67, 192);
+    // Images opens by its arrow, below its row; Crate.png is its eighth file.
+    ClickSlowly(window, 25, 192);
     Drag(window, 60, 360, 640, 460);
     // The dropped crate is selected and its handles cover it: with the Start
     // button selected, the drag grabs the crate itself.
