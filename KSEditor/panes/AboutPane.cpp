@@ -82,7 +82,9 @@ void AboutPane::UpdatePane(EditorUIFrameParameters&)
         return;
     }
     constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar;
-    if (!ImGui::BeginPopupModal(GetTitle(), nullptr, kFlags)) {
+    // A close button, so Escape and Ctrl+W close it as they close the other floating windows.
+    bool open = true;
+    if (!ImGui::BeginPopupModal(GetTitle(), &open, kFlags)) {
         SetOpen(false);
         return;
     }
@@ -115,7 +117,7 @@ void AboutPane::UpdatePane(EditorUIFrameParameters&)
     const ImVec2 room = ImGui::GetContentRegionAvail();
     ImGui::SetCursorPos(ImVec2(cursor.x + room.x - kButtonWidth - style.ItemSpacing.x,
                                cursor.y + room.y - kButtonHeight - style.ItemSpacing.y));
-    if (ImGui::Button("OK!", ImVec2(kButtonWidth, kButtonHeight))) {
+    if (ImGui::Button("OK!", ImVec2(kButtonWidth, kButtonHeight)) || !open) {
         ImGui::CloseCurrentPopup();
         SetOpen(false);
     }

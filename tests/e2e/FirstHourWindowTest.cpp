@@ -155,7 +155,8 @@ TEST_F(FirstHourWindowTest, ShortcutsWorkAfterClicksInThePanesAndEscapeAndCtrlWC
     constexpr int kHelpMenuX = 446, kAboutX = 490, kAboutY = 34, kCentreX = 640, kCentreY = 360;
     int width = 0, height = 0;
     for (const auto& [x, y] : {std::pair{kInspectorX, kInspectorY}, std::pair{kObjectsX, kObjectsY}}) {
-        Click(window, x, y);
+        // The pointer comes to rest before the press: a press in the same frame as a jump from the stage is the stage's.
+        ClickSlowly(window, x, y);
         CaptureSettled(window, width, height);
         const std::vector<uint8_t> before = Patch(window, kDialogProbeX, kDialogProbeY);
         Xdotool("key ctrl+shift+o");
