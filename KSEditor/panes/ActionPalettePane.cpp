@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "actions/ActionInfo.h"
 #include "api/ActionCommands.h"
 #include "shell/Dock.h"
 #include "shell/EditorColors.h"

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "actions/ActionInfo.h"
 #include "api/ActionCommands.h"
 #include "api/ObjectCommands.h"
 #include "core/CLocaleNumber.h"

@@ -7,6 +7,7 @@
 
 #include <imgui_internal.h>
 
+#include "api/AccountCommands.h"
 #include "api/AssetStatusCommands.h"
 #include "api/AudioSetCommands.h"
 #include "api/ExportCommands.h"
@@ -16,7 +17,6 @@
 #include "api/SelectionCommands.h"
 #include "api/SnapshotCommands.h"
 #include "api/TextDatabaseCommands.h"
-#include "online/AccountLoader.h"
 #include "shell/Dock.h"
 #include "shell/EditorPreferences.h"
 #include "shell/EditorTheme.h"
@@ -402,7 +402,7 @@ void EditorUI::CheckForExportNotice()
 const char* EditorUI::VersionString()
 {
     // The version the web services are told is the one the About pane shows.
-    return AccountLoader::kEditorVersion;
+    return GetEditorVersion();
 }
 
 bool EditorUI::QueryPerfStats(PerfStats* stats) const
