@@ -860,6 +860,13 @@ TEST_F(EditorMenuFlowTest, TheEditedMarkFollowsTheTitle)
     Edit();
     Frame();
     EXPECT_EQ(mClient.GetWindowTitle(), "Kestrine - Title.sne *");
+    // Undone back to the scene as saved, the scene is as it was.
+    mClient.GetEditor().Edit_UndoLocal();
+    Frame();
+    EXPECT_EQ(mClient.GetWindowTitle(), "Kestrine - Title.sne");
+    mClient.GetEditor().Edit_Redo();
+    Frame();
+    EXPECT_EQ(mClient.GetWindowTitle(), "Kestrine - Title.sne *");
 }
 
 } // namespace
