@@ -1,5 +1,9 @@
 #include "mcpserver/ObjectTools.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "api/UndoCommands.h"
 #include "api/VariableCommands.h"
 #include "mcp/mcp_exception.h"
+#include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/ObjectIdentifiers.h"
 #include "mcpserver/SelectionBorrow.h"
 #include "mcpserver/ServerThread.h"
@@ -313,6 +318,295 @@ mcp::json ListedItem(const ListedObject& object, bool details, bool transform)
     return item;
 }
 
+// The five transform values in the order of the record's variable ids: x, y, rotation, scale x, scale y.
+constexpr size_t kChannels = 5;
+constexpr std::array<const char*, kChannels> kValueKeys = {"x", "y", "rotation", "scaleX", "scaleY"};
+constexpr std::array<const char*, kChannels> kBindingKeys = {"xVariable", "yVariable", "rotationVariable",
+                                                             "scaleXVariable", "scaleYVariable"};
+constexpr int32_t kGameObjectSource = 3;
+constexpr uint64_t kEmptyFolder = ~uint64_t(0);  // a layer-list entry naming an empty folder
+
+// One channel's binding as an entry asks for it.
+struct Binding {
+    bool given = false;
+    uint64_t variable = 0;  // 0 unbinds
+    uint64_t owner = 0;     // the object's own persistent identifier for its own variable, else 0
+};
+
+// A transform entry that passed every check, ready to apply.
+struct TransformEntry {
+    const mcp::json* entry;
+    uint64_t objectID;
+    bool worldSpace;
+    std::array<Binding, kChannels> bindings;
+};
+
+// The variable a binding names among those visible from the object. A game-object variable counts only when it is
+// the object's own: the binding's owner is the object itself, so a parent's would bind to nothing.
+Binding BindTransformVariable(const mcp::json& value, const char* key, uint64_t objectID)
+{
+    const mcp::json* text = &value;
+    if (value.is_object()) {
+        const auto identifier = value.find("identifier");
+        text = identifier == value.end() ? nullptr : &*identifier;
+    }
+    if (text == nullptr || !text->is_string()) {
+        ThrowMcpError(McpErrorCategory::kUserError, std::string("'") + key + "' must be a variable identifier string.",
+                      "Transform channels bind by identifier because variable names are not unique across scopes.",
+                      "Take the 'identifier' of the variable you want from get_variable_list, or pass \"\" to "
+                      "unbind.");
+    }
+    const std::string& identifier = text->get_ref<const std::string&>();
+    if (identifier.empty()) {
+        return {true, 0, 0};
+    }
+    const uint64_t variableID = std::strtoull(identifier.c_str(), nullptr, 10);
+    const uint64_t self = GetGameObjectPersistentID(objectID);
+    Binding binding;
+    const ::VariableNames names = GetVariableNames(objectID, true, false);
+    // Id 0 is a separator's, never a variable's.
+    for (int32_t index = 0; variableID != 0 && index < names.count; ++index) {
+        const ::VariableRecord& record = names.records[index];
+        const bool own = record.sourceTag == kGameObjectSource;
+        if (record.id == variableID && (!own || record.ownerIdentifier == self)) {
+            binding = {true, variableID, own ? self : 0};
+            break;
+        }
+    }
+    ReleaseVariableNames(names);
+    if (!binding.given) {
+        ThrowMcpError(McpErrorCategory::kUserError,
+                      "No variable with identifier '" + identifier + "' is visible from this object.",
+                      "A channel can only be bound to a variable that exists and is in scope: scene, project and "
+                      "system variables, or this object's own. Another object's object-scoped variables are not "
+                      "bindable.",
+                      "List what is in scope with get_variable_list (pass this object's persistentIdentifier to "
+                      "include its own variables) and use an 'identifier' from that.");
+    }
+    return binding;
+}
+
+// The entries of a transform call: the elements of "objects", or the arguments themselves.
+std::vector<const mcp::json*> TransformEntries(const mcp::json& arguments)
+{
+    const auto objects = arguments.find("objects");
+    if (objects == arguments.end() || objects->is_null()) {
+        return {&arguments};
+    }
+    if (arguments.contains("persistentIdentifier")) {
+        ThrowMcpError(McpErrorCategory::kUserError,
+                      "Pass either 'objects' or a single 'persistentIdentifier', not both.",
+                      "'objects' already names the object each transform applies to.",
+                      "Drop the top-level 'persistentIdentifier' when using 'objects'.");
+    }
+    if (!objects->is_array() || objects->empty()) {
+        ThrowUserError("'objects' must be a non-empty array.");
+    }
+    std::vector<const mcp::json*> entries;
+    entries.reserve(objects->size());
+    for (const mcp::json& element : *objects) {
+        entries.push_back(&element);
+    }
+    return entries;
+}
+
+// Every check of one entry, "worldSpace" and the float range included, so a failing entry anywhere in a batch
+// changes nothing.
+TransformEntry CheckedTransform(const mcp::json& entry, const std::string& label)
+{
+    if (!entry.is_object()) {
+        ThrowUserError(label + " must be an object.");
+    }
+    const auto identifier = entry.find("persistentIdentifier");
+    const std::string text = identifier == entry.end() ? std::string() : identifier->get<std::string>();
+    if (text.empty()) {
+        ThrowUserError(label + " is missing 'persistentIdentifier'.");
+    }
+    TransformEntry checked{&entry, ObjectIdentifiers::Read(text), false, {}};
+    if (!ObjectExists(checked.objectID)) {
+        ThrowUserError("Game object not found: " + text);
+    }
+    const auto world = entry.find("worldSpace");
+    checked.worldSpace = world != entry.end() && world->get<bool>();
+    for (const char* key : kValueKeys) {
+        const auto value = entry.find(key);
+        if (value != entry.end() && value->is_number() && !CheckedNumbers::FitsFloat(value->get<double>())) {
+            ThrowUserError(label + " has '" + key + "' outside the 32-bit float range.");
+        }
+    }
+    const bool binds = std::any_of(kBindingKeys.begin(), kBindingKeys.end(),
+                                   [&entry](const char* key) { return entry.contains(key); });
+    if (binds && checked.worldSpace) {
+        ThrowMcpError(McpErrorCategory::kUserError,
+                      label + " sets 'worldSpace' together with a transform variable binding.",
+                      "Variables drive an object's LOCAL position, rotation and scale; there is no world-space "
+                      "equivalent to bind.",
+                      "Drop 'worldSpace' for the call that binds variables, or bind them in a separate call.");
+    }
+    for (size_t channel = 0; channel < kChannels; ++channel) {
+        const auto value = entry.find(kBindingKeys[channel]);
+        if (value != entry.end()) {
+            checked.bindings[channel] = BindTransformVariable(*value, kBindingKeys[channel], checked.objectID);
+        }
+    }
+    return checked;
+}
+
+// The entry's numbers over the values it gives, in kValueKeys order; a value of another type is ignored.
+void ReplaceGiven(const mcp::json& entry, const std::array<float*, kChannels>& values)
+{
+    for (size_t channel = 0; channel < kChannels; ++channel) {
+        const auto value = entry.find(kValueKeys[channel]);
+        if (value != entry.end() && value->is_number()) {
+            *values[channel] = float(value->get<double>());
+        }
+    }
+}
+
+// Written through the object's record in either space, so a world-space move is an undo step as a local one is.
+void ApplyTransform(const TransformEntry& checked)
+{
+    ::ObjectInfo info = {};
+    DescribeObject(&info, checked.objectID);
+    if (checked.worldSpace) {
+        float world[kChannels] = {};
+        GetObjectWorldTransform(checked.objectID, &world[0], &world[1], &world[2], &world[3], &world[4]);
+        ReplaceGiven(*checked.entry, {&world[0], &world[1], &world[2], &world[3], &world[4]});
+        GetLocalTransformForWorld(checked.objectID, world[0], world[1], world[2], world[3], world[4], &info.x,
+                                  &info.y, &info.rotation, &info.scaleX, &info.scaleY);
+    } else {
+        ReplaceGiven(*checked.entry, {&info.x, &info.y, &info.rotation, &info.scaleX, &info.scaleY});
+    }
+    const std::array<uint64_t*, kChannels> variables = {&info.xVariable, &info.yVariable, &info.rotationVariable,
+                                                        &info.scaleXVariable, &info.scaleYVariable};
+    const std::array<uint64_t*, kChannels> owners = {&info.xVariableOwner, &info.yVariableOwner,
+                                                     &info.rotationVariableOwner, &info.scaleXVariableOwner,
+                                                     &info.scaleYVariableOwner};
+    for (size_t channel = 0; channel < kChannels; ++channel) {
+        if (checked.bindings[channel].given) {
+            *variables[channel] = checked.bindings[channel].variable;
+            *owners[channel] = checked.bindings[channel].owner;
+        }
+    }
+    UpdateObjectInfo(checked.objectID, info);
+}
+
+// The objects a draw-order call moves, in the order given: every element is read before any object is looked for.
+std::vector<uint64_t> RequestedOrder(const mcp::json& arguments, bool single)
+{
+    if (single) {
+        const std::string text = arguments.at("persistentIdentifier").get<std::string>();
+        if (text.empty()) {
+            ThrowUserError("Missing 'persistentIdentifier' parameter");
+        }
+        return {ObjectIdentifiers::Read(text)};
+    }
+    const mcp::json& list = arguments.at("persistentIdentifiers");
+    if (!list.is_array() || list.empty()) {
+        ThrowUserError("'persistentIdentifiers' must be a non-empty array of ID strings.");
+    }
+    for (const mcp::json& element : list) {
+        if (!element.is_string()) {
+            ThrowMcpError(McpErrorCategory::kUserError, "'persistentIdentifiers' elements must be strings.",
+                          "Object identifiers are 64-bit; a JSON number loses precision above 2^53.",
+                          "Pass each ID as a string, e.g. \"9493690707741434526\".");
+        }
+    }
+    std::vector<uint64_t> ids;
+    ids.reserve(list.size());
+    for (const mcp::json& element : list) {
+        ids.push_back(ObjectIdentifiers::Read(element.get_ref<const std::string&>()));
+    }
+    return ids;
+}
+
+// Each requested object exists and is named once; a set keeps a long run linear.
+void CheckRequested(const std::vector<uint64_t>& requested)
+{
+    std::unordered_set<uint64_t> seen;
+    seen.reserve(requested.size());
+    for (const uint64_t objectID : requested) {
+        if (!ObjectExists(objectID)) {
+            ThrowUserError("Game object not found!");
+        }
+        if (!seen.insert(objectID).second) {
+            ThrowMcpError(McpErrorCategory::kUserError, "'persistentIdentifiers' lists the same object more than once.",
+                          "Each object occupies exactly one layer, so a repeated ID has no single correct position.",
+                          "List each object once, in the order you want it drawn.");
+        }
+    }
+}
+
+// The whole layer list in drawing order, copied out of the scene's buffer: the others by layer with the requested
+// run at the position, then the empty folders, which the layer command would otherwise drop.
+struct LayerList {
+    std::vector<uint64_t> ids;
+    std::vector<std::string> paths;
+    int32_t position = 0;  // where the run starts
+};
+
+LayerList ReorderedLayers(const std::vector<uint64_t>& requested, const mcp::json& layer)
+{
+    std::unordered_map<uint64_t, size_t> wanted;
+    wanted.reserve(requested.size());
+    for (size_t index = 0; index < requested.size(); ++index) {
+        wanted.emplace(requested[index], index);
+    }
+    struct Listed {
+        uint64_t id;
+        int32_t layer;
+        std::string path;
+    };
+    std::vector<Listed> others, folders;
+    std::vector<std::string> runPaths(requested.size());
+    size_t found = 0;
+    const GameObjectRecord* records = nullptr;
+    int count = 0;
+    GetGameObjectAndEmptyFolderList(&records, &count);
+    for (int index = 0; index < count; ++index) {
+        const GameObjectRecord& record = records[index];
+        std::string path = record.layerPath != nullptr ? record.layerPath : "";
+        if (record.id == kEmptyFolder) {
+            folders.push_back({record.id, record.layer, std::move(path)});
+        } else if (const auto match = wanted.find(record.id); match != wanted.end()) {
+            runPaths[match->second] = std::move(path);
+            ++found;
+        } else {
+            others.push_back({record.id, record.layer, std::move(path)});
+        }
+    }
+    if (found != requested.size()) {
+        ThrowMcpError(McpErrorCategory::kUserError,
+                      "An object was found but is not part of the current scene's draw order.",
+                      "Only objects in the current scene occupy layers; a detached object has no position to move.",
+                      "Re-read the object list with get_game_object_list and use identifiers from it.");
+    }
+    // Ties keep record order, so the same call gives the same order.
+    std::stable_sort(others.begin(), others.end(), [](const Listed& a, const Listed& b) { return a.layer < b.layer; });
+    LayerList list;
+    list.position = std::clamp(CheckedNumbers::ClampedInt(layer), 0, int32_t(others.size()));
+    const size_t total = others.size() + requested.size() + folders.size();
+    list.ids.reserve(total);
+    list.paths.reserve(total);
+    const auto append = [&list](uint64_t id, std::string& path) {
+        list.ids.push_back(id);
+        list.paths.push_back(std::move(path));
+    };
+    for (size_t index = 0; index < size_t(list.position); ++index) {
+        append(others[index].id, others[index].path);
+    }
+    for (size_t index = 0; index < requested.size(); ++index) {
+        append(requested[index], runPaths[index]);
+    }
+    for (size_t index = size_t(list.position); index < others.size(); ++index) {
+        append(others[index].id, others[index].path);
+    }
+    for (Listed& folder : folders) {
+        append(folder.id, folder.path);
+    }
+    return list;
+}
+
 } // namespace
 
 mcp::json create_go_handler(const mcp::json& arguments, const std::string&)
@@ -447,6 +741,60 @@ mcp::json delete_game_object_handler(const mcp::json& arguments, const std::stri
         }
     }
     return Finished("Deleted " + std::to_string(deleted) + " game objects.");
+}
+
+mcp::json set_game_object_transform_handler(const mcp::json& arguments, const std::string&)
+{
+    RequireEditMode("set_game_object_transform");
+    const std::vector<const mcp::json*> entries = TransformEntries(arguments);
+    const bool batch = entries.front() != &arguments;
+    std::vector<TransformEntry> checked;
+    checked.reserve(entries.size());
+    for (const mcp::json* entry : entries) {
+        checked.push_back(
+            CheckedTransform(*entry, batch ? "objects[" + std::to_string(checked.size()) + "]" : "The transform"));
+    }
+    for (const TransformEntry& entry : checked) {
+        ApplyTransform(entry);
+    }
+    return Finished("Updated " + std::to_string(checked.size()) + " transform(s).");
+}
+
+mcp::json set_game_object_draw_order_handler(const mcp::json& arguments, const std::string&)
+{
+    RequireEditMode("set_game_object_draw_order");
+    const auto given = [&arguments](const char* key) {
+        const auto found = arguments.find(key);
+        return found != arguments.end() && !found->is_null();
+    };
+    const bool single = given("persistentIdentifier");
+    if (single == given("persistentIdentifiers")) {
+        ThrowMcpError(McpErrorCategory::kUserError,
+                      "Pass exactly one of 'persistentIdentifier' or 'persistentIdentifiers'.",
+                      "One moves a single object to a layer; the other assigns a whole ordered run of objects in one "
+                      "pass. Supplying both, or neither, leaves the intended order undefined.",
+                      "Use 'persistentIdentifiers' (an ordered array, front-most last) when ordering several objects; "
+                      "'persistentIdentifier' for a single move.");
+    }
+    const auto layer = arguments.find("layer");
+    if (layer == arguments.end()) {
+        ThrowUserError("Missing 'layer' parameter");
+    }
+    const std::vector<uint64_t> requested = RequestedOrder(arguments, single);
+    CheckRequested(requested);
+    const LayerList list = ReorderedLayers(requested, *layer);
+    std::vector<const char*> paths;
+    paths.reserve(list.paths.size());
+    for (const std::string& path : list.paths) {
+        paths.push_back(path.c_str());
+    }
+    SetObjectLayersAndPaths(list.ids.data(), paths.data(), int(list.ids.size()), 0);
+    if (requested.size() == 1) {
+        return Finished("Draw order updated; object is now at layer " + std::to_string(list.position) + ".");
+    }
+    return Finished("Draw order updated; " + std::to_string(requested.size()) + " objects now occupy layers " +
+                    std::to_string(list.position) + ".." +
+                    std::to_string(list.position + int32_t(requested.size()) - 1) + ".");
 }
 
 } // namespace KS

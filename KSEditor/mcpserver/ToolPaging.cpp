@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <limits>
 #include <string>
+
+#include "mcpserver/CheckedNumbers.h"
 
 namespace KS {
 
@@ -19,10 +20,7 @@ bool ReadCount(const mcp::json& arguments, const char* key, int32_t& value)
     if (found == arguments.end() || !found->is_number()) {
         return false;
     }
-    const double number = found->get<double>();
-    value = number <= double(std::numeric_limits<int32_t>::min())   ? std::numeric_limits<int32_t>::min()
-            : number >= double(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                     : int32_t(number);
+    value = CheckedNumbers::ClampedInt(*found);
     return true;
 }
 
