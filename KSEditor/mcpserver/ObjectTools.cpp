@@ -19,6 +19,7 @@
 #include "api/VariableCommands.h"
 #include "mcp/mcp_exception.h"
 #include "mcpserver/CheckedNumbers.h"
+#include "mcpserver/NameFilter.h"
 #include "mcpserver/ObjectIdentifiers.h"
 #include "mcpserver/SelectionBorrow.h"
 #include "mcpserver/ServerThread.h"
@@ -183,15 +184,16 @@ std::vector<const mcp::json*> DuplicateItems(const mcp::json& arguments)
 }
 
 // The copy of the source among the objects a duplicate selected: the first, in list order, whose parent is no copy.
-uint64_t TopCopy(const std::unordered_set<uint64_t>& before, const std::string& label)
+uint64_t TopCopy(const std::vector<uint64_t>& before, const std::string& label)
 {
+    // The selection holds the copies, a few; the scene may hold 100,000 objects, so the set is of the few.
     std::unordered_set<uint64_t> copies;
     const int selected = GetSelectedCount();
     for (int index = 0; index < selected; ++index) {
-        const uint64_t objectID = GetSelectedID(index);
-        if (before.count(objectID) == 0) {
-            copies.insert(objectID);
-        }
+        copies.insert(GetSelectedID(index));
+    }
+    for (size_t index = 0; index < before.size() && !copies.empty(); ++index) {
+        copies.erase(before[index]);
     }
     const GameObjectRecord* records = nullptr;
     int count = 0;
@@ -207,8 +209,7 @@ uint64_t TopCopy(const std::unordered_set<uint64_t>& before, const std::string& 
 uint64_t DuplicateItem(const mcp::json& item, const std::string& label)
 {
     const uint64_t source = DuplicateSource(item, label);
-    const std::vector<uint64_t> listed = ObjectIdentifiers::CurrentSceneObjectIDs();
-    const std::unordered_set<uint64_t> before(listed.begin(), listed.end());
+    const std::vector<uint64_t> before = ObjectIdentifiers::CurrentSceneObjectIDs();
     DuplicateObject(source);
     const uint64_t copy = TopCopy(before, label);
     const auto name = item.find("name");
@@ -252,21 +253,30 @@ struct ListedObject {
     uint64_t persistentId;
 };
 
-std::vector<ListedObject> MatchingObjects(const mcp::json& arguments)
+// The scene's records and the indexes of those whose names match; a listing costs one test per record.
+struct Matches {
+    const GameObjectRecord* records = nullptr;  // the scene's buffer
+    std::vector<int> indexes;
+};
+
+Matches MatchingObjects(const mcp::json& arguments)
 {
-    const GameObjectRecord* records = nullptr;
+    Matches matches;
     int count = 0;
-    GetGameObjectList(&records, &count);
-    std::vector<ListedObject> matches;
+    GetGameObjectList(&matches.records, &count);
+    const NameFilter filter(arguments);
     for (int index = 0; index < count; ++index) {
-        const GameObjectRecord& record = records[index];
-        const char* name = record.name != nullptr ? record.name : "";
-        if (MatchesNameFilter(arguments, name)) {
-            matches.push_back({name, record.layerPath != nullptr ? record.layerPath : "", record.id, record.layer,
-                               record.enabled != 0, record.parentId, record.persistentId});
+        if (filter.Matches(matches.records[index].name != nullptr ? matches.records[index].name : "")) {
+            matches.indexes.push_back(index);
         }
     }
     return matches;
+}
+
+ListedObject Listed(const GameObjectRecord& record)
+{
+    return {record.name != nullptr ? record.name : "", record.layerPath != nullptr ? record.layerPath : "",
+            record.id, record.layer, record.enabled != 0, record.parentId, record.persistentId};
 }
 
 mcp::json Transform(double x, double y, double rotation, double scaleX, double scaleY)
@@ -541,8 +551,9 @@ void CheckRequested(const std::vector<uint64_t>& requested)
 // run at the position, then the empty folders, which the layer command would otherwise drop.
 struct LayerList {
     std::vector<uint64_t> ids;
-    std::vector<std::string> paths;
-    int32_t position = 0;  // where the run starts
+    std::string pathText;             // every path, each ended by '\0': one block for a scene of any size
+    std::vector<size_t> pathStarts;  // entry i's path begins at pathText[pathStarts[i]]
+    int32_t position = 0;            // where the run starts
 };
 
 LayerList ReorderedLayers(const std::vector<uint64_t>& requested, const mcp::json& layer)
@@ -552,27 +563,22 @@ LayerList ReorderedLayers(const std::vector<uint64_t>& requested, const mcp::jso
     for (size_t index = 0; index < requested.size(); ++index) {
         wanted.emplace(requested[index], index);
     }
-    struct Listed {
-        uint64_t id;
-        int32_t layer;
-        std::string path;
-    };
-    std::vector<Listed> others, folders;
-    std::vector<std::string> runPaths(requested.size());
-    size_t found = 0;
     const GameObjectRecord* records = nullptr;
     int count = 0;
     GetGameObjectAndEmptyFolderList(&records, &count);
+    // Record indexes: the others with their layers, to sort, the run's in requested order, the folders'.
+    std::vector<std::pair<int32_t, int>> others;
+    std::vector<int> run(requested.size(), -1), folders;
+    others.reserve(size_t(count));
+    size_t found = 0;
     for (int index = 0; index < count; ++index) {
-        const GameObjectRecord& record = records[index];
-        std::string path = record.layerPath != nullptr ? record.layerPath : "";
-        if (record.id == kEmptyFolder) {
-            folders.push_back({record.id, record.layer, std::move(path)});
-        } else if (const auto match = wanted.find(record.id); match != wanted.end()) {
-            runPaths[match->second] = std::move(path);
+        if (records[index].id == kEmptyFolder) {
+            folders.push_back(index);
+        } else if (const auto match = wanted.find(records[index].id); match != wanted.end()) {
+            run[match->second] = index;
             ++found;
         } else {
-            others.push_back({record.id, record.layer, std::move(path)});
+            others.emplace_back(records[index].layer, index);
         }
     }
     if (found != requested.size()) {
@@ -582,27 +588,33 @@ LayerList ReorderedLayers(const std::vector<uint64_t>& requested, const mcp::jso
                       "Re-read the object list with get_game_object_list and use identifiers from it.");
     }
     // Ties keep record order, so the same call gives the same order.
-    std::stable_sort(others.begin(), others.end(), [](const Listed& a, const Listed& b) { return a.layer < b.layer; });
+    std::stable_sort(others.begin(), others.end(),
+                     [](const std::pair<int32_t, int>& a, const std::pair<int32_t, int>& b) { return a.first < b.first; });
     LayerList list;
     list.position = std::clamp(CheckedNumbers::ClampedInt(layer), 0, int32_t(others.size()));
-    const size_t total = others.size() + requested.size() + folders.size();
+    const size_t total = others.size() + run.size() + folders.size();
     list.ids.reserve(total);
-    list.paths.reserve(total);
-    const auto append = [&list](uint64_t id, std::string& path) {
-        list.ids.push_back(id);
-        list.paths.push_back(std::move(path));
+    list.pathStarts.reserve(total);
+    // The paths are copied: the layer command rewrites the scene's while it reads the array.
+    const auto append = [&list, records](int index) {
+        list.ids.push_back(records[index].id);
+        list.pathStarts.push_back(list.pathText.size());
+        if (records[index].layerPath != nullptr) {
+            list.pathText += records[index].layerPath;
+        }
+        list.pathText += '\0';
     };
     for (size_t index = 0; index < size_t(list.position); ++index) {
-        append(others[index].id, others[index].path);
+        append(others[index].second);
     }
-    for (size_t index = 0; index < requested.size(); ++index) {
-        append(requested[index], runPaths[index]);
+    for (const int index : run) {
+        append(index);
     }
     for (size_t index = size_t(list.position); index < others.size(); ++index) {
-        append(others[index].id, others[index].path);
+        append(others[index].second);
     }
-    for (Listed& folder : folders) {
-        append(folder.id, folder.path);
+    for (const int index : folders) {
+        append(index);
     }
     return list;
 }
@@ -718,10 +730,11 @@ mcp::json get_game_object_list_handler(const mcp::json& arguments, const std::st
     };
     const bool details = flag("includeDetails");
     const bool transform = flag("includeTransform");
-    const std::vector<ListedObject> matches = MatchingObjects(arguments);
-    // Only the page's items are built: a page costs its size, not the scene's.
-    return JsonTextResult(PageOf(matches.size(), arguments, kListPageSize, [&](size_t index) {
-        return ListedItem(matches[index], details, transform);
+    const Matches matches = MatchingObjects(arguments);
+    // Only the page's items are built: a page costs its size, not the scene's. Each record is copied out before
+    // its object is described; describing and naming variables rebuild no list.
+    return JsonTextResult(PageOf(matches.indexes.size(), arguments, kListPageSize, [&](size_t index) {
+        return ListedItem(Listed(matches.records[matches.indexes[index]]), details, transform);
     }));
 }
 
@@ -784,9 +797,9 @@ mcp::json set_game_object_draw_order_handler(const mcp::json& arguments, const s
     CheckRequested(requested);
     const LayerList list = ReorderedLayers(requested, *layer);
     std::vector<const char*> paths;
-    paths.reserve(list.paths.size());
-    for (const std::string& path : list.paths) {
-        paths.push_back(path.c_str());
+    paths.reserve(list.pathStarts.size());
+    for (const size_t start : list.pathStarts) {
+        paths.push_back(list.pathText.data() + start);
     }
     SetObjectLayersAndPaths(list.ids.data(), paths.data(), int(list.ids.size()), 0);
     if (requested.size() == 1) {
