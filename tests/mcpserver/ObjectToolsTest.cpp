@@ -22,6 +22,8 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "support/EditorTestRoot.h"
+#include "support/MenuBarGroups.h"
+#include "support/UITestDriver.h"
 
 namespace KS {
 
@@ -29,6 +31,31 @@ namespace {
 
 class ObjectToolsTest : public CatalogueFixture {
 protected:
+    // The shell's menu bar drawn on the headless driver, so steps are taken back as a game maker takes them.
+    ObjectToolsTest()
+    {
+        mEditor.SetPreferencesDirectory(mTemp.Path() + "/");
+        mEditor.Initialize();
+        mDriver.SetUI([this] {
+            EditorUIFrameParameters parameters;
+            mEditor.BeginFrame(parameters);
+            mEditor.Update(parameters);
+            mEditor.EndFrame();
+        });
+        mDriver.Frames(2);
+    }
+    // Edit > the item clicked on the menu bar, run after the frame as the client runs it.
+    void ChooseFromEdit(const char* item)
+    {
+        ImVec2 centre;
+        ASSERT_TRUE(MenuBarGroupCentre(mDriver.FindWindow("##MainMenuBar"), "Edit", &centre));
+        mDriver.Click(centre);
+        ImRect rect;
+        const std::string label = std::string(item) + "###" + item;
+        ASSERT_TRUE(mDriver.FindItemRect("##Menu_00", label.c_str(), &rect)) << item;
+        mDriver.Click(rect.GetCenter());
+        mEditor.RunQueuedCommands();
+    }
     static std::string SceneBytes()
     {
         const Handle<Scene> scene = GetEditorRoot(false)->Get<SceneManager>()->GetCurrentScene();
@@ -62,22 +89,24 @@ protected:
         EXPECT_TRUE(std::regex_match(Text(reply), std::regex(pattern))) << Text(reply);
         return Created(Text(reply));
     }
-    // Undone step by step, the call's steps give back the bytes of before;
-    // redone, those of after.
+    // Undone from the Edit menu step by step, its item naming each step, the
+    // call's steps give back the bytes of before; redone, those of after.
     void ExpectUndone(const std::string& before, const std::vector<std::string>& steps)
     {
         const std::string after = SceneBytes();
         for (size_t step = steps.size(); step-- > 0;) {
-            ASSERT_NE(GetLastUndoOperation(), nullptr);
-            EXPECT_EQ(GetLastUndoOperation(), steps[step]);
-            Undo();
+            ASSERT_NE(mEditor.GetLastUndoName(), nullptr);
+            EXPECT_EQ(mEditor.GetLastUndoName(), steps[step]);
+            ChooseFromEdit("Undo");
         }
         EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
         for (size_t step = 0; step < steps.size(); ++step) {
-            Redo();
+            ChooseFromEdit("Redo");
         }
         EXPECT_EQ(EditorTestRoot::Difference(after, SceneBytes()), "");
     }
+
+    UITestDriver mDriver;
     // A parent and its child, both at the root's end of the scene.
     std::vector<uint64_t> ParentAndChild()
     {
