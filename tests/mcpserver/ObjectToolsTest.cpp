@@ -106,6 +106,14 @@ protected:
         EXPECT_EQ(EditorTestRoot::Difference(after, SceneBytes()), "");
     }
 
+    // The project's listing read again whenever the editor asks, as the client's hook does.
+    void RescanOnRequest()
+    {
+        static ObjectToolsTest* fixture;
+        fixture = this;
+        mEditor.Hooks().refreshDirectory = [] { fixture->RefreshListing(); };
+    }
+
     UITestDriver mDriver;
     // A parent and its child, both at the root's end of the scene.
     std::vector<uint64_t> ParentAndChild()
@@ -399,6 +407,14 @@ TEST_F(ObjectToolsTest, SnippetWritesInsideTheProjectOnlyAndRecordsNoStep)
         EXPECT_EQ(Text(Call("create_snippet", test.arguments)), test.answer) << test.arguments.dump();
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(mProject + "Parts/Hero.snip"));
+    // The project's listing shows the files after the next frame, when the client rescans at the editor's request.
+    RescanOnRequest();
+    const mcp::json snippets = {{"glob", "*.snip"}};
+    EXPECT_EQ(Text(Call("get_project_files", snippets)).find("Hero.snip"), std::string::npos);
+    mDriver.Frame();
+    const std::string listed = Text(Call("get_project_files", snippets));
+    EXPECT_NE(listed.find("Parts/Hero.snip"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("Parts/Parent.snip"), std::string::npos) << listed;
     EXPECT_TRUE(std::filesystem::is_regular_file(mProject + "Parts/Parent.snip"));
     EXPECT_FALSE(std::filesystem::exists(mTemp.Path() + "/x.snip"));
     EXPECT_FALSE(std::filesystem::exists(mProject + "x.snip"));
