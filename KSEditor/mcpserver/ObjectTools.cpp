@@ -70,8 +70,8 @@ uint64_t RequiredObject(const mcp::json& arguments)
     return objectID;
 }
 
-// The object an item names as its source; throws when it names none.
-uint64_t DuplicateSource(const mcp::json& item, const std::string& label)
+// The object a batch entry names by its "persistentIdentifier"; throws when it names none.
+uint64_t EntryObject(const mcp::json& item, const std::string& label)
 {
     if (!item.is_object()) {
         ThrowUserError(label + " must be an object.");
@@ -88,21 +88,34 @@ uint64_t DuplicateSource(const mcp::json& item, const std::string& label)
     return objectID;
 }
 
+// A batch call's array; null for the single form, the array's key absent or null. Refuses the single form's key
+// beside the array, and an array that is empty or no array.
+const mcp::json* BatchArray(const mcp::json& arguments, const std::string& arrayKey, const std::string& singleKey,
+                            const std::string& why)
+{
+    const auto found = arguments.find(arrayKey);
+    if (found == arguments.end() || found->is_null()) {
+        return nullptr;
+    }
+    if (arguments.contains(singleKey)) {
+        ThrowMcpError(McpErrorCategory::kUserError,
+                      "Pass either '" + arrayKey + "' or a single '" + singleKey + "', not both.", why,
+                      "Drop the top-level '" + singleKey + "' when using '" + arrayKey + "'.");
+    }
+    if (!found->is_array() || found->empty()) {
+        ThrowUserError("'" + arrayKey + "' must be a non-empty array.");
+    }
+    return &*found;
+}
+
 // The items of a create call: the elements of "objects", or the arguments
 // themselves.
 std::vector<const mcp::json*> CreateItems(const mcp::json& arguments)
 {
-    const auto objects = arguments.find("objects");
-    if (objects == arguments.end() || objects->is_null()) {
+    const mcp::json* objects =
+        BatchArray(arguments, "objects", "name", "'objects' already carries the name of every object it creates.");
+    if (objects == nullptr) {
         return {&arguments};
-    }
-    if (arguments.contains("name")) {
-        ThrowMcpError(McpErrorCategory::kUserError, "Pass either 'objects' or a single 'name', not both.",
-                      "'objects' already carries the name of every object it creates.",
-                      "Drop the top-level 'name' when using 'objects'.");
-    }
-    if (!objects->is_array() || objects->empty()) {
-        ThrowUserError("'objects' must be a non-empty array.");
     }
     std::vector<const mcp::json*> items;
     items.reserve(objects->size());
@@ -160,24 +173,16 @@ uint64_t CreateItem(const mcp::json& item, const std::string& label)
 // The items of a duplicate call, each checked to name an object before anything is copied.
 std::vector<const mcp::json*> DuplicateItems(const mcp::json& arguments)
 {
-    const auto items = arguments.find("items");
-    if (items == arguments.end() || items->is_null()) {
-        DuplicateSource(arguments, "The request");
+    const mcp::json* items = BatchArray(arguments, "items", "persistentIdentifier",
+                                        "'items' already names the source of every copy it makes.");
+    if (items == nullptr) {
+        EntryObject(arguments, "The request");
         return {&arguments};
-    }
-    if (arguments.contains("persistentIdentifier")) {
-        ThrowMcpError(McpErrorCategory::kUserError,
-                      "Pass either 'items' or a single 'persistentIdentifier', not both.",
-                      "'items' already names the source of every copy it makes.",
-                      "Drop the top-level 'persistentIdentifier' when using 'items'.");
-    }
-    if (!items->is_array() || items->empty()) {
-        ThrowUserError("'items' must be a non-empty array.");
     }
     std::vector<const mcp::json*> checked;
     checked.reserve(items->size());
     for (const mcp::json& item : *items) {
-        DuplicateSource(item, "items[" + std::to_string(checked.size()) + "]");
+        EntryObject(item, "items[" + std::to_string(checked.size()) + "]");
         checked.push_back(&item);
     }
     return checked;
@@ -208,7 +213,7 @@ uint64_t TopCopy(const std::vector<uint64_t>& before, const std::string& label)
 
 uint64_t DuplicateItem(const mcp::json& item, const std::string& label)
 {
-    const uint64_t source = DuplicateSource(item, label);
+    const uint64_t source = EntryObject(item, label);
     const std::vector<uint64_t> before = ObjectIdentifiers::CurrentSceneObjectIDs();
     DuplicateObject(source);
     const uint64_t copy = TopCopy(before, label);
@@ -399,18 +404,10 @@ Binding BindTransformVariable(const mcp::json& value, const char* key, uint64_t 
 // The entries of a transform call: the elements of "objects", or the arguments themselves.
 std::vector<const mcp::json*> TransformEntries(const mcp::json& arguments)
 {
-    const auto objects = arguments.find("objects");
-    if (objects == arguments.end() || objects->is_null()) {
+    const mcp::json* objects = BatchArray(arguments, "objects", "persistentIdentifier",
+                                          "'objects' already names the object each transform applies to.");
+    if (objects == nullptr) {
         return {&arguments};
-    }
-    if (arguments.contains("persistentIdentifier")) {
-        ThrowMcpError(McpErrorCategory::kUserError,
-                      "Pass either 'objects' or a single 'persistentIdentifier', not both.",
-                      "'objects' already names the object each transform applies to.",
-                      "Drop the top-level 'persistentIdentifier' when using 'objects'.");
-    }
-    if (!objects->is_array() || objects->empty()) {
-        ThrowUserError("'objects' must be a non-empty array.");
     }
     std::vector<const mcp::json*> entries;
     entries.reserve(objects->size());
@@ -424,18 +421,7 @@ std::vector<const mcp::json*> TransformEntries(const mcp::json& arguments)
 // changes nothing.
 TransformEntry CheckedTransform(const mcp::json& entry, const std::string& label)
 {
-    if (!entry.is_object()) {
-        ThrowUserError(label + " must be an object.");
-    }
-    const auto identifier = entry.find("persistentIdentifier");
-    const std::string text = identifier == entry.end() ? std::string() : identifier->get<std::string>();
-    if (text.empty()) {
-        ThrowUserError(label + " is missing 'persistentIdentifier'.");
-    }
-    TransformEntry checked{&entry, ObjectIdentifiers::Read(text), false, {}};
-    if (!ObjectExists(checked.objectID)) {
-        ThrowUserError("Game object not found: " + text);
-    }
+    TransformEntry checked{&entry, EntryObject(entry, label), false, {}};
     const auto world = entry.find("worldSpace");
     checked.worldSpace = world != entry.end() && world->get<bool>();
     for (const char* key : kValueKeys) {

@@ -49,11 +49,8 @@ TEST_F(MCPAgentWindowTest, AnAgentOnEitherTransportPlaysTheTitleIntoTheMeadowAnd
 {
     const std::filesystem::path project = McpSample("Agent");
     EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
-    const Window window = WaitForEditorWindow();
-    ASSERT_NE(window, 0u) << editor.Log();
-    ASSERT_TRUE(WaitUntil([&] { return Answers(); })) << editor.Log();
-    InFileDialog(window, [&](const std::function<bool()>& shown) { return Key("ctrl+o", shown); }, "Title.sne");
-    ASSERT_TRUE(WaitForTitle(window, "Kestrine - Title.sne")) << Title(window);
+    const Window window = WaitForTitleScene(editor);
+    ASSERT_NE(window, 0u);
 
     for (const auto& [transport, url] : {std::pair<const char*, std::string>{"http", Url()},
                                          std::pair<const char*, std::string>{"sse", Base() + "/sse"}}) {

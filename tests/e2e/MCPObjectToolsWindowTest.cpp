@@ -75,11 +75,8 @@ TEST_F(MCPObjectToolsWindowTest, AnAgentsObjectsAreShownUndoneAndSavedAsListed)
 {
     const std::filesystem::path project = McpSample("ObjectTools");
     EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
-    const Window window = WaitForEditorWindow();
-    ASSERT_NE(window, 0u) << editor.Log();
-    ASSERT_TRUE(WaitUntil([&] { return Answers(); })) << editor.Log();
-    InFileDialog(window, [&](const std::function<bool()>& shown) { return Key("ctrl+o", shown); }, "Title.sne");
-    ASSERT_TRUE(WaitForTitle(window, "Kestrine - Title.sne")) << Title(window);
+    const Window window = WaitForTitleScene(editor);
+    ASSERT_NE(window, 0u);
 
     McpAgent agent(Url(), "http");
     ASSERT_TRUE(agent.Connected());

@@ -106,6 +106,42 @@ protected:
         EXPECT_EQ(EditorTestRoot::Difference(after, SceneBytes()), "");
     }
 
+    // A refused call: its whole error text, or only the start when the text ends in ": ".
+    struct Refusal {
+        mcp::json arguments;
+        std::string error;
+    };
+    // Each refused as its row says, the scene left as it was.
+    void ExpectRefused(const char* tool, const std::vector<Refusal>& refusals)
+    {
+        const std::string before = SceneBytes();
+        for (const Refusal& test : refusals) {
+            SCOPED_TRACE(test.arguments.dump());
+            const mcp::json reply = Call(tool, test.arguments);
+            EXPECT_TRUE(IsError(reply));
+            if (test.error.back() == ' ') {
+                EXPECT_EQ(Text(reply).rfind(test.error, 0), 0u) << Text(reply);
+            } else {
+                EXPECT_EQ(Text(reply), test.error);
+            }
+            EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
+        }
+    }
+
+    // ParentAndChild with the parent at x 40, turned by 90 degrees and scaled by 2 in x.
+    std::vector<uint64_t> TurnedParentAndChild()
+    {
+        const std::vector<uint64_t> family = ParentAndChild();
+        ::ObjectInfo info = {};
+        DescribeObject(&info, family[0]);
+        info.x = 40.0f;
+        info.rotation = 90.0f;
+        info.scaleX = 2.0f;
+        UpdateObjectInfo(family[0], info);
+        CloseUndoCheckpoint();
+        return family;
+    }
+
     // The project's listing read again whenever the editor asks, as the client's hook does.
     void RescanOnRequest()
     {
@@ -208,15 +244,8 @@ TEST_F(ObjectToolsTest, CreateUnderANamedParentOnlyKeepsThePartsDoneBeforeAFailu
 
 TEST_F(ObjectToolsTest, ParentMovesKeepingTheWorldPlacement)
 {
-    const std::vector<uint64_t> family = ParentAndChild();
+    const std::vector<uint64_t> family = TurnedParentAndChild();
     const uint64_t parent = family[0], child = family[1];
-    ::ObjectInfo info = {};
-    DescribeObject(&info, parent);
-    info.x = 40.0f;
-    info.rotation = 90.0f;
-    info.scaleX = 2.0f;
-    UpdateObjectInfo(parent, info);
-    CloseUndoCheckpoint();
     float world[5] = {}, moved[5] = {};
     GetObjectWorldTransform(child, &world[0], &world[1], &world[2], &world[3], &world[4]);
 
@@ -590,11 +619,7 @@ TEST_F(ObjectToolsTest, TransformChecksEveryEntryBeforeApplyingAny)
                                    "List what is in scope with get_variable_list (pass this object's "
                                    "persistentIdentifier to include its own variables) and use an 'identifier' from "
                                    "that.";
-    struct Case {
-        mcp::json arguments;
-        std::string error;  // ending in ": " when only its start is fixed
-    };
-    const Case cases[] = {
+    const std::vector<Refusal> cases = {
         {mcp::json::object(), "USER_ERROR: The transform is missing 'persistentIdentifier'."},
         {{{"persistentIdentifier", ""}, {"x", 1}}, "USER_ERROR: The transform is missing 'persistentIdentifier'."},
         {{{"objects", mcp::json::array()}}, "USER_ERROR: 'objects' must be a non-empty array."},
@@ -623,31 +648,14 @@ TEST_F(ObjectToolsTest, TransformChecksEveryEntryBeforeApplyingAny)
         {{{"persistentIdentifier", c}, {"scaleXVariable", {{"identifier", parentVariable}}}},
          "USER_ERROR: No variable with identifier '" + parentVariable + notVisible},
     };
-    const std::string before = SceneBytes();
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.arguments.dump());
-        const mcp::json reply = Call("set_game_object_transform", test.arguments);
-        EXPECT_TRUE(IsError(reply));
-        if (test.error.back() == ' ') {
-            EXPECT_EQ(Text(reply).rfind(test.error, 0), 0u) << Text(reply);
-        } else {
-            EXPECT_EQ(Text(reply), test.error);
-        }
-        EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
-    }
+    ExpectRefused("set_game_object_transform", cases);
 }
 
 TEST_F(ObjectToolsTest, WorldSpaceTransformsAreConvertedAndUndoable)
 {
-    const std::vector<uint64_t> family = ParentAndChild();
+    const std::vector<uint64_t> family = TurnedParentAndChild();
     const uint64_t parent = family[0], child = family[1];
     ::ObjectInfo info = {};
-    DescribeObject(&info, parent);
-    info.x = 40.0f;
-    info.rotation = 90.0f;
-    info.scaleX = 2.0f;
-    UpdateObjectInfo(parent, info);
-    CloseUndoCheckpoint();
     const std::string p = Identifier(parent), c = Identifier(child);
 
     // At the root the world values are stored as they are.
@@ -776,11 +784,7 @@ TEST_F(ObjectToolsTest, DrawOrderRefusesUnclearRequestsChangingNothing)
     const std::string repeated = "USER_ERROR: 'persistentIdentifiers' lists the same object more than once.\nWhy: "
                                  "Each object occupies exactly one layer, so a repeated ID has no single correct "
                                  "position.\nFix: List each object once, in the order you want it drawn.";
-    struct Case {
-        mcp::json arguments;
-        std::string error;  // ending in ": " when only its start is fixed
-    };
-    const Case cases[] = {
+    const std::vector<Refusal> cases = {
         {{{"layer", 0}}, exactlyOne},
         {{{"persistentIdentifier", p}, {"persistentIdentifiers", {c}}, {"layer", 0}}, exactlyOne},
         {{{"persistentIdentifier", nullptr}, {"layer", 0}}, exactlyOne},
@@ -798,18 +802,7 @@ TEST_F(ObjectToolsTest, DrawOrderRefusesUnclearRequestsChangingNothing)
         {{{"persistentIdentifier", p}, {"layer", nullptr}}, "INTERNAL_ERROR: "},
         {{{"persistentIdentifier", p}, {"layer", "1"}}, "INTERNAL_ERROR: "},
     };
-    const std::string before = SceneBytes();
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.arguments.dump());
-        const mcp::json reply = Call("set_game_object_draw_order", test.arguments);
-        EXPECT_TRUE(IsError(reply));
-        if (test.error.back() == ' ') {
-            EXPECT_EQ(Text(reply).rfind(test.error, 0), 0u) << Text(reply);
-        } else {
-            EXPECT_EQ(Text(reply), test.error);
-        }
-        EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
-    }
+    ExpectRefused("set_game_object_draw_order", cases);
 }
 
 TEST_F(ObjectToolsTest, EveryEditIsRefusedInPlayModeChangingNothing)
