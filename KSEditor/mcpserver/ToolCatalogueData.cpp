@@ -1,6 +1,7 @@
 // Tools 55 to 75: variables, lists and text databases.
 #include "mcp/tool_builder.h"
 #include "mcpserver/ToolCatalogue.h"
+#include "mcpserver/VariableTools.h"
 
 namespace KS {
 
@@ -32,7 +33,7 @@ Tool& WithListScope(Tool& tool)
 void ToolCatalogue::RegisterDataTools(mcp::server& server)
 {
     // get_variable_list_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("get_variable_list")
             .with_description(
@@ -51,9 +52,10 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                                 false)
             .with_string_param("name", "Only return variables whose name contains this text (case-insensitive)", false)
             .with_number_param("limit", "Maximum entries to return (default 200)", false)
-            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false));
+            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false),
+        get_variable_list_handler);
     // create_variable_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("create_variable")
             .with_description("Create a new variable in the specified scope")
@@ -75,9 +77,10 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                                "The initial numeric value of the variable. Defaults to 0. Accepted as 'value' too, "
                                "which is what update_variable calls it.",
                                false)
-            .with_number_param("value", "Synonym for 'initialValue'.", false));
+            .with_number_param("value", "Synonym for 'initialValue'.", false),
+        create_variable_handler);
     // update_variable_handler
-    BindStandIn(server,
+    BindDispatched(server,
                 Tool("update_variable")
                     .with_description("Update a variable's value and/or name. You must first call get_variable_list "
                                       "to obtain the variable's numeric identifier.")
@@ -89,9 +92,9 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                     .with_string_param("source", kVariableSource, false)
                     .with_string_param("persistentIdentifier", kOwner, false)
                     .with_number_param("value", "The new numeric value for the variable", false)
-                    .with_string_param("name", "A new name for the variable", false));
+                    .with_string_param("name", "A new name for the variable", false), update_variable_handler);
     // delete_variable_handler
-    BindStandIn(server,
+    BindDispatched(server,
                 Tool("delete_variable")
                     .with_description("Delete a variable. You must first call get_variable_list to obtain the "
                                       "variable's numeric identifier.")
@@ -101,7 +104,7 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                                        Schema(kPlainObjects), false)
                     .with_string_param("identifier", kVariableIdentifier, false)
                     .with_string_param("source", kVariableSource, false)
-                    .with_string_param("persistentIdentifier", kOwner, false));
+                    .with_string_param("persistentIdentifier", kOwner, false), delete_variable_handler);
     Tool listNames("get_list_names");
     listNames.with_description("Returns a list of all lists in the specified scope, with row and column counts");
     // get_list_names_handler

@@ -33,7 +33,11 @@ const std::vector<std::string> kWired = {"play_start",
                                          "delete_game_object",
                                          "duplicate_game_object",
                                          "create_snippet",
-                                         "get_game_object_list"};
+                                         "get_game_object_list",
+                                         "get_variable_list",
+                                         "create_variable",
+                                         "update_variable",
+                                         "delete_variable"};
 
 class ToolCatalogueTest : public CatalogueFixture {
 protected:
@@ -189,7 +193,7 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 60);
+    EXPECT_EQ(standIns, 56);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)
