@@ -1,5 +1,6 @@
 // Tools 55 to 75: variables, lists and text databases.
 #include "mcp/tool_builder.h"
+#include "mcpserver/ListTools.h"
 #include "mcpserver/ToolCatalogue.h"
 #include "mcpserver/VariableTools.h"
 
@@ -108,58 +109,58 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
     Tool listNames("get_list_names");
     listNames.with_description("Returns a list of all lists in the specified scope, with row and column counts");
     // get_list_names_handler
-    BindStandIn(server, WithListScope(listNames));
+    BindDispatched(server, WithListScope(listNames), get_list_names_handler);
     Tool listContents("get_list_contents");
     listContents.with_description("Returns the full contents of a list including column names and all row data")
         .with_string_param("listIdentifier", kListIdentifier, true);
     // get_list_contents_handler
-    BindStandIn(server, WithListScope(listContents));
+    BindDispatched(server, WithListScope(listContents), get_list_contents_handler);
     // create_list_handler
-    BindStandIn(server, Tool("create_list")
+    BindDispatched(server, Tool("create_list")
                             .with_description("Create a new list in the specified scope")
                             .with_string_param("name", "The name of the list to create", true)
                             .with_string_param("source",
                                                "Where to create the list: 'scene', 'project', or 'game_object'. "
                                                "Defaults to 'scene'.",
                                                false)
-                            .with_string_param("persistentIdentifier", kOwner, false));
+                            .with_string_param("persistentIdentifier", kOwner, false), create_list_handler);
     Tool deleteList("delete_list");
     deleteList.with_description("Delete a list")
         .with_string_param("listIdentifier", "The unique identifier of the list to delete", true);
     // delete_list_handler
-    BindStandIn(server, WithListScope(deleteList));
+    BindDispatched(server, WithListScope(deleteList), delete_list_handler);
     Tool renameList("rename_list");
     renameList.with_description("Rename an existing list")
         .with_string_param("listIdentifier", "The unique identifier of the list to rename", true)
         .with_string_param("name", "The new name for the list", true);
     // rename_list_handler
-    BindStandIn(server, WithListScope(renameList));
+    BindDispatched(server, WithListScope(renameList), rename_list_handler);
     Tool addRow("add_list_row");
     addRow.with_description("Insert a new row into a list").with_string_param("listIdentifier", kListIdentifier, true);
     WithListScope(addRow)
         .with_number_param("beforeRow", "Insert before this row index. -1 or omit to append at the end.", false)
         .with_number_param("value", "The default numeric value for the new row's first entry. Defaults to 0.", false);
     // add_list_row_handler
-    BindStandIn(server, addRow);
+    BindDispatched(server, addRow, add_list_row_handler);
     Tool removeRow("remove_list_row");
     removeRow.with_description("Remove a row from a list")
         .with_string_param("listIdentifier", kListIdentifier, true)
         .with_number_param("row", "The zero-based row index to remove", true);
     // remove_list_row_handler
-    BindStandIn(server, WithListScope(removeRow));
+    BindDispatched(server, WithListScope(removeRow), remove_list_row_handler);
     Tool addColumn("add_list_column");
     addColumn.with_description("Add a new column to all rows in a list")
         .with_string_param("listIdentifier", kListIdentifier, true);
     WithListScope(addColumn).with_string_param("name", "Optional name for the new column", false);
     // add_list_column_handler
-    BindStandIn(server, addColumn);
+    BindDispatched(server, addColumn, add_list_column_handler);
     Tool columnName("set_list_column_name");
     columnName.with_description("Set the name of a column in a list")
         .with_string_param("listIdentifier", kListIdentifier, true)
         .with_number_param("column", "The zero-based column index", true)
         .with_string_param("name", "The new column name", true);
     // set_list_column_name_handler
-    BindStandIn(server, WithListScope(columnName));
+    BindDispatched(server, WithListScope(columnName), set_list_column_name_handler);
     Tool listEntry("set_list_entry");
     listEntry
         .with_description("Set one or more cells in a list. Entry type can be 'value' (numeric), 'string', or "
@@ -185,7 +186,7 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                            "'game_object'",
                            false);
     // set_list_entry_handler
-    BindStandIn(server, listEntry);
+    BindDispatched(server, listEntry, set_list_entry_handler);
     // get_text_database_list_handler
     BindStandIn(server, Tool("get_text_database_list")
                             .with_description("Returns a list of all text databases in the project, with key and "

@@ -37,7 +37,17 @@ const std::vector<std::string> kWired = {"play_start",
                                          "get_variable_list",
                                          "create_variable",
                                          "update_variable",
-                                         "delete_variable"};
+                                         "delete_variable",
+                                         "get_list_names",
+                                         "get_list_contents",
+                                         "create_list",
+                                         "delete_list",
+                                         "rename_list",
+                                         "add_list_row",
+                                         "remove_list_row",
+                                         "add_list_column",
+                                         "set_list_column_name",
+                                         "set_list_entry"};
 
 class ToolCatalogueTest : public CatalogueFixture {
 protected:
@@ -193,7 +203,7 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 56);
+    EXPECT_EQ(standIns, 46);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)
