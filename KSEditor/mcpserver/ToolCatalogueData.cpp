@@ -1,6 +1,7 @@
 // Tools 55 to 75: variables, lists and text databases.
 #include "mcp/tool_builder.h"
 #include "mcpserver/ListTools.h"
+#include "mcpserver/TextDatabaseTools.h"
 #include "mcpserver/ToolCatalogue.h"
 #include "mcpserver/VariableTools.h"
 
@@ -188,23 +189,23 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
     // set_list_entry_handler
     BindDispatched(server, listEntry, set_list_entry_handler);
     // get_text_database_list_handler
-    BindStandIn(server, Tool("get_text_database_list")
+    BindDispatched(server, Tool("get_text_database_list")
                             .with_description("Returns a list of all text databases in the project, with key and "
-                                              "entry counts"));
+                                              "entry counts"), get_text_database_list_handler);
     // get_text_database_entries_handler
-    BindStandIn(server,
+    BindDispatched(server,
                 Tool("get_text_database_entries")
                     .with_description("Returns all entries in a text database, including keys, values, comments, and "
                                       "folder structure")
                     .with_string_param("databaseName",
-                                       "The name of the text database to query. Defaults to 'Default'.", false));
+                                       "The name of the text database to query. Defaults to 'Default'.", false), get_text_database_entries_handler);
     // get_text_database_value_handler
-    BindStandIn(server, Tool("get_text_database_value")
+    BindDispatched(server, Tool("get_text_database_value")
                             .with_description("Get the value and comment for a specific key in a text database")
                             .with_string_param("databaseName", kDatabaseName, false)
-                            .with_string_param("key", "The key to look up", true));
+                            .with_string_param("key", "The key to look up", true), get_text_database_value_handler);
     // set_text_database_value_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("set_text_database_value")
             .with_description("Set one or more keys in a text database. Creates keys that do not exist. Pass "
@@ -216,15 +217,15 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                 Schema(R"({"type": "array", "items": {"type": "object", "properties": {"key": {"type": "string"}, "value": {"type": "string"}}}})"),
                 false)
             .with_string_param("key", "The key to set. Omit when using 'entries'.", false)
-            .with_string_param("value", "The text value to assign to the key. Omit when using 'entries'.", false));
+            .with_string_param("value", "The text value to assign to the key. Omit when using 'entries'.", false), set_text_database_value_handler);
     // set_text_database_comment_handler
-    BindStandIn(server, Tool("set_text_database_comment")
+    BindDispatched(server, Tool("set_text_database_comment")
                             .with_description("Set the comment on a key in a text database")
                             .with_string_param("databaseName", kDatabaseName, false)
                             .with_string_param("key", "The key to set the comment on", true)
-                            .with_string_param("comment", "The comment text", true));
+                            .with_string_param("comment", "The comment text", true), set_text_database_comment_handler);
     // remove_text_database_key_handler
-    BindStandIn(server,
+    BindDispatched(server,
                 Tool("remove_text_database_key")
                     .with_description("Remove a key from a text database. If databaseName is omitted, removes the key "
                                       "from all databases.")
@@ -232,13 +233,13 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                                        "The name of the text database. If omitted, the key is removed from all "
                                        "databases.",
                                        false)
-                    .with_string_param("key", "The key to remove", true));
+                    .with_string_param("key", "The key to remove", true), remove_text_database_key_handler);
     // rename_text_database_key_handler
-    BindStandIn(server, Tool("rename_text_database_key")
+    BindDispatched(server, Tool("rename_text_database_key")
                             .with_description("Rename a key in a text database")
                             .with_string_param("databaseName", kDatabaseName, false)
                             .with_string_param("oldKey", "The current key name", true)
-                            .with_string_param("newKey", "The new key name", true));
+                            .with_string_param("newKey", "The new key name", true), rename_text_database_key_handler);
 }
 
 } // namespace KS

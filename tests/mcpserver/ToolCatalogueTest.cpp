@@ -47,7 +47,14 @@ const std::vector<std::string> kWired = {"play_start",
                                          "remove_list_row",
                                          "add_list_column",
                                          "set_list_column_name",
-                                         "set_list_entry"};
+                                         "set_list_entry",
+                                         "get_text_database_list",
+                                         "get_text_database_entries",
+                                         "get_text_database_value",
+                                         "set_text_database_value",
+                                         "set_text_database_comment",
+                                         "remove_text_database_key",
+                                         "rename_text_database_key"};
 
 class ToolCatalogueTest : public CatalogueFixture {
 protected:
@@ -203,7 +210,7 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 46);
+    EXPECT_EQ(standIns, 39);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)
