@@ -430,7 +430,8 @@ mcp::json set_list_entry_handler(const mcp::json& arguments, const std::string&)
     for (const ListCell& cell : cells) {
         WriteCell(address, cell, variables);
     }
-    return TextResult(cells.size() == 1 ? "Set 1 list entry." : "Set " + std::to_string(cells.size()) + " list entries.");
+    return TextResult(cells.size() == 1 ? "Set 1 list entry."
+                                        : "Set " + std::to_string(cells.size()) + " list entries.");
 }
 
 } // namespace KS

@@ -198,7 +198,8 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                     .with_description("Returns all entries in a text database, including keys, values, comments, and "
                                       "folder structure")
                     .with_string_param("databaseName",
-                                       "The name of the text database to query. Defaults to 'Default'.", false), get_text_database_entries_handler);
+                                       "The name of the text database to query. Defaults to 'Default'.", false),
+                   get_text_database_entries_handler);
     // get_text_database_value_handler
     BindDispatched(server, Tool("get_text_database_value")
                             .with_description("Get the value and comment for a specific key in a text database")
@@ -217,7 +218,8 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                 Schema(R"({"type": "array", "items": {"type": "object", "properties": {"key": {"type": "string"}, "value": {"type": "string"}}}})"),
                 false)
             .with_string_param("key", "The key to set. Omit when using 'entries'.", false)
-            .with_string_param("value", "The text value to assign to the key. Omit when using 'entries'.", false), set_text_database_value_handler);
+            .with_string_param("value", "The text value to assign to the key. Omit when using 'entries'.", false),
+        set_text_database_value_handler);
     // set_text_database_comment_handler
     BindDispatched(server, Tool("set_text_database_comment")
                             .with_description("Set the comment on a key in a text database")
