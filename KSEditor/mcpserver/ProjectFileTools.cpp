@@ -7,6 +7,7 @@
 #include "core/PosixFile.h"
 #include "mcp/mcp_exception.h"
 #include "mcpserver/ServerThread.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolResults.h"
 #include "platform/FileDescription.h"
 #include "platform/FileSystem_Base.h"
@@ -34,13 +35,6 @@ mcp::json FileResource(const FileDescription& file)
     resource["name"] = UTF8Replaced(file.name);
     resource["mimeType"] = MimeTypeFromExtension(file.extension);
     return resource;
-}
-
-// A filter given as a string, "" when absent.
-std::string Filter(const mcp::json& arguments, const char* name)
-{
-    const auto found = arguments.find(name);
-    return found == arguments.end() ? std::string() : found->get<std::string>();
 }
 
 int64_t IntegerArgument(const mcp::json& arguments, const char* name, int64_t fallback)
@@ -229,8 +223,8 @@ std::string UTF8Replaced(const std::string& bytes)
 mcp::json get_project_files_handler(const mcp::json& arguments, const std::string&)
 {
     const FolderDescription& project = ProjectListing("get_project_files");
-    const std::string glob = Filter(arguments, "glob");
-    const std::string mimeType = Filter(arguments, "mimeType");
+    const std::string glob = ToolArguments::String(arguments, "glob");
+    const std::string mimeType = ToolArguments::String(arguments, "mimeType");
     const int64_t offset = std::max<int64_t>(IntegerArgument(arguments, "offset", 0), 0);
     const int64_t limit = std::max<int64_t>(IntegerArgument(arguments, "limit", kDefaultPageSize), 1);
     // Every match is counted, only the page's are built: a listing is tens of thousands of files.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace KS {
 
@@ -24,12 +25,6 @@ bool ReadCount(const mcp::json& arguments, const char* key, int32_t& value)
             : number >= double(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
                                                                      : int32_t(number);
     return true;
-}
-
-std::string Lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
 }
 
 } // namespace
@@ -78,7 +73,12 @@ bool MatchesNameFilter(const mcp::json& arguments, const char* candidate)
     if (candidate == nullptr) {
         return false;
     }
-    return Lowered(candidate).find(Lowered(found->get<std::string>())) != std::string::npos;
+    // Compared in place: a listing filters thousands of names per call.
+    const std::string& filter = found->get_ref<const std::string&>();
+    const std::string_view text(candidate);
+    const auto lower = [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); };
+    return std::search(text.begin(), text.end(), filter.begin(), filter.end(),
+                       [&lower](char a, char b) { return lower(a) == lower(b); }) != text.end();
 }
 
 } // namespace KS

@@ -1,5 +1,7 @@
 #include "mcpserver/VariableTools.h"
 
+#include <vector>
+
 #include "api/VariableCommands.h"
 #include "mcp/mcp_exception.h"
 #include "mcpserver/ObjectIdentifiers.h"
@@ -183,17 +185,20 @@ mcp::json get_variable_list_handler(const mcp::json& arguments, const std::strin
     if (object != 0) {
         selection.Borrow(identifier);
     }
-    mcp::json items = mcp::json::array();
     const VariableNames names = GetVariableNames(object, includeParameters, false);
+    // Every match is counted, only the page's are read and built.
+    std::vector<const VariableRecord*> matches;
     for (int32_t index = 0; index < names.count; ++index) {
         const VariableRecord& record = names.records[index];
         const bool separator = record.name != nullptr && record.name[0] == '-';
         if (!separator && MatchesNameFilter(arguments, record.name) && (source < 0 || record.sourceTag == source)) {
-            items.push_back(VariableObject(record));
+            matches.push_back(&record);
         }
     }
+    const mcp::json page = PageOf(matches.size(), arguments, kVariablePageSize,
+                                  [&matches](size_t index) { return VariableObject(*matches[index]); });
     ReleaseVariableNames(names);
-    return JsonTextResult(PageResults(items, arguments, kVariablePageSize));
+    return JsonTextResult(page);
 }
 
 mcp::json create_variable_handler(const mcp::json& arguments, const std::string&)
