@@ -244,7 +244,7 @@ TEST_F(ProjectFileToolsTest, AGlobOfManyStarsOnALongPathIsAnsweredAtOnce)
     EXPECT_EQ(Files({{"glob", glob}})["totalMatches"], 0);
 
     EXPECT_EQ(Files({{"glob", "Deep/*x*x*.txt"}})["totalMatches"], 1);
-    Write(folder + "/" + std::string(200, 'a') + ".txt", "");
+    Write(folder + "/" + std::string(240, 'a') + ".txt", "");  // a path of 4,014 characters
     RefreshListing();
     EXPECT_EQ(Files({{"glob", "*a*a*a*a*a*a*a*a*a*b"}})["totalMatches"], 0);
 }
