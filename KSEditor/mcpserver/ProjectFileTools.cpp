@@ -289,7 +289,9 @@ mcp::json resources_read_handler(const mcp::json& params, const std::string&)
         content["blob"] = Base64Encode(bytes.data(), bytes.size());
     }
     mcp::json result = mcp::json::object();
-    result["contents"] = mcp::json::array({std::move(content)});
+    // Pushed, not listed: an initializer list would copy a blob of up to 22 MiB.
+    result["contents"] = mcp::json::array();
+    result["contents"].push_back(std::move(content));
     return result;
 }
 
