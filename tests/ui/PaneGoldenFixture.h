@@ -28,8 +28,11 @@ protected:
     std::string Golden(const char* name) const { return std::string(name) + (Dark() ? "-dark.png" : "-light.png"); }
     // A target of another size for this test.
     void ResizeTarget(int width, int height);
-    // Frames of the pane, with a frame of the root before each.
+    // Frames of the pane, with a frame of the root before each. A popup
+    // opens over a window filling the target, as over the shell's.
     void Draw(int frames);
+    // The editor's resident images (the mascots) drawn by the panes, as the client loads them.
+    void LoadResidentImages();
 
     std::unique_ptr<KS::Pane> mPane;
 };
