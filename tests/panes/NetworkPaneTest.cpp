@@ -14,6 +14,8 @@
 #include "widgets/WidgetServices.h"
 #include "api/PlayerCommands.h"
 #include "panes/NetworkPane.h"
+#include "app/AppRoot.h"
+#include "network/SessionManager.h"
 #include "platform/LocalAddresses.h"
 #include "shell/StaticWindowPane.h"
 
@@ -204,6 +206,41 @@ TEST_F(NetworkPaneTest, ThePeerFieldStoresTheTextAsTypedAndMirrorsTheStoredOne)
     mDriver.Text("1");
     mDriver.Frame();
     EXPECT_STREQ(GetEditorPlaytestPeerEndpoint(), "10.0.0.2:90001") << "the field showed the endpoint stored elsewhere";
+}
+
+KS::SessionManager& Session(int instance)
+{
+    return *GetEditorPlayerRoot(false, instance)->Get<SessionManager>();
+}
+
+// The status line follows the first instance's part in a session of two
+// instances on the loopback bus, and reads "Not in session" without play.
+TEST_F(NetworkPaneTest, TheStatusFollowsTheFirstInstancesSession)
+{
+    EXPECT_STREQ(NetworkPane::SessionStatusText(), "Not in session");
+    mEditor.SetLocalDataFolder(mFolder.Path());
+    struct Case {
+        int host;
+        int client;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, 1, "Hosting"}, Case{1, 0, "Joined"}}) {
+        SCOPED_TRACE(c.shown);
+        mEditor.Run_Play();
+        mEditor.Run_AddPlayerInstance();
+        ASSERT_TRUE(IsPlayerInstanceRunning(1));
+        EXPECT_STREQ(NetworkPane::SessionStatusText(), "Not in session");
+        ASSERT_TRUE(Session(c.host).Host(7000));
+        ASSERT_TRUE(Session(c.client).Join("7000"));
+        for (int frame = 0; frame < 60 && !Session(c.client).IsInSession(); ++frame) {
+            mDriver.Frame();
+        }
+        ASSERT_TRUE(Session(c.client).IsInSession());
+        EXPECT_STREQ(NetworkPane::SessionStatusText(), c.shown);
+        mEditor.Run_Stop();
+        mDriver.Frames(2);
+        EXPECT_STREQ(NetworkPane::SessionStatusText(), "Not in session");
+    }
 }
 
 } // namespace
