@@ -3,20 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "KSBuildPaths.h"
-#include "api/HostInterface.h"
-#include "core/TempFolder.h"
-#include "panes/EditorPanes.h"
-#include "shell/EditorUI.h"
-#include "shell/MainMenu.h"
-#include "support/UITestDriver.h"
-#include "widgets/EditField.h"
-#include "widgets/WidgetServices.h"
+#include "EngineRootPanesFixture.h"
 #include "api/PlayerCommands.h"
-#include "panes/NetworkPane.h"
 #include "app/AppRoot.h"
 #include "network/SessionManager.h"
+#include "panes/NetworkPane.h"
 #include "platform/LocalAddresses.h"
+#include "shell/MainMenu.h"
 #include "shell/StaticWindowPane.h"
 
 namespace KS {
@@ -54,9 +47,8 @@ Entry Of(Entry::Family family)
     return entry;
 }
 
-// The Network pane over the engine's own editor root (the play settings are
-// that root's), the sample project loaded through the host interface.
-class NetworkPaneTest : public ::testing::Test {
+// The Network pane over the engine's own editor root, whose play settings they are.
+class NetworkPaneTest : public EngineRootPanesFixture {
 protected:
     void SetUp() override
     {
@@ -64,23 +56,10 @@ protected:
         sEnumerationFails = false;
         sEnumerations = 0;
         LocalAddresses::SetEnumerator(&TestInterfaces);
-        ASSERT_TRUE(LoadProject(KS_SAMPLE_PROJECT "/Sample.ksp"));
-        SetFixedDelta(1.0f / 30.0f);
-        NewScene();
-        EditField::Reset();
-        mEditor.SetPreferencesDirectory(mFolder.Path() + "/");
-        mEditor.Initialize(MakeEditorPane);
-        WidgetServices::SetEditorUI(&mEditor);
-        mDriver.SetUI([this] {
-            RunFrame();
-            EditorUIFrameParameters parameters;
-            mEditor.BeginFrame(parameters);
-            mEditor.Update(parameters);
-            mEditor.EndFrame();
-        });
-        mEditor.NotifyProjectLoaded();
-        mEditor.InitializePreferences();
-        mDriver.Frames(3);
+        EngineRootPanesFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         mEditor.Window_Show(kNetworkPane);
         mDriver.Frames(2);
         // Docked behind another tab: its tab is clicked, as a user would.
@@ -93,11 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        mDriver.MakeCurrent();
-        mEditor.Shutdown();
-        WidgetServices::SetEditorUI(nullptr);
-        SetEditorPlayerTransportMode(0);
-        DisposeEngine();
+        EngineRootPanesFixture::TearDown();
         LocalAddresses::SetEnumerator(nullptr);
     }
     bool FindItem(const char* label, ImRect* rect) { return mDriver.FindItemRect("Network", label, rect); }
@@ -125,10 +100,6 @@ protected:
         ImRect rect;
         return FindItem(label, &rect);
     }
-
-    TempFolder mFolder;
-    UITestDriver mDriver;
-    EditorUI mEditor;
 };
 
 TEST(LocalAddressesTest, ListsReachableIPv4AddressesInByteOrder)
@@ -218,7 +189,6 @@ KS::SessionManager& Session(int instance)
 TEST_F(NetworkPaneTest, TheStatusFollowsTheFirstInstancesSession)
 {
     EXPECT_STREQ(NetworkPane::SessionStatusText(), "Not in session");
-    mEditor.SetLocalDataFolder(mFolder.Path());
     struct Case {
         int host;
         int client;
