@@ -19,10 +19,7 @@ bool ReadCount(const mcp::json& arguments, const char* key, int32_t& value)
     if (found == arguments.end() || !found->is_number()) {
         return false;
     }
-    const double number = found->get<double>();
-    value = number <= double(std::numeric_limits<int32_t>::min())   ? std::numeric_limits<int32_t>::min()
-            : number >= double(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                     : int32_t(number);
+    value = SaturatedInt32(found->get<double>());
     return true;
 }
 
@@ -33,6 +30,13 @@ std::string Lowered(std::string text)
 }
 
 } // namespace
+
+int32_t SaturatedInt32(double number)
+{
+    return number <= double(std::numeric_limits<int32_t>::min())   ? std::numeric_limits<int32_t>::min()
+           : number >= double(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                    : int32_t(number);
+}
 
 mcp::json PageResults(const mcp::json& items, const mcp::json& arguments, int32_t defaultPageSize)
 {

@@ -1,0 +1,104 @@
+#include "mcpserver/ClientToolsFixture.h"
+
+#include <chrono>
+#include <future>
+
+#include "mcpserver/McpTestClient.h"
+#include "mcpserver/ToolCatalogue.h"
+
+namespace KS {
+
+namespace {
+
+constexpr std::chrono::seconds kAnswerBound{20};
+
+} // namespace
+
+void ClientToolsFixture::SetUp()
+{
+    SampleClientFixture::SetUp();
+    EditorUI& editor = mClient.GetEditor();
+    auto server = std::make_unique<MCPServer>(editor, ToolCatalogue::Register);
+    mServer = server.get();
+    editor.SetMCPServer(std::move(server));
+    ASSERT_TRUE(mServer->Start(0));
+}
+
+void ClientToolsFixture::TearDown()
+{
+    if (mClient.GetEditor().IsPlaying()) {
+        mClient.GetEditor().Run_Stop();
+    }
+    SampleClientFixture::TearDown();
+}
+
+mcp::json ClientToolsFixture::Call(const std::string& tool, const mcp::json& arguments)
+{
+    // A project reload stops the server after its answer: the agent's next call finds it again.
+    if (!mServer->IsRunning() && !mServer->Start(0)) {
+        return mcp::json();
+    }
+    const int port = mServer->GetPort();
+    std::future<mcp::json> answer = std::async(std::launch::async, [port, tool, arguments] {
+        McpTestClient client(port);
+        if (client.Connect().is_null()) {
+            return mcp::json();
+        }
+        return client.Call(tool, arguments);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerBound;
+    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline) {
+        mServer->WaitForCalls(1000000);
+    }
+    return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready ? answer.get() : mcp::json();
+}
+
+std::string ClientToolsFixture::Text(const mcp::json& reply)
+{
+    return McpTestClient::ResultText(reply);
+}
+
+bool ClientToolsFixture::IsError(const mcp::json& reply)
+{
+    return McpTestClient::IsError(reply);
+}
+
+void ClientToolsFixture::Frames(int count)
+{
+    for (int frame = 0; frame < count; ++frame) {
+        mClient.Update();
+    }
+}
+
+std::string ClientToolsFixture::ProjectBytes() const
+{
+    return Read(mProjectFile);
+}
+
+std::string ClientToolsFixture::Read(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string ClientToolsFixture::SettingsFromDisk()
+{
+    EXPECT_TRUE(mClient.LoadProjectWithPath(mProject.string(), false));
+    return Text(Call("get_project_settings"));
+}
+
+void ClientToolsFixture::BlockProjectFile()
+{
+    mBlockedBytes = ProjectBytes();
+    std::filesystem::remove(mProjectFile);
+    std::filesystem::create_directories(mProjectFile / "held");
+}
+
+void ClientToolsFixture::UnblockProjectFile()
+{
+    std::filesystem::remove_all(mProjectFile);
+    std::ofstream(mProjectFile, std::ios::binary) << mBlockedBytes;
+}
+
+} // namespace KS
