@@ -64,6 +64,27 @@ bool ClientToolsFixture::IsError(const mcp::json& reply)
     return McpTestClient::IsError(reply);
 }
 
+void ClientToolsFixture::Expect(const char* tool, const mcp::json& arguments, const std::string& answer)
+{
+    SCOPED_TRACE(std::string(tool) + " " + arguments.dump());
+    const std::string bytes = ProjectBytes();
+    const mcp::json reply = Call(tool, arguments);
+    EXPECT_EQ(Text(reply), answer);
+    if (IsError(reply)) {
+        EXPECT_TRUE(ProjectBytes() == bytes) << "a refused change writes nothing";
+        return;
+    }
+    const std::string settings = Text(Call("get_project_settings"));
+    const std::string reread = SettingsFromDisk();
+    EXPECT_EQ(reread, settings) << reread.substr(reread.find("exportTargets")) << "\n" << settings.substr(settings.find("exportTargets"));
+}
+
+std::string ClientToolsFixture::Created(const char* tool, const mcp::json& arguments)
+{
+    const mcp::json item = mcp::json::parse(Text(Call(tool, arguments)), nullptr, false);
+    return item.is_object() && item.contains("identifier") ? item["identifier"].get<std::string>() : "";
+}
+
 void ClientToolsFixture::Frames(int count)
 {
     for (int frame = 0; frame < count; ++frame) {

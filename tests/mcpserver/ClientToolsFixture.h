@@ -23,6 +23,11 @@ protected:
     // The reply's text, and whether it is an error.
     static std::string Text(const mcp::json& reply);
     static bool IsError(const mcp::json& reply);
+    // A change's call: the answer's whole text, and then the project file as
+    // a fresh load reads it equal to the editor's settings, or, refused, its bytes unchanged.
+    void Expect(const char* tool, const mcp::json& arguments, const std::string& answer);
+    // The identifier of the item a create call answered.
+    std::string Created(const char* tool, const mcp::json& arguments);
     // The client's loop, one frame each.
     void Frames(int count);
     // The project file's bytes as they are on disk.

@@ -11,29 +11,7 @@ namespace KS {
 
 namespace {
 
-class ClockAndInputToolsTest : public ClientToolsFixture {
-protected:
-    // Runs a call and checks what a change must leave behind: the answer
-    // expected, and on success the file reading back as the editor holds it.
-    void Expect(const char* tool, const mcp::json& arguments, const std::string& answer)
-    {
-        SCOPED_TRACE(std::string(tool) + " " + arguments.dump());
-        const std::string bytes = ProjectBytes();
-        const mcp::json reply = Call(tool, arguments);
-        EXPECT_EQ(Text(reply), answer);
-        if (IsError(reply)) {
-            EXPECT_TRUE(ProjectBytes() == bytes) << "a refused change writes nothing";
-            return;
-        }
-        const std::string settings = Text(Call("get_project_settings"));
-        EXPECT_EQ(SettingsFromDisk(), settings);
-    }
-    // The identifier of the item a create call answered.
-    std::string Created(const char* tool, const mcp::json& arguments)
-    {
-        return mcp::json::parse(Text(Call(tool, arguments)))["identifier"];
-    }
-};
+using ClockAndInputToolsTest = ClientToolsFixture;
 
 constexpr const char* kDefaultClock =
     "\nWhy: Clock 0 is the default clock and cannot be changed or removed. Other clocks are numbered from 1 and "
