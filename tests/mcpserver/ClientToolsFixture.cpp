@@ -1,7 +1,6 @@
 #include "mcpserver/ClientToolsFixture.h"
 
 #include <chrono>
-#include <future>
 
 #include "mcpserver/McpTestClient.h"
 #include "mcpserver/ToolCatalogue.h"
@@ -38,20 +37,9 @@ mcp::json ClientToolsFixture::Call(const std::string& tool, const mcp::json& arg
     if (!mServer->IsRunning() && !mServer->Start(0)) {
         return mcp::json();
     }
-    const int port = mServer->GetPort();
-    std::future<mcp::json> answer = std::async(std::launch::async, [port, tool, arguments] {
-        McpTestClient client(port);
-        if (client.Connect().is_null()) {
-            return mcp::json();
-        }
-        return client.Call(tool, arguments);
-    });
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerBound;
-    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
-           std::chrono::steady_clock::now() < deadline) {
-        mServer->WaitForCalls(1000000);
-    }
-    return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready ? answer.get() : mcp::json();
+    return McpTestClient::RequestWhilePumping(
+        mServer->GetPort(), "tools/call", {{"name", tool}, {"arguments", arguments}},
+        [this] { mServer->WaitForCalls(1000000); }, kAnswerBound);
 }
 
 std::string ClientToolsFixture::Text(const mcp::json& reply)
