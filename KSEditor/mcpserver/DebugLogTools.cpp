@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "api/DebugLogCommands.h"
@@ -71,6 +70,9 @@ bool ContainsLowered(const char* text, const std::string& filter)
                        [&](char a, char b) { return lower(a) == b; }) != text + length;
 }
 
+// Lines are read a run at a time: one read of the index, and of the log where texts are wanted.
+constexpr int kRun = 256;
+
 // Every line from A - r to A + r that exists, the ends computed in 64 bits.
 mcp::json Window(const mcp::json& arguments, int32_t around, int total)
 {
@@ -80,9 +82,17 @@ mcp::json Window(const mcp::json& arguments, int32_t around, int total)
     const int64_t first = std::max<int64_t>(int64_t(around) - radius, 0);
     const int64_t last = std::min<int64_t>(int64_t(around) + radius, int64_t(total) - 1);
     mcp::json entries = mcp::json::array();
-    for (int64_t index = first; index <= last; ++index) {
-        const int tag = GetDebugTagAbsolute(int(index));
-        entries.push_back(Entry(int(index), tag, GetDebugLogAbsolute(int(index))));
+    int tags[kRun];
+    const char* texts[kRun];
+    for (int64_t start = first; start <= last; start += kRun) {
+        const int count = GetDebugLogRunAbsolute(int(start), int(std::min<int64_t>(kRun, last - start + 1)), tags,
+                                                 texts);
+        for (int i = 0; i < count; ++i) {
+            entries.push_back(Entry(int(start) + i, tags[i], texts[i]));
+        }
+        if (count == 0) {
+            break;
+        }
     }
     return entries;
 }
@@ -102,21 +112,33 @@ mcp::json Page(const mcp::json& arguments, int total)
     ReadNumber(arguments, "beforeIndex", start);
     start = std::min(start, total);
 
-    std::vector<std::pair<int, int>> taken;  // index and tag, newest first
-    for (int index = start - 1; index >= 0 && int32_t(taken.size()) < limit; --index) {
-        const int tag = GetDebugTagAbsolute(index);
-        if ((mask >> (unsigned(tag) & 63) & 1) == 0) {
-            continue;
+    struct Taken {
+        int index;
+        int tag;
+        std::string text;  // read in the walk when a filter needed it
+    };
+    std::vector<Taken> taken;  // newest first
+    int tags[kRun];
+    const char* texts[kRun];
+    // The texts are read only when a filter needs them.
+    const char** wanted = filter.empty() ? nullptr : texts;
+    for (int end = start; end > 0 && int32_t(taken.size()) < limit; end -= kRun) {
+        const int first = std::max(end - kRun, 0);
+        if (GetDebugLogRunAbsolute(first, end - first, tags, wanted) != end - first) {
+            break;
         }
-        // The text is read only when a filter needs it.
-        if (!filter.empty() && !ContainsLowered(GetDebugLogAbsolute(index), filter)) {
-            continue;
+        for (int i = end - first - 1; i >= 0 && int32_t(taken.size()) < limit; --i) {
+            const bool shown = (mask >> (unsigned(tags[i]) & 63) & 1) != 0;
+            if (!shown || (wanted != nullptr && !ContainsLowered(texts[i], filter))) {
+                continue;
+            }
+            taken.push_back({first + i, tags[i], wanted != nullptr ? texts[i] : ""});
         }
-        taken.emplace_back(index, tag);
     }
     mcp::json entries = mcp::json::array();
     for (auto line = taken.rbegin(); line != taken.rend(); ++line) {
-        entries.push_back(Entry(line->first, line->second, GetDebugLogAbsolute(line->first)));
+        entries.push_back(Entry(line->index, line->tag, wanted != nullptr ? line->text.c_str()
+                                                                          : GetDebugLogAbsolute(line->index)));
     }
     return entries;
 }

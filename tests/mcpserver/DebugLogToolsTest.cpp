@@ -159,4 +159,18 @@ TEST_F(DebugLogToolsTest, ALineCutInsideACharacterIsAnsweredWithAReplacement)
     EXPECT_EQ(answer["entries"][1]["message"], cut.substr(0, cut.size() - 1) + "\xEF\xBF\xBD");
 }
 
+TEST_F(DebugLogToolsTest, ADamagedIndexRecordReadsAsAnEmptyLineAndSpoilsNoOther)
+{
+    UseLog((mFolder / "damaged log").string(), {{17, "[0 (0)] Info: first"}, {17, "[1 (0)] Info: second"}});
+    // A third record whose offset points far past the log's end.
+    std::ofstream index(mFolder / "damaged log.idx", std::ios::binary | std::ios::app);
+    const uint8_t record[12] = {0, 0, 0, 0, 0, 1, 0, 0, 6, 0, 17, 0};
+    index.write(reinterpret_cast<const char*>(record), sizeof(record));
+    index.close();
+    mLines.push_back({17, ""});
+    const std::vector<int> all = {0, 1, 2};
+    EXPECT_EQ(Text(Call("get_log", {{"aroundIndex", 1}, {"radius", 1}})), Answer(all));
+    EXPECT_EQ(Text(Call("get_log", {{"text", "o"}})), Answer({0, 1}));
+}
+
 } // namespace KS
