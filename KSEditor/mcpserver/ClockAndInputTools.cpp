@@ -1,11 +1,9 @@
 #include "mcpserver/ClockAndInputTools.h"
 
-#include <cmath>
-#include <limits>
-
 #include "api/ClockCommands.h"
 #include "api/VirtualInputCommands.h"
 #include "input/InputCodes.h"
+#include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/ProjectArguments.h"
 #include "mcpserver/ProjectItemObjects.h"
 #include "mcpserver/ToolErrors.h"
@@ -32,7 +30,7 @@ mcp::json ClocksResult()
 float TimeScale(const mcp::json& arguments)
 {
     const double scale = arguments.at("timeScale").get<double>();
-    if (!(std::fabs(scale) <= double(std::numeric_limits<float>::max()))) {
+    if (!CheckedNumbers::FitsFloat(scale)) {
         ThrowMcpError(McpErrorCategory::kUserError, "'timeScale' is too large for a clock.",
                       "A clock's time scale is stored as a 32-bit float, which holds at most about 3.4e38.",
                       "Pass a time scale such as 0.5, 1 or 2.");

@@ -7,7 +7,7 @@
 
 #include "api/DebugLogCommands.h"
 #include "core/DebugTag.h"
-#include "mcpserver/ToolPaging.h"
+#include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/ToolResults.h"
 
 namespace KS {
@@ -22,14 +22,15 @@ constexpr int32_t kDefaultLimit = 200;
 constexpr int32_t kMaxRadius = 1000;
 constexpr int32_t kMaxLimit = 1000;
 
-// A present number as a 32-bit integer; another JSON type fails with the JSON library's error.
+// A present number as a 32-bit integer (true and false as 1 and 0); another JSON
+// type fails with the JSON library's error.
 bool ReadNumber(const mcp::json& arguments, const char* key, int32_t& value)
 {
     const auto found = arguments.is_object() ? arguments.find(key) : arguments.end();
     if (found == arguments.end()) {
         return false;
     }
-    value = SaturatedInt32(found->get<double>());
+    value = CheckedNumbers::ClampedInt(*found);
     return true;
 }
 

@@ -22,8 +22,4 @@ mcp::json PageOf(size_t total, const mcp::json& arguments, int32_t defaultPageSi
 // null candidate never matches a filter.
 bool MatchesNameFilter(const mcp::json& arguments, const char* candidate);
 
-// A JSON number as a 32-bit integer: a fraction cut off toward zero, values
-// beyond the range held at its ends (a plain cast of 1e12 is undefined).
-int32_t SaturatedInt32(double number);
-
 } // namespace KS
