@@ -321,10 +321,14 @@ void EditorClient_Linux::InstallDocumentHooks()
     EditorUIHooks& hooks = mEditor.Hooks();
     hooks.openProject = [](const char* path, bool skipSavePrompt) {
         const std::string folder = path != nullptr ? path : "";
+        if (skipSavePrompt && !folder.empty()) {
+            return sClient->LoadProjectWithPath(folder, false);
+        }
         const auto open = [folder] {
             folder.empty() ? sClient->ShowOpenProjectDialog() : (void)sClient->LoadProjectWithPath(folder, false);
         };
         skipSavePrompt ? open() : sClient->AskToSaveThen(open);
+        return true;
     };
     hooks.newProject = [] {
         if (!IsPlayerRunning()) {
@@ -339,7 +343,7 @@ void EditorClient_Linux::InstallDocumentHooks()
             return true;
         }
         const auto fresh = [] {
-            sClient->mScenePath.clear();
+            sClient->SetScenePath(std::string());
             NewScene();
             sClient->mEditor.SceneWasLoaded();
         };
@@ -358,14 +362,20 @@ void EditorClient_Linux::InstallDocumentHooks()
             return true;
         }
         const std::string file = path;
-        const auto open = [file] { sClient->OpenSceneFile(file); };
-        skipSavePrompt ? open() : sClient->AskToSaveThen(open);
+        if (skipSavePrompt) {
+            return sClient->OpenSceneFile(file);
+        }
+        sClient->AskToSaveThen([file] { sClient->OpenSceneFile(file); });
         return true;
     };
     hooks.saveScene = [] { sClient->SaveScene(); };
     hooks.saveProject = [] { return sClient->SaveProjectFile(); };
     hooks.saveSceneAs = [](const char* path) {
-        path != nullptr ? (void)sClient->SaveSceneAs(path) : sClient->ShowSaveSceneDialog();
+        if (path != nullptr) {
+            return sClient->SaveSceneAs(path);
+        }
+        sClient->ShowSaveSceneDialog();
+        return false;
     };
     hooks.createNewFile = [](const char* extension, const char* defaultName, void (*chosen)(const char* path)) {
         sClient->ShowNewFileDialog(extension, defaultName, chosen);
@@ -452,14 +462,14 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remem
         // A new stage picture, as at start: the project that went leaves nothing drawn behind.
         ClearStage();
         mProjectFile.clear();
-        mScenePath.clear();
+        SetScenePath(std::string());
         Tell(FailureReason::Explain("The project \u201c" + projectFile.string() + "\u201d could not be opened"));
         gFileSystem->SetProjectDirectory("");
         ListProject();
         mEditor.NotifyProjectClosed();
         return false;
     }
-    mScenePath.clear();
+    SetScenePath(std::string());
     ProjectInfo info{};
     GetProjectInfo(&info);
     if (info.firstScene != nullptr && info.firstScene[0] != '\0') {
@@ -468,13 +478,13 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remem
         // A start scene named outside the project folder is not opened.
         if (!relative.empty() && *relative.begin() != ".." && LoadScene(scene.c_str())) {
             WaitForAssetLoads();
-            mScenePath = scene.string();
+            SetScenePath(scene.string());
         }
     }
     // Without a start scene the stage still has a scene to edit and play.
     if (GetCurrentSceneFilePath() == nullptr) {
         NewScene();
-        mScenePath.clear();
+        SetScenePath(std::string());
     }
     mProjectFile = projectFile.string();
     mSavedDirtyIdentifier = GetDirtyIdentifier();

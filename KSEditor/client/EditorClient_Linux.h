@@ -158,6 +158,8 @@ private:
     void UpdateSceneDirty();
     void UpdateTitle();
     void InstallDocumentHooks();
+    // The scene's file (empty for none), also as the shell's project-relative scene file.
+    void SetScenePath(const std::string& path);
     // The theme, light or dark, and the desktop's input timings on the UI.
     void ApplyDesktopLook(bool dark);
     // Between frames: the desktop's colour scheme changed, the theme follows.

@@ -273,11 +273,9 @@ void EditorUI::CloseAllDynamicPanes()
     }
 }
 
-void EditorUI::OpenProject(const char* path, bool skipSavePrompt)
+bool EditorUI::OpenProject(const char* path, bool skipSavePrompt)
 {
-    if (mHooks.openProject != nullptr) {
-        mHooks.openProject(path, skipSavePrompt);
-    }
+    return mHooks.openProject != nullptr && mHooks.openProject(path, skipSavePrompt);
 }
 
 void EditorUI::SceneWasLoaded()

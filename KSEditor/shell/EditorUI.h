@@ -35,8 +35,8 @@ using ScreenshotReadyCallback = void (*)(const uint8_t* pixels, int width, int h
 // then does nothing.
 struct EditorUIHooks {
     void (*updateSceneDirty)() = nullptr;
-    // path null: ask with a dialog.
-    void (*openProject)(const char* path, bool skipSavePrompt) = nullptr;
+    // path null: ask with a dialog. True when the project opened, or the question or dialog was shown.
+    bool (*openProject)(const char* path, bool skipSavePrompt) = nullptr;
     void (*newProject)() = nullptr;
     // A resident image by file name; natural size for -1, -1.
     TextureRecord (*loadTexture)(const char* path, int width, int height) = nullptr;
@@ -59,13 +59,14 @@ struct EditorUIHooks {
     void (*updateSnapshot)(int index) = nullptr;
     // False without a project; skipSavePrompt: unsaved changes are dropped.
     bool (*newScene)(bool skipSavePrompt) = nullptr;
-    // path null: ask with a dialog. False without a project.
+    // path null: ask with a dialog. False without a project; with
+    // skipSavePrompt and a path, true only when the scene opened.
     bool (*openScene)(const char* path, bool skipSavePrompt) = nullptr;
     void (*saveScene)() = nullptr;
     // Writes the open project's file; false without a project or when the write fails.
     bool (*saveProject)() = nullptr;
-    // path null: ask with a dialog.
-    void (*saveSceneAs)(const char* path) = nullptr;
+    // path null: ask with a dialog. With a path, true only when the scene was written there.
+    bool (*saveSceneAs)(const char* path) = nullptr;
     // Asks where a new file of the extension (without the dot) goes, starting from the default name;
     // chosen gets the path, unless the question is cancelled.
     void (*createNewFile)(const char* extension, const char* defaultName, void (*chosen)(const char* path)) = nullptr;
@@ -152,7 +153,13 @@ public:
     void CloseAllDynamicPanes();
     const std::vector<Pane*>& GetPopupPanes() const { return mPopupPanes; }
 
-    void OpenProject(const char* path, bool skipSavePrompt);
+    // False without the hook or when the project did not open.
+    bool OpenProject(const char* path, bool skipSavePrompt);
+    // The scene at path, the panes told; skipSavePrompt drops unsaved changes
+    // unasked. False when it did not open.
+    bool OpenScene(const char* path, bool skipSavePrompt);
+    // A new untitled scene, the popup panes closed; false without a project.
+    bool StartNewScene(bool skipSavePrompt);
     // After a project is loaded or made, and when its MCP setting is
     // toggled: the MCP server stops, then starts on the project's port when
     // the project enables it and the port lies in 1 to 65535.
@@ -161,6 +168,10 @@ public:
     bool IsProjectLoaded() const { return mProjectLoaded; }
     // Tells the static panes a scene was opened.
     void SceneWasLoaded();
+    // The project-relative file of the edited scene as the client last opened
+    // or saved it; empty for a scene never saved. A game's play copy does not change it.
+    void SetSceneFile(std::string relativePath) { mSceneFile = std::move(relativePath); }
+    const std::string& GetSceneFile() const { return mSceneFile; }
     // The client's dirty mark, unless a game runs.
     void UpdateSceneDirty();
     // The project folder's tree, as the refresh hook last listed it.
@@ -244,7 +255,8 @@ public:
     void File_SaveScene();
     // The project file alone, as the import settings' commits write it.
     bool SaveProject();
-    void File_SaveSceneAs(const char* path);
+    // With a path, true only when the scene was written there.
+    bool File_SaveSceneAs(const char* path);
     void File_ProjectSettings();
     // A new audio set where the file question puts it, then selected in the Project pane.
     void File_NewAudioSet();
@@ -413,6 +425,7 @@ private:
     bool mPlaying = false;
     bool mDirectoryRefreshRequested = false;
     std::string mFileToReveal;
+    std::string mSceneFile;  // project-relative, empty for a scene never saved
     FolderDescription mProjectListing;
     ScreenshotReadyCallback mScreenshotReady = nullptr;
     float mMouseSceneX = 0.0f;

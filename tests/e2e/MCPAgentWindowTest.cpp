@@ -93,10 +93,9 @@ TEST_F(MCPAgentWindowTest, AnAgentOnEitherTransportPlaysTheTitleIntoTheMeadowAnd
         EXPECT_EQ(talk["contents"][0]["mimeType"], "text/plain");
         EXPECT_FALSE(talk["contents"][0].value("text", "").empty());
 
-        const Json standIn = agent.Call("open_scene", {{"filename", "Meadow.sne"}});
-        EXPECT_EQ(standIn.value("isError", false), true);
-        EXPECT_EQ(standIn["content"][0]["text"].get<std::string>().rfind("UNSUPPORTED: open_scene is not built yet.", 0),
-                  0u);
+        // Opened again from its file: the scene the quit question below names.
+        EXPECT_EQ(agent.Text("open_scene", {{"filename", "Title.sne"}}), "OK");
+        EXPECT_EQ(agent.Text("get_scene_path"), "Title.sne");
     }
 
     // The quit question open, a call is still answered; Cancel keeps the editor.

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 
 #include "KSBuildPaths.h"
 #include "api/HostInterface.h"
@@ -58,20 +57,8 @@ void CatalogueFixture::RefreshListing()
 
 mcp::json CatalogueFixture::Request(const std::string& method, const mcp::json& params)
 {
-    const int port = mPort;
-    std::future<mcp::json> answer = std::async(std::launch::async, [port, method, params] {
-        McpTestClient client(port);
-        if (client.Connect().is_null()) {
-            return mcp::json();
-        }
-        return client.Request(method, params);
-    });
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerBound;
-    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
-           std::chrono::steady_clock::now() < deadline) {
-        mServer->WaitForCalls(1000000);
-    }
-    return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready ? answer.get() : mcp::json();
+    return McpTestClient::RequestWhilePumping(
+        mPort, method, params, [this] { mServer->WaitForCalls(1000000); }, kAnswerBound);
 }
 
 mcp::json CatalogueFixture::Call(const std::string& tool, const mcp::json& arguments)
