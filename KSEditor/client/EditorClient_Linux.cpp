@@ -267,7 +267,7 @@ void EditorClient_Linux::StartUI()
         return sClient->mThumbnails->LoadFileTexture(file, width, height);
     };
     hooks.captureSnapshot = [](int index) {
-        sClient->mSnapshots.Capture(index, sClient->mEditor.TakeScreenshotReceiver(), AskForScreenshot);
+        return sClient->mSnapshots.Capture(index, sClient->mEditor.TakeScreenshotReceiver(), AskForScreenshot);
     };
     hooks.updateSnapshot = [](int index) { sClient->mSnapshots.Update(index, AskForScreenshot); };
     SnapshotsPane::SetTextureFunctions(

@@ -298,12 +298,16 @@ void EditorUI::UpdateSceneDirty()
     }
 }
 
-void EditorUI::RequestScreenshot(ScreenshotReadyCallback callback)
+bool EditorUI::RequestScreenshot(ScreenshotReadyCallback callback)
 {
-    if (callback != nullptr && mHooks.captureSnapshot != nullptr) {
-        mScreenshotReady = callback;
-        mHooks.captureSnapshot(-1);
+    if (callback == nullptr || mHooks.captureSnapshot == nullptr) {
+        return false;
     }
+    mScreenshotReady = callback;
+    const bool taken = mHooks.captureSnapshot(-1);
+    // A hook that did not take the receiver leaves it for no capture.
+    mScreenshotReady = nullptr;
+    return taken;
 }
 
 ScreenshotReadyCallback EditorUI::TakeScreenshotReceiver()

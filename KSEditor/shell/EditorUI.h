@@ -53,8 +53,8 @@ struct EditorUIHooks {
     // A project file's image as a texture fitting width x height (-1, -1: its own size); none on failure.
     TextureRecord (*loadFileTexture)(const FileDescription& file, int width, int height) = nullptr;
     // A screenshot of the stage becomes a new snapshot of the objects snapshot index holds
-    // (-1: every object), or the screenshot receiver's.
-    void (*captureSnapshot)(int index) = nullptr;
+    // (-1: every object), or the screenshot receiver's; false when the stage could not be captured.
+    bool (*captureSnapshot)(int index) = nullptr;
     // A screenshot of the stage becomes snapshot index's new state and picture.
     void (*updateSnapshot)(int index) = nullptr;
     // False without a project; skipSavePrompt: unsaved changes are dropped.
@@ -201,8 +201,10 @@ public:
     const char* GetLastUndoName() const { return mLastUndoName.empty() ? nullptr : mLastUndoName.c_str(); }
     const char* GetLastRedoName() const { return mLastRedoName.empty() ? nullptr : mLastRedoName.c_str(); }
 
-    // The next screenshot of the stage goes to callback alone; nothing without the capture hook.
-    void RequestScreenshot(ScreenshotReadyCallback callback);
+    // The next screenshot of the stage goes to callback alone. False when no
+    // capture was taken on (no capture hook, no stage image, or a read-back
+    // already pending): then callback is never called for it.
+    bool RequestScreenshot(ScreenshotReadyCallback callback);
     // The receiver waiting for a screenshot, cleared; null for none.
     ScreenshotReadyCallback TakeScreenshotReceiver();
 

@@ -26,6 +26,7 @@ const std::vector<std::string> kWired = {"play_start",
                                          "play_step",
                                          "get_play_state",
                                          "submit_input",
+                                         "take_screenshot",
                                          "get_project_files",
                                          "create_game_object",
                                          "set_game_object_parent",
@@ -189,7 +190,7 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 60);
+    EXPECT_EQ(standIns, 59);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)
