@@ -26,6 +26,7 @@
 #include "shell/PlaceholderPane.h"
 #include "shell/ProgressBar.h"
 #include "shell/PlayerStage.h"
+#include "shell/Shakedown.h"
 #include "shell/SnapshotSelection.h"
 #include "ui/ImGui_BgFX.h"
 
@@ -437,8 +438,17 @@ void EditorUI::LoadTextDatabaseFiles()
     }
 }
 
+void EditorUI::BeginShakedown()
+{
+    mShakedown = std::make_unique<Shakedown>(*this);
+    mShakedown->Begin();
+}
+
 void EditorUI::Update(EditorUIFrameParameters& parameters)
 {
+    if (mShakedown != nullptr) {
+        mShakedown->Update();
+    }
     mStringPool.ClearPool();
     UpdateSceneDirty();
     CheckForExportNotice();

@@ -26,6 +26,7 @@ namespace KS {
 
 class Archive;
 class CredentialStore;
+class Shakedown;
 class SnapshotSelection;
 
 // Receives a screenshot of the stage: pixels, width, height and bytes per pixel (4).
@@ -180,6 +181,12 @@ public:
     bool ShouldShowSnapshotVisualStyling(uint64_t objectID) const;
     // Loads the databases of the "Text Database*.txt" files directly in the project folder.
     void LoadTextDatabaseFiles();
+
+    // The scene-capture harness the command line asked for starts, once its
+    // project is open; Update steps it first thing each frame.
+    void BeginShakedown();
+    // Null unless begun.
+    Shakedown* GetShakedown() const { return mShakedown.get(); }
 
     // Once per pass of the client's loop, before the frame: the MCP calls waiting run.
     void UpdateMCPServer();
@@ -400,6 +407,7 @@ private:
     std::vector<std::unique_ptr<Pane>> mAwaitingDeletion;
     std::unique_ptr<Pane> mStaticPanes[kStaticPaneCount];
     std::unique_ptr<MCPServerHost> mMCPServer;
+    std::unique_ptr<Shakedown> mShakedown;
     StaticPaneMaker mPaneMaker = nullptr;
     std::vector<Pane*> mPopupPanes;  // owned
     bool mProjectLoaded = false;
