@@ -367,7 +367,10 @@ void EditorUI::BeginFrame(EditorUIFrameParameters&)
     mSyntheticKeys.BeginFrame();
     NoteTextFieldUndo();
     // The bar takes the top of the viewport; the dock space has the work area below it.
-    MainMenu::Draw(*this);
+    // The harness draws none: its stage is the whole window it captures.
+    if (mShakedown == nullptr) {
+        MainMenu::Draw(*this);
+    }
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos);
     ImGui::SetNextWindowSize(viewport->WorkSize);
@@ -635,7 +638,10 @@ void EditorUI::Shutdown()
     if (mMCPServer != nullptr) {
         mMCPServer->Stop();
     }
-    SavePreferences();
+    // A harness run leaves the user's preferences as it found them.
+    if (mShakedown == nullptr) {
+        SavePreferences();
+    }
     if (sRegistered == this) {
         RegisterEngineCallbacks(nullptr);
     }
