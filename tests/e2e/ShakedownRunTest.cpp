@@ -80,7 +80,7 @@ protected:
                                     GoldenImage::Tolerance{48, 1280 * 720 / 25});
     }
 
-    KS::TempFolder mTemp;
+    TempFolder mTemp;
     std::filesystem::path mHome{mTemp.Path()};
     std::filesystem::path mProject{mHome / "Two Scenes"};
     std::filesystem::path mSettings{mHome / "config" / "Kestrine"};
