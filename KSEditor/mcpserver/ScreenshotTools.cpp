@@ -4,6 +4,7 @@
 
 #include "api/SnapshotCommands.h"
 #include "core/EngineUtilities.h"
+#include "core/Log.h"
 #include "mcp/mcp_exception.h"
 #include "mcpserver/MainThreadDispatch.h"
 #include "mcpserver/ScreenshotHandoff.h"
@@ -36,6 +37,8 @@ mcp::json take_screenshot_handler(const mcp::json&, const std::string&)
         EditorUI* editor = ServerThread::Editor();
         if (editor != nullptr && editor->RequestScreenshot(MCPScreenshotResultCallback)) {
             ScreenshotHandoff::Requested();
+        } else {
+            KS_LOG("MCP: take_screenshot: the stage could not be captured (no stage image, or a capture pending)");
         }
         return TextResult("screenshot requested");
     });

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "EditorWindowFixture.h"
+#include "McpWindowFixture.h"
 #include "support/GoldenImage.h"
 
 namespace {
@@ -21,14 +21,15 @@ std::string Contents(const std::filesystem::path& file)
 }
 
 // The scene-capture harness run as a developer runs it, on a copy of the
-// sample whose top level holds two scenes, once in a window on the test's
-// display and once with no display at all.
-class ShakedownRunTest : public EditorWindowFixture {
+// sample whose top level holds two scenes and whose MCP server runs
+// throughout, once in a window on the test's display and once with no
+// display at all.
+class ShakedownRunTest : public McpWindowFixture {
 protected:
     void SetUp() override
     {
-        EditorWindowFixture::SetUp();
-        std::filesystem::copy(KS_SAMPLE_PROJECT, mProject, std::filesystem::copy_options::recursive);
+        McpWindowFixture::SetUp();
+        mProject = McpSample("Two Scenes");
         for (const auto& entry : std::filesystem::directory_iterator(mProject)) {
             const std::string name = entry.path().filename().string();
             if (entry.path().extension() == ".sne" && name != "End.sne" && name != "Meadow.sne") {
@@ -54,9 +55,12 @@ protected:
         EditorProcess editor(display, mHome,
                              {"--shakedown-test", mProject.string(), "--shakedown-out", out.string()});
         // Two scenes of ten seconds each, and the start and the loads under the sanitizers.
+        bool answered = false;
         for (int tries = 0; tries < 1800 && !editor.HasExited(); ++tries) {
+            answered = answered || Answers();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        EXPECT_TRUE(answered) << "the MCP server never answered during the run";
         const bool ended = editor.HasExited();
         const int status = editor.Stop();
         log = editor.Log();
@@ -80,9 +84,7 @@ protected:
                                     GoldenImage::Tolerance{48, 1280 * 720 / 25});
     }
 
-    TempFolder mTemp;
-    std::filesystem::path mHome{mTemp.Path()};
-    std::filesystem::path mProject{mHome / "Two Scenes"};
+    std::filesystem::path mProject;
     std::filesystem::path mSettings{mHome / "config" / "Kestrine"};
     std::string mPreferences;
     std::string mLayout;
