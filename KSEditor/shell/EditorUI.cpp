@@ -451,6 +451,7 @@ void EditorUI::Update(EditorUIFrameParameters& parameters)
 {
     if (mShakedown != nullptr) {
         mShakedown->Update();
+        KeepStageCentral();
     }
     mStringPool.ClearPool();
     UpdateSceneDirty();
@@ -529,6 +530,16 @@ void EditorUI::EnterFullScreenPlay()
     mFocusedBeforeFullScreen = focused != nullptr ? focused->Name : "";
     if (Dock::DockNode* central = Dock::DockBuilderGetCentralNode(EditorLayout::DockSpaceId()); central != nullptr) {
         central->LocalFlags |= Dock::DockNodeFlags_HiddenTabBar;
+    }
+}
+
+void EditorUI::KeepStageCentral()
+{
+    const Dock::DockNode* central = Dock::DockBuilderGetCentralNode(EditorLayout::DockSpaceId());
+    const Pane* stage = GetStagePane();
+    if (central != nullptr && stage != nullptr &&
+        Dock::GetWindowDockIDByID(ImHashStr(stage->GetTitle())) != central->ID) {
+        Dock::DockBuilderDockWindow(stage->GetTitle(), central->ID);
     }
 }
 

@@ -387,6 +387,9 @@ private:
     void EnterFullScreenPlay();
     // It ends: those panes come back in front and the tab bar returns.
     void LeaveFullScreenPlay();
+    // While the harness runs: the Stage stays in the dock space's central
+    // node, which full-screen play spreads over the whole window it captures.
+    void KeepStageCentral();
     // Before the panes draw: whether this frame's Ctrl+Z reaches the active
     // text field while it has typing to undo, so that it undoes there alone.
     void NoteTextFieldUndo();
