@@ -15,20 +15,17 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "EditorMcpBench.h"
 #include "KSBuildPaths.h"
 #include "McpBenchSession.h"
+#include "ToolCallTiming.h"
 #include "api/SnapshotCommands.h"
 #include "core/AtomicFile.h"
 #include "core/EngineUtilities.h"
@@ -37,11 +34,8 @@
 #include "core/TempFolder.h"
 #include "input/InputCodes.h"
 #include "input/InputManager.h"
-#include "mcpserver/MCPServer.h"
 #include "mcpserver/ToolCatalogue.h"
 #include "platform/PngImageWriter.h"
-#include "shell/EditorUI.h"
-#include "support/EditorTestRoot.h"
 
 namespace {
 
@@ -74,102 +68,34 @@ const Capture& Meadow()
 KS::ScreenshotReadyCallback sPending = nullptr;
 KS::EditorUI* sEditor = nullptr;
 
-// The editor's catalogue on an editor root in play, its captures answered by the benchmark's loop.
-class PlayBench {
+// The editor's catalogue on an editor root in play, its captures left for the benchmark's loop to answer.
+class PlayBench : public EditorMcpBench {
 public:
-    PlayBench()
+    PlayBench() : EditorMcpBench(KS::ToolCatalogue::Register)
     {
-        sEditor = &mEditor;
-        mEditor.Hooks().captureSnapshot = [](int) {
+        sEditor = &Editor();
+        Editor().Hooks().captureSnapshot = [](int) {
             sPending = sEditor->TakeScreenshotReceiver();
             return true;
         };
-        mRoot.SelectEmptyScene();
-        mEditor.SetPlaying(true);
-        mServer.Start(0);
-        mAgent = std::make_unique<McpAgentSession>(mServer.GetPort());
+        Root().SelectEmptyScene();
+        Editor().SetPlaying(true);
+        Start();
     }
     ~PlayBench()
     {
-        mAgent.reset();
-        mServer.Stop();
-        mEditor.SetPlaying(false);
+        Editor().SetPlaying(false);
         sEditor = nullptr;
     }
-
-    KS::MCPServer& Server() { return mServer; }
-    McpAgentSession& Agent() { return *mAgent; }
-
-private:
-    QuietMcpLog mQuiet;
-    EditorTestRoot mRoot;
-    KS::EditorUI mEditor;
-    KS::MCPServer mServer{mEditor, KS::ToolCatalogue::Register};
-    std::unique_ptr<McpAgentSession> mAgent;
 };
-
-// The agent's thread makes the call when told; the benchmark's thread is the
-// editor's loop, resting on the dispatch queue, running each pass's update and
-// answering a capture asked for as the render system's read-back would.
-template <typename Pass>
-void TimeCalls(benchmark::State& state, PlayBench& bench, const char* call, const Pass& pass)
-{
-    std::mutex mutex;
-    std::condition_variable turn;
-    bool asked = false, quit = false;
-    std::atomic<bool> answered{false};
-    std::atomic<size_t> bytes{0};
-    std::thread agent([&] {
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                turn.wait(lock, [&] { return asked || quit; });
-                if (quit) {
-                    return;
-                }
-                asked = false;
-            }
-            bytes = bench.Agent().Post(call);
-            answered = true;
-        }
-    });
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        answered = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            asked = true;
-        }
-        turn.notify_one();
-        while (!pass(answered.load())) {
-            bench.Server().WaitForCalls(20000);
-            bench.Server().Update();
-        }
-        times.push_back(MicrosecondsSince(start));
-        while (!answered) {
-            bench.Server().WaitForCalls(20000);
-        }
-        if (bytes == 0) {
-            state.SkipWithError("the call was not answered");
-            break;
-        }
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        quit = true;
-    }
-    turn.notify_one();
-    agent.join();
-    ReportTimes(state, times, bytes);
-}
 
 void BM_ScreenshotOverHttp(benchmark::State& state)
 {
     PlayBench bench;
     const Capture& meadow = Meadow();
     std::vector<uint8_t> readBack(meadow.rgba.size());
-    TimeCalls(state, bench, kScreenshot, [&](bool answered) {
+    TimeThroughMainThread(state, bench.Server(), [&] { return bench.Agent().Post(kScreenshot); }, [&](bool answered) {
+        // The read-back arrives on the main thread, as the render system delivers it.
         if (sPending != nullptr) {
             std::memcpy(readBack.data(), meadow.rgba.data(), readBack.size());
             const KS::ScreenshotReadyCallback receiver = std::exchange(sPending, nullptr);
@@ -233,7 +159,9 @@ void BM_PressOverHttpToTheGame(benchmark::State& state)
     const KS::Handle<KS::InputManager> input = KS::RootServices::Current().Get<KS::InputManager>();
     const KS::Handle<KeyWatch> watch = Watch(input);
     int seen = 0;
-    TimeCalls(state, bench, kPress, [&](bool) {
+    TimeThroughMainThread(state, bench.Server(), [&] { return bench.Agent().Post(kPress); }, [&](bool) {
+        // The pass's input phase hands the queued press to the game.
+        bench.Server().Update();
         if (watch->presses == seen) {
             return false;
         }
