@@ -13,6 +13,7 @@
 #include "input/InputCodes.h"
 #include "input/InputManager.h"
 #include "support/EditorTestRoot.h"
+#include "support/RecordingInputReceiver.h"
 
 namespace {
 
@@ -131,51 +132,21 @@ TEST_F(VirtualInputCommandsTest, AnIdNamingNoneReadsEmptyAndChangesNothing)
     EXPECT_EQ(name, nullptr);
 }
 
-// Every raw event the root's input manager hands on, a line each, with where it held the pointer.
-class RecordingReceiver : public KS::InputManager::InputEventReceiver {
-public:
-    void MouseDownEvent(float x, float y, int button) override { Record("down %g %g %d", x, y, button); }
-    void MouseUpEvent(float x, float y, bool doubleClick, int button) override
-    {
-        Record("up %g %g %d %d", x, y, int(doubleClick), button);
-    }
-    void MouseDragEvent(float, float, float, float, int) override {}
-    void MouseMoveEvent(float, float, float, float) override {}
-    void KeyDownEvent(uint64_t keyMask) override { Record("keydown %llx", (unsigned long long)keyMask); }
-    void KeyUpEvent(uint64_t keyMask) override { Record("keyup %llx", (unsigned long long)keyMask); }
-    void MouseScrollEvent(float) override {}
-
-    KS::Handle<KS::InputManager> mInput;
-    std::vector<std::string> mLog;
-
-private:
-    template <typename... Arguments>
-    void Record(const char* format, Arguments... arguments)
-    {
-        char event[96];
-        std::snprintf(event, sizeof(event), format, arguments...);
-        const KS::Vector2 pointer = mInput->GetMousePosition();
-        char line[160];
-        std::snprintf(line, sizeof(line), "%s at %g %g", event, pointer.x, pointer.y);
-        mLog.push_back(line);
-    }
-};
-
 class InjectedEventsTest : public VirtualInputCommandsTest {
 protected:
     void SetUp() override
     {
         mInput = KS::RootServices::Current().Get<KS::InputManager>();
         ASSERT_TRUE(mInput.Valid());
-        mReceiver = KS::Handle<RecordingReceiver>(
-            KS::ObjectTracker::GetInstance()->CreateObject<RecordingReceiver>(mInput->GetPool()));
+        mReceiver = KS::Handle<RecordingInputReceiver>(
+            KS::ObjectTracker::GetInstance()->CreateObject<RecordingInputReceiver>(mInput->GetPool()));
         mReceiver->mInput = mInput;
         mInput->Subscribe(mReceiver);
     }
     void TearDown() override { mInput->Unsubscribe(mReceiver); }
 
     KS::Handle<KS::InputManager> mInput;
-    KS::Handle<RecordingReceiver> mReceiver;
+    KS::Handle<RecordingInputReceiver> mReceiver;
 };
 
 TEST(InputNameTablesTest, EachTableNamesEveryBitOfItsMaskAndCountsWithoutItsEndMark)
