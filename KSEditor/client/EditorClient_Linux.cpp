@@ -771,8 +771,9 @@ bool EditorClient_Linux::Update()
             }
         }
     }
+    // A run quit before its end captured nothing it was asked for.
     if (harness != nullptr) {
-        return harness->ExitCode() == 0;
+        return harness->IsDone() && harness->ExitCode() == 0;
     }
     // A screenshot of a project that did not load is still drawn, and the run fails.
     return !headless || (WriteCapture() && !mGivenProjectFailed);

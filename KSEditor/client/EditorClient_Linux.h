@@ -68,8 +68,9 @@ public:
 
     // False, logged, when nothing can be drawn.
     bool Initialize(const EditorClientOptions& options);
-    // The run loop: returns once the user quit or the frames ran. False when
-    // a screenshot was asked for and not written.
+    // The run loop: returns once the user quit, the frames ran or the
+    // harness is done. False when a screenshot was asked for and not
+    // written, or when the harness failed or was quit before its end.
     bool Update();
     void Shutdown();
 
