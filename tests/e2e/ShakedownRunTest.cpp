@@ -118,4 +118,21 @@ TEST_F(ShakedownRunTest, BothScenesAreCapturedInAWindowAndHeadlessAndTheUsersSet
     }
 }
 
+TEST_F(ShakedownRunTest, ARunQuitBeforeItsEndFailsAndLeavesTheSettingsAsTheyWere)
+{
+    const std::filesystem::path out = mHome / "quit";
+    std::filesystem::create_directories(out);
+    // In a window, as the desktop's quit reaches it.
+    EditorProcess editor(mDisplay.Name(), mHome,
+                         {"--shakedown-test", mProject.string(), "--shakedown-out", out.string()});
+    for (int tries = 0; tries < 600 && Contents(out / "shakedown.log").find("-> SETTLING") == std::string::npos;
+         ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(Contents(out / "shakedown.log").find("-> SETTLING"), std::string::npos) << editor.Log();
+    EXPECT_EQ(editor.Stop(), 1) << editor.Log();
+    EXPECT_TRUE(Contents(mSettings / "kestrine.prefs") == mPreferences);
+    EXPECT_TRUE(Contents(mSettings / "layout.ini") == mLayout);
+}
+
 } // namespace
