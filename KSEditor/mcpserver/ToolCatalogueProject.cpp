@@ -1,4 +1,5 @@
 // Tools 1 to 32: scenes, the log, project settings, play mode, input, the screenshot and files.
+#include "mcp/server.h"
 #include "mcp/tool_builder.h"
 #include "mcpserver/AchievementAndExportTools.h"
 #include "mcpserver/CatalogueDescriptions.h"
@@ -8,6 +9,7 @@
 #include "mcpserver/ProjectFileTools.h"
 #include "mcpserver/ProjectSettingsTools.h"
 #include "mcpserver/SceneFileTools.h"
+#include "mcpserver/ScreenshotTools.h"
 #include "mcpserver/ToolCatalogue.h"
 
 namespace KS {
@@ -207,12 +209,14 @@ void ToolCatalogue::RegisterSceneAndProjectTools(mcp::server& server, const Cata
                     .with_description("Remove an export target and save the project.")
                     .with_string_param("identifier", "Export target identifier from get_project_settings", true),
                    delete_export_target_handler);
-    // take_screenshot_handler, bound without the dispatch: it hands its steps to the main thread itself.
-    BindStandIn(server, Tool("take_screenshot")
-                            .with_description("Capture a screenshot and return it as an image. Captures the running "
-                                              "game while in play mode, and the editor stage otherwise. Useful for "
-                                              "visually verifying scene layout, object positions, and overall "
-                                              "appearance."));
+    // Bound without the dispatch: it hands its one step to the main thread itself.
+    server.register_tool(Tool("take_screenshot")
+                             .with_description("Capture a screenshot and return it as an image. Captures the running "
+                                               "game while in play mode, and the editor stage otherwise. Useful for "
+                                               "visually verifying scene layout, object positions, and overall "
+                                               "appearance.")
+                             .build(),
+                         take_screenshot_handler);
     BindDispatched(server,
                    Tool("play_start").with_description("Enter play mode, running the current scene in the embedded player"),
                    play_start_handler);

@@ -26,6 +26,7 @@ namespace KS {
 
 class Archive;
 class CredentialStore;
+class Shakedown;
 class SnapshotSelection;
 
 // Receives a screenshot of the stage: pixels, width, height and bytes per pixel (4).
@@ -53,8 +54,8 @@ struct EditorUIHooks {
     // A project file's image as a texture fitting width x height (-1, -1: its own size); none on failure.
     TextureRecord (*loadFileTexture)(const FileDescription& file, int width, int height) = nullptr;
     // A screenshot of the stage becomes a new snapshot of the objects snapshot index holds
-    // (-1: every object), or the screenshot receiver's.
-    void (*captureSnapshot)(int index) = nullptr;
+    // (-1: every object), or the screenshot receiver's; false when the stage could not be captured.
+    bool (*captureSnapshot)(int index) = nullptr;
     // A screenshot of the stage becomes snapshot index's new state and picture.
     void (*updateSnapshot)(int index) = nullptr;
     // False without a project; skipSavePrompt: unsaved changes are dropped.
@@ -192,6 +193,12 @@ public:
     // Loads the databases of the "Text Database*.txt" files directly in the project folder.
     void LoadTextDatabaseFiles();
 
+    // The scene-capture harness the command line asked for starts, once its
+    // project is open; Update steps it first thing each frame.
+    void BeginShakedown();
+    // Null unless begun.
+    Shakedown* GetShakedown() const { return mShakedown.get(); }
+
     // Once per pass of the client's loop, before the frame: the MCP calls waiting run.
     void UpdateMCPServer();
     bool MCPHasActiveClients() const { return mMCPServer != nullptr && mMCPServer->HasActiveClients(); }
@@ -212,8 +219,10 @@ public:
     const char* GetLastUndoName() const { return mLastUndoName.empty() ? nullptr : mLastUndoName.c_str(); }
     const char* GetLastRedoName() const { return mLastRedoName.empty() ? nullptr : mLastRedoName.c_str(); }
 
-    // The next screenshot of the stage goes to callback alone; nothing without the capture hook.
-    void RequestScreenshot(ScreenshotReadyCallback callback);
+    // The next screenshot of the stage goes to callback alone. False when no
+    // capture was taken on (no capture hook, no stage image, or a read-back
+    // already pending): then callback is never called for it.
+    bool RequestScreenshot(ScreenshotReadyCallback callback);
     // The receiver waiting for a screenshot, cleared; null for none.
     ScreenshotReadyCallback TakeScreenshotReceiver();
 
@@ -390,6 +399,9 @@ private:
     void EnterFullScreenPlay();
     // It ends: those panes come back in front and the tab bar returns.
     void LeaveFullScreenPlay();
+    // While the harness runs: the Stage stays in the dock space's central
+    // node, which full-screen play spreads over the whole window it captures.
+    void KeepStageCentral();
     // Before the panes draw: whether this frame's Ctrl+Z reaches the active
     // text field while it has typing to undo, so that it undoes there alone.
     void NoteTextFieldUndo();
@@ -410,6 +422,7 @@ private:
     std::vector<std::unique_ptr<Pane>> mAwaitingDeletion;
     std::unique_ptr<Pane> mStaticPanes[kStaticPaneCount];
     std::unique_ptr<MCPServerHost> mMCPServer;
+    std::unique_ptr<Shakedown> mShakedown;
     StaticPaneMaker mPaneMaker = nullptr;
     std::vector<Pane*> mPopupPanes;  // owned
     bool mProjectLoaded = false;

@@ -55,10 +55,39 @@ void CatalogueFixture::RefreshListing()
     files.GetDirectoryListing(mProject, mEditor.GetProjectListing());
 }
 
+std::future<mcp::json> CatalogueFixture::RequestLater(const std::string& method, const mcp::json& params)
+{
+    return McpTestClient::RequestLater(mPort, method, params);
+}
+
+std::future<mcp::json> CatalogueFixture::CallLater(const std::string& tool, const mcp::json& arguments)
+{
+    return RequestLater("tools/call", {{"name", tool}, {"arguments", arguments}});
+}
+
+bool CatalogueFixture::PumpUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerBound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        mServer->WaitForCalls(1000000);
+    }
+    return true;
+}
+
+mcp::json CatalogueFixture::PumpUntilAnswered(std::future<mcp::json>& answer)
+{
+    const bool answered =
+        PumpUntil([&answer] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
+    return answered ? answer.get() : mcp::json();
+}
+
 mcp::json CatalogueFixture::Request(const std::string& method, const mcp::json& params)
 {
-    return McpTestClient::RequestWhilePumping(
-        mPort, method, params, [this] { mServer->WaitForCalls(1000000); }, kAnswerBound);
+    std::future<mcp::json> answer = RequestLater(method, params);
+    return PumpUntilAnswered(answer);
 }
 
 mcp::json CatalogueFixture::Call(const std::string& tool, const mcp::json& arguments)

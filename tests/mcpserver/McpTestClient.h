@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 
 #include "mcp/json.h"
@@ -25,6 +26,8 @@ public:
     bool EndSession();
     const std::string& Session() const { return mSession; }
 
+    // A request on a session of its own from another thread, left to be answered.
+    static std::future<mcp::json> RequestLater(int port, const std::string& method, const mcp::json& params);
     // A request on a session of its own from another thread, while pump
     // runs the editor's loop on this one: the reply, null after bound.
     static mcp::json RequestWhilePumping(int port, const std::string& method, const mcp::json& params,

@@ -26,6 +26,7 @@ const std::vector<std::string> kWired = {"play_start",
                                          "play_step",
                                          "get_play_state",
                                          "submit_input",
+                                         "take_screenshot",
                                          "get_project_files",
                                          "open_scene",
                                          "save_scene",
@@ -235,7 +236,7 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 14);
+    EXPECT_EQ(standIns, 13);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)
