@@ -11,6 +11,7 @@
 #include "platform/LocalAddresses.h"
 #include "shell/MainMenu.h"
 #include "shell/StaticWindowPane.h"
+#include "support/InterfaceEntry.h"
 
 namespace KS {
 namespace {
@@ -26,17 +27,6 @@ bool TestInterfaces(std::vector<Entry>& entries)
     ++sEnumerations;
     entries = sInterfaces;
     return !sEnumerationFails;
-}
-
-Entry IPv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
-{
-    Entry entry;
-    entry.family = Entry::kIPv4;
-    entry.bytes[0] = a;
-    entry.bytes[1] = b;
-    entry.bytes[2] = c;
-    entry.bytes[3] = d;
-    return entry;
 }
 
 Entry Of(Entry::Family family)
@@ -111,15 +101,15 @@ TEST(LocalAddressesTest, ListsReachableIPv4AddressesInByteOrder)
         std::vector<std::string> listed;
     };
     const std::vector<Case> cases = {
-        {"loopback only", {IPv4(127, 0, 0, 1)}, false, {}},
-        {"10. before 192.", {IPv4(192, 168, 1, 20), IPv4(10, 0, 0, 5)}, false, {"10.0.0.5", "192.168.1.20"}},
-        {"link-local skipped", {IPv4(169, 254, 3, 4), IPv4(192, 168, 0, 2)}, false, {"192.168.0.2"}},
+        {"loopback only", {IPv4Entry(127, 0, 0, 1)}, false, {}},
+        {"10. before 192.", {IPv4Entry(192, 168, 1, 20), IPv4Entry(10, 0, 0, 5)}, false, {"10.0.0.5", "192.168.1.20"}},
+        {"link-local skipped", {IPv4Entry(169, 254, 3, 4), IPv4Entry(192, 168, 0, 2)}, false, {"192.168.0.2"}},
         {"IPv6, other and no address skipped",
-         {Of(Entry::kIPv6), Of(Entry::kOther), Of(Entry::kNoAddress), IPv4(10, 1, 2, 3)},
+         {Of(Entry::kIPv6), Of(Entry::kOther), Of(Entry::kNoAddress), IPv4Entry(10, 1, 2, 3)},
          false,
          {"10.1.2.3"}},
-        {"duplicates kept", {IPv4(10, 0, 0, 7), IPv4(10, 0, 0, 7)}, false, {"10.0.0.7", "10.0.0.7"}},
-        {"a failing enumeration", {IPv4(10, 0, 0, 7)}, true, {}},
+        {"duplicates kept", {IPv4Entry(10, 0, 0, 7), IPv4Entry(10, 0, 0, 7)}, false, {"10.0.0.7", "10.0.0.7"}},
+        {"a failing enumeration", {IPv4Entry(10, 0, 0, 7)}, true, {}},
     };
     LocalAddresses::SetEnumerator(&TestInterfaces);
     for (const Case& c : cases) {
@@ -133,7 +123,7 @@ TEST(LocalAddressesTest, ListsReachableIPv4AddressesInByteOrder)
 // The LAN section lists addresses refreshed every 5 s of the UI clock, and hides when the mode goes back.
 TEST_F(NetworkPaneTest, TheLanSectionRefreshesItsAddressesEveryFiveSeconds)
 {
-    sInterfaces = {IPv4(192, 168, 1, 20), IPv4(10, 0, 0, 5)};
+    sInterfaces = {IPv4Entry(192, 168, 1, 20), IPv4Entry(10, 0, 0, 5)};
     EXPECT_FALSE(Shown("##peerEndpoint")) << "local instances by default";
     Choose("Connect over LAN");
     EXPECT_EQ(GetEditorPlayerTransportMode(), 1);
@@ -141,7 +131,7 @@ TEST_F(NetworkPaneTest, TheLanSectionRefreshesItsAddressesEveryFiveSeconds)
     EXPECT_EQ(Network().GetLocalAddresses(), (std::vector<std::string>{"10.0.0.5", "192.168.1.20"}));
     EXPECT_TRUE(Shown("##peerEndpoint"));
 
-    sInterfaces = {IPv4(10, 0, 0, 9)};
+    sInterfaces = {IPv4Entry(10, 0, 0, 9)};
     mDriver.Frames(int(NetworkPane::kRefreshSeconds * 60.0) - 30);
     EXPECT_EQ(sEnumerations, 1) << "not before 5 s";
     mDriver.Frames(60);

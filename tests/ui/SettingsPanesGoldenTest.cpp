@@ -14,27 +14,17 @@
 #include "panes/ProjectSettingsPane.h"
 #include "platform/LocalAddresses.h"
 #include "shell/StaticWindowPane.h"
+#include "support/InterfaceEntry.h"
 #include "ui/PaneGoldenFixture.h"
 
 namespace {
 
 using Entry = KS::LocalAddresses::Entry;
 
-Entry IPv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
-{
-    Entry entry;
-    entry.family = Entry::kIPv4;
-    entry.bytes[0] = a;
-    entry.bytes[1] = b;
-    entry.bytes[2] = c;
-    entry.bytes[3] = d;
-    return entry;
-}
-
 // Two LAN addresses and the loopback one the pane leaves out.
 bool FixedInterfaces(std::vector<Entry>& entries)
 {
-    entries = {IPv4(192, 168, 1, 20), IPv4(127, 0, 0, 1), IPv4(10, 0, 0, 5)};
+    entries = {IPv4Entry(192, 168, 1, 20), IPv4Entry(127, 0, 0, 1), IPv4Entry(10, 0, 0, 5)};
     return true;
 }
 
