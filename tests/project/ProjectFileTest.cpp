@@ -353,7 +353,7 @@ TEST_F(ProjectFileTest, ChannelsTargetsClocksAndAchievementsSurviveSaveAndLoad)
     project.mExportPackages.SetExportPackageQualitySettings(web, KS::ExportQualitySettings{true, 2048});
     project.mExportPackages.SetExternalDeploymentAddress(web, "lantern-moth");
     uint64_t desktop = project.mExportPackages.CreateNewExportPackage();
-    project.mExportPackages.SetExportPackageType(desktop, ExportPackageList::kMacOS);
+    project.mExportPackages.SetExportPackageType(desktop, ExportPackageList::kLinux);
     project.mExportPackages.SetExportPackageSteamAppID(desktop, 480);
     project.mExportPackages.SetExportPackageSignEnabled(desktop, true);
     project.mExportPackages.SetExportPackageNotarizeEnabled(desktop, true);
@@ -389,7 +389,7 @@ TEST_F(ProjectFileTest, ChannelsTargetsClocksAndAchievementsSurviveSaveAndLoad)
     EXPECT_EQ(targets[0].qualitySettings.maxImageDimension, 2048);
     EXPECT_STREQ(other.project->mExportPackages.GetExternalDeploymentAddress(web), "lantern-moth");
     EXPECT_EQ(targets[1].id, desktop);
-    EXPECT_EQ(targets[1].type, ExportPackageList::kMacOS);
+    EXPECT_EQ(targets[1].type, ExportPackageList::kLinux);
     EXPECT_EQ(targets[1].steamAppID, 480u);
     EXPECT_TRUE(targets[1].signEnabled);
     EXPECT_TRUE(targets[1].notarizeEnabled);
@@ -474,7 +474,7 @@ TEST_F(ProjectFileTest, LegacyTargetTypesAreConverted)
         {0, -1, ExportPackageList::kWindows},     {1, -1, ExportPackageList::kWeb},
         {2, -1, ExportPackageList::kConsole},     {3, -1, ExportPackageList::kKestrineHub},
         {9, -1, ExportPackageList::kWindows},     {-1, -1, ExportPackageList::kWindows},
-        {1, ExportPackageList::kMacOS, ExportPackageList::kMacOS},  // the current entry wins
+        {1, ExportPackageList::kLinux, ExportPackageList::kLinux},  // the current entry wins
     };
     KS::Handle<KS::Archive> archive = NewArchive();
     int32_t list = AddMarker(*archive, 'EPRT', -1);
