@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EditorWindowFixture.h"
@@ -89,6 +96,43 @@ TEST_F(ExportWindowTest, ExportForTheNativeTargetWritesAGameFolderWhoseGamePlays
     EXPECT_EQ(image.width, 1024);
     EXPECT_EQ(image.height, 768);
     std::free(image.pixels);
+
+    // In a window, the sample's first step as a player takes it: Start goes on to the meadow.
+    const std::filesystem::path log = mHome / "game.log";
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        setenv("DISPLAY", mDisplay.Name().c_str(), 1);
+        setenv("XDG_DATA_HOME", (mHome / "data").c_str(), 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        const std::string program = game.string();
+        char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--seconds"),
+                              const_cast<char*>("60"), nullptr};
+        execv(program.c_str(), argv);
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    std::string found;
+    WaitUntil([&] { return !(found = Xdotool("search --onlyvisible --name '^Sample$'")).empty(); }, 300);
+    bool meadow = false;
+    if (!found.empty()) {
+        const std::string played = std::to_string(std::stoul(found));
+        // The stage's Start button: stage point 512, 240 from the bottom left of the 1024 x 768 stage.
+        for (int tries = 0; tries < 10 && !meadow; ++tries) {
+            Xdotool("mousemove --window " + played + " 512 528");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            Xdotool("click 1");
+            meadow = WaitUntil([&] { return ReadAll(log).find("Scene Meadow.sne") != std::string::npos; }, 30);
+        }
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_FALSE(found.empty()) << "no game window: " << ReadAll(log);
+    EXPECT_TRUE(meadow) << ReadAll(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(log);
 }
 
 } // namespace

@@ -558,6 +558,27 @@ private:
     uint64_t mLast;
 };
 
+// Names each scene the game goes on to, once it is current, as the first was named.
+class SceneChanges {
+public:
+    SceneChanges()
+    {
+        const char* path = GetCurrentSceneFilePath();
+        mShown = path != nullptr ? path : "";
+    }
+    void After()
+    {
+        const char* path = GetCurrentSceneFilePath();
+        if (path != nullptr && mShown != path) {
+            mShown = path;
+            ReportCurrentScene(mShown);
+        }
+    }
+
+private:
+    std::string mShown;
+};
+
 // Ends the game, then the editor root, and lets go of the platform.
 int Shutdown(int status, bool playing)
 {
@@ -726,6 +747,7 @@ int main(int argc, char** argv)
         frames = kMaxFrames;
     }
     Progress progress(timed ? -1 : frames);
+    SceneChanges scenes;
     KS::FramePacer pacer(window != nullptr ? options.frameCap : 0.0);
     // The window's mouse and keys reach the game as a host's input does.
     KS::SDLInputTranslator input(width, height);
@@ -753,6 +775,7 @@ int main(int argc, char** argv)
         } else {
             RunFrame();
         }
+        scenes.After();
         progress.After(ran + 1);
         pacer.EndFrame();
     }
