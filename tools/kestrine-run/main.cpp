@@ -120,10 +120,10 @@ void PrintUsage(FILE* out)
                  "  --help          print this text\n"
                  "\n"
                  "Exit status: 0 when the project loaded and the frames ran, 1 when the project\n"
-                 "file or its scene did not load (a damaged file included), the project names\n"
-                 "no start scene and none was given, no window opened\n"
+                 "file, the game package or its scene did not load (a damaged file included),\n"
+                 "the project names no start scene and none was given, no window opened\n"
                  "on the display, or the screenshot cannot be or was not written, 2 for bad\n"
-                 "arguments.\n",
+                 "arguments (nothing given and no data.kpk beside the program among them).\n",
                  kDefaultFrames);
 }
 
@@ -651,7 +651,8 @@ int main(int argc, char** argv)
     }
     const GameSource game = FindGame(options);
     if (game.projectFile.empty() && !game.IsPackage()) {
-        return kFailed;
+        // Nothing given and nothing beside the program: a call without its argument.
+        return options.folder.empty() ? kBadArguments : kFailed;
     }
     if (game.IsPackage() && options.editor) {
         std::fprintf(stderr, "kestrine-run: --editor shows a project folder, not a game package\n");
