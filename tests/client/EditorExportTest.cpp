@@ -268,5 +268,23 @@ TEST_F(EditorExportTest, TheExportedGamePlaysItsFirstSceneAsTheEditorDrawsIt)
     EXPECT_TRUE(GoldenImage::Matches((mFolder / "editor.png").string(), played, width, height, lossy));
 }
 
+TEST_F(EditorExportTest, AWindowsTargetHasNoPlayerHereAndSaysSo)
+{
+    const int windows = AddTarget(ExportPackageList::kWindows);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(mClient.ExportIntoGameFolder((mFolder / "Games").string(), GetExportTargetID(windows)));
+    const bool ended = RunUntilExported();
+    Frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    EXPECT_NE(log.find("No player is available for the \"windows\" target platform."), std::string::npos) << log;
+    ASSERT_TRUE(Alert().IsOpen());
+    EXPECT_EQ(Alert().GetMessage(),
+              "The game data was exported, but the game could not be assembled. See the debug log for the reason.");
+    const fs::path folder = mFolder / "Games" / "Sample";
+    EXPECT_TRUE(fs::is_regular_file(folder / "data.kpk"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no player";
+}
+
 } // namespace
 } // namespace KS
