@@ -11,6 +11,7 @@
 #include <string>
 
 #include "KSBuildPaths.h"
+#include "ScratchFolder.h"
 #include "api/ExportCommands.h"
 #include "api/HostInterface.h"
 #include "app/AppRoot.h"
@@ -19,23 +20,6 @@
 #include "online/PackageBuilder.h"
 
 namespace {
-
-// A temporary folder of its own, removed with what is in it.
-struct ScratchFolder {
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ks-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path = pattern;
-        }
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
 
 KS::GpgSigning& NoSigning()
 {

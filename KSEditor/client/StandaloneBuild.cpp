@@ -29,17 +29,13 @@ fs::path PartialOf(const fs::path& path)
     return path.parent_path() / ("." + path.filename().string() + ".partial");
 }
 
-// A file moved, across file systems too; the destination gets it whole or not at all.
-bool MoveFile(const fs::path& from, const fs::path& to, std::error_code& error)
+// A file copied with its mode, the destination getting it whole or not at all.
+bool CopyWhole(const fs::path& from, const fs::path& to, std::error_code& error)
 {
-    error.clear();
-    fs::rename(from, to, error);
-    if (error != std::errc::cross_device_link) {
-        return !error;
-    }
     const fs::path partial = PartialOf(to);
     error.clear();
-    fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error);
+    fs::remove_all(partial, error);
+    fs::copy_file(from, partial, error);
     if (!error) {
         fs::permissions(partial, fs::status(from).permissions(), error);
     }
@@ -49,6 +45,20 @@ bool MoveFile(const fs::path& from, const fs::path& to, std::error_code& error)
     if (error) {
         std::error_code ignored;
         fs::remove(partial, ignored);
+        return false;
+    }
+    return true;
+}
+
+// A file moved, across file systems too; the destination gets it whole or not at all.
+bool MoveFile(const fs::path& from, const fs::path& to, std::error_code& error)
+{
+    error.clear();
+    fs::rename(from, to, error);
+    if (error != std::errc::cross_device_link) {
+        return !error;
+    }
+    if (!CopyWhole(from, to, error)) {
         return false;
     }
     fs::remove(from, error);
@@ -91,22 +101,10 @@ StandaloneBuild::Target StandaloneBuild::TargetOf(uint64_t targetID)
 bool StandaloneBuild::CopyTemplate(const std::string& folder, const std::string& name) const
 {
     const fs::path destination = fs::path(folder) / name;
-    const fs::path partial = PartialOf(destination);
     std::error_code error;
     // Links are removed, never followed: nothing outside the folder is touched.
     fs::remove_all(destination, error);
-    fs::remove_all(partial, error);
-    error.clear();
-    fs::copy_file(mTemplate, partial, error);
-    if (!error) {
-        fs::permissions(partial, fs::status(mTemplate).permissions(), error);
-    }
-    if (!error) {
-        fs::rename(partial, destination, error);
-    }
-    if (error) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
+    if (!CopyWhole(mTemplate, destination, error)) {
         ClientCommon_Linux::Log_Error("Failed to copy %s into the export folder: %s",
                                       fs::path(mTemplate).filename().c_str(), Reason(error).c_str());
         return false;

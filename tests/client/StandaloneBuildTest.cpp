@@ -249,6 +249,30 @@ TEST_F(SignedBuildTest, TheSignedGameVerifiesAndATamperedPackageDoesNot)
     EXPECT_NE(log.find("The exported game was signed but did not verify: "), std::string::npos) << log;
 }
 
+TEST_F(SignedBuildTest, AStageOnAnotherFileSystemIsMovedIntoTheExportFolderWhole)
+{
+    struct stat shm {};
+    struct stat here {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(mExport.c_str(), &here) != 0 || shm.st_dev == here.st_dev) {
+        GTEST_SKIP() << "no second file system to stage on";
+    }
+    char pattern[] = "/dev/shm/ks-stage-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mTemporary = pattern;
+    GpgSigning signing;
+    StandaloneBuild::Target target = Native("Moth");
+    target.sign = true;
+    target.identity = signing.IdentityName(0);
+    std::string log;
+    const bool built = Run(target, log, signing);
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
+    ASSERT_TRUE(built) << log;
+    EXPECT_EQ(Names(mExport), (std::set<std::string>{"Moth", "Moth.sig", "data.kpk", "data.kpk.sig"}));
+    EXPECT_EQ(fs::status(mExport / "Moth").permissions(), fs::status(mTemplate).permissions());
+    EXPECT_TRUE(signing.Verify({(mExport / "Moth").string(), (mExport / "data.kpk").string()}));
+}
+
 TEST_F(SignedBuildTest, AnUnknownIdentityLeavesNoGameInTheExportFolder)
 {
     GpgSigning signing;
