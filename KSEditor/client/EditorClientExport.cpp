@@ -7,7 +7,6 @@
 #include "api/HostInterface.h"
 #include "client/EditorClient_Linux.h"
 #include "client/StandaloneBuild.h"
-#include "core/EngineUtilities.h"
 #include "platform/ClientCommon_Linux.h"
 #include "platform/UserFolder.h"
 
@@ -52,9 +51,15 @@ void EditorClient_Linux::InstallExportHooks()
 {
     sExporter = this;
     EditorUIHooks& hooks = mEditor.Hooks();
-    hooks.exportPackage = [](uint64_t targetID) { sExporter->ExportWhenSceneSaved([targetID] { sExporter->DoPackageExport(targetID); }); };
-    hooks.exportFolder = [](uint64_t targetID) { sExporter->ExportWhenSceneSaved([targetID] { sExporter->DoFolderExport(targetID); }); };
-    hooks.exportStaging = [](uint64_t targetID) { sExporter->ExportWhenSceneSaved([targetID] { sExporter->DoStagingExport(targetID); }); };
+    hooks.exportPackage = [](uint64_t targetID) {
+        sExporter->ExportWhenSceneSaved([targetID] { sExporter->DoPackageExport(targetID); });
+    };
+    hooks.exportFolder = [](uint64_t targetID) {
+        sExporter->ExportWhenSceneSaved([targetID] { sExporter->DoFolderExport(targetID); });
+    };
+    hooks.exportStaging = [](uint64_t targetID) {
+        sExporter->ExportWhenSceneSaved([targetID] { sExporter->DoStagingExport(targetID); });
+    };
     SetStandaloneBuildCallback(BuildStandaloneGame);
     SetSigningIdentityCallbacks([] { return Signing().IdentityCount(); },
                                 [](int index) { return Signing().IdentityName(index); });
@@ -95,7 +100,8 @@ void EditorClient_Linux::DoFolderExport(uint64_t targetID)
     request.button = "Export";
     request.createsFolders = true;
     request.folder = ExportDialogFolder();
-    mFileDialog.Open(request, [this, targetID](const std::string& folder) { ExportIntoGameFolder(folder, targetID); });
+    mFileDialog.Open(request,
+                     [this, targetID](const std::string& folder) { ExportIntoGameFolder(folder, targetID); });
 }
 
 void EditorClient_Linux::DoStagingExport(uint64_t targetID)
@@ -124,7 +130,8 @@ bool EditorClient_Linux::ExportIntoGameFolder(const std::string& chosenFolder, u
 std::string EditorClient_Linux::ExportDialogFolder() const
 {
     // Beside the project folder: an export inside it would be listed as the project's own files.
-    return IsProjectOpen() ? std::filesystem::path(mProjectFile).parent_path().parent_path().string() : UserFolder::Home();
+    return IsProjectOpen() ? std::filesystem::path(mProjectFile).parent_path().parent_path().string()
+                           : UserFolder::Home();
 }
 
 } // namespace KS

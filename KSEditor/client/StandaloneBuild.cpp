@@ -1,5 +1,10 @@
 #include "client/StandaloneBuild.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -65,6 +70,28 @@ bool MoveFile(const fs::path& from, const fs::path& to, std::error_code& error)
     return true;
 }
 
+// The stage folder in the temporary folder, the user's own: /tmp is shared,
+// and a folder or link another user put there under the stage's name must
+// not receive the game or lead its removals elsewhere.
+bool PrivateStageFolder(const std::string& temporary, std::string& reason)
+{
+    const std::string folder = (fs::path(temporary) / StandaloneBuild::kStageFolder).string();
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 0077) != 0) {
+        reason = folder + " is not a folder of the user's own";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string StandaloneBuild::GameFileName(const std::string& title)
@@ -125,11 +152,16 @@ bool StandaloneBuild::Build(const std::string& packagePath, const Target& target
         // The package stays where the engine wrote it, beside the game.
         return CopyTemplate(exportFolder, name);
     }
+    std::string reason;
+    if (!PrivateStageFolder(mTemporary, reason)) {
+        ClientCommon_Linux::Log_Error("Could not prepare the game bundle for signing: %s", reason.c_str());
+        return false;
+    }
     const std::string stage = (fs::path(mTemporary) / kStageFolder / name).string();
     std::error_code error;
     fs::remove_all(stage, error);
     error.clear();
-    fs::create_directories(stage, error);
+    fs::create_directory(stage, error);
     if (error) {
         ClientCommon_Linux::Log_Error("Could not prepare the game bundle for signing: %s", Reason(error).c_str());
         return false;
@@ -147,13 +179,15 @@ bool StandaloneBuild::Build(const std::string& packagePath, const Target& target
 bool StandaloneBuild::SignStaged(const std::string& stage, const std::string& name, const std::string& exportFolder,
                                  const Target& target) const
 {
-    const std::vector<std::string> files = {(fs::path(stage) / name).string(), (fs::path(stage) / kPackageName).string()};
+    const std::vector<std::string> files = {(fs::path(stage) / name).string(),
+                                            (fs::path(stage) / kPackageName).string()};
     if (!mSigning.Sign(target.identity, files) || !mSigning.Verify(files)) {
         return false;
     }
     // The game itself last: once it stands in E, all it needs is beside it.
     const std::string signature = GpgSigning::kSignatureSuffix;
-    for (const std::string& file : {std::string(kPackageName) + signature, std::string(kPackageName), name + signature, name}) {
+    for (const std::string& file :
+         {std::string(kPackageName) + signature, std::string(kPackageName), name + signature, name}) {
         const fs::path destination = fs::path(exportFolder) / file;
         std::error_code error;
         fs::remove_all(destination, error);

@@ -273,6 +273,33 @@ TEST_F(SignedBuildTest, AStageOnAnotherFileSystemIsMovedIntoTheExportFolderWhole
     EXPECT_TRUE(signing.Verify({(mExport / "Moth").string(), (mExport / "data.kpk").string()}));
 }
 
+TEST_F(SignedBuildTest, AStageFolderThatIsNotTheUsersOwnIsRefused)
+{
+    GpgSigning signing;
+    StandaloneBuild::Target target = Native("Moth");
+    target.sign = true;
+    target.identity = signing.IdentityName(0);
+    // Another's link under the stage's name, and a folder others may write in.
+    const fs::path elsewhere = mFolder / "elsewhere";
+    fs::create_directories(elsewhere / "Moth");
+    std::ofstream(elsewhere / "Moth" / "kept") << "kept";
+    fs::create_directory_symlink(elsewhere, mTemporary / "KestrineExport");
+    std::string log;
+    EXPECT_FALSE(Run(target, log, signing));
+    EXPECT_NE(log.find("Could not prepare the game bundle for signing: "), std::string::npos) << log;
+    EXPECT_EQ(ReadAll(elsewhere / "Moth" / "kept"), "kept") << "nothing behind the link is touched";
+    EXPECT_EQ(Names(mExport), (std::set<std::string>{"data.kpk"}));
+
+    fs::remove(mTemporary / "KestrineExport");
+    fs::create_directory(mTemporary / "KestrineExport");
+    fs::permissions(mTemporary / "KestrineExport", fs::perms::all);
+    EXPECT_FALSE(Run(target, log, signing));
+    EXPECT_NE(log.find("is not a folder of the user's own"), std::string::npos) << log;
+
+    fs::permissions(mTemporary / "KestrineExport", fs::perms::owner_all);
+    EXPECT_TRUE(Run(target, log, signing)) << log;
+}
+
 TEST_F(SignedBuildTest, AnUnknownIdentityLeavesNoGameInTheExportFolder)
 {
     GpgSigning signing;
