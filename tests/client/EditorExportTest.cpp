@@ -80,9 +80,6 @@ protected:
         SampleClientFixture::TearDown();
     }
 
-    void Frame() { ASSERT_TRUE(mClient.Update()); }
-    ModalDialog& Alert() { return mClient.GetEditor().GetModalDialog(); }
-    FileDialog& Dialog() { return mClient.GetFileDialog(); }
 
     // A new target of the type, and its index in the File menu's list.
     int AddTarget(int type)
@@ -92,19 +89,6 @@ protected:
         return GetExportTargetCount() - 1;
     }
     void ExportFromMenu(int index) { mClient.GetEditor().File_ExportPackage(&index); }
-
-    void Edit()
-    {
-        const ::GameObjectRecord* records = nullptr;
-        int count = 0;
-        GetGameObjectList(&records, &count);
-        ASSERT_GT(count, 0);
-        ::ObjectInfo info{};
-        DescribeObject(&info, records[0].id);
-        info.x += 25.0f;
-        UpdateObjectInfo(records[0].id, info);
-        ASSERT_TRUE(mClient.HasUnsavedChanges());
-    }
 
     // Frames until the export, its build included, is over; false when it never ends.
     bool RunUntilExported()

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "KSBuildPaths.h"
+#include "api/ObjectCommands.h"
+#include "api/ObjectListCommands.h"
 #include "assets/ImageDecoder.h"
 #include "client/EditorClient_Linux.h"
 #include "core/TempFolder.h"
@@ -42,6 +44,37 @@ protected:
         mClient.Shutdown();
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("XDG_DATA_HOME");
+    }
+
+    // One frame of the loop, with the commands queued during it.
+    void Frame() { ASSERT_TRUE(mClient.Update()); }
+    ModalDialog& Alert() { return mClient.GetEditor().GetModalDialog(); }
+    FileDialog& Dialog() { return mClient.GetFileDialog(); }
+
+    // The scene's first object without a parent; 0 for none.
+    static uint64_t FirstObject()
+    {
+        const ::GameObjectRecord* records = nullptr;
+        int count = 0;
+        GetGameObjectList(&records, &count);
+        for (int index = 0; index < count; ++index) {
+            if (records[index].parentId == 0) {
+                return records[index].id;
+            }
+        }
+        return 0;
+    }
+
+    // An undoable change to the scene.
+    void Edit()
+    {
+        const uint64_t object = FirstObject();
+        ASSERT_NE(object, 0u);
+        ::ObjectInfo info{};
+        DescribeObject(&info, object);
+        info.x += 25.0f;
+        UpdateObjectInfo(object, info);
+        ASSERT_TRUE(mClient.HasUnsavedChanges());
     }
 
     // The last frame's picture against a golden of the client tests' folder.
