@@ -18,7 +18,6 @@
 #include "api/ConstructionCommands.h"
 #include "api/ProjectSettingsCommands.h"
 #include "app/AppRoot.h"
-#include "assets/ImageDecoder.h"
 #include "client/SampleClientFixture.h"
 #include "client/StandaloneBuild.h"
 #include "online/ExternalDeploymentManager.h"
@@ -45,21 +44,6 @@ bool IsExecutable(const fs::path& path)
 {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & S_IXUSR) != 0;
-}
-
-// The PNG's pixels, RGBA; empty when it does not decode.
-std::vector<uint8_t> Pixels(const fs::path& png, int& width, int& height)
-{
-    const std::string bytes = ReadAll(png);
-    ImageDecoder::Result image = ImageDecoder::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    if (image.pixels == nullptr) {
-        return {};
-    }
-    width = image.width;
-    height = image.height;
-    std::vector<uint8_t> rgba(image.pixels, image.pixels + size_t(width) * height * 4);
-    std::free(image.pixels);
-    return rgba;
 }
 
 // The editor client on a copy of the sample, exporting it as a game maker

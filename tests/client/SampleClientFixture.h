@@ -80,16 +80,29 @@ protected:
     // The last frame's picture against a golden of the client tests' folder.
     testing::AssertionResult ShotMatches(const char* golden)
     {
-        std::ifstream in(mFolder / "shot.png", std::ios::binary);
+        int width = 0;
+        int height = 0;
+        const std::vector<uint8_t> rgba = Pixels(mFolder / "shot.png", width, height);
+        if (rgba.empty()) {
+            return testing::AssertionFailure() << "no picture";
+        }
+        return GoldenImage::Matches(std::string(KS_TEST_SOURCE_DIR "/client/golden/") + golden, rgba, width, height);
+    }
+
+    // A PNG file's pixels, RGBA, the top row first; empty when it does not decode.
+    static std::vector<uint8_t> Pixels(const std::filesystem::path& png, int& width, int& height)
+    {
+        std::ifstream in(png, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ImageDecoder::Result image = ImageDecoder::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         if (image.pixels == nullptr) {
-            return testing::AssertionFailure() << "no picture";
+            return {};
         }
-        const std::vector<uint8_t> rgba(image.pixels, image.pixels + size_t(image.width) * image.height * 4);
+        width = image.width;
+        height = image.height;
+        std::vector<uint8_t> rgba(image.pixels, image.pixels + size_t(width) * height * 4);
         std::free(image.pixels);
-        return GoldenImage::Matches(std::string(KS_TEST_SOURCE_DIR "/client/golden/") + golden, rgba, image.width,
-                                    image.height);
+        return rgba;
     }
 
     TempFolder mTemp;
