@@ -71,10 +71,27 @@ void Push(const Handle<UndoChangeSnapshot>& step)
     }
 }
 
-// Runs change on each selected object with the snapshot; nothing without a
-// selection, scene or snapshot.
+// Changes which objects the snapshot holds as one step, pushed only when
+// the number held moved: adding a held object or removing one it lacks is no edit.
 template <typename Change>
-void ForEachSelected(int index, Change change)
+void ChangeHeldObjects(const Handle<Snapshot>& snapshot, const char* stepName, Change change)
+{
+    Handle<UndoChangeSnapshot> step = NewStep(stepName);
+    if (step.Valid()) {
+        step->SetSnapshot(snapshot, UndoChangeSnapshot::kUpdated);
+    }
+    const size_t held = snapshot->GetRecords().size();
+    change(*snapshot);
+    if (step.Valid() && snapshot->GetRecords().size() != held) {
+        step->SetUpdated(snapshot);
+        Push(step);
+    }
+}
+
+// Runs change on each selected object with the snapshot, as one step;
+// nothing without a selection, scene or snapshot.
+template <typename Change>
+void ForEachSelected(int index, const char* stepName, Change change)
 {
     Handle<KS::SelectionManager> selection = KS::RootServices::Current().Get<KS::SelectionManager>();
     if (!selection.Valid() || selection->GetSelectedCount() == 0) {
@@ -84,11 +101,13 @@ void ForEachSelected(int index, Change change)
     if (!snapshot.Valid()) {
         return;
     }
-    for (int32_t i = 0; i < selection->GetSelectedCount(); ++i) {
-        if (Handle<KS::GameObject> object = selection->GetSelected(i); object.Valid()) {
-            change(*snapshot, object);
+    ChangeHeldObjects(snapshot, stepName, [&selection, &change](Snapshot& held) {
+        for (int32_t i = 0; i < selection->GetSelectedCount(); ++i) {
+            if (Handle<KS::GameObject> object = selection->GetSelected(i); object.Valid()) {
+                change(held, object);
+            }
         }
-    }
+    });
 }
 
 } // namespace
@@ -253,13 +272,13 @@ void DeleteSnapshot(int index)
 
 void AddSelectedGameObjectsToSnapshot(int index)
 {
-    ForEachSelected(index,
+    ForEachSelected(index, "Add Selected Objects",
                     [](Snapshot& snapshot, const Handle<KS::GameObject>& object) { snapshot.AddObject(object); });
 }
 
 void RemoveSelectedGameObjectsFromSnapshot(int index)
 {
-    ForEachSelected(index, [](Snapshot& snapshot, const Handle<KS::GameObject>& object) {
+    ForEachSelected(index, "Remove Selected Objects", [](Snapshot& snapshot, const Handle<KS::GameObject>& object) {
         snapshot.RemoveObject(object->GetIdentifier());
     });
 }
@@ -267,7 +286,7 @@ void RemoveSelectedGameObjectsFromSnapshot(int index)
 void RemoveAllObjectsFromSnapshot(int index)
 {
     if (Handle<Snapshot> snapshot = SnapshotAt(CurrentScene(), index); snapshot.Valid()) {
-        snapshot->RemoveAllObjects();
+        ChangeHeldObjects(snapshot, "Remove All", [](Snapshot& held) { held.RemoveAllObjects(); });
     }
 }
 

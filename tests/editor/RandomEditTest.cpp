@@ -44,6 +44,11 @@ std::vector<uint32_t> Seeds(RandomEditRun::Frames frames)
     return {1, 20261217, 7, 125, 28, 37, 13};
 }
 
+bool FramesBetween(RandomEditRun::Frames frames)
+{
+    return frames == RandomEditRun::Frames::kBetween;
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -95,7 +100,7 @@ std::string EditedState(const EditorTestRoot& root, const std::string& projectFi
 // frames between them, or with none, as an agent's commands come.
 void RunSeed(uint32_t seed, RandomEditRun::Frames frames)
 {
-    const char* mode = frames == RandomEditRun::Frames::kNone ? " without frames" : " with frames";
+    const char* mode = FramesBetween(frames) ? " with frames" : " without frames";
     SCOPED_TRACE("seed " + std::to_string(seed) + mode + " (replay with KS_RANDOM_EDIT_SEED=" +
                  std::to_string(seed) + ")");
     TempFolder folder;
@@ -139,12 +144,14 @@ void RunSeed(uint32_t seed, RandomEditRun::Frames frames)
     root.RunFrames(1);
     const std::string redoneState = EditedState(root, projectFile);
     EXPECT_EQ(EditorTestRoot::Difference(final, redoneState), "") << "redone again; the run:\n" << run.Describe();
-    // KS_RANDOM_EDIT_DUMP leaves the four states beside the copy's folder.
+    // KS_RANDOM_EDIT_DUMP leaves the four states beside the copy's folder,
+    // named for the mode, so that both modes of one seed keep theirs.
     if (std::getenv("KS_RANDOM_EDIT_DUMP") != nullptr) {
-        std::ofstream(folder.Path() + "/../opening.bin", std::ios::binary) << opening;
-        std::ofstream(folder.Path() + "/../undone.bin", std::ios::binary) << undoneState;
-        std::ofstream(folder.Path() + "/../final.bin", std::ios::binary) << final;
-        std::ofstream(folder.Path() + "/../redone.bin", std::ios::binary) << redoneState;
+        const std::string prefix = folder.Path() + (FramesBetween(frames) ? "/../frames-" : "/../noframes-");
+        std::ofstream(prefix + "opening.bin", std::ios::binary) << opening;
+        std::ofstream(prefix + "undone.bin", std::ios::binary) << undoneState;
+        std::ofstream(prefix + "final.bin", std::ios::binary) << final;
+        std::ofstream(prefix + "redone.bin", std::ios::binary) << redoneState;
     }
     if (undoneState != opening || redoneState != final) {
         std::printf("RandomEditTest failed with seed %u%s\n", seed, mode);
