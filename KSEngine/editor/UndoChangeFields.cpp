@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "components/RenderImageComponent.h"
+#include "components/TextProcessor.h"
 #include "scene/GameObject.h"
 
 namespace KS {
@@ -80,6 +81,7 @@ bool UndoChangeFields::Record(UndoManager& undo, const Handle<DescribableObject>
 void UndoChangeFields::DeriveFromFields(GameObject& owner)
 {
     RenderImageComponent::FitBoundsOf(owner);
+    TextProcessor::FitBoundsOf(owner);
 }
 
 void UndoChangeFields::Shutdown()
