@@ -71,6 +71,9 @@ bool UndoChangeFields::Record(UndoManager& undo, const Handle<DescribableObject>
     if (owner.Valid()) {
         step->mOwner = owner;
         step->mOtherBounds = owner->GetBounds();
+        if (const auto* image = dynamic_cast<const RenderImageComponent*>(target.Get()); image != nullptr) {
+            step->mOtherShown = image->GetShown();
+        }
     }
     step->SetBefore(std::move(before));
     step->SetAfter(std::move(after));
@@ -108,10 +111,19 @@ void UndoChangeFields::Apply(const OwnedFields& fields)
         return;
     }
     Region shown = mOwner.Valid() ? mOwner->GetBounds() : Region();
+    auto* image = mOtherShown.has_value() ? dynamic_cast<RenderImageComponent*>(mTarget.Get()) : nullptr;
+    std::optional<RenderImageComponent::Shown> cell;
+    if (image != nullptr) {
+        cell = image->GetShown();
+    }
     // Straight to the object: the copies' modified marks are not the edit's.
     mTarget->UpdateInfo(fields.Cells());
     if (!mOwner.Valid()) {
         return;
+    }
+    if (image != nullptr) {
+        image->SetShown(*mOtherShown);
+        mOtherShown = std::move(cell);
     }
     DeriveFromFields(*mOwner);
     // Only a real change: setting stamps the bounds, which a text box follows.

@@ -7,8 +7,10 @@
 #include "KSBuildPaths.h"
 #include "api/CommandContext.h"
 #include "api/ComponentFieldCommands.h"
+#include "api/FrameAnimationCommands.h"
 #include "api/HostInterface.h"
 #include "api/UndoCommands.h"
+#include "components/FrameAnimationComponent.h"
 #include "components/ParticleComponent.h"
 #include "components/RenderEffectComponent.h"
 #include "components/RenderImageComponent.h"
@@ -106,6 +108,34 @@ TEST_F(ComponentFieldUndoTest, AnImageChangeGivesBackTheCustomBoundsItsSizeRefit
     ExpectRoundTrip(before);
     Undo();
     EXPECT_EQ(custom, object->GetBounds());
+}
+
+// The cell a sprite animation shows sizes the image: the image's own fields
+// put back give the whole picture's size, so the step gives back the cell
+// and size shown as well.
+TEST_F(ComponentFieldUndoTest, AnImageChangeUnderASpriteAnimationGivesBackTheCellItShowed)
+{
+    Open("Start.sne");
+    Handle<GameObject> object = mRoot.AddObject("Walker", 0, 0);
+    object->AddComponent<KS::RenderImageComponent>();
+    const int index = IndexOf(object, KS::RenderImageComponent::kTypeIdentifier);
+    Edit(object, index, 0, [](FieldInstance& cell) { cell.value.text = "Images/Box.png"; });
+    WaitForAssetLoads();
+    object->AddComponent<KS::FrameAnimationComponent>();
+    const uint64_t id = object->GetUniqueID();
+    constexpr FrameRectInfo kCell{0, 0, 0, 0, 10, 20};
+    AddFrameAnimationRect(id, &kCell);
+    const int walk = CreateSequence(id, "Walk");
+    AddFrameAnimationFrame(id, walk, 0, 0.1f);
+    SelectSequence(id, walk);
+    CloseUndoCheckpoint();
+    mRoot.RunFrames(2);
+    ASSERT_EQ(object->GetComponent<KS::RenderImageComponent>()->GetSize(), KS::Vector2(10, 20));
+    const std::string before = mRoot.SerializedScene();
+
+    Edit(object, index, 0, [](FieldInstance& cell) { cell.value.text = "Images/Flag.png"; });
+    WaitForAssetLoads();
+    ExpectRoundTrip(before);
 }
 
 // A text box's bounds follow its box. An edit of the box's width derives
