@@ -45,6 +45,9 @@ void UndoManager::SetUndoCheckpoint(const Handle<Checkpoint>& checkpoint)
     }
     CloseOpenCheckpoint();
     DropAfter(mCurrent);
+    if (Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool()); scene.Valid()) {
+        checkpoint->mPathBounds = PathProcessor::CaptureBounds(*scene);
+    }
     mCheckpoints.push_back(checkpoint);
     mCurrent = int32_t(mCheckpoints.size()) - 1;
     checkpoint->mDirtyIdentifier = ++mCounter;
@@ -129,11 +132,24 @@ void UndoManager::UndoLastCheckpoint()
     Handle<Checkpoint> entry = mCheckpoints[size_t(mCurrent)];
     --mCurrent;
     if (entry.Valid()) {
-        entry->mOpen = false;
-        entry->Undo();
+        Apply(*entry, false);
+    } else {
+        SettleMirrors();
     }
-    SettleMirrors();
     RefreshEditor();
+}
+
+void UndoManager::Apply(Checkpoint& step, bool redo) const
+{
+    step.mOpen = false;
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    std::vector<KeptPathBounds> shown = scene.Valid() ? PathProcessor::CaptureBounds(*scene) : step.mPathBounds;
+    redo ? step.Redo() : step.Undo();
+    SettleMirrors();
+    if (scene.Valid()) {
+        PathProcessor::PutBackBounds(*scene, shown, step.mPathBounds);
+    }
+    step.mPathBounds = std::move(shown);
 }
 
 void UndoManager::RedoLastCheckpoint()
@@ -144,10 +160,10 @@ void UndoManager::RedoLastCheckpoint()
     ++mCurrent;
     Handle<Checkpoint> entry = mCheckpoints[size_t(mCurrent)];
     if (entry.Valid()) {
-        entry->mOpen = false;
-        entry->Redo();
+        Apply(*entry, true);
+    } else {
+        SettleMirrors();
     }
-    SettleMirrors();
     RefreshEditor();
 }
 

@@ -9,6 +9,7 @@
 #include "core/Object.h"
 #include "core/ObjectTracker.h"
 #include "core/StringObject.h"
+#include "editor/KeptPathBounds.h"
 
 namespace KS {
 
@@ -52,6 +53,9 @@ public:
         uint64_t mAccumulationKey = 0;    // meaningful only while open
         int32_t mAccumulationKind = 0;
         bool mOpen = false;               // still takes merged edits
+        // The paths' bounds in the state the step does not show: as pushed
+        // until its first undo, then swapped at each undo and redo.
+        std::vector<KeptPathBounds> mPathBounds;
     };
 
     using UndoCallback = void (*)(const char* name);
@@ -141,6 +145,8 @@ private:
     void EnterScene();
     // What the editor keeps as a mirror of the scene settles with each step.
     void SettleMirrors() const;
+    // Undo or redo of the step, with the paths' bounds kept beside it.
+    void Apply(Checkpoint& step, bool redo) const;
     // The step Undo reverts, null for none.
     Checkpoint* CurrentStep() const;
 

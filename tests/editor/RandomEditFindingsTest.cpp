@@ -61,6 +61,35 @@ protected:
     std::unique_ptr<EditorTestRoot> mRoot;
 };
 
+// A selected path refits its bounds in the frame after one of its points
+// moved, which no step records. Undone with the path still selected, the
+// point's move put back made the path refit its bounds around the points as
+// they were, not give back the bounds it had (the sample's are no fit);
+// undone and redone with no frame between, the same.
+TEST_F(RandomEditFindingsTest, APathRefitAfterItsPointMovedIsUndoneToItsOwnBounds)
+{
+    for (const int frames : {1, 0}) {
+        SCOPED_TRACE(frames);
+        Open("Start.sne");
+        const std::vector<uint64_t> paths = mRoot->IdsOfObjectsNamed({"Flight Path"});
+        ASSERT_EQ(paths.size(), 1u);
+        Handle<GameObject> path = KS::Command::Resolve<GameObject>(paths.front());
+        ASSERT_TRUE(path.Valid() && path->GetChildCount() > 0);
+        const uint64_t point = path->GetChildren().front()->GetUniqueID();
+        SetSelected(path->GetUniqueID());
+        mRoot->RunFrames(1);
+        ExpectRoundTrip(
+            [&] {
+                ObjectInfo info{};
+                DescribeObject(&info, point);
+                info.x += 120.0f;
+                UpdateObjectInfo(point, info);
+                mRoot->RunFrames(1);
+            },
+            frames);
+    }
+}
+
 TEST_F(RandomEditFindingsTest, RedoGivesBackTheLayersAndIdentitiesTheEditsFirstMade)
 {
     const struct {

@@ -426,6 +426,8 @@ void EditSpriteClips(RandomEditRun& run)
     const int frame = run.Pick(frames + 2) - 1;
     const int event = run.Pick(GetNumEventsInSequence(id, clip) + 2) - 1;
     const int32_t kind = run.Pick(9);
+    run.Note(std::string("  ") + kSteps[kind] + " on " + std::to_string(id) + ", clip " + std::to_string(clip) +
+             ", frame " + std::to_string(frame));
     BeginFrameAnimationUndo(id, kSteps[kind]);
     switch (kind) {
     case 0: {
