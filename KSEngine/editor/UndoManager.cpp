@@ -1,6 +1,7 @@
 #include "editor/UndoManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/HostCallbacks.h"
 #include "core/RootServices.h"
@@ -144,7 +145,16 @@ void UndoManager::Apply(Checkpoint& step, bool redo) const
     step.mOpen = false;
     Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
     std::vector<KeptPathBounds> shown = scene.Valid() ? PathProcessor::CaptureBounds(*scene) : step.mPathBounds;
-    redo ? step.Redo() : step.Undo();
+    if (redo) {
+        step.Redo();
+        for (const std::function<void(bool)>& change : step.mDerivedChanges) {
+            change(true);
+        }
+    } else {
+        std::for_each(step.mDerivedChanges.rbegin(), step.mDerivedChanges.rend(),
+                      [](const std::function<void(bool)>& change) { change(false); });
+        step.Undo();
+    }
     SettleMirrors();
     if (scene.Valid()) {
         PathProcessor::PutBackBounds(*scene, shown, step.mPathBounds);
@@ -177,6 +187,13 @@ void UndoManager::FlushCheckpoints()
 void UndoManager::SetUndoCallback(UndoCallback callback)
 {
     HostCallbacks::Set(&HostCallbacks::registerUndo, callback);
+}
+
+void UndoManager::AttachDerivedChange(std::function<void(bool redo)> change)
+{
+    if (Checkpoint* current = CurrentStep(); current != nullptr) {
+        current->mDerivedChanges.push_back(std::move(change));
+    }
 }
 
 Handle<UndoManager::Checkpoint> UndoManager::GetCheckpoint(int32_t index) const

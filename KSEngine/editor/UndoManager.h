@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,8 @@ public:
         // The paths' bounds in the state the step does not show: as pushed
         // until its first undo, then swapped at each undo and redo.
         std::vector<KeptPathBounds> mPathBounds;
+        // Changes a frame derived on top of the step (see AttachDerivedChange).
+        std::vector<std::function<void(bool redo)>> mDerivedChanges;
     };
 
     using UndoCallback = void (*)(const char* name);
@@ -128,6 +131,10 @@ public:
     int32_t GetCurrentIndex() const { return mCurrent; }
     // Null outside 0 to count - 1.
     Handle<Checkpoint> GetCheckpoint(int32_t index) const;
+    // A saved value the editor derived in a frame, on top of the current
+    // step: undoing the step first puts it back as it was (change (false)),
+    // redoing it then writes it again (change (true)). Nothing without a step.
+    void AttachDerivedChange(std::function<void(bool redo)> change);
 
     // While a gatherer is set, objects that engine calls record as created
     // join it instead of making steps of their own, so a command that makes

@@ -8,6 +8,7 @@
 #include "api/CommandContext.h"
 #include "api/HostInterface.h"
 #include "components/FollowPathComponent.h"
+#include "components/PhysicsShapeComponent.h"
 #include "components/TextComponent.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableSource.h"
@@ -88,6 +89,35 @@ TEST_F(RandomEditFindingsTest, APathRefitAfterItsPointMovedIsUndoneToItsOwnBound
             },
             frames);
     }
+}
+
+// A selected shape sized to its object's bounds takes its sizes from them
+// as it is drawn, in a frame, which no step records: scaled while not
+// selected, then selected, its sizes followed the scale, and the scale's
+// undo left them so until a frame drew the shape again.
+TEST_F(RandomEditFindingsTest, AShapesSizesDrawnFromTheBoundsGoWithTheStepTheyFollowed)
+{
+    Open("Start.sne");
+    Handle<GameObject> box = mRoot->AddObject("Crate", 0, 0);
+    box->SetBounds(KS::Region{{{-10, -10}, {-10, 10}, {10, 10}, {10, -10}}});
+    Handle<KS::PhysicsShapeComponent> shape = box->AddComponent<KS::PhysicsShapeComponent>();
+    ASSERT_TRUE(shape.Valid() && shape->GetSizeToBounds());
+    SetSelected(box->GetUniqueID());
+    mRoot->RunFrames(1);
+    CloseUndoCheckpoint();
+    const double size = shape->GetSetting(KS::PhysicsShapeComponent::kSizeX).Get(mRoot->Pool());
+    ExpectRoundTrip(
+        [&] {
+            ClearSelected();
+            ObjectInfo info{};
+            DescribeObject(&info, box->GetUniqueID());
+            info.scaleX = 3.0f;
+            UpdateObjectInfo(box->GetUniqueID(), info);
+            SetSelected(box->GetUniqueID());
+            mRoot->RunFrames(1);
+            EXPECT_EQ(shape->GetSetting(KS::PhysicsShapeComponent::kSizeX).Get(mRoot->Pool()), 3.0 * size);
+        },
+        0);
 }
 
 TEST_F(RandomEditFindingsTest, RedoGivesBackTheLayersAndIdentitiesTheEditsFirstMade)
