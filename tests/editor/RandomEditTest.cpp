@@ -32,16 +32,19 @@ std::vector<uint32_t> Seeds(RandomEditRun::Frames frames)
         }
         return seeds;
     }
-    // 4242 is an open finding (the disabled case below). 28
-    // with frames found a path's bounds refit from its points' world places
-    // before they had followed the path bound to a variable; 37 a child
-    // duplicated with its parent writing the variable it is bound to; 13 a
-    // field edit clearing a reference to a deleted object, 23 without frames
-    // both.
+    // 28 with frames found a path's bounds refit from its points' world
+    // places before they had followed the path bound to a variable; 37 a
+    // child duplicated with its parent writing the variable it is bound to;
+    // 13 a field edit clearing a reference to a deleted object, 23 without
+    // frames both. 4242 an image's cell a field step did not give back and
+    // a shape's sizes drawn from its bounds; 5 a path refitting its bounds
+    // in the undo walk; 11 a snapshot's members changed with no step; 48 a
+    // text box's width the bounds did not follow; 9 a sprite animation edit
+    // that changed nothing collapsing an image.
     if (frames == RandomEditRun::Frames::kNone) {
-        return {1, 20261217, 7, 125, 28, 23};
+        return {1, 20261217, 7, 125, 28, 23, 4242, 5, 11, 48};
     }
-    return {1, 20261217, 7, 125, 28, 37, 13};
+    return {1, 20261217, 7, 125, 28, 37, 13, 4242, 9};
 }
 
 bool FramesBetween(RandomEditRun::Frames frames)
@@ -165,19 +168,6 @@ TEST(RandomEditTest, UndoAllTheWayGivesTheOpeningStateAndRedoTheFinalOne)
             RunSeed(seed, frames);  // every seed, so a long run lists each one failing
         }
     }
-}
-
-// An open finding: after this run's edits with no frame between them, the
-// redone scene keeps an image's typed UV offset X (a "Change Offset X" field
-// edit on an object given a flipbook and duplicated later) that the frame
-// after the edits had put back to its derived 0. With frames, since the new
-// button's and text box's children came in, the undone scene keeps a value
-// of a component added by a row of edits ending in a mouse drag. Not yet
-// mended; run with --gtest_also_run_disabled_tests.
-TEST(RandomEditTest, DISABLED_Seed4242RedoesTheDerivedOffsetAndUndoesAComponentsValue)
-{
-    RunSeed(4242, RandomEditRun::Frames::kNone);
-    RunSeed(4242, RandomEditRun::Frames::kBetween);
 }
 
 } // namespace
