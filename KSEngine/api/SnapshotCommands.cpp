@@ -71,27 +71,10 @@ void Push(const Handle<UndoChangeSnapshot>& step)
     }
 }
 
-// Changes which objects the snapshot holds as one step, pushed only when
-// the number held moved: adding a held object or removing one it lacks is no edit.
+// Runs change on each selected object with the snapshot; nothing without a
+// selection, scene or snapshot.
 template <typename Change>
-void ChangeHeldObjects(const Handle<Snapshot>& snapshot, const char* stepName, Change change)
-{
-    Handle<UndoChangeSnapshot> step = NewStep(stepName);
-    if (step.Valid()) {
-        step->SetSnapshot(snapshot, UndoChangeSnapshot::kUpdated);
-    }
-    const size_t held = snapshot->GetRecords().size();
-    change(*snapshot);
-    if (step.Valid() && snapshot->GetRecords().size() != held) {
-        step->SetUpdated(snapshot);
-        Push(step);
-    }
-}
-
-// Runs change on each selected object with the snapshot, as one step;
-// nothing without a selection, scene or snapshot.
-template <typename Change>
-void ForEachSelected(int index, const char* stepName, Change change)
+void ForEachSelected(int index, Change change)
 {
     Handle<KS::SelectionManager> selection = KS::RootServices::Current().Get<KS::SelectionManager>();
     if (!selection.Valid() || selection->GetSelectedCount() == 0) {
@@ -101,13 +84,11 @@ void ForEachSelected(int index, const char* stepName, Change change)
     if (!snapshot.Valid()) {
         return;
     }
-    ChangeHeldObjects(snapshot, stepName, [&selection, &change](Snapshot& held) {
-        for (int32_t i = 0; i < selection->GetSelectedCount(); ++i) {
-            if (Handle<KS::GameObject> object = selection->GetSelected(i); object.Valid()) {
-                change(held, object);
-            }
+    for (int32_t i = 0; i < selection->GetSelectedCount(); ++i) {
+        if (Handle<KS::GameObject> object = selection->GetSelected(i); object.Valid()) {
+            change(*snapshot, object);
         }
-    });
+    }
 }
 
 } // namespace
@@ -272,13 +253,13 @@ void DeleteSnapshot(int index)
 
 void AddSelectedGameObjectsToSnapshot(int index)
 {
-    ForEachSelected(index, "Add Selected Objects",
+    ForEachSelected(index,
                     [](Snapshot& snapshot, const Handle<KS::GameObject>& object) { snapshot.AddObject(object); });
 }
 
 void RemoveSelectedGameObjectsFromSnapshot(int index)
 {
-    ForEachSelected(index, "Remove Selected Objects", [](Snapshot& snapshot, const Handle<KS::GameObject>& object) {
+    ForEachSelected(index, [](Snapshot& snapshot, const Handle<KS::GameObject>& object) {
         snapshot.RemoveObject(object->GetIdentifier());
     });
 }
@@ -286,7 +267,7 @@ void RemoveSelectedGameObjectsFromSnapshot(int index)
 void RemoveAllObjectsFromSnapshot(int index)
 {
     if (Handle<Snapshot> snapshot = SnapshotAt(CurrentScene(), index); snapshot.Valid()) {
-        ChangeHeldObjects(snapshot, "Remove All", [](Snapshot& held) { held.RemoveAllObjects(); });
+        snapshot->RemoveAllObjects();
     }
 }
 

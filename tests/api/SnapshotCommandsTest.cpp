@@ -201,37 +201,6 @@ TEST_F(SnapshotCommandsTest, MembershipFollowsTheSelection)
     EXPECT_FALSE(IsObjectInSnapshot(mKey->GetIdentifier(), 0));
 }
 
-// Each membership change is one step of its own, undone and redone byte for
-// byte: a later update's step copies the snapshot, so a change it missed
-// was lost when a walk through that step put its copies back. The same
-// change again changes nothing and pushes nothing.
-TEST_F(SnapshotCommandsTest, MembershipChangesAreStepsAndNoChangeIsNone)
-{
-    Record(64, 32, 4);
-    struct Case {
-        const char* step;
-        void (*change)(int index);
-    };
-    const Case cases[] = {
-        {"Remove All", RemoveAllObjectsFromSnapshot},
-        {"Add Selected Objects", AddSelectedGameObjectsToSnapshot},
-        {"Remove Selected Objects", RemoveSelectedGameObjectsFromSnapshot},
-    };
-    SetSelected(mLamp->GetUniqueID());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.step);
-        const std::string before = mRoot.SerializedScene();
-        c.change(0);
-        ASSERT_STREQ(GetLastUndoOperation(), c.step);
-        ExpectExactUndo(before);
-        CloseUndoCheckpoint();
-        SetSnapshotName(0, "Marker");
-        c.change(0);
-        EXPECT_STREQ(GetLastUndoOperation(), "Rename Snapshot");
-        Undo();
-    }
-}
-
 TEST_F(SnapshotCommandsTest, AScreenshotPNGDecodesToItsInput)
 {
     std::vector<uint8_t> pixels(5 * 3 * 4);

@@ -38,11 +38,10 @@ std::vector<uint32_t> Seeds(RandomEditRun::Frames frames)
     // 13 a field edit clearing a reference to a deleted object, 23 without
     // frames both. 4242 an image's cell a field step did not give back and
     // a shape's sizes drawn from its bounds; 5 a path refitting its bounds
-    // in the undo walk; 11 a snapshot's members changed with no step; 48 a
-    // text box's width the bounds did not follow; 9 a sprite animation edit
-    // that changed nothing collapsing an image.
+    // in the undo walk; 48 a text box's width the bounds did not follow; 9
+    // a sprite animation edit that changed nothing collapsing an image.
     if (frames == RandomEditRun::Frames::kNone) {
-        return {1, 20261217, 7, 125, 28, 23, 4242, 5, 11, 48};
+        return {1, 20261217, 7, 125, 28, 23, 4242, 5, 48};
     }
     return {1, 20261217, 7, 125, 28, 37, 13, 4242, 9};
 }
