@@ -63,20 +63,28 @@ bool UndoChangeFields::Record(UndoManager& undo, const Handle<DescribableObject>
     FieldInstance* present = target->GetInfo(true);
     OwnedFields before = OwnedFields::Copy(present, description, references);
     DestroyFields(present, description);
-    Handle<UndoChangeFields> step = UndoManager::CreateCheckpoint<UndoChangeFields>(name(), undo.GetPool());
-    if (before.Empty() || !step.Valid()) {
+    if (before.Empty()) {
         return false;
     }
-    step->SetTarget(target);
+    // Held as the stack's own handle type, so pushing it copies no other; a
+    // write of many actions makes a step each, and every handle copy is a
+    // counted reference.
+    UndoChangeFields* made = ObjectTracker::GetInstance()->CreateObject<UndoChangeFields>(undo.GetPool());
+    const Handle<UndoManager::Checkpoint> step(made);
+    if (!step.Valid()) {
+        return false;
+    }
+    made->SetName(name());
+    made->SetTarget(target);
     if (owner.Valid()) {
-        step->mOwner = owner;
-        step->mOtherBounds = owner->GetBounds();
+        made->mOwner = owner;
+        made->mOtherBounds = owner->GetBounds();
         if (const auto* image = dynamic_cast<const RenderImageComponent*>(target.Get()); image != nullptr) {
-            step->mOtherShown = image->GetShown();
+            made->mOtherShown = image->GetShown();
         }
     }
-    step->SetBefore(std::move(before));
-    step->SetAfter(std::move(after));
+    made->SetBefore(std::move(before));
+    made->SetAfter(std::move(after));
     undo.SetAccumulatingCheckpoint(step, key, kAccumulationKind);
     return true;
 }

@@ -26,14 +26,61 @@ const std::vector<std::string> kWired = {"play_start",
                                          "play_step",
                                          "get_play_state",
                                          "submit_input",
+                                         "take_screenshot",
                                          "get_project_files",
+                                         "open_scene",
+                                         "save_scene",
+                                         "get_scene_path",
+                                         "get_log",
+                                         "new_scene",
+                                         "get_project_settings",
+                                         "set_project_settings",
+                                         "create_clock",
+                                         "update_clock",
+                                         "delete_clock",
+                                         "create_virtual_button",
+                                         "update_virtual_button",
+                                         "delete_virtual_button",
+                                         "create_virtual_axis",
+                                         "update_virtual_axis",
+                                         "delete_virtual_axis",
+                                         "create_achievement",
+                                         "update_achievement",
+                                         "delete_achievement",
+                                         "create_export_target",
+                                         "update_export_target",
+                                         "delete_export_target",
+                                         "open_project",
                                          "create_game_object",
                                          "set_game_object_parent",
                                          "set_game_object_enabled",
                                          "delete_game_object",
                                          "duplicate_game_object",
                                          "create_snippet",
-                                         "get_game_object_list"};
+                                         "get_game_object_list",
+                                         "set_game_object_transform",
+                                         "set_game_object_draw_order",
+                                         "get_variable_list",
+                                         "create_variable",
+                                         "update_variable",
+                                         "delete_variable",
+                                         "get_list_names",
+                                         "get_list_contents",
+                                         "create_list",
+                                         "delete_list",
+                                         "rename_list",
+                                         "add_list_row",
+                                         "remove_list_row",
+                                         "add_list_column",
+                                         "set_list_column_name",
+                                         "set_list_entry",
+                                         "get_text_database_list",
+                                         "get_text_database_entries",
+                                         "get_text_database_value",
+                                         "set_text_database_value",
+                                         "set_text_database_comment",
+                                         "remove_text_database_key",
+                                         "rename_text_database_key"};
 
 class ToolCatalogueTest : public CatalogueFixture {
 protected:
@@ -189,7 +236,7 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 60);
+    EXPECT_EQ(standIns, 13);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)
