@@ -9,7 +9,7 @@ namespace KS {
 // "" when there is none. Every list of allowed values in a tool's description is one.
 std::string JoinQuoted(const char* const* names, int count);
 
-// "macOS", "Windows", "Web", "Console", "KestrineHub", as the export commands name the types.
+// "Linux", "Windows", "Web", "Console", "KestrineHub", as the export commands name the types.
 std::vector<const char*> ExportTargetTypeNames();
 
 // The parameter descriptions the catalogue builds from the shared name
