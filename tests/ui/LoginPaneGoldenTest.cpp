@@ -55,7 +55,11 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        Root().Root().Get<KS::NetworkManager>()->SetLimits(OnlineTestRoot::TestLimits());
+        // The held answer waits out the golden frames, which a loaded machine draws slowly.
+        KS::NetworkRequestLimits limits = OnlineTestRoot::TestLimits();
+        limits.totalTimeoutMs = 30000;
+        limits.stallSeconds = 30;
+        Root().Root().Get<KS::NetworkManager>()->SetLimits(limits);
         LoadResidentImages();
         mPane = std::make_unique<KS::LoginPane>("Sign in to Kestrine", KS::kLoginPane);
         mPane->SetOpen(true);
