@@ -1,6 +1,7 @@
 // Tools 33 to 54: game objects, components, frame animation, snippets and actions.
 #include "mcp/tool_builder.h"
 #include "mcpserver/ObjectTools.h"
+#include "mcpserver/PrefabTools.h"
 #include "mcpserver/ToolCatalogue.h"
 #include "mcpserver/ToolSchema.h"
 
@@ -78,8 +79,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                "Persistent identifier of the parent for the copy; omit to place it at the scene root",
                                false),
         duplicate_game_object_handler);
-    // add_to_scene_handler, bound without the dispatch: it waits for the main thread itself.
-    BindStandIn(
+    // Bound without the dispatch: it waits for the main thread itself.
+    BindOnRequestThread(
         server,
         Tool("add_to_scene")
             .with_description(
@@ -99,7 +100,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                 "image/flipbook/sound/snippet/font), optional 'x'/'y' local position (omit to keep the builder's "
                 "default placement), optional 'name', optional 'parentIdentifier'.",
                 Schema(R"({"type": "array", "items": {"type": "object", "properties": {"type": {"type": "string"}, "path": {"type": "string"}, "x": {"type": "number"}, "y": {"type": "number"}, "name": {"type": "string"}, "parentIdentifier": {"type": "string"}}, "required": ["type"]}})"),
-                true));
+                true),
+        add_to_scene_handler);
     // get_frame_animation_handler
     BindStandIn(
         server,
