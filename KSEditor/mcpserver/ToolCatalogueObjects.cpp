@@ -1,5 +1,6 @@
 // Tools 33 to 54: game objects, components, frame animation, snippets and actions.
 #include "mcp/tool_builder.h"
+#include "mcpserver/ActionTools.h"
 #include "mcpserver/ObjectTools.h"
 #include "mcpserver/PrefabTools.h"
 #include "mcpserver/ToolCatalogue.h"
@@ -79,7 +80,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                "Persistent identifier of the parent for the copy; omit to place it at the scene root",
                                false),
         duplicate_game_object_handler);
-    // Bound without the dispatch: it waits for the main thread itself.
+    // add_to_scene_handler, bound without the dispatch: it waits for the main thread itself.
     BindOnRequestThread(
         server,
         Tool("add_to_scene")
@@ -356,7 +357,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                ItemsArraySchema(true, false), false)
             .with_number_param("atIndex", "The index to insert the actions.", false));
     // remove_actions_tool_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("remove_actions")
             .with_description(std::string("Delete actions from an action sequence. ") + kTransientSequenceIDs)
@@ -371,7 +372,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_array_param("actions",
                               "Zero-based positions of the actions to delete, e.g. [0, 1] -- positions in the "
                               "sequence, not typeIDs. Supply it per entry when using 'items'.",
-                              "integer", false));
+                              "integer", false),
+        remove_actions_tool_handler);
     // update_action_sequence_tool_handler
     BindStandIn(
         server,
