@@ -6,11 +6,11 @@
 
 #include "api/ActionCommands.h"
 #include "api/ComponentFieldCommands.h"
-#include "api/ObjectCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/VariableCommands.h"
 #include "mcp/mcp_exception.h"
 #include "mcpserver/CheckedNumbers.h"
+#include "mcpserver/ComponentPositions.h"
 #include "mcpserver/FieldAssignment.h"
 #include "mcpserver/FieldChecks.h"
 #include "mcpserver/ToolErrors.h"
@@ -183,7 +183,11 @@ void WriteFieldValue(FieldInstance& cell, const FieldInfo& field, const std::str
         cell.value.id = std::stoull(text);
         break;
     case FieldType::kChannelList:
-        cell.value.intValue = int32_t(int64_t(ObjectReferenceHandleFromToken(text, handle) ? handle : std::stoull(text)));
+        // Kept in 32 bits as the id form; a handle's sign comes back when it is read.
+        if (!ObjectReferenceHandleFromToken(text, handle)) {
+            handle = std::stoull(text);
+        }
+        cell.value.intValue = int32_t(int64_t(handle));
         break;
     case FieldType::kDynamicStringList:
         WriteDynamicChoice(cell, text);
@@ -199,33 +203,12 @@ void WriteFieldValue(FieldInstance& cell, const FieldInfo& field, const std::str
 bool WriteFieldsToComponent(uint64_t objectID, int32_t componentType, const mcp::json& fields, int32_t position,
                             std::vector<std::string>& unstored)
 {
-    ObjectInfo info = {};
-    DescribeObject(&info, objectID);
-    if (info.name == nullptr || info.componentCount <= 0) {
-        return false;
-    }
-    int32_t chosen = -1;
-    if (position < 0) {
-        for (int32_t index = 0; index < info.componentCount && chosen < 0; ++index) {
-            const StructDescription* description = GetComponentDescription(objectID, index);
-            if (description != nullptr && description->typeIdentifier == uint32_t(componentType)) {
-                chosen = index;
-            }
-        }
-    } else if (position < info.componentCount) {
-        const StructDescription* description = GetComponentDescription(objectID, position);
-        if (description != nullptr && description->typeIdentifier == uint32_t(componentType)) {
-            chosen = position;
-        }
-    }
-    if (chosen < 0) {
-        return false;
-    }
-    const StructDescription* description = GetComponentDescription(objectID, chosen);
-    FieldInstance* cells = GetComponentFields(objectID, chosen);
+    const int32_t chosen = ComponentPositions::Find(objectID, componentType, position);
+    FieldInstance* cells = chosen >= 0 ? GetComponentFields(objectID, chosen) : nullptr;
     if (cells == nullptr) {
         return false;
     }
+    const StructDescription* description = GetComponentDescription(objectID, chosen);
     WriteFields(description, cells, fields, objectID);
     UpdateComponentFields(objectID, chosen, cells);
     CollectUnstoredText(description, GetComponentFields(objectID, chosen), fields, unstored);
