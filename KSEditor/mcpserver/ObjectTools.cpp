@@ -42,28 +42,6 @@ mcp::json Finished(const std::string& text)
     return TextResult(text);
 }
 
-bool ObjectExists(uint64_t objectID)
-{
-    ObjectInfo info = {};
-    return DescribeObject(&info, objectID)->name != nullptr;
-}
-
-// The object an identifier argument names, after the missing-argument and
-// existence checks.
-uint64_t RequiredObject(const mcp::json& arguments)
-{
-    const auto found = arguments.find("persistentIdentifier");
-    const std::string text = found == arguments.end() ? std::string() : found->get<std::string>();
-    if (text.empty()) {
-        ThrowUserError("Missing 'persistentIdentifier' parameter");
-    }
-    const uint64_t objectID = ObjectIdentifiers::Read(text);
-    if (!ObjectExists(objectID)) {
-        ThrowUserError("Game object not found!");
-    }
-    return objectID;
-}
-
 // The object an item names as its source; throws when it names none.
 uint64_t DuplicateSource(const mcp::json& item, const std::string& label)
 {
@@ -76,7 +54,7 @@ uint64_t DuplicateSource(const mcp::json& item, const std::string& label)
         ThrowUserError(label + " is missing 'persistentIdentifier'.");
     }
     const uint64_t objectID = ObjectIdentifiers::Read(text);
-    if (!ObjectExists(objectID)) {
+    if (!ObjectIdentifiers::Exists(objectID)) {
         ThrowUserError("Game object not found: " + text);
     }
     return objectID;
@@ -335,7 +313,7 @@ mcp::json create_go_handler(const mcp::json& arguments, const std::string&)
 mcp::json set_game_object_parent_handler(const mcp::json& arguments, const std::string&)
 {
     RequireEditMode("set_game_object_parent");
-    const uint64_t objectID = RequiredObject(arguments);
+    const uint64_t objectID = ObjectIdentifiers::Required(arguments);
     const auto parent = arguments.find("parentIdentifier");
     const std::string parentText = parent == arguments.end() ? std::string() : parent->get<std::string>();
     // Only the exact text "0" means the root; "00" names no object.
@@ -360,7 +338,7 @@ mcp::json set_game_object_enabled_handler(const mcp::json& arguments, const std:
     if (!arguments.contains("enabled")) {
         ThrowUserError("Missing 'enabled' parameter");
     }
-    const uint64_t objectID = RequiredObject(arguments);
+    const uint64_t objectID = ObjectIdentifiers::Required(arguments);
     const bool enabled = arguments.at("enabled").get<bool>();
     SetObjectEnabled(objectID, enabled ? 1 : 0);
     return Finished(enabled ? "Object enabled." : "Object disabled.");
@@ -399,7 +377,7 @@ mcp::json create_snippet_handler(const mcp::json& arguments, const std::string&)
         ThrowUserError("Missing 'filename' parameter");
     }
     const uint64_t objectID = ObjectIdentifiers::Read(text);
-    if (!ObjectExists(objectID)) {
+    if (!ObjectIdentifiers::Exists(objectID)) {
         ThrowUserError("Game object not found!");
     }
     if (LeavesProject(filename)) {
