@@ -8,9 +8,17 @@
 #include "api/ActionCommands.h"
 #include "api/ActionSequenceCommands.h"
 #include "api/UndoCommands.h"
+#include "core/StructDescription.h"
 #include "mcp/mcp_exception.h"
+#include "mcpserver/ActionSequenceListing.h"
+#include "mcpserver/CheckedNumbers.h"
+#include "mcpserver/FieldBridge.h"
+#include "mcpserver/ObjectIdentifiers.h"
+#include "mcpserver/SpecialCases.h"
 #include "mcpserver/ToolErrors.h"
+#include "mcpserver/ToolPaging.h"
 #include "mcpserver/ToolResults.h"
+#include "mcpserver/Utf8Text.h"
 
 namespace KS {
 
@@ -18,19 +26,15 @@ namespace {
 
 using SequenceEdit = mcp::json (*)(const mcp::json& edit);
 
+constexpr int32_t kCataloguePageSize = 25;
+// An absent "actions", which the items check refuses as it refuses an empty object.
+const mcp::json kNoActions = mcp::json::object();
+// 'WAIT', the hidden flag of a type whose waiting is configurable.
+constexpr int32_t kWaitFieldID = 'WAIT';
+
 [[noreturn]] void ThrowUserError(const std::string& text)
 {
     throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
-}
-
-// A JSON number as an int: truncated, clamped to the int range first.
-int ClampedInt(const mcp::json& number)
-{
-    const double value = number.get<double>();
-    if (value <= -2147483648.0) {
-        return INT32_MIN;
-    }
-    return value >= 2147483647.0 ? INT32_MAX : int(value);
 }
 
 std::string RequiredText(const mcp::json& arguments, const char* key)
@@ -57,6 +61,91 @@ uint64_t ResolveActionSequenceID(const std::string& text, bool forEdit)
                   "rebuilt.",
                   "Read the current id from get_game_object_components_list (an Event component's sequence) or "
                   "from get_action_sequence, and re-query rather than caching it.");
+}
+
+// The object "gameObjectID" names, on whose behalf the fields' variables are read and written.
+uint64_t ResolveObject(const std::string& text)
+{
+    const uint64_t objectID = ObjectIdentifiers::Read(text);
+    if (objectID == 0) {
+        ThrowUserError("Invalid 'gameObjectID' parameter: no such object");
+    }
+    return objectID;
+}
+
+// The sequence and object of an edit that writes fields, in the order their errors are checked.
+struct EditTarget {
+    uint64_t sequenceID;
+    uint64_t objectID;
+    const ActionList* list;
+};
+
+EditTarget ResolveEditTarget(const mcp::json& edit)
+{
+    const std::string sequenceText = RequiredText(edit, "actionID");
+    const std::string objectText = RequiredText(edit, "gameObjectID");
+    const uint64_t sequenceID = ResolveActionSequenceID(sequenceText, true);
+    const uint64_t objectID = ResolveObject(objectText);
+    const ActionList* list = GetActionList(sequenceID);
+    if (list == nullptr) {
+        ThrowUserError("Invalid 'actionID' parameter");
+    }
+    return {sequenceID, objectID, list};
+}
+
+// An item's "fields" when present: a JSON array, else refused.
+const mcp::json* FieldsOf(const mcp::json& item)
+{
+    const auto fields = item.find("fields");
+    if (fields == item.end()) {
+        return nullptr;
+    }
+    if (!fields->is_array()) {
+        ThrowUserError("Invalid 'fields' parameter: expected array.");
+    }
+    return &*fields;
+}
+
+// A number member as an int; false when it is absent or no number.
+bool NumberMember(const mcp::json& item, const char* key, int32_t& value)
+{
+    const auto found = item.is_object() ? item.find(key) : item.end();
+    if (found == item.end() || !found->is_number()) {
+        return false;
+    }
+    value = CheckedNumbers::ClampedInt(*found);
+    return true;
+}
+
+const char* WaitTypeName(int waitType)
+{
+    switch (waitType) {
+    case kActionAlwaysWaits:
+        return "always";
+    case kActionNeverWaits:
+        return "never";
+    case kActionWaitConfigurable:
+        return "configurable";
+    default:
+        return nullptr;
+    }
+}
+
+mcp::json CatalogueEntry(const char* name, int32_t actionType)
+{
+    mcp::json entries = mcp::json::array({{{"name", Utf8Text(name)}, {"typeID", actionType}}});
+    SerializeDescription(GetActionDescriptionByType(actionType), nullptr, 0, entries);
+    mcp::json& entry = entries.back();
+    const int waitType = GetActionWaitTypeByType(actionType);
+    if (const char* waitName = WaitTypeName(waitType)) {
+        entry["waitType"] = waitName;
+    }
+    // The hidden flag has no label, so the description's fields leave it out.
+    if (waitType == kActionWaitConfigurable) {
+        entry["fields"].push_back({{"name", "Wait for completion"}, {"id", kWaitFieldID}, {"type", "BOOLEAN"}});
+    }
+    AppendSpecialCaseInfo(entry, actionType);
+    return std::move(entry);
 }
 
 // The edits of one call: each element of "items" in order, or the arguments themselves.
@@ -97,6 +186,89 @@ mcp::json DispatchActionEdit(const mcp::json& arguments, SequenceEdit edit)
     return JsonTextResult(messages);
 }
 
+mcp::json AddActionsToOneSequence(const mcp::json& edit)
+{
+    const EditTarget target = ResolveEditTarget(edit);
+    int32_t base = target.list->count;
+    NumberMember(edit, "atIndex", base);
+    const auto actions = edit.find("actions");
+    const mcp::json& container = actions == edit.end() ? kNoActions : *actions;
+    RequireItemsArray(container, "actions");
+    const mcp::json& items = container.at("items");
+    for (const mcp::json& item : items) {
+        int32_t type = 0;
+        if (!NumberMember(item, "typeID", type)) {
+            continue;
+        }
+        if (!IsValidActionType(type)) {
+            ThrowUserError("'" + std::to_string(type) + "' is not a valid action ID.");
+        }
+        if (const mcp::json* fields = FieldsOf(item)) {
+            ValidateFieldsForActionSequence(type, *fields);
+        }
+    }
+    std::vector<std::string> unstored;
+    int added = 0;
+    for (size_t index = 0; index < items.size(); ++index) {
+        int32_t type = 0;
+        if (!NumberMember(items[index], "typeID", type)) {
+            continue;
+        }
+        const int64_t asked = int64_t(base) + int64_t(index);
+        const int32_t position = int32_t(std::clamp<int64_t>(asked, INT32_MIN, INT32_MAX));
+        const ActionList* list = AddActionAtIndex(type, target.sequenceID, position);
+        if (list == nullptr) {
+            continue;
+        }
+        ++added;
+        // Where the command put it: at the position when that lies before the end, else at the end.
+        const int32_t last = list->count - 1;
+        const int32_t landed = position >= 0 && position < last ? position : last;
+        const auto fields = items[index].find("fields");
+        if (fields != items[index].end()) {
+            WriteFieldsToActionSequence(target.sequenceID, landed, target.objectID, *fields, unstored);
+        }
+    }
+    ThrowIfTextUnstored(unstored);
+    return mcp::json::array({"Added " + std::to_string(added) + " actions."});
+}
+
+mcp::json UpdateOneActionSequence(const mcp::json& edit)
+{
+    const EditTarget target = ResolveEditTarget(edit);
+    const auto actions = edit.find("actions");
+    const mcp::json& container = actions == edit.end() ? kNoActions : *actions;
+    RequireItemsArray(container, "actions");
+    const mcp::json& items = container.at("items");
+    const int32_t count = target.list->count;
+    for (const mcp::json& item : items) {
+        int32_t position = 0;
+        if (!NumberMember(item, "index", position) || position < 0 || position >= count || !item.contains("fields")) {
+            continue;
+        }
+        const mcp::json* fields = FieldsOf(item);
+        const ActionInfo* info = target.list->infos[position];
+        if (info != nullptr && info->description != nullptr) {
+            ValidateFields(info->description, *fields, target.list->fields[position]);
+        }
+    }
+    std::vector<std::string> unstored;
+    int updated = 0;
+    for (const mcp::json& item : items) {
+        int32_t position = 0;
+        if (!NumberMember(item, "index", position) || position < 0 || position >= count) {
+            continue;
+        }
+        ++updated;
+        const auto fields = item.find("fields");
+        if (fields != item.end()) {
+            WriteFieldsToActionSequence(target.sequenceID, position, target.objectID, *fields, unstored);
+        }
+    }
+    ThrowIfTextUnstored(unstored);
+    return mcp::json::array({"Updated " + std::to_string(updated) + " actions."});
+}
+
 mcp::json RemoveActionsFromOneSequence(const mcp::json& edit)
 {
     const uint64_t sequenceID = ResolveActionSequenceID(RequiredText(edit, "actionID"), true);
@@ -119,7 +291,7 @@ mcp::json RemoveActionsFromOneSequence(const mcp::json& edit)
                           "This tool deletes by position in the sequence.",
                           "Pass zero-based indexes, e.g. actions: [0, 1].");
         }
-        const int position = ClampedInt(entry);
+        const int position = CheckedNumbers::ClampedInt(entry);
         if (position < 0 || position >= list->count) {
             ThrowMcpError(McpErrorCategory::kUserError, "Action index " + std::to_string(position) + " is out of range.",
                           "The sequence has " + std::to_string(list->count) +
@@ -142,10 +314,49 @@ mcp::json RemoveActionsFromOneSequence(const mcp::json& edit)
 
 } // namespace
 
+mcp::json get_action_list_handler(const mcp::json& arguments, const std::string&)
+{
+    int32_t typeFilter = 0;
+    const bool byType = NumberMember(arguments, "typeID", typeFilter);
+    const TypeRegistryList types = GetActionNames();
+    std::vector<int32_t> matches;
+    for (int32_t index = 0; index < types.count; ++index) {
+        if ((!byType || types.types[index] == typeFilter) && MatchesNameFilter(arguments, types.names[index])) {
+            matches.push_back(index);
+        }
+    }
+    return JsonTextResult(PageOf(matches.size(), arguments, kCataloguePageSize, [&](size_t match) {
+        return CatalogueEntry(types.names[matches[match]], types.types[matches[match]]);
+    }));
+}
+
+mcp::json get_action_sequence_handler(const mcp::json& arguments, const std::string&)
+{
+    const std::string sequenceText = RequiredText(arguments, "actionID");
+    const std::string objectText = RequiredText(arguments, "gameObjectID");
+    const uint64_t sequenceID = ResolveActionSequenceID(sequenceText, false);
+    const uint64_t objectID = ResolveObject(objectText);
+    const auto subActions = arguments.find("getSubActions");
+    const bool subSequences = subActions != arguments.end() && subActions->is_boolean() && subActions->get<bool>();
+    return JsonTextResult(ActionSequenceListing::List(sequenceID, objectID, subSequences));
+}
+
+mcp::json add_actions_tool_handler(const mcp::json& arguments, const std::string&)
+{
+    RequireEditMode("add_actions");
+    return DispatchActionEdit(arguments, AddActionsToOneSequence);
+}
+
 mcp::json remove_actions_tool_handler(const mcp::json& arguments, const std::string&)
 {
     RequireEditMode("remove_actions");
     return DispatchActionEdit(arguments, RemoveActionsFromOneSequence);
+}
+
+mcp::json update_action_sequence_tool_handler(const mcp::json& arguments, const std::string&)
+{
+    RequireEditMode("update_action_sequence");
+    return DispatchActionEdit(arguments, UpdateOneActionSequence);
 }
 
 } // namespace KS

@@ -5,10 +5,6 @@
 
 namespace KS {
 
-// The first count non-null names, each in double quotes, joined by ", ";
-// "" when there is none. Every list of allowed values in a tool's description is one.
-std::string JoinQuoted(const char* const* names, int count);
-
 // "macOS", "Windows", "Web", "Console", "KestrineHub", as the export commands name the types.
 std::vector<const char*> ExportTargetTypeNames();
 

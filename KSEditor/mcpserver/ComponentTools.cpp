@@ -59,26 +59,6 @@ const char* ComponentRegistryName(int32_t componentType)
     return nullptr;
 }
 
-void AppendSpecialCaseInfo(mcp::json& entry, int32_t componentType)
-{
-    const SpecialCase* row = FindSpecialCase(uint32_t(componentType));
-    if (row == nullptr) {
-        return;
-    }
-    if (!row->directlyInsertable) {
-        entry["directlyInsertable"] = false;
-        if (row->insertVia != nullptr) {
-            entry["insertVia"] = row->insertVia;
-        }
-    }
-    if (row->commonlyMisunderstood) {
-        entry["commonlyMisunderstood"] = true;
-    }
-    if (row->notes != nullptr) {
-        entry["notes"] = row->notes;
-    }
-}
-
 mcp::json CatalogueEntry(const char* name, int32_t componentType)
 {
     mcp::json entries = mcp::json::array({{{"name", Utf8Text(name)}, {"typeID", componentType}}});

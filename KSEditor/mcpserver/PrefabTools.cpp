@@ -1,12 +1,11 @@
 #include "mcpserver/PrefabTools.h"
 
-#include <cfloat>
-#include <cmath>
 #include <vector>
 
 #include "api/FrameAnimationCommands.h"
 #include "api/UndoCommands.h"
 #include "mcp/mcp_exception.h"
+#include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/MainThreadDispatch.h"
 #include "mcpserver/PrefabBuilder.h"
 #include "mcpserver/SelectionBorrow.h"
@@ -30,7 +29,7 @@ void CheckCoordinate(const mcp::json& item, const char* key, const std::string& 
 {
     const auto value = item.find(key);
     // Larger would store infinity in the scene.
-    if (value != item.end() && value->is_number() && !(std::fabs(value->get<double>()) <= double(FLT_MAX))) {
+    if (value != item.end() && value->is_number() && !CheckedNumbers::FitsFloat(value->get<double>())) {
         ThrowUserError(label + " has '" + key + "' outside the 32-bit float range.");
     }
 }

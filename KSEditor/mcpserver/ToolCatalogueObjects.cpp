@@ -320,7 +320,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                                   true),
                    create_snippet_handler);
     // get_action_list_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("get_action_list")
             .with_description(
@@ -330,19 +330,22 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_string_param("name", "Only return actions whose name contains this text (case-insensitive)", false)
             .with_number_param("typeID", "Only return the action with this typeID", false)
             .with_number_param("limit", "Maximum entries to return (default 25)", false)
-            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false));
+            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false),
+        get_action_list_handler);
     // get_action_sequence_handler
-    BindStandIn(server,
-                Tool("get_action_sequence")
-                    .with_description(std::string("Returns all of the actions in the queried action sequence, and "
-                                                  "optionally actions in all sub sequences. ") +
-                                      kTransientSequenceIDs)
-                    .with_string_param("actionID", "The ID of the action sequence to query.", true)
-                    .with_string_param("gameObjectID", "The ID of the game object that owns the action sequence.", true)
-                    .with_boolean_param("getSubActions", "If true, all sub-actions will be recursively returned.",
-                                        false));
+    BindDispatched(
+        server,
+        Tool("get_action_sequence")
+            .with_description(std::string("Returns all of the actions in the queried action sequence, and "
+                                          "optionally actions in all sub sequences. ") +
+                              kTransientSequenceIDs)
+            .with_string_param("actionID", "The ID of the action sequence to query.", true)
+            .with_string_param("gameObjectID", "The ID of the game object that owns the action sequence.", true)
+            .with_boolean_param("getSubActions", "If true, all sub-actions will be recursively returned.",
+                                false),
+        get_action_sequence_handler);
     // add_actions_tool_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("add_actions")
             .with_description(std::string("Add actions to an action sequence. ") + kTransientSequenceIDs)
@@ -364,7 +367,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                "A description of the typeID and fields of the actions to add. Supply it per entry when "
                                "using 'items'.",
                                ItemsArraySchema(true, false), false)
-            .with_number_param("atIndex", "The index to insert the actions.", false));
+            .with_number_param("atIndex", "The index to insert the actions.", false),
+        add_actions_tool_handler);
     // remove_actions_tool_handler
     BindDispatched(
         server,
@@ -384,7 +388,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                               "integer", false),
         remove_actions_tool_handler);
     // update_action_sequence_tool_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("update_action_sequence")
             .with_description(
@@ -405,7 +409,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_object_param("actions",
                                "A description of the indexes and fields of the actions to modify. Supply it per entry "
                                "when using 'items'.",
-                               ItemsArraySchema(false, true), false));
+                               ItemsArraySchema(false, true), false),
+        update_action_sequence_tool_handler);
 }
 
 } // namespace KS

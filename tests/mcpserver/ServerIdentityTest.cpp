@@ -8,6 +8,7 @@
 #include "input/InputCodes.h"
 #include "mcp/server.h"
 #include "mcpserver/CatalogueDescriptions.h"
+#include "mcpserver/FieldBridge.h"
 #include "mcpserver/McpServerFixture.h"
 #include "mcpserver/McpTestClient.h"
 #include "mcpserver/ServerIdentity.h"
