@@ -175,9 +175,9 @@ mcp::json DispatchActionEdit(const mcp::json& arguments, SequenceEdit edit)
                     messages.push_back(std::move(message));
                 }
             } catch (const mcp::mcp_exception& error) {
-                throw mcp::mcp_exception(error.code(), label + ": " + CategorizeErrorMessage(error.code(), error.what()) +
-                                                           " (" + std::to_string(index) + " of " + count +
-                                                           " items attempted; earlier items were applied)");
+                const std::string text = CategorizeErrorMessage(error.code(), error.what());
+                throw mcp::mcp_exception(error.code(), label + ": " + text + " (" + std::to_string(index) + " of " +
+                                                           count + " items attempted; earlier items were applied)");
             }
         }
     }
@@ -293,7 +293,8 @@ mcp::json RemoveActionsFromOneSequence(const mcp::json& edit)
         }
         const int position = CheckedNumbers::ClampedInt(entry);
         if (position < 0 || position >= list->count) {
-            ThrowMcpError(McpErrorCategory::kUserError, "Action index " + std::to_string(position) + " is out of range.",
+            ThrowMcpError(McpErrorCategory::kUserError,
+                          "Action index " + std::to_string(position) + " is out of range.",
                           "The sequence has " + std::to_string(list->count) +
                               " action(s), so that position does not exist and deleting it would do nothing.",
                           "Read the current positions with get_action_sequence.");

@@ -9,6 +9,7 @@ namespace KS {
 // The game's scripting as an agent reads and edits it, each run on the main
 // thread. Sequences are named by the decimal text of their transient ids;
 // every action added, removed or written is a step of the commands.
+
 // The action types with their fields, wait behaviour and notes; paged.
 mcp::json get_action_list_handler(const mcp::json& arguments, const std::string& sessionId);
 // A sequence's actions with their live values, and on request its

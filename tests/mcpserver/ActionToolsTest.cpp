@@ -223,7 +223,8 @@ TEST_F(ActionToolsTest, ASequenceListsItsActionsAndOnRequestItsBranchesEachOnce)
     for (const Case& test : cases) {
         EXPECT_EQ(Text(Call("get_action_sequence", test.arguments)), test.error) << test.arguments.dump();
     }
-    const std::string refused = Text(Call("get_action_sequence", {{"actionID", mObjectText}, {"gameObjectID", mObjectText}}));
+    const std::string refused =
+        Text(Call("get_action_sequence", {{"actionID", mObjectText}, {"gameObjectID", mObjectText}}));
     EXPECT_EQ(refused.substr(0, refused.find('\n')),
               "USER_ERROR: 'actionID' " + mObjectText + " is not an action sequence.");
 }
@@ -349,7 +350,9 @@ TEST_F(ActionToolsTest, AnEditRefusedLeavesTheSequenceAsItWas)
          "nothing here, so the write would be discarded while the call still reported success.\nFix: Pass "
          "actions: {\"items\": [ ... ]} -- not a bare array, and not an object keyed by index."},
         {"add_actions",
-         {{"actionID", sequence}, {"gameObjectID", mObjectText}, {"actions", {{"items", {{{"typeID", kWait}}, {{"typeID", 1e12}}}}}}},
+         {{"actionID", sequence},
+          {"gameObjectID", mObjectText},
+          {"actions", {{"items", {{{"typeID", kWait}}, {{"typeID", 1e12}}}}}}},
          "USER_ERROR: '2147483647' is not a valid action ID."},
         {"add_actions",
          {{"actionID", sequence},

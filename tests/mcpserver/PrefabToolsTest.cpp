@@ -92,7 +92,7 @@ protected:
         mHeld->SetLoadPending(true);
     }
     // The call answered while the loop runs one pass (server update and engine frame) whenever work
-    // is queued for the main thread: frames counts the passes, afterPass runs after each.
+    // is queued for the main thread: passes counts them, afterPass runs after each.
     mcp::json CallCountingPasses(const mcp::json& arguments, int& passes,
                                  const std::function<void(int)>& afterPass = {})
     {
@@ -308,13 +308,14 @@ TEST_F(PrefabToolsTest, ASpriteDeletedBetweenPollsEndsItsPolling)
 {
     HoldBack("Sprites/held.aseprite");
     int passes = 0;
-    const mcp::json records =
-        Records(CallCountingPasses({{"items", {{{"type", "image"}, {"path", "Sprites/held.aseprite"}}}}}, passes,
-                                   [](int pass) {
-                                       if (pass == 2) {
-                                           ASSERT_TRUE(DeleteGameObject(ObjectIdentifiers::CurrentSceneObjectIDs().back()));
-                                       }
-                                   }));
+    // After the build and the first poll the sprite goes, as an agent's other call or the user might take it.
+    const auto deleteAfterFirstPoll = [](int pass) {
+        if (pass == 2) {
+            ASSERT_TRUE(DeleteGameObject(ObjectIdentifiers::CurrentSceneObjectIDs().back()));
+        }
+    };
+    const mcp::json records = Records(CallCountingPasses(
+        {{"items", {{{"type", "image"}, {"path", "Sprites/held.aseprite"}}}}}, passes, deleteAfterFirstPoll));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["animationSequences"], 0);
     EXPECT_EQ(records[0]["animationImportTimedOut"], true);
