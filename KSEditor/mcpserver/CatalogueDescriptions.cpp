@@ -3,6 +3,7 @@
 #include "api/ExportCommands.h"
 #include "input/InputCodes.h"
 #include "panes/AchievementsPane.h"
+#include "mcpserver/Utf8Text.h"
 #include "panes/ProjectSettingsPane.h"
 
 namespace KS {
@@ -18,7 +19,7 @@ std::string JoinQuoted(const char* const* names, int count)
             text += ", ";
         }
         text += '"';
-        text += names[index];
+        text += Utf8Text(names[index]);
         text += '"';
     }
     return text;

@@ -84,11 +84,9 @@ void CollectUnstoredText(const StructDescription* description, const FieldInstan
 // tool calls it after its last write, so the call's other changes stay.
 void ThrowIfTextUnstored(const std::vector<std::string>& unstored);
 
-// Throws unless value is {"items": [...]}; name is the argument's.
+// Throws unless value is {"items": [...]}; name is the argument's. Error
+// texts list choices with JoinQuoted (CatalogueDescriptions.h).
 void RequireItemsArray(const mcp::json& value, const std::string& name);
-// The present names among the first count, each in double quotes, joined by
-// ", "; bytes that are not UTF-8 become U+FFFD.
-std::string JoinQuoted(const char* const* names, int32_t count);
 // True for an object whose "variable" is a non-empty string.
 bool IsVariableReferenceValue(const mcp::json& value);
 

@@ -6,6 +6,7 @@
 #include "api/ActionCommands.h"
 #include "api/ComponentFieldCommands.h"
 #include "mcp/mcp_exception.h"
+#include "mcpserver/CatalogueDescriptions.h"
 #include "mcpserver/FieldAssignment.h"
 #include "mcpserver/FieldChecks.h"
 #include "mcpserver/ObjectIdentifiers.h"
@@ -171,21 +172,6 @@ void RequireItemsArray(const mcp::json& value, const std::string& name)
                   "Any other shape matches nothing here, so the write would be discarded while the call still "
                   "reported success.",
                   "Pass " + name + ": {\"items\": [ ... ]} -- not a bare array, and not an object keyed by index.");
-}
-
-std::string JoinQuoted(const char* const* names, int32_t count)
-{
-    std::string joined;
-    for (int32_t index = 0; names != nullptr && index < count; ++index) {
-        if (names[index] == nullptr) {
-            continue;
-        }
-        if (!joined.empty()) {
-            joined += ", ";
-        }
-        joined += "\"" + Utf8Text(names[index]) + "\"";
-    }
-    return joined;
 }
 
 bool IsVariableReferenceValue(const mcp::json& value)

@@ -9,6 +9,7 @@
 #include "api/SelectionCommands.h"
 #include "api/VariableCommands.h"
 #include "mcp/mcp_exception.h"
+#include "mcpserver/CatalogueDescriptions.h"
 #include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/ComponentPositions.h"
 #include "mcpserver/FieldAssignment.h"

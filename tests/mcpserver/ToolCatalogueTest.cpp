@@ -33,7 +33,14 @@ const std::vector<std::string> kWired = {"play_start",
                                          "delete_game_object",
                                          "duplicate_game_object",
                                          "create_snippet",
-                                         "get_game_object_list"};
+                                         "get_game_object_list",
+                                         "get_frame_animation",
+                                         "set_frame_animation",
+                                         "get_component_list",
+                                         "get_game_object_components_list",
+                                         "add_components",
+                                         "update_components",
+                                         "remove_components"};
 
 class ToolCatalogueTest : public CatalogueFixture {
 protected:
@@ -189,7 +196,7 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 60);
+    EXPECT_EQ(standIns, 53);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)
