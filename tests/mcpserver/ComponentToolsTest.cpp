@@ -8,8 +8,10 @@
 #include "api/SelectionCommands.h"
 #include "api/VariableCommands.h"
 #include "core/FieldInstance.h"
+#include "core/TypeRegistry.h"
 #include "mcpserver/ObjectIdentifiers.h"
 #include "mcpserver/SceneEditFixture.h"
+#include "scene/GameComponent.h"
 
 namespace KS {
 
@@ -129,6 +131,13 @@ TEST_F(ComponentToolsTest, AddingCountsOnlyWhatWasMadeAndUndoesStepByStep)
               R"(["Added 2 components."])");
     EXPECT_EQ(FieldValue(kTextBox, "Size"), 48);
     ExpectUndone(before, {"Add Text Box", "Change Size", "Add Camera"});
+
+    // A type the registry lists that no factory makes: the command answers
+    // true and adds nothing, so nothing is counted.
+    TypeRegistry<GameComponent>::RegisterType('TNUL', "Unmakeable");
+    ASSERT_TRUE(IsValidComponentType('TNUL'));
+    EXPECT_EQ(Add({{{"typeID", 'TNUL'}, {"fields", mcp::json::array()}}, {{"typeID", kCamera}}}),
+              R"(["Added 1 components."])");
 }
 
 TEST_F(ComponentToolsTest, ReadingWritesEveryKindInAFormThatComesBack)
