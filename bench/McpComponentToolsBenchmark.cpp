@@ -63,8 +63,10 @@ void BM_AddComponentsTool(benchmark::State& state)
     const int32_t items = int32_t(state.range(0));
     mcp::json list = mcp::json::array();
     for (int32_t item = 0; item < items; ++item) {
-        list.push_back({{"typeID", kTextBox},
-                        {"fields", {{{"fieldID", kSizeField}, {"value", "40"}}, {{"fieldID", kJustificationField}, {"value", "Center"}}}}});
+        list.push_back(
+            {{"typeID", kTextBox},
+             {"fields",
+              {{{"fieldID", kSizeField}, {"value", "40"}}, {{"fieldID", kJustificationField}, {"value", "Center"}}}}});
     }
     mcp::json arguments = {{"components", {{"items", std::move(list)}}}};
     for (auto _ : state) {
@@ -162,13 +164,12 @@ void BM_ComponentsListPlain(benchmark::State& state)
                      ++field) {
                     const KS::FieldInfo& info = description->fields[field];
                     char line[256];
-                    const int written =
-                        info.type == KS::FieldType::kFloat
-                            ? std::snprintf(line, sizeof(line), "{\"name\":\"%s\",\"id\":%u,\"value\":%.17g}",
-                                            info.label != nullptr ? info.label : "", info.id,
-                                            double(cells[field].value.floatValue))
-                            : std::snprintf(line, sizeof(line), "{\"name\":\"%s\",\"id\":%u,\"value\":%d}",
-                                            info.label != nullptr ? info.label : "", info.id, cells[field].value.intValue);
+                    const int written = info.type == KS::FieldType::kFloat
+                        ? std::snprintf(line, sizeof(line), "{\"name\":\"%s\",\"id\":%u,\"value\":%.17g}",
+                                        info.label != nullptr ? info.label : "", info.id,
+                                        double(cells[field].value.floatValue))
+                        : std::snprintf(line, sizeof(line), "{\"name\":\"%s\",\"id\":%u,\"value\":%d}",
+                                        info.label != nullptr ? info.label : "", info.id, cells[field].value.intValue);
                     out.append(line, size_t(written > 0 ? written : 0));
                 }
             }
@@ -179,4 +180,4 @@ void BM_ComponentsListPlain(benchmark::State& state)
 }
 BENCHMARK(BM_ComponentsListPlain)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -2,8 +2,8 @@
 
 #include "api/ExportCommands.h"
 #include "input/InputCodes.h"
-#include "panes/AchievementsPane.h"
 #include "mcpserver/Utf8Text.h"
+#include "panes/AchievementsPane.h"
 #include "panes/ProjectSettingsPane.h"
 
 namespace KS {

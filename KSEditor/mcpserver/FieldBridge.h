@@ -52,8 +52,7 @@ void ValidateFields(const StructDescription* description, const mcp::json& field
 // ValidateFields against the registered component type's description.
 void ValidateComponentFields(int32_t componentType, const mcp::json& fields, const FieldInstance* cells = nullptr);
 // ValidateFields against the registered action type's description.
-void ValidateFieldsForActionSequence(int32_t actionType, const mcp::json& fields,
-                                     const FieldInstance* cells = nullptr);
+void ValidateFieldsForActionSequence(int32_t actionType, const mcp::json& fields, const FieldInstance* cells = nullptr);
 
 // Writes the list into the cells, marking each written cell modified. Texts
 // are not copied: the cells point into fields' own strings, so fields must
@@ -90,4 +89,4 @@ void RequireItemsArray(const mcp::json& value, const std::string& name);
 // True for an object whose "variable" is a non-empty string.
 bool IsVariableReferenceValue(const mcp::json& value);
 
-} // namespace KS
+}  // namespace KS

@@ -23,7 +23,7 @@ constexpr int32_t kParticles = 'PART';
 
 class ComponentToolsTest : public SceneEditFixture {
 protected:
-    ComponentToolsTest() : mBox(CreateObject("Box")), mOwn(ComponentCount()) {}
+    ComponentToolsTest() : mBox(CreateObject("Box")), mOwn(ComponentCount()) { }
 
     std::string Id() const { return Identifier(mBox); }
     // The reply of a call that must succeed, parsed.
@@ -32,7 +32,10 @@ protected:
         return mcp::json::parse(Succeeds(tool, arguments));
     }
     // The box's components of one type, as the tool reads them.
-    mcp::json Components(int32_t type) { return Json("get_game_object_components_list", {{"persistentIdentifier", Id()}, {"typeID", type}}); }
+    mcp::json Components(int32_t type)
+    {
+        return Json("get_game_object_components_list", {{"persistentIdentifier", Id()}, {"typeID", type}});
+    }
     // A field entry of a component entry, by label; null when absent.
     static mcp::json Field(const mcp::json& component, const std::string& label)
     {
@@ -64,7 +67,7 @@ protected:
     int32_t mOwn;  // the components a new object starts with, before those the tests add
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ComponentToolsTest, TheCatalogueListsTypesWithTheirFieldsAndNotes)
 {
@@ -80,15 +83,17 @@ TEST_F(ComponentToolsTest, TheCatalogueListsTypesWithTheirFieldsAndNotes)
     EXPECT_EQ(text["description"], "");
     EXPECT_EQ(Field(text, "Justification").dump(),
               R"({"name":"Justification","id":1414157140,"type":"STRINGLIST","valueNames":["Left","Center","Right"]})");
-    EXPECT_EQ(Field(text, "Keystroke Delay").dump(),
-              R"({"name":"Keystroke Delay","id":1413698643,"type":"FLOAT","appliesWhen":{"fieldID":1413693774,"hasValue":[1]}})");
+    EXPECT_EQ(
+        Field(text, "Keystroke Delay").dump(),
+        R"({"name":"Keystroke Delay","id":1413698643,"type":"FLOAT","appliesWhen":{"fieldID":1413693774,"hasValue":[1]}})");
     const mcp::json particles = Json("get_component_list", {{"name", "particle EMITTER"}})["items"][0];
     EXPECT_EQ(Field(particles, "Max Particles")["range"].dump(), R"({"min":1.0,"max":20000.0})");
 
     const mcp::json button = Json("get_component_list", {{"typeID", 'BUTT'}})["items"][0];
     EXPECT_EQ(button["directlyInsertable"], false);
-    EXPECT_EQ(button["insertVia"], "the editor Add menu -> 'Button Object', which builds a configured button game "
-                                   "object (not a bare component you attach)");
+    EXPECT_EQ(button["insertVia"],
+              "the editor Add menu -> 'Button Object', which builds a configured button game "
+              "object (not a bare component you attach)");
     EXPECT_FALSE(button.contains("commonlyMisunderstood"));
     const mcp::json sprite = Json("get_component_list", {{"typeID", 'FRAN'}})["items"][0];
     EXPECT_EQ(sprite["fields"], mcp::json::array());
@@ -113,7 +118,8 @@ TEST_F(ComponentToolsTest, AddingCountsOnlyWhatWasMadeAndUndoesStepByStep)
         {{{{"typeID", kTextBox}}, {{"typeID", 1e12}}}, "USER_ERROR: '2147483647' is not a valid component type ID."},
         {{{{"typeID", kTextBox}, {"fields", "Size"}}}, "USER_ERROR: Invalid 'fields' parameter: expected array."},
         {{{{"typeID", kTextBox}, {"fields", {{{"fieldID", 'TCSZ'}, {"value", 48}}}}}},
-         "USER_ERROR: Field 'value' was passed as a JSON number.\nWhy: Field values are passed as strings; a JSON number "
+         "USER_ERROR: Field 'value' was passed as a JSON number.\nWhy: Field values are passed as strings; a JSON "
+         "number "
          "loses precision above 2^53, which would corrupt 64-bit identifiers (object and sub-sequence references).\n"
          "Fix: Pass the value as a string, e.g. \"12345\"."},
     };
@@ -127,8 +133,9 @@ TEST_F(ComponentToolsTest, AddingCountsOnlyWhatWasMadeAndUndoesStepByStep)
               "components: {\"items\": [ ... ]} -- not a bare array, and not an object keyed by index.");
     EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
 
-    EXPECT_EQ(Add({{{"typeID", kTextBox}, {"fields", {{{"fieldID", 'TCSZ'}, {"value", "48"}}}}}, {{"typeID", kCamera}}}),
-              R"(["Added 2 components."])");
+    EXPECT_EQ(
+        Add({{{"typeID", kTextBox}, {"fields", {{{"fieldID", 'TCSZ'}, {"value", "48"}}}}}, {{"typeID", kCamera}}}),
+        R"(["Added 2 components."])");
     EXPECT_EQ(FieldValue(kTextBox, "Size"), 48);
     ExpectUndone(before, {"Add Text Box", "Change Size", "Add Camera"});
 
@@ -143,7 +150,8 @@ TEST_F(ComponentToolsTest, AddingCountsOnlyWhatWasMadeAndUndoesStepByStep)
 TEST_F(ComponentToolsTest, ReadingWritesEveryKindInAFormThatComesBack)
 {
     const uint64_t other = CreateObject("Other");
-    ASSERT_EQ(Add({{{"typeID", kTextBox}}, {{"typeID", kCamera}}, {{"typeID", kParticles}}}), R"(["Added 3 components."])");
+    ASSERT_EQ(Add({{{"typeID", kTextBox}}, {{"typeID", kCamera}}, {{"typeID", kParticles}}}),
+              R"(["Added 3 components."])");
     struct Case {
         int32_t type;
         uint32_t field;
@@ -166,7 +174,8 @@ TEST_F(ComponentToolsTest, ReadingWritesEveryKindInAFormThatComesBack)
         {kParticles, 'PGCL', "Color", {"(1, 0, 0, 1)", "(0, 0, 1, 0.5)"}, {"(1, 0, 0, 1)", "(0, 0, 1, 0.5)"}},
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(Update(test.type, {{{"fieldID", test.field}, {"value", test.value}}}), R"(["Updated 1 components."])");
+        EXPECT_EQ(Update(test.type, {{{"fieldID", test.field}, {"value", test.value}}}),
+                  R"(["Updated 1 components."])");
         EXPECT_EQ(FieldValue(test.type, test.label), test.read) << test.label << " " << test.value.dump();
     }
 
@@ -206,7 +215,8 @@ TEST_F(ComponentToolsTest, WritingRefusesWhatTheFieldCannotTakeAndKeepsTheRest)
         {{{{"fieldID", 'TCCO'}, {"value", "12"}}},
          "USER_ERROR: Invalid object reference ID parameter, no such object: '12'."},
         {{{{"fieldID", 'TCCO'}, {"value", "channel:Mauve"}}}, "USER_ERROR: Unknown channel: 'Mauve'."},
-        {{{{"fieldID", 'TCCO'}, {"value", "(that object)"}}}, "USER_ERROR: Unknown special reference: '(that object)'."},
+        {{{{"fieldID", 'TCCO'}, {"value", "(that object)"}}},
+         "USER_ERROR: Unknown special reference: '(that object)'."},
         {{{{"fieldID", 'TCSZ'}, {"value", {"1", "2"}}}}, "USER_ERROR: 'value' array provided for a non-array field."},
         {{{{"fieldID", 'TCSZ'}, {"value", {{"variable", ""}}}}},
          "USER_ERROR: 'value' is not a form this field accepts.\nWhy: A value is a string, an array of strings, a JSON "
@@ -242,7 +252,8 @@ TEST_F(ComponentToolsTest, WritingRefusesWhatTheFieldCannotTakeAndKeepsTheRest)
 
 TEST_F(ComponentToolsTest, UpdatesPickTheFirstOfATypeOrTheOneAtAnIndex)
 {
-    ASSERT_EQ(Add({{{"typeID", kTextBox}}, {{"typeID", kTextBox}}, {{"typeID", kCamera}}}), R"(["Added 3 components."])");
+    ASSERT_EQ(Add({{{"typeID", kTextBox}}, {{"typeID", kTextBox}}, {{"typeID", kCamera}}}),
+              R"(["Added 3 components."])");
     const auto sizes = [this] {
         const mcp::json boxes = Components(kTextBox);
         return std::vector<int32_t>{Field(boxes[0], "Size")["value"], Field(boxes[1], "Size")["value"]};
@@ -258,16 +269,19 @@ TEST_F(ComponentToolsTest, UpdatesPickTheFirstOfATypeOrTheOneAtAnIndex)
     const std::string why = "\nWhy: Nothing on the object matches, so this item would be skipped while the call "
                             "still reported success.\nFix: Call get_game_object_components_list on this object to see "
                             "the components it actually has, with their typeIDs and indexes.";
-    EXPECT_EQ(Update(kTextBox, size, {{"index", mOwn + 2}}), "USER_ERROR: 'Box' has no component with typeID "
-                                                             "1413830740 at index " + std::to_string(mOwn + 2) + "." + why);
-    EXPECT_EQ(Update(kParticles, mcp::json::array()), "USER_ERROR: 'Box' has no component with typeID " +
-                                          std::to_string(kParticles) + "." + why);
-    EXPECT_EQ(Text(Call("update_components",
-                        {{"persistentIdentifier", Id()}, {"components", {{"items", {{{"index", 0}, {"fields", size}}}}}}})),
-              "USER_ERROR: components.items[0] needs both 'typeID' and 'fields'.\nWhy: Components are matched by typeID "
-              "here; 'index' alone only picks between several instances of the same type, so an item without a typeID "
-              "matches nothing and would be silently skipped.\nFix: Add the component's 'typeID' from "
-              "get_game_object_components_list alongside 'index'.");
+    EXPECT_EQ(Update(kTextBox, size, {{"index", mOwn + 2}}),
+              "USER_ERROR: 'Box' has no component with typeID "
+              "1413830740 at index " +
+                  std::to_string(mOwn + 2) + "." + why);
+    EXPECT_EQ(Update(kParticles, mcp::json::array()),
+              "USER_ERROR: 'Box' has no component with typeID " + std::to_string(kParticles) + "." + why);
+    EXPECT_EQ(
+        Text(Call("update_components",
+                  {{"persistentIdentifier", Id()}, {"components", {{"items", {{{"index", 0}, {"fields", size}}}}}}})),
+        "USER_ERROR: components.items[0] needs both 'typeID' and 'fields'.\nWhy: Components are matched by typeID "
+        "here; 'index' alone only picks between several instances of the same type, so an item without a typeID "
+        "matches nothing and would be silently skipped.\nFix: Add the component's 'typeID' from "
+        "get_game_object_components_list alongside 'index'.");
     EXPECT_EQ(sizes(), (std::vector<int32_t>{20, 30}));
 
     // The filters of the reader: by position, by type, and several objects at once.
@@ -275,12 +289,14 @@ TEST_F(ComponentToolsTest, UpdatesPickTheFirstOfATypeOrTheOneAtAnIndex)
     ASSERT_EQ(at.size(), 1u);
     EXPECT_EQ(at[0]["name"], "Camera");
     EXPECT_EQ(at[0]["index"], mOwn + 2);
-    EXPECT_EQ(Json("get_game_object_components_list", {{"persistentIdentifier", Id()}, {"index", -1}}), mcp::json::array());
+    EXPECT_EQ(Json("get_game_object_components_list", {{"persistentIdentifier", Id()}, {"index", -1}}),
+              mcp::json::array());
     const uint64_t bare = CreateObject("Bare");
     const mcp::json both = Json("get_game_object_components_list",
                                 {{"persistentIdentifiers", {Id(), Identifier(bare)}}, {"typeID", kCamera}});
-    EXPECT_EQ(both.dump(), R"([{"persistentIdentifier":")" + Id() + R"(","components":)" + Components(kCamera).dump() +
-                               R"(},{"persistentIdentifier":")" + Identifier(bare) + R"(","components":[]}])");
+    EXPECT_EQ(both.dump(),
+              R"([{"persistentIdentifier":")" + Id() + R"(","components":)" + Components(kCamera).dump() +
+                  R"(},{"persistentIdentifier":")" + Identifier(bare) + R"(","components":[]}])");
     struct Refusal {
         mcp::json arguments;
         std::string error;
@@ -290,7 +306,8 @@ TEST_F(ComponentToolsTest, UpdatesPickTheFirstOfATypeOrTheOneAtAnIndex)
          "USER_ERROR: Pass either 'persistentIdentifiers' or a single 'persistentIdentifier', not both.\nWhy: "
          "'persistentIdentifiers' already names every object to read.\nFix: Drop the top-level 'persistentIdentifier' "
          "when using 'persistentIdentifiers'."},
-        {{{"persistentIdentifiers", mcp::json::array()}}, "USER_ERROR: 'persistentIdentifiers' must be a non-empty array."},
+        {{{"persistentIdentifiers", mcp::json::array()}},
+         "USER_ERROR: 'persistentIdentifiers' must be a non-empty array."},
         {{{"persistentIdentifiers", {Id(), "98765"}}}, "USER_ERROR: Game object not found: 98765"},
         {{{"persistentIdentifiers", {Id(), 5}}},
          "USER_ERROR: 'persistentIdentifiers' elements must be strings.\nWhy: Object identifiers are 64-bit; a JSON "
@@ -310,19 +327,23 @@ TEST_F(ComponentToolsTest, RemovingCountsTheComponentsThatWent)
     const auto remove = [this](const mcp::json& components) {
         return Text(Call("remove_components", {{"persistentIdentifier", Id()}, {"components", components}}));
     };
-    EXPECT_EQ(remove({1129531467}),
-              "USER_ERROR: 'Box' has no component with typeID 1129531467.\nWhy: Entries here are component typeIDs -- "
-              "unlike update_components, a bare number is a typeID and NOT the 'index' of a component. Nothing would be "
-              "removed.\nFix: Call get_game_object_components_list and use a 'typeID' from it; add {\"typeID\": n, "
-              "\"index\": n} only to pick one instance when the object has several of that type.");
-    EXPECT_EQ(remove({kTextBox, {{"typeID", kTextBox}, {"index", mOwn + 1}}}).rfind(
-                  "USER_ERROR: 'Box' has no component with typeID 1413830740 at index " + std::to_string(mOwn + 1) +
-                      ".\nWhy: ",
-                  0),
+    EXPECT_EQ(
+        remove({1129531467}),
+        "USER_ERROR: 'Box' has no component with typeID 1129531467.\nWhy: Entries here are component typeIDs -- "
+        "unlike update_components, a bare number is a typeID and NOT the 'index' of a component. Nothing would be "
+        "removed.\nFix: Call get_game_object_components_list and use a 'typeID' from it; add {\"typeID\": n, "
+        "\"index\": n} only to pick one instance when the object has several of that type.");
+    EXPECT_EQ(remove({kTextBox, {{"typeID", kTextBox}, {"index", mOwn + 1}}})
+                  .rfind("USER_ERROR: 'Box' has no component with typeID 1413830740 at index " +
+                             std::to_string(mOwn + 1) + ".\nWhy: ",
+                         0),
               0u);
-    EXPECT_EQ(remove({"TEXT"}), "USER_ERROR: Each entry must be a typeID or an object with 'typeID' and optional 'index'.");
-    EXPECT_EQ(remove(mcp::json::array()).rfind("USER_ERROR: 'components' must be a non-empty array of component "
-                                               "typeIDs.\nWhy: ", 0),
+    EXPECT_EQ(remove({"TEXT"}),
+              "USER_ERROR: Each entry must be a typeID or an object with 'typeID' and optional 'index'.");
+    EXPECT_EQ(remove(mcp::json::array())
+                  .rfind("USER_ERROR: 'components' must be a non-empty array of component "
+                         "typeIDs.\nWhy: ",
+                         0),
               0u);
     EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
 
@@ -366,4 +387,4 @@ TEST_F(ComponentToolsTest, ChangingToolsWaitForPlayToStopWhileTheReaderShowsTheG
     EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
 }
 
-} // namespace KS
+}  // namespace KS

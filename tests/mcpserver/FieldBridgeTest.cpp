@@ -77,7 +77,7 @@ protected:
     uint64_t mSequence = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FieldBridgeTest, AFolderTargetReadsAsItsPathAndAnIdWrittenOverItIsAnIdAgain)
 {
@@ -104,14 +104,16 @@ TEST_F(FieldBridgeTest, AFolderTargetReadsAsItsPathAndAnIdWrittenOverItIsAnIdAga
 TEST_F(FieldBridgeTest, ADynamicChoiceReadsAndWritesTheTargetsOwnChoices)
 {
     const uint64_t walker = CreateObject("Walker");
-    Succeeds("add_components", {{"persistentIdentifier", Identifier(walker)}, {"components", {{"items", {{{"typeID", 'FRAN'}}}}}}});
-    Succeeds("set_frame_animation", {{"persistentIdentifier", Identifier(walker)},
-                                     {"sequences", {{{"name", "Idle"}}, {{"name", "Walk"}}}}});
+    Succeeds("add_components",
+             {{"persistentIdentifier", Identifier(walker)}, {"components", {{"items", {{{"typeID", 'FRAN'}}}}}}});
+    Succeeds("set_frame_animation",
+             {{"persistentIdentifier", Identifier(walker)}, {"sequences", {{{"name", "Idle"}}, {{"name", "Walk"}}}}});
     EXPECT_EQ(Read(kSetAnimationFrame, "Clip").dump(),
               R"({"name":"Clip","id":1095652172,"type":"DYNAMIC_STRINGLIST","value":-1,"dynamicValues":true})");
     EXPECT_EQ(Write(kSetAnimationFrame, {{{"fieldID", 'SETO'}, {"value", Identifier(walker)}}}), "");
-    EXPECT_EQ(Read(kSetAnimationFrame, "Clip").dump(),
-              R"({"name":"Clip","id":1095652172,"type":"DYNAMIC_STRINGLIST","value":"Idle","valueNames":["Idle","Walk"],"dynamicValues":true})");
+    EXPECT_EQ(
+        Read(kSetAnimationFrame, "Clip").dump(),
+        R"({"name":"Clip","id":1095652172,"type":"DYNAMIC_STRINGLIST","value":"Idle","valueNames":["Idle","Walk"],"dynamicValues":true})");
     struct Case {
         const char* text;
         mcp::json read;
@@ -122,7 +124,8 @@ TEST_F(FieldBridgeTest, ADynamicChoiceReadsAndWritesTheTargetsOwnChoices)
         {"0", "Idle", ""},
         {"7", 7, ""},
         {"Jump", 7,
-         "USER_ERROR: 'Jump' is not one of this field's choices.\nWhy: This field's choices are computed for the object "
+         "USER_ERROR: 'Jump' is not one of this field's choices.\nWhy: This field's choices are computed for the "
+         "object "
          "it points at, so they vary per instance.\nFix: Use one of: \"Idle\", \"Walk\" (or its zero-based index)."},
     };
     for (const Case& test : cases) {
@@ -133,7 +136,9 @@ TEST_F(FieldBridgeTest, ADynamicChoiceReadsAndWritesTheTargetsOwnChoices)
     // A piped number reads as its variable, whatever identifier it was written with.
     const uint64_t score = CreateNewVariable("Score", 1);
     ASSERT_NE(score, 0u);
-    EXPECT_EQ(Write(kSetAnimationFrame, {{{"fieldID", 'SEAF'}, {"value", {{"variable", "Score"}, {"variableIdentifier", "42"}}}}}), "");
+    EXPECT_EQ(Write(kSetAnimationFrame,
+                    {{{"fieldID", 'SEAF'}, {"value", {{"variable", "Score"}, {"variableIdentifier", "42"}}}}}),
+              "");
     EXPECT_EQ(Read(kSetAnimationFrame, "Frame")["value"].dump(),
               R"({"variable":"Score","variableIdentifier":")" + std::to_string(score) + R"("})");
 }
@@ -187,8 +192,8 @@ TEST_F(FieldBridgeTest, BranchIdsMustBeNewOrHeldByTheCellSoNoBranchIsLostOrShare
         ASSERT_NE(GetActionList(second), nullptr);
         EXPECT_EQ(GetActionList(second)->count, 1);
     }
-    EXPECT_EQ(Validate(kCaseStatement, {{{"fieldID", 'CSOW'}, {"value", "12"}}}).rfind(
-                  "USER_ERROR: A scalar action-sequence field cannot be written through this call.\nWhy: ", 0),
+    EXPECT_EQ(Validate(kCaseStatement, {{{"fieldID", 'CSOW'}, {"value", "12"}}})
+                  .rfind("USER_ERROR: A scalar action-sequence field cannot be written through this call.\nWhy: ", 0),
               0u);
     EXPECT_EQ(Validate(kCaseStatement, {{{"fieldID", 'CSOW'}, {"value", ""}}}), "");
     // Without the target's cells (an action not made yet) only new branches pass.
@@ -207,8 +212,8 @@ TEST_F(FieldBridgeTest, ALongTextIsWrittenWholeAndAnEmptyListEmptiesAnArray)
     std::vector<std::string> unstored;
     const StructDescription* notes = GetComponentDescriptionByType('NTSC');
     ASSERT_NE(notes, nullptr);
-    EXPECT_TRUE(WriteFieldsToComponent(mActor, 'NTSC', {{{"fieldID", notes->fields[0].id}, {"value", note}}}, -1,
-                                       unstored));
+    EXPECT_TRUE(
+        WriteFieldsToComponent(mActor, 'NTSC', {{{"fieldID", notes->fields[0].id}, {"value", note}}}, -1, unstored));
     EXPECT_TRUE(unstored.empty());
     ::ObjectInfo info = {};
     const FieldInstance* cells = GetComponentFields(mActor, DescribeObject(&info, mActor)->componentCount - 1);
@@ -245,4 +250,4 @@ TEST_F(FieldBridgeTest, ALongTextIsWrittenWholeAndAnEmptyListEmptiesAnArray)
     EXPECT_EQ(JoinQuoted(names + 3, 1), "\"\xEF\xBF\xBD\"");
 }
 
-} // namespace KS
+}  // namespace KS

@@ -14,7 +14,8 @@ protected:
     FrameAnimationToolsTest() : mWalker(CreateObject("Walker"))
     {
         EXPECT_EQ(Succeeds("add_components",
-                           {{"persistentIdentifier", Identifier(mWalker)}, {"components", {{"items", {{{"typeID", 'FRAN'}}}}}}}),
+                           {{"persistentIdentifier", Identifier(mWalker)},
+                            {"components", {{"items", {{{"typeID", 'FRAN'}}}}}}}),
                   R"(["Added 1 components."])");
     }
 
@@ -44,7 +45,7 @@ protected:
     uint64_t mWalker;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FrameAnimationToolsTest, TheAnimationIsRebuiltWholeAndReadBackTheSame)
 {
@@ -52,16 +53,17 @@ TEST_F(FrameAnimationToolsTest, TheAnimationIsRebuiltWholeAndReadBackTheSame)
     EXPECT_EQ(Set({{"sequences", TwoSequences()}}), "Replaced the animation with 2 sequence(s).");
     const std::string read = Get();
     const std::string none = std::to_string(~uint64_t(0));
-    EXPECT_EQ(read,
-              R"({"playOnStartSequence":-1,"rewindWhenDisabled":false,"sequences":[)"
-              R"({"index":0,"name":"Walk","mode":"Ping Pong","length":0.3499999940395355,"frames":[)"
-              R"({"holdTime":0.10000000149011612,"rect":{"pivotX":0.0,"pivotY":0.0,"topLeftX":0.0,"topLeftY":0.0,"bottomRightX":32.0,"bottomRightY":48.0}},)"
-              R"({"holdTime":0.25,"rect":{"pivotX":16.0,"pivotY":40.5,"topLeftX":0.0,"topLeftY":0.0,"bottomRightX":32.0,"bottomRightY":48.0}}],"events":[]},)"
-              R"({"index":1,"name":"Run","mode":"Loop","length":0.5,"frames":[)"
-              R"({"holdTime":0.5,"rect":{"pivotX":0.0,"pivotY":0.0,"topLeftX":0.0,"topLeftY":0.0,"bottomRightX":32.0,"bottomRightY":48.0}}],"events":[)"
-              R"({"type":"Trigger","time":0.10000000149011612,"identifier":")" +
-                  none + R"(","libraryName":""},{"type":"Action Library","time":0.4000000059604645,"identifier":")" + none +
-                  R"(","libraryName":""}]}]})");
+    EXPECT_EQ(
+        read,
+        R"({"playOnStartSequence":-1,"rewindWhenDisabled":false,"sequences":[)"
+        R"({"index":0,"name":"Walk","mode":"Ping Pong","length":0.3499999940395355,"frames":[)"
+        R"({"holdTime":0.10000000149011612,"rect":{"pivotX":0.0,"pivotY":0.0,"topLeftX":0.0,"topLeftY":0.0,"bottomRightX":32.0,"bottomRightY":48.0}},)"
+        R"({"holdTime":0.25,"rect":{"pivotX":16.0,"pivotY":40.5,"topLeftX":0.0,"topLeftY":0.0,"bottomRightX":32.0,"bottomRightY":48.0}}],"events":[]},)"
+        R"({"index":1,"name":"Run","mode":"Loop","length":0.5,"frames":[)"
+        R"({"holdTime":0.5,"rect":{"pivotX":0.0,"pivotY":0.0,"topLeftX":0.0,"topLeftY":0.0,"bottomRightX":32.0,"bottomRightY":48.0}}],"events":[)"
+        R"({"type":"Trigger","time":0.10000000149011612,"identifier":")" +
+            none + R"(","libraryName":""},{"type":"Action Library","time":0.4000000059604645,"identifier":")" + none +
+            R"(","libraryName":""}]}]})");
     ExpectUndone(before, {"Replace Sprite Animation"});
 
     // The getter's own sequences passed back rebuild the same animation,
@@ -80,8 +82,9 @@ TEST_F(FrameAnimationToolsTest, InPlaceEditsAndSettingsAreStepsOfTheirOwn)
 {
     ASSERT_EQ(Set({{"sequences", TwoSequences()}}), "Replaced the animation with 2 sequence(s).");
     std::string before = SceneBytes();
-    EXPECT_EQ(Set({{"sequenceUpdates", {{{"index", 1.9}, {"name", "Sprint"}, {"mode", "clamp"}}}}, {"sequences", nullptr}}),
-              "Updated 1 sequence(s) in place; frames left untouched.");
+    EXPECT_EQ(
+        Set({{"sequenceUpdates", {{{"index", 1.9}, {"name", "Sprint"}, {"mode", "clamp"}}}}, {"sequences", nullptr}}),
+        "Updated 1 sequence(s) in place; frames left untouched.");
     const mcp::json updated = mcp::json::parse(Get())["sequences"][1];
     EXPECT_EQ(updated["name"], "Sprint");
     EXPECT_EQ(updated["mode"], "Clamp");
@@ -138,8 +141,10 @@ TEST_F(FrameAnimationToolsTest, AnythingInvalidLeavesTheAnimationWhole)
          "USER_ERROR: sequences[1].frames[0].rect requires a numeric 'topLeftX'."},
         {{{"sequences", with("/1/frames/0/rect/pivotY", -1e39)}},
          "USER_ERROR: sequences[1].frames[0].rect requires a numeric 'pivotY'."},
-        {{{"sequences", with("/0/frames/1/holdTime", "1")}}, "USER_ERROR: sequences[0].frames[1] requires a numeric 'holdTime'."},
-        {{{"sequences", with("/1/events/1/time", 1e39)}}, "USER_ERROR: sequences[1].events[1] requires a numeric 'time'."},
+        {{{"sequences", with("/0/frames/1/holdTime", "1")}},
+         "USER_ERROR: sequences[0].frames[1] requires a numeric 'holdTime'."},
+        {{{"sequences", with("/1/events/1/time", 1e39)}},
+         "USER_ERROR: sequences[1].events[1] requires a numeric 'time'."},
         {{{"sequences", with("/1/events/0/type", "Sound")}},
          "USER_ERROR: Unknown frame event type 'Sound'.\nWhy: A sequence event is one of a fixed set.\nFix: Use "
          "\"Trigger\" or \"Action Library\"."},
@@ -148,7 +153,8 @@ TEST_F(FrameAnimationToolsTest, AnythingInvalidLeavesTheAnimationWhole)
         {{{"sequences", with("/1", 5)}}, "USER_ERROR: sequences[1] must be an object."},
         {{{"sequences", "Walk"}}, "USER_ERROR: 'sequences' must be an array."},
         {{{"sequenceUpdates", mcp::json::array()}}, "USER_ERROR: 'sequenceUpdates' must be a non-empty array."},
-        {{{"sequenceUpdates", {{{"index", 0}, {"name", 5}}}}}, "USER_ERROR: sequenceUpdates[0] 'name' must be a string."},
+        {{{"sequenceUpdates", {{{"index", 0}, {"name", 5}}}}},
+         "USER_ERROR: sequenceUpdates[0] 'name' must be a string."},
         {{{"sequences", mcp::json::array()}, {"playOnStartSequence", nullptr}},
          "USER_ERROR: 'playOnStartSequence' must be a number (-1 for none)."},
         {{{"rewindWhenDisabled", 1}}, "USER_ERROR: 'rewindWhenDisabled' must be a boolean."},
@@ -167,7 +173,8 @@ TEST_F(FrameAnimationToolsTest, AnythingInvalidLeavesTheAnimationWhole)
     EXPECT_EQ(Fails("get_frame_animation", {{"persistentIdentifier", Identifier(hero)}}), missing);
     EXPECT_EQ(Fails("set_frame_animation", {{"persistentIdentifier", Identifier(hero)}}), missing);
     EXPECT_EQ(Fails("get_frame_animation", {{"persistentIdentifier", "12"}}), "USER_ERROR: Game object not found!");
-    EXPECT_EQ(Fails("get_frame_animation", mcp::json::object()), "USER_ERROR: Missing 'persistentIdentifier' parameter");
+    EXPECT_EQ(Fails("get_frame_animation", mcp::json::object()),
+              "USER_ERROR: Missing 'persistentIdentifier' parameter");
 }
 
-} // namespace KS
+}  // namespace KS

@@ -11,7 +11,6 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
-
 namespace KS {
 
 std::string SceneEditFixture::SceneBytes()
@@ -62,4 +61,4 @@ std::string SceneEditFixture::Fails(const std::string& tool, const mcp::json& ar
     return Text(reply);
 }
 
-} // namespace KS
+}  // namespace KS

@@ -27,4 +27,4 @@ protected:
     std::string Fails(const std::string& tool, const mcp::json& arguments);
 };
 
-} // namespace KS
+}  // namespace KS
