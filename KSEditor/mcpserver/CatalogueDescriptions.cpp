@@ -2,11 +2,28 @@
 
 #include "api/ExportCommands.h"
 #include "input/InputCodes.h"
-#include "mcpserver/FieldBridge.h"
+#include "mcpserver/Utf8Text.h"
 #include "panes/AchievementsPane.h"
 #include "panes/ProjectSettingsPane.h"
 
 namespace KS {
+
+std::string JoinQuoted(const char* const* names, int count)
+{
+    std::string text;
+    for (int index = 0; names != nullptr && index < count; ++index) {
+        if (names[index] == nullptr) {
+            continue;
+        }
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += '"';
+        text += Utf8Text(names[index]);
+        text += '"';
+    }
+    return text;
+}
 
 std::vector<const char*> ExportTargetTypeNames()
 {

@@ -5,6 +5,11 @@
 
 namespace KS {
 
+// The first count non-null names, each in double quotes, joined by ", ";
+// "" when there is none. Every list of allowed values in a tool's description
+// or error is one; bytes that are not UTF-8 become U+FFFD.
+std::string JoinQuoted(const char* const* names, int count);
+
 // "macOS", "Windows", "Web", "Console", "KestrineHub", as the export commands name the types.
 std::vector<const char*> ExportTargetTypeNames();
 

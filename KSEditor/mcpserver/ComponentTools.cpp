@@ -82,9 +82,8 @@ mcp::json SerializeObjectComponents(uint64_t objectID, const mcp::json& argument
         }
         const int32_t type = int32_t(description->typeIdentifier);
         const char* name = ComponentRegistryName(type);
-        components.push_back({{"name", Utf8Text(name != nullptr ? name : description->name)},
-                              {"typeID", type},
-                              {"index", index}});
+        components.push_back(
+            {{"name", Utf8Text(name != nullptr ? name : description->name)}, {"typeID", type}, {"index", index}});
         SerializeDescription(description, GetComponentFields(objectID, index), objectID, components);
     }
     return components;
@@ -146,7 +145,7 @@ mcp::json Finished(const std::string& text, const std::vector<std::string>& unst
     return JsonTextResult(mcp::json::array({text}));
 }
 
-} // namespace
+}  // namespace
 
 mcp::json get_component_list_handler(const mcp::json& arguments, const std::string&)
 {
@@ -284,8 +283,8 @@ mcp::json update_components_tool_handler(const mcp::json& arguments, const std::
     std::vector<std::string> unstored;
     int32_t updated = 0;
     for (const mcp::json& item : items) {
-        if (WriteFieldsToComponent(objectID, CheckedNumbers::ClampedInt(item["typeID"]), item["fields"],
-                                   Position(item), unstored)) {
+        if (WriteFieldsToComponent(objectID, CheckedNumbers::ClampedInt(item["typeID"]), item["fields"], Position(item),
+                                   unstored)) {
             ++updated;
         }
     }
@@ -343,4 +342,4 @@ mcp::json remove_components_tool_handler(const mcp::json& arguments, const std::
     return Finished("Removed " + std::to_string(removed) + " components.", std::vector<std::string>());
 }
 
-} // namespace KS
+}  // namespace KS

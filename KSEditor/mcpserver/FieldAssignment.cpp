@@ -14,7 +14,7 @@ namespace {
     throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
 }
 
-} // namespace
+}  // namespace
 
 FieldAssignment FieldAssignment::Read(const mcp::json& element)
 {
@@ -61,4 +61,4 @@ FieldAssignment FieldAssignment::Read(const mcp::json& element)
     return assignment;
 }
 
-} // namespace KS
+}  // namespace KS

@@ -52,8 +52,7 @@ void ValidateFields(const StructDescription* description, const mcp::json& field
 // ValidateFields against the registered component type's description.
 void ValidateComponentFields(int32_t componentType, const mcp::json& fields, const FieldInstance* cells = nullptr);
 // ValidateFields against the registered action type's description.
-void ValidateFieldsForActionSequence(int32_t actionType, const mcp::json& fields,
-                                     const FieldInstance* cells = nullptr);
+void ValidateFieldsForActionSequence(int32_t actionType, const mcp::json& fields, const FieldInstance* cells = nullptr);
 
 // Writes the list into the cells, marking each written cell modified. Texts
 // are not copied: the cells point into fields' own strings, so fields must
@@ -84,12 +83,10 @@ void CollectUnstoredText(const StructDescription* description, const FieldInstan
 // tool calls it after its last write, so the call's other changes stay.
 void ThrowIfTextUnstored(const std::vector<std::string>& unstored);
 
-// Throws unless value is {"items": [...]}; name is the argument's.
+// Throws unless value is {"items": [...]}; name is the argument's. Error
+// texts list choices with JoinQuoted (CatalogueDescriptions.h).
 void RequireItemsArray(const mcp::json& value, const std::string& name);
-// The present names among the first count, each in double quotes, joined by
-// ", "; bytes that are not UTF-8 become U+FFFD.
-std::string JoinQuoted(const char* const* names, int32_t count);
 // True for an object whose "variable" is a non-empty string.
 bool IsVariableReferenceValue(const mcp::json& value);
 
-} // namespace KS
+}  // namespace KS

@@ -120,7 +120,7 @@ mcp::json FieldEntry(const FieldInfo& field, const FieldInstance* cell, uint64_t
     return entry;
 }
 
-} // namespace
+}  // namespace
 
 void SerializeDescription(const StructDescription* description, const FieldInstance* cells, uint64_t objectID,
                           mcp::json& entries)
@@ -241,7 +241,7 @@ bool IsChannelHandle(uint64_t handle)
 {
     const uint64_t value = ~handle;
     return (value >= kFirstColourChannel && value <= kLastColourChannel) ||
-           (value >= kFirstProjectChannel && value <= kLastProjectChannel);
+        (value >= kFirstProjectChannel && value <= kLastProjectChannel);
 }
 
-} // namespace KS
+}  // namespace KS

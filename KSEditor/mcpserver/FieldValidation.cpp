@@ -6,6 +6,7 @@
 #include "api/ActionCommands.h"
 #include "api/ComponentFieldCommands.h"
 #include "mcp/mcp_exception.h"
+#include "mcpserver/CatalogueDescriptions.h"
 #include "mcpserver/FieldAssignment.h"
 #include "mcpserver/FieldChecks.h"
 #include "mcpserver/ObjectIdentifiers.h"
@@ -113,7 +114,7 @@ void CheckAssignment(const FieldInfo& field, const FieldInstance* cell, const Fi
     }
 }
 
-} // namespace
+}  // namespace
 
 void ValidateFields(const StructDescription* description, const mcp::json& fields, const FieldInstance* cells)
 {
@@ -173,21 +174,6 @@ void RequireItemsArray(const mcp::json& value, const std::string& name)
                   "Pass " + name + ": {\"items\": [ ... ]} -- not a bare array, and not an object keyed by index.");
 }
 
-std::string JoinQuoted(const char* const* names, int32_t count)
-{
-    std::string joined;
-    for (int32_t index = 0; names != nullptr && index < count; ++index) {
-        if (names[index] == nullptr) {
-            continue;
-        }
-        if (!joined.empty()) {
-            joined += ", ";
-        }
-        joined += "\"" + Utf8Text(names[index]) + "\"";
-    }
-    return joined;
-}
-
 bool IsVariableReferenceValue(const mcp::json& value)
 {
     if (!value.is_object()) {
@@ -197,4 +183,4 @@ bool IsVariableReferenceValue(const mcp::json& value)
     return variable != value.end() && variable->is_string() && !variable->get_ref<const std::string&>().empty();
 }
 
-} // namespace KS
+}  // namespace KS

@@ -9,6 +9,7 @@
 #include "api/SelectionCommands.h"
 #include "api/VariableCommands.h"
 #include "mcp/mcp_exception.h"
+#include "mcpserver/CatalogueDescriptions.h"
 #include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/ComponentPositions.h"
 #include "mcpserver/FieldAssignment.h"
@@ -33,7 +34,7 @@ int32_t DigitsIndex(const std::string& text)
 {
     const unsigned long long number = std::strtoull(text.c_str(), nullptr, 10);
     return number > uint64_t(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                    : int32_t(number);
+                                                                  : int32_t(number);
 }
 
 void WriteNumber(FieldInstance& cell, const FieldInfo& field, const std::string& text, uint64_t objectID,
@@ -86,8 +87,7 @@ void WriteArray(const FieldInfo& field, FieldInstance& cell, const FieldAssignme
         Refuse("'value' array provided for a non-array field.");
     }
     if (cell.value.elements == nullptr || assignment.texts.size() > size_t(cell.elementCapacity)) {
-        Refuse("Too many array elements (max " + std::to_string(cell.value.elements ? cell.elementCapacity : 0) +
-               ").");
+        Refuse("Too many array elements (max " + std::to_string(cell.value.elements ? cell.elementCapacity : 0) + ").");
     }
     if (field.type == FieldType::kActionObject) {
         FieldChecks::RequireHeldSubSequences(&cell, assignment.texts);
@@ -99,10 +99,9 @@ void WriteArray(const FieldInfo& field, FieldInstance& cell, const FieldAssignme
     cell.modified = 1;
 }
 
-} // namespace
+}  // namespace
 
-void WriteFields(const StructDescription* description, FieldInstance* cells, const mcp::json& fields,
-                 uint64_t objectID)
+void WriteFields(const StructDescription* description, FieldInstance* cells, const mcp::json& fields, uint64_t objectID)
 {
     if (description == nullptr || cells == nullptr || !fields.is_array()) {
         return;
@@ -155,12 +154,14 @@ void WriteFieldValue(FieldInstance& cell, const FieldInfo& field, const std::str
         break;
     }
     case FieldType::kStringList: {
+        // A name first, then an index within the names (any index without names); -1 for neither.
         const int32_t found = FieldChecks::FindChoice(field.options, field.optionCount, text);
-        const bool digits = FieldChecks::AllDigits(text);
-        const int32_t index = digits ? DigitsIndex(text) : -1;
-        cell.value.intValue = found >= 0                                                  ? found
-                              : digits && (field.optionCount <= 0 || index < field.optionCount) ? index
-                                                                                                : -1;
+        const int32_t index = FieldChecks::AllDigits(text) ? DigitsIndex(text) : -1;
+        if (found >= 0) {
+            cell.value.intValue = found;
+        } else {
+            cell.value.intValue = field.optionCount <= 0 || index < field.optionCount ? index : -1;
+        }
         break;
     }
     case FieldType::kBoolean:
@@ -168,8 +169,8 @@ void WriteFieldValue(FieldInstance& cell, const FieldInfo& field, const std::str
         break;
     case FieldType::kObjectReference:
         cell.value.objectID = ObjectReferenceHandleFromToken(text, handle)
-                                  ? int64_t(handle)
-                                  : int64_t(GetGameObjectUniqueID(std::stoull(text)));
+            ? int64_t(handle)
+            : int64_t(GetGameObjectUniqueID(std::stoull(text)));
         // An id now, never a name: the action would read it as a text pointer.
         cell.nameFlag = 0;
         break;
@@ -284,4 +285,4 @@ void ThrowIfTextUnstored(const std::vector<std::string>& unstored)
                   "'Text key' (Set Text) at that key.");
 }
 
-} // namespace KS
+}  // namespace KS

@@ -43,13 +43,11 @@ bool Has(const mcp::json& object, const char* key)
 }
 
 // The index of the name in the table ignoring ASCII case; -1 for none.
-template <size_t N>
-int32_t FindName(const char* const (&names)[N], const std::string& name)
+template <size_t N> int32_t FindName(const char* const (&names)[N], const std::string& name)
 {
     for (size_t index = 0; index < N; ++index) {
         const std::string entry = names[index];
-        if (entry.size() == name.size() &&
-            std::equal(entry.begin(), entry.end(), name.begin(), [](char a, char b) {
+        if (entry.size() == name.size() && std::equal(entry.begin(), entry.end(), name.begin(), [](char a, char b) {
                 return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b));
             })) {
             return int32_t(index);
@@ -111,9 +109,12 @@ uint64_t ResolveFrameAnimationObject(const mcp::json& arguments)
 
 mcp::json RectJson(const FrameRectInfo& rect)
 {
-    return {{"pivotX", double(rect.pivotX)},         {"pivotY", double(rect.pivotY)},
-            {"topLeftX", double(rect.topLeftX)},     {"topLeftY", double(rect.topLeftY)},
-            {"bottomRightX", double(rect.bottomRightX)}, {"bottomRightY", double(rect.bottomRightY)}};
+    return {{"pivotX", double(rect.pivotX)},
+            {"pivotY", double(rect.pivotY)},
+            {"topLeftX", double(rect.topLeftX)},
+            {"topLeftY", double(rect.topLeftY)},
+            {"bottomRightX", double(rect.bottomRightX)},
+            {"bottomRightY", double(rect.bottomRightY)}};
 }
 
 mcp::json SequenceJson(uint64_t objectID, int32_t sequence)
@@ -125,7 +126,8 @@ mcp::json SequenceJson(uint64_t objectID, int32_t sequence)
     for (int32_t frame = 0; frame < frameCount; ++frame) {
         FrameRectInfo rect = {};
         GetSequenceFrameRect(&rect, objectID, sequence, frame);
-        frames.push_back({{"holdTime", double(GetSequenceHoldTime(objectID, sequence, frame))}, {"rect", RectJson(rect)}});
+        frames.push_back(
+            {{"holdTime", double(GetSequenceHoldTime(objectID, sequence, frame))}, {"rect", RectJson(rect)}});
     }
     mcp::json events = mcp::json::array();
     const int32_t eventCount = GetNumEventsInSequence(objectID, sequence);
@@ -252,8 +254,8 @@ void Rebuild(uint64_t objectID, const mcp::json& sequences)
         }
         for (const mcp::json& frame : Member(sequence, "frames")) {
             const mcp::json& rect = frame["rect"];
-            const FrameRectInfo info = {Pivot(rect, "pivotX", ""),  Pivot(rect, "pivotY", ""),
-                                        rect["topLeftX"].get<float>(), rect["topLeftY"].get<float>(),
+            const FrameRectInfo info = {Pivot(rect, "pivotX", ""),         Pivot(rect, "pivotY", ""),
+                                        rect["topLeftX"].get<float>(),     rect["topLeftY"].get<float>(),
                                         rect["bottomRightX"].get<float>(), rect["bottomRightY"].get<float>()};
             AddFrameAnimationFrame(objectID, index, AddFrameAnimationRect(objectID, &info),
                                    frame["holdTime"].get<float>());
@@ -278,7 +280,7 @@ void UpdateInPlace(uint64_t objectID, const mcp::json& updates)
     }
 }
 
-} // namespace
+}  // namespace
 
 mcp::json get_frame_animation_handler(const mcp::json& arguments, const std::string&)
 {
@@ -344,4 +346,4 @@ mcp::json set_frame_animation_handler(const mcp::json& arguments, const std::str
     return TextResult(reply);
 }
 
-} // namespace KS
+}  // namespace KS

@@ -8,7 +8,6 @@
 #include "input/InputCodes.h"
 #include "mcp/server.h"
 #include "mcpserver/CatalogueDescriptions.h"
-#include "mcpserver/FieldBridge.h"
 #include "mcpserver/McpServerFixture.h"
 #include "mcpserver/McpTestClient.h"
 #include "mcpserver/ServerIdentity.h"
