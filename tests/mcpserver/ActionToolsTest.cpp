@@ -14,7 +14,7 @@
 #include "api/UndoCommands.h"
 #include "core/StructDescription.h"
 #include "mcpserver/ActionTools.h"
-#include "mcpserver/CatalogueFixture.h"
+#include "mcpserver/SceneEditFixture.h"
 #include "support/EditorTestRoot.h"
 
 namespace KS {
@@ -27,7 +27,7 @@ constexpr int32_t kRepeat = 'ATRP';
 
 // An object of the sample's title scene with an Event component, whose
 // sequence the tools edit, as an agent finds it through the components list.
-class ActionToolsTest : public CatalogueFixture {
+class ActionToolsTest : public SceneEditFixture {
 protected:
     ActionToolsTest()
     {

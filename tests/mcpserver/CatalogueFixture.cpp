@@ -7,19 +7,11 @@
 #include "KSBuildPaths.h"
 #include "api/HostInterface.h"
 #include "api/ProjectSettingsCommands.h"
-#include "api/UndoCommands.h"
 #include "app/AppRoot.h"
 #include "assets/AssetDatabase.h"
-#include "core/Archive.h"
-#include "core/ByteBuffer.h"
 #include "mcpserver/McpTestClient.h"
 #include "mcpserver/ToolCatalogue.h"
 #include "platform/FileSystem_Linux.h"
-#include "scene/Scene.h"
-#include "scene/SceneManager.h"
-#include "shell/MainMenu.h"
-#include "support/EditorTestRoot.h"
-#include "support/UITestDriver.h"
 
 namespace KS {
 
@@ -93,34 +85,6 @@ void CatalogueFixture::Update(int count)
         mServer->Update();
         RunFrame();
     }
-}
-
-std::string CatalogueFixture::SceneBytes()
-{
-    const Handle<Scene> scene = GetEditorRoot(false)->Get<SceneManager>()->GetCurrentScene();
-    const ByteBuffer bytes = scene->Serialize(false)->Encode();
-    return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
-}
-
-void CatalogueFixture::ExpectUndone(const std::string& before, const std::vector<std::string>& steps)
-{
-    // The menu's commands ask ImGui whether a text field holds typing of its own to undo.
-    UITestDriver driver;
-    driver.Frame();
-    const MainMenu::Item* undo = MainMenu::Find("Edit", "Undo");
-    const MainMenu::Item* redo = MainMenu::Find("Edit", "Redo");
-    ASSERT_TRUE(undo != nullptr && redo != nullptr);
-    const std::string after = SceneBytes();
-    for (size_t step = steps.size(); step-- > 0;) {
-        ASSERT_NE(GetLastUndoOperation(), nullptr) << steps[step];
-        EXPECT_EQ(GetLastUndoOperation(), steps[step]);
-        undo->command(mEditor);
-    }
-    EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
-    for (size_t step = 0; step < steps.size(); ++step) {
-        redo->command(mEditor);
-    }
-    EXPECT_EQ(EditorTestRoot::Difference(after, SceneBytes()), "");
 }
 
 std::string CatalogueFixture::Text(const mcp::json& reply)

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "core/TempFolder.h"
 #include "mcp/json.h"
@@ -31,12 +30,6 @@ protected:
 
     static std::string Text(const mcp::json& reply);
     static bool IsError(const mcp::json& reply);
-
-    // The current scene as it saves.
-    static std::string SceneBytes();
-    // Edit > Undo chosen once per step, each titled after its step, gives
-    // back the bytes of before; Edit > Redo as often, those of after.
-    void ExpectUndone(const std::string& before, const std::vector<std::string>& steps);
 
     TempFolder mTemp;
     std::string mProject;  // the sample's copy, ending in "/"

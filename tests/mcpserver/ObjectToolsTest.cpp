@@ -13,7 +13,11 @@
 #include "api/SelectionCommands.h"
 #include "api/UndoCommands.h"
 #include "app/AppRoot.h"
+#include "core/Archive.h"
+#include "core/ByteBuffer.h"
 #include "mcpserver/CatalogueFixture.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "support/EditorTestRoot.h"
 
 namespace KS {
@@ -22,6 +26,12 @@ namespace {
 
 class ObjectToolsTest : public CatalogueFixture {
 protected:
+    static std::string SceneBytes()
+    {
+        const Handle<Scene> scene = GetEditorRoot(false)->Get<SceneManager>()->GetCurrentScene();
+        const ByteBuffer bytes = scene->Serialize(false)->Encode();
+        return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
+    }
     // The unique ids of the identifiers a reply lists, in its order.
     static std::vector<uint64_t> Created(const std::string& text)
     {
@@ -48,6 +58,22 @@ protected:
         EXPECT_FALSE(IsError(reply)) << Text(reply);
         EXPECT_TRUE(std::regex_match(Text(reply), std::regex(pattern))) << Text(reply);
         return Created(Text(reply));
+    }
+    // Undone step by step, the call's steps give back the bytes of before;
+    // redone, those of after.
+    void ExpectUndone(const std::string& before, const std::vector<std::string>& steps)
+    {
+        const std::string after = SceneBytes();
+        for (size_t step = steps.size(); step-- > 0;) {
+            ASSERT_NE(GetLastUndoOperation(), nullptr);
+            EXPECT_EQ(GetLastUndoOperation(), steps[step]);
+            Undo();
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
+        for (size_t step = 0; step < steps.size(); ++step) {
+            Redo();
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(after, SceneBytes()), "");
     }
     // A parent and its child, both at the root's end of the scene.
     std::vector<uint64_t> ParentAndChild()

@@ -23,7 +23,7 @@
 #include "app/AppRoot.h"
 #include "assets/AsepriteAsset.h"
 #include "assets/AssetDatabase.h"
-#include "mcpserver/CatalogueFixture.h"
+#include "mcpserver/SceneEditFixture.h"
 #include "mcpserver/MainThreadDispatch.h"
 #include "mcpserver/McpTestClient.h"
 #include "mcpserver/ObjectIdentifiers.h"
@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 // The sample's copy with the assets each kind is built from: a sprite of
 // three tags, a sound, a font, a snippet of three objects, a file of the
 // wrong type and a link leading out of the project.
-class PrefabToolsTest : public CatalogueFixture {
+class PrefabToolsTest : public SceneEditFixture {
 protected:
     PrefabToolsTest()
     {

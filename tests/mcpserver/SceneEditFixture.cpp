@@ -10,6 +10,8 @@
 #include "core/ByteBuffer.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
+#include "shell/MainMenu.h"
+#include "support/UITestDriver.h"
 
 namespace KS {
 
@@ -27,15 +29,21 @@ std::string SceneEditFixture::Identifier(uint64_t objectID)
 
 void SceneEditFixture::ExpectUndone(const std::string& before, const std::vector<std::string>& steps)
 {
+    // Through the menu's own items; they ask ImGui whether a text field holds typing of its own to undo.
+    UITestDriver driver;
+    driver.Frame();
+    const MainMenu::Item* undo = MainMenu::Find("Edit", "Undo");
+    const MainMenu::Item* redo = MainMenu::Find("Edit", "Redo");
+    ASSERT_TRUE(undo != nullptr && redo != nullptr);
     const std::string after = SceneBytes();
     for (size_t step = steps.size(); step-- > 0;) {
         ASSERT_NE(GetLastUndoOperation(), nullptr);
         EXPECT_EQ(GetLastUndoOperation(), steps[step]);
-        Undo();
+        undo->command(mEditor);
     }
     EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
     for (size_t step = 0; step < steps.size(); ++step) {
-        Redo();
+        redo->command(mEditor);
     }
     EXPECT_EQ(EditorTestRoot::Difference(after, SceneBytes()), "");
 }

@@ -16,8 +16,9 @@ class SceneEditFixture : public CatalogueFixture {
 protected:
     static std::string SceneBytes();
     static std::string Identifier(uint64_t objectID);
-    // Undone step by step, the call's steps (last first, each named as
-    // listed) give back the bytes of before; redone, those of after.
+    // Undone step by step with Edit > Undo, the call's steps (last first,
+    // each named as listed) give back the bytes of before; redone with
+    // Edit > Redo, those of after.
     void ExpectUndone(const std::string& before, const std::vector<std::string>& steps);
     // A new object of that name through create_game_object; its unique id.
     uint64_t CreateObject(const std::string& name);
