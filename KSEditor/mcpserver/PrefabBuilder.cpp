@@ -93,23 +93,48 @@ bool IsProjectFileOfKind(const std::string& path, const PrefabKind& kind)
     return type != FileType::OTHER && (type == kind.fileTypes[0] || type == kind.fileTypes[1]);
 }
 
-// The topmost of the objects the builder added: the first listed whose parent is not new as well. Its
-// count of new objects goes to added; 0 when the builder added none.
+// The positions of the listed records not in before. The builders only add,
+// so the list still holds before's objects in before's order: one walk finds
+// the rest, and a list that does not is compared through a set.
+std::vector<int> AddedRecords(const GameObjectRecord* records, int count, const std::vector<uint64_t>& before)
+{
+    std::vector<int> added;
+    size_t kept = 0;
+    for (int index = 0; index < count; ++index) {
+        if (kept < before.size() && records[index].id == before[kept]) {
+            ++kept;
+        } else {
+            added.push_back(index);
+        }
+    }
+    if (kept == before.size()) {
+        return added;
+    }
+    added.clear();
+    const std::unordered_set<uint64_t> old(before.begin(), before.end());
+    for (int index = 0; index < count; ++index) {
+        if (old.count(records[index].id) == 0) {
+            added.push_back(index);
+        }
+    }
+    return added;
+}
+
+// The topmost of the objects the builder added: the first listed whose parent
+// is not new as well. Their count goes to added; 0 when the builder added none.
 uint64_t TopNewObject(const std::vector<uint64_t>& before, size_t& added)
 {
-    const std::unordered_set<uint64_t> old(before.begin(), before.end());
     const GameObjectRecord* records = nullptr;
     int count = 0;
     GetGameObjectList(&records, &count);
-    std::unordered_set<uint64_t> fresh;
-    for (int index = 0; index < count; ++index) {
-        if (old.count(records[index].id) == 0) {
-            fresh.insert(records[index].id);
-        }
-    }
+    const std::vector<int> fresh = AddedRecords(records, count, before);
     added = fresh.size();
-    for (int index = 0; index < count && !fresh.empty(); ++index) {
-        if (fresh.count(records[index].id) != 0 && fresh.count(records[index].parentId) == 0) {
+    std::unordered_set<uint64_t> freshIDs;
+    for (const int index : fresh) {
+        freshIDs.insert(records[index].id);
+    }
+    for (const int index : fresh) {
+        if (freshIDs.count(records[index].parentId) == 0) {
             return records[index].id;
         }
     }
