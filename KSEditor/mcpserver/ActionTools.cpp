@@ -16,8 +16,8 @@
 #include "mcpserver/ObjectIdentifiers.h"
 #include "mcpserver/SpecialCases.h"
 #include "mcpserver/ToolErrors.h"
-#include "mcpserver/ToolPaging.h"
 #include "mcpserver/ToolResults.h"
+#include "mcpserver/TypeCatalogue.h"
 #include "mcpserver/Utf8Text.h"
 
 namespace KS {
@@ -26,7 +26,6 @@ namespace {
 
 using SequenceEdit = mcp::json (*)(const mcp::json& edit);
 
-constexpr int32_t kCataloguePageSize = 25;
 // An absent "actions", which the items check refuses as it refuses an empty object.
 const mcp::json kNoActions = mcp::json::object();
 // 'WAIT', the hidden flag of a type whose waiting is configurable.
@@ -317,18 +316,7 @@ mcp::json RemoveActionsFromOneSequence(const mcp::json& edit)
 
 mcp::json get_action_list_handler(const mcp::json& arguments, const std::string&)
 {
-    int32_t typeFilter = 0;
-    const bool byType = NumberMember(arguments, "typeID", typeFilter);
-    const TypeRegistryList types = GetActionNames();
-    std::vector<int32_t> matches;
-    for (int32_t index = 0; index < types.count; ++index) {
-        if ((!byType || types.types[index] == typeFilter) && MatchesNameFilter(arguments, types.names[index])) {
-            matches.push_back(index);
-        }
-    }
-    return JsonTextResult(PageOf(matches.size(), arguments, kCataloguePageSize, [&](size_t match) {
-        return CatalogueEntry(types.names[matches[match]], types.types[matches[match]]);
-    }));
+    return JsonTextResult(TypeCatalogue::Page(GetActionNames(), arguments, CatalogueEntry));
 }
 
 mcp::json get_action_sequence_handler(const mcp::json& arguments, const std::string&)
