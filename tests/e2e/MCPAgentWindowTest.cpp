@@ -9,46 +9,18 @@
 #include <vector>
 
 #include "KSBuildPaths.h"
+#include "McpAgent.h"
 #include "McpWindowFixture.h"
-#include "NodeProcess.h"
 #include "support/GoldenImage.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::ordered_json;
 
-constexpr const char* kAgentScript = KS_MCP_NPM_DIR "/mcp_agent.mjs";
 constexpr const char* kConformance = KS_MCP_NPM_DIR "/node_modules/@modelcontextprotocol/conformance/dist/index.js";
 constexpr const char* kMeadowGolden = KS_TEST_SOURCE_DIR "/e2e/golden/mcp_agent_meadow.png";
 // The title's Start button in stage points, where the sample's story test clicks it.
 constexpr double kStartX = 0.0, kStartY = -144.0;
-
-// One agent of the pinned SDK client on one transport, a request a line.
-class Agent {
-public:
-    Agent(const std::string& url, const char* transport) : mNode({kAgentScript, url, transport}) {}
-    bool Connected() { return mNode.Line() == "connected"; }
-    Json Ask(const Json& request)
-    {
-        mNode.Say(request.dump());
-        const std::string line = mNode.Line();
-        return line.empty() ? Json() : Json::parse(line);
-    }
-    Json Call(const std::string& tool, const Json& arguments = Json::object())
-    {
-        return Ask({{"op", "call"}, {"name", tool}, {"arguments", arguments}});
-    }
-    // The text of a call's one content item.
-    std::string Text(const std::string& tool, const Json& arguments = Json::object())
-    {
-        const Json result = Call(tool, arguments);
-        return result.contains("content") ? result["content"][0].value("text", "") : result.dump();
-    }
-
-private:
-    NodeProcess mNode;
-};
 
 class MCPAgentWindowTest : public McpWindowFixture {
 protected:

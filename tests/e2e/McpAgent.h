@@ -1,0 +1,38 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "KSBuildPaths.h"
+#include "NodeProcess.h"
+
+using Json = nlohmann::ordered_json;
+
+// One agent of the pinned SDK client on one transport, a request a line.
+class Agent {
+public:
+    Agent(const std::string& url, const char* transport) : mNode({kAgentScript, url, transport}) {}
+    bool Connected() { return mNode.Line() == "connected"; }
+    Json Ask(const Json& request)
+    {
+        mNode.Say(request.dump());
+        const std::string line = mNode.Line();
+        return line.empty() ? Json() : Json::parse(line);
+    }
+    Json Call(const std::string& tool, const Json& arguments = Json::object())
+    {
+        return Ask({{"op", "call"}, {"name", tool}, {"arguments", arguments}});
+    }
+    // The text of a call's one content item.
+    std::string Text(const std::string& tool, const Json& arguments = Json::object())
+    {
+        const Json result = Call(tool, arguments);
+        return result.contains("content") ? result["content"][0].value("text", "") : result.dump();
+    }
+
+private:
+    static constexpr const char* kAgentScript = KS_MCP_NPM_DIR "/mcp_agent.mjs";
+
+    NodeProcess mNode;
+};
