@@ -108,9 +108,15 @@ TEST_F(McpPrefabWindowTest, AnAgentPlacesASpriteATextBoxAndAButtonThenScriptsThe
     ASSERT_TRUE(Key("ctrl+shift+r",
                     [&] { return agent.Text("get_play_state") == R"({"inPlayMode":false,"paused":false})"; }));
 
+    // The script as an agent on the legacy transport reads it.
+    Agent legacy(Base() + "/sse", "sse");
+    ASSERT_TRUE(legacy.Connected());
+    const Json script = Json::parse(
+        legacy.Text("get_action_sequence", {{"actionID", sequence}, {"gameObjectID", button}}), nullptr, false);
+    ASSERT_TRUE(script.is_array() && script.size() == 1) << script.dump();
+    const Json actions = Json::parse(script[0][1].get<std::string>());
+    EXPECT_EQ(actions[0]["Set Text"][0]["fields"][1]["value"], "Passage");
     // Ctrl+Z takes the last call back, a step at a time: its field writes, then its action.
-    const std::string read = agent.Text("get_action_sequence", {{"actionID", sequence}, {"gameObjectID", button}});
-    EXPECT_NE(read, "[]");
     ASSERT_TRUE(Key("ctrl+z"));
     ASSERT_TRUE(Key("ctrl+z", [&] {
         return agent.Text("get_action_sequence", {{"actionID", sequence}, {"gameObjectID", button}}) == "[]";
