@@ -7,12 +7,14 @@
 #include "KSBuildPaths.h"
 #include "NodeProcess.h"
 
-using Json = nlohmann::ordered_json;
-
-// One agent of the pinned SDK client on one transport, a request a line.
-class Agent {
+// One agent of the pinned SDK client on one transport ("http" or "sse"), a request a line.
+class McpAgent {
 public:
-    Agent(const std::string& url, const char* transport) : mNode({kAgentScript, url, transport}) {}
+    using Json = nlohmann::ordered_json;
+
+    McpAgent(const std::string& url, const char* transport) : mNode({KS_MCP_NPM_DIR "/mcp_agent.mjs", url, transport})
+    {
+    }
     bool Connected() { return mNode.Line() == "connected"; }
     Json Ask(const Json& request)
     {
@@ -32,7 +34,5 @@ public:
     }
 
 private:
-    static constexpr const char* kAgentScript = KS_MCP_NPM_DIR "/mcp_agent.mjs";
-
     NodeProcess mNode;
 };

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using Json = McpAgent::Json;
 
 constexpr const char* kPassageGolden = KS_TEST_SOURCE_DIR "/e2e/golden/mcp_prefab_passage.png";
 constexpr const char* kPlacedGolden = KS_TEST_SOURCE_DIR "/e2e/golden/mcp_prefab_placed.png";
@@ -35,7 +36,7 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     // The Button component's action sequence, as get_game_object_components_list shows it.
-    static std::string ButtonSequence(Agent& agent, const std::string& button)
+    static std::string ButtonSequence(McpAgent& agent, const std::string& button)
     {
         const Json components =
             Json::parse(agent.Text("get_game_object_components_list", {{"persistentIdentifier", button}}));
@@ -60,13 +61,10 @@ TEST_F(McpPrefabWindowTest, AnAgentPlacesASpriteATextBoxAndAButtonThenScriptsThe
     const std::filesystem::path project = McpSample("Prefab");
     WriteSprite(project / "Sprites" / "hero.aseprite");
     EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
-    const Window window = WaitForEditorWindow();
-    ASSERT_NE(window, 0u) << editor.Log();
-    ASSERT_TRUE(WaitUntil([&] { return Answers(); })) << editor.Log();
-    InFileDialog(window, [&](const std::function<bool()>& shown) { return Key("ctrl+o", shown); }, "Title.sne");
-    ASSERT_TRUE(WaitForTitle(window, "Kestrine - Title.sne")) << Title(window);
+    const Window window = WaitForTitleScene(editor);
+    ASSERT_NE(window, 0u);
 
-    Agent agent(Url(), "http");
+    McpAgent agent(Url(), "http");
     ASSERT_TRUE(agent.Connected());
     const std::string placed = agent.Text(
         "add_to_scene",
@@ -109,7 +107,7 @@ TEST_F(McpPrefabWindowTest, AnAgentPlacesASpriteATextBoxAndAButtonThenScriptsThe
                     [&] { return agent.Text("get_play_state") == R"({"inPlayMode":false,"paused":false})"; }));
 
     // The script as an agent on the legacy transport reads it.
-    Agent legacy(Base() + "/sse", "sse");
+    McpAgent legacy(Base() + "/sse", "sse");
     ASSERT_TRUE(legacy.Connected());
     const Json script = Json::parse(
         legacy.Text("get_action_sequence", {{"actionID", sequence}, {"gameObjectID", button}}), nullptr, false);
