@@ -9,9 +9,49 @@
 #include "core/Archive.h"
 #include "core/ByteBuffer.h"
 #include "scene/Scene.h"
+#include "panes/EditorPanes.h"
 #include "scene/SceneManager.h"
+#include "support/MenuBarGroups.h"
+#include "widgets/WidgetServices.h"
 
 namespace KS {
+
+SceneEditFixture::SceneEditFixture()
+{
+    mEditor.SetPreferencesDirectory(mPreferences.Path() + "/");
+    mEditor.Initialize(MakeEditorPane);
+    WidgetServices::SetEditorUI(&mEditor);
+    mDriver.SetUI([this] {
+        mEditor.UpdateMCPServer();
+        mEditor.RunQueuedCommands();
+        mParameters = EditorUIFrameParameters();
+        mEditor.BeginFrame(mParameters);
+        mEditor.Update(mParameters);
+        mEditor.EndFrame();
+    });
+    mDriver.Frames(3);
+}
+
+SceneEditFixture::~SceneEditFixture()
+{
+    mDriver.MakeCurrent();
+    mEditor.Shutdown();
+    WidgetServices::SetEditorUI(nullptr);
+}
+
+void SceneEditFixture::ChooseFromMenu(const char* group, const char* item)
+{
+    ImVec2 title;
+    ASSERT_TRUE(MenuBarGroupCentre(mDriver.FindWindow("##MainMenuBar"), group, &title)) << group;
+    mDriver.Click(title);
+    ImRect row;
+    // The item's label names the step ("Undo Change Size"); its id is the item's own.
+    const std::string id = std::string(item) + "###" + item;
+    ASSERT_TRUE(mDriver.FindItemRect("##Menu_00", id.c_str(), &row)) << item;
+    mDriver.Click(row.GetCenter());
+    mDriver.Frame();
+    mEditor.RunQueuedCommands();
+}
 
 std::string SceneEditFixture::SceneBytes()
 {
@@ -31,11 +71,11 @@ void SceneEditFixture::ExpectUndone(const std::string& before, const std::vector
     for (size_t step = steps.size(); step-- > 0;) {
         ASSERT_NE(GetLastUndoOperation(), nullptr);
         EXPECT_EQ(GetLastUndoOperation(), steps[step]);
-        Undo();
+        ChooseFromMenu("Edit", "Undo");
     }
     EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
     for (size_t step = 0; step < steps.size(); ++step) {
-        Redo();
+        ChooseFromMenu("Edit", "Redo");
     }
     EXPECT_EQ(EditorTestRoot::Difference(after, SceneBytes()), "");
 }
