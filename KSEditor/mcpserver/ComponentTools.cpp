@@ -7,11 +7,11 @@
 #include "api/ObjectCommands.h"
 #include "api/UndoCommands.h"
 #include "core/StructDescription.h"
-#include "mcp/mcp_exception.h"
 #include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/ComponentPositions.h"
 #include "mcpserver/FieldBridge.h"
 #include "mcpserver/ObjectIdentifiers.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/SpecialCases.h"
 #include "mcpserver/ToolErrors.h"
 #include "mcpserver/ToolPaging.h"
@@ -24,23 +24,11 @@ namespace {
 
 constexpr int32_t kCataloguePageSize = 25;
 
-[[noreturn]] void Refuse(const std::string& text)
-{
-    throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
-}
-
-const mcp::json& Member(const mcp::json& object, const char* key)
-{
-    static const mcp::json kAbsent;
-    const auto found = object.is_object() ? object.find(key) : object.end();
-    return found == object.end() ? kAbsent : *found;
-}
-
-// A number argument used only when it is one; -1 otherwise, which no type
-// id or position is.
+// A number argument, truncated and held in the int32 range; false, value
+// untouched, when it is no JSON number.
 bool NumberFilter(const mcp::json& arguments, const char* key, int32_t& value)
 {
-    const mcp::json& member = Member(arguments, key);
+    const mcp::json& member = MemberOrNull(arguments, key);
     if (!member.is_number()) {
         return false;
     }
@@ -119,16 +107,16 @@ int32_t RegisteredType(const mcp::json& typeID)
 {
     const int32_t type = CheckedNumbers::ClampedInt(typeID);
     if (!IsValidComponentType(type)) {
-        Refuse("'" + std::to_string(type) + "' is not a valid component type ID.");
+        ThrowUserError("'" + std::to_string(type) + "' is not a valid component type ID.");
     }
     return type;
 }
 
 const mcp::json& FieldList(const mcp::json& item)
 {
-    const mcp::json& fields = Member(item, "fields");
+    const mcp::json& fields = MemberOrNull(item, "fields");
     if (!fields.is_array()) {
-        Refuse("Invalid 'fields' parameter: expected array.");
+        ThrowUserError("Invalid 'fields' parameter: expected array.");
     }
     return fields;
 }
@@ -152,7 +140,7 @@ int32_t Position(const mcp::json& item)
 const mcp::json& Items(const mcp::json& arguments)
 {
     static const mcp::json kNoItems = mcp::json::object();
-    const mcp::json& components = Member(arguments, "components");
+    const mcp::json& components = MemberOrNull(arguments, "components");
     const mcp::json& container = components.is_null() ? kNoItems : components;
     RequireItemsArray(container, "components");
     return container["items"];
@@ -185,7 +173,7 @@ mcp::json get_component_list_handler(const mcp::json& arguments, const std::stri
 
 mcp::json get_game_object_components_handler(const mcp::json& arguments, const std::string&)
 {
-    const mcp::json& batch = Member(arguments, "persistentIdentifiers");
+    const mcp::json& batch = MemberOrNull(arguments, "persistentIdentifiers");
     if (batch.is_null()) {
         const uint64_t objectID = ObjectIdentifiers::Required(arguments);
         return JsonTextResult(SerializeObjectComponents(objectID, arguments));
@@ -197,7 +185,7 @@ mcp::json get_game_object_components_handler(const mcp::json& arguments, const s
                       "Drop the top-level 'persistentIdentifier' when using 'persistentIdentifiers'.");
     }
     if (!batch.is_array() || batch.empty()) {
-        Refuse("'persistentIdentifiers' must be a non-empty array.");
+        ThrowUserError("'persistentIdentifiers' must be a non-empty array.");
     }
     std::vector<uint64_t> objects;
     objects.reserve(batch.size());
@@ -212,7 +200,7 @@ mcp::json get_game_object_components_handler(const mcp::json& arguments, const s
         const std::string& text = identifier.get_ref<const std::string&>();
         const uint64_t objectID = ObjectIdentifiers::Read(text);
         if (!ObjectIdentifiers::Exists(objectID)) {
-            Refuse("Game object not found: " + Utf8Text(text));
+            ThrowUserError("Game object not found: " + Utf8Text(text));
         }
         objects.push_back(objectID);
     }
@@ -264,7 +252,7 @@ mcp::json add_components_tool_handler(const mcp::json& arguments, const std::str
             continue;
         }
         ++added;
-        if (Member(item, "fields").is_array()) {
+        if (MemberOrNull(item, "fields").is_array()) {
             WriteFieldsToComponent(objectID, type, item["fields"], after - 1, unstored);
         }
     }
@@ -315,7 +303,7 @@ mcp::json remove_components_tool_handler(const mcp::json& arguments, const std::
 {
     RequireEditMode("remove_components");
     const uint64_t objectID = ObjectIdentifiers::Required(arguments);
-    const mcp::json& entries = Member(arguments, "components");
+    const mcp::json& entries = MemberOrNull(arguments, "components");
     if (!entries.is_array() || entries.empty()) {
         ThrowMcpError(McpErrorCategory::kUserError, "'components' must be a non-empty array of component typeIDs.",
                       "Without it there is nothing to remove, and the call would report success having done "
@@ -335,7 +323,7 @@ mcp::json remove_components_tool_handler(const mcp::json& arguments, const std::
         } else if (entry.is_object() && entry.contains("typeID")) {
             removals.push_back({CheckedNumbers::ClampedInt(entry["typeID"]), Position(entry)});
         } else {
-            Refuse("Each entry must be a typeID or an object with 'typeID' and optional 'index'.");
+            ThrowUserError("Each entry must be a typeID or an object with 'typeID' and optional 'index'.");
         }
         const Removal& removal = removals.back();
         if (ComponentPositions::Find(objectID, removal.type, removal.position) < 0) {

@@ -5,7 +5,7 @@
 #include "api/ChannelCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/VariableCommands.h"
-#include "mcp/mcp_exception.h"
+#include "mcpserver/ToolErrors.h"
 #include "mcpserver/Utf8Text.h"
 
 namespace KS {
@@ -220,7 +220,7 @@ bool ObjectReferenceHandleFromToken(const std::string& text, uint64_t& handle)
         const std::string rest = text.substr(kChannelPrefix.size());
         const uint64_t found = GetSpecialReferenceHandle(rest.c_str());
         if (found == kNoObject || !IsChannelHandle(found)) {
-            throw mcp::mcp_exception(mcp::error_code::invalid_params, "Unknown channel: '" + Utf8Text(rest) + "'.");
+            ThrowUserError("Unknown channel: '" + Utf8Text(rest) + "'.");
         }
         handle = found;
         return true;
@@ -228,8 +228,7 @@ bool ObjectReferenceHandleFromToken(const std::string& text, uint64_t& handle)
     if (!text.empty() && text[0] == '(') {
         const uint64_t found = GetSpecialReferenceHandle(text.c_str());
         if (found == kNoObject) {
-            throw mcp::mcp_exception(mcp::error_code::invalid_params,
-                                     "Unknown special reference: '" + Utf8Text(text) + "'.");
+            ThrowUserError("Unknown special reference: '" + Utf8Text(text) + "'.");
         }
         handle = found;
         return true;

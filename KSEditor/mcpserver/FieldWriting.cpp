@@ -8,7 +8,6 @@
 #include "api/ComponentFieldCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/VariableCommands.h"
-#include "mcp/mcp_exception.h"
 #include "mcpserver/CatalogueDescriptions.h"
 #include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/ComponentPositions.h"
@@ -23,11 +22,6 @@ namespace {
 
 constexpr int kGameObjectVariables = 3;  // the variable source of an object's own variables
 const char* const kTrueName[] = {"true"};
-
-[[noreturn]] void Refuse(const std::string& text)
-{
-    throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
-}
 
 // A run of digits as an index, held at the int32 top rather than overflowing.
 int32_t DigitsIndex(const std::string& text)
@@ -84,10 +78,11 @@ void WriteArray(const FieldInfo& field, FieldInstance& cell, const FieldAssignme
                 uint64_t persistentID)
 {
     if (field.maxElementCount < 1) {
-        Refuse("'value' array provided for a non-array field.");
+        ThrowUserError("'value' array provided for a non-array field.");
     }
     if (cell.value.elements == nullptr || assignment.texts.size() > size_t(cell.elementCapacity)) {
-        Refuse("Too many array elements (max " + std::to_string(cell.value.elements ? cell.elementCapacity : 0) + ").");
+        ThrowUserError("Too many array elements (max " +
+                       std::to_string(cell.value.elements ? cell.elementCapacity : 0) + ").");
     }
     if (field.type == FieldType::kActionObject) {
         FieldChecks::RequireHeldSubSequences(&cell, assignment.texts);

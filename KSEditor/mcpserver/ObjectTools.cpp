@@ -29,11 +29,6 @@ namespace {
 
 constexpr int32_t kListPageSize = 200;
 
-[[noreturn]] void ThrowUserError(const std::string& text)
-{
-    throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
-}
-
 // Ends the call's steps: a rename by the next call, or the user's typing,
 // starts a step of its own.
 mcp::json Finished(const std::string& text)

@@ -9,6 +9,7 @@
 #include "core/Archive.h"
 #include "core/ByteBuffer.h"
 #include "scene/Scene.h"
+#include "mcpserver/McpServerFixture.h"
 #include "panes/EditorPanes.h"
 #include "scene/SceneManager.h"
 #include "support/MenuBarGroups.h"
@@ -21,14 +22,7 @@ SceneEditFixture::SceneEditFixture()
     mEditor.SetPreferencesDirectory(mPreferences.Path() + "/");
     mEditor.Initialize(MakeEditorPane);
     WidgetServices::SetEditorUI(&mEditor);
-    mDriver.SetUI([this] {
-        mEditor.UpdateMCPServer();
-        mEditor.RunQueuedCommands();
-        mParameters = EditorUIFrameParameters();
-        mEditor.BeginFrame(mParameters);
-        mEditor.Update(mParameters);
-        mEditor.EndFrame();
-    });
+    mDriver.SetUI([this] { McpServerFixture::ClientFrame(mEditor, mParameters); });
     mDriver.Frames(3);
 }
 
