@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KSBuildPaths.h"
+#include "McpAgent.h"
 #include "McpWindowFixture.h"
 #include "NodeProcess.h"
 #include "support/GoldenImage.h"
@@ -18,42 +19,15 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kAgentScript = KS_MCP_NPM_DIR "/mcp_agent.mjs";
 constexpr const char* kConformance = KS_MCP_NPM_DIR "/node_modules/@modelcontextprotocol/conformance/dist/index.js";
 constexpr const char* kMeadowGolden = KS_TEST_SOURCE_DIR "/e2e/golden/mcp_agent_meadow.png";
 // The title's Start button in stage points, where the sample's story test clicks it.
 constexpr double kStartX = 0.0, kStartY = -144.0;
 
-// One agent of the pinned SDK client on one transport, a request a line.
-class Agent {
-public:
-    Agent(const std::string& url, const char* transport) : mNode({kAgentScript, url, transport}) {}
-    bool Connected() { return mNode.Line() == "connected"; }
-    Json Ask(const Json& request)
-    {
-        mNode.Say(request.dump());
-        const std::string line = mNode.Line();
-        return line.empty() ? Json() : Json::parse(line);
-    }
-    Json Call(const std::string& tool, const Json& arguments = Json::object())
-    {
-        return Ask({{"op", "call"}, {"name", tool}, {"arguments", arguments}});
-    }
-    // The text of a call's one content item.
-    std::string Text(const std::string& tool, const Json& arguments = Json::object())
-    {
-        const Json result = Call(tool, arguments);
-        return result.contains("content") ? result["content"][0].value("text", "") : result.dump();
-    }
-
-private:
-    NodeProcess mNode;
-};
-
 class MCPAgentWindowTest : public McpWindowFixture {
 protected:
     // Paused, the Stage holds still: true once it shows the meadow, resuming between looks.
-    bool ShowsTheMeadow(Window window, Agent& agent)
+    bool ShowsTheMeadow(Window window, McpAgent& agent)
     {
         for (int look = 0; look < 10; ++look) {
             EXPECT_EQ(agent.Text("play_pause"), "Player paused.");
@@ -84,7 +58,7 @@ TEST_F(MCPAgentWindowTest, AnAgentOnEitherTransportPlaysTheTitleIntoTheMeadowAnd
     for (const auto& [transport, url] : {std::pair<const char*, std::string>{"http", Url()},
                                          std::pair<const char*, std::string>{"sse", Base() + "/sse"}}) {
         SCOPED_TRACE(transport);
-        Agent agent(url, transport);
+        McpAgent agent(url, transport);
         ASSERT_TRUE(agent.Connected());
         const Json listed = agent.Ask({{"op", "list"}});
         ASSERT_EQ(listed["tools"].size(), 75u) << listed.dump();
@@ -120,7 +94,7 @@ TEST_F(MCPAgentWindowTest, AnAgentOnEitherTransportPlaysTheTitleIntoTheMeadowAnd
     }
 
     // The quit question open, a call is still answered; Cancel keeps the editor.
-    Agent waiting(Base() + "/sse", "sse");
+    McpAgent waiting(Base() + "/sse", "sse");
     ASSERT_TRUE(waiting.Connected());
     ChooseFromMenu(window, kCreateMenuX, kEmptyObjectX, kEmptyObjectY);
     ASSERT_TRUE(WaitForTitle(window, "Kestrine - Title.sne *")) << Title(window);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "NodeProcess.h"
+
+// One agent of the pinned SDK client (mcp_agent.mjs) on one transport, a request a line.
+class McpAgent {
+public:
+    using Json = nlohmann::ordered_json;
+
+    McpAgent(const std::string& url, const char* transport) : mNode({KS_MCP_NPM_DIR "/mcp_agent.mjs", url, transport})
+    {
+    }
+    bool Connected() { return mNode.Line() == "connected"; }
+    Json Ask(const Json& request)
+    {
+        mNode.Say(request.dump());
+        const std::string line = mNode.Line();
+        return line.empty() ? Json() : Json::parse(line);
+    }
+    Json Call(const std::string& tool, const Json& arguments = Json::object())
+    {
+        return Ask({{"op", "call"}, {"name", tool}, {"arguments", arguments}});
+    }
+    // The text of a call's one content item.
+    std::string Text(const std::string& tool, const Json& arguments = Json::object())
+    {
+        const Json result = Call(tool, arguments);
+        return result.contains("content") ? result["content"][0].value("text", "") : result.dump();
+    }
+
+private:
+    NodeProcess mNode;
+};
