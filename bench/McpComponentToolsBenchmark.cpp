@@ -231,4 +231,4 @@ void BM_ComponentsListPlain(benchmark::State& state)
 }
 BENCHMARK(BM_ComponentsListPlain)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -24,4 +24,4 @@ bool CheckedNumbers::FitsFloat(double number)
     return std::isfinite(number) && std::fabs(number) <= double(std::numeric_limits<float>::max());
 }
 
-}  // namespace KS
+} // namespace KS

@@ -18,4 +18,4 @@ public:
     static bool FitsFloat(double number);
 };
 
-}  // namespace KS
+} // namespace KS

@@ -153,7 +153,7 @@ mcp::json Finished(const std::string& text, const std::vector<std::string>& unst
     return JsonTextResult(mcp::json::array({text}));
 }
 
-}  // namespace
+} // namespace
 
 mcp::json get_component_list_handler(const mcp::json& arguments, const std::string&)
 {
@@ -350,4 +350,4 @@ mcp::json remove_components_tool_handler(const mcp::json& arguments, const std::
     return Finished("Removed " + std::to_string(removed) + " components.", std::vector<std::string>());
 }
 
-}  // namespace KS
+} // namespace KS

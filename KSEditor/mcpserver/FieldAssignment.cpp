@@ -8,7 +8,7 @@ namespace KS {
 
 namespace {
 
-}  // namespace
+} // namespace
 
 FieldAssignment FieldAssignment::Read(const mcp::json& element)
 {
@@ -55,4 +55,4 @@ FieldAssignment FieldAssignment::Read(const mcp::json& element)
     return assignment;
 }
 
-}  // namespace KS
+} // namespace KS

@@ -89,4 +89,4 @@ void RequireItemsArray(const mcp::json& value, const std::string& name);
 // True for an object whose "variable" is a non-empty string.
 bool IsVariableReferenceValue(const mcp::json& value);
 
-}  // namespace KS
+} // namespace KS

@@ -120,7 +120,7 @@ mcp::json FieldEntry(const FieldInfo& field, const FieldInstance* cell, uint64_t
     return entry;
 }
 
-}  // namespace
+} // namespace
 
 void SerializeDescription(const StructDescription* description, const FieldInstance* cells, uint64_t objectID,
                           mcp::json& entries)
@@ -243,4 +243,4 @@ bool IsChannelHandle(uint64_t handle)
         (value >= kFirstProjectChannel && value <= kLastProjectChannel);
 }
 
-}  // namespace KS
+} // namespace KS

@@ -108,7 +108,7 @@ void CheckAssignment(const FieldInfo& field, const FieldInstance* cell, const Fi
     }
 }
 
-}  // namespace
+} // namespace
 
 void ValidateFields(const StructDescription* description, const mcp::json& fields, const FieldInstance* cells)
 {
@@ -177,4 +177,4 @@ bool IsVariableReferenceValue(const mcp::json& value)
     return variable != value.end() && variable->is_string() && !variable->get_ref<const std::string&>().empty();
 }
 
-}  // namespace KS
+} // namespace KS

@@ -94,7 +94,7 @@ void WriteArray(const FieldInfo& field, FieldInstance& cell, const FieldAssignme
     cell.modified = 1;
 }
 
-}  // namespace
+} // namespace
 
 void WriteFields(const StructDescription* description, FieldInstance* cells, const mcp::json& fields, uint64_t objectID)
 {
@@ -280,4 +280,4 @@ void ThrowIfTextUnstored(const std::vector<std::string>& unstored)
                   "'Text key' (Set Text) at that key.");
 }
 
-}  // namespace KS
+} // namespace KS

@@ -251,7 +251,7 @@ void UpdateInPlace(uint64_t objectID, const mcp::json& updates)
     }
 }
 
-}  // namespace
+} // namespace
 
 mcp::json get_frame_animation_handler(const mcp::json& arguments, const std::string&)
 {
@@ -317,4 +317,4 @@ mcp::json set_frame_animation_handler(const mcp::json& arguments, const std::str
     return TextResult(reply);
 }
 
-}  // namespace KS
+} // namespace KS

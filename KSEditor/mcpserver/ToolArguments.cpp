@@ -12,4 +12,4 @@ const mcp::json& MemberOrNull(const mcp::json& object, const char* key)
     return found == object.end() ? kAbsent : *found;
 }
 
-}  // namespace KS
+} // namespace KS

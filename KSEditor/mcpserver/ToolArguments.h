@@ -9,4 +9,4 @@ namespace KS {
 // missing one read alike. A null iterates as an empty array.
 const mcp::json& MemberOrNull(const mcp::json& object, const char* key);
 
-}  // namespace KS
+} // namespace KS

@@ -41,7 +41,7 @@ size_t SequenceLength(std::string_view text, size_t at)
     return length;
 }
 
-}  // namespace
+} // namespace
 
 std::string Utf8Text(std::string_view text)
 {
@@ -60,4 +60,4 @@ std::string Utf8Text(std::string_view text)
     return out;
 }
 
-}  // namespace KS
+} // namespace KS

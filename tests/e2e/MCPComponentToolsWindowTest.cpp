@@ -28,7 +28,7 @@ Json TwoSequences()
 
 class MCPComponentToolsWindowTest : public McpWindowFixture { };
 
-}  // namespace
+} // namespace
 
 // The pinned SDK client gives a new object a Text Box showing the story's
 // title, rebuilds the Walker's animation, and Ctrl+Z takes the rebuild back.

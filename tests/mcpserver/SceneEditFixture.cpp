@@ -95,4 +95,4 @@ std::string SceneEditFixture::Fails(const std::string& tool, const mcp::json& ar
     return Text(reply);
 }
 
-}  // namespace KS
+} // namespace KS

@@ -43,4 +43,4 @@ private:
     EditorUIFrameParameters mParameters;
 };
 
-}  // namespace KS
+} // namespace KS
