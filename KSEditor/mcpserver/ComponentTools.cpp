@@ -1,5 +1,6 @@
 #include "mcpserver/ComponentTools.h"
 
+#include <utility>
 #include <vector>
 
 #include "api/ComponentCommands.h"
@@ -35,6 +36,37 @@ bool NumberFilter(const mcp::json& arguments, const char* key, int32_t& value)
     value = CheckedNumbers::ClampedInt(member);
     return true;
 }
+
+// The descriptions of the types one call names, each looked up once: the
+// lookup makes a component of the type and frees it again.
+class CallDescriptions {
+public:
+    // Checks the fields against the type's description when the registry gives one of that type.
+    void Validate(int32_t componentType, const mcp::json& fields, const FieldInstance* cells = nullptr)
+    {
+        if (const StructDescription* description = Of(componentType)) {
+            ValidateFields(description, fields, cells);
+        }
+    }
+
+private:
+    const StructDescription* Of(int32_t componentType)
+    {
+        for (const auto& [type, description] : mSeen) {
+            if (type == componentType) {
+                return description;
+            }
+        }
+        const StructDescription* description = GetComponentDescriptionByType(componentType);
+        if (description != nullptr && description->typeIdentifier != uint32_t(componentType)) {
+            description = nullptr;
+        }
+        mSeen.emplace_back(componentType, description);
+        return description;
+    }
+
+    std::vector<std::pair<int32_t, const StructDescription*>> mSeen;
+};
 
 const char* ComponentRegistryName(int32_t componentType)
 {
@@ -217,6 +249,7 @@ mcp::json add_components_tool_handler(const mcp::json& arguments, const std::str
     RequireEditMode("add_components");
     const uint64_t objectID = ObjectIdentifiers::Required(arguments);
     const mcp::json& items = Items(arguments);
+    CallDescriptions descriptions;
     for (const mcp::json& item : items) {
         if (!item.is_object() || !item.contains("typeID")) {
             continue;
@@ -234,7 +267,7 @@ mcp::json add_components_tool_handler(const mcp::json& arguments, const std::str
                                                     : std::string());
         }
         if (item.contains("fields")) {
-            ValidateComponentFields(type, FieldList(item));
+            descriptions.Validate(type, FieldList(item));
         }
     }
     std::vector<std::string> unstored;
@@ -264,6 +297,7 @@ mcp::json update_components_tool_handler(const mcp::json& arguments, const std::
     RequireEditMode("update_components");
     const uint64_t objectID = ObjectIdentifiers::Required(arguments);
     const mcp::json& items = Items(arguments);
+    CallDescriptions descriptions;
     for (size_t index = 0; index < items.size(); ++index) {
         const mcp::json& item = items[index];
         if (!item.is_object() || !item.contains("typeID") || !item.contains("fields")) {
@@ -279,7 +313,7 @@ mcp::json update_components_tool_handler(const mcp::json& arguments, const std::
         const int32_t position = Position(item);
         const int32_t found = ComponentPositions::Find(objectID, type, position);
         // The component's present cells, so its sub-sequences may be kept or reordered.
-        ValidateComponentFields(type, fields, found >= 0 ? GetComponentFields(objectID, found) : nullptr);
+        descriptions.Validate(type, fields, found >= 0 ? GetComponentFields(objectID, found) : nullptr);
         if (found < 0) {
             RefuseMissingComponent(objectID, type, position,
                                    "Nothing on the object matches, so this item would be skipped while the call "

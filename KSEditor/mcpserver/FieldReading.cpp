@@ -15,6 +15,7 @@ namespace {
 constexpr uint64_t kNoObject = ~uint64_t(0);
 constexpr uint64_t kFirstColourChannel = 5, kLastColourChannel = 14;
 constexpr uint64_t kFirstProjectChannel = 1024, kLastProjectChannel = 1151;
+constexpr size_t kMostFieldKeys = 10;  // name, id, type, value, valueNames, dynamicValues, maxArraySize, range, ...
 
 mcp::json ColourText(const float (&color)[4])
 {
@@ -85,6 +86,8 @@ mcp::json FieldValue(const FieldInfo& field, const FieldInstance& cell, uint64_t
 mcp::json FieldEntry(const FieldInfo& field, const FieldInstance* cell, uint64_t objectID)
 {
     mcp::json entry = mcp::json::object();
+    // Room for the keys a field can carry, so the entry grows once: a catalogue of many fields is many entries.
+    entry.get_ref<mcp::json::object_t&>().reserve(kMostFieldKeys);
     entry["name"] = Utf8Text(field.label);
     entry["id"] = field.id;
     entry["type"] = FieldTypeToString(field.type);
@@ -134,6 +137,7 @@ void SerializeDescription(const StructDescription* description, const FieldInsta
     mcp::json& entry = entries.back();
     entry["description"] = Utf8Text(description->description);
     mcp::json fields = mcp::json::array();
+    fields.get_ref<mcp::json::array_t&>().reserve(size_t(description->fieldCount));
     for (int32_t index = 0; index < description->fieldCount; ++index) {
         const FieldInfo& field = description->fields[index];
         if (field.label != nullptr) {

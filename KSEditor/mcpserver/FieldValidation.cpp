@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "api/ActionCommands.h"
-#include "api/ComponentFieldCommands.h"
 #include "mcpserver/CatalogueDescriptions.h"
 #include "mcpserver/FieldAssignment.h"
 #include "mcpserver/FieldChecks.h"
@@ -138,14 +137,6 @@ void ValidateFields(const StructDescription* description, const mcp::json& field
                           "Read the current fieldIDs from get_component_list or get_action_list for this type and "
                           "use one of those.");
         }
-    }
-}
-
-void ValidateComponentFields(int32_t componentType, const mcp::json& fields, const FieldInstance* cells)
-{
-    const StructDescription* description = GetComponentDescriptionByType(componentType);
-    if (description != nullptr && description->typeIdentifier == uint32_t(componentType)) {
-        ValidateFields(description, fields, cells);
     }
 }
 

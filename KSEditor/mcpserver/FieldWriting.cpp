@@ -13,6 +13,7 @@
 #include "mcpserver/ComponentPositions.h"
 #include "mcpserver/FieldAssignment.h"
 #include "mcpserver/FieldChecks.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolErrors.h"
 #include "mcpserver/Utf8Text.h"
 
@@ -92,6 +93,24 @@ void WriteArray(const FieldInfo& field, FieldInstance& cell, const FieldAssignme
     }
     cell.elementCount = int32_t(assignment.texts.size());
     cell.modified = 1;
+}
+
+// Whether an element of the list sends a text to a multi-line field, the
+// only kind whose write can go unstored: the cells are read back only then.
+bool SendsMultilineText(const StructDescription* description, const mcp::json& fields)
+{
+    for (int32_t index = 0; description != nullptr && index < description->fieldCount; ++index) {
+        if (description->fields[index].type != FieldType::kMultilineString) {
+            continue;
+        }
+        for (const mcp::json& element : fields) {
+            const mcp::json& id = MemberOrNull(element, "fieldID");
+            if (id.is_number() && uint32_t(CheckedNumbers::ClampedInt(id)) == description->fields[index].id) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -207,7 +226,9 @@ bool WriteFieldsToComponent(uint64_t objectID, int32_t componentType, const mcp:
     const StructDescription* description = GetComponentDescription(objectID, chosen);
     WriteFields(description, cells, fields, objectID);
     UpdateComponentFields(objectID, chosen, cells);
-    CollectUnstoredText(description, GetComponentFields(objectID, chosen), fields, unstored);
+    if (SendsMultilineText(description, fields)) {
+        CollectUnstoredText(description, GetComponentFields(objectID, chosen), fields, unstored);
+    }
     return true;
 }
 
@@ -226,7 +247,7 @@ bool WriteFieldsToActionSequence(uint64_t sequenceID, int32_t position, uint64_t
     const StructDescription* description = list->infos[position]->description;
     WriteFields(description, list->fields[position], fields, objectID);
     WriteActionList(list, sequenceID);
-    const ActionList* after = GetActionList(sequenceID);
+    const ActionList* after = SendsMultilineText(description, fields) ? GetActionList(sequenceID) : nullptr;
     if (after != nullptr && position < after->count) {
         CollectUnstoredText(description, after->fields[position], fields, unstored);
     }
