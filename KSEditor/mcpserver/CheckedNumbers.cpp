@@ -5,11 +5,12 @@
 
 namespace KS {
 
-int32_t CheckedNumbers::ClampedInt(double number)
+int32_t CheckedNumbers::ClampedInt(const mcp::json& value)
 {
-    if (std::isnan(number)) {
-        return 0;
+    if (value.is_boolean()) {
+        return value.get<bool>() ? 1 : 0;
     }
+    const double number = value.get<double>();
     if (number <= double(std::numeric_limits<int32_t>::min())) {
         return std::numeric_limits<int32_t>::min();
     }
@@ -19,9 +20,9 @@ int32_t CheckedNumbers::ClampedInt(double number)
     return int32_t(number);
 }
 
-bool CheckedNumbers::FitsFloat(double number)
+bool CheckedNumbers::FitsFloat(double value)
 {
-    return std::isfinite(number) && std::fabs(number) <= double(std::numeric_limits<float>::max());
+    return std::fabs(value) <= double(std::numeric_limits<float>::max());
 }
 
 } // namespace KS

@@ -6,16 +6,17 @@
 
 namespace KS {
 
-// JSON numbers as the engine's types. A JSON number may be any double, and
-// casting one outside the target's range is undefined.
+// JSON numbers brought into the engine's types without undefined behaviour:
+// a client may send any double, and a cast of one out of range is undefined.
 class CheckedNumbers {
 public:
-    // Truncated towards zero and held at the int32 ends; NaN reads as 0.
-    static int32_t ClampedInt(double number);
-    static int32_t ClampedInt(const mcp::json& number) { return ClampedInt(number.get<double>()); }
-    // True when the number is finite and within the 32-bit float range, so
-    // storing it never gives infinity.
-    static bool FitsFloat(double number);
+    // The value cut toward zero and held at the ends of the int range, so
+    // 1e300 reads as the largest int; true and false read as 1 and 0. Any
+    // other type throws the JSON library's type error.
+    static int32_t ClampedInt(const mcp::json& value);
+    // Whether the number is a 32-bit float's: one beyond the range would be
+    // stored as infinity.
+    static bool FitsFloat(double value);
 };
 
 } // namespace KS

@@ -29,7 +29,7 @@ constexpr int32_t kCataloguePageSize = 25;
 // untouched, when it is no JSON number.
 bool NumberFilter(const mcp::json& arguments, const char* key, int32_t& value)
 {
-    const mcp::json& member = MemberOrNull(arguments, key);
+    const mcp::json& member = ToolArguments::Member(arguments, key);
     if (!member.is_number()) {
         return false;
     }
@@ -146,7 +146,7 @@ int32_t RegisteredType(const mcp::json& typeID)
 
 const mcp::json& FieldList(const mcp::json& item)
 {
-    const mcp::json& fields = MemberOrNull(item, "fields");
+    const mcp::json& fields = ToolArguments::Member(item, "fields");
     if (!fields.is_array()) {
         ThrowUserError("Invalid 'fields' parameter: expected array.");
     }
@@ -172,7 +172,7 @@ int32_t Position(const mcp::json& item)
 const mcp::json& Items(const mcp::json& arguments)
 {
     static const mcp::json kNoItems = mcp::json::object();
-    const mcp::json& components = MemberOrNull(arguments, "components");
+    const mcp::json& components = ToolArguments::Member(arguments, "components");
     const mcp::json& container = components.is_null() ? kNoItems : components;
     RequireItemsArray(container, "components");
     return container["items"];
@@ -205,7 +205,7 @@ mcp::json get_component_list_handler(const mcp::json& arguments, const std::stri
 
 mcp::json get_game_object_components_handler(const mcp::json& arguments, const std::string&)
 {
-    const mcp::json& batch = MemberOrNull(arguments, "persistentIdentifiers");
+    const mcp::json& batch = ToolArguments::Member(arguments, "persistentIdentifiers");
     if (batch.is_null()) {
         const uint64_t objectID = ObjectIdentifiers::Required(arguments);
         return JsonTextResult(SerializeObjectComponents(objectID, arguments));
@@ -285,7 +285,7 @@ mcp::json add_components_tool_handler(const mcp::json& arguments, const std::str
             continue;
         }
         ++added;
-        if (MemberOrNull(item, "fields").is_array()) {
+        if (ToolArguments::Member(item, "fields").is_array()) {
             WriteFieldsToComponent(objectID, type, item["fields"], after - 1, unstored);
         }
     }
@@ -337,7 +337,7 @@ mcp::json remove_components_tool_handler(const mcp::json& arguments, const std::
 {
     RequireEditMode("remove_components");
     const uint64_t objectID = ObjectIdentifiers::Required(arguments);
-    const mcp::json& entries = MemberOrNull(arguments, "components");
+    const mcp::json& entries = ToolArguments::Member(arguments, "components");
     if (!entries.is_array() || entries.empty()) {
         ThrowMcpError(McpErrorCategory::kUserError, "'components' must be a non-empty array of component typeIDs.",
                       "Without it there is nothing to remove, and the call would report success having done "

@@ -2,6 +2,7 @@
 
 #include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/FieldBridge.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolErrors.h"
 
 namespace KS {

@@ -5,7 +5,7 @@
 #include "api/ChannelCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/VariableCommands.h"
-#include "mcpserver/ToolErrors.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/Utf8Text.h"
 
 namespace KS {

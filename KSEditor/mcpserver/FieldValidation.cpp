@@ -8,6 +8,7 @@
 #include "mcpserver/FieldAssignment.h"
 #include "mcpserver/FieldChecks.h"
 #include "mcpserver/ObjectIdentifiers.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolErrors.h"
 #include "mcpserver/Utf8Text.h"
 

@@ -104,7 +104,7 @@ bool SendsMultilineText(const StructDescription* description, const mcp::json& f
             continue;
         }
         for (const mcp::json& element : fields) {
-            const mcp::json& id = MemberOrNull(element, "fieldID");
+            const mcp::json& id = ToolArguments::Member(element, "fieldID");
             if (id.is_number() && uint32_t(CheckedNumbers::ClampedInt(id)) == description->fields[index].id) {
                 return true;
             }

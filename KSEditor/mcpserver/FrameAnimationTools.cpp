@@ -52,7 +52,7 @@ int32_t FrameEventTypeFromName(const std::string& name)
 // the float range, so nothing stored becomes infinity.
 float RequiredNumber(const mcp::json& object, const char* key, const std::string& label)
 {
-    const mcp::json& value = MemberOrNull(object, key);
+    const mcp::json& value = ToolArguments::Member(object, key);
     if (!value.is_number() || !CheckedNumbers::FitsFloat(value.get<double>())) {
         ThrowUserError(label + " requires a numeric '" + key + "'.");
     }
@@ -62,7 +62,7 @@ float RequiredNumber(const mcp::json& object, const char* key, const std::string
 // A pivot: 0 when absent or not a number; a number out of the float range is refused.
 float Pivot(const mcp::json& rect, const char* key, const std::string& label)
 {
-    return MemberOrNull(rect, key).is_number() ? RequiredNumber(rect, key, label) : 0.0f;
+    return ToolArguments::Member(rect, key).is_number() ? RequiredNumber(rect, key, label) : 0.0f;
 }
 
 uint64_t ResolveFrameAnimationObject(const mcp::json& arguments)
@@ -127,7 +127,7 @@ void ValidateUpdates(const mcp::json& updates, int32_t sequenceCount)
     for (size_t k = 0; k < updates.size(); ++k) {
         const mcp::json& update = updates[k];
         const std::string label = "sequenceUpdates[" + std::to_string(k) + "]";
-        if (!MemberOrNull(update, "index").is_number()) {
+        if (!ToolArguments::Member(update, "index").is_number()) {
             ThrowUserError(label + " requires a numeric 'index'.");
         }
         const int32_t index = CheckedNumbers::ClampedInt(update["index"]);
@@ -157,7 +157,7 @@ void ValidateFrames(const mcp::json& frames, const std::string& label)
     }
     for (size_t i = 0; i < frames.size(); ++i) {
         const std::string frameLabel = label + ".frames[" + std::to_string(i) + "]";
-        const mcp::json& rect = MemberOrNull(frames[i], "rect");
+        const mcp::json& rect = ToolArguments::Member(frames[i], "rect");
         if (!rect.is_object()) {
             ThrowUserError(frameLabel + " requires a 'rect' object.");
         }
@@ -177,7 +177,7 @@ void ValidateEvents(const mcp::json& events, const std::string& label)
     }
     for (size_t i = 0; i < events.size(); ++i) {
         const std::string eventLabel = label + ".events[" + std::to_string(i) + "]";
-        const mcp::json& type = MemberOrNull(events[i], "type");
+        const mcp::json& type = ToolArguments::Member(events[i], "type");
         if (!type.is_string()) {
             ThrowUserError(eventLabel + " requires a string 'type'.");
         }
@@ -197,7 +197,7 @@ void ValidateSequences(const mcp::json& sequences)
         if (!sequence.is_object()) {
             ThrowUserError(label + " must be an object.");
         }
-        if (!MemberOrNull(sequence, "name").is_string()) {
+        if (!ToolArguments::Member(sequence, "name").is_string()) {
             ThrowUserError(label + " requires a string 'name'.");
         }
         if (Has(sequence, "mode")) {
@@ -223,7 +223,7 @@ void Rebuild(uint64_t objectID, const mcp::json& sequences)
         if (Has(sequence, "mode")) {
             SetSequencePlayMode(objectID, index, FrameAnimationModeFromName(sequence["mode"].get<std::string>()));
         }
-        for (const mcp::json& frame : MemberOrNull(sequence, "frames")) {
+        for (const mcp::json& frame : ToolArguments::Member(sequence, "frames")) {
             const mcp::json& rect = frame["rect"];
             const FrameRectInfo info = {Pivot(rect, "pivotX", ""),         Pivot(rect, "pivotY", ""),
                                         rect["topLeftX"].get<float>(),     rect["topLeftY"].get<float>(),
@@ -231,7 +231,7 @@ void Rebuild(uint64_t objectID, const mcp::json& sequences)
             AddFrameAnimationFrame(objectID, index, AddFrameAnimationRect(objectID, &info),
                                    frame["holdTime"].get<float>());
         }
-        for (const mcp::json& event : MemberOrNull(sequence, "events")) {
+        for (const mcp::json& event : ToolArguments::Member(sequence, "events")) {
             AddSequenceFrameEvent(objectID, index, FrameEventTypeFromName(event["type"].get<std::string>()),
                                   event["time"].get<float>());
         }
@@ -271,8 +271,8 @@ mcp::json set_frame_animation_handler(const mcp::json& arguments, const std::str
 {
     RequireEditMode("set_frame_animation");
     const uint64_t objectID = ResolveFrameAnimationObject(arguments);
-    const mcp::json& sequences = MemberOrNull(arguments, "sequences");
-    const mcp::json& updates = MemberOrNull(arguments, "sequenceUpdates");
+    const mcp::json& sequences = ToolArguments::Member(arguments, "sequences");
+    const mcp::json& updates = ToolArguments::Member(arguments, "sequenceUpdates");
     if (!sequences.is_null() && !updates.is_null()) {
         ThrowMcpError(McpErrorCategory::kUserError, "Pass either 'sequences' or 'sequenceUpdates', not both.",
                       "'sequences' rebuilds the whole list; 'sequenceUpdates' edits sequences that already exist in "

@@ -5,7 +5,7 @@
 #include "api/ObjectCommands.h"
 #include "api/ObjectListCommands.h"
 #include "api/SelectionCommands.h"
-#include "mcpserver/ToolErrors.h"
+#include "mcpserver/ToolArguments.h"
 
 namespace KS {
 

@@ -1,5 +1,9 @@
 #include "mcpserver/ObjectTools.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -14,9 +18,12 @@
 #include "api/UndoCommands.h"
 #include "api/VariableCommands.h"
 #include "mcp/mcp_exception.h"
+#include "mcpserver/CheckedNumbers.h"
+#include "mcpserver/NameFilter.h"
 #include "mcpserver/ObjectIdentifiers.h"
 #include "mcpserver/SelectionBorrow.h"
 #include "mcpserver/ServerThread.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolErrors.h"
 #include "mcpserver/ToolPaging.h"
 #include "mcpserver/ToolResults.h"
@@ -37,8 +44,8 @@ mcp::json Finished(const std::string& text)
     return TextResult(text);
 }
 
-// The object an item names as its source; throws when it names none.
-uint64_t DuplicateSource(const mcp::json& item, const std::string& label)
+// The object a batch entry names by its "persistentIdentifier"; throws when it names none.
+uint64_t EntryObject(const mcp::json& item, const std::string& label)
 {
     if (!item.is_object()) {
         ThrowUserError(label + " must be an object.");
@@ -55,21 +62,34 @@ uint64_t DuplicateSource(const mcp::json& item, const std::string& label)
     return objectID;
 }
 
+// A batch call's array; null for the single form, the array's key absent or null. Refuses the single form's key
+// beside the array, and an array that is empty or no array.
+const mcp::json* BatchArray(const mcp::json& arguments, const std::string& arrayKey, const std::string& singleKey,
+                            const std::string& why)
+{
+    const auto found = arguments.find(arrayKey);
+    if (found == arguments.end() || found->is_null()) {
+        return nullptr;
+    }
+    if (arguments.contains(singleKey)) {
+        ThrowMcpError(McpErrorCategory::kUserError,
+                      "Pass either '" + arrayKey + "' or a single '" + singleKey + "', not both.", why,
+                      "Drop the top-level '" + singleKey + "' when using '" + arrayKey + "'.");
+    }
+    if (!found->is_array() || found->empty()) {
+        ThrowUserError("'" + arrayKey + "' must be a non-empty array.");
+    }
+    return &*found;
+}
+
 // The items of a create call: the elements of "objects", or the arguments
 // themselves.
 std::vector<const mcp::json*> CreateItems(const mcp::json& arguments)
 {
-    const auto objects = arguments.find("objects");
-    if (objects == arguments.end() || objects->is_null()) {
+    const mcp::json* objects =
+        BatchArray(arguments, "objects", "name", "'objects' already carries the name of every object it creates.");
+    if (objects == nullptr) {
         return {&arguments};
-    }
-    if (arguments.contains("name")) {
-        ThrowMcpError(McpErrorCategory::kUserError, "Pass either 'objects' or a single 'name', not both.",
-                      "'objects' already carries the name of every object it creates.",
-                      "Drop the top-level 'name' when using 'objects'.");
-    }
-    if (!objects->is_array() || objects->empty()) {
-        ThrowUserError("'objects' must be a non-empty array.");
     }
     std::vector<const mcp::json*> items;
     items.reserve(objects->size());
@@ -127,39 +147,32 @@ uint64_t CreateItem(const mcp::json& item, const std::string& label)
 // The items of a duplicate call, each checked to name an object before anything is copied.
 std::vector<const mcp::json*> DuplicateItems(const mcp::json& arguments)
 {
-    const auto items = arguments.find("items");
-    if (items == arguments.end() || items->is_null()) {
-        DuplicateSource(arguments, "The request");
+    const mcp::json* items = BatchArray(arguments, "items", "persistentIdentifier",
+                                        "'items' already names the source of every copy it makes.");
+    if (items == nullptr) {
+        EntryObject(arguments, "The request");
         return {&arguments};
-    }
-    if (arguments.contains("persistentIdentifier")) {
-        ThrowMcpError(McpErrorCategory::kUserError,
-                      "Pass either 'items' or a single 'persistentIdentifier', not both.",
-                      "'items' already names the source of every copy it makes.",
-                      "Drop the top-level 'persistentIdentifier' when using 'items'.");
-    }
-    if (!items->is_array() || items->empty()) {
-        ThrowUserError("'items' must be a non-empty array.");
     }
     std::vector<const mcp::json*> checked;
     checked.reserve(items->size());
     for (const mcp::json& item : *items) {
-        DuplicateSource(item, "items[" + std::to_string(checked.size()) + "]");
+        EntryObject(item, "items[" + std::to_string(checked.size()) + "]");
         checked.push_back(&item);
     }
     return checked;
 }
 
 // The copy of the source among the objects a duplicate selected: the first, in list order, whose parent is no copy.
-uint64_t TopCopy(const std::unordered_set<uint64_t>& before, const std::string& label)
+uint64_t TopCopy(const std::vector<uint64_t>& before, const std::string& label)
 {
+    // The selection holds the copies, a few; the scene may hold 100,000 objects, so the set is of the few.
     std::unordered_set<uint64_t> copies;
     const int selected = GetSelectedCount();
     for (int index = 0; index < selected; ++index) {
-        const uint64_t objectID = GetSelectedID(index);
-        if (before.count(objectID) == 0) {
-            copies.insert(objectID);
-        }
+        copies.insert(GetSelectedID(index));
+    }
+    for (size_t index = 0; index < before.size() && !copies.empty(); ++index) {
+        copies.erase(before[index]);
     }
     const GameObjectRecord* records = nullptr;
     int count = 0;
@@ -174,9 +187,8 @@ uint64_t TopCopy(const std::unordered_set<uint64_t>& before, const std::string& 
 
 uint64_t DuplicateItem(const mcp::json& item, const std::string& label)
 {
-    const uint64_t source = DuplicateSource(item, label);
-    const std::vector<uint64_t> listed = ObjectIdentifiers::CurrentSceneObjectIDs();
-    const std::unordered_set<uint64_t> before(listed.begin(), listed.end());
+    const uint64_t source = EntryObject(item, label);
+    const std::vector<uint64_t> before = ObjectIdentifiers::CurrentSceneObjectIDs();
     DuplicateObject(source);
     const uint64_t copy = TopCopy(before, label);
     const auto name = item.find("name");
@@ -220,21 +232,30 @@ struct ListedObject {
     uint64_t persistentId;
 };
 
-std::vector<ListedObject> MatchingObjects(const mcp::json& arguments)
+// The scene's records and the indexes of those whose names match; a listing costs one test per record.
+struct Matches {
+    const GameObjectRecord* records = nullptr;  // the scene's buffer
+    std::vector<int> indexes;
+};
+
+Matches MatchingObjects(const mcp::json& arguments)
 {
-    const GameObjectRecord* records = nullptr;
+    Matches matches;
     int count = 0;
-    GetGameObjectList(&records, &count);
-    std::vector<ListedObject> matches;
+    GetGameObjectList(&matches.records, &count);
+    const NameFilter filter(arguments);
     for (int index = 0; index < count; ++index) {
-        const GameObjectRecord& record = records[index];
-        const char* name = record.name != nullptr ? record.name : "";
-        if (MatchesNameFilter(arguments, name)) {
-            matches.push_back({name, record.layerPath != nullptr ? record.layerPath : "", record.id, record.layer,
-                               record.enabled != 0, record.parentId, record.persistentId});
+        if (filter.Matches(matches.records[index].name != nullptr ? matches.records[index].name : "")) {
+            matches.indexes.push_back(index);
         }
     }
     return matches;
+}
+
+ListedObject Listed(const GameObjectRecord& record)
+{
+    return {record.name != nullptr ? record.name : "", record.layerPath != nullptr ? record.layerPath : "",
+            record.id, record.layer, record.enabled != 0, record.parentId, record.persistentId};
 }
 
 mcp::json Transform(double x, double y, double rotation, double scaleX, double scaleY)
@@ -284,6 +305,278 @@ mcp::json ListedItem(const ListedObject& object, bool details, bool transform)
         }
     }
     return item;
+}
+
+// The five transform values in the order of the record's variable ids: x, y, rotation, scale x, scale y.
+constexpr size_t kChannels = 5;
+constexpr std::array<const char*, kChannels> kValueKeys = {"x", "y", "rotation", "scaleX", "scaleY"};
+constexpr std::array<const char*, kChannels> kBindingKeys = {"xVariable", "yVariable", "rotationVariable",
+                                                             "scaleXVariable", "scaleYVariable"};
+constexpr int32_t kGameObjectSource = 3;
+constexpr uint64_t kEmptyFolder = ~uint64_t(0);  // a layer-list entry naming an empty folder
+
+// One channel's binding as an entry asks for it.
+struct Binding {
+    bool given = false;
+    uint64_t variable = 0;  // 0 unbinds
+    uint64_t owner = 0;     // the object's own persistent identifier for its own variable, else 0
+};
+
+// A transform entry that passed every check, ready to apply.
+struct TransformEntry {
+    const mcp::json* entry;
+    uint64_t objectID;
+    bool worldSpace;
+    std::array<Binding, kChannels> bindings;
+};
+
+// The variable a binding names among those visible from the object. A game-object variable counts only when it is
+// the object's own: the binding's owner is the object itself, so a parent's would bind to nothing.
+Binding BindTransformVariable(const mcp::json& value, const char* key, uint64_t objectID)
+{
+    const mcp::json* text = &value;
+    if (value.is_object()) {
+        const auto identifier = value.find("identifier");
+        text = identifier == value.end() ? nullptr : &*identifier;
+    }
+    if (text == nullptr || !text->is_string()) {
+        ThrowMcpError(McpErrorCategory::kUserError, std::string("'") + key + "' must be a variable identifier string.",
+                      "Transform channels bind by identifier because variable names are not unique across scopes.",
+                      "Take the 'identifier' of the variable you want from get_variable_list, or pass \"\" to "
+                      "unbind.");
+    }
+    const std::string& identifier = text->get_ref<const std::string&>();
+    if (identifier.empty()) {
+        return {true, 0, 0};
+    }
+    const uint64_t variableID = std::strtoull(identifier.c_str(), nullptr, 10);
+    const uint64_t self = GetGameObjectPersistentID(objectID);
+    Binding binding;
+    const ::VariableNames names = GetVariableNames(objectID, true, false);
+    // Id 0 is a separator's, never a variable's.
+    for (int32_t index = 0; variableID != 0 && index < names.count; ++index) {
+        const ::VariableRecord& record = names.records[index];
+        const bool own = record.sourceTag == kGameObjectSource;
+        if (record.id == variableID && (!own || record.ownerIdentifier == self)) {
+            binding = {true, variableID, own ? self : 0};
+            break;
+        }
+    }
+    ReleaseVariableNames(names);
+    if (!binding.given) {
+        ThrowMcpError(McpErrorCategory::kUserError,
+                      "No variable with identifier '" + identifier + "' is visible from this object.",
+                      "A channel can only be bound to a variable that exists and is in scope: scene, project and "
+                      "system variables, or this object's own. Another object's object-scoped variables are not "
+                      "bindable.",
+                      "List what is in scope with get_variable_list (pass this object's persistentIdentifier to "
+                      "include its own variables) and use an 'identifier' from that.");
+    }
+    return binding;
+}
+
+// The entries of a transform call: the elements of "objects", or the arguments themselves.
+std::vector<const mcp::json*> TransformEntries(const mcp::json& arguments)
+{
+    const mcp::json* objects = BatchArray(arguments, "objects", "persistentIdentifier",
+                                          "'objects' already names the object each transform applies to.");
+    if (objects == nullptr) {
+        return {&arguments};
+    }
+    std::vector<const mcp::json*> entries;
+    entries.reserve(objects->size());
+    for (const mcp::json& element : *objects) {
+        entries.push_back(&element);
+    }
+    return entries;
+}
+
+// Every check of one entry, "worldSpace" and the float range included, so a failing entry anywhere in a batch
+// changes nothing.
+TransformEntry CheckedTransform(const mcp::json& entry, const std::string& label)
+{
+    TransformEntry checked{&entry, EntryObject(entry, label), false, {}};
+    const auto world = entry.find("worldSpace");
+    checked.worldSpace = world != entry.end() && world->get<bool>();
+    for (const char* key : kValueKeys) {
+        const auto value = entry.find(key);
+        if (value != entry.end() && value->is_number() && !CheckedNumbers::FitsFloat(value->get<double>())) {
+            ThrowUserError(label + " has '" + key + "' outside the 32-bit float range.");
+        }
+    }
+    const bool binds = std::any_of(kBindingKeys.begin(), kBindingKeys.end(),
+                                   [&entry](const char* key) { return entry.contains(key); });
+    if (binds && checked.worldSpace) {
+        ThrowMcpError(McpErrorCategory::kUserError,
+                      label + " sets 'worldSpace' together with a transform variable binding.",
+                      "Variables drive an object's LOCAL position, rotation and scale; there is no world-space "
+                      "equivalent to bind.",
+                      "Drop 'worldSpace' for the call that binds variables, or bind them in a separate call.");
+    }
+    for (size_t channel = 0; channel < kChannels; ++channel) {
+        const auto value = entry.find(kBindingKeys[channel]);
+        if (value != entry.end()) {
+            checked.bindings[channel] = BindTransformVariable(*value, kBindingKeys[channel], checked.objectID);
+        }
+    }
+    return checked;
+}
+
+// The entry's numbers over the values it gives, in kValueKeys order; a value of another type is ignored.
+void ReplaceGiven(const mcp::json& entry, const std::array<float*, kChannels>& values)
+{
+    for (size_t channel = 0; channel < kChannels; ++channel) {
+        const auto value = entry.find(kValueKeys[channel]);
+        if (value != entry.end() && value->is_number()) {
+            *values[channel] = float(value->get<double>());
+        }
+    }
+}
+
+// Written through the object's record in either space, so a world-space move is an undo step as a local one is.
+void ApplyTransform(const TransformEntry& checked)
+{
+    ::ObjectInfo info = {};
+    DescribeObject(&info, checked.objectID);
+    if (checked.worldSpace) {
+        float world[kChannels] = {};
+        GetObjectWorldTransform(checked.objectID, &world[0], &world[1], &world[2], &world[3], &world[4]);
+        ReplaceGiven(*checked.entry, {&world[0], &world[1], &world[2], &world[3], &world[4]});
+        GetLocalTransformForWorld(checked.objectID, world[0], world[1], world[2], world[3], world[4], &info.x,
+                                  &info.y, &info.rotation, &info.scaleX, &info.scaleY);
+    } else {
+        ReplaceGiven(*checked.entry, {&info.x, &info.y, &info.rotation, &info.scaleX, &info.scaleY});
+    }
+    const std::array<uint64_t*, kChannels> variables = {&info.xVariable, &info.yVariable, &info.rotationVariable,
+                                                        &info.scaleXVariable, &info.scaleYVariable};
+    const std::array<uint64_t*, kChannels> owners = {&info.xVariableOwner, &info.yVariableOwner,
+                                                     &info.rotationVariableOwner, &info.scaleXVariableOwner,
+                                                     &info.scaleYVariableOwner};
+    for (size_t channel = 0; channel < kChannels; ++channel) {
+        if (checked.bindings[channel].given) {
+            *variables[channel] = checked.bindings[channel].variable;
+            *owners[channel] = checked.bindings[channel].owner;
+        }
+    }
+    UpdateObjectInfo(checked.objectID, info);
+}
+
+// The objects a draw-order call moves, in the order given: every element is read before any object is looked for.
+std::vector<uint64_t> RequestedOrder(const mcp::json& arguments, bool single)
+{
+    if (single) {
+        const std::string text = arguments.at("persistentIdentifier").get<std::string>();
+        if (text.empty()) {
+            ThrowUserError("Missing 'persistentIdentifier' parameter");
+        }
+        return {ObjectIdentifiers::Read(text)};
+    }
+    const mcp::json& list = arguments.at("persistentIdentifiers");
+    if (!list.is_array() || list.empty()) {
+        ThrowUserError("'persistentIdentifiers' must be a non-empty array of ID strings.");
+    }
+    for (const mcp::json& element : list) {
+        if (!element.is_string()) {
+            ThrowMcpError(McpErrorCategory::kUserError, "'persistentIdentifiers' elements must be strings.",
+                          "Object identifiers are 64-bit; a JSON number loses precision above 2^53.",
+                          "Pass each ID as a string, e.g. \"9493690707741434526\".");
+        }
+    }
+    std::vector<uint64_t> ids;
+    ids.reserve(list.size());
+    for (const mcp::json& element : list) {
+        ids.push_back(ObjectIdentifiers::Read(element.get_ref<const std::string&>()));
+    }
+    return ids;
+}
+
+// Each requested object exists and is named once; a set keeps a long run linear.
+void CheckRequested(const std::vector<uint64_t>& requested)
+{
+    std::unordered_set<uint64_t> seen;
+    seen.reserve(requested.size());
+    for (const uint64_t objectID : requested) {
+        if (!ObjectIdentifiers::Exists(objectID)) {
+            ThrowUserError("Game object not found!");
+        }
+        if (!seen.insert(objectID).second) {
+            ThrowMcpError(McpErrorCategory::kUserError, "'persistentIdentifiers' lists the same object more than once.",
+                          "Each object occupies exactly one layer, so a repeated ID has no single correct position.",
+                          "List each object once, in the order you want it drawn.");
+        }
+    }
+}
+
+// The whole layer list in drawing order, copied out of the scene's buffer: the others by layer with the requested
+// run at the position, then the empty folders, which the layer command would otherwise drop.
+struct LayerList {
+    std::vector<uint64_t> ids;
+    std::string pathText;             // every path, each ended by '\0': one block for a scene of any size
+    std::vector<size_t> pathStarts;  // entry i's path begins at pathText[pathStarts[i]]
+    int32_t position = 0;            // where the run starts
+};
+
+LayerList ReorderedLayers(const std::vector<uint64_t>& requested, const mcp::json& layer)
+{
+    std::unordered_map<uint64_t, size_t> wanted;
+    wanted.reserve(requested.size());
+    for (size_t index = 0; index < requested.size(); ++index) {
+        wanted.emplace(requested[index], index);
+    }
+    const GameObjectRecord* records = nullptr;
+    int count = 0;
+    GetGameObjectAndEmptyFolderList(&records, &count);
+    // Record indexes: the others with their layers, to sort, the run's in requested order, the folders'.
+    std::vector<std::pair<int32_t, int>> others;
+    std::vector<int> run(requested.size(), -1), folders;
+    others.reserve(size_t(count));
+    size_t found = 0;
+    for (int index = 0; index < count; ++index) {
+        if (records[index].id == kEmptyFolder) {
+            folders.push_back(index);
+        } else if (const auto match = wanted.find(records[index].id); match != wanted.end()) {
+            run[match->second] = index;
+            ++found;
+        } else {
+            others.emplace_back(records[index].layer, index);
+        }
+    }
+    if (found != requested.size()) {
+        ThrowMcpError(McpErrorCategory::kUserError,
+                      "An object was found but is not part of the current scene's draw order.",
+                      "Only objects in the current scene occupy layers; a detached object has no position to move.",
+                      "Re-read the object list with get_game_object_list and use identifiers from it.");
+    }
+    // Ties keep record order, so the same call gives the same order.
+    std::stable_sort(others.begin(), others.end(),
+                     [](const std::pair<int32_t, int>& a, const std::pair<int32_t, int>& b) { return a.first < b.first; });
+    LayerList list;
+    list.position = std::clamp(CheckedNumbers::ClampedInt(layer), 0, int32_t(others.size()));
+    const size_t total = others.size() + run.size() + folders.size();
+    list.ids.reserve(total);
+    list.pathStarts.reserve(total);
+    // The paths are copied: the layer command rewrites the scene's while it reads the array.
+    const auto append = [&list, records](int index) {
+        list.ids.push_back(records[index].id);
+        list.pathStarts.push_back(list.pathText.size());
+        if (records[index].layerPath != nullptr) {
+            list.pathText += records[index].layerPath;
+        }
+        list.pathText += '\0';
+    };
+    for (size_t index = 0; index < size_t(list.position); ++index) {
+        append(others[index].second);
+    }
+    for (const int index : run) {
+        append(index);
+    }
+    for (size_t index = size_t(list.position); index < others.size(); ++index) {
+        append(others[index].second);
+    }
+    for (const int index : folders) {
+        append(index);
+    }
+    return list;
 }
 
 } // namespace
@@ -397,10 +690,11 @@ mcp::json get_game_object_list_handler(const mcp::json& arguments, const std::st
     };
     const bool details = flag("includeDetails");
     const bool transform = flag("includeTransform");
-    const std::vector<ListedObject> matches = MatchingObjects(arguments);
-    // Only the page's items are built: a page costs its size, not the scene's.
-    return JsonTextResult(PageOf(matches.size(), arguments, kListPageSize, [&](size_t index) {
-        return ListedItem(matches[index], details, transform);
+    const Matches matches = MatchingObjects(arguments);
+    // Only the page's items are built: a page costs its size, not the scene's. Each record is copied out before
+    // its object is described; describing and naming variables rebuild no list.
+    return JsonTextResult(PageOf(matches.indexes.size(), arguments, kListPageSize, [&](size_t index) {
+        return ListedItem(Listed(matches.records[matches.indexes[index]]), details, transform);
     }));
 }
 
@@ -420,6 +714,60 @@ mcp::json delete_game_object_handler(const mcp::json& arguments, const std::stri
         }
     }
     return Finished("Deleted " + std::to_string(deleted) + " game objects.");
+}
+
+mcp::json set_game_object_transform_handler(const mcp::json& arguments, const std::string&)
+{
+    RequireEditMode("set_game_object_transform");
+    const std::vector<const mcp::json*> entries = TransformEntries(arguments);
+    const bool batch = entries.front() != &arguments;
+    std::vector<TransformEntry> checked;
+    checked.reserve(entries.size());
+    for (const mcp::json* entry : entries) {
+        checked.push_back(
+            CheckedTransform(*entry, batch ? "objects[" + std::to_string(checked.size()) + "]" : "The transform"));
+    }
+    for (const TransformEntry& entry : checked) {
+        ApplyTransform(entry);
+    }
+    return Finished("Updated " + std::to_string(checked.size()) + " transform(s).");
+}
+
+mcp::json set_game_object_draw_order_handler(const mcp::json& arguments, const std::string&)
+{
+    RequireEditMode("set_game_object_draw_order");
+    const auto given = [&arguments](const char* key) {
+        const auto found = arguments.find(key);
+        return found != arguments.end() && !found->is_null();
+    };
+    const bool single = given("persistentIdentifier");
+    if (single == given("persistentIdentifiers")) {
+        ThrowMcpError(McpErrorCategory::kUserError,
+                      "Pass exactly one of 'persistentIdentifier' or 'persistentIdentifiers'.",
+                      "One moves a single object to a layer; the other assigns a whole ordered run of objects in one "
+                      "pass. Supplying both, or neither, leaves the intended order undefined.",
+                      "Use 'persistentIdentifiers' (an ordered array, front-most last) when ordering several objects; "
+                      "'persistentIdentifier' for a single move.");
+    }
+    const auto layer = arguments.find("layer");
+    if (layer == arguments.end()) {
+        ThrowUserError("Missing 'layer' parameter");
+    }
+    const std::vector<uint64_t> requested = RequestedOrder(arguments, single);
+    CheckRequested(requested);
+    const LayerList list = ReorderedLayers(requested, *layer);
+    std::vector<const char*> paths;
+    paths.reserve(list.pathStarts.size());
+    for (const size_t start : list.pathStarts) {
+        paths.push_back(list.pathText.data() + start);
+    }
+    SetObjectLayersAndPaths(list.ids.data(), paths.data(), int(list.ids.size()), 0);
+    if (requested.size() == 1) {
+        return Finished("Draw order updated; object is now at layer " + std::to_string(list.position) + ".");
+    }
+    return Finished("Draw order updated; " + std::to_string(requested.size()) + " objects now occupy layers " +
+                    std::to_string(list.position) + ".." +
+                    std::to_string(list.position + int32_t(requested.size()) - 1) + ".");
 }
 
 } // namespace KS

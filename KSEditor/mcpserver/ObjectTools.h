@@ -19,5 +19,9 @@ mcp::json create_snippet_handler(const mcp::json& arguments, const std::string& 
 // A page of the current scene's objects, filtered by name; while a game runs, the game's scene.
 mcp::json get_game_object_list_handler(const mcp::json& arguments, const std::string& sessionId);
 mcp::json delete_game_object_handler(const mcp::json& arguments, const std::string& sessionId);
+// Local or world values and variable bindings, every entry checked before the first is applied.
+mcp::json set_game_object_transform_handler(const mcp::json& arguments, const std::string& sessionId);
+// Moves an object, or an ordered run, to a position of the draw order; the others keep their order.
+mcp::json set_game_object_draw_order_handler(const mcp::json& arguments, const std::string& sessionId);
 
 } // namespace KS

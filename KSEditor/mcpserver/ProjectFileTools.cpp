@@ -1,13 +1,13 @@
 #include "mcpserver/ProjectFileTools.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string_view>
 
 #include "core/EngineUtilities.h"
+#include "core/PosixFile.h"
 #include "mcp/mcp_exception.h"
 #include "mcpserver/ServerThread.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolResults.h"
 #include "platform/FileDescription.h"
 #include "platform/FileSystem_Base.h"
@@ -29,18 +29,12 @@ FolderDescription& ProjectListing(const char* what)
 
 mcp::json FileResource(const FileDescription& file)
 {
+    // Linux names may hold any bytes; the protocol's serialiser would refuse the whole reply for one.
     mcp::json resource = mcp::json::object();
-    resource["uri"] = "file://" + file.relativePath;
-    resource["name"] = file.name;
+    resource["uri"] = UTF8Replaced("file://" + file.relativePath);
+    resource["name"] = UTF8Replaced(file.name);
     resource["mimeType"] = MimeTypeFromExtension(file.extension);
     return resource;
-}
-
-// A filter given as a string, "" when absent.
-std::string Filter(const mcp::json& arguments, const char* name)
-{
-    const auto found = arguments.find(name);
-    return found == arguments.end() ? std::string() : found->get<std::string>();
 }
 
 int64_t IntegerArgument(const mcp::json& arguments, const char* name, int64_t fallback)
@@ -67,19 +61,21 @@ void ForEachProjectFile(const FolderDescription& folder, const Visit& visit)
     throw mcp::mcp_exception(mcp::error_code::invalid_params, "Resource not found: " + uri);
 }
 
-// The listed file the URI names, once its links are followed still inside
-// the project folder and a plain file; a link out of the project is not one of its files.
+[[noreturn]] void OpenFailed(const std::string& uri)
+{
+    throw mcp::mcp_exception(mcp::error_code::internal_error, "Failed to open resource: " + uri);
+}
+
+// The listed file the URI names, its links followed again now: one that has
+// come to lead out of the project since the listing is none of its files.
 std::string ResolvedFilePath(const FolderDescription& project, const DirectoryItem& item, const std::string& uri)
 {
     const std::string folder = FileSystem_Base::ResolvedPath(project.fullPath);
     const std::string path = FileSystem_Base::ResolvedPath(item.fullPath);
     if (path.empty()) {
-        // Deleted since the listing was read.
-        throw mcp::mcp_exception(mcp::error_code::internal_error, "Failed to open resource: " + uri);
+        OpenFailed(uri);  // deleted since the listing was read
     }
-    std::error_code error;
-    // Nor a device or a pipe, whose read would never end.
-    if (!FileSystem_Base::IsInsideFolder(path, folder) || !std::filesystem::is_regular_file(path, error)) {
+    if (!FileSystem_Base::IsInsideFolder(path, folder)) {
         NotFound(uri);
     }
     return path;
@@ -87,24 +83,58 @@ std::string ResolvedFilePath(const FolderDescription& project, const DirectoryIt
 
 std::string ReadResource(const std::string& path, const std::string& uri)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw mcp::mcp_exception(mcp::error_code::internal_error, "Failed to open resource: " + uri);
+    // Opened without blocking and checked on the descriptor: a FIFO would hold
+    // the main thread at the open, and a device's read would never end.
+    uint64_t size = 0;
+    const int file = PosixFile::OpenRegularForReading(path.c_str(), &size, false);
+    if (file < 0) {
+        OpenFailed(uri);
     }
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0) {
-        throw mcp::mcp_exception(mcp::error_code::internal_error, "Failed to open resource: " + uri);
-    }
-    if (size_t(size) > kMaxResourceBytes) {
+    if (size > kMaxResourceBytes) {
+        PosixFile::Close(file);
         throw mcp::mcp_exception(mcp::error_code::invalid_params, "Resource too large: " + uri);
     }
     std::string bytes(size_t(size), '\0');
-    file.seekg(0, std::ios::beg);
-    file.read(bytes.data(), size);
-    // A file cut short meanwhile is answered as far as it goes.
-    bytes.resize(size_t(file.gcount()));
+    // A file cut short meanwhile is answered as far as it goes; one grown is read to its size then.
+    bytes.resize(PosixFile::ReadAt(file, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), 0));
+    PosixFile::Close(file);
     return bytes;
+}
+
+// The length of the well-formed UTF-8 sequence at bytes[at] (RFC 3629: no
+// overlong forms, surrogates or code points past U+10FFFF); 0 for none.
+size_t SequenceLength(const std::string& bytes, size_t at)
+{
+    const auto byte = [&bytes](size_t index) { return static_cast<unsigned char>(bytes[index]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) {
+        return 1;
+    }
+    size_t length = 0;
+    unsigned char low = 0x80;   // the second byte's range, narrowed where the lead allows fewer
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (bytes.size() - at < length || byte(at + 1) < low || byte(at + 1) > high) {
+        return 0;
+    }
+    for (size_t next = 2; next < length; ++next) {
+        if (byte(at + next) < 0x80 || byte(at + next) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
 }
 
 } // namespace
@@ -165,34 +195,36 @@ const char* MimeTypeFromExtension(const std::string& extension)
 
 bool IsValidUTF8(const std::string& bytes)
 {
-    size_t expected = 0;
-    for (const char character : bytes) {
-        const unsigned char byte = static_cast<unsigned char>(character);
-        if (expected > 0) {
-            if (byte < 0x80 || byte > 0xBF) {
-                return false;
-            }
-            --expected;
-        } else if (byte < 0x80) {
-            continue;
-        } else if (byte >= 0xC0 && byte <= 0xDF) {
-            expected = 1;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            expected = 2;
-        } else if (byte >= 0xF0 && byte <= 0xF7) {
-            expected = 3;
-        } else {
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t length = SequenceLength(bytes, at);
+        if (length == 0) {
             return false;
         }
+        at += length;
     }
-    return expected == 0;
+    return true;
+}
+
+std::string UTF8Replaced(const std::string& bytes)
+{
+    if (IsValidUTF8(bytes)) {
+        return bytes;
+    }
+    std::string replaced;
+    replaced.reserve(bytes.size() + 8);
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t length = SequenceLength(bytes, at);
+        replaced.append(length == 0 ? std::string_view("\xEF\xBF\xBD") : std::string_view(bytes).substr(at, length));
+        at += length == 0 ? 1 : length;
+    }
+    return replaced;
 }
 
 mcp::json get_project_files_handler(const mcp::json& arguments, const std::string&)
 {
     const FolderDescription& project = ProjectListing("get_project_files");
-    const std::string glob = Filter(arguments, "glob");
-    const std::string mimeType = Filter(arguments, "mimeType");
+    const std::string glob = ToolArguments::String(arguments, "glob");
+    const std::string mimeType = ToolArguments::String(arguments, "mimeType");
     const int64_t offset = std::max<int64_t>(IntegerArgument(arguments, "offset", 0), 0);
     const int64_t limit = std::max<int64_t>(IntegerArgument(arguments, "limit", kDefaultPageSize), 1);
     // Every match is counted, only the page's are built: a listing is tens of thousands of files.
@@ -257,7 +289,9 @@ mcp::json resources_read_handler(const mcp::json& params, const std::string&)
         content["blob"] = Base64Encode(bytes.data(), bytes.size());
     }
     mcp::json result = mcp::json::object();
-    result["contents"] = mcp::json::array({std::move(content)});
+    // Pushed, not listed: an initializer list would copy a blob of up to 22 MiB.
+    result["contents"] = mcp::json::array();
+    result["contents"].push_back(std::move(content));
     return result;
 }
 

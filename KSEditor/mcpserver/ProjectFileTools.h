@@ -31,7 +31,10 @@ void CollectProjectFiles(const FolderDescription& folder, mcp::json& files);
 bool GlobMatch(const std::string& pattern, const std::string& text);
 // By the extension exactly as written; "application/octet-stream" for any other.
 const char* MimeTypeFromExtension(const std::string& extension);
-// Whole UTF-8 sequences only; overlong forms and surrogates pass.
+// Well-formed UTF-8 (RFC 3629): overlong forms and surrogates fail, as the
+// protocol's serialiser would refuse them.
 bool IsValidUTF8(const std::string& bytes);
+// The bytes with each one that starts no well-formed sequence as U+FFFD.
+std::string UTF8Replaced(const std::string& bytes);
 
 } // namespace KS

@@ -1,6 +1,9 @@
 // Tools 55 to 75: variables, lists and text databases.
 #include "mcp/tool_builder.h"
+#include "mcpserver/ListTools.h"
+#include "mcpserver/TextDatabaseTools.h"
 #include "mcpserver/ToolCatalogue.h"
+#include "mcpserver/VariableTools.h"
 
 namespace KS {
 
@@ -32,7 +35,7 @@ Tool& WithListScope(Tool& tool)
 void ToolCatalogue::RegisterDataTools(mcp::server& server)
 {
     // get_variable_list_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("get_variable_list")
             .with_description(
@@ -51,9 +54,10 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                                 false)
             .with_string_param("name", "Only return variables whose name contains this text (case-insensitive)", false)
             .with_number_param("limit", "Maximum entries to return (default 200)", false)
-            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false));
+            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false),
+        get_variable_list_handler);
     // create_variable_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("create_variable")
             .with_description("Create a new variable in the specified scope")
@@ -75,9 +79,10 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                                "The initial numeric value of the variable. Defaults to 0. Accepted as 'value' too, "
                                "which is what update_variable calls it.",
                                false)
-            .with_number_param("value", "Synonym for 'initialValue'.", false));
+            .with_number_param("value", "Synonym for 'initialValue'.", false),
+        create_variable_handler);
     // update_variable_handler
-    BindStandIn(server,
+    BindDispatched(server,
                 Tool("update_variable")
                     .with_description("Update a variable's value and/or name. You must first call get_variable_list "
                                       "to obtain the variable's numeric identifier.")
@@ -89,9 +94,9 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                     .with_string_param("source", kVariableSource, false)
                     .with_string_param("persistentIdentifier", kOwner, false)
                     .with_number_param("value", "The new numeric value for the variable", false)
-                    .with_string_param("name", "A new name for the variable", false));
+                    .with_string_param("name", "A new name for the variable", false), update_variable_handler);
     // delete_variable_handler
-    BindStandIn(server,
+    BindDispatched(server,
                 Tool("delete_variable")
                     .with_description("Delete a variable. You must first call get_variable_list to obtain the "
                                       "variable's numeric identifier.")
@@ -101,62 +106,62 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                                        Schema(kPlainObjects), false)
                     .with_string_param("identifier", kVariableIdentifier, false)
                     .with_string_param("source", kVariableSource, false)
-                    .with_string_param("persistentIdentifier", kOwner, false));
+                    .with_string_param("persistentIdentifier", kOwner, false), delete_variable_handler);
     Tool listNames("get_list_names");
     listNames.with_description("Returns a list of all lists in the specified scope, with row and column counts");
     // get_list_names_handler
-    BindStandIn(server, WithListScope(listNames));
+    BindDispatched(server, WithListScope(listNames), get_list_names_handler);
     Tool listContents("get_list_contents");
     listContents.with_description("Returns the full contents of a list including column names and all row data")
         .with_string_param("listIdentifier", kListIdentifier, true);
     // get_list_contents_handler
-    BindStandIn(server, WithListScope(listContents));
+    BindDispatched(server, WithListScope(listContents), get_list_contents_handler);
     // create_list_handler
-    BindStandIn(server, Tool("create_list")
+    BindDispatched(server, Tool("create_list")
                             .with_description("Create a new list in the specified scope")
                             .with_string_param("name", "The name of the list to create", true)
                             .with_string_param("source",
                                                "Where to create the list: 'scene', 'project', or 'game_object'. "
                                                "Defaults to 'scene'.",
                                                false)
-                            .with_string_param("persistentIdentifier", kOwner, false));
+                            .with_string_param("persistentIdentifier", kOwner, false), create_list_handler);
     Tool deleteList("delete_list");
     deleteList.with_description("Delete a list")
         .with_string_param("listIdentifier", "The unique identifier of the list to delete", true);
     // delete_list_handler
-    BindStandIn(server, WithListScope(deleteList));
+    BindDispatched(server, WithListScope(deleteList), delete_list_handler);
     Tool renameList("rename_list");
     renameList.with_description("Rename an existing list")
         .with_string_param("listIdentifier", "The unique identifier of the list to rename", true)
         .with_string_param("name", "The new name for the list", true);
     // rename_list_handler
-    BindStandIn(server, WithListScope(renameList));
+    BindDispatched(server, WithListScope(renameList), rename_list_handler);
     Tool addRow("add_list_row");
     addRow.with_description("Insert a new row into a list").with_string_param("listIdentifier", kListIdentifier, true);
     WithListScope(addRow)
         .with_number_param("beforeRow", "Insert before this row index. -1 or omit to append at the end.", false)
         .with_number_param("value", "The default numeric value for the new row's first entry. Defaults to 0.", false);
     // add_list_row_handler
-    BindStandIn(server, addRow);
+    BindDispatched(server, addRow, add_list_row_handler);
     Tool removeRow("remove_list_row");
     removeRow.with_description("Remove a row from a list")
         .with_string_param("listIdentifier", kListIdentifier, true)
         .with_number_param("row", "The zero-based row index to remove", true);
     // remove_list_row_handler
-    BindStandIn(server, WithListScope(removeRow));
+    BindDispatched(server, WithListScope(removeRow), remove_list_row_handler);
     Tool addColumn("add_list_column");
     addColumn.with_description("Add a new column to all rows in a list")
         .with_string_param("listIdentifier", kListIdentifier, true);
     WithListScope(addColumn).with_string_param("name", "Optional name for the new column", false);
     // add_list_column_handler
-    BindStandIn(server, addColumn);
+    BindDispatched(server, addColumn, add_list_column_handler);
     Tool columnName("set_list_column_name");
     columnName.with_description("Set the name of a column in a list")
         .with_string_param("listIdentifier", kListIdentifier, true)
         .with_number_param("column", "The zero-based column index", true)
         .with_string_param("name", "The new column name", true);
     // set_list_column_name_handler
-    BindStandIn(server, WithListScope(columnName));
+    BindDispatched(server, WithListScope(columnName), set_list_column_name_handler);
     Tool listEntry("set_list_entry");
     listEntry
         .with_description("Set one or more cells in a list. Entry type can be 'value' (numeric), 'string', or "
@@ -182,25 +187,26 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                            "'game_object'",
                            false);
     // set_list_entry_handler
-    BindStandIn(server, listEntry);
+    BindDispatched(server, listEntry, set_list_entry_handler);
     // get_text_database_list_handler
-    BindStandIn(server, Tool("get_text_database_list")
+    BindDispatched(server, Tool("get_text_database_list")
                             .with_description("Returns a list of all text databases in the project, with key and "
-                                              "entry counts"));
+                                              "entry counts"), get_text_database_list_handler);
     // get_text_database_entries_handler
-    BindStandIn(server,
+    BindDispatched(server,
                 Tool("get_text_database_entries")
                     .with_description("Returns all entries in a text database, including keys, values, comments, and "
                                       "folder structure")
                     .with_string_param("databaseName",
-                                       "The name of the text database to query. Defaults to 'Default'.", false));
+                                       "The name of the text database to query. Defaults to 'Default'.", false),
+                   get_text_database_entries_handler);
     // get_text_database_value_handler
-    BindStandIn(server, Tool("get_text_database_value")
+    BindDispatched(server, Tool("get_text_database_value")
                             .with_description("Get the value and comment for a specific key in a text database")
                             .with_string_param("databaseName", kDatabaseName, false)
-                            .with_string_param("key", "The key to look up", true));
+                            .with_string_param("key", "The key to look up", true), get_text_database_value_handler);
     // set_text_database_value_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("set_text_database_value")
             .with_description("Set one or more keys in a text database. Creates keys that do not exist. Pass "
@@ -212,15 +218,16 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                 Schema(R"({"type": "array", "items": {"type": "object", "properties": {"key": {"type": "string"}, "value": {"type": "string"}}}})"),
                 false)
             .with_string_param("key", "The key to set. Omit when using 'entries'.", false)
-            .with_string_param("value", "The text value to assign to the key. Omit when using 'entries'.", false));
+            .with_string_param("value", "The text value to assign to the key. Omit when using 'entries'.", false),
+        set_text_database_value_handler);
     // set_text_database_comment_handler
-    BindStandIn(server, Tool("set_text_database_comment")
+    BindDispatched(server, Tool("set_text_database_comment")
                             .with_description("Set the comment on a key in a text database")
                             .with_string_param("databaseName", kDatabaseName, false)
                             .with_string_param("key", "The key to set the comment on", true)
-                            .with_string_param("comment", "The comment text", true));
+                            .with_string_param("comment", "The comment text", true), set_text_database_comment_handler);
     // remove_text_database_key_handler
-    BindStandIn(server,
+    BindDispatched(server,
                 Tool("remove_text_database_key")
                     .with_description("Remove a key from a text database. If databaseName is omitted, removes the key "
                                       "from all databases.")
@@ -228,13 +235,13 @@ void ToolCatalogue::RegisterDataTools(mcp::server& server)
                                        "The name of the text database. If omitted, the key is removed from all "
                                        "databases.",
                                        false)
-                    .with_string_param("key", "The key to remove", true));
+                    .with_string_param("key", "The key to remove", true), remove_text_database_key_handler);
     // rename_text_database_key_handler
-    BindStandIn(server, Tool("rename_text_database_key")
+    BindDispatched(server, Tool("rename_text_database_key")
                             .with_description("Rename a key in a text database")
                             .with_string_param("databaseName", kDatabaseName, false)
                             .with_string_param("oldKey", "The current key name", true)
-                            .with_string_param("newKey", "The new key name", true));
+                            .with_string_param("newKey", "The new key name", true), rename_text_database_key_handler);
 }
 
 } // namespace KS

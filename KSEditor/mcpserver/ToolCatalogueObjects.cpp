@@ -163,7 +163,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                .with_boolean_param("enabled", "True to enable, false to disable", true),
                    set_game_object_enabled_handler);
     // set_game_object_draw_order_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("set_game_object_draw_order")
             .with_description(
@@ -184,7 +184,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_number_param("layer",
                                "Target position in the draw order; for the array form, the position of the first "
                                "object",
-                               true));
+                               true),
+        set_game_object_draw_order_handler);
     // get_game_object_list_handler
     BindDispatched(
         server,
@@ -205,7 +206,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false),
         get_game_object_list_handler);
     // set_game_object_transform_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("set_game_object_transform")
             .with_description(
@@ -235,7 +236,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_string_param("yVariable", VariableBinding("local Y position"), false)
             .with_string_param("rotationVariable", VariableBinding("rotation"), false)
             .with_string_param("scaleXVariable", VariableBinding("local X scale"), false)
-            .with_string_param("scaleYVariable", VariableBinding("local Y scale"), false));
+            .with_string_param("scaleYVariable", VariableBinding("local Y scale"), false),
+        set_game_object_transform_handler);
     // delete_game_object_handler
     BindDispatched(server, Tool("delete_game_object")
                                .with_description("Delete game objects and their children from the current scene")

@@ -20,11 +20,6 @@ void ThrowMcpError(McpErrorCategory category, const std::string& statement, cons
     throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
 }
 
-void ThrowUserError(const std::string& text)
-{
-    throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
-}
-
 std::string CategorizeErrorMessage(int code, const std::string& message)
 {
     for (const char* category : {"USER_ERROR:", "STATE_ERROR:", "UNSUPPORTED:", "INTERNAL_ERROR:"}) {

@@ -16,10 +16,6 @@ enum class McpErrorCategory : int {
 [[noreturn]] void ThrowMcpError(McpErrorCategory category, const std::string& statement, const std::string& reason,
                                 const std::string& remedy);
 
-// Throws an mcp exception with -32602 and the text as it is; the dispatch
-// puts "USER_ERROR: " in front.
-[[noreturn]] void ThrowUserError(const std::string& text);
-
 // A failed call's text with its category in front: unchanged when it
 // already starts with "USER_ERROR:", "STATE_ERROR:", "UNSUPPORTED:" or
 // "INTERNAL_ERROR:"; otherwise "INTERNAL_ERROR: " for -32603 and "USER_ERROR: " for any other code.

@@ -1,9 +1,9 @@
 #include "mcpserver/ToolPaging.h"
 
 #include <algorithm>
-#include <cctype>
-#include <limits>
-#include <string>
+
+#include "mcpserver/CheckedNumbers.h"
+#include "mcpserver/NameFilter.h"
 
 namespace KS {
 
@@ -19,17 +19,8 @@ bool ReadCount(const mcp::json& arguments, const char* key, int32_t& value)
     if (found == arguments.end() || !found->is_number()) {
         return false;
     }
-    const double number = found->get<double>();
-    value = number <= double(std::numeric_limits<int32_t>::min())   ? std::numeric_limits<int32_t>::min()
-            : number >= double(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                     : int32_t(number);
+    value = CheckedNumbers::ClampedInt(*found);
     return true;
-}
-
-std::string Lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
 }
 
 } // namespace
@@ -68,17 +59,7 @@ mcp::json PageOf(size_t total, const mcp::json& arguments, int32_t defaultPageSi
 
 bool MatchesNameFilter(const mcp::json& arguments, const char* candidate)
 {
-    if (!arguments.is_object()) {
-        return true;
-    }
-    const auto found = arguments.find("name");
-    if (found == arguments.end() || !found->is_string() || found->get_ref<const std::string&>().empty()) {
-        return true;
-    }
-    if (candidate == nullptr) {
-        return false;
-    }
-    return Lowered(candidate).find(Lowered(found->get<std::string>())) != std::string::npos;
+    return NameFilter(arguments).Matches(candidate);
 }
 
 } // namespace KS

@@ -22,6 +22,8 @@ constexpr float kFirstUseHeight = 400.0f;
 constexpr float kIndent = 12.0f;
 constexpr float kThumbnailSize = 15.0f;
 constexpr float kFlipbookCompression = 0.7f;
+// Text files named so are the project's text databases.
+constexpr const char* kTextDatabasePrefix = "Text Database";
 constexpr ImGuiTreeNodeFlags kRowFlags = ImGuiTreeNodeFlags_SpanAvailWidth | ImGuiTreeNodeFlags_NoTreePushOnOpen |
                                          ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_OpenOnDoubleClick;
 constexpr ImGuiTreeNodeFlags kFileFlags = ImGuiTreeNodeFlags_SpanAvailWidth | ImGuiTreeNodeFlags_NoTreePushOnOpen |
@@ -320,6 +322,8 @@ void ProjectPane::DrawFileRow(EditorUI& editor, const Row& row, const char* labe
                 editor.UpdateSceneDirty();
                 editor.File_OpenScene(path.c_str());
             });
+        } else if (file.GetFileType() == FileType::TEXT && file.name.rfind(kTextDatabasePrefix, 0) == 0) {
+            editor.Queue([&editor] { editor.Window_TextDbEditor(); });
         }
     }
     if (OfferDrag(file, "Add %s to scene")) {

@@ -637,7 +637,7 @@ void EditorUI::Window_Show(int pane)
 {
     Pane* found = GetStaticPane(pane);
     if (found != nullptr) {
-        found->SetOpen(true);
+        found->ShowInFront();
         ImGui::SetWindowFocus(found->GetTitle());
         Dock::SelectWindowTab(ImHashStr(found->GetTitle()));
     }

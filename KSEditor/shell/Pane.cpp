@@ -17,6 +17,13 @@ void Pane::BeginWindow(bool closable, ImGuiWindowFlags flags)
 {
     mVisible = Dock::Begin(mTitle, closable ? &mOpen : nullptr, flags);
     mDocked = Dock::IsWindowDocked();
+    if (mFrontFrames > 0) {
+        // Held for a few frames at most, so a later choice of tab is the user's.
+        mFrontFrames = mVisible ? 0 : mFrontFrames - 1;
+        if (!mVisible && mDocked) {
+            Dock::SelectWindowTab(ImHashStr(mTitle));
+        }
+    }
     const ShellWidgets& widgets = ShellWidgets::Installed();
     if (mVisible && !mDocked && widgets.dropShadow != nullptr) {
         widgets.dropShadow();

@@ -36,6 +36,13 @@ public:
 
     bool IsOpen() const { return mOpen; }
     void SetOpen(bool open) { mOpen = open; }
+    // Opens the pane with its tab in front: a pane opened for the first time
+    // docks a frame or two later, when its tab can be chosen.
+    void ShowInFront()
+    {
+        mOpen = true;
+        mFrontFrames = kFrontFrames;
+    }
     bool IsHovered() const { return mHovered; }
     bool IsFocused() const { return mFocused; }
     bool IsVisible() const { return mVisible; }
@@ -86,6 +93,8 @@ private:
     bool mRefreshRequested = false;
     bool mDocked = false;
     bool mActionEditor = false;
+    static constexpr int kFrontFrames = 4;
+    int mFrontFrames = 0; // frames left to bring the tab in front
     const char* mTitle;  // the ImGui window name; outlives the pane
     uint32_t mIdentifier;
 };

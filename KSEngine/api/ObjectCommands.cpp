@@ -212,4 +212,20 @@ void SetObjectWorldTransform(uint64_t objectID, float x, float y, float rotation
     object->SetWorldTransform({{x, y}, rotation, {scaleX, scaleY}});
 }
 
+void GetLocalTransformForWorld(uint64_t objectID, float x, float y, float rotation, float scaleX, float scaleY,
+                               float* localX, float* localY, float* localRotation, float* localScaleX,
+                               float* localScaleY)
+{
+    Handle<GameObject> object = KS::Command::Resolve<GameObject>(objectID);
+    if (!object.Valid()) {
+        return;
+    }
+    const GameObject::WorldTransform local = object->LocalTransformForWorld({{x, y}, rotation, {scaleX, scaleY}});
+    WriteIf(localX, local.position.x);
+    WriteIf(localY, local.position.y);
+    WriteIf(localRotation, local.rotation);
+    WriteIf(localScaleX, local.scale.x);
+    WriteIf(localScaleY, local.scale.y);
+}
+
 } // extern "C"

@@ -56,6 +56,13 @@ bool IsObjectInScene(uint64_t objectID);
 void GetObjectWorldTransform(uint64_t objectID, float* x, float* y, float* rotation, float* scaleX, float* scaleY);
 /* Sets the local transform that gives these world values; records no undo step. */
 void SetObjectWorldTransform(uint64_t objectID, float x, float y, float rotation, float scaleX, float scaleY);
+/* The local values SetObjectWorldTransform would set for these world values,
+ * set nowhere, so a caller can write them with UpdateObjectInfo as one undo
+ * step: the object's own local value where a world value is the current one.
+ * Writes nothing for an invalid id; null outputs are skipped. */
+void GetLocalTransformForWorld(uint64_t objectID, float x, float y, float rotation, float scaleX, float scaleY,
+                               float* localX, float* localY, float* localRotation, float* localScaleX,
+                               float* localScaleY);
 
 #ifdef __cplusplus
 }

@@ -179,8 +179,7 @@ void Hack_FixMissingBoundingVolumes(void)
     if (!scene.Valid()) {
         return;
     }
-    for (int32_t i = 0; i < scene->GetObjectCount(); ++i) {
-        Handle<KS::GameObject> object = scene->GetObject(i);
+    for (const Handle<KS::GameObject>& object : scene->GetObjects()) {
         if (object.Valid() && !object->GetComponent<KS::RenderBoundsComponent>().Valid()) {
             AddFittingBounds(*object);
         }

@@ -128,6 +128,22 @@ double GetVariableValue(uint64_t variableID, int source)
     return database.Valid() ? database->Get(variableID) : 0.0;
 }
 
+double GetObjectVariableValue(uint64_t variableID, uint64_t ownerIdentifier)
+{
+    // Reading an ancestor through the selection would log a usage event and tell every pane.
+    Handle<KS::Scene> scene = KS::SceneManager::GetCurrentSceneOfRoot(KS::RootServices::Current());
+    Handle<GameObject> owner = scene.Valid() && ownerIdentifier != 0 ? scene->FindObjectByIdentifier(ownerIdentifier)
+                                                                     : Handle<GameObject>();
+    Handle<VariableDatabase> database = owner.Valid() ? owner->GetVariables() : Handle<VariableDatabase>();
+    return database.Valid() ? database->Get(variableID) : 0.0;
+}
+
+bool VariableExists(uint64_t variableID, int source)
+{
+    Handle<VariableDatabase> database = EditedDatabase(source);
+    return database.Valid() && database->Exists(variableID);
+}
+
 void SetVariableValue(uint64_t variableID, int source, double value)
 {
     Handle<VariableDatabase> database = EditedDatabase(source);

@@ -42,6 +42,12 @@ typedef struct VariableNames {
 } VariableNames;
 
 double GetVariableValue(uint64_t variableID, int source);
+/* The value in the variables of the current scene's object whose persistent
+ * identifier is ownerIdentifier (a record's ownerIdentifier), selected or not;
+ * 0 when no object or variable has them. */
+double GetObjectVariableValue(uint64_t variableID, uint64_t ownerIdentifier);
+/* Whether the source's database holds the variable. */
+bool VariableExists(uint64_t variableID, int source);
 /* "Change Value", unless the value moves by less than 0.00001 as 32-bit floats. */
 void SetVariableValue(uint64_t variableID, int source, double value);
 /* A "Folder/Name" places it in a folder. An existing name gives that variable,

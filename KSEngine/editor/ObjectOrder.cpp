@@ -123,8 +123,7 @@ void ObjectOrder::FindOrderSiblings(const Handle<Scene>& scene, const std::strin
                                     std::vector<Sibling>& siblings)
 {
     const std::string prefix = layerPath.empty() ? std::string() : layerPath + '/';
-    for (int32_t i = 0; i < scene->GetObjectCount(); ++i) {
-        Handle<GameObject> object = scene->GetObject(i);
+    for (const Handle<GameObject>& object : scene->GetObjects()) {
         if (!object.Valid() || !object->GetSaved()) {
             continue;
         }

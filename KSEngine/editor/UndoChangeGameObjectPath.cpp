@@ -23,8 +23,8 @@ void UndoChangeGameObjectPath::RecordObjectsBefore()
         return;
     }
     mRecords.reserve(size_t(scene->GetObjectCount()));
-    for (int32_t i = 0; i < scene->GetObjectCount(); ++i) {
-        Handle<GameObject> object = scene->GetObject(i);
+    // Walked in place: GetObject(i) steps through the set from its start each time.
+    for (const Handle<GameObject>& object : scene->GetObjects()) {
         if (object.Valid()) {
             mRecords.push_back(LayerRecord{object, CopyOfPath(*object, GetPool()), {}, object->GetLayer(), 0});
         }

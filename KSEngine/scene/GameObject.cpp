@@ -602,6 +602,33 @@ void GameObject::SetWorldTransform(const WorldTransform& world)
     ApplyWorldTransform(world, frame);
 }
 
+GameObject::WorldTransform GameObject::LocalTransformForWorld(const WorldTransform& world) const
+{
+    if (mParent.Get() == nullptr || !mParent.Valid()) {
+        return world;
+    }
+    return LocalChangeFor(world, mParent->GetWorldTransform()).local;
+}
+
+GameObject::LocalChange GameObject::LocalChangeFor(const WorldTransform& world, const WorldTransform& parent) const
+{
+    const WorldTransform now = UnderParent(parent);
+    LocalChange change{{GetLocalPosition(), GetLocalRotation(), GetLocalScale()},
+                       world.position.x != now.position.x || world.position.y != now.position.y,
+                       world.rotation != now.rotation,
+                       world.scale.x != now.scale.x || world.scale.y != now.scale.y};
+    if (change.position) {
+        change.local.position = ToParentSpace(world.position, parent);
+    }
+    if (change.rotation) {
+        change.local.rotation = world.rotation - (mInheritRotation == 1 ? parent.rotation : 0.0f);
+    }
+    if (change.scale) {
+        change.local.scale = world.scale.DividedWhereNonZero(parent.scale);
+    }
+    return change;
+}
+
 void GameObject::ApplyWorldTransform(const WorldTransform& world, int32_t& frame)
 {
     // A parent that has gone leaves the object with its own values, as a root.
@@ -609,18 +636,16 @@ void GameObject::ApplyWorldTransform(const WorldTransform& world, int32_t& frame
         ApplyRootTransform(world, frame);
         return;
     }
-    const WorldTransform parent = mParent->GetWorldTransform();
-    const WorldTransform now = UnderParent(parent);
-    if (world.position.x != now.position.x || world.position.y != now.position.y) {
-        SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, ToParentSpace(world.position, parent), mPositionChangeFrame,
-                     frame);
+    // Only what changed is written: a value bound to a variable stays untouched.
+    const LocalChange change = LocalChangeFor(world, mParent->GetWorldTransform());
+    if (change.position) {
+        SetLocalPair(ObjectInfo::kX, ObjectInfo::kY, change.local.position, mPositionChangeFrame, frame);
     }
-    if (world.rotation != now.rotation) {
-        SetLocalRotation(world.rotation - (mInheritRotation == 1 ? parent.rotation : 0.0f), frame);
+    if (change.rotation) {
+        SetLocalRotation(change.local.rotation, frame);
     }
-    if (world.scale.x != now.scale.x || world.scale.y != now.scale.y) {
-        SetLocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY, world.scale.DividedWhereNonZero(parent.scale),
-                     mScaleChangeFrame, frame);
+    if (change.scale) {
+        SetLocalPair(ObjectInfo::kScaleX, ObjectInfo::kScaleY, change.local.scale, mScaleChangeFrame, frame);
     }
 }
 

@@ -357,6 +357,9 @@ public:
     // set them, with one walk of the parent chain and one frame lookup; a
     // value equal to the current world one is not written.
     void SetWorldTransform(const WorldTransform& world);
+    // The local values SetWorldTransform would store for world, stored
+    // nowhere: the object's own where a world value is already the current one.
+    WorldTransform LocalTransformForWorld(const WorldTransform& world) const;
     // The same with the root's current frame number (RootServices::FrameNumberOf)
     // given, for a caller that sets many objects of one root in a row. Inline
     // for a root with no value bound, as most replicated objects are.
@@ -435,6 +438,13 @@ private:
     Vector2 WorldPivotOffset(const WorldTransform& world) const;
     // The world values of this object under a parent with the given ones.
     WorldTransform UnderParent(const WorldTransform& parent) const;
+    // What world values come to under the parent: the local values, and
+    // which of the three differ from the current world ones.
+    struct LocalChange {
+        WorldTransform local;
+        bool position, rotation, scale;
+    };
+    LocalChange LocalChangeFor(const WorldTransform& world, const WorldTransform& parent) const;
     // A point of the parent's space in the world, and back.
     static Vector2 FromParentSpace(const Vector2& local, const WorldTransform& parent);
     static Vector2 ToParentSpace(const Vector2& point, const WorldTransform& parent);

@@ -233,6 +233,50 @@ TEST_F(ObjectCommandsTest, WorldTransformsRoundTripUnderScaledParents)
     EXPECT_FLOAT_EQ(mObject->GetLocalScale().y, 3.0f);
 }
 
+TEST_F(ObjectCommandsTest, LocalValuesForWorldOnesAreWhatSettingThemStores)
+{
+    mParent->SetLocalRotation(25.0f);
+    mParent->SetLocalScale({2.0f, 0.5f});
+    float world[5] = {};
+    GetObjectWorldTransform(mID, &world[0], &world[1], &world[2], &world[3], &world[4]);
+    struct Case {
+        const char* what;
+        float x, y, rotation, scaleX, scaleY;
+    };
+    const Case cases[] = {
+        {"the current world values", world[0], world[1], world[2], world[3], world[4]},
+        {"a move", world[0] + 30.0f, world[1] - 4.0f, world[2], world[3], world[4]},
+        {"a turn and a collapsed axis", world[0], world[1], 90.0f, 0.0f, world[4]},
+        {"everything", -5.0f, 8.0f, -45.0f, 4.0f, 1.0f},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string before = mRoot.SerializedScene();
+        float local[5] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+        GetLocalTransformForWorld(mID, test.x, test.y, test.rotation, test.scaleX, test.scaleY, &local[0], &local[1],
+                                  &local[2], &local[3], &local[4]);
+        EXPECT_EQ(mRoot.SerializedScene(), before) << "asking changes nothing";
+        SetObjectWorldTransform(mID, test.x, test.y, test.rotation, test.scaleX, test.scaleY);
+        const ObjectInfo set = Describe();
+        EXPECT_EQ(local[0], set.x);
+        EXPECT_EQ(local[1], set.y);
+        EXPECT_EQ(local[2], set.rotation);
+        EXPECT_EQ(local[3], set.scaleX);
+        EXPECT_EQ(local[4], set.scaleY);
+    }
+    EXPECT_EQ(Steps(), 0);
+
+    // At the root the world values are the local ones; a gone object writes nothing.
+    float x = -1.0f, rotation = -1.0f;
+    GetLocalTransformForWorld(mParent->GetUniqueID(), 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, &x, nullptr, &rotation, nullptr,
+                              nullptr);
+    EXPECT_EQ(x, 3.0f);
+    EXPECT_EQ(rotation, 5.0f);
+    x = -1.0f;
+    GetLocalTransformForWorld(0, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, &x, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(x, -1.0f);
+}
+
 TEST(ObjectCommandsInGameTest, WhileAGameRunsTheObjectChangesAndNothingIsRecorded)
 {
     EditorTestRoot editor;

@@ -263,6 +263,26 @@ TEST_F(VariableCommandsTest, AnObjectSeesItsAncestorsItselfAndTheSharedDatabases
     ReleaseVariableNames(VariableNames{nullptr, 0});
 }
 
+// An ancestor's variable is read where it lives, with nothing selected.
+TEST_F(VariableCommandsTest, AnObjectsVariablesAreReadAndFoundByTheirOwner)
+{
+    EXPECT_EQ(GetObjectVariableValue(mHealth, mHero->GetIdentifier()), 100.0);
+    EXPECT_EQ(GetObjectVariableValue(mSwordSpeed, mSword->GetIdentifier()), 7.0);
+    EXPECT_EQ(GetObjectVariableValue(mHealth, mSword->GetIdentifier()), 0.0) << "not the sword's";
+    EXPECT_EQ(GetObjectVariableValue(mHealth, 0), 0.0);
+    EXPECT_EQ(GetObjectVariableValue(mHealth, 987654321), 0.0);
+    EXPECT_EQ(mRoot.Root().Get<KS::SelectionManager>()->GetSelectedCount(), 0);
+
+    EXPECT_TRUE(VariableExists(mScore, kScene));
+    EXPECT_FALSE(VariableExists(mScore, kProject));
+    EXPECT_TRUE(VariableExists(mGold, kProject));
+    EXPECT_FALSE(VariableExists(mHealth, kObject)) << "nothing selected: no object database";
+    SelectHero();
+    EXPECT_TRUE(VariableExists(mHealth, kObject));
+    EXPECT_FALSE(VariableExists(mSwordSpeed, kObject));
+    EXPECT_FALSE(VariableExists(mScore, 42));
+}
+
 // The databases keep their listing between calls; every change shows at once.
 TEST_F(VariableCommandsTest, ListingsFollowEveryChange)
 {

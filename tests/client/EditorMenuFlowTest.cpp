@@ -27,6 +27,7 @@
 #include "assets/ImageDecoder.h"
 #include "core/StructDescription.h"
 #include "platform/FileSystem_Base.h"
+#include "panes/VariablesPane.h"
 #include "shell/MainMenu.h"
 #include "shell/ProgressBar.h"
 #include "ui/ImGui_BgFX.h"
@@ -158,6 +159,32 @@ TEST_F(EditorMenuFlowTest, FlagsFollowThePlayStateAndTheSelection)
     check("paused", &Row::paused);
     editor.Run_Stop();
     EXPECT_FALSE(IsPlayerRunning());
+}
+
+// While the game runs the Variables pane offers no add field in any
+// section, and back in edit mode it does again.
+TEST_F(EditorMenuFlowTest, TheVariablesPaneHidesItsAddFieldsWhileTheGameRuns)
+{
+    EditorUI& editor = mClient.GetEditor();
+    editor.Window_Show(kVariablesPane);
+    Frame();
+    Frame();
+    const auto& pane = *dynamic_cast<const VariablesPane*>(editor.GetStaticPane(kVariablesPane));
+    ASSERT_TRUE(pane.IsVisible());
+    EXPECT_GT(pane.GetAddFieldRect(1).GetArea(), 0.0f);
+    const bool windowed = false;
+    editor.Run_PlayInFullScreen(&windowed);
+    editor.Run_Play();
+    ASSERT_TRUE(IsPlayerRunning());
+    Frame();
+    Frame();
+    for (const int source : {0, 1, 2, 3, 5}) {
+        EXPECT_EQ(pane.GetAddFieldRect(source).GetArea(), 0.0f) << source;
+    }
+    editor.Run_Stop();
+    Frame();
+    Frame();
+    EXPECT_GT(pane.GetAddFieldRect(1).GetArea(), 0.0f);
 }
 
 std::vector<std::string> sErrorLines;
@@ -858,6 +885,13 @@ TEST_F(EditorMenuFlowTest, TheEditedMarkFollowsTheTitle)
     Frame();
     EXPECT_EQ(mClient.GetWindowTitle(), "Kestrine - Title.sne");
     Edit();
+    Frame();
+    EXPECT_EQ(mClient.GetWindowTitle(), "Kestrine - Title.sne *");
+    // Undone back to the scene as saved, the scene is as it was.
+    mClient.GetEditor().Edit_UndoLocal();
+    Frame();
+    EXPECT_EQ(mClient.GetWindowTitle(), "Kestrine - Title.sne");
+    mClient.GetEditor().Edit_Redo();
     Frame();
     EXPECT_EQ(mClient.GetWindowTitle(), "Kestrine - Title.sne *");
 }

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "KSBuildPaths.h"
@@ -26,6 +28,13 @@ constexpr double kStartX = 0.0, kStartY = -144.0;
 
 class MCPAgentWindowTest : public McpWindowFixture {
 protected:
+    // Where the default layout puts the data panes, at 1280 by 720.
+    static constexpr int kVariablesTabX = 41, kListsTabX = 108, kLowerTabsY = 385;
+    static constexpr int kPaneBodyX = 120, kPaneBodyY = 600;
+    static constexpr int kWindowMenuX = 385, kTextDbItemX = 433, kTextDbItemY = 202;
+    static constexpr int kTextDbTabX = 400, kPaneTitleY = 37;
+    static constexpr int kTextTableX = 640, kTextTableY = 400;
+
     // Paused, the Stage holds still: true once it shows the meadow, resuming between looks.
     bool ShowsTheMeadow(Window window, McpAgent& agent)
     {
@@ -49,11 +58,8 @@ TEST_F(MCPAgentWindowTest, AnAgentOnEitherTransportPlaysTheTitleIntoTheMeadowAnd
 {
     const std::filesystem::path project = McpSample("Agent");
     EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
-    const Window window = WaitForEditorWindow();
-    ASSERT_NE(window, 0u) << editor.Log();
-    ASSERT_TRUE(WaitUntil([&] { return Answers(); })) << editor.Log();
-    InFileDialog(window, [&](const std::function<bool()>& shown) { return Key("ctrl+o", shown); }, "Title.sne");
-    ASSERT_TRUE(WaitForTitle(window, "Kestrine - Title.sne")) << Title(window);
+    const Window window = WaitForTitleScene(editor);
+    ASSERT_NE(window, 0u);
 
     for (const auto& [transport, url] : {std::pair<const char*, std::string>{"http", Url()},
                                          std::pair<const char*, std::string>{"sse", Base() + "/sse"}}) {
@@ -126,6 +132,103 @@ TEST_F(MCPAgentWindowTest, TheConformanceSuiteListsTheEditorsToolsAndResources)
                            results});
         suite.CloseInput();
         EXPECT_EQ(suite.Wait(), 0) << suite.Output();
+    }
+    EXPECT_EQ(editor.Stop(), 0) << editor.Log();
+}
+
+// An agent edits the game's numbers, a list and a text, and reads the
+// project's files; Ctrl+Z then takes each edit back, newest first, as the
+// game maker undoes their own.
+TEST_F(MCPAgentWindowTest, AnAgentsDataEditsAreTakenBackOneByOneWithCtrlZ)
+{
+    const std::filesystem::path project = McpSample("DataTools");
+    EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
+    const Window window = WaitForEditorWindow();
+    ASSERT_NE(window, 0u) << editor.Log();
+    ASSERT_TRUE(WaitUntil([&] { return Answers(); })) << editor.Log();
+    Agent agent(Url(), "http");
+    ASSERT_TRUE(agent.Connected());
+
+    const std::string created =
+        agent.Text("create_variable", {{"name", "score"}, {"source", "project"}, {"initialValue", 2}});
+    ASSERT_EQ(created.rfind("Created variable 'score' with identifier: ", 0), 0u) << created;
+    const std::string score = created.substr(created.rfind(' ') + 1);
+    const auto scoreListed = [&] { return agent.Text("get_variable_list", {{"name", "score"}, {"source", "project"}}); };
+    const auto scoreIs = [&](const std::string& value) {
+        return R"({"totalMatches":1,"offset":0,"items":[{"name":"score","identifier":")" + score +
+               R"(","source":"project","value":)" + value + "}]}";
+    };
+    EXPECT_EQ(scoreListed(), scoreIs("2.0"));
+    EXPECT_EQ(agent.Text("update_variable", {{"identifier", score}, {"source", "project"}, {"value", 5}}), "OK");
+
+    const std::string list = agent.Text("create_list", {{"name", "Items"}});
+    ASSERT_EQ(list.rfind("Created list 'Items' with identifier: ", 0), 0u) << list;
+    const std::string items = list.substr(list.rfind(' ') + 1);
+    const auto contents = [&] { return agent.Text("get_list_contents", {{"listIdentifier", items}}); };
+    EXPECT_EQ(agent.Text("add_list_row", {{"listIdentifier", items}}), "OK");
+    EXPECT_EQ(agent.Text("set_list_entry",
+                         {{"listIdentifier", items},
+                          {"entries",
+                           {{{"row", 0}, {"column", 0}, {"value", 7}},
+                            {{"row", 0}, {"column", 1}, {"entryType", "string"}, {"stringValue", "sword"}}}}}),
+              "Set 2 list entries.");
+    const std::string row = R"({"name":"Items","identifier":")" + items + R"(","columnNames":)";
+    EXPECT_EQ(contents(), row + R"(["",""],"rows":[[{"type":"value","value":7.0},{"type":"string","value":"sword"}]]})");
+    EXPECT_EQ(agent.Text("set_text_database_value", {{"key", "Greeting"}, {"value", "Hello"}}),
+              "Set 1 key(s) in database 'Default'");
+
+    const Json images = Json::parse(agent.Text("get_project_files", {{"glob", "*.png"}}));
+    ASSERT_GT(images["totalMatches"].get<int>(), 0) << images.dump();
+    for (const Json& file : images["files"]) {
+        EXPECT_EQ(file["mimeType"], "image/png") << file.dump();
+    }
+    const Json image = agent.Ask({{"op", "read"}, {"uri", images["files"][0]["uri"]}});
+    ASSERT_TRUE(image.contains("contents")) << image.dump();
+    EXPECT_FALSE(image["contents"][0].value("blob", "").empty());
+    const Json talk = agent.Ask({{"op", "read"}, {"uri", "file://Talk.txt"}});
+    ASSERT_TRUE(talk.contains("contents")) << talk.dump();
+    EXPECT_FALSE(talk["contents"][0].value("text", "").empty());
+
+    // The panes show the edits at their next frame: the project's variables,
+    // the scene's lists, and the text database scrolled to its end.
+    const auto wheel = [&](int x, int y, int turns) {
+        Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(400ms);
+        for (int turn = 0; turn < turns; ++turn) {
+            Xdotool("click 5");
+            std::this_thread::sleep_for(200ms);
+        }
+    };
+    const auto shows = [&](const char* golden) {
+        int width = 0, height = 0;
+        const std::vector<uint8_t> pixels = CaptureSettled(window, width, height);
+        return GoldenImage::Matches(std::string(KS_TEST_SOURCE_DIR "/e2e/golden/") + golden, pixels, width, height);
+    };
+    ClickSlowly(window, kVariablesTabX, kLowerTabsY);
+    wheel(kPaneBodyX, kPaneBodyY, 3);
+    EXPECT_TRUE(shows("mcp_data_variables.png"));
+    ClickSlowly(window, kListsTabX, kLowerTabsY);
+    EXPECT_TRUE(shows("mcp_data_lists.png"));
+    ChooseFromMenu(window, kWindowMenuX, kTextDbItemX, kTextDbItemY);
+    ClickSlowly(window, kTextDbTabX, kPaneTitleY);
+    wheel(kTextTableX, kTextTableY, 10);
+    EXPECT_TRUE(shows("mcp_data_texts.png"));
+
+    // Newest first: each Ctrl+Z takes one step back.
+    const std::string greetingGone = "USER_ERROR: Key 'Greeting' not found in database 'Default'";
+    const std::vector<std::pair<std::string, std::function<bool()>>> steps = {
+        {"Change text", [&] { return agent.Text("get_text_database_value", {{"key", "Greeting"}}) == greetingGone; }},
+        // The text's cell lengthened the row: its undo gives the row of one cell back.
+        {"Set list entry", [&] { return contents() == row + R"([""],"rows":[[{"type":"value","value":7.0}]]})"; }},
+        {"Set entry value", [&] { return contents() == row + R"([""],"rows":[[{"type":"value","value":0.0}]]})"; }},
+        {"Insert list row", [&] { return contents() == row + R"([],"rows":[]})"; }},
+        {"Create list", [&] { return agent.Text("get_list_names").find("Items") == std::string::npos; }},
+        {"Change Value", [&] { return scoreListed() == scoreIs("2.0"); }},
+        {"Change Value", [&] { return scoreListed() == scoreIs("0.0"); }},
+        {"Add Variable", [&] { return scoreListed() == R"({"totalMatches":0,"offset":0,"items":[]})"; }},
+    };
+    for (const auto& [step, undone] : steps) {
+        EXPECT_TRUE(Key("ctrl+z", undone)) << step;
     }
     EXPECT_EQ(editor.Stop(), 0) << editor.Log();
 }

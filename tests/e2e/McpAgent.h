@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "KSBuildPaths.h"
 #include "NodeProcess.h"
 
-// One agent of the pinned SDK client (mcp_agent.mjs) on one transport, a request a line.
+// One agent of the pinned SDK client on one transport ("http" or "sse"), a request a line.
 class McpAgent {
 public:
     using Json = nlohmann::ordered_json;

@@ -26,6 +26,21 @@ protected:
         EXPECT_TRUE(root.Root().Get<KS::Project>()->Save((project / "Sample.ksp").c_str(), root.Root().GetStorage(), 0));
         return project;
     }
+    // The editor's window once its server answers and the sample's title scene is open in it; 0 when not.
+    Window WaitForTitleScene(EditorProcess& editor)
+    {
+        const Window window = WaitForEditorWindow();
+        if (window == 0 || !WaitUntil([&] { return Answers(); })) {
+            ADD_FAILURE() << editor.Log();
+            return 0;
+        }
+        InFileDialog(window, [&](const std::function<bool()>& shown) { return Key("ctrl+o", shown); }, "Title.sne");
+        if (!WaitForTitle(window, "Kestrine - Title.sne")) {
+            ADD_FAILURE() << Title(window);
+            return 0;
+        }
+        return window;
+    }
     std::string Base() const { return "http://localhost:" + std::to_string(mPort); }
     std::string Url() const { return Base() + "/mcp"; }
     bool Answers() const { return AnswersMcpPing(mPort); }

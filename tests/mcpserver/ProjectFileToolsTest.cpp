@@ -8,6 +8,8 @@
 #include "mcpserver/CatalogueFixture.h"
 #include "mcpserver/ProjectFileTools.h"
 
+#include <sys/stat.h>
+
 namespace KS {
 
 namespace {
@@ -116,6 +118,9 @@ TEST_F(ProjectFileToolsTest, PagesFollowLimitAndOffset)
 
 TEST_F(ProjectFileToolsTest, ReadsAnswerTextOrBlobAsTheFileHolds)
 {
+    Write("Agent/overlong.txt", "\xc0\xaf");
+    Write("Agent/surrogate.txt", "\xed\xa0\x80");
+    RefreshListing();
     struct Case {
         const char* uri;
         const char* content;
@@ -131,6 +136,10 @@ TEST_F(ProjectFileToolsTest, ReadsAnswerTextOrBlobAsTheFileHolds)
         {"file://Agent/one.bin", R"({"uri":"file://Agent/one.bin","mimeType":"application/octet-stream","blob":"eA=="})"},
         {"file://Agent/three.bin",
          R"({"uri":"file://Agent/three.bin","mimeType":"application/octet-stream","blob":"eHl6"})"},
+        // Text the protocol's serialiser would refuse, failing the whole read.
+        {"file://Agent/overlong.txt", R"({"uri":"file://Agent/overlong.txt","mimeType":"text/plain","blob":"wK8="})"},
+        {"file://Agent/surrogate.txt",
+         R"({"uri":"file://Agent/surrogate.txt","mimeType":"text/plain","blob":"7aCA"})"},
     };
     for (const Case& c : cases) {
         const mcp::json reply = Read(c.uri);
@@ -148,6 +157,7 @@ TEST_F(ProjectFileToolsTest, ReadsRefuseWhatIsNoFileOfTheProject)
     std::ofstream(mTemp.Path() + "/Outside/secret.txt") << "secret";
     // Listed while it pointed inside; it now leads out of the project.
     std::filesystem::create_symlink(mProject + "Agent/good.txt", mProject + "Agent/link.txt");
+    ASSERT_EQ(mkfifo((mProject + "Agent/pipe").c_str(), 0600), 0);
     RefreshListing();
     std::filesystem::remove(mProject + "Agent/link.txt");
     std::filesystem::create_symlink(mTemp.Path() + "/Outside/secret.txt", mProject + "Agent/link.txt");
@@ -165,6 +175,10 @@ TEST_F(ProjectFileToolsTest, ReadsRefuseWhatIsNoFileOfTheProject)
         {{{"uri", "file://"}}, -32602, "USER_ERROR: Resource not found: file://"},
         {{{"uri", "file://Agent/none.txt"}}, -32602, "USER_ERROR: Resource not found: file://Agent/none.txt"},
         {{{"uri", "file://Agent/link.txt"}}, -32602, "USER_ERROR: Resource not found: file://Agent/link.txt"},
+        {{{"uri", "file://Agent/sub/../a.png"}}, -32602, "USER_ERROR: Resource not found: file://Agent/sub/../a.png"},
+        {{{"uri", "file://Agent/./a.png"}}, -32602, "USER_ERROR: Resource not found: file://Agent/./a.png"},
+        // Opened without blocking, refused on the descriptor: the main thread would wait at the open for ever.
+        {{{"uri", "file://Agent/pipe"}}, -32603, "INTERNAL_ERROR: Failed to open resource: file://Agent/pipe"},
         {{{"uri", "file://Agent/three.bin"}}, -32602, "USER_ERROR: Resource too large: file://Agent/three.bin"},
     };
     for (const Case& c : cases) {
@@ -191,6 +205,27 @@ TEST_F(ProjectFileToolsTest, ResourceListingsAnswerEveryFile)
     EXPECT_EQ(Request("resources/templates/list")["result"].dump(), R"({"resourceTemplates":[]})");
 }
 
+TEST_F(ProjectFileToolsTest, ANameThatIsNotUtf8IsListedWithTheReplacementCharacter)
+{
+    Write("Agent/caf\xff.txt", "x");
+    RefreshListing();
+    const mcp::json listed = Request("resources/list");
+    ASSERT_TRUE(listed.contains("result")) << listed.dump();
+    const mcp::json& resources = listed["result"]["resources"];
+    const std::string replaced = "caf\xef\xbf\xbd.txt";
+    bool found = false;
+    for (const mcp::json& resource : resources) {
+        if (resource["name"] == replaced) {
+            found = true;
+            EXPECT_EQ(resource["uri"], "file://Agent/" + replaced);
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(resources.size(), Files({{"limit", 100000}})["files"].size()) << "the rest of the list is answered";
+    EXPECT_EQ(Read("file://Agent/" + replaced)["error"]["message"],
+              "USER_ERROR: Resource not found: file://Agent/" + replaced);
+}
+
 TEST_F(ProjectFileToolsTest, AGlobOfManyStarsOnALongPathIsAnsweredAtOnce)
 {
     std::string folder = "Deep";
@@ -207,7 +242,11 @@ TEST_F(ProjectFileToolsTest, AGlobOfManyStarsOnALongPathIsAnsweredAtOnce)
     glob += "*b";
     // The full backtrack would try every star at every later place: longer than the test runs.
     EXPECT_EQ(Files({{"glob", glob}})["totalMatches"], 0);
+
     EXPECT_EQ(Files({{"glob", "Deep/*x*x*.txt"}})["totalMatches"], 1);
+    Write(folder + "/" + std::string(240, 'a') + ".txt", "");  // a path of 4,014 characters
+    RefreshListing();
+    EXPECT_EQ(Files({{"glob", "*a*a*a*a*a*a*a*a*a*b"}})["totalMatches"], 0);
 }
 
 TEST(GlobMatchTest, StarsQuestionMarksAndLiteralsMatchTheWholePath)
@@ -232,7 +271,14 @@ TEST(GlobMatchTest, StarsQuestionMarksAndLiteralsMatchTheWholePath)
     EXPECT_FALSE(IsValidUTF8("\xc3"));
     EXPECT_FALSE(IsValidUTF8("\x80"));
     EXPECT_FALSE(IsValidUTF8("\xf8\x80\x80\x80"));
-    EXPECT_TRUE(IsValidUTF8("\xc0\x80")) << "overlong forms pass the structural test";
+    // Strictly: what the protocol's serialiser refuses is no text.
+    EXPECT_FALSE(IsValidUTF8("\xc0\x80")) << "overlong";
+    EXPECT_FALSE(IsValidUTF8("\xe0\x9f\xbf")) << "overlong";
+    EXPECT_FALSE(IsValidUTF8("\xed\xa0\x80")) << "surrogate";
+    EXPECT_FALSE(IsValidUTF8("\xf4\x90\x80\x80")) << "past U+10FFFF";
+    EXPECT_TRUE(IsValidUTF8("\xf4\x8f\xbf\xbf"));
+    EXPECT_TRUE(IsValidUTF8("\xed\x9f\xbf"));
+    EXPECT_EQ(UTF8Replaced("a\xff\xc3\xa9\xe2\x82"), "a\xef\xbf\xbd\xc3\xa9\xef\xbf\xbd\xef\xbf\xbd");
 }
 
 } // namespace KS

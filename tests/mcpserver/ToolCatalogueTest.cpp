@@ -34,6 +34,29 @@ const std::vector<std::string> kWired = {"play_start",
                                          "duplicate_game_object",
                                          "create_snippet",
                                          "get_game_object_list",
+                                         "set_game_object_transform",
+                                         "set_game_object_draw_order",
+                                         "get_variable_list",
+                                         "create_variable",
+                                         "update_variable",
+                                         "delete_variable",
+                                         "get_list_names",
+                                         "get_list_contents",
+                                         "create_list",
+                                         "delete_list",
+                                         "rename_list",
+                                         "add_list_row",
+                                         "remove_list_row",
+                                         "add_list_column",
+                                         "set_list_column_name",
+                                         "set_list_entry",
+                                         "get_text_database_list",
+                                         "get_text_database_entries",
+                                         "get_text_database_value",
+                                         "set_text_database_value",
+                                         "set_text_database_comment",
+                                         "remove_text_database_key",
+                                         "rename_text_database_key",
                                          "get_frame_animation",
                                          "set_frame_animation",
                                          "get_component_list",
@@ -196,7 +219,7 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 53);
+    EXPECT_EQ(standIns, 30);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)

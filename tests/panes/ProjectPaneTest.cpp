@@ -17,7 +17,9 @@
 #include "platform/FileDescription.h"
 #include "shell/PaneIdentifiers.h"
 #include "shell/StaticWindowPane.h"
+#include "support/FlipbookFile.h"
 #include "support/MenuBarGroups.h"
+#include "support/PictureFile.h"
 
 namespace KS {
 namespace {
@@ -154,18 +156,61 @@ TEST_F(ProjectPaneTest, ALongNameIsCutAndShownWholeAsATooltip)
     EXPECT_TRUE(tooltip);
 }
 
-TEST_F(ProjectPaneTest, ADoubleClickOnASceneOpensIt)
+// A scene opens on a double-click, a "Text Database" text file opens its
+// editor, and any other text file does nothing.
+TEST_F(ProjectPaneTest, ADoubleClickOpensASceneOrTheTextDatabaseEditor)
 {
-    std::string opened;
     mEditor.Hooks().openScene = [](const char* path, bool) {
         return LoadScene(path);
     };
-    const ImRect road = RowOf("Road.sne");
-    mDriver.Click(road.GetCenter());
-    mDriver.Click(road.GetCenter());
-    mDriver.Frames(3);
-    opened = GetCurrentSceneFilePath();
-    EXPECT_NE(opened.find("Road.sne"), std::string::npos) << opened;
+    struct Case {
+        const char* file;
+        const char* scene; // what the current scene's path ends with after
+        bool textDatabaseEditor;
+    };
+    const Case cases[] = {
+        {"Talk.txt", "Start.sne", false},
+        {"Road.sne", "Road.sne", false},
+        // The editor was closed: it opens with its tab in front.
+        {"Text Database.txt", "Road.sne", true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.file);
+        const ImRect row = RowOf(test.file);
+        mDriver.Click(row.GetCenter());
+        mDriver.Click(row.GetCenter());
+        mDriver.Frames(3);
+        const std::string opened = GetCurrentSceneFilePath();
+        EXPECT_NE(opened.find(test.scene), std::string::npos) << opened;
+        EXPECT_EQ(mEditor.GetStaticPane(kTextDatabaseEditorPane)->IsVisible(), test.textDatabaseEditor);
+    }
+}
+
+// The folder's context menu hands its items to the flipbook builder, which
+// takes the images and passes over the text file and the subfolder.
+TEST_F(ProjectPaneTest, CreateFlipbookBuildsTheFoldersImagesIntoOne)
+{
+    const std::filesystem::path anim = std::filesystem::path(mProject) / "Anim";
+    std::filesystem::create_directories(anim / "Older");
+    for (int i = 0; i < 3; ++i) {
+        WritePictureFile((anim / ("walk_0" + std::to_string(i) + ".png")).string(), 12 + i, 10, mRoot.Pool());
+    }
+    std::ofstream(anim / "notes.txt") << "not a frame";
+    ListSample();
+    mDriver.Frames(2);
+    mDriver.Click(RowOf("Anim/").GetCenter(), ImGuiMouseButton_Right);
+    mDriver.Frames(2);
+    ImRect item;
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    ASSERT_FALSE(g.OpenPopupStack.empty()) << "a right-click opens the folder's menu";
+    ASSERT_TRUE(mDriver.FindItemRect(g.OpenPopupStack.back().Window->Name, "Create Flipbook", &item));
+    mDriver.Click(item.GetCenter());
+    const std::filesystem::path built = std::filesystem::path(mProject) / "Anim.flip";
+    for (int frame = 0; frame < 2000 && !std::filesystem::exists(built); ++frame) {
+        mDriver.Frame();
+    }
+    ASSERT_TRUE(std::filesystem::exists(built));
+    EXPECT_EQ(ReadFlipbookFile(built, mRoot.Pool())->GetFrameCount(), 3u);
 }
 
 TEST_F(ProjectPaneTest, DesktopFilesLandInTheFolderUnderTheDropOrTheProjectFolder)

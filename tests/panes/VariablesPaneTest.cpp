@@ -71,7 +71,7 @@ protected:
     {
         const VariablesPane::RowRects* row = Folder(path, source);
         ASSERT_NE(row, nullptr) << path;
-        mDriver.Click(ImVec2(row->name.Min.x + 6.0f, row->name.GetCenter().y));
+        mDriver.Click(row->toggle.GetCenter());
         mDriver.Frames(2);
     }
     // Click on the text: edit mode from the next frame, the field focused the frame after.
@@ -186,7 +186,7 @@ TEST_F(VariablesPaneTest, NamesWithSlashesShowAsFoldersThatOpenAndCollapse)
     ASSERT_NE(Folder("a/b"), nullptr);
     ToggleFolder("a/b");
     ASSERT_NE(Pane().FindRow(kProject, x), nullptr);
-    EXPECT_EQ(Folder("a")->remove.GetArea(), 0.0f) << "a folder holding variables has no remove button";
+    EXPECT_EQ(Folder("a")->button.GetArea(), 0.0f) << "a folder holding variables has no remove button";
     ToggleFolder("a");
     EXPECT_EQ(Folder("a/b"), nullptr);
     EXPECT_EQ(Pane().FindRow(kProject, x), nullptr);
@@ -221,8 +221,8 @@ TEST_F(VariablesPaneTest, NewFolderTwiceNamesTheSecondWithTwoAndAnEmptyFolderIsR
     EXPECT_LT(at("New folder 2/"), at("first")) << "each takes the place of the row whose menu made it";
 
     const std::string withFolders = Files();
-    ASSERT_GT(Folder("New folder 2")->remove.GetArea(), 0.0f);
-    mDriver.Click(Folder("New folder 2")->remove.GetCenter());
+    ASSERT_GT(Folder("New folder 2")->button.GetArea(), 0.0f);
+    mDriver.Click(Folder("New folder 2")->button.GetCenter());
     mDriver.Frames(2);
     EXPECT_EQ(Folder("New folder 2"), nullptr);
     EXPECT_EQ(Count(kProject, "New folder 2/"), 0);
@@ -269,7 +269,7 @@ TEST_F(VariablesPaneTest, DragsReorderInsideAFolderAndOutOfItLeaveItEmpty)
     Drop(Row(only).name.GetCenter(), ImVec2(Row(top).row.Min.x + 60.0f, Row(top).row.Max.y - 2.0f));
     EXPECT_EQ(Count(kProject, "only"), 1);
     ASSERT_NE(Folder("g"), nullptr);
-    EXPECT_GT(Folder("g")->remove.GetArea(), 0.0f) << "g is an empty folder now";
+    EXPECT_GT(Folder("g")->button.GetArea(), 0.0f) << "g is an empty folder now";
 }
 
 TEST_F(VariablesPaneTest, RenamesApplyValidNamesKeepLongNamesWholeAndASlashMovesIntoASubfolder)
@@ -366,8 +366,8 @@ TEST_F(VariablesPaneTest, TheSystemSectionIsReadOnly)
     const std::vector<std::string> system = Names(kSystem);
     EXPECT_EQ(Pane().GetAddFieldRect(kSystem).GetArea(), 0.0f);
     for (const VariablesPane::RowRects& row : Pane().DrawnRows()) {
-        if (row.source == kSystem && row.variable != 0) {
-            EXPECT_EQ(row.remove.GetArea(), 0.0f);
+        if (row.source == kSystem && row.id != 0) {
+            EXPECT_EQ(row.button.GetArea(), 0.0f);
             StartEditing(row.name);
             EXPECT_EQ(Pane().GetEditingId(), 0u) << row.fullPath;
             break;
@@ -422,7 +422,7 @@ TEST_F(VariablesPaneTest, TheRemoveButtonDeletesAndAFolderRenamedLetterByLetterM
     const uint64_t gone = Make("gone");
     const uint64_t kept = Make("box/kept");
     std::string before = Files();
-    mDriver.Click(Row(gone).remove.GetCenter());
+    mDriver.Click(Row(gone).button.GetCenter());
     mDriver.Frames(2);
     EXPECT_EQ(Count(kProject, "gone"), 0);
     EXPECT_STREQ(GetLastUndoOperation(), "Delete variable");

@@ -19,10 +19,9 @@
 #include "panes/ActionEditorPane.h"
 #include "panes/ActionPalettePane.h"
 #include "panes/DialogFlowPane.h"
-#include "shell/EditorTheme.h"
 #include "shell/EditorUI.h"
 #include "shell/StaticWindowPane.h"
-#include "ui/EditorUIRendererFixture.h"
+#include "ui/PaneGoldenFixture.h"
 
 namespace {
 
@@ -36,51 +35,14 @@ constexpr int32_t kCaseStatement = 'ATSW';
 // The action panes drawn by the UI renderer, each alone in a window filling
 // the target, in the light theme or the dark one, over the sample's scenes
 // in the editor's services.
-class ActionPanesGoldenTest : public EditorUIRendererFixture, public ::testing::WithParamInterface<bool> {
+class ActionPanesGoldenTest : public PaneGoldenFixture {
 protected:
-    ActionPanesGoldenTest()
-    {
-        mWidth = 512;
-        mHeight = 760;
-    }
-    void SetUp() override
-    {
-        EditorUIRendererFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Editor().NotifyProjectLoaded();
-        Editor().InitializePreferences();
-        KS::EditorTheme::Apply(Dark());
-    }
-    void TearDown() override
-    {
-        mPane.reset();
-        EditorUIRendererFixture::TearDown();
-    }
-    static bool Dark() { return GetParam(); }
-    std::string Golden(const char* name) const { return std::string(name) + (Dark() ? "-dark.png" : "-light.png"); }
+    ActionPanesGoldenTest() : PaneGoldenFixture(nullptr, 512, 760) {}
 
     void LoadScene(const char* scene)
     {
         ASSERT_TRUE(Root().LoadScene(std::string(KS_SAMPLE_PROJECT) + "/" + scene));
         Editor().SceneWasLoaded();
-    }
-    // Frames of the pane as the shell draws it, its window over the whole target from the second on.
-    void Draw(int frames)
-    {
-        for (int frame = 0; frame < frames; ++frame) {
-            UIFrame([&] {
-                Root().RunFrames(1);
-                if (ImGui::FindWindowByName(mPane->GetTitle()) != nullptr) {
-                    ImGui::SetWindowPos(mPane->GetTitle(), ImVec2(0.0f, 0.0f));
-                    ImGui::SetWindowSize(mPane->GetTitle(), ImVec2(float(mWidth), float(mHeight)));
-                }
-                KS::EditorUIFrameParameters parameters;
-                mPane->BeginPane(parameters);
-                mPane->UpdatePane(parameters);
-                mPane->EndPane(parameters);
-            });
-        }
     }
     // A new Event Receiver's sequence on the scene's first object.
     uint64_t NewSequence()
@@ -137,7 +99,6 @@ protected:
         list->StateStorage.SetInt(ImHashStr(label, 0, row), open ? 1 : 0);
     }
 
-    std::unique_ptr<KS::Pane> mPane;
     uint64_t mObject = 0;
 };
 
@@ -193,11 +154,8 @@ TEST_P(ActionPanesGoldenTest, ACaseStatementWithItsTable)
 
 TEST_P(ActionPanesGoldenTest, ThePaletteWithItsCategoryBar)
 {
-    mWidth = 350;
-    mHeight = 640;
-    mRender.GetDevice().Destroy(mTarget);
-    mTarget = mRender.GetDevice().CreateFrameBuffer(mWidth, mHeight, gfx::TextureFormat::RGBA8, gfx::kSamplerClamp);
-    ASSERT_TRUE(mTarget.Valid());
+    ResizeTarget(350, 640);
+    ASSERT_FALSE(HasFatalFailure());
     LoadScene("Start.sne");
     mPane = std::make_unique<KS::ActionPalettePane>("Action Palette", KS::kActionPalettePane);
     Draw(5);
@@ -206,10 +164,8 @@ TEST_P(ActionPanesGoldenTest, ThePaletteWithItsCategoryBar)
 
 TEST_P(ActionPanesGoldenTest, TheDialogFlowPaneOnTheSamplesConversation)
 {
-    mHeight = 768;
-    mRender.GetDevice().Destroy(mTarget);
-    mTarget = mRender.GetDevice().CreateFrameBuffer(mWidth, mHeight, gfx::TextureFormat::RGBA8, gfx::kSamplerClamp);
-    ASSERT_TRUE(mTarget.Valid());
+    ResizeTarget(mWidth, 768);
+    ASSERT_FALSE(HasFatalFailure());
     LoadScene("Talk.sne");
     const GameObjectRecord* records = nullptr;
     int count = 0;

@@ -13,9 +13,8 @@
 #include "panes/ProjectPane.h"
 #include "platform/FileDescription.h"
 #include "platform/FolderDescription.h"
-#include "shell/EditorTheme.h"
 #include "shell/StaticWindowPane.h"
-#include "ui/EditorUIRendererFixture.h"
+#include "ui/PaneGoldenFixture.h"
 
 namespace {
 
@@ -23,44 +22,10 @@ constexpr int kProject = 1;
 
 // The Lists, list editor and Project panes drawn by the UI renderer, each
 // alone in a window filling the target, in the light theme or the dark one.
-class ListsProjectGoldenTest : public EditorUIRendererFixture, public ::testing::WithParamInterface<bool> {
+class ListsProjectGoldenTest : public PaneGoldenFixture {
 protected:
-    ListsProjectGoldenTest() : EditorUIRendererFixture("Start.sne")
-    {
-        mWidth = 300;
-        mHeight = 420;
-    }
-    void SetUp() override
-    {
-        EditorUIRendererFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Editor().NotifyProjectLoaded();
-        Editor().InitializePreferences();
-        KS::EditorTheme::Apply(GetParam());
-    }
-    void TearDown() override
-    {
-        mPane.reset();
-        EditorUIRendererFixture::TearDown();
-    }
-    std::string Golden(const char* name) const { return std::string(name) + (GetParam() ? "-dark.png" : "-light.png"); }
-    void Draw(int frames)
-    {
-        for (int frame = 0; frame < frames; ++frame) {
-            UIFrame([&] {
-                Root().RunFrames(1);
-                if (ImGui::FindWindowByName(mPane->GetTitle()) != nullptr) {
-                    ImGui::SetWindowPos(mPane->GetTitle(), ImVec2(0.0f, 0.0f));
-                    ImGui::SetWindowSize(mPane->GetTitle(), ImVec2(float(mWidth), float(mHeight)));
-                }
-                KS::EditorUIFrameParameters parameters;
-                mPane->BeginPane(parameters);
-                mPane->UpdatePane(parameters);
-                mPane->EndPane(parameters);
-            });
-        }
-    }
+    ListsProjectGoldenTest() : PaneGoldenFixture("Start.sne", 300, 420) {}
+
     // An empty folder entry after the present ones.
     static void AddEmptyFolder(const char* path)
     {
@@ -79,16 +44,12 @@ protected:
                             int(newIds.size()));
         ReleaseListNames(names);
     }
-
-    std::unique_ptr<KS::Pane> mPane;
 };
 
 TEST_P(ListsProjectGoldenTest, ListsWithFoldersAnEmptyFolderAndALinkedList)
 {
-    mHeight = 640;
-    mRender.GetDevice().Destroy(mTarget);
-    mTarget = mRender.GetDevice().CreateFrameBuffer(mWidth, mHeight, gfx::TextureFormat::RGBA8, gfx::kSamplerClamp);
-    ASSERT_TRUE(mTarget.Valid());
+    ResizeTarget(mWidth, 640);
+    ASSERT_FALSE(HasFatalFailure());
     for (const char* name : {"Items", "weapons/Sword", "weapons/Bow"}) {
         const uint64_t list = CreateNewList(name, kProject, 0);
         ListInsertRow(-1, list, kProject, 0, 1.0);
@@ -104,10 +65,8 @@ TEST_P(ListsProjectGoldenTest, ListsWithFoldersAnEmptyFolderAndALinkedList)
 
 TEST_P(ListsProjectGoldenTest, AListEditorWithNumberTextAndVariableCells)
 {
-    mWidth = 420;
-    mRender.GetDevice().Destroy(mTarget);
-    mTarget = mRender.GetDevice().CreateFrameBuffer(mWidth, mHeight, gfx::TextureFormat::RGBA8, gfx::kSamplerClamp);
-    ASSERT_TRUE(mTarget.Valid());
+    ResizeTarget(420, mHeight);
+    ASSERT_FALSE(HasFatalFailure());
     const uint64_t variable = CreateNewVariable("Score", kProject);
     const uint64_t list = CreateNewList("Items", kProject, 0);
     for (int r = 0; r < 3; ++r)

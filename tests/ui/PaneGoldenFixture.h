@@ -1,0 +1,35 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/Pane.h"
+#include "ui/EditorUIRendererFixture.h"
+
+// One pane drawn by the UI renderer as the shell draws it, its window over
+// the whole target from the second frame on, in the light theme or (the
+// parameter true) the dark one, over the sample with the shell told the
+// project is loaded.
+class PaneGoldenFixture : public EditorUIRendererFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    PaneGoldenFixture(const char* scene, int width, int height) : EditorUIRendererFixture(scene)
+    {
+        mWidth = width;
+        mHeight = height;
+    }
+
+    void SetUp() override;
+    void TearDown() override;
+
+    static bool Dark() { return GetParam(); }
+    // The golden file of the name in this theme.
+    std::string Golden(const char* name) const { return std::string(name) + (Dark() ? "-dark.png" : "-light.png"); }
+    // A target of another size for this test.
+    void ResizeTarget(int width, int height);
+    // Frames of the pane, with a frame of the root before each.
+    void Draw(int frames);
+
+    std::unique_ptr<KS::Pane> mPane;
+};
