@@ -5,10 +5,11 @@
 //   writes and UpdateComponentFields in a loop. Goal 1.5x, and a per-item
 //   time flat from 100 to 1,000 items.
 // - get_game_object_components_list of 1,000 objects with a Text Box each in
-//   one batch, beside reading the same cells and printing each field's name,
-//   id and value with snprintf. Goal 2x.
+//   one batch, beside reading the same cells and printing the same keys with
+//   snprintf, unescaped. Goal 2x.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -142,7 +143,43 @@ void BM_ComponentsListTool(benchmark::State& state)
 }
 BENCHMARK(BM_ComponentsListTool)->Unit(benchmark::kMillisecond);
 
-// The floor: the same objects resolved, their cells read and each field printed.
+// Appends what snprintf writes into a line of the floor's own.
+template <typename... Values> void Print(std::string& out, const char* format, Values... values)
+{
+    char line[256];
+    const int written = std::snprintf(line, sizeof(line), format, values...);
+    out.append(line, size_t(written > 0 ? std::min(written, int(sizeof(line)) - 1) : 0));
+}
+
+// A field's value as the tool shows it, for the kinds a Text Box has.
+void PrintValue(std::string& out, const KS::FieldInfo& info, const KS::FieldInstance& cell)
+{
+    switch (info.type) {
+    case KS::FieldType::kFloat:
+        Print(out, "%.17g", double(cell.value.floatValue));
+        break;
+    case KS::FieldType::kBoolean:
+        out += cell.value.boolValue != 0 ? "true" : "false";
+        break;
+    case KS::FieldType::kColor:
+        Print(out, "\"(%g, %g, %g, %g)\"", double(cell.value.color[0]), double(cell.value.color[1]),
+              double(cell.value.color[2]), double(cell.value.color[3]));
+        break;
+    case KS::FieldType::kObjectReference:
+        Print(out, "%lld", static_cast<long long>(cell.value.objectID));
+        break;
+    case KS::FieldType::kAssetReference:
+    case KS::FieldType::kMultilineString:
+        Print(out, "\"%s\"", cell.value.text != nullptr ? cell.value.text : "");
+        break;
+    default:
+        Print(out, "%d", cell.value.intValue);
+        break;
+    }
+}
+
+// The floor: the same objects resolved, their cells read and every key the
+// tool writes printed with snprintf, no escaping.
 void BM_ComponentsListPlain(benchmark::State& state)
 {
     ComponentBench bench;
@@ -155,24 +192,38 @@ void BM_ComponentsListPlain(benchmark::State& state)
         out.clear();
         for (const std::string& identifier : identifiers) {
             const uint64_t object = GetGameObjectUniqueID(std::strtoull(identifier.c_str(), nullptr, 10));
+            Print(out, "{\"persistentIdentifier\":\"%s\",\"components\":[", identifier.c_str());
             ::ObjectInfo info = {};
             const int32_t count = DescribeObject(&info, object)->componentCount;
             for (int32_t index = 0; index < count; ++index) {
                 const KS::StructDescription* description = GetComponentDescription(object, index);
                 const KS::FieldInstance* cells = GetComponentFields(object, index);
-                for (int32_t field = 0; description != nullptr && cells != nullptr && field < description->fieldCount;
-                     ++field) {
-                    const KS::FieldInfo& info = description->fields[field];
-                    char line[256];
-                    const int written = info.type == KS::FieldType::kFloat
-                        ? std::snprintf(line, sizeof(line), "{\"name\":\"%s\",\"id\":%u,\"value\":%.17g}",
-                                        info.label != nullptr ? info.label : "", info.id,
-                                        double(cells[field].value.floatValue))
-                        : std::snprintf(line, sizeof(line), "{\"name\":\"%s\",\"id\":%u,\"value\":%d}",
-                                        info.label != nullptr ? info.label : "", info.id, cells[field].value.intValue);
-                    out.append(line, size_t(written > 0 ? written : 0));
+                if (description == nullptr || cells == nullptr) {
+                    continue;
                 }
+                Print(out, "{\"name\":\"%s\",\"typeID\":%u,\"index\":%d,\"description\":\"\",\"fields\":[",
+                      description->name, description->typeIdentifier, index);
+                for (int32_t field = 0; field < description->fieldCount; ++field) {
+                    const KS::FieldInfo& info = description->fields[field];
+                    Print(out, "{\"name\":\"%s\",\"id\":%u,\"type\":\"%s\",\"value\":",
+                          info.label != nullptr ? info.label : "", info.id, KS::FieldTypeToString(info.type));
+                    PrintValue(out, info, cells[field]);
+                    for (int32_t option = 0; option < info.optionCount; ++option) {
+                        Print(out, option == 0 ? ",\"valueNames\":[\"%s\"" : ",\"%s\"", info.options[option]);
+                    }
+                    out += info.optionCount > 0 ? "]" : "";
+                    if (info.type == KS::FieldType::kObjectReference) {
+                        out += ",\"requires64BitString\":true";
+                    }
+                    if (info.showIfField != 0) {
+                        Print(out, ",\"appliesWhen\":{\"fieldID\":%u,\"hasValue\":[%d]}", info.showIfField,
+                              info.showIfValues[0]);
+                    }
+                    out += "}";
+                }
+                out += "]}";
             }
+            out += "]}";
         }
         benchmark::DoNotOptimize(out.data());
     }
@@ -180,4 +231,4 @@ void BM_ComponentsListPlain(benchmark::State& state)
 }
 BENCHMARK(BM_ComponentsListPlain)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -14,7 +14,7 @@ bool HasType(uint64_t objectID, int32_t index, int32_t componentType)
     return description != nullptr && description->typeIdentifier == uint32_t(componentType);
 }
 
-}  // namespace
+} // namespace
 
 int32_t ComponentPositions::Find(uint64_t objectID, int32_t componentType, int32_t position)
 {
@@ -37,4 +37,4 @@ int32_t ComponentPositions::Count(uint64_t objectID)
     return info.name != nullptr ? info.componentCount : 0;
 }
 
-}  // namespace KS
+} // namespace KS

@@ -15,4 +15,4 @@ public:
     static int32_t Count(uint64_t objectID);
 };
 
-}  // namespace KS
+} // namespace KS

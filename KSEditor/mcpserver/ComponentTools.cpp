@@ -1,5 +1,6 @@
 #include "mcpserver/ComponentTools.h"
 
+#include <utility>
 #include <vector>
 
 #include "api/ComponentCommands.h"
@@ -7,11 +8,11 @@
 #include "api/ObjectCommands.h"
 #include "api/UndoCommands.h"
 #include "core/StructDescription.h"
-#include "mcp/mcp_exception.h"
 #include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/ComponentPositions.h"
 #include "mcpserver/FieldBridge.h"
 #include "mcpserver/ObjectIdentifiers.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/SpecialCases.h"
 #include "mcpserver/ToolErrors.h"
 #include "mcpserver/ToolResults.h"
@@ -22,29 +23,48 @@ namespace KS {
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& text)
-{
-    throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
-}
-
-const mcp::json& Member(const mcp::json& object, const char* key)
-{
-    static const mcp::json kAbsent;
-    const auto found = object.is_object() ? object.find(key) : object.end();
-    return found == object.end() ? kAbsent : *found;
-}
-
-// A number argument used only when it is one; -1 otherwise, which no type
-// id or position is.
+// A number argument, truncated and held in the int32 range; false, value
+// untouched, when it is no JSON number.
 bool NumberFilter(const mcp::json& arguments, const char* key, int32_t& value)
 {
-    const mcp::json& member = Member(arguments, key);
+    const mcp::json& member = ToolArguments::Member(arguments, key);
     if (!member.is_number()) {
         return false;
     }
     value = CheckedNumbers::ClampedInt(member);
     return true;
 }
+
+// The descriptions of the types one call names, each looked up once: the
+// lookup makes a component of the type and frees it again.
+class CallDescriptions {
+public:
+    // Checks the fields against the type's description when the registry gives one of that type.
+    void Validate(int32_t componentType, const mcp::json& fields, const FieldInstance* cells = nullptr)
+    {
+        if (const StructDescription* description = Of(componentType)) {
+            ValidateFields(description, fields, cells);
+        }
+    }
+
+private:
+    const StructDescription* Of(int32_t componentType)
+    {
+        for (const auto& [type, description] : mSeen) {
+            if (type == componentType) {
+                return description;
+            }
+        }
+        const StructDescription* description = GetComponentDescriptionByType(componentType);
+        if (description != nullptr && description->typeIdentifier != uint32_t(componentType)) {
+            description = nullptr;
+        }
+        mSeen.emplace_back(componentType, description);
+        return description;
+    }
+
+    std::vector<std::pair<int32_t, const StructDescription*>> mSeen;
+};
 
 const char* ComponentRegistryName(int32_t componentType)
 {
@@ -97,16 +117,16 @@ int32_t RegisteredType(const mcp::json& typeID)
 {
     const int32_t type = CheckedNumbers::ClampedInt(typeID);
     if (!IsValidComponentType(type)) {
-        Refuse("'" + std::to_string(type) + "' is not a valid component type ID.");
+        ThrowUserError("'" + std::to_string(type) + "' is not a valid component type ID.");
     }
     return type;
 }
 
 const mcp::json& FieldList(const mcp::json& item)
 {
-    const mcp::json& fields = Member(item, "fields");
+    const mcp::json& fields = ToolArguments::Member(item, "fields");
     if (!fields.is_array()) {
-        Refuse("Invalid 'fields' parameter: expected array.");
+        ThrowUserError("Invalid 'fields' parameter: expected array.");
     }
     return fields;
 }
@@ -130,7 +150,7 @@ int32_t Position(const mcp::json& item)
 const mcp::json& Items(const mcp::json& arguments)
 {
     static const mcp::json kNoItems = mcp::json::object();
-    const mcp::json& components = Member(arguments, "components");
+    const mcp::json& components = ToolArguments::Member(arguments, "components");
     const mcp::json& container = components.is_null() ? kNoItems : components;
     RequireItemsArray(container, "components");
     return container["items"];
@@ -143,7 +163,7 @@ mcp::json Finished(const std::string& text, const std::vector<std::string>& unst
     return JsonTextResult(mcp::json::array({text}));
 }
 
-}  // namespace
+} // namespace
 
 mcp::json get_component_list_handler(const mcp::json& arguments, const std::string&)
 {
@@ -152,7 +172,7 @@ mcp::json get_component_list_handler(const mcp::json& arguments, const std::stri
 
 mcp::json get_game_object_components_handler(const mcp::json& arguments, const std::string&)
 {
-    const mcp::json& batch = Member(arguments, "persistentIdentifiers");
+    const mcp::json& batch = ToolArguments::Member(arguments, "persistentIdentifiers");
     if (batch.is_null()) {
         const uint64_t objectID = ObjectIdentifiers::Required(arguments);
         return JsonTextResult(SerializeObjectComponents(objectID, arguments));
@@ -164,7 +184,7 @@ mcp::json get_game_object_components_handler(const mcp::json& arguments, const s
                       "Drop the top-level 'persistentIdentifier' when using 'persistentIdentifiers'.");
     }
     if (!batch.is_array() || batch.empty()) {
-        Refuse("'persistentIdentifiers' must be a non-empty array.");
+        ThrowUserError("'persistentIdentifiers' must be a non-empty array.");
     }
     std::vector<uint64_t> objects;
     objects.reserve(batch.size());
@@ -179,7 +199,7 @@ mcp::json get_game_object_components_handler(const mcp::json& arguments, const s
         const std::string& text = identifier.get_ref<const std::string&>();
         const uint64_t objectID = ObjectIdentifiers::Read(text);
         if (!ObjectIdentifiers::Exists(objectID)) {
-            Refuse("Game object not found: " + Utf8Text(text));
+            ThrowUserError("Game object not found: " + Utf8Text(text));
         }
         objects.push_back(objectID);
     }
@@ -196,6 +216,7 @@ mcp::json add_components_tool_handler(const mcp::json& arguments, const std::str
     RequireEditMode("add_components");
     const uint64_t objectID = ObjectIdentifiers::Required(arguments);
     const mcp::json& items = Items(arguments);
+    CallDescriptions descriptions;
     for (const mcp::json& item : items) {
         if (!item.is_object() || !item.contains("typeID")) {
             continue;
@@ -213,7 +234,7 @@ mcp::json add_components_tool_handler(const mcp::json& arguments, const std::str
                                                     : std::string());
         }
         if (item.contains("fields")) {
-            ValidateComponentFields(type, FieldList(item));
+            descriptions.Validate(type, FieldList(item));
         }
     }
     std::vector<std::string> unstored;
@@ -231,7 +252,7 @@ mcp::json add_components_tool_handler(const mcp::json& arguments, const std::str
             continue;
         }
         ++added;
-        if (Member(item, "fields").is_array()) {
+        if (ToolArguments::Member(item, "fields").is_array()) {
             WriteFieldsToComponent(objectID, type, item["fields"], after - 1, unstored);
         }
     }
@@ -243,6 +264,7 @@ mcp::json update_components_tool_handler(const mcp::json& arguments, const std::
     RequireEditMode("update_components");
     const uint64_t objectID = ObjectIdentifiers::Required(arguments);
     const mcp::json& items = Items(arguments);
+    CallDescriptions descriptions;
     for (size_t index = 0; index < items.size(); ++index) {
         const mcp::json& item = items[index];
         if (!item.is_object() || !item.contains("typeID") || !item.contains("fields")) {
@@ -258,7 +280,7 @@ mcp::json update_components_tool_handler(const mcp::json& arguments, const std::
         const int32_t position = Position(item);
         const int32_t found = ComponentPositions::Find(objectID, type, position);
         // The component's present cells, so its sub-sequences may be kept or reordered.
-        ValidateComponentFields(type, fields, found >= 0 ? GetComponentFields(objectID, found) : nullptr);
+        descriptions.Validate(type, fields, found >= 0 ? GetComponentFields(objectID, found) : nullptr);
         if (found < 0) {
             RefuseMissingComponent(objectID, type, position,
                                    "Nothing on the object matches, so this item would be skipped while the call "
@@ -282,7 +304,7 @@ mcp::json remove_components_tool_handler(const mcp::json& arguments, const std::
 {
     RequireEditMode("remove_components");
     const uint64_t objectID = ObjectIdentifiers::Required(arguments);
-    const mcp::json& entries = Member(arguments, "components");
+    const mcp::json& entries = ToolArguments::Member(arguments, "components");
     if (!entries.is_array() || entries.empty()) {
         ThrowMcpError(McpErrorCategory::kUserError, "'components' must be a non-empty array of component typeIDs.",
                       "Without it there is nothing to remove, and the call would report success having done "
@@ -302,7 +324,7 @@ mcp::json remove_components_tool_handler(const mcp::json& arguments, const std::
         } else if (entry.is_object() && entry.contains("typeID")) {
             removals.push_back({CheckedNumbers::ClampedInt(entry["typeID"]), Position(entry)});
         } else {
-            Refuse("Each entry must be a typeID or an object with 'typeID' and optional 'index'.");
+            ThrowUserError("Each entry must be a typeID or an object with 'typeID' and optional 'index'.");
         }
         const Removal& removal = removals.back();
         if (ComponentPositions::Find(objectID, removal.type, removal.position) < 0) {
@@ -329,4 +351,4 @@ mcp::json remove_components_tool_handler(const mcp::json& arguments, const std::
     return Finished("Removed " + std::to_string(removed) + " components.", std::vector<std::string>());
 }
 
-}  // namespace KS
+} // namespace KS

@@ -17,4 +17,4 @@ mcp::json add_components_tool_handler(const mcp::json& arguments, const std::str
 mcp::json update_components_tool_handler(const mcp::json& arguments, const std::string& sessionId);
 mcp::json remove_components_tool_handler(const mcp::json& arguments, const std::string& sessionId);
 
-}  // namespace KS
+} // namespace KS

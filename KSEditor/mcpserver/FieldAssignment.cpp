@@ -1,34 +1,29 @@
 #include "mcpserver/FieldAssignment.h"
 
-#include "mcp/mcp_exception.h"
 #include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/FieldBridge.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolErrors.h"
 
 namespace KS {
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& text)
-{
-    throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
-}
-
-}  // namespace
+} // namespace
 
 FieldAssignment FieldAssignment::Read(const mcp::json& element)
 {
     static const std::string kTrue = "true", kFalse = "false";
     const auto id = element.is_object() ? element.find("fieldID") : element.end();
     if (!element.is_object() || id == element.end()) {
-        Refuse("Missing 'fieldID' parameter for field initialization.");
+        ThrowUserError("Missing 'fieldID' parameter for field initialization.");
     }
     if (!id->is_number()) {
-        Refuse("'fieldID' must be an integer.");
+        ThrowUserError("'fieldID' must be an integer.");
     }
     const auto value = element.find("value");
     if (value == element.end()) {
-        Refuse("Missing 'value' parameter for field initialization.");
+        ThrowUserError("Missing 'value' parameter for field initialization.");
     }
     FieldAssignment assignment;
     assignment.fieldID = CheckedNumbers::ClampedInt(*id);
@@ -43,7 +38,7 @@ FieldAssignment FieldAssignment::Read(const mcp::json& element)
         assignment.texts.reserve(value->size());
         for (const mcp::json& text : *value) {
             if (!text.is_string()) {
-                Refuse("Array elements must be strings.");
+                ThrowUserError("Array elements must be strings.");
             }
             assignment.texts.push_back(&text.get_ref<const std::string&>());
         }
@@ -61,4 +56,4 @@ FieldAssignment FieldAssignment::Read(const mcp::json& element)
     return assignment;
 }
 
-}  // namespace KS
+} // namespace KS

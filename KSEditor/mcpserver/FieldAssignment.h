@@ -21,4 +21,4 @@ struct FieldAssignment {
     static FieldAssignment Read(const mcp::json& element);
 };
 
-}  // namespace KS
+} // namespace KS

@@ -49,8 +49,6 @@ bool IsChannelHandle(uint64_t handle);
 // only "0" (a new sub-sequence) is accepted there.
 void ValidateFields(const StructDescription* description, const mcp::json& fields,
                     const FieldInstance* cells = nullptr);
-// ValidateFields against the registered component type's description.
-void ValidateComponentFields(int32_t componentType, const mcp::json& fields, const FieldInstance* cells = nullptr);
 // ValidateFields against the registered action type's description.
 void ValidateFieldsForActionSequence(int32_t actionType, const mcp::json& fields, const FieldInstance* cells = nullptr);
 
@@ -89,4 +87,4 @@ void RequireItemsArray(const mcp::json& value, const std::string& name);
 // True for an object whose "variable" is a non-empty string.
 bool IsVariableReferenceValue(const mcp::json& value);
 
-}  // namespace KS
+} // namespace KS

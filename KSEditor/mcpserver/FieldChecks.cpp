@@ -29,7 +29,7 @@ bool SameIgnoringCase(const char* a, const std::string& b)
                   "Pass an existing sub-sequence id as a string, or \"0\" for one the engine should create.");
 }
 
-}  // namespace
+} // namespace
 
 bool FieldChecks::AllDigits(const std::string& text)
 {
@@ -74,4 +74,4 @@ void FieldChecks::RequireHeldSubSequences(const FieldInstance* cell, const std::
     }
 }
 
-}  // namespace KS
+} // namespace KS

@@ -23,4 +23,4 @@ public:
     static void RequireHeldSubSequences(const FieldInstance* cell, const std::vector<const std::string*>& texts);
 };
 
-}  // namespace KS
+} // namespace KS

@@ -5,7 +5,7 @@
 #include "api/ChannelCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/VariableCommands.h"
-#include "mcp/mcp_exception.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/Utf8Text.h"
 
 namespace KS {
@@ -15,6 +15,7 @@ namespace {
 constexpr uint64_t kNoObject = ~uint64_t(0);
 constexpr uint64_t kFirstColourChannel = 5, kLastColourChannel = 14;
 constexpr uint64_t kFirstProjectChannel = 1024, kLastProjectChannel = 1151;
+constexpr size_t kMostFieldKeys = 10;  // name, id, type, value, valueNames, dynamicValues, maxArraySize, range, ...
 
 mcp::json ColourText(const float (&color)[4])
 {
@@ -85,6 +86,8 @@ mcp::json FieldValue(const FieldInfo& field, const FieldInstance& cell, uint64_t
 mcp::json FieldEntry(const FieldInfo& field, const FieldInstance* cell, uint64_t objectID)
 {
     mcp::json entry = mcp::json::object();
+    // Room for the keys a field can carry, so the entry grows once: a catalogue of many fields is many entries.
+    entry.get_ref<mcp::json::object_t&>().reserve(kMostFieldKeys);
     entry["name"] = Utf8Text(field.label);
     entry["id"] = field.id;
     entry["type"] = FieldTypeToString(field.type);
@@ -120,7 +123,7 @@ mcp::json FieldEntry(const FieldInfo& field, const FieldInstance* cell, uint64_t
     return entry;
 }
 
-}  // namespace
+} // namespace
 
 void SerializeDescription(const StructDescription* description, const FieldInstance* cells, uint64_t objectID,
                           mcp::json& entries)
@@ -134,6 +137,7 @@ void SerializeDescription(const StructDescription* description, const FieldInsta
     mcp::json& entry = entries.back();
     entry["description"] = Utf8Text(description->description);
     mcp::json fields = mcp::json::array();
+    fields.get_ref<mcp::json::array_t&>().reserve(size_t(description->fieldCount));
     for (int32_t index = 0; index < description->fieldCount; ++index) {
         const FieldInfo& field = description->fields[index];
         if (field.label != nullptr) {
@@ -220,7 +224,7 @@ bool ObjectReferenceHandleFromToken(const std::string& text, uint64_t& handle)
         const std::string rest = text.substr(kChannelPrefix.size());
         const uint64_t found = GetSpecialReferenceHandle(rest.c_str());
         if (found == kNoObject || !IsChannelHandle(found)) {
-            throw mcp::mcp_exception(mcp::error_code::invalid_params, "Unknown channel: '" + Utf8Text(rest) + "'.");
+            ThrowUserError("Unknown channel: '" + Utf8Text(rest) + "'.");
         }
         handle = found;
         return true;
@@ -228,8 +232,7 @@ bool ObjectReferenceHandleFromToken(const std::string& text, uint64_t& handle)
     if (!text.empty() && text[0] == '(') {
         const uint64_t found = GetSpecialReferenceHandle(text.c_str());
         if (found == kNoObject) {
-            throw mcp::mcp_exception(mcp::error_code::invalid_params,
-                                     "Unknown special reference: '" + Utf8Text(text) + "'.");
+            ThrowUserError("Unknown special reference: '" + Utf8Text(text) + "'.");
         }
         handle = found;
         return true;
@@ -244,4 +247,4 @@ bool IsChannelHandle(uint64_t handle)
         (value >= kFirstProjectChannel && value <= kLastProjectChannel);
 }
 
-}  // namespace KS
+} // namespace KS

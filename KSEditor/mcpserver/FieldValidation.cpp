@@ -4,23 +4,17 @@
 #include <cstdlib>
 
 #include "api/ActionCommands.h"
-#include "api/ComponentFieldCommands.h"
-#include "mcp/mcp_exception.h"
 #include "mcpserver/CatalogueDescriptions.h"
 #include "mcpserver/FieldAssignment.h"
 #include "mcpserver/FieldChecks.h"
 #include "mcpserver/ObjectIdentifiers.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolErrors.h"
 #include "mcpserver/Utf8Text.h"
 
 namespace KS {
 
 namespace {
-
-[[noreturn]] void Refuse(const std::string& text)
-{
-    throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
-}
 
 bool SameIgnoringCase(const std::string& a, const char* b)
 {
@@ -51,7 +45,7 @@ void CheckText(const FieldInfo& field, const std::string& text, bool array)
     case FieldType::kColorHSV: {
         float color[4];
         if (std::sscanf(text.c_str(), "(%g, %g, %g, %g)", &color[0], &color[1], &color[2], &color[3]) != 4) {
-            Refuse("Invalid color parameter format: '" + Utf8Text(text) + "'.");
+            ThrowUserError("Invalid color parameter format: '" + Utf8Text(text) + "'.");
         }
         break;
     }
@@ -60,13 +54,13 @@ void CheckText(const FieldInfo& field, const std::string& text, bool array)
         break;
     case FieldType::kBoolean:
         if (!SameIgnoringCase(text, "true") && !SameIgnoringCase(text, "false")) {
-            Refuse("Invalid boolean parameter, must be 'true' or 'false': '" + Utf8Text(text) + "'.");
+            ThrowUserError("Invalid boolean parameter, must be 'true' or 'false': '" + Utf8Text(text) + "'.");
         }
         break;
     case FieldType::kObjectReference: {
         uint64_t handle = 0;
         if (!ObjectReferenceHandleFromToken(text, handle) && ObjectIdentifiers::Read(text) == 0) {
-            Refuse("Invalid object reference ID parameter, no such object: '" + Utf8Text(text) + "'.");
+            ThrowUserError("Invalid object reference ID parameter, no such object: '" + Utf8Text(text) + "'.");
         }
         break;
     }
@@ -98,10 +92,10 @@ void CheckAssignment(const FieldInfo& field, const FieldInstance* cell, const Fi
 {
     if (assignment.array) {
         if (field.maxElementCount < 1) {
-            Refuse("'value' array provided for a non-array field.");
+            ThrowUserError("'value' array provided for a non-array field.");
         }
         if (assignment.texts.size() > size_t(field.maxElementCount)) {
-            Refuse("Too many array elements (max " + std::to_string(field.maxElementCount) + ").");
+            ThrowUserError("Too many array elements (max " + std::to_string(field.maxElementCount) + ").");
         }
         if (field.type == FieldType::kActionObject) {
             FieldChecks::RequireHeldSubSequences(cell, assignment.texts);
@@ -114,7 +108,7 @@ void CheckAssignment(const FieldInfo& field, const FieldInstance* cell, const Fi
     }
 }
 
-}  // namespace
+} // namespace
 
 void ValidateFields(const StructDescription* description, const mcp::json& fields, const FieldInstance* cells)
 {
@@ -147,14 +141,6 @@ void ValidateFields(const StructDescription* description, const mcp::json& field
     }
 }
 
-void ValidateComponentFields(int32_t componentType, const mcp::json& fields, const FieldInstance* cells)
-{
-    const StructDescription* description = GetComponentDescriptionByType(componentType);
-    if (description != nullptr && description->typeIdentifier == uint32_t(componentType)) {
-        ValidateFields(description, fields, cells);
-    }
-}
-
 void ValidateFieldsForActionSequence(int32_t actionType, const mcp::json& fields, const FieldInstance* cells)
 {
     if (const StructDescription* description = GetActionDescriptionByType(actionType)) {
@@ -183,4 +169,4 @@ bool IsVariableReferenceValue(const mcp::json& value)
     return variable != value.end() && variable->is_string() && !variable->get_ref<const std::string&>().empty();
 }
 
-}  // namespace KS
+} // namespace KS

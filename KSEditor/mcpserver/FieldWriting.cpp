@@ -8,12 +8,12 @@
 #include "api/ComponentFieldCommands.h"
 #include "api/SelectionCommands.h"
 #include "api/VariableCommands.h"
-#include "mcp/mcp_exception.h"
 #include "mcpserver/CatalogueDescriptions.h"
 #include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/ComponentPositions.h"
 #include "mcpserver/FieldAssignment.h"
 #include "mcpserver/FieldChecks.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolErrors.h"
 #include "mcpserver/Utf8Text.h"
 
@@ -23,11 +23,6 @@ namespace {
 
 constexpr int kGameObjectVariables = 3;  // the variable source of an object's own variables
 const char* const kTrueName[] = {"true"};
-
-[[noreturn]] void Refuse(const std::string& text)
-{
-    throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
-}
 
 // A run of digits as an index, held at the int32 top rather than overflowing.
 int32_t DigitsIndex(const std::string& text)
@@ -84,10 +79,11 @@ void WriteArray(const FieldInfo& field, FieldInstance& cell, const FieldAssignme
                 uint64_t persistentID)
 {
     if (field.maxElementCount < 1) {
-        Refuse("'value' array provided for a non-array field.");
+        ThrowUserError("'value' array provided for a non-array field.");
     }
     if (cell.value.elements == nullptr || assignment.texts.size() > size_t(cell.elementCapacity)) {
-        Refuse("Too many array elements (max " + std::to_string(cell.value.elements ? cell.elementCapacity : 0) + ").");
+        ThrowUserError("Too many array elements (max " +
+                       std::to_string(cell.value.elements ? cell.elementCapacity : 0) + ").");
     }
     if (field.type == FieldType::kActionObject) {
         FieldChecks::RequireHeldSubSequences(&cell, assignment.texts);
@@ -99,7 +95,25 @@ void WriteArray(const FieldInfo& field, FieldInstance& cell, const FieldAssignme
     cell.modified = 1;
 }
 
-}  // namespace
+// Whether an element of the list sends a text to a multi-line field, the
+// only kind whose write can go unstored: the cells are read back only then.
+bool SendsMultilineText(const StructDescription* description, const mcp::json& fields)
+{
+    for (int32_t index = 0; description != nullptr && index < description->fieldCount; ++index) {
+        if (description->fields[index].type != FieldType::kMultilineString) {
+            continue;
+        }
+        for (const mcp::json& element : fields) {
+            const mcp::json& id = ToolArguments::Member(element, "fieldID");
+            if (id.is_number() && uint32_t(CheckedNumbers::ClampedInt(id)) == description->fields[index].id) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 void WriteFields(const StructDescription* description, FieldInstance* cells, const mcp::json& fields, uint64_t objectID)
 {
@@ -212,7 +226,9 @@ bool WriteFieldsToComponent(uint64_t objectID, int32_t componentType, const mcp:
     const StructDescription* description = GetComponentDescription(objectID, chosen);
     WriteFields(description, cells, fields, objectID);
     UpdateComponentFields(objectID, chosen, cells);
-    CollectUnstoredText(description, GetComponentFields(objectID, chosen), fields, unstored);
+    if (SendsMultilineText(description, fields)) {
+        CollectUnstoredText(description, GetComponentFields(objectID, chosen), fields, unstored);
+    }
     return true;
 }
 
@@ -231,7 +247,7 @@ bool WriteFieldsToActionSequence(uint64_t sequenceID, int32_t position, uint64_t
     const StructDescription* description = list->infos[position]->description;
     WriteFields(description, list->fields[position], fields, objectID);
     WriteActionList(list, sequenceID);
-    const ActionList* after = GetActionList(sequenceID);
+    const ActionList* after = SendsMultilineText(description, fields) ? GetActionList(sequenceID) : nullptr;
     if (after != nullptr && position < after->count) {
         CollectUnstoredText(description, after->fields[position], fields, unstored);
     }
@@ -285,4 +301,4 @@ void ThrowIfTextUnstored(const std::vector<std::string>& unstored)
                   "'Text key' (Set Text) at that key.");
 }
 
-}  // namespace KS
+} // namespace KS

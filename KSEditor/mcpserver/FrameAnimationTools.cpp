@@ -1,16 +1,15 @@
 #include "mcpserver/FrameAnimationTools.h"
 
-#include <cctype>
-
 #include "api/ComponentFieldCommands.h"
 #include "api/FrameAnimationCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/UndoCommands.h"
 #include "core/StructDescription.h"
-#include "mcp/mcp_exception.h"
 #include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/ComponentPositions.h"
+#include "mcpserver/FieldChecks.h"
 #include "mcpserver/ObjectIdentifiers.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolErrors.h"
 #include "mcpserver/ToolResults.h"
 #include "mcpserver/Utf8Text.h"
@@ -23,42 +22,14 @@ constexpr int32_t kSpriteAnimationType = 'FRAN';
 const char* const kModeNames[] = {"Once", "Loop", "Ping Pong", "Clamp"};
 const char* const kEventTypeNames[] = {"Trigger", "Action Library"};
 
-[[noreturn]] void Refuse(const std::string& text)
-{
-    throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
-}
-
-// The member's value; null when it is absent (a null value reads the same), and
-// a null iterates as an empty array.
-const mcp::json& Member(const mcp::json& object, const char* key)
-{
-    static const mcp::json kAbsent;
-    const auto found = object.is_object() ? object.find(key) : object.end();
-    return found == object.end() ? kAbsent : *found;
-}
-
 bool Has(const mcp::json& object, const char* key)
 {
     return object.is_object() && object.contains(key);
 }
 
-// The index of the name in the table ignoring ASCII case; -1 for none.
-template <size_t N> int32_t FindName(const char* const (&names)[N], const std::string& name)
-{
-    for (size_t index = 0; index < N; ++index) {
-        const std::string entry = names[index];
-        if (entry.size() == name.size() && std::equal(entry.begin(), entry.end(), name.begin(), [](char a, char b) {
-                return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b));
-            })) {
-            return int32_t(index);
-        }
-    }
-    return -1;
-}
-
 int32_t FrameAnimationModeFromName(const std::string& name)
 {
-    const int32_t mode = FindName(kModeNames, name);
+    const int32_t mode = FieldChecks::FindChoice(kModeNames, 4, name);
     if (mode < 0) {
         ThrowMcpError(McpErrorCategory::kUserError, "Unknown play mode '" + Utf8Text(name) + "'.",
                       "A sequence's play mode is one of a fixed set.",
@@ -69,7 +40,7 @@ int32_t FrameAnimationModeFromName(const std::string& name)
 
 int32_t FrameEventTypeFromName(const std::string& name)
 {
-    const int32_t type = FindName(kEventTypeNames, name);
+    const int32_t type = FieldChecks::FindChoice(kEventTypeNames, 2, name);
     if (type < 0) {
         ThrowMcpError(McpErrorCategory::kUserError, "Unknown frame event type '" + Utf8Text(name) + "'.",
                       "A sequence event is one of a fixed set.", "Use \"Trigger\" or \"Action Library\".");
@@ -81,9 +52,9 @@ int32_t FrameEventTypeFromName(const std::string& name)
 // the float range, so nothing stored becomes infinity.
 float RequiredNumber(const mcp::json& object, const char* key, const std::string& label)
 {
-    const mcp::json& value = Member(object, key);
+    const mcp::json& value = ToolArguments::Member(object, key);
     if (!value.is_number() || !CheckedNumbers::FitsFloat(value.get<double>())) {
-        Refuse(label + " requires a numeric '" + key + "'.");
+        ThrowUserError(label + " requires a numeric '" + key + "'.");
     }
     return float(value.get<double>());
 }
@@ -91,7 +62,7 @@ float RequiredNumber(const mcp::json& object, const char* key, const std::string
 // A pivot: 0 when absent or not a number; a number out of the float range is refused.
 float Pivot(const mcp::json& rect, const char* key, const std::string& label)
 {
-    return Member(rect, key).is_number() ? RequiredNumber(rect, key, label) : 0.0f;
+    return ToolArguments::Member(rect, key).is_number() ? RequiredNumber(rect, key, label) : 0.0f;
 }
 
 uint64_t ResolveFrameAnimationObject(const mcp::json& arguments)
@@ -151,13 +122,13 @@ mcp::json SequenceJson(uint64_t objectID, int32_t sequence)
 void ValidateUpdates(const mcp::json& updates, int32_t sequenceCount)
 {
     if (!updates.is_array() || updates.empty()) {
-        Refuse("'sequenceUpdates' must be a non-empty array.");
+        ThrowUserError("'sequenceUpdates' must be a non-empty array.");
     }
     for (size_t k = 0; k < updates.size(); ++k) {
         const mcp::json& update = updates[k];
         const std::string label = "sequenceUpdates[" + std::to_string(k) + "]";
-        if (!Member(update, "index").is_number()) {
-            Refuse(label + " requires a numeric 'index'.");
+        if (!ToolArguments::Member(update, "index").is_number()) {
+            ThrowUserError(label + " requires a numeric 'index'.");
         }
         const int32_t index = CheckedNumbers::ClampedInt(update["index"]);
         if (index < 0 || index >= sequenceCount) {
@@ -169,12 +140,12 @@ void ValidateUpdates(const mcp::json& updates, int32_t sequenceCount)
         }
         if (Has(update, "mode")) {
             if (!update["mode"].is_string()) {
-                Refuse(label + " 'mode' must be a string.");
+                ThrowUserError(label + " 'mode' must be a string.");
             }
             FrameAnimationModeFromName(update["mode"].get<std::string>());
         }
         if (Has(update, "name") && !update["name"].is_string()) {
-            Refuse(label + " 'name' must be a string.");
+            ThrowUserError(label + " 'name' must be a string.");
         }
     }
 }
@@ -182,13 +153,13 @@ void ValidateUpdates(const mcp::json& updates, int32_t sequenceCount)
 void ValidateFrames(const mcp::json& frames, const std::string& label)
 {
     if (!frames.is_array()) {
-        Refuse(label + " 'frames' must be an array.");
+        ThrowUserError(label + " 'frames' must be an array.");
     }
     for (size_t i = 0; i < frames.size(); ++i) {
         const std::string frameLabel = label + ".frames[" + std::to_string(i) + "]";
-        const mcp::json& rect = Member(frames[i], "rect");
+        const mcp::json& rect = ToolArguments::Member(frames[i], "rect");
         if (!rect.is_object()) {
-            Refuse(frameLabel + " requires a 'rect' object.");
+            ThrowUserError(frameLabel + " requires a 'rect' object.");
         }
         for (const char* key : {"topLeftX", "topLeftY", "bottomRightX", "bottomRightY"}) {
             RequiredNumber(rect, key, frameLabel + ".rect");
@@ -202,13 +173,13 @@ void ValidateFrames(const mcp::json& frames, const std::string& label)
 void ValidateEvents(const mcp::json& events, const std::string& label)
 {
     if (!events.is_array()) {
-        Refuse(label + " 'events' must be an array.");
+        ThrowUserError(label + " 'events' must be an array.");
     }
     for (size_t i = 0; i < events.size(); ++i) {
         const std::string eventLabel = label + ".events[" + std::to_string(i) + "]";
-        const mcp::json& type = Member(events[i], "type");
+        const mcp::json& type = ToolArguments::Member(events[i], "type");
         if (!type.is_string()) {
-            Refuse(eventLabel + " requires a string 'type'.");
+            ThrowUserError(eventLabel + " requires a string 'type'.");
         }
         FrameEventTypeFromName(type.get<std::string>());
         RequiredNumber(events[i], "time", eventLabel);
@@ -218,20 +189,20 @@ void ValidateEvents(const mcp::json& events, const std::string& label)
 void ValidateSequences(const mcp::json& sequences)
 {
     if (!sequences.is_array()) {
-        Refuse("'sequences' must be an array.");
+        ThrowUserError("'sequences' must be an array.");
     }
     for (size_t d = 0; d < sequences.size(); ++d) {
         const mcp::json& sequence = sequences[d];
         const std::string label = "sequences[" + std::to_string(d) + "]";
         if (!sequence.is_object()) {
-            Refuse(label + " must be an object.");
+            ThrowUserError(label + " must be an object.");
         }
-        if (!Member(sequence, "name").is_string()) {
-            Refuse(label + " requires a string 'name'.");
+        if (!ToolArguments::Member(sequence, "name").is_string()) {
+            ThrowUserError(label + " requires a string 'name'.");
         }
         if (Has(sequence, "mode")) {
             if (!sequence["mode"].is_string()) {
-                Refuse(label + " 'mode' must be a string.");
+                ThrowUserError(label + " 'mode' must be a string.");
             }
             FrameAnimationModeFromName(sequence["mode"].get<std::string>());
         }
@@ -252,7 +223,7 @@ void Rebuild(uint64_t objectID, const mcp::json& sequences)
         if (Has(sequence, "mode")) {
             SetSequencePlayMode(objectID, index, FrameAnimationModeFromName(sequence["mode"].get<std::string>()));
         }
-        for (const mcp::json& frame : Member(sequence, "frames")) {
+        for (const mcp::json& frame : ToolArguments::Member(sequence, "frames")) {
             const mcp::json& rect = frame["rect"];
             const FrameRectInfo info = {Pivot(rect, "pivotX", ""),         Pivot(rect, "pivotY", ""),
                                         rect["topLeftX"].get<float>(),     rect["topLeftY"].get<float>(),
@@ -260,7 +231,7 @@ void Rebuild(uint64_t objectID, const mcp::json& sequences)
             AddFrameAnimationFrame(objectID, index, AddFrameAnimationRect(objectID, &info),
                                    frame["holdTime"].get<float>());
         }
-        for (const mcp::json& event : Member(sequence, "events")) {
+        for (const mcp::json& event : ToolArguments::Member(sequence, "events")) {
             AddSequenceFrameEvent(objectID, index, FrameEventTypeFromName(event["type"].get<std::string>()),
                                   event["time"].get<float>());
         }
@@ -280,7 +251,7 @@ void UpdateInPlace(uint64_t objectID, const mcp::json& updates)
     }
 }
 
-}  // namespace
+} // namespace
 
 mcp::json get_frame_animation_handler(const mcp::json& arguments, const std::string&)
 {
@@ -300,8 +271,8 @@ mcp::json set_frame_animation_handler(const mcp::json& arguments, const std::str
 {
     RequireEditMode("set_frame_animation");
     const uint64_t objectID = ResolveFrameAnimationObject(arguments);
-    const mcp::json& sequences = Member(arguments, "sequences");
-    const mcp::json& updates = Member(arguments, "sequenceUpdates");
+    const mcp::json& sequences = ToolArguments::Member(arguments, "sequences");
+    const mcp::json& updates = ToolArguments::Member(arguments, "sequenceUpdates");
     if (!sequences.is_null() && !updates.is_null()) {
         ThrowMcpError(McpErrorCategory::kUserError, "Pass either 'sequences' or 'sequenceUpdates', not both.",
                       "'sequences' rebuilds the whole list; 'sequenceUpdates' edits sequences that already exist in "
@@ -317,10 +288,10 @@ mcp::json set_frame_animation_handler(const mcp::json& arguments, const std::str
         ValidateSequences(sequences);
     }
     if (Has(arguments, "playOnStartSequence") && !arguments["playOnStartSequence"].is_number()) {
-        Refuse("'playOnStartSequence' must be a number (-1 for none).");
+        ThrowUserError("'playOnStartSequence' must be a number (-1 for none).");
     }
     if (Has(arguments, "rewindWhenDisabled") && !arguments["rewindWhenDisabled"].is_boolean()) {
-        Refuse("'rewindWhenDisabled' must be a boolean.");
+        ThrowUserError("'rewindWhenDisabled' must be a boolean.");
     }
 
     std::string reply = "Updated the component settings; sequences left unchanged.";
@@ -346,4 +317,4 @@ mcp::json set_frame_animation_handler(const mcp::json& arguments, const std::str
     return TextResult(reply);
 }
 
-}  // namespace KS
+} // namespace KS

@@ -13,4 +13,4 @@ namespace KS {
 mcp::json get_frame_animation_handler(const mcp::json& arguments, const std::string& sessionId);
 mcp::json set_frame_animation_handler(const mcp::json& arguments, const std::string& sessionId);
 
-}  // namespace KS
+} // namespace KS

@@ -5,7 +5,7 @@
 #include "api/ObjectCommands.h"
 #include "api/ObjectListCommands.h"
 #include "api/SelectionCommands.h"
-#include "mcp/mcp_exception.h"
+#include "mcpserver/ToolArguments.h"
 
 namespace KS {
 
@@ -25,11 +25,11 @@ uint64_t ObjectIdentifiers::Required(const mcp::json& arguments)
     const auto found = arguments.find("persistentIdentifier");
     const std::string text = found == arguments.end() ? std::string() : found->get<std::string>();
     if (text.empty()) {
-        throw mcp::mcp_exception(mcp::error_code::invalid_params, "Missing 'persistentIdentifier' parameter");
+        ThrowUserError("Missing 'persistentIdentifier' parameter");
     }
     const uint64_t objectID = Read(text);
     if (!Exists(objectID)) {
-        throw mcp::mcp_exception(mcp::error_code::invalid_params, "Game object not found!");
+        ThrowUserError("Game object not found!");
     }
     return objectID;
 }

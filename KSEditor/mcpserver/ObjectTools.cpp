@@ -23,6 +23,7 @@
 #include "mcpserver/ObjectIdentifiers.h"
 #include "mcpserver/SelectionBorrow.h"
 #include "mcpserver/ServerThread.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolErrors.h"
 #include "mcpserver/ToolPaging.h"
 #include "mcpserver/ToolResults.h"
@@ -34,11 +35,6 @@ namespace KS {
 namespace {
 
 constexpr int32_t kListPageSize = 200;
-
-[[noreturn]] void ThrowUserError(const std::string& text)
-{
-    throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
-}
 
 // Ends the call's steps: a rename by the next call, or the user's typing,
 // starts a step of its own.

@@ -1,5 +1,6 @@
 #include "mcpserver/Utf8Text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace KS {
@@ -41,10 +42,15 @@ size_t SequenceLength(std::string_view text, size_t at)
     return length;
 }
 
-}  // namespace
+} // namespace
 
 std::string Utf8Text(std::string_view text)
 {
+    // Names and labels are nearly always ASCII: those are copied whole.
+    const auto firstHigh = std::find_if(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0x80; });
+    if (firstHigh == text.end()) {
+        return std::string(text);
+    }
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
@@ -60,4 +66,4 @@ std::string Utf8Text(std::string_view text)
     return out;
 }
 
-}  // namespace KS
+} // namespace KS

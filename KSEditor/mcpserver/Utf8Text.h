@@ -14,4 +14,4 @@ inline std::string Utf8Text(const char* text)
     return text != nullptr ? Utf8Text(std::string_view(text)) : std::string();
 }
 
-}  // namespace KS
+} // namespace KS

@@ -67,7 +67,7 @@ protected:
     int32_t mOwn;  // the components a new object starts with, before those the tests add
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ComponentToolsTest, TheCatalogueListsTypesWithTheirFieldsAndNotes)
 {
@@ -387,4 +387,4 @@ TEST_F(ComponentToolsTest, ChangingToolsWaitForPlayToStopWhileTheReaderShowsTheG
     EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
 }
 
-}  // namespace KS
+} // namespace KS

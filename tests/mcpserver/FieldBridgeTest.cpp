@@ -77,7 +77,7 @@ protected:
     uint64_t mSequence = 0;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FieldBridgeTest, AFolderTargetReadsAsItsPathAndAnIdWrittenOverItIsAnIdAgain)
 {
@@ -250,4 +250,4 @@ TEST_F(FieldBridgeTest, ALongTextIsWrittenWholeAndAnEmptyListEmptiesAnArray)
     EXPECT_EQ(JoinQuoted(names + 3, 1), "\"\xEF\xBF\xBD\"");
 }
 
-}  // namespace KS
+} // namespace KS

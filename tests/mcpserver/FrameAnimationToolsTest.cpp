@@ -45,7 +45,7 @@ protected:
     uint64_t mWalker;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FrameAnimationToolsTest, TheAnimationIsRebuiltWholeAndReadBackTheSame)
 {
@@ -177,4 +177,4 @@ TEST_F(FrameAnimationToolsTest, AnythingInvalidLeavesTheAnimationWhole)
               "USER_ERROR: Missing 'persistentIdentifier' parameter");
 }
 
-}  // namespace KS
+} // namespace KS

@@ -9,11 +9,43 @@
 #include "core/Archive.h"
 #include "core/ByteBuffer.h"
 #include "scene/Scene.h"
+#include "mcpserver/McpServerFixture.h"
+#include "panes/EditorPanes.h"
 #include "scene/SceneManager.h"
-#include "shell/MainMenu.h"
-#include "support/UITestDriver.h"
+#include "support/MenuBarGroups.h"
+#include "widgets/WidgetServices.h"
 
 namespace KS {
+
+SceneEditFixture::SceneEditFixture()
+{
+    mEditor.SetPreferencesDirectory(mPreferences.Path() + "/");
+    mEditor.Initialize(MakeEditorPane);
+    WidgetServices::SetEditorUI(&mEditor);
+    mDriver.SetUI([this] { McpServerFixture::ClientFrame(mEditor, mParameters); });
+    mDriver.Frames(3);
+}
+
+SceneEditFixture::~SceneEditFixture()
+{
+    mDriver.MakeCurrent();
+    mEditor.Shutdown();
+    WidgetServices::SetEditorUI(nullptr);
+}
+
+void SceneEditFixture::ChooseFromMenu(const char* group, const char* item)
+{
+    ImVec2 title;
+    ASSERT_TRUE(MenuBarGroupCentre(mDriver.FindWindow("##MainMenuBar"), group, &title)) << group;
+    mDriver.Click(title);
+    ImRect row;
+    // The item's label names the step ("Undo Change Size"); its id is the item's own.
+    const std::string id = std::string(item) + "###" + item;
+    ASSERT_TRUE(mDriver.FindItemRect("##Menu_00", id.c_str(), &row)) << item;
+    mDriver.Click(row.GetCenter());
+    mDriver.Frame();
+    mEditor.RunQueuedCommands();
+}
 
 std::string SceneEditFixture::SceneBytes()
 {
@@ -29,21 +61,15 @@ std::string SceneEditFixture::Identifier(uint64_t objectID)
 
 void SceneEditFixture::ExpectUndone(const std::string& before, const std::vector<std::string>& steps)
 {
-    // Through the menu's own items; they ask ImGui whether a text field holds typing of its own to undo.
-    UITestDriver driver;
-    driver.Frame();
-    const MainMenu::Item* undo = MainMenu::Find("Edit", "Undo");
-    const MainMenu::Item* redo = MainMenu::Find("Edit", "Redo");
-    ASSERT_TRUE(undo != nullptr && redo != nullptr);
     const std::string after = SceneBytes();
     for (size_t step = steps.size(); step-- > 0;) {
         ASSERT_NE(GetLastUndoOperation(), nullptr);
         EXPECT_EQ(GetLastUndoOperation(), steps[step]);
-        undo->command(mEditor);
+        ChooseFromMenu("Edit", "Undo");
     }
     EXPECT_EQ(EditorTestRoot::Difference(before, SceneBytes()), "");
     for (size_t step = 0; step < steps.size(); ++step) {
-        redo->command(mEditor);
+        ChooseFromMenu("Edit", "Redo");
     }
     EXPECT_EQ(EditorTestRoot::Difference(after, SceneBytes()), "");
 }
@@ -69,4 +95,4 @@ std::string SceneEditFixture::Fails(const std::string& tool, const mcp::json& ar
     return Text(reply);
 }
 
-}  // namespace KS
+} // namespace KS
