@@ -6,8 +6,8 @@
 
 #include "api/ActionCommands.h"
 #include "core/FieldInstance.h"
-#include "mcp/mcp_exception.h"
 #include "mcpserver/FieldBridge.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/Utf8Text.h"
 
 namespace KS {
@@ -67,7 +67,7 @@ mcp::json ActionSequenceListing::List(uint64_t sequenceID, uint64_t objectID, bo
 {
     const ActionList* top = IsActionSequence(sequenceID) ? GetActionList(sequenceID) : nullptr;
     if (top == nullptr) {
-        throw mcp::mcp_exception(mcp::error_code::invalid_params, "Invalid ActionID passed!");
+        ThrowUserError("Invalid ActionID passed!");
     }
     mcp::json listing = mcp::json::array();
     std::vector<uint64_t> pending = {sequenceID};

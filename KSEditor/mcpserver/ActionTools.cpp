@@ -15,6 +15,7 @@
 #include "mcpserver/FieldBridge.h"
 #include "mcpserver/ObjectIdentifiers.h"
 #include "mcpserver/SpecialCases.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolErrors.h"
 #include "mcpserver/ToolResults.h"
 #include "mcpserver/TypeCatalogue.h"
@@ -30,11 +31,6 @@ using SequenceEdit = mcp::json (*)(const mcp::json& edit);
 const mcp::json kNoActions = mcp::json::object();
 // 'WAIT', the hidden flag of a type whose waiting is configurable.
 constexpr int32_t kWaitFieldID = 'WAIT';
-
-[[noreturn]] void ThrowUserError(const std::string& text)
-{
-    throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
-}
 
 std::string RequiredText(const mcp::json& arguments, const char* key)
 {

@@ -11,9 +11,9 @@
 #include "api/ParentLayerCommands.h"
 #include "assets/FileType.h"
 #include "core/StructDescription.h"
-#include "mcp/mcp_exception.h"
 #include "mcpserver/ObjectIdentifiers.h"
 #include "mcpserver/ServerThread.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolErrors.h"
 #include "platform/FileSystem_Base.h"
 #include "platform/FolderDescription.h"
@@ -162,8 +162,7 @@ void Reparent(uint64_t objectID, const mcp::json& item, const std::string& label
     }
     const uint64_t parentID = ObjectIdentifiers::Read(parent->get<std::string>());
     if (parentID == 0 || !SetObjectParent(objectID, parentID, -1)) {
-        throw mcp::mcp_exception(mcp::error_code::invalid_params,
-                                 label + " has an invalid 'parentIdentifier': no such object");
+        ThrowUserError(label + " has an invalid 'parentIdentifier': no such object");
     }
 }
 

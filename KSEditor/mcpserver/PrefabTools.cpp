@@ -4,11 +4,11 @@
 
 #include "api/FrameAnimationCommands.h"
 #include "api/UndoCommands.h"
-#include "mcp/mcp_exception.h"
 #include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/MainThreadDispatch.h"
 #include "mcpserver/PrefabBuilder.h"
 #include "mcpserver/SelectionBorrow.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolErrors.h"
 #include "mcpserver/ToolResults.h"
 
@@ -19,11 +19,6 @@ namespace {
 // A poll every frame until the counter, stepped by 16, reaches 3000: 188 polls, however long the frames take.
 constexpr int32_t kPollStep = 16;
 constexpr int32_t kPollLimit = 3000;
-
-[[noreturn]] void ThrowUserError(const std::string& text)
-{
-    throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
-}
 
 void CheckCoordinate(const mcp::json& item, const char* key, const std::string& label)
 {
