@@ -146,7 +146,7 @@ TEST_F(MCPAgentWindowTest, AnAgentsDataEditsAreTakenBackOneByOneWithCtrlZ)
     const Window window = WaitForEditorWindow();
     ASSERT_NE(window, 0u) << editor.Log();
     ASSERT_TRUE(WaitUntil([&] { return Answers(); })) << editor.Log();
-    Agent agent(Url(), "http");
+    McpAgent agent(Url(), "http");
     ASSERT_TRUE(agent.Connected());
 
     const std::string created =
