@@ -5,11 +5,7 @@
 
 namespace KS {
 
-namespace {
-
-// The length of the well-formed sequence starting at text[at]; 0 when none
-// starts there (overlong forms, surrogates and values past U+10FFFF included).
-size_t SequenceLength(std::string_view text, size_t at)
+size_t Utf8SequenceLength(std::string_view text, size_t at)
 {
     const auto byte = [&text](size_t index) { return uint8_t(text[index]); };
     const uint8_t lead = byte(at);
@@ -42,8 +38,6 @@ size_t SequenceLength(std::string_view text, size_t at)
     return length;
 }
 
-} // namespace
-
 std::string Utf8Text(std::string_view text)
 {
     // Names and labels are nearly always ASCII: those are copied whole.
@@ -54,7 +48,7 @@ std::string Utf8Text(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
-        const size_t length = SequenceLength(text, at);
+        const size_t length = Utf8SequenceLength(text, at);
         if (length == 0) {
             out += "\xEF\xBF\xBD";
             ++at;
