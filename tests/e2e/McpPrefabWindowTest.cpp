@@ -115,13 +115,21 @@ TEST_F(McpPrefabWindowTest, AnAgentPlacesASpriteATextBoxAndAButtonThenScriptsThe
     const Json actions = Json::parse(script[0][1].get<std::string>());
     EXPECT_EQ(actions[0]["Set Text"][0]["fields"][1]["value"], "Passage");
     // Ctrl+Z takes the last call back, a step at a time: its field writes, then its action.
-    ASSERT_TRUE(Key("ctrl+z"));
-    ASSERT_TRUE(Key("ctrl+z", [&] {
-        return agent.Text("get_action_sequence", {{"actionID", sequence}, {"gameObjectID", button}}) == "[]";
-    }));
-    // And the calls before, so nothing is left to ask about when the desktop ends the editor.
+    const auto listed = [&] {
+        return agent.Text("get_action_sequence", {{"actionID", sequence}, {"gameObjectID", button}});
+    };
+    const std::string written = listed();
+    ASSERT_TRUE(Key("ctrl+z", [&] { return listed() != written; }));
+    ASSERT_TRUE(Key("ctrl+z", [&] { return listed() == "[]"; }));
+    // And the calls before, so nothing is left to ask about when the desktop ends the editor: each step
+    // changes the objects or the page's fields as the agent reads them, and a press is waited on until it did.
+    const auto scene = [&] {
+        return agent.Text("get_game_object_list", {{"includeDetails", true}, {"includeTransform", true}}) +
+               agent.Text("get_game_object_components_list", {{"persistentIdentifier", box}});
+    };
     for (int step = 0; step < kPlacingSteps; ++step) {
-        ASSERT_TRUE(Key("ctrl+z"));
+        const std::string before = scene();
+        ASSERT_TRUE(Key("ctrl+z", [&] { return scene() != before; })) << "step " << step;
     }
     ASSERT_TRUE(WaitForTitle(window, "Kestrine - Title.sne")) << Title(window);
     EXPECT_EQ(editor.Stop(), 0) << editor.Log();
