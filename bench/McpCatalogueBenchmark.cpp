@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "EditorMcpBench.h"
 #include "McpBenchSession.h"
 #include "ToolCallTiming.h"
 #include "mcp/json.h"
@@ -61,29 +62,13 @@ void FillListing(KS::FolderDescription& project)
 
 // The editor's MCP server with the whole catalogue on that listing, and an
 // agent's session over one keep-alive connection.
-class CatalogueBench {
+class CatalogueBench : public EditorMcpBench {
 public:
-    CatalogueBench()
+    CatalogueBench() : EditorMcpBench(KS::ToolCatalogue::Register)
     {
-        FillListing(mEditor.GetProjectListing());
-        mServer.Start(0);
-        mAgent = std::make_unique<McpAgentSession>(mServer.GetPort());
+        FillListing(Editor().GetProjectListing());
+        Start();
     }
-    ~CatalogueBench()
-    {
-        mAgent.reset();
-        mServer.Stop();
-    }
-
-    KS::MCPServer& Server() { return mServer; }
-    McpAgentSession& Agent() { return *mAgent; }
-
-private:
-    QuietMcpLog mQuiet;
-    EditorTestRoot mRoot;
-    KS::EditorUI mEditor;
-    KS::MCPServer mServer{mEditor, KS::ToolCatalogue::Register};
-    std::unique_ptr<McpAgentSession> mAgent;
 };
 
 void BM_ToolsListOverHttp(benchmark::State& state)

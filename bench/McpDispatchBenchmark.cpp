@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "EditorMcpBench.h"
 #include "McpBenchSession.h"
 #include "ToolCallTiming.h"
 #include "api/ObjectListCommands.h"
@@ -53,32 +54,16 @@ void RegisterReadObjects(mcp::server& server, const KS::CatalogueDescriptions&)
 
 // An editor root holding a scene of 200 objects, the editor's MCP server on it
 // and an agent's session over one keep-alive connection.
-class DispatchBench {
+class DispatchBench : public EditorMcpBench {
 public:
-    DispatchBench()
+    DispatchBench() : EditorMcpBench(RegisterReadObjects)
     {
-        mRoot.SelectEmptyScene();
+        Root().SelectEmptyScene();
         for (int index = 0; index < kObjects; ++index) {
-            mRoot.AddObject(("Object " + std::to_string(index)).c_str(), float(index), float(-index));
+            Root().AddObject(("Object " + std::to_string(index)).c_str(), float(index), float(-index));
         }
-        mServer.Start(0);
-        mAgent = std::make_unique<McpAgentSession>(mServer.GetPort());
+        Start();
     }
-    ~DispatchBench()
-    {
-        mAgent.reset();
-        mServer.Stop();
-    }
-
-    KS::MCPServer& Server() { return mServer; }
-    McpAgentSession& Agent() { return *mAgent; }
-
-private:
-    QuietMcpLog mQuiet;
-    EditorTestRoot mRoot;
-    KS::EditorUI mEditor;
-    KS::MCPServer mServer{mEditor, RegisterReadObjects};
-    std::unique_ptr<McpAgentSession> mAgent;
 };
 
 void BM_ToolCallThroughMainThread(benchmark::State& state)

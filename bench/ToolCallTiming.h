@@ -21,8 +21,11 @@
 
 // The agent's thread makes the call when told, giving the reply's size or 0;
 // the benchmark's thread is the editor's loop, resting on the dispatch queue
-// until the reply is in.
-inline void TimeThroughMainThread(benchmark::State& state, KS::MCPServer& server, const std::function<size_t()>& call)
+// until the reply is in. With done, each call is timed until done holds
+// instead (told whether the reply is in), which also runs in every pass of
+// the loop; the reply is still waited for before the next call.
+inline void TimeThroughMainThread(benchmark::State& state, KS::MCPServer& server, const std::function<size_t()>& call,
+                                  const std::function<bool(bool answered)>& done = nullptr)
 {
     std::mutex mutex;
     std::condition_variable turn;
@@ -52,10 +55,13 @@ inline void TimeThroughMainThread(benchmark::State& state, KS::MCPServer& server
             asked = true;
         }
         turn.notify_one();
-        while (!answered) {
+        while (done != nullptr ? !done(answered) : !answered) {
             server.WaitForCalls(20000);
         }
         times.push_back(MicrosecondsSince(start));
+        while (!answered) {
+            server.WaitForCalls(20000);
+        }
         if (bytes == 0) {
             state.SkipWithError("the call was not answered");
             break;

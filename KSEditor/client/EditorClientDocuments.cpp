@@ -155,9 +155,17 @@ bool EditorClient_Linux::SaveSceneAs(const std::string& path)
         Tell("The scene \u201c" + FileNameOf(absolute) + "\u201d could not be saved.");
         return false;
     }
-    mScenePath = absolute;
+    SetScenePath(absolute);
     RecordSaved();
     return true;
+}
+
+void EditorClient_Linux::SetScenePath(const std::string& path)
+{
+    mScenePath = path;
+    // Right after a load or a save the scene asset carries its project-relative name.
+    const char* relative = path.empty() ? nullptr : GetCurrentSceneFilePath();
+    mEditor.SetSceneFile(relative != nullptr ? relative : "");
 }
 
 bool EditorClient_Linux::NewProjectInFolder(const std::string& folder)
@@ -208,7 +216,7 @@ bool EditorClient_Linux::OpenSceneFile(const std::string& path)
         return false;
     }
     WaitForAssetLoads();
-    mScenePath = absolute;
+    SetScenePath(absolute);
     RecordSaved();
     mEditor.SceneWasLoaded();
     return true;

@@ -40,12 +40,21 @@
 #include "shell/BoundedFile.h"
 #include "shell/Dock.h"
 #include "shell/DockLayoutText.h"
+#include "shell/Shakedown.h"
 #include "ui/ImGui_BgFX.h"
 #include "widgets/WidgetServices.h"
 
 namespace KS {
 
 namespace {
+
+// Whether the environment names a display to open a window on.
+bool HasDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
 
 constexpr const char* kProjectBookmark = "project bookmark";
 constexpr const char* kWindowFrame = "KestrineWindow";
@@ -149,6 +158,9 @@ bool EditorClient_Linux::Initialize(const EditorClientOptions& options)
     }
     StartUI();
     ReopenProject();
+    if (mOptions.shakedown) {
+        mEditor.BeginShakedown();
+    }
     return true;
 }
 
@@ -161,9 +173,13 @@ bool EditorClient_Linux::StartDrawing()
             return false;
         }
         mRenderer = SceneRenderer::CreateHeadless(kWindowWidth, kWindowHeight, error);
+    } else if (mOptions.shakedown && !HasDisplay()) {
+        mRenderer = SceneRenderer::CreateHeadless(kWindowWidth, kWindowHeight, error);
     } else {
+        const SDLWindowContext::Kind kind =
+            mOptions.shakedown ? SDLWindowContext::Kind::kCapture : SDLWindowContext::Kind::kDesktop;
         std::unique_ptr<SDLWindowContext> window =
-            SDLWindowContext::Create(WindowTitle::kProgram, kWindowWidth, kWindowHeight, error);
+            SDLWindowContext::Create(WindowTitle::kProgram, kWindowWidth, kWindowHeight, error, kind);
         mWindow = window.get();
         if (window != nullptr) {
             mRenderer = SceneRenderer::Create(std::move(window), kWindowWidth, kWindowHeight, error);
@@ -176,7 +192,9 @@ bool EditorClient_Linux::StartDrawing()
     }
     mThumbnails = std::make_unique<ThumbnailTextures>(mRenderer->GetRenderSystem().GetDevice());
     if (mWindow != nullptr) {
-        RestoreWindowFrame();
+        if (!mOptions.shakedown) {
+            RestoreWindowFrame();
+        }
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
             std::fprintf(stderr, "kestrine-editor: no game controllers: %s\n", SDL_GetError());
         }
@@ -267,7 +285,7 @@ void EditorClient_Linux::StartUI()
         return sClient->mThumbnails->LoadFileTexture(file, width, height);
     };
     hooks.captureSnapshot = [](int index) {
-        sClient->mSnapshots.Capture(index, sClient->mEditor.TakeScreenshotReceiver(), AskForScreenshot);
+        return sClient->mSnapshots.Capture(index, sClient->mEditor.TakeScreenshotReceiver(), AskForScreenshot);
     };
     hooks.updateSnapshot = [](int index) { sClient->mSnapshots.Update(index, AskForScreenshot); };
     SnapshotsPane::SetTextureFunctions(
@@ -321,10 +339,14 @@ void EditorClient_Linux::InstallDocumentHooks()
     EditorUIHooks& hooks = mEditor.Hooks();
     hooks.openProject = [](const char* path, bool skipSavePrompt) {
         const std::string folder = path != nullptr ? path : "";
+        if (skipSavePrompt && !folder.empty()) {
+            return sClient->LoadProjectWithPath(folder, false);
+        }
         const auto open = [folder] {
             folder.empty() ? sClient->ShowOpenProjectDialog() : (void)sClient->LoadProjectWithPath(folder, false);
         };
         skipSavePrompt ? open() : sClient->AskToSaveThen(open);
+        return true;
     };
     hooks.newProject = [] {
         if (!IsPlayerRunning()) {
@@ -339,7 +361,7 @@ void EditorClient_Linux::InstallDocumentHooks()
             return true;
         }
         const auto fresh = [] {
-            sClient->mScenePath.clear();
+            sClient->SetScenePath(std::string());
             NewScene();
             sClient->mEditor.SceneWasLoaded();
         };
@@ -358,14 +380,20 @@ void EditorClient_Linux::InstallDocumentHooks()
             return true;
         }
         const std::string file = path;
-        const auto open = [file] { sClient->OpenSceneFile(file); };
-        skipSavePrompt ? open() : sClient->AskToSaveThen(open);
+        if (skipSavePrompt) {
+            return sClient->OpenSceneFile(file);
+        }
+        sClient->AskToSaveThen([file] { sClient->OpenSceneFile(file); });
         return true;
     };
     hooks.saveScene = [] { sClient->SaveScene(); };
     hooks.saveProject = [] { return sClient->SaveProjectFile(); };
     hooks.saveSceneAs = [](const char* path) {
-        path != nullptr ? (void)sClient->SaveSceneAs(path) : sClient->ShowSaveSceneDialog();
+        if (path != nullptr) {
+            return sClient->SaveSceneAs(path);
+        }
+        sClient->ShowSaveSceneDialog();
+        return false;
     };
     hooks.createNewFile = [](const char* extension, const char* defaultName, void (*chosen)(const char* path)) {
         sClient->ShowNewFileDialog(extension, defaultName, chosen);
@@ -400,7 +428,7 @@ void EditorClient_Linux::ScreenshotFinished(ImageReadInstruction_t& image)
 void EditorClient_Linux::ReopenProject()
 {
     if (!mOptions.projectFolder.empty()) {
-        if (!LoadProjectWithPath(mOptions.projectFolder)) {
+        if (!LoadProjectWithPath(mOptions.projectFolder, !mOptions.shakedown)) {
             std::printf("Unable to load project: %s\n", mOptions.projectFolder.c_str());
             mGivenProjectFailed = true;
         }
@@ -452,14 +480,14 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remem
         // A new stage picture, as at start: the project that went leaves nothing drawn behind.
         ClearStage();
         mProjectFile.clear();
-        mScenePath.clear();
+        SetScenePath(std::string());
         Tell(FailureReason::Explain("The project \u201c" + projectFile.string() + "\u201d could not be opened"));
         gFileSystem->SetProjectDirectory("");
         ListProject();
         mEditor.NotifyProjectClosed();
         return false;
     }
-    mScenePath.clear();
+    SetScenePath(std::string());
     ProjectInfo info{};
     GetProjectInfo(&info);
     if (info.firstScene != nullptr && info.firstScene[0] != '\0') {
@@ -468,13 +496,13 @@ bool EditorClient_Linux::LoadProjectWithPath(const std::string& path, bool remem
         // A start scene named outside the project folder is not opened.
         if (!relative.empty() && *relative.begin() != ".." && LoadScene(scene.c_str())) {
             WaitForAssetLoads();
-            mScenePath = scene.string();
+            SetScenePath(scene.string());
         }
     }
     // Without a start scene the stage still has a scene to edit and play.
     if (GetCurrentSceneFilePath() == nullptr) {
         NewScene();
-        mScenePath.clear();
+        SetScenePath(std::string());
     }
     mProjectFile = projectFile.string();
     mSavedDirtyIdentifier = GetDirtyIdentifier();
@@ -724,7 +752,8 @@ bool EditorClient_Linux::Update()
     }
     const bool headless = !mOptions.screenshot.empty();
     const int frames = headless && mOptions.frames <= 0 ? kScreenshotFrames : mOptions.frames;
-    for (int frame = 0; !mQuit && (frames <= 0 || frame < frames);) {
+    const Shakedown* harness = mEditor.GetShakedown();
+    for (int frame = 0; !mQuit && (frames <= 0 || frame < frames) && (harness == nullptr || !harness->IsDone());) {
         // A drop seen in the last iteration's events.
         HandOverDrop();
         const bool draw = PumpEvents();
@@ -743,13 +772,18 @@ bool EditorClient_Linux::Update()
         RunOneFrame(headless && frame == frames);
         // Menu commands and answers: no load or player disposal while panes draw.
         mEditor.RunQueuedCommands();
-        if (mWindow != nullptr) {
+        // The harness times frames as fast as they come.
+        if (mWindow != nullptr && harness == nullptr) {
             // The rest before the next frame runs agents' calls as they arrive.
             const uint64_t sleep = mPacer.AfterSwap(GetTimeInNanoseconds());
             if (sleep > 0 && !mEditor.WaitForMCPCalls(sleep)) {
                 std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
             }
         }
+    }
+    // A run quit before its end captured nothing it was asked for.
+    if (harness != nullptr) {
+        return harness->IsDone() && harness->ExitCode() == 0;
     }
     // A screenshot of a project that did not load is still drawn, and the run fails.
     return !headless || (WriteCapture() && !mGivenProjectFailed);
@@ -758,7 +792,9 @@ bool EditorClient_Linux::Update()
 void EditorClient_Linux::SaveLayoutIfAsked(bool force)
 {
     ImGuiIO& io = ImGui::GetIO();
-    if (!force && !io.WantSaveIniSettings) {
+    // A harness run leaves the user's layout as it found it.
+    if ((!force && !io.WantSaveIniSettings) || mOptions.shakedown) {
+        io.WantSaveIniSettings = false;
         return;
     }
     size_t size = 0;
@@ -783,7 +819,7 @@ void EditorClient_Linux::Shutdown()
         g_ImGUIContext.Shutdown();
         mUIStarted = false;
     }
-    if (mWindow != nullptr) {
+    if (mWindow != nullptr && !mOptions.shakedown) {
         StoreWindowFrame();
     }
     mCursors.reset();

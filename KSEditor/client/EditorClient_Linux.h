@@ -34,6 +34,10 @@ struct EditorClientOptions {
     std::string screenshot;     // PNG of the whole window after the frames, drawn headless; empty: a window
     int frames = 0;             // 0: until quit (a screenshot run takes kScreenshotFrames)
     int theme = -1;             // -1: the desktop's; 0 light, 1 dark
+    // The scene-capture harness runs (Shakedown::Requested): a fixed window
+    // presented at once without pacing, or headless where there is no
+    // display, on the real clock; the user's settings are left as they were.
+    bool shakedown = false;
     // How long the project's watch gathers changes before acting on them.
     double watchLatencySeconds = FileWatcher_Linux::kDefaultLatencySeconds;
     // With the desktop's theme: where its preference is read, and how often again while running.
@@ -64,8 +68,9 @@ public:
 
     // False, logged, when nothing can be drawn.
     bool Initialize(const EditorClientOptions& options);
-    // The run loop: returns once the user quit or the frames ran. False when
-    // a screenshot was asked for and not written.
+    // The run loop: returns once the user quit, the frames ran or the
+    // harness is done. False when a screenshot was asked for and not
+    // written, or when the harness failed or was quit before its end.
     bool Update();
     void Shutdown();
 
@@ -158,6 +163,8 @@ private:
     void UpdateSceneDirty();
     void UpdateTitle();
     void InstallDocumentHooks();
+    // The scene's file (empty for none), also as the shell's project-relative scene file.
+    void SetScenePath(const std::string& path);
     // The theme, light or dark, and the desktop's input timings on the UI.
     void ApplyDesktopLook(bool dark);
     // Between frames: the desktop's colour scheme changed, the theme follows.

@@ -33,11 +33,14 @@ bool FrameEventQueue::Next(SDL_Event& event)
     // A modifier let go after a key's press holds for that key's frame: the shortcut it made is seen whole.
     const bool modifier = event.type == SDL_KEYUP && event.key.keysym.scancode >= SDL_SCANCODE_LCTRL &&
                           event.key.keysym.scancode <= SDL_SCANCODE_RGUI;
-    if (control != 0 && release &&
-        ((modifier && mKeyPressed) || std::find(mPressed.begin(), mPressed.end(), control) != mPressed.end())) {
+    const bool pressAfterMove = event.type == SDL_MOUSEBUTTONDOWN && mMoved;
+    if (pressAfterMove || (control != 0 && release && ((modifier && mKeyPressed) ||
+                                                       std::find(mPressed.begin(), mPressed.end(), control) !=
+                                                           mPressed.end()))) {
         mHeld.push_front(event);
         return false;
     }
+    mMoved = mMoved || event.type == SDL_MOUSEMOTION;
     if (control != 0 && !release) {
         mPressed.push_back(control);
         mKeyPressed = mKeyPressed || event.type == SDL_KEYDOWN;

@@ -12,7 +12,10 @@ namespace KS {
 // mouse button's release that follows its press within the same frame
 // (and everything after it) for the next one: the UI reads key and button
 // state once a frame, so a quick tap, a scripted click or a shortcut typed
-// in one go would otherwise never be seen down.
+// in one go would otherwise never be seen down. A mouse button's press that
+// follows a move of the pointer in the same frame waits too: the UI finds
+// what lies under the pointer from the frame before, so a jump and a press
+// together would press where the pointer was, on whatever lay there.
 class FrameEventQueue {
 public:
     // Fills the event and answers true while one is waiting; SDL's own queue by default.
@@ -26,6 +29,7 @@ public:
     {
         mPressed.clear();
         mKeyPressed = false;
+        mMoved = false;
     }
     // The next event of this frame; false when none is left or the next waits for the next frame.
     bool Next(SDL_Event& event);
@@ -41,6 +45,7 @@ private:
     std::deque<SDL_Event> mHeld;
     std::vector<int> mPressed;
     bool mKeyPressed = false;  // a key went down in this frame
+    bool mMoved = false;       // the pointer moved in this frame
 };
 
 } // namespace KS

@@ -6,22 +6,24 @@
 
 namespace KS {
 
-void SnapshotRequests::Queue(const Request& request, const Ask& ask)
+bool SnapshotRequests::Queue(const Request& request, const Ask& ask)
 {
     mQueue.push_back(request);
     if (!ask()) {
         mQueue.pop_back();
+        return false;
     }
+    return true;
 }
 
-void SnapshotRequests::Capture(int baseIndex, ScreenshotReadyCallback receiver, const Ask& ask)
+bool SnapshotRequests::Capture(int baseIndex, ScreenshotReadyCallback receiver, const Ask& ask)
 {
-    Queue(Request{-1, baseIndex, receiver}, ask);
+    return Queue(Request{-1, baseIndex, receiver}, ask);
 }
 
-void SnapshotRequests::Update(int index, const Ask& ask)
+bool SnapshotRequests::Update(int index, const Ask& ask)
 {
-    Queue(Request{index, -1, nullptr}, ask);
+    return Queue(Request{index, -1, nullptr}, ask);
 }
 
 bool SnapshotRequests::Complete(const uint8_t* pixels, int width, int height)

@@ -20,9 +20,10 @@ public:
 
     // A new snapshot of the objects snapshot baseIndex holds (-1: every
     // object), or the receiver's screenshot alone when one is given.
-    void Capture(int baseIndex, ScreenshotReadyCallback receiver, const Ask& ask);
+    // False when the screenshot was refused.
+    bool Capture(int baseIndex, ScreenshotReadyCallback receiver, const Ask& ask);
     // Snapshot index recorded again with the screenshot as its picture.
-    void Update(int index, const Ask& ask);
+    bool Update(int index, const Ask& ask);
     // The oldest request's screenshot, RGBA rows top first; true when a snapshot changed.
     bool Complete(const uint8_t* pixels, int width, int height);
 
@@ -35,7 +36,7 @@ private:
         ScreenshotReadyCallback receiver = nullptr;
     };
 
-    void Queue(const Request& request, const Ask& ask);
+    bool Queue(const Request& request, const Ask& ask);
 
     std::deque<Request> mQueue;
 };

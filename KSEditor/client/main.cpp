@@ -1,11 +1,13 @@
 // kestrine-editor: the Kestrine editor. Opens a project folder given on the
-// command line, else the last one; --screenshot draws headless.
+// command line, else the last one; --screenshot draws headless;
+// --shakedown-test runs the scene-capture harness.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "client/EditorClient_Linux.h"
+#include "shell/Shakedown.h"
 
 namespace {
 
@@ -22,6 +24,10 @@ void PrintUsage()
                 "                     write the window's last frame as a PNG file\n"
                 "  --frames N         stop after N frames\n"
                 "  --light, --dark    this theme instead of the desktop's\n"
+                "  --shakedown-test PROJECT --shakedown-out FOLDER\n"
+                "                     play every scene at PROJECT's top level ten seconds each,\n"
+                "                     writing FOLDER/shakedown.log and a PNG per scene; exits 0,\n"
+                "                     or 1 at the first failure (headless without a display)\n"
                 "  --help             print this text\n");
 }
 
@@ -46,6 +52,9 @@ int main(int argc, char** argv)
                 return 2;
             }
             options.frames = int(frames);
+        } else if (argument == "--shakedown-test" || argument == "--shakedown-out") {
+            // Read by the harness below; one last without a value is passed over.
+            index += hasValue ? 1 : 0;
         } else if (argument == "--light" || argument == "--dark") {
             options.theme = argument == "--dark" ? 1 : 0;
         } else if (!argument.empty() && argument[0] != '-' && options.projectFolder.empty()) {
@@ -54,6 +63,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "kestrine-editor: bad argument '%s' (see --help)\n", argument.c_str());
             return 2;
         }
+    }
+    if (KS::Shakedown::ParseCommandLine(argc, argv)) {
+        options.shakedown = true;
+        options.projectFolder = KS::Shakedown::ProjectPath();
     }
     KS::EditorClient_Linux client;
     if (!client.Initialize(options)) {

@@ -1,7 +1,7 @@
 #include "mcpserver/CatalogueDescriptions.h"
 
 #include "api/ExportCommands.h"
-#include "input/InputCodes.h"
+#include "api/VirtualInputCommands.h"
 #include "mcpserver/Utf8Text.h"
 #include "panes/AchievementsPane.h"
 #include "panes/ProjectSettingsPane.h"
@@ -25,6 +25,18 @@ std::string JoinQuoted(const char* const* names, int count)
     return text;
 }
 
+namespace {
+
+// A name table of the input commands, all its entries.
+std::string JoinQuotedTable(const char* const* (*table)(int* count))
+{
+    int count = 0;
+    const char* const* names = table(&count);
+    return JoinQuoted(names, count);
+}
+
+} // namespace
+
 std::vector<const char*> ExportTargetTypeNames()
 {
     std::vector<const char*> names;
@@ -44,11 +56,10 @@ CatalogueDescriptions CatalogueDescriptions::Build()
                                                    ProjectSettingsPane::kOriginLocationCount);
     built.resizeBehavior = "One of: " + JoinQuoted(ProjectSettingsPane::RESIZE_BEHAVIOR_NAMES,
                                                    ProjectSettingsPane::kResizeBehaviorCount);
-    built.controllerButtons =
-        "Controller buttons, from: " + JoinQuoted(CONTROLLER_BUTTON_NAMES, kControllerButtonCount);
-    built.keys = "Keyboard keys, from: " + JoinQuoted(KEYCODE_NAMES, kKeycodeCount);
-    built.mouseButtons = "Mouse buttons, from: " + JoinQuoted(MOUSE_BUTTON_NAMES, kMouseButtonCount);
-    built.controllerAxes = "Controller axes, from: " + JoinQuoted(CONTROLLER_AXIS_NAMES, kControllerAxisCount);
+    built.controllerButtons = "Controller buttons, from: " + JoinQuotedTable(GetControllerButtonNames);
+    built.keys = "Keyboard keys, from: " + JoinQuotedTable(GetKeycodeNames);
+    built.mouseButtons = "Mouse buttons, from: " + JoinQuotedTable(GetMouseButtonNames);
+    built.controllerAxes = "Controller axes, from: " + JoinQuotedTable(GetControllerAxisNames);
     built.createAchievementType = "One of: " + achievementTypes + " (default \"All or Nothing\")";
     built.achievementType = "One of: " + achievementTypes;
     built.exportTargetType = "One of: " + JoinQuoted(targetTypes.data(), int(targetTypes.size()));

@@ -1,8 +1,9 @@
 #include "mcpserver/InjectedInput.h"
 
-#include "core/RootServices.h"
-#include "input/CameraManager.h"
-#include "input/InputManager.h"
+#include <algorithm>
+#include <cstddef>
+
+#include "api/VirtualInputCommands.h"
 #include "mcpserver/ServerThread.h"
 
 namespace KS {
@@ -10,21 +11,10 @@ namespace KS {
 std::vector<InjectedInput> InjectedInputQueue::sToSend;
 std::vector<InjectedRelease> InjectedInputQueue::sReleases;
 
-void SendInjectedInput(const Handle<InputManager>& input, const InjectedInput& event)
+bool SendInjectedInput(const InjectedInput& event)
 {
-    if (!event.isMouse) {
-        event.down ? input->KeyDownEvent(event.keyMask) : input->KeyUpEvent(event.keyMask);
-        return;
-    }
-    const Vector2 stage(event.x, event.y);
-    const Handle<CameraManager> camera = RootServices(input->GetPool()).Get<CameraManager>();
-    const Vector2 window = camera.Valid() ? camera->StageSpaceToWindowSpace(stage) : stage;
-    input->SetMousePosition(stage);
-    if (event.down) {
-        input->MouseDownEvent(window.x, window.y, event.mouseButton);
-    } else {
-        input->MouseUpEvent(window.x, window.y, false, event.mouseButton);
-    }
+    return event.isMouse ? InjectMouseEvent(event.x, event.y, event.mouseButton, event.down)
+                         : InjectKeyEvent(event.keyMask, event.down);
 }
 
 void InjectedInputQueue::Queue(const InjectedInput& event)
@@ -52,20 +42,19 @@ void InjectedInputQueue::Deliver(bool playing)
         sReleases.clear();
         return;
     }
-    const Handle<InputManager> input = RootServices::Current().Get<InputManager>();
-    if (!input.Valid()) {
+    size_t sent = 0;
+    while (sent < sToSend.size() && SendInjectedInput(sToSend[sent])) {
+        ++sent;
+    }
+    sToSend.erase(sToSend.begin(), sToSend.begin() + std::ptrdiff_t(sent));
+    if (!sToSend.empty()) {
         return;
     }
-    for (const InjectedInput& event : sToSend) {
-        SendInjectedInput(input, event);
-    }
-    sToSend.clear();
     size_t kept = 0;
     for (InjectedRelease& release : sReleases) {
-        if (release.framesLeft-- > 1) {
+        if (release.framesLeft-- > 1 || !SendInjectedInput(release.event)) {
+            release.framesLeft = std::max(release.framesLeft, 1);
             sReleases[kept++] = release;
-        } else {
-            SendInjectedInput(input, release.event);
         }
     }
     sReleases.resize(kept);

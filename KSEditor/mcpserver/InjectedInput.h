@@ -3,11 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Handle.h"
-
 namespace KS {
-
-class InputManager;
 
 // One synthetic event for the running game, as an agent's submit_input asks.
 struct InjectedInput {
@@ -26,10 +22,9 @@ struct InjectedRelease {
     InjectedInput event;
 };
 
-// Feeds the event to the input manager as the hardware would; a mouse
-// event's stage point goes in as the window point the game's camera maps
-// back to it, so the press lands where asked however the camera is zoomed or moved.
-void SendInjectedInput(const Handle<InputManager>& input, const InjectedInput& event);
+// Feeds the event to the running game's input as the hardware would, a
+// mouse event at its stage point; false when the game has no input to take it.
+bool SendInjectedInput(const InjectedInput& event);
 
 // The events waiting for the next update and the tap releases counting
 // down. Both are the main thread's alone: queueing from any other thread
@@ -40,7 +35,7 @@ public:
     // The press now and its release InjectedRelease::kTapFrames updates on, so the game holds it three frames.
     static void QueueTap(const InjectedInput& press);
     // The input phase of an update: outside play everything waiting is
-    // dropped; without the game's input manager it all waits.
+    // dropped; from an event the game's input cannot take, it all waits.
     static void Deliver(bool playing);
     static bool IsEmpty() { return sToSend.empty() && sReleases.empty(); }
 

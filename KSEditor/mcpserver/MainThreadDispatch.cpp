@@ -15,8 +15,6 @@ namespace KS {
 
 namespace {
 
-const char kShuttingDown[] = "Server is shutting down";
-
 // Guards the queue, sShuttingDown and every item's taken and done flags.
 std::mutex sDispatchMutex;
 // Notified (all) whenever an item becomes done.
@@ -72,7 +70,7 @@ mcp::json ExecuteOnMainThread(std::function<mcp::json()> work)
     {
         std::lock_guard<std::mutex> lock(sDispatchMutex);
         if (sShuttingDown) {
-            throw mcp::mcp_exception(mcp::error_code::internal_error, kShuttingDown);
+            throw mcp::mcp_exception(mcp::error_code::internal_error, kShuttingDownText);
         }
         sDispatchQueue.push_back(item);
     }
@@ -118,7 +116,7 @@ void DispatchQueue::Close()
         for (const std::shared_ptr<MainThreadWork>& item : sDispatchQueue) {
             item->failed = true;
             item->errorCode = int(mcp::error_code::internal_error);
-            item->errorText = kShuttingDown;
+            item->errorText = kShuttingDownText;
             item->done = true;
         }
         sDispatchQueue.clear();

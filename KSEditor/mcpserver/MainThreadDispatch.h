@@ -9,6 +9,9 @@
 
 namespace KS {
 
+// The failure of a call the server's stop ended.
+inline constexpr char kShuttingDownText[] = "Server is shutting down";
+
 // One tool call handed to the main thread. The waiting request thread and
 // the queue share it: a waiter that gives up frees nothing the pump reads.
 struct MainThreadWork {

@@ -1,11 +1,10 @@
 #include "mcpserver/PlayTools.h"
 
-#include <cstring>
+#include <cmath>
+#include <limits>
 
 #include "api/PlayerCommands.h"
-#include "core/RootServices.h"
-#include "input/InputCodes.h"
-#include "input/InputManager.h"
+#include "api/VirtualInputCommands.h"
 #include "mcpserver/InjectedInput.h"
 #include "mcpserver/ServerThread.h"
 #include "mcpserver/ToolErrors.h"
@@ -37,8 +36,10 @@ std::string StringArgument(const mcp::json& arguments, const char* name)
 
 uint64_t KeyMaskNamed(const std::string& key)
 {
-    for (int32_t code = 0; code < kKeycodeCount; ++code) {
-        if (key == KEYCODE_NAMES[code]) {
+    int count = 0;
+    const char* const* names = GetKeycodeNames(&count);
+    for (int code = 0; code < count; ++code) {
+        if (key == names[code]) {
             return uint64_t(1) << code;
         }
     }
@@ -49,15 +50,15 @@ uint64_t KeyMaskNamed(const std::string& key)
 // All keyboard keys of the first of the running game's virtual buttons so named.
 uint64_t VirtualButtonKeys(const std::string& name)
 {
-    const Handle<InputManager> input = RootServices::Current().Get<InputManager>();
     uint64_t keys = 0;
-    if (input.Valid()) {
-        const char** names = input->GetVirtualButtonNames();
-        for (int index = 0; names != nullptr && index < input->GetVirtualButtonCount(); ++index) {
-            if (name == names[index]) {
-                keys = input->GetRegisteredVirtualButton(input->GetVirtualButtonIDByIndex(index)).keys;
-                break;
-            }
+    const int count = GetVirtualButtonCount();
+    for (int index = 0; index < count; ++index) {
+        const uint64_t id = GetVirtualButtonID(index);
+        const char* buttonName = nullptr;
+        GetVirtualButtonInfo(id, &buttonName, nullptr, nullptr);
+        if (buttonName != nullptr && name == buttonName) {
+            GetVirtualButtonButtons(id, nullptr, &keys, nullptr);
+            break;
         }
     }
     if (keys == 0) {
@@ -68,6 +69,20 @@ uint64_t VirtualButtonKeys(const std::string& name)
     return keys;
 }
 
+constexpr int32_t kLeftButton = 0;
+constexpr int32_t kRightButton = 1;
+
+// Read as a 32-bit float; one too large for it would reach the game's hit tests as NaN.
+float StageCoordinate(const mcp::json& arguments, const char* name)
+{
+    const double value = arguments.at(name).get<double>();
+    if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<float>::max())) {
+        ThrowMcpError(McpErrorCategory::kUserError, std::string("Mouse '") + name + "' is not a finite stage coordinate.",
+                      "Stage coordinates are 32-bit floats.", "Pass x and y within the stage, in stage units.");
+    }
+    return float(value);
+}
+
 InjectedInput MouseInput(const mcp::json& arguments)
 {
     if (!arguments.contains("x") || !arguments.contains("y")) {
@@ -76,9 +91,9 @@ InjectedInput MouseInput(const mcp::json& arguments)
     }
     InjectedInput input;
     input.isMouse = true;
-    input.mouseButton = StringArgument(arguments, "button") == "right" ? kMouseRight : kMouseLeft;
-    input.x = arguments.at("x").get<float>();
-    input.y = arguments.at("y").get<float>();
+    input.mouseButton = StringArgument(arguments, "button") == "right" ? kRightButton : kLeftButton;
+    input.x = StageCoordinate(arguments, "x");
+    input.y = StageCoordinate(arguments, "y");
     return input;
 }
 

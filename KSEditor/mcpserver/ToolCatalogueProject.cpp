@@ -1,8 +1,15 @@
 // Tools 1 to 32: scenes, the log, project settings, play mode, input, the screenshot and files.
+#include "mcp/server.h"
 #include "mcp/tool_builder.h"
+#include "mcpserver/AchievementAndExportTools.h"
 #include "mcpserver/CatalogueDescriptions.h"
+#include "mcpserver/ClockAndInputTools.h"
+#include "mcpserver/DebugLogTools.h"
 #include "mcpserver/PlayTools.h"
 #include "mcpserver/ProjectFileTools.h"
+#include "mcpserver/ProjectSettingsTools.h"
+#include "mcpserver/SceneFileTools.h"
+#include "mcpserver/ScreenshotTools.h"
 #include "mcpserver/ToolCatalogue.h"
 
 namespace KS {
@@ -48,28 +55,25 @@ Tool& WithButtonInputs(Tool& tool, const CatalogueDescriptions& descriptions)
 
 void ToolCatalogue::RegisterSceneAndProjectTools(mcp::server& server, const CatalogueDescriptions& descriptions)
 {
-    // open_scene_handler
-    BindStandIn(server, Tool("open_scene")
+    BindDispatched(server, Tool("open_scene")
                             .with_description("Open a scene, the same as File > Open Scene but without prompting. "
                                               "Unsaved changes in the current scene are discarded, so call "
                                               "save_scene first to keep them.")
                             .with_string_param("filename",
                                                "Project-local path of the .sne scene, as get_project_files lists it",
-                                               true));
-    // save_scene_handler
-    BindStandIn(server,
+                                               true), open_scene_handler);
+    BindDispatched(server,
                 Tool("save_scene")
                     .with_description("Save the scene without any prompt, to its current file or, with 'filename', "
                                       "as a new file it then belongs to (File > Save As). A scene that was never "
                                       "saved needs 'filename'.")
                     .with_string_param("filename",
                                        "Project-local .sne path to save as. Omit to save to the scene's current file.",
-                                       false));
-    // get_scene_path_handler
-    BindStandIn(server,
-                Tool("get_scene_path").with_description("Get the project-local path of the current scene"));
-    // get_log_handler
-    BindStandIn(
+                                       false), save_scene_handler);
+    BindDispatched(server,
+                Tool("get_scene_path").with_description("Get the project-local path of the current scene"),
+                   get_scene_path_handler);
+    BindDispatched(
         server,
         Tool("get_log")
             .with_description(
@@ -90,20 +94,19 @@ void ToolCatalogue::RegisterSceneAndProjectTools(mcp::server& server, const Cata
                                "Return an UNFILTERED window centered on this absolute index (ignores "
                                "tags/text/limit); use it to see context around an entry found by filtering.",
                                false)
-            .with_number_param("radius", "Half-size of the aroundIndex window (default 25).", false));
-    // new_scene_handler
-    BindStandIn(server, Tool("new_scene").with_description(
+            .with_number_param("radius", "Half-size of the aroundIndex window (default 25).", false), get_log_handler);
+    BindDispatched(server, Tool("new_scene").with_description(
                             "Start a new, unsaved scene, the same as File > New Scene but without prompting. Unsaved "
-                            "changes in the current scene are discarded, so call save_scene first to keep them."));
-    // get_project_settings_handler
-    BindStandIn(server,
+                            "changes in the current scene are discarded, so call save_scene first to keep them."),
+                   new_scene_handler);
+    BindDispatched(server,
                 Tool("get_project_settings")
                     .with_description("Read the project's settings: title, company, copyright, first scene, stage "
                                       "size, origin location, resize behavior, grid and ruler units, anti-aliasing, "
                                       "clocks, virtual buttons and axes (controller setup), achievements, export "
-                                      "targets, and the Developer ID certificates available for signing."));
-    // set_project_settings_handler
-    BindStandIn(server,
+                                      "targets, and the Developer ID certificates available for signing."),
+                   get_project_settings_handler);
+    BindDispatched(server,
                 Tool("set_project_settings")
                     .with_description("Change project settings and save the project. Pass only the settings to "
                                       "change. Returns the full settings afterwards.")
@@ -118,24 +121,22 @@ void ToolCatalogue::RegisterSceneAndProjectTools(mcp::server& server, const Cata
                     .with_string_param("resizeBehavior", descriptions.resizeBehavior, false)
                     .with_number_param("gridUnits", "Editor grid spacing", false)
                     .with_number_param("rulerUnits", "Editor ruler spacing", false)
-                    .with_boolean_param("antiAliasing", "Use anti-aliasing", false));
-    // create_clock_handler
-    BindStandIn(server, Tool("create_clock")
+                    .with_boolean_param("antiAliasing", "Use anti-aliasing", false), set_project_settings_handler);
+    BindDispatched(server, Tool("create_clock")
                             .with_description("Add a clock to the project and save it. Returns all clocks.")
                             .with_string_param("name", "Clock name", true)
-                            .with_number_param("timeScale", "Time scale (default 1)", false));
-    // update_clock_handler
-    BindStandIn(server, Tool("update_clock")
+                            .with_number_param("timeScale", "Time scale (default 1)", false), create_clock_handler);
+    BindDispatched(server, Tool("update_clock")
                             .with_description("Rename a clock or change its time scale, and save the project. Clock 0 "
                                               "is the default clock and cannot be changed. Returns all clocks.")
                             .with_number_param("index", "Clock index from get_project_settings (1 or higher)", true)
                             .with_string_param("name", "New name", false)
-                            .with_number_param("timeScale", "New time scale", false));
-    // delete_clock_handler
-    BindStandIn(server, Tool("delete_clock")
+                            .with_number_param("timeScale", "New time scale", false), update_clock_handler);
+    BindDispatched(server, Tool("delete_clock")
                             .with_description("Remove a clock and save the project. Later clocks renumber. Clock 0 "
                                               "cannot be removed. Returns all clocks.")
-                            .with_number_param("index", "Clock index from get_project_settings (1 or higher)", true));
+                            .with_number_param("index", "Clock index from get_project_settings (1 or higher)", true),
+                   delete_clock_handler);
     Tool createButton("create_virtual_button");
     createButton
         .with_description("Add a virtual button (Project Settings > Controller) and save the project. A virtual "
@@ -143,8 +144,7 @@ void ToolCatalogue::RegisterSceneAndProjectTools(mcp::server& server, const Cata
                           "all of them with requireAllButtons.")
         .with_string_param("name", "Button name", true)
         .with_number_param("controller", "Controller 1 to 4 (default 1)", false);
-    // create_virtual_button_handler
-    BindStandIn(server, WithButtonInputs(createButton, descriptions));
+    BindDispatched(server, WithButtonInputs(createButton, descriptions), create_virtual_button_handler);
     Tool updateButton("update_virtual_button");
     updateButton
         .with_description(
@@ -152,73 +152,71 @@ void ToolCatalogue::RegisterSceneAndProjectTools(mcp::server& server, const Cata
         .with_string_param("identifier", "Virtual button identifier from get_project_settings", true)
         .with_string_param("name", "Button name", false)
         .with_number_param("controller", "Controller 1 to 4", false);
-    // update_virtual_button_handler
-    BindStandIn(server, WithButtonInputs(updateButton, descriptions));
-    // delete_virtual_button_handler
-    BindStandIn(server, Tool("delete_virtual_button")
+    BindDispatched(server, WithButtonInputs(updateButton, descriptions), update_virtual_button_handler);
+    BindDispatched(server, Tool("delete_virtual_button")
                             .with_description("Remove a virtual button and save the project.")
                             .with_string_param("identifier", "Virtual button identifier from get_project_settings",
-                                               true));
-    // create_virtual_axis_handler
-    BindStandIn(server,
+                                               true), delete_virtual_button_handler);
+    BindDispatched(server,
                 Tool("create_virtual_axis")
                     .with_description("Add a virtual axis (Project Settings > Controller) and save the project.")
                     .with_string_param("name", "Axis name", true)
                     .with_number_param("controller", "Controller 1 to 4 (default 1)", false)
-                    .with_array_param("axes", descriptions.controllerAxes, "string", false));
-    // update_virtual_axis_handler
-    BindStandIn(server, Tool("update_virtual_axis")
+                    .with_array_param("axes", descriptions.controllerAxes, "string", false),
+                   create_virtual_axis_handler);
+    BindDispatched(server, Tool("update_virtual_axis")
                             .with_description("Change a virtual axis and save the project. Pass only what changes. A "
                                               "list replaces the whole list.")
                             .with_string_param("identifier", "Virtual axis identifier from get_project_settings", true)
                             .with_string_param("name", "Axis name", false)
                             .with_number_param("controller", "Controller 1 to 4", false)
-                            .with_array_param("axes", descriptions.controllerAxes, "string", false));
-    // delete_virtual_axis_handler
-    BindStandIn(server,
+                            .with_array_param("axes", descriptions.controllerAxes, "string", false),
+                   update_virtual_axis_handler);
+    BindDispatched(server,
                 Tool("delete_virtual_axis")
                     .with_description("Remove a virtual axis and save the project.")
-                    .with_string_param("identifier", "Virtual axis identifier from get_project_settings", true));
-    // create_achievement_handler
-    BindStandIn(server, Tool("create_achievement")
+                    .with_string_param("identifier", "Virtual axis identifier from get_project_settings", true),
+                   delete_virtual_axis_handler);
+    BindDispatched(server, Tool("create_achievement")
                             .with_description("Add an achievement and save the project. Its associated variable is "
                                               "read-only here.")
                             .with_string_param("name", "Achievement name", true)
-                            .with_string_param("type", descriptions.createAchievementType, false));
-    // update_achievement_handler
-    BindStandIn(server, Tool("update_achievement")
+                            .with_string_param("type", descriptions.createAchievementType, false),
+                   create_achievement_handler);
+    BindDispatched(server, Tool("update_achievement")
                             .with_description("Rename an achievement or change its type, and save the project.")
                             .with_string_param("identifier", "Achievement identifier from get_project_settings", true)
                             .with_string_param("name", "Achievement name", false)
-                            .with_string_param("type", descriptions.achievementType, false));
-    // delete_achievement_handler
-    BindStandIn(server,
+                            .with_string_param("type", descriptions.achievementType, false),
+                   update_achievement_handler);
+    BindDispatched(server,
                 Tool("delete_achievement")
                     .with_description("Remove an achievement and save the project.")
-                    .with_string_param("identifier", "Achievement identifier from get_project_settings", true));
+                    .with_string_param("identifier", "Achievement identifier from get_project_settings", true),
+                   delete_achievement_handler);
     Tool createTarget("create_export_target");
     createTarget.with_description(
         std::string("Add an export target (Project Settings > Targets) and save the project. ") + kExportTargetTail);
-    // create_export_target_handler
-    BindStandIn(server, WithExportTargetSettings(createTarget, descriptions));
+    BindDispatched(server, WithExportTargetSettings(createTarget, descriptions), create_export_target_handler);
     Tool updateTarget("update_export_target");
     updateTarget
         .with_description(std::string("Change an export target and save the project. Pass only what changes. ") +
                           kExportTargetTail)
         .with_string_param("identifier", "Export target identifier from get_project_settings", true);
-    // update_export_target_handler
-    BindStandIn(server, WithExportTargetSettings(updateTarget, descriptions));
-    // delete_export_target_handler
-    BindStandIn(server,
+    BindDispatched(server, WithExportTargetSettings(updateTarget, descriptions), update_export_target_handler);
+    BindDispatched(server,
                 Tool("delete_export_target")
                     .with_description("Remove an export target and save the project.")
-                    .with_string_param("identifier", "Export target identifier from get_project_settings", true));
-    // take_screenshot_handler, bound without the dispatch: it hands its steps to the main thread itself.
-    BindStandIn(server, Tool("take_screenshot")
-                            .with_description("Capture a screenshot and return it as an image. Captures the running "
-                                              "game while in play mode, and the editor stage otherwise. Useful for "
-                                              "visually verifying scene layout, object positions, and overall "
-                                              "appearance."));
+                    .with_string_param("identifier", "Export target identifier from get_project_settings", true),
+                   delete_export_target_handler);
+    // Bound without the dispatch: it hands its one step to the main thread itself.
+    server.register_tool(Tool("take_screenshot")
+                             .with_description("Capture a screenshot and return it as an image. Captures the running "
+                                               "game while in play mode, and the editor stage otherwise. Useful for "
+                                               "visually verifying scene layout, object positions, and overall "
+                                               "appearance.")
+                             .build(),
+                         take_screenshot_handler);
     BindDispatched(server,
                    Tool("play_start").with_description("Enter play mode, running the current scene in the embedded player"),
                    play_start_handler);
@@ -249,14 +247,13 @@ void ToolCatalogue::RegisterSceneAndProjectTools(mcp::server& server, const Cata
             .with_number_param("x", "Stage-space X for type=mouse", false)
             .with_number_param("y", "Stage-space Y for type=mouse", false),
         submit_input_handler);
-    // open_project_handler
-    BindStandIn(server,
+    BindDispatched(server,
                 Tool("open_project")
                     .with_description("Open a project, the same as File > Open Project but without prompting. It "
                                       "starts with a new, unsaved scene. Unsaved changes in the current scene are "
                                       "discarded, so call save_scene first to keep them.")
                     .with_string_param("filename", "Absolute path of the project folder, or of the .ksp file inside it",
-                                       true));
+                                       true), open_project_handler);
     BindDispatched(
         server,
         Tool("get_project_files")

@@ -17,6 +17,10 @@ void ThrowMcpError(McpErrorCategory category, const std::string& statement, cons
     if (!remedy.empty()) {
         text += "\nFix: " + remedy;
     }
+    // An argument quoted back may hold a NUL, where the exception's C text would end.
+    for (size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at)) {
+        text.replace(at, 1, "\\u0000");
+    }
     throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
 }
 

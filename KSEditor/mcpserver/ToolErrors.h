@@ -12,7 +12,8 @@ enum class McpErrorCategory : int {
 };
 
 // Throws an mcp exception with -32602 and the text "<CATEGORY>: <statement>",
-// then "\nWhy: <reason>" and "\nFix: <remedy>" for each that is not empty.
+// then "\nWhy: <reason>" and "\nFix: <remedy>" for each that is not empty;
+// a NUL in them is written "\u0000".
 [[noreturn]] void ThrowMcpError(McpErrorCategory category, const std::string& statement, const std::string& reason,
                                 const std::string& remedy);
 

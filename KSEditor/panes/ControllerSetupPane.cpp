@@ -1,9 +1,9 @@
 #include "panes/ControllerSetupPane.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "api/VirtualInputCommands.h"
-#include "input/InputCodes.h"
 #include "shell/EditorColors.h"
 #include "shell/EditorUI.h"
 #include "ui/ImGui_BgFX.h"
@@ -45,9 +45,12 @@ bool ControllerCombo(const char* id, int& controller)
                                               kControllerCount, 0, false);
 }
 
-// A check list over the named bits of a mask; bits no name offers are kept as they are.
-bool MaskCombo(const char* id, const char* const* names, int count, uint64_t& mask)
+// A check list over the bits of a mask a name table of the input commands
+// names; bits no name offers are kept as they are.
+bool MaskCombo(const char* id, const char* const* (*table)(int* count), uint64_t& mask)
 {
+    int count = 0;
+    const char* const* names = table(&count);
     bool marks[64] = {};
     int set = 0;
     int last = 0;
@@ -231,12 +234,12 @@ bool ControllerSetupPane::DrawVirtualButton(int index, uint64_t id, uint64_t& re
         uint64_t mouse = 0;
         GetVirtualButtonButtons(id, &buttons, &keys, &mouse);
         RowLabel("Controller Buttons:");
-        if (MaskCombo(FieldId("##_buttons_menu_%d", index), CONTROLLER_BUTTON_NAMES, kControllerButtonCount, buttons)) {
+        if (MaskCombo(FieldId("##_buttons_menu_%d", index), GetControllerButtonNames, buttons)) {
             SetVirtualButtonButtons(id, buttons, keys, mouse);
             changed = true;
         }
         RowLabel("Keyboard Keys:");
-        if (MaskCombo(FieldId("##_keys_menu_%d", index), KEYCODE_NAMES, kKeycodeCount, keys)) {
+        if (MaskCombo(FieldId("##_keys_menu_%d", index), GetKeycodeNames, keys)) {
             SetVirtualButtonButtons(id, buttons, keys, mouse);
             changed = true;
         }
@@ -244,9 +247,10 @@ bool ControllerSetupPane::DrawVirtualButton(int index, uint64_t id, uint64_t& re
 
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted("Mouse Buttons:");
-        static constexpr const char* kMouseToggles[kMouseButtonCount] = {"Left##_left_%d", "Right##_right_%d",
-                                                                         "Middle##_middle_%d"};
-        for (int bit = 0; bit < kMouseButtonCount; ++bit) {
+        static constexpr const char* kMouseToggles[] = {"Left##_left_%d", "Right##_right_%d", "Middle##_middle_%d"};
+        int mouseButtons = 0;
+        GetMouseButtonNames(&mouseButtons);
+        for (int bit = 0; bit < mouseButtons && bit < int(std::size(kMouseToggles)); ++bit) {
             ImGui::SameLine();
             if (bit > 0) {
                 ImGui::Spacing();
@@ -302,7 +306,7 @@ bool ControllerSetupPane::DrawVirtualAxis(int index, uint64_t id, uint64_t& remo
             changed = nameFinished;
         }
         RowLabel("Axes:");
-        if (MaskCombo(FieldId("##_axis_menu_%d", index), CONTROLLER_AXIS_NAMES, kControllerAxisCount, axes)) {
+        if (MaskCombo(FieldId("##_axis_menu_%d", index), GetControllerAxisNames, axes)) {
             SetVirtualAxisInfo(id, name.Current(), controller, invert, axes);
             changed = true;
         }

@@ -1,10 +1,11 @@
 #include "platform/PngImageWriter.h"
 
-#include <stb/stb_image_write.h>
+#include <png.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
+#include <vector>
 
 #include "core/AtomicFile.h"
 
@@ -14,18 +15,24 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 
-// Where the encoder's bytes go; the first failed write is kept in written.
-struct PngSink {
-    AtomicFile file;
-    bool written = true;
-};
-
-void AppendToFile(void* context, void* data, int size)
+// The PNG file's bytes for RGBA rows, top row first; empty when libpng refuses the image.
+std::vector<uint8_t> EncodePng(const uint8_t* rgba, int width, int height)
 {
-    auto* sink = static_cast<PngSink*>(context);
-    if (sink->written && size > 0) {
-        sink->written = sink->file.Write(static_cast<const uint8_t*>(data), uint64_t(size));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGBA;
+    const png_int_32 stride = png_int_32(width) * 4;
+    // Room for the largest file the image can make, so it is compressed once.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    std::vector<uint8_t> bytes(size);
+    if (png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba, stride, nullptr) == 0) {
+        png_image_free(&image);
+        return {};
     }
+    bytes.resize(size);
+    return bytes;
 }
 
 std::string Reason(const std::string& what)
@@ -56,15 +63,16 @@ bool PngImageWriter::Write(const std::string& path, const uint8_t* rgba, int wid
         error = "no image to write";
         return false;
     }
-    PngSink sink;
-    if (!OpenBeside(path, sink.file, error)) {
+    AtomicFile file;
+    if (!OpenBeside(path, file, error)) {
         return false;
     }
-    if (stbi_write_png_to_func(AppendToFile, &sink, width, height, 4, rgba, width * 4) == 0) {
+    const std::vector<uint8_t> png = EncodePng(rgba, width, height);
+    if (png.empty()) {
         error = "the image could not be encoded as PNG";
         return false;
     }
-    if (!sink.written || !sink.file.Commit()) {
+    if (!file.Write(png.data(), uint64_t(png.size())) || !file.Commit()) {
         error = Reason("writing " + path + " failed");
         return false;
     }

@@ -43,7 +43,8 @@ bool IsInvisibleDriver(const char* driver)
 
 } // namespace
 
-std::unique_ptr<SDLWindowContext> SDLWindowContext::Create(const char* title, int width, int height, std::string& error)
+std::unique_ptr<SDLWindowContext> SDLWindowContext::Create(const char* title, int width, int height, std::string& error,
+                                                          Kind kind)
 {
     // Only the display the environment names is tried: no other driver's
     // probing chatter, and no invisible stand-in when it does not answer.
@@ -64,8 +65,10 @@ std::unique_ptr<SDLWindowContext> SDLWindowContext::Create(const char* title, in
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    context->mWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const bool desktop = kind == Kind::kDesktop;
+    const Uint32 flags = SDL_WINDOW_OPENGL | (desktop ? SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI : 0);
+    context->mWindow =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (context->mWindow == nullptr) {
         error = SDL_GetError();
         return nullptr;
@@ -75,7 +78,7 @@ std::unique_ptr<SDLWindowContext> SDLWindowContext::Create(const char* title, in
         error = SDL_GetError();
         return nullptr;
     }
-    SDL_GL_SetSwapInterval(1);
+    SDL_GL_SetSwapInterval(desktop ? 1 : 0);
     return context;
 }
 

@@ -14,8 +14,14 @@ namespace KS {
 // A window with an OpenGL 3.3 core context, on SDL2.
 class SDLWindowContext : public gfx::GLContext {
 public:
+    enum class Kind {
+        kDesktop,  // resizable, at the display's scale, presented on vertical sync
+        kCapture,  // fixed at its size and scale 1, presented at once: frames timed and captured as drawn
+    };
+
     // Null, with the reason in error, when there is no display or no such context.
-    static std::unique_ptr<SDLWindowContext> Create(const char* title, int width, int height, std::string& error);
+    static std::unique_ptr<SDLWindowContext> Create(const char* title, int width, int height, std::string& error,
+                                                    Kind kind = Kind::kDesktop);
     ~SDLWindowContext() override;
 
     bool MakeCurrent() override;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "api/HostInterface.h"
+#include "api/PlayerCommands.h"
 #include "app/AppRoot.h"
 #include "core/Log.h"
 #include "render/ClipBlit.h"
@@ -1074,7 +1075,8 @@ void RenderSystem_Base::UpdateTextureId(int id, int mip, const unsigned char* da
 
 bool RenderSystem_Base::RequestScreenShot(void (*callback)(ImageReadInstruction_t&))
 {
-    int context = mPlaying ? GetPlayerPool(0) : 0;
+    // The stage shows the game while one runs, whether or not this frame was begun as playing.
+    const int context = mPlaying || IsPlayerRunning() ? GetPlayerPool(0) : 0;
     PlayerRenderState* state = GetPlayerRenderState(context);
     if (state == nullptr || mScreenshotCountdown != -1) {
         return false;

@@ -105,10 +105,17 @@ void EditorUI::File_OpenProject(const char* path)
 
 void EditorUI::File_OpenScene(const char* path)
 {
-    if (mHooks.openScene != nullptr) {
-        mHooks.openScene(path, false);
-        SceneWasLoaded();
+    OpenScene(path, false);
+}
+
+bool EditorUI::OpenScene(const char* path, bool skipSavePrompt)
+{
+    if (mHooks.openScene == nullptr) {
+        return false;
     }
+    const bool opened = mHooks.openScene(path, skipSavePrompt);
+    SceneWasLoaded();
+    return opened;
 }
 
 void EditorUI::File_NewAudioSet()
@@ -120,9 +127,16 @@ void EditorUI::File_NewAudioSet()
 
 void EditorUI::File_StartNewScene()
 {
-    if (mHooks.newScene != nullptr && mHooks.newScene(false)) {
-        CloseAllDynamicPanes();
+    StartNewScene(false);
+}
+
+bool EditorUI::StartNewScene(bool skipSavePrompt)
+{
+    if (mHooks.newScene == nullptr || !mHooks.newScene(skipSavePrompt)) {
+        return false;
     }
+    CloseAllDynamicPanes();
+    return true;
 }
 
 void EditorUI::File_SaveScene()
@@ -137,11 +151,9 @@ bool EditorUI::SaveProject()
     return mHooks.saveProject != nullptr && mHooks.saveProject();
 }
 
-void EditorUI::File_SaveSceneAs(const char* path)
+bool EditorUI::File_SaveSceneAs(const char* path)
 {
-    if (mHooks.saveSceneAs != nullptr) {
-        mHooks.saveSceneAs(path);
-    }
+    return mHooks.saveSceneAs != nullptr && mHooks.saveSceneAs(path);
 }
 
 void EditorUI::File_ProjectSettings()

@@ -26,6 +26,7 @@
 #include "shell/PlaceholderPane.h"
 #include "shell/ProgressBar.h"
 #include "shell/PlayerStage.h"
+#include "shell/Shakedown.h"
 #include "shell/SnapshotSelection.h"
 #include "ui/ImGui_BgFX.h"
 
@@ -273,11 +274,9 @@ void EditorUI::CloseAllDynamicPanes()
     }
 }
 
-void EditorUI::OpenProject(const char* path, bool skipSavePrompt)
+bool EditorUI::OpenProject(const char* path, bool skipSavePrompt)
 {
-    if (mHooks.openProject != nullptr) {
-        mHooks.openProject(path, skipSavePrompt);
-    }
+    return mHooks.openProject != nullptr && mHooks.openProject(path, skipSavePrompt);
 }
 
 void EditorUI::SceneWasLoaded()
@@ -298,12 +297,16 @@ void EditorUI::UpdateSceneDirty()
     }
 }
 
-void EditorUI::RequestScreenshot(ScreenshotReadyCallback callback)
+bool EditorUI::RequestScreenshot(ScreenshotReadyCallback callback)
 {
-    if (callback != nullptr && mHooks.captureSnapshot != nullptr) {
-        mScreenshotReady = callback;
-        mHooks.captureSnapshot(-1);
+    if (callback == nullptr || mHooks.captureSnapshot == nullptr) {
+        return false;
     }
+    mScreenshotReady = callback;
+    const bool taken = mHooks.captureSnapshot(-1);
+    // A hook that did not take the receiver leaves it for no capture.
+    mScreenshotReady = nullptr;
+    return taken;
 }
 
 ScreenshotReadyCallback EditorUI::TakeScreenshotReceiver()
@@ -362,7 +365,10 @@ void EditorUI::BeginFrame(EditorUIFrameParameters&)
     mSyntheticKeys.BeginFrame();
     NoteTextFieldUndo();
     // The bar takes the top of the viewport; the dock space has the work area below it.
-    MainMenu::Draw(*this);
+    // The harness draws none: its stage is the whole window it captures.
+    if (mShakedown == nullptr) {
+        MainMenu::Draw(*this);
+    }
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos);
     ImGui::SetNextWindowSize(viewport->WorkSize);
@@ -433,8 +439,18 @@ void EditorUI::LoadTextDatabaseFiles()
     }
 }
 
+void EditorUI::BeginShakedown()
+{
+    mShakedown = std::make_unique<Shakedown>(*this);
+    mShakedown->Begin();
+}
+
 void EditorUI::Update(EditorUIFrameParameters& parameters)
 {
+    if (mShakedown != nullptr) {
+        mShakedown->Update();
+        KeepStageCentral();
+    }
     mStringPool.ClearPool();
     UpdateSceneDirty();
     CheckForExportNotice();
@@ -512,6 +528,16 @@ void EditorUI::EnterFullScreenPlay()
     mFocusedBeforeFullScreen = focused != nullptr ? focused->Name : "";
     if (Dock::DockNode* central = Dock::DockBuilderGetCentralNode(EditorLayout::DockSpaceId()); central != nullptr) {
         central->LocalFlags |= Dock::DockNodeFlags_HiddenTabBar;
+    }
+}
+
+void EditorUI::KeepStageCentral()
+{
+    const Dock::DockNode* central = Dock::DockBuilderGetCentralNode(EditorLayout::DockSpaceId());
+    const Pane* stage = GetStagePane();
+    if (central != nullptr && stage != nullptr &&
+        Dock::GetWindowDockIDByID(ImHashStr(stage->GetTitle())) != central->ID) {
+        Dock::DockBuilderDockWindow(stage->GetTitle(), central->ID);
     }
 }
 
@@ -621,7 +647,10 @@ void EditorUI::Shutdown()
     if (mMCPServer != nullptr) {
         mMCPServer->Stop();
     }
-    SavePreferences();
+    // A harness run leaves the user's preferences as it found them.
+    if (mShakedown == nullptr) {
+        SavePreferences();
+    }
     if (sRegistered == this) {
         RegisterEngineCallbacks(nullptr);
     }

@@ -26,6 +26,7 @@ namespace KS {
 
 class Archive;
 class CredentialStore;
+class Shakedown;
 class SnapshotSelection;
 
 // Receives a screenshot of the stage: pixels, width, height and bytes per pixel (4).
@@ -35,8 +36,8 @@ using ScreenshotReadyCallback = void (*)(const uint8_t* pixels, int width, int h
 // then does nothing.
 struct EditorUIHooks {
     void (*updateSceneDirty)() = nullptr;
-    // path null: ask with a dialog.
-    void (*openProject)(const char* path, bool skipSavePrompt) = nullptr;
+    // path null: ask with a dialog. True when the project opened, or the question or dialog was shown.
+    bool (*openProject)(const char* path, bool skipSavePrompt) = nullptr;
     void (*newProject)() = nullptr;
     // A resident image by file name; natural size for -1, -1.
     TextureRecord (*loadTexture)(const char* path, int width, int height) = nullptr;
@@ -53,19 +54,20 @@ struct EditorUIHooks {
     // A project file's image as a texture fitting width x height (-1, -1: its own size); none on failure.
     TextureRecord (*loadFileTexture)(const FileDescription& file, int width, int height) = nullptr;
     // A screenshot of the stage becomes a new snapshot of the objects snapshot index holds
-    // (-1: every object), or the screenshot receiver's.
-    void (*captureSnapshot)(int index) = nullptr;
+    // (-1: every object), or the screenshot receiver's; false when the stage could not be captured.
+    bool (*captureSnapshot)(int index) = nullptr;
     // A screenshot of the stage becomes snapshot index's new state and picture.
     void (*updateSnapshot)(int index) = nullptr;
     // False without a project; skipSavePrompt: unsaved changes are dropped.
     bool (*newScene)(bool skipSavePrompt) = nullptr;
-    // path null: ask with a dialog. False without a project.
+    // path null: ask with a dialog. False without a project; with
+    // skipSavePrompt and a path, true only when the scene opened.
     bool (*openScene)(const char* path, bool skipSavePrompt) = nullptr;
     void (*saveScene)() = nullptr;
     // Writes the open project's file; false without a project or when the write fails.
     bool (*saveProject)() = nullptr;
-    // path null: ask with a dialog.
-    void (*saveSceneAs)(const char* path) = nullptr;
+    // path null: ask with a dialog. With a path, true only when the scene was written there.
+    bool (*saveSceneAs)(const char* path) = nullptr;
     // Asks where a new file of the extension (without the dot) goes, starting from the default name;
     // chosen gets the path, unless the question is cancelled.
     void (*createNewFile)(const char* extension, const char* defaultName, void (*chosen)(const char* path)) = nullptr;
@@ -152,7 +154,13 @@ public:
     void CloseAllDynamicPanes();
     const std::vector<Pane*>& GetPopupPanes() const { return mPopupPanes; }
 
-    void OpenProject(const char* path, bool skipSavePrompt);
+    // False without the hook or when the project did not open.
+    bool OpenProject(const char* path, bool skipSavePrompt);
+    // The scene at path, the panes told; skipSavePrompt drops unsaved changes
+    // unasked. False when it did not open.
+    bool OpenScene(const char* path, bool skipSavePrompt);
+    // A new untitled scene, the popup panes closed; false without a project.
+    bool StartNewScene(bool skipSavePrompt);
     // After a project is loaded or made, and when its MCP setting is
     // toggled: the MCP server stops, then starts on the project's port when
     // the project enables it and the port lies in 1 to 65535.
@@ -161,6 +169,10 @@ public:
     bool IsProjectLoaded() const { return mProjectLoaded; }
     // Tells the static panes a scene was opened.
     void SceneWasLoaded();
+    // The project-relative file of the edited scene as the client last opened
+    // or saved it; empty for a scene never saved. A game's play copy does not change it.
+    void SetSceneFile(std::string relativePath) { mSceneFile = std::move(relativePath); }
+    const std::string& GetSceneFile() const { return mSceneFile; }
     // The client's dirty mark, unless a game runs.
     void UpdateSceneDirty();
     // The project folder's tree, as the refresh hook last listed it.
@@ -180,6 +192,12 @@ public:
     bool ShouldShowSnapshotVisualStyling(uint64_t objectID) const;
     // Loads the databases of the "Text Database*.txt" files directly in the project folder.
     void LoadTextDatabaseFiles();
+
+    // The scene-capture harness the command line asked for starts, once its
+    // project is open; Update steps it first thing each frame.
+    void BeginShakedown();
+    // Null unless begun.
+    Shakedown* GetShakedown() const { return mShakedown.get(); }
 
     // Once per pass of the client's loop, before the frame: the MCP calls waiting run.
     void UpdateMCPServer();
@@ -201,8 +219,10 @@ public:
     const char* GetLastUndoName() const { return mLastUndoName.empty() ? nullptr : mLastUndoName.c_str(); }
     const char* GetLastRedoName() const { return mLastRedoName.empty() ? nullptr : mLastRedoName.c_str(); }
 
-    // The next screenshot of the stage goes to callback alone; nothing without the capture hook.
-    void RequestScreenshot(ScreenshotReadyCallback callback);
+    // The next screenshot of the stage goes to callback alone. False when no
+    // capture was taken on (no capture hook, no stage image, or a read-back
+    // already pending): then callback is never called for it.
+    bool RequestScreenshot(ScreenshotReadyCallback callback);
     // The receiver waiting for a screenshot, cleared; null for none.
     ScreenshotReadyCallback TakeScreenshotReceiver();
 
@@ -244,7 +264,8 @@ public:
     void File_SaveScene();
     // The project file alone, as the import settings' commits write it.
     bool SaveProject();
-    void File_SaveSceneAs(const char* path);
+    // With a path, true only when the scene was written there.
+    bool File_SaveSceneAs(const char* path);
     void File_ProjectSettings();
     // A new audio set where the file question puts it, then selected in the Project pane.
     void File_NewAudioSet();
@@ -378,6 +399,9 @@ private:
     void EnterFullScreenPlay();
     // It ends: those panes come back in front and the tab bar returns.
     void LeaveFullScreenPlay();
+    // While the harness runs: the Stage stays in the dock space's central
+    // node, which full-screen play spreads over the whole window it captures.
+    void KeepStageCentral();
     // Before the panes draw: whether this frame's Ctrl+Z reaches the active
     // text field while it has typing to undo, so that it undoes there alone.
     void NoteTextFieldUndo();
@@ -398,6 +422,7 @@ private:
     std::vector<std::unique_ptr<Pane>> mAwaitingDeletion;
     std::unique_ptr<Pane> mStaticPanes[kStaticPaneCount];
     std::unique_ptr<MCPServerHost> mMCPServer;
+    std::unique_ptr<Shakedown> mShakedown;
     StaticPaneMaker mPaneMaker = nullptr;
     std::vector<Pane*> mPopupPanes;  // owned
     bool mProjectLoaded = false;
@@ -413,6 +438,7 @@ private:
     bool mPlaying = false;
     bool mDirectoryRefreshRequested = false;
     std::string mFileToReveal;
+    std::string mSceneFile;  // project-relative, empty for a scene never saved
     FolderDescription mProjectListing;
     ScreenshotReadyCallback mScreenshotReady = nullptr;
     float mMouseSceneX = 0.0f;

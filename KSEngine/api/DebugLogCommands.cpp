@@ -52,6 +52,12 @@ int GetDebugTagAbsolute(int index)
     return debug.Valid() ? int(debug->GetLogTagAbsolute(index)) : 0;
 }
 
+int GetDebugLogRunAbsolute(int first, int count, int* tags, const char** texts)
+{
+    Handle<DebugManager> debug = Debug();
+    return debug.Valid() ? int(debug->ReadLogRun(first, count, tags, texts)) : 0;
+}
+
 void SetDebugLogFilter(uint64_t tagMask)
 {
     if (Handle<DebugManager> debug = Debug(); debug.Valid()) {

@@ -37,6 +37,11 @@ int GetDebugLogTotalCount(void);
  * negative index or a line that cannot be read. */
 const char* GetDebugLogAbsolute(int index);
 int GetDebugTagAbsolute(int index); /* 0 when it cannot be read */
+/* Lines first to first + count - 1 of the whole log in one read: their tags
+ * into tags and, when texts is not null, their texts into texts, each as
+ * GetDebugLogAbsolute reads it and valid until the next run is read. The
+ * number of lines read, fewer at the log's end; 0 for a negative first. */
+int GetDebugLogRunAbsolute(int first, int count, int* tags, const char** texts);
 /* Bit t shows lines tagged t; the view is rebuilt when the mask changes. */
 void SetDebugLogFilter(uint64_t tagMask);
 /* Only lines holding the text, ignoring case; rebuilt when it changes other

@@ -135,11 +135,17 @@ bool SaveSceneToPath(const char* filePath)
         return false;
     }
     const bool named = filePath != nullptr && filePath[0] != '\0';
+    const std::string formerPath = asset->GetPathCopy();
     if (named) {
         database->RenameAsset(asset, filePath);
     }
-    const std::string target = database->ConvertToAbsolutePath(named ? filePath : asset->GetPathCopy().c_str());
-    return SaveScene(target.c_str(), false);
+    const std::string target = database->ConvertToAbsolutePath(named ? filePath : formerPath.c_str());
+    const bool saved = SaveScene(target.c_str(), false);
+    // A scene not written keeps the file it had: its name must not point at one that was never made.
+    if (!saved && named) {
+        database->RenameAsset(asset, formerPath.c_str());
+    }
+    return saved;
 }
 
 void CopyFileToProject(const char* sourceFilePath, const char* destinationFolder)

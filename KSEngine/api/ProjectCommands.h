@@ -26,8 +26,8 @@ void NewScene(void);
  * saves every loaded one. False without a current scene. */
 bool SaveScene(const char* filePath, bool forPlay);
 /* Save-as: a non-empty path becomes the scene's own (relative to the project
- * folder when inside it), even if the write fails; an empty or null one
- * saves at the scene's own path. */
+ * folder when inside it) once the write succeeds; a failed write keeps the
+ * former path. An empty or null one saves at the scene's own path. */
 bool SaveSceneToPath(const char* filePath);
 /* Copies a regular file into a folder inside the project (links resolved)
  * under the source's last path component, replacing a file of that name.

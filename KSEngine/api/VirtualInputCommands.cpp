@@ -1,7 +1,11 @@
 #include "api/VirtualInputCommands.h"
 
+#include <cmath>
+
 #include "core/RootServices.h"
 #include "core/StringObject.h"
+#include "input/CameraManager.h"
+#include "input/InputCodes.h"
 #include "input/InputManager.h"
 
 namespace {
@@ -37,6 +41,12 @@ void Rename(Handle<KS::StringObject>& name, const char* text, int32_t pool)
 const char* TextOf(const Handle<KS::StringObject>& name)
 {
     return name.Valid() ? name->CString() : nullptr;
+}
+
+const char* const* NameTable(const char* const* names, int entries, int* count)
+{
+    Write(count, entries);
+    return names;
 }
 
 } // namespace
@@ -167,6 +177,56 @@ void SetVirtualAxisInfo(uint64_t axisID, const char* name, int controller, bool 
     axis.invert = invert;
     axis.axes = axisSources;
     input->RegisterVirtualAxis(axis);
+}
+
+const char* const* GetKeycodeNames(int* count)
+{
+    return NameTable(KS::KEYCODE_NAMES, KS::kKeycodeCount, count);
+}
+
+const char* const* GetControllerButtonNames(int* count)
+{
+    return NameTable(KS::CONTROLLER_BUTTON_NAMES, KS::kControllerButtonCount, count);
+}
+
+const char* const* GetControllerAxisNames(int* count)
+{
+    return NameTable(KS::CONTROLLER_AXIS_NAMES, KS::kControllerAxisCount, count);
+}
+
+const char* const* GetMouseButtonNames(int* count)
+{
+    return NameTable(KS::MOUSE_BUTTON_NAMES, KS::kMouseButtonCount, count);
+}
+
+bool InjectKeyEvent(uint64_t keyMask, bool down)
+{
+    Handle<InputManager> input = Input();
+    if (!input.Valid()) {
+        return false;
+    }
+    down ? input->KeyDownEvent(keyMask) : input->KeyUpEvent(keyMask);
+    return true;
+}
+
+bool InjectMouseEvent(float stageX, float stageY, int button, bool down)
+{
+    Handle<InputManager> input = Input();
+    // An infinite point would reach the hit tests as NaN once the camera maps it.
+    if (!input.Valid() || !std::isfinite(stageX) || !std::isfinite(stageY) || button < 0 ||
+        button >= KS::kMouseButtonCount) {
+        return false;
+    }
+    const KS::Vector2 stage(stageX, stageY);
+    const Handle<KS::CameraManager> camera = KS::RootServices(input->GetPool()).Get<KS::CameraManager>();
+    const KS::Vector2 window = camera.Valid() ? camera->StageSpaceToWindowSpace(stage) : stage;
+    input->SetMousePosition(stage);
+    if (down) {
+        input->MouseDownEvent(window.x, window.y, button);
+    } else {
+        input->MouseUpEvent(window.x, window.y, false, button);
+    }
+    return true;
 }
 
 } // extern "C"

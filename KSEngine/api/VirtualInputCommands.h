@@ -37,6 +37,24 @@ uint64_t AddVirtualAxis(void);
 void DeleteVirtualAxis(uint64_t axisID);
 void SetVirtualAxisInfo(uint64_t axisID, const char* name, int controller, bool invert, uint64_t axisSources);
 
+/* The display names of input bits: bit n of a mask stands for entry n.
+ * count (skipped when null) gets the number of entries; the tables live
+ * as long as the program. */
+const char* const* GetKeycodeNames(int* count);
+const char* const* GetControllerButtonNames(int* count);
+const char* const* GetControllerAxisNames(int* count);
+const char* const* GetMouseButtonNames(int* count); /* 0 left, 1 right, 2 middle */
+
+/* Input fed to the current root's input manager as the hardware feeds it
+ * (the running game's during play). False, and nothing fed, without an
+ * input manager. */
+bool InjectKeyEvent(uint64_t keyMask, bool down);
+/* A press or release of a mouse button at a stage point: the pointer moves
+ * there and the event comes in at the window point the root's camera shows
+ * the stage point at, so it lands there however the camera is zoomed or
+ * moved. Also false for a point that is not finite or a button that is none. */
+bool InjectMouseEvent(float stageX, float stageY, int button, bool down);
+
 #ifdef __cplusplus
 }
 #endif

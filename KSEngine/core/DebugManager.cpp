@@ -2,8 +2,10 @@
 
 #include "core/HostCallbacks.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -312,6 +314,57 @@ const char* DebugManager::GetLogTextAbsolute(int32_t n)
     size_t length = mFiles.ReadText(record, text);
     mScratchText->Set(text, 0, length);
     return mScratchText->CString();
+}
+
+int32_t DebugManager::ReadLogRun(int32_t first, int32_t count, int32_t* tags, const char** texts)
+{
+    if (first < 0 || count <= 0 || tags == nullptr || !HasPaths() || !OpenLogFiles()) {
+        return 0;
+    }
+    mRunRecords.resize(size_t(count));
+    const size_t read = mFiles.ReadRecords(uint64_t(first), mRunRecords.data(), size_t(count));
+    for (size_t i = 0; i < read; ++i) {
+        tags[i] = int32_t(mRunRecords[i].tag);
+    }
+    if (texts == nullptr) {
+        return int32_t(read);
+    }
+    // Lines are appended in order, so a run's texts lie together: one read of
+    // their span, unless a damaged index spreads them wider than the lines could fill.
+    constexpr size_t kLine = DebugLogFiles::kMaxLineLength;
+    int64_t low = INT64_MAX, high = 0;
+    for (size_t i = 0; i < read; ++i) {
+        const DebugLogFiles::Record& record = mRunRecords[i];
+        if (record.offset >= 0 && record.length > 0 && record.offset <= INT64_MAX - int64_t(kLine)) {
+            low = std::min(low, record.offset);
+            high = std::max(high, record.offset + int64_t(std::min<size_t>(record.length - 1u, kLine - 1)));
+        }
+    }
+    std::vector<uint8_t> span;
+    const bool together = low <= high && uint64_t(high - low) <= uint64_t(read) * kLine;
+    if (together) {
+        span.resize(size_t(high - low));
+        span.resize(mFiles.ReadLog(low, span.data(), span.size()));
+    }
+    mRunText.assign(read * kLine, '\0');
+    for (size_t i = 0; i < read; ++i) {
+        char* text = mRunText.data() + i * kLine;
+        const DebugLogFiles::Record& record = mRunRecords[i];
+        if (!together) {
+            char line[kLine];
+            const size_t length = mFiles.ReadText(record, line);
+            std::memcpy(text, line, length);
+        } else if (record.offset >= low && record.length > 0) {
+            // Bytes past what the file held read as the end of the line, as ReadText leaves them.
+            const size_t from = size_t(record.offset - low);
+            const size_t length = std::min<size_t>(record.length - 1u, kLine - 1);
+            if (from < span.size()) {
+                std::memcpy(text, span.data() + from, std::min(length, span.size() - from));
+            }
+        }
+        texts[i] = text;
+    }
+    return int32_t(read);
 }
 
 void DebugManager::Break()

@@ -98,6 +98,10 @@ public:
     DebugTag GetLogTagAbsolute(int32_t n);
     // Valid until the next call that reads or writes a line.
     const char* GetLogTextAbsolute(int32_t n);
+    // Records first to first + count - 1 in one read of the index: their tags,
+    // and with texts their texts too, each as GetLogTextAbsolute reads it and
+    // valid until the next run is read. The number read, fewer at the end.
+    int32_t ReadLogRun(int32_t first, int32_t count, int32_t* tags, const char** texts);
     uint64_t GetLineCount() const { return mLineCount; }
 
     // Pauses the root's actions, then the editor's running game, then tells the host.
@@ -131,6 +135,8 @@ private:
     bool PassesFilter(uint16_t tag, const char* line) const;
 
     Handle<StringObject> mScratchText;  // the line last read or written
+    std::vector<DebugLogFiles::Record> mRunRecords;  // the last run's records
+    std::vector<char> mRunText;                      // the last run's texts, each ended by a NUL
     std::vector<uint64_t> mVisible;     // record numbers of the lines passing the filter, in file order
     uint64_t mLineCount = 0;            // records in the index file, as far as this manager knows
     uint64_t mTagMask = 0;              // bit t shows tag t

@@ -60,6 +60,7 @@ constexpr int32_t kSteamAppTag = 'STID';
 constexpr int32_t kClampTag = 'CLMP';
 constexpr int32_t kMaxDimensionTag = 'IMAX';
 constexpr int32_t kExportNameTag = 'EPNM';
+constexpr int32_t kExportStartSceneTag = 'EPFS';
 constexpr int32_t kDeploymentTag = 'EPAD';
 constexpr int32_t kSignTag = 'EPSG';
 constexpr int32_t kNotarizeTag = 'EPNZ';
@@ -345,6 +346,10 @@ void ProjectFile::WriteExportTargets(const Project& project, const Handle<Archiv
         if (target.name.Valid()) {
             CopyStringToArchive(archive, kExportNameTag, target.name, entry);
         }
+        // The scene a played export starts on, so an export copy needs it too.
+        if (target.startScenePath.Valid() && target.startScenePath->Length() > 0) {
+            AddText(archive, kExportStartSceneTag, entry, target.startScenePath);
+        }
         // Signing and deployment stay in the editor's copy of the project.
         if (exportIdentifier == 0) {
             AddText(archive, kDeploymentTag, entry, target.externalDeploymentAddress);
@@ -603,6 +608,7 @@ void ProjectFile::ReadExportTargets(Project& project, const Archive& archive)
         target.notarizeEnabled = ChildBool(archive, entry, kNotarizeTag);
         const int32_t pool = project.GetPool();
         target.name = ChildText(archive, entry, kExportNameTag, pool);
+        target.startScenePath = ChildText(archive, entry, kExportStartSceneTag, pool);
         target.externalDeploymentAddress = ChildText(archive, entry, kDeploymentTag, pool);
         target.signingIdentity = ChildText(archive, entry, kSigningIdentityTag, pool);
         target.notarizationProfile = ChildText(archive, entry, kNotarizationProfileTag, pool);

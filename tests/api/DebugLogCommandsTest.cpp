@@ -68,6 +68,26 @@ TEST_F(DebugLogCommandsTest, TheGamesLinesAreReadBackByAbsoluteIndex)
     }
 }
 
+TEST_F(DebugLogCommandsTest, ARunOfLinesReadsAsTheLinesOneByOne)
+{
+    PlayAndLog({{"Door opened", KS::kDebugTagTrigger},
+                {"** Reference failed", KS::kDebugTagError},
+                {"Walked in", KS::kDebugTagNone}});
+    int tags[5] = {};
+    const char* texts[5] = {};
+    ASSERT_EQ(GetDebugLogRunAbsolute(0, 5, tags, texts), 3) << "fewer at the log's end";
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_EQ(tags[index], GetDebugTagAbsolute(index)) << index;
+        const std::string text = texts[index];
+        EXPECT_EQ(text, GetDebugLogAbsolute(index)) << index;
+    }
+    int tagsOnly[1] = {};
+    ASSERT_EQ(GetDebugLogRunAbsolute(1, 1, tagsOnly, nullptr), 1);
+    EXPECT_EQ(tagsOnly[0], int(KS::kDebugTagError));
+    EXPECT_EQ(GetDebugLogRunAbsolute(-1, 2, tags, texts), 0);
+    EXPECT_EQ(GetDebugLogRunAbsolute(3, 2, tags, texts), 0);
+}
+
 TEST_F(DebugLogCommandsTest, FiltersByTagAndTextIgnoringCase)
 {
     PlayAndLog({{"Door opened", KS::kDebugTagTrigger},
@@ -183,6 +203,8 @@ TEST_F(DebugLogCommandsTest, ARootWithoutADebugLogAnswersNeutrally)
     EXPECT_EQ(GetDebugLogTotalCount(), 0);
     EXPECT_STREQ(GetDebugLogAbsolute(0), "");
     EXPECT_EQ(GetDebugTagAbsolute(0), 0);
+    int tags[1] = {};
+    EXPECT_EQ(GetDebugLogRunAbsolute(0, 1, tags, nullptr), 0);
     EXPECT_EQ(GetDebugLogCount(), 0);
     EXPECT_EQ(GetDebugLog(0), nullptr);
     EXPECT_EQ(GetDebugTag(0), 0);

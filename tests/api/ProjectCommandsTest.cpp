@@ -93,11 +93,14 @@ TEST_F(ProjectCommandsTest, SaveAsNamesTheSceneAndAPlayCopyDoesNot)
     EXPECT_STREQ(GetCurrentSceneFilePath(), "Rooms/Hall.sne");
     EXPECT_TRUE(std::filesystem::exists(elsewhere / "playerScene.sne"));
 
-    // A failed save leaves the file that was there.
+    // A failed save leaves the file that was there, and the scene keeps naming it.
     const std::string before = ReadFile(mFolder / "Rooms/Hall.sne");
     EXPECT_FALSE(SaveSceneToPath((mFolder / "Missing/Folder/Hall.sne").c_str()));
-    EXPECT_STREQ(GetCurrentSceneFilePath(), "Missing/Folder/Hall.sne") << "the rename stands";
+    EXPECT_STREQ(GetCurrentSceneFilePath(), "Rooms/Hall.sne");
     EXPECT_EQ(ReadFile(mFolder / "Rooms/Hall.sne"), before);
+    mRoot.AddObject("Table", 0.0f, 0.0f);
+    ASSERT_TRUE(SaveSceneToPath(""));
+    EXPECT_NE(ReadFile(mFolder / "Rooms/Hall.sne"), before) << "a plain save still goes to the former file";
 }
 
 TEST_F(ProjectCommandsTest, NewProjectBringsBackANewProjectsSettings)

@@ -1,7 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "api/HostInterface.h"
+#include "core/ObjectTracker.h"
+#include "core/RootServices.h"
+#include "input/CameraManager.h"
+#include "input/InputCodes.h"
+#include "input/InputManager.h"
 #include "support/EditorTestRoot.h"
+#include "support/RecordingInputReceiver.h"
 
 namespace {
 
@@ -118,6 +130,90 @@ TEST_F(VirtualInputCommandsTest, AnIdNamingNoneReadsEmptyAndChangesNothing)
     const char* name = "unset";
     GetVirtualAxisInfo(axis, &name, nullptr, nullptr, nullptr);
     EXPECT_EQ(name, nullptr);
+}
+
+class InjectedEventsTest : public VirtualInputCommandsTest {
+protected:
+    void SetUp() override
+    {
+        mInput = KS::RootServices::Current().Get<KS::InputManager>();
+        ASSERT_TRUE(mInput.Valid());
+        mReceiver = KS::Handle<RecordingInputReceiver>(
+            KS::ObjectTracker::GetInstance()->CreateObject<RecordingInputReceiver>(mInput->GetPool()));
+        mReceiver->mInput = mInput;
+        mInput->Subscribe(mReceiver);
+    }
+    void TearDown() override { mInput->Unsubscribe(mReceiver); }
+
+    KS::Handle<KS::InputManager> mInput;
+    KS::Handle<RecordingInputReceiver> mReceiver;
+};
+
+TEST(InputNameTablesTest, EachTableNamesEveryBitOfItsMaskAndCountsWithoutItsEndMark)
+{
+    struct Table {
+        const char* const* (*get)(int*);
+        int count;
+        int index;
+        const char* name;
+    };
+    const Table tables[] = {
+        {GetKeycodeNames, KS::kKeycodeCount, KS::kKeySpace, "Space"},
+        {GetKeycodeNames, 60, 37, "Left Arrow"},
+        {GetControllerButtonNames, 14, KS::kButtonStart, "Dpad Start"},
+        {GetControllerAxisNames, 10, KS::kAxisMouseX, "Mouse X"},
+        {GetMouseButtonNames, 3, KS::kMouseRight, "Right"},
+    };
+    for (const Table& table : tables) {
+        SCOPED_TRACE(table.name);
+        int count = -1;
+        const char* const* names = table.get(&count);
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(count, table.count);
+        EXPECT_STREQ(names[table.index], table.name);
+        EXPECT_STREQ(names[count], "INVALID");
+        EXPECT_EQ(table.get(nullptr), names);
+    }
+}
+
+TEST_F(InjectedEventsTest, KeysGoInAsTheirMaskDownAndUp)
+{
+    const uint64_t jump = (uint64_t(1) << KS::kKeyA) | (uint64_t(1) << KS::kKeySpace);
+    EXPECT_TRUE(InjectKeyEvent(jump, true));
+    EXPECT_TRUE(InjectKeyEvent(jump, false));
+    EXPECT_EQ(mReceiver->mLog, (std::vector<std::string>{"keydown 100000000001 at 0 0", "keyup 100000000001 at 0 0"}));
+}
+
+TEST_F(InjectedEventsTest, AMouseEventLandsOnItsStagePointHoweverTheCameraIsZoomedAndMoved)
+{
+    KS::Handle<KS::CameraManager> camera = KS::RootServices::Current().Get<KS::CameraManager>();
+    ASSERT_TRUE(camera.Valid());
+    for (const float zoom : {1.0f, 2.0f, 0.5f}) {
+        SCOPED_TRACE(zoom);
+        camera->SetZoom(zoom);
+        camera->SetPan(camera->GetPan() + KS::Vector2(64.0f, -32.0f));
+        mReceiver->mLog.clear();
+        EXPECT_TRUE(InjectMouseEvent(100.0f, 200.0f, KS::kMouseLeft, true));
+        EXPECT_TRUE(InjectMouseEvent(100.0f, 200.0f, KS::kMouseLeft, false));
+        EXPECT_EQ(mReceiver->mLog, (std::vector<std::string>{"down 100 200 0 at 100 200", "up 100 200 0 0 at 100 200"}));
+        EXPECT_EQ(mInput->GetMouseDownPosition(), KS::Vector2(100.0f, 200.0f));
+    }
+}
+
+TEST_F(InjectedEventsTest, APointNotFiniteOrAButtonThatIsNoneFeedsNothing)
+{
+    const float infinite = std::numeric_limits<float>::infinity();
+    struct Case {
+        float x, y;
+        int button;
+    };
+    const Case cases[] = {{infinite, 0.0f, 0}, {0.0f, -infinite, 0}, {std::nanf(""), 0.0f, 1}, {0.0f, 0.0f, 3},
+                          {0.0f, 0.0f, -1}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(InjectMouseEvent(c.x, c.y, c.button, true)) << c.x << " " << c.y << " " << c.button;
+    }
+    EXPECT_TRUE(mReceiver->mLog.empty());
+    EXPECT_EQ(mInput->GetMousePosition(), KS::Vector2(0.0f, 0.0f));
 }
 
 } // namespace

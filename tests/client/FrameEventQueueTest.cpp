@@ -26,6 +26,13 @@ SDL_Event Button(Uint32 type, Uint8 button)
     return event;
 }
 
+SDL_Event Motion()
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    return event;
+}
+
 SDL_Event Text()
 {
     SDL_Event event{};
@@ -100,6 +107,23 @@ TEST_F(FrameEventQueueTest, AClickIsSplitButAReleaseOfAnEarlierPressAndOtherKeys
     EXPECT_EQ(frames[1], (std::vector<Uint32>{SDL_MOUSEBUTTONUP, SDL_MOUSEBUTTONDOWN}));
     EXPECT_EQ(frames[2], (std::vector<Uint32>{SDL_MOUSEBUTTONUP}));
     EXPECT_TRUE(frames[3].empty());
+}
+
+// A jump of the pointer and a click in one go, as a script or a remote
+// desktop sends them: the UI sees the pointer at its new place a frame
+// before the press, and the press a frame before the release.
+TEST_F(FrameEventQueueTest, APressAfterAMoveInTheSameFrameWaitsForTheNext)
+{
+    mWaiting = {Motion(), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT)};
+    std::vector<std::vector<Uint32>> frames = Frames(4);
+    EXPECT_EQ(frames[0], (std::vector<Uint32>{SDL_MOUSEMOTION}));
+    EXPECT_EQ(frames[1], (std::vector<Uint32>{SDL_MOUSEBUTTONDOWN}));
+    EXPECT_EQ(frames[2], (std::vector<Uint32>{SDL_MOUSEBUTTONUP}));
+    EXPECT_TRUE(frames[3].empty());
+    // Moves while held down, and a press with no move before it in its frame, pass at once.
+    mWaiting = {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), Motion(), Motion()};
+    frames = Frames(1);
+    EXPECT_EQ(frames[0], (std::vector<Uint32>{SDL_MOUSEBUTTONDOWN, SDL_MOUSEMOTION, SDL_MOUSEMOTION}));
 }
 
 TEST_F(FrameEventQueueTest, AHeldEventComesOutFirst)

@@ -108,9 +108,9 @@ TEST_F(SnapshotRequestsTest, TwoRequestsCompleteEachToItsOwnAndARefusedOneIsDrop
 {
     mRequests.Capture(-1, nullptr, mAccept);
     Finish(0x10);
-    mRequests.Update(0, mAccept);
-    mRequests.Capture(-1, &Receive, [] { return false; });
-    mRequests.Capture(0, nullptr, mAccept);
+    EXPECT_TRUE(mRequests.Update(0, mAccept));
+    EXPECT_FALSE(mRequests.Capture(-1, &Receive, [] { return false; })) << "the refusal is told";
+    EXPECT_TRUE(mRequests.Capture(0, nullptr, mAccept));
     EXPECT_EQ(mRequests.Pending(), 2u);
     Finish(0x20);
     EXPECT_EQ(TheScene().GetSnapshotCount(), 1) << "the update stayed an update";

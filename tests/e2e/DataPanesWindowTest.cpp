@@ -34,6 +34,31 @@ protected:
     // After a new folder and then a new key, both at the table's end, scrolled into view.
     static constexpr int kNewFolderRowY = 593, kNewKeyRowY = 633;
     static constexpr int kKeyHandleX = 274, kTextX = 600, kFolderNameX = 380;
+    // The Debug Log docked over the Stage, the game played in the Stage pane.
+    static constexpr int kDebugLogItemX = 395, kDebugLogItemY = 306;
+    static constexpr int kStageTabX = 285, kDebugLogTabX = 362;
+    static constexpr int kStartButtonX = 640, kStartButtonY = 493, kGrassX = 500, kGrassY = 400;
+    static constexpr int kFilterX = 290, kSelectNoneX = 493, kFilterRowY = 99, kClickItemY = 175;
+    static constexpr int kFirstLineY = 165, kLineHeight = 15, kLineLeft = 265, kLineRight = 1015;
+
+    // Hover's text colour, blue over red, and Click's, red and green over blue.
+    static bool Teal(const uint8_t* p) { return p[2] > p[0] + 60; }
+    static bool Olive(const uint8_t* p) { return p[0] > p[2] + 40 && p[1] > p[2] + 40; }
+    // Whether a pixel of the log's line (0 the first) is of the colour.
+    bool LineHas(Window window, int line, bool (*colour)(const uint8_t*))
+    {
+        int width = 0, height = 0;
+        const std::vector<uint8_t> pixels = Capture(window, width, height);
+        const int top = kFirstLineY + line * kLineHeight - kLineHeight / 2;
+        for (int y = top; y < top + kLineHeight && y < height; ++y) {
+            for (int x = kLineLeft; x < kLineRight && x < width; ++x) {
+                if (colour(&pixels[(size_t(y) * size_t(width) + size_t(x)) * 4])) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
 
     void Type(const std::string& text) { Xdotool("type --delay 50 '" + text + "'"); }
     void Wheel(Window window, int x, int y, int turns)
@@ -124,6 +149,47 @@ TEST_F(DataPanesWindowTest, AVariableAChannelAndAKeyAreSavedAsMade)
     ASSERT_EQ(title.size(), 1u);
     constexpr int kRed = 5;
     EXPECT_EQ(GetObjectForChannel(kRed), title[0]);
+}
+
+// A played game's lines in the Debug Log as a game maker reads them: the
+// title's button, then a click on the meadow's grass, each line in its tag's
+// colour, and the filter narrowed to Click alone.
+TEST_F(DataPanesWindowTest, APlayedGamesClicksShowInTheDebugLogAndTheFilterKeepsThemAlone)
+{
+    const std::filesystem::path project = CopySample("DataPanesPlay");
+    EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
+    const Window window = WaitForEditorWindow();
+    ASSERT_NE(window, 0u) << editor.Log();
+    // Played in the Stage pane, beside the Debug Log's tab.
+    ChooseFromMenu(window, kRunMenuX, kPlayInFullScreenX, kPlayInFullScreenY);
+    ChooseFromMenu(window, kWindowMenuX, kDebugLogItemX, kDebugLogItemY);
+    ClickSlowly(window, kStageTabX, kPaneTitleY);
+    PressSlowly("ctrl", "r");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ClickSlowly(window, kStartButtonX, kStartButtonY);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ClickSlowly(window, kGrassX, kGrassY);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ClickSlowly(window, kDebugLogTabX, kPaneTitleY);
+    EXPECT_TRUE(LineHas(window, 0, Teal)) << "the button's line first, in Hover's colour";
+
+    ClickSlowly(window, kSelectNoneX, kFilterRowY);
+    ClickSlowly(window, kFilterX, kFilterRowY - 3);
+    ClickSlowly(window, kFilterX + 26, kClickItemY);
+    PressSlowly("", "Escape");
+    EXPECT_TRUE(WaitUntil([&] { return LineHas(window, 0, Olive) && !LineHas(window, 0, Teal); }))
+        << "only the grass's Click lines, in Click's colour";
+    PressSlowly("ctrl+shift", "r");
+    EXPECT_EQ(editor.Stop(), 0) << editor.Log();
+
+    std::string log;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(mHome / "config")) {
+        if (entry.path().filename() == "Last Run Log.log") {
+            log = ReadAll(entry.path());
+        }
+    }
+    EXPECT_NE(log.find("Hover: [Start Button] (Button): Change scene to Meadow.sne"), std::string::npos) << log;
+    EXPECT_NE(log.find("Click: [Meadow] (Click): Make Wanderer follow the path"), std::string::npos) << log;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <stb/stb_image.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "McpAgent.h"
 #include "McpWindowFixture.h"
 #include "NodeProcess.h"
+#include "core/EngineUtilities.h"
 #include "support/GoldenImage.h"
 
 namespace {
@@ -23,6 +25,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kConformance = KS_MCP_NPM_DIR "/node_modules/@modelcontextprotocol/conformance/dist/index.js";
 constexpr const char* kMeadowGolden = KS_TEST_SOURCE_DIR "/e2e/golden/mcp_agent_meadow.png";
+constexpr const char* kTitleStageGolden = KS_TEST_SOURCE_DIR "/e2e/golden/mcp_screenshot_title.png";
+constexpr const char* kMeadowStageGolden = KS_TEST_SOURCE_DIR "/e2e/golden/mcp_screenshot_meadow.png";
 // The title's Start button in stage points, where the sample's story test clicks it.
 constexpr double kStartX = 0.0, kStartY = -144.0;
 
@@ -34,6 +38,28 @@ protected:
     static constexpr int kWindowMenuX = 385, kTextDbItemX = 433, kTextDbItemY = 202;
     static constexpr int kTextDbTabX = 400, kPaneTitleY = 37;
     static constexpr int kTextTableX = 640, kTextTableY = 400;
+
+    // take_screenshot's one image item decoded and held to a golden picture of the stage.
+    static testing::AssertionResult StageMatches(const Json& result, const char* golden)
+    {
+        if (!result.contains("content") || result["content"].size() != 1 || result["content"][0]["type"] != "image" ||
+            result["content"][0]["mimeType"] != "image/png") {
+            return testing::AssertionFailure() << "no one PNG image item: " << result.dump().substr(0, 400);
+        }
+        const std::string data = result["content"][0]["data"];
+        const std::string png = KS::Base64Decode(data.data(), data.size());
+        int width = 0, height = 0, channels = 0;
+        stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), int(png.size()), &width,
+                                                &height, &channels, 4);
+        if (pixels == nullptr) {
+            return testing::AssertionFailure() << "the data is no PNG";
+        }
+        const std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4);
+        stbi_image_free(pixels);
+        // The title's stars and the meadow's walker move with real time: a tenth of the values may stand apart.
+        return GoldenImage::Matches(golden, rgba, width, height,
+                                    GoldenImage::Tolerance{48, size_t(width) * size_t(height) * 4 / 10});
+    }
 
     // Paused, the Stage holds still: true once it shows the meadow, resuming between looks.
     bool ShowsTheMeadow(Window window, McpAgent& agent)
@@ -93,10 +119,9 @@ TEST_F(MCPAgentWindowTest, AnAgentOnEitherTransportPlaysTheTitleIntoTheMeadowAnd
         EXPECT_EQ(talk["contents"][0]["mimeType"], "text/plain");
         EXPECT_FALSE(talk["contents"][0].value("text", "").empty());
 
-        const Json standIn = agent.Call("open_scene", {{"filename", "Meadow.sne"}});
-        EXPECT_EQ(standIn.value("isError", false), true);
-        EXPECT_EQ(standIn["content"][0]["text"].get<std::string>().rfind("UNSUPPORTED: open_scene is not built yet.", 0),
-                  0u);
+        // Opened again from its file: the scene the quit question below names.
+        EXPECT_EQ(agent.Text("open_scene", {{"filename", "Title.sne"}}), "OK");
+        EXPECT_EQ(agent.Text("get_scene_path"), "Title.sne");
     }
 
     // The quit question open, a call is still answered; Cancel keeps the editor.
@@ -113,6 +138,42 @@ TEST_F(MCPAgentWindowTest, AnAgentOnEitherTransportPlaysTheTitleIntoTheMeadowAnd
     ASSERT_TRUE(Key("ctrl+z", [&] { return Title(window) == "Kestrine - Title.sne"; })) << Title(window);
 
     // An open event stream does not hold SIGTERM up.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(editor.Stop(), 0) << editor.Log();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 2.0) << "SIGTERM took " << seconds << " s";
+}
+
+TEST_F(MCPAgentWindowTest, AnAgentSeesTheStageAsItPlaysAndSigtermEndsAWaitingScreenshot)
+{
+    const std::filesystem::path project = McpSample("Screenshots");
+    EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
+    const Window window = WaitForTitleScene(editor);
+    ASSERT_NE(window, 0u);
+    McpAgent agent(Url(), "http");
+    ASSERT_TRUE(agent.Connected());
+    ASSERT_EQ(agent.Text("play_start"), "Play mode started.");
+    // The title fades in. Running, the game fills the window's work area; paused, the panes come back.
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(StageMatches(agent.Call("take_screenshot"), kTitleStageGolden)) << editor.Log();
+
+    EXPECT_EQ(agent.Text("submit_input", {{"type", "mouse"}, {"action", "tap"}, {"x", kStartX}, {"y", kStartY}}),
+              "OK");
+    bool meadow = false;
+    for (int look = 0; look < 10 && !meadow; ++look) {
+        std::this_thread::sleep_for(1s);
+        meadow = StageMatches(agent.Call("take_screenshot"), kMeadowStageGolden);
+    }
+    EXPECT_TRUE(meadow) << "the stage never showed the meadow";
+    EXPECT_EQ(agent.Text("submit_input", {{"type", "key"}, {"action", "tap"}, {"key", "Space"}}), "OK");
+    EXPECT_EQ(agent.Text("play_pause"), "Player paused.");
+    EXPECT_EQ(agent.Text("play_step"), "Advanced one frame.");
+    EXPECT_EQ(agent.Text("get_play_state"), R"({"inPlayMode":true,"paused":true})");
+    EXPECT_EQ(agent.Text("play_resume"), "Player resumed.");
+    EXPECT_EQ(agent.Text("play_stop"), "Play mode stopped.");
+
+    // A screenshot asked for and not yet answered does not hold SIGTERM up.
+    agent.Send({{"op", "call"}, {"name", "take_screenshot"}, {"arguments", Json::object()}});
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(editor.Stop(), 0) << editor.Log();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -16,6 +16,8 @@ public:
     {
     }
     bool Connected() { return mNode.Line() == "connected"; }
+    // A request whose answer is not waited for.
+    void Send(const Json& request) { mNode.Say(request.dump()); }
     Json Ask(const Json& request)
     {
         mNode.Say(request.dump());

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 
 #include "KSBuildPaths.h"
 #include "api/HostInterface.h"
@@ -56,22 +55,39 @@ void CatalogueFixture::RefreshListing()
     files.GetDirectoryListing(mProject, mEditor.GetProjectListing());
 }
 
-mcp::json CatalogueFixture::Request(const std::string& method, const mcp::json& params)
+std::future<mcp::json> CatalogueFixture::RequestLater(const std::string& method, const mcp::json& params)
 {
-    const int port = mPort;
-    std::future<mcp::json> answer = std::async(std::launch::async, [port, method, params] {
-        McpTestClient client(port);
-        if (client.Connect().is_null()) {
-            return mcp::json();
-        }
-        return client.Request(method, params);
-    });
+    return McpTestClient::RequestLater(mPort, method, params);
+}
+
+std::future<mcp::json> CatalogueFixture::CallLater(const std::string& tool, const mcp::json& arguments)
+{
+    return RequestLater("tools/call", {{"name", tool}, {"arguments", arguments}});
+}
+
+bool CatalogueFixture::PumpUntil(const std::function<bool()>& done)
+{
     const auto deadline = std::chrono::steady_clock::now() + kAnswerBound;
-    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
         mServer->WaitForCalls(1000000);
     }
-    return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready ? answer.get() : mcp::json();
+    return true;
+}
+
+mcp::json CatalogueFixture::PumpUntilAnswered(std::future<mcp::json>& answer)
+{
+    const bool answered =
+        PumpUntil([&answer] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
+    return answered ? answer.get() : mcp::json();
+}
+
+mcp::json CatalogueFixture::Request(const std::string& method, const mcp::json& params)
+{
+    std::future<mcp::json> answer = RequestLater(method, params);
+    return PumpUntilAnswered(answer);
 }
 
 mcp::json CatalogueFixture::Call(const std::string& tool, const mcp::json& arguments)

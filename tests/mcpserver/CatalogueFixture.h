@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <string>
 
 #include "core/TempFolder.h"
@@ -23,6 +25,13 @@ protected:
     // A request on a session of its own, answered while the loop runs: the JSON-RPC reply.
     mcp::json Request(const std::string& method, const mcp::json& params = mcp::json::object());
     mcp::json Call(const std::string& tool, const mcp::json& arguments = mcp::json::object());
+    // The same request sent from another thread and left to be answered: pump it with PumpUntil.
+    std::future<mcp::json> RequestLater(const std::string& method, const mcp::json& params = mcp::json::object());
+    std::future<mcp::json> CallLater(const std::string& tool, const mcp::json& arguments = mcp::json::object());
+    // Runs the calls that arrive until done() holds or the answer bound has passed; false then.
+    bool PumpUntil(const std::function<bool()>& done);
+    // The reply once answered while the calls run; null when none came within the bound.
+    mcp::json PumpUntilAnswered(std::future<mcp::json>& answer);
     // The loop's update and one engine frame, as a pass of the client's main loop.
     void Update(int count = 1);
     // The copy's listing read again, as the client refreshes it after a change on disk.

@@ -18,42 +18,11 @@
 #include "mcpserver/ServerThread.h"
 #include "scene/SceneAsset.h"
 #include "scene/SceneManager.h"
+#include "support/RecordingInputReceiver.h"
 
 namespace KS {
 
 namespace {
-
-// Every raw event the game's input manager hands on, a line each, with the
-// update it came in and where the manager held the pointer then.
-class RecordingReceiver : public InputManager::InputEventReceiver {
-public:
-    void MouseDownEvent(float x, float y, int button) override { Record("down %g %g %d", x, y, button); }
-    void MouseUpEvent(float x, float y, bool doubleClick, int button) override
-    {
-        Record("up %g %g %d %d", x, y, int(doubleClick), button);
-    }
-    void MouseDragEvent(float, float, float, float, int) override {}
-    void MouseMoveEvent(float, float, float, float) override {}
-    void KeyDownEvent(uint64_t keyMask) override { Record("keydown %llx", (unsigned long long)keyMask); }
-    void KeyUpEvent(uint64_t keyMask) override { Record("keyup %llx", (unsigned long long)keyMask); }
-    void MouseScrollEvent(float) override {}
-
-    const int* mUpdate = nullptr;
-    Handle<InputManager> mInput;
-    std::vector<std::string> mLog;
-
-private:
-    template <typename... Arguments>
-    void Record(const char* format, Arguments... arguments)
-    {
-        char event[96];
-        std::snprintf(event, sizeof(event), format, arguments...);
-        const Vector2 pointer = mInput->GetMousePosition();
-        char line[160];
-        std::snprintf(line, sizeof(line), "%d %s at %g %g", *mUpdate, event, pointer.x, pointer.y);
-        mLog.push_back(line);
-    }
-};
 
 InjectedInput Key(int32_t key)
 {
@@ -96,8 +65,8 @@ protected:
         ASSERT_EQ(CurrentScene(), "Title.sne");
         mInput = RootServices::Current().Get<InputManager>();
         ASSERT_TRUE(mInput.Valid());
-        mReceiver = Handle<RecordingReceiver>(
-            ObjectTracker::GetInstance()->CreateObject<RecordingReceiver>(mInput->GetPool()));
+        mReceiver = Handle<RecordingInputReceiver>(
+            ObjectTracker::GetInstance()->CreateObject<RecordingInputReceiver>(mInput->GetPool()));
         mReceiver->mUpdate = &mUpdates;
         mReceiver->mInput = mInput;
         mInput->Subscribe(mReceiver);
@@ -126,7 +95,7 @@ protected:
 
     TempFolder mFolder;
     Handle<InputManager> mInput;
-    Handle<RecordingReceiver> mReceiver;
+    Handle<RecordingInputReceiver> mReceiver;
     int mUpdates = 0;
 };
 

@@ -68,7 +68,7 @@ mcp::json Screenshot(const mcp::json&, const std::string&)
         return mcp::json();
     });
     std::string picture;
-    if (!ScreenshotHandoff::Wait(picture)) {
+    if (ScreenshotHandoff::Wait(picture) != ScreenshotHandoff::Outcome::kPicture) {
         throw mcp::mcp_exception(mcp::error_code::internal_error, "no screenshot");
     }
     return Text(picture);

@@ -1,5 +1,7 @@
 #include "mcpserver/McpTestClient.h"
 
+#include <future>
+
 McpTestClient::McpTestClient(int port) : mClient("127.0.0.1", port)
 {
     mClient.set_read_timeout(60, 0);
@@ -68,4 +70,27 @@ std::string McpTestClient::ResultText(const mcp::json& reply)
 bool McpTestClient::IsError(const mcp::json& reply)
 {
     return reply.is_object() && reply.contains("result") && reply["result"].value("isError", false);
+}
+
+std::future<mcp::json> McpTestClient::RequestLater(int port, const std::string& method, const mcp::json& params)
+{
+    return std::async(std::launch::async, [port, method, params] {
+        McpTestClient client(port);
+        if (client.Connect().is_null()) {
+            return mcp::json();
+        }
+        return client.Request(method, params);
+    });
+}
+
+mcp::json McpTestClient::RequestWhilePumping(int port, const std::string& method, const mcp::json& params,
+                                             const std::function<void()>& pump, std::chrono::seconds bound)
+{
+    std::future<mcp::json> answer = RequestLater(port, method, params);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline) {
+        pump();
+    }
+    return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready ? answer.get() : mcp::json();
 }

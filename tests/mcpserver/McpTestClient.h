@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <string>
 
 #include "mcp/json.h"
@@ -22,6 +25,13 @@ public:
     // DELETE of the session; true when the server ended it.
     bool EndSession();
     const std::string& Session() const { return mSession; }
+
+    // A request on a session of its own from another thread, left to be answered.
+    static std::future<mcp::json> RequestLater(int port, const std::string& method, const mcp::json& params);
+    // A request on a session of its own from another thread, while pump
+    // runs the editor's loop on this one: the reply, null after bound.
+    static mcp::json RequestWhilePumping(int port, const std::string& method, const mcp::json& params,
+                                         const std::function<void()>& pump, std::chrono::seconds bound);
 
     // The text of a tools/call reply's first content item; "" for none.
     static std::string ResultText(const mcp::json& reply);

@@ -10,6 +10,7 @@
 #include "core/ObjectTracker.h"
 #include "core/RootServices.h"
 #include "core/StringObject.h"
+#include "input/CameraManager.h"
 #include "input/InputCodes.h"
 #include "input/InputManager.h"
 #include "mcpserver/CatalogueFixture.h"
@@ -154,6 +155,13 @@ TEST_F(PlayToolsTest, SubmitInputRefusesWhatItCannotDeliverWithItsWhyAndFix)
          "Arrow\"."},
         {{{"type", "mouse"}, {"action", "tap"}, {"x", 10}},
          "USER_ERROR: Mouse input requires 'x' and 'y'.\nFix: Pass stage-space x and y."},
+        // Beyond a 32-bit float: the camera's mapping would make it NaN.
+        {{{"type", "mouse"}, {"action", "tap"}, {"x", 1e39}, {"y", 0}},
+         "USER_ERROR: Mouse 'x' is not a finite stage coordinate.\nWhy: Stage coordinates are 32-bit floats.\nFix: "
+         "Pass x and y within the stage, in stage units."},
+        {{{"type", "mouse"}, {"action", "press"}, {"x", 0}, {"y", -1e39}},
+         "USER_ERROR: Mouse 'y' is not a finite stage coordinate.\nWhy: Stage coordinates are 32-bit floats.\nFix: "
+         "Pass x and y within the stage, in stage units."},
         {{{"type", "virtual_button"}, {"action", "tap"}, {"name", "No Such Button"}},
          "USER_ERROR: Virtual button 'No Such Button' not found or not key-mapped.\nWhy: Only key-mapped virtual "
          "buttons can be injected; controller/mouse-only mappings cannot.\nFix: Check the name, or inject the mapped "
@@ -178,15 +186,17 @@ TEST_F(PlayToolsTest, ATapIsHeldThreeFramesAndReleasedInTheFourthUpdate)
     EXPECT_EQ(mRecorder->mLog, (std::vector<std::string>{std::string("1 keydown ") + space,
                                                           std::string("4 keyup ") + space}));
 
+    // At its stage point however the game's camera is zoomed and moved; any button but right is the left one.
     mRecorder->mLog.clear();
+    Handle<CameraManager> camera = GetEditorPlayerRoot(false, 0)->Get<CameraManager>();
+    camera->SetZoom(2.0f);
+    camera->SetPan(camera->GetPan() + Vector2(64.0f, -32.0f));
     EXPECT_EQ(Text(Call("submit_input", {{"type", "mouse"}, {"action", "tap"}, {"button", "middle"}, {"x", 100},
                                          {"y", 200}})),
               "OK");
     Updates(4);
-    ASSERT_EQ(mRecorder->mLog.size(), 2u);
-    EXPECT_EQ(mRecorder->mLog[0].substr(0, 7), "6 down ");
-    EXPECT_EQ(mRecorder->mLog[0].back(), '0') << "any button but right is the left one";
-    EXPECT_EQ(mRecorder->mLog[1].substr(0, 5), "9 up ");
+    EXPECT_EQ(mRecorder->mLog, (std::vector<std::string>{"6 down 100 200 0", "9 up 100 200 0"}));
+    EXPECT_EQ(mInput->GetMouseDownPosition(), Vector2(100.0f, 200.0f));
 
     // A tap stopped before its release never sends it.
     mRecorder->mLog.clear();

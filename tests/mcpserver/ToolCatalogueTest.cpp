@@ -26,7 +26,31 @@ const std::vector<std::string> kWired = {"play_start",
                                          "play_step",
                                          "get_play_state",
                                          "submit_input",
+                                         "take_screenshot",
                                          "get_project_files",
+                                         "open_scene",
+                                         "save_scene",
+                                         "get_scene_path",
+                                         "get_log",
+                                         "new_scene",
+                                         "get_project_settings",
+                                         "set_project_settings",
+                                         "create_clock",
+                                         "update_clock",
+                                         "delete_clock",
+                                         "create_virtual_button",
+                                         "update_virtual_button",
+                                         "delete_virtual_button",
+                                         "create_virtual_axis",
+                                         "update_virtual_axis",
+                                         "delete_virtual_axis",
+                                         "create_achievement",
+                                         "update_achievement",
+                                         "delete_achievement",
+                                         "create_export_target",
+                                         "update_export_target",
+                                         "delete_export_target",
+                                         "open_project",
                                          "create_game_object",
                                          "set_game_object_parent",
                                          "set_game_object_enabled",
@@ -219,7 +243,7 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 30);
+    EXPECT_EQ(standIns, 6);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)

@@ -53,6 +53,12 @@ TEST(ToolErrorsTest, ThrowMcpErrorWritesTheCategoryAndOnlyTheLinesGiven)
     }
 }
 
+TEST(ToolErrorsTest, ANulQuotedBackIsWrittenSoTheTextGoesOnPastIt)
+{
+    EXPECT_EQ(Thrown(McpErrorCategory::kUserError, std::string("'a\0.sne' is wrong.", 18), "", "Fix it."),
+              std::make_pair(-32602, std::string("USER_ERROR: 'a\\u0000.sne' is wrong.\nFix: Fix it.")));
+}
+
 TEST(ToolErrorsTest, CategorizeErrorMessageKeepsACategoryAndOtherwisePrefixesByCode)
 {
     struct Case {

@@ -22,7 +22,7 @@ protected:
         sQuits = 0;
         sProjectOpens = 0;
         mEditor.Hooks().quit = [] { ++sQuits; };
-        mEditor.Hooks().openProject = [](const char*, bool) { ++sProjectOpens; };
+        mEditor.Hooks().openProject = [](const char*, bool) { return ++sProjectOpens > 0; };
         Open("Title.sne");
         SelectAllObjects();
         mDriver.Frames(2);

@@ -34,6 +34,7 @@ protected:
             const std::vector<uint8_t> pixels(16 * 8 * 4, 0x80);
             RecordSnapshot(pixels.data(), 16, 8, false, 4, base);
             sTest->Pane().Refresh();
+            return true;
         };
         mEditor.Hooks().updateSnapshot = [](int index) {
             sTest->mUpdates.push_back(index);

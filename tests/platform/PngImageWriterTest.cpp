@@ -2,6 +2,7 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,33 @@ TEST(PngImageWriterTest, APathThatCannotBeWrittenIsSaidSoBeforeAndOnWriting)
     EXPECT_TRUE(std::filesystem::is_empty(folder / "folder.png"));
     EXPECT_FALSE(KS::PngImageWriter::Write(folder / "none.png", nullptr, 2, 1, error));
     EXPECT_FALSE(KS::PngImageWriter::Write(folder / "none.png", kPixels.data(), 0, 1, error));
+}
+
+} // namespace
+
+namespace {
+
+// Rows are written in the order given, top first, and every channel comes
+// back as written, translucent pixels included.
+TEST(PngImageWriterTest, ACaptureReadsBackPixelForPixelTopRowFirst)
+{
+    TempFolder folder;
+    const int width = 37, height = 19;
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    for (size_t index = 0; index < rgba.size(); ++index) {
+        rgba[index] = uint8_t(index * 7 + index / 4);
+    }
+    const std::string path = folder.Path() + "/capture.png";
+    std::string error;
+    ASSERT_TRUE(KS::PngImageWriter::Write(path, rgba.data(), width, height, error)) << error;
+    int readWidth = 0, readHeight = 0, channels = 0;
+    stbi_uc* read = stbi_load(path.c_str(), &readWidth, &readHeight, &channels, 4);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(readWidth, width);
+    EXPECT_EQ(readHeight, height);
+    EXPECT_EQ(channels, 4);
+    EXPECT_TRUE(std::equal(rgba.begin(), rgba.end(), read)) << "the picture changed on its way through the file";
+    stbi_image_free(read);
 }
 
 } // namespace

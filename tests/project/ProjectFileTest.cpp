@@ -352,6 +352,7 @@ TEST_F(ProjectFileTest, ChannelsTargetsClocksAndAchievementsSurviveSaveAndLoad)
     project.mExportPackages.SetExportPackageName(web, "Browser");
     project.mExportPackages.SetExportPackageQualitySettings(web, KS::ExportQualitySettings{true, 2048});
     project.mExportPackages.SetExternalDeploymentAddress(web, "lantern-moth");
+    project.mExportPackages.SetExportPackageStartScenePath(web, "Rooms/Hall.sne");
     uint64_t desktop = project.mExportPackages.CreateNewExportPackage();
     project.mExportPackages.SetExportPackageType(desktop, ExportPackageList::kMacOS);
     project.mExportPackages.SetExportPackageSteamAppID(desktop, 480);
@@ -388,6 +389,7 @@ TEST_F(ProjectFileTest, ChannelsTargetsClocksAndAchievementsSurviveSaveAndLoad)
     EXPECT_TRUE(targets[0].qualitySettings.clampImages);
     EXPECT_EQ(targets[0].qualitySettings.maxImageDimension, 2048);
     EXPECT_STREQ(other.project->mExportPackages.GetExternalDeploymentAddress(web), "lantern-moth");
+    EXPECT_STREQ(other.project->mExportPackages.GetExportPackageStartScenePath(web), "Rooms/Hall.sne");
     EXPECT_EQ(targets[1].id, desktop);
     EXPECT_EQ(targets[1].type, ExportPackageList::kMacOS);
     EXPECT_EQ(targets[1].steamAppID, 480u);
@@ -420,6 +422,7 @@ TEST_F(ProjectFileTest, AnExportCopyHoldsOnlyItsTargetWithoutSigning)
     list.SetExportPackageSignEnabled(kept, true);
     list.SetExportPackageSigningIdentity(kept, "Developer ID");
     list.SetExternalDeploymentAddress(kept, "lantern-moth");
+    list.SetExportPackageStartScenePath(kept, "Meadow.sne");
     list.CreateNewExportPackage();
     const std::string path = mFolder / "Export.ksp";
     ASSERT_TRUE(mGame.project->Save(path.c_str(), mStorage, kept));
@@ -432,6 +435,8 @@ TEST_F(ProjectFileTest, AnExportCopyHoldsOnlyItsTargetWithoutSigning)
     EXPECT_FALSE(targets[0].signEnabled);
     EXPECT_STREQ(other.project->mExportPackages.GetExportPackageSigningIdentity(kept), "");
     EXPECT_STREQ(other.project->mExportPackages.GetExternalDeploymentAddress(kept), "");
+    EXPECT_STREQ(other.project->mExportPackages.GetExportPackageStartScenePath(kept), "Meadow.sne")
+        << "the played export starts on its target's scene";
 }
 
 TEST_F(ProjectFileTest, ALegacyFileWithoutTargetsGetsWindowsAndWeb)

@@ -227,22 +227,34 @@ namespace {
 
 int sCaptures = 0;
 int sCaptureIndex = 0;
+bool sCaptureTaken = false;
+ScreenshotReadyCallback sHookReceiver = nullptr;
+EditorUI* sShell = nullptr;
 
-TEST_F(EditorCallbacksTest, AScreenshotRequestWaitsForItsCaptureOnlyWhenThereIsOne)
+TEST_F(EditorCallbacksTest, AScreenshotRequestSaysWhetherItsCaptureWasTakenOn)
 {
     const ScreenshotReadyCallback receiver = [](const uint8_t*, int, int, int) {};
-    mEditor.RequestScreenshot(receiver);
+    EXPECT_FALSE(mEditor.RequestScreenshot(receiver)) << "no capture hook";
     EXPECT_EQ(mEditor.TakeScreenshotReceiver(), nullptr) << "no capture hook: nothing is stored";
     sCaptures = 0;
+    sShell = &mEditor;
     mEditor.Hooks().captureSnapshot = [](int index) {
         ++sCaptures;
         sCaptureIndex = index;
+        sHookReceiver = sShell->TakeScreenshotReceiver();
+        return sCaptureTaken;
     };
-    mEditor.RequestScreenshot(receiver);
-    EXPECT_EQ(sCaptures, 1);
-    EXPECT_EQ(sCaptureIndex, -1);
-    EXPECT_EQ(mEditor.TakeScreenshotReceiver(), receiver);
-    EXPECT_EQ(mEditor.TakeScreenshotReceiver(), nullptr) << "taken once";
+    for (const bool taken : {true, false}) {
+        sCaptureTaken = taken;
+        sHookReceiver = nullptr;
+        EXPECT_EQ(mEditor.RequestScreenshot(receiver), taken);
+        EXPECT_EQ(sCaptureIndex, -1);
+        EXPECT_EQ(sHookReceiver, receiver) << "the capture takes the receiver";
+        EXPECT_EQ(mEditor.TakeScreenshotReceiver(), nullptr) << "taken once";
+    }
+    EXPECT_EQ(sCaptures, 2);
+    EXPECT_FALSE(mEditor.RequestScreenshot(nullptr));
+    EXPECT_EQ(sCaptures, 2) << "no receiver, no capture";
 }
 
 } // namespace

@@ -52,3 +52,45 @@ TEST_F(PlayerPanesTest, TheHoveredStageNamesThePlayerThePointerReaches)
 
 } // namespace
 } // namespace KS
+
+#include <string>
+#include <vector>
+
+#include "shell/EditorLayout.h"
+#include "shell/Shakedown.h"
+
+namespace KS {
+namespace {
+
+// While the harness runs the window is its stage's: no menu bar takes its top,
+// and the Stage is put back in the central node however the user left it.
+TEST_F(PlayerPanesTest, WhileTheHarnessRunsThereIsNoMenuBarAndTheStageStaysCentral)
+{
+    StartEditor(true);
+    mDriver.Frames(2);
+    ASSERT_NE(mDriver.FindWindow("##MainMenuBar"), nullptr);
+    EXPECT_TRUE(mDriver.FindWindow("##MainMenuBar")->Active);
+    ImGuiWindow* stage = WindowOf(kStagePane);
+    ASSERT_NE(stage, nullptr);
+    Dock::DockContextProcessUndockWindow(stage, true);
+    mDriver.Frames(2);
+    ASSERT_FALSE(Dock::IsWindowDocked(stage));
+
+    // A project without scenes: the run ends at once, but the editor is still the harness's.
+    std::vector<std::string> texts = {"kestrine-editor", "--shakedown-test", mFolder.string(), "--shakedown-out",
+                                      mFolder.string()};
+    std::vector<char*> argv;
+    for (std::string& text : texts) {
+        argv.push_back(text.data());
+    }
+    ASSERT_TRUE(Shakedown::ParseCommandLine(int(argv.size()), argv.data()));
+    mEditor.BeginShakedown();
+    mDriver.Frames(3);
+    EXPECT_FALSE(mDriver.FindWindow("##MainMenuBar")->Active);
+    const Dock::DockNode* central = Dock::DockBuilderGetCentralNode(EditorLayout::DockSpaceId());
+    ASSERT_NE(central, nullptr);
+    EXPECT_EQ(Dock::GetWindowDockID(stage), central->ID);
+}
+
+} // namespace
+} // namespace KS

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,7 +13,9 @@
 #include "api/HostInterface.h"
 #include "api/TextDatabaseCommands.h"
 #include "api/VariableCommands.h"
+#include "app/AppRoot.h"
 #include "core/DebugLogFiles.h"
+#include "core/DebugManager.h"
 #include "core/DebugTag.h"
 #include "core/TempFolder.h"
 #include "panes/ChannelsPane.h"
@@ -147,6 +151,46 @@ TEST_P(DataPanesGoldenTest, DebugLogWithTheTagsColours)
     mPane = std::make_unique<KS::DebugLogPane>("Debug Log", 0);
     Draw(3);
     ExpectMatchesGolden(ReadTarget(), Golden("debug-log-pane").c_str());
+}
+
+// The Profile tab over frames of fixed times, as a played game's frames fill it:
+// a name twice in a frame, a nested sample, and a frame of no time.
+TEST_P(DataPanesGoldenTest, DebugLogProfileTab)
+{
+    static const char* const kNames[] = {"Update", "Render", "Actions"};
+    ResizeTarget(900, 300);
+    ASSERT_FALSE(HasFatalFailure());
+    const KS::Handle<KS::DebugManager> debug = KS::DebugManager::FindForPool(KS::GetAppRoot()->GetPool());
+    ASSERT_TRUE(debug.Valid());
+    // Only the frames below: the scene's loading ran real ones.
+    debug->Init();
+    const auto frame = [&debug](std::vector<KS::ProfileSample> samples) {
+        debug->StartFrame();
+        debug->PushSample(kNames[0]);
+        debug->PopSample();
+        debug->EndFrame();
+        std::vector<KS::ProfileSample>* kept = nullptr;
+        ASSERT_TRUE(debug->GetSamples(GetProfileSampleFrameCount() - 1, &kept));
+        *kept = std::move(samples);
+    };
+    frame({{0, 100, 100, kNames[0], 1, 0}});
+    for (uint64_t i = 0; i < 12; ++i) {
+        const uint64_t update = 2000000 + i * 250000;
+        frame({{1, 0, update, kNames[0], 2, 0},
+               {1, update, update + 6000000, kNames[1], 3, 0},
+               {1, 0, 500000 + i * 100000, kNames[2], 4, 2},
+               {1, update + 6000000, update + 6500000, kNames[0], 5, 0}});
+    }
+    mPane = std::make_unique<KS::DebugLogPane>("Debug Log", 0);
+    Draw(1);
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ASSERT_EQ(g.TabBars.GetAliveCount(), 1) << "the pane's own tab bar";
+    ImGuiTabBar* bar = g.TabBars.TryGetMapData(0);
+    ASSERT_NE(bar, nullptr);
+    // As a click on the tab leaves it.
+    bar->NextSelectedTabId = ImHashStr("Profile", 0, bar->ID);
+    Draw(3);
+    ExpectMatchesGolden(ReadTarget(), Golden("debug-log-profile").c_str());
 }
 
 TEST_P(DataPanesGoldenTest, TextDatabaseEditorWithAFolderAndAKeyLackingATranslation)

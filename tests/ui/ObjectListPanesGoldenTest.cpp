@@ -78,14 +78,6 @@ protected:
             });
         }
     }
-    void Resize(int width, int height)
-    {
-        mWidth = width;
-        mHeight = height;
-        mRender.GetDevice().Destroy(mTarget);
-        mTarget = mRender.GetDevice().CreateFrameBuffer(mWidth, mHeight, gfx::TextureFormat::RGBA8, gfx::kSamplerClamp);
-        ASSERT_TRUE(mTarget.Valid());
-    }
     uint64_t IdOf(const char* name) const { return mEditorRoot->IdsOfObjectsNamed({name}).front(); }
 
     static gfx::GraphicsDevice* sDevice;
@@ -131,7 +123,7 @@ TEST_F(ObjectListPanesGoldenTest, LayersWithAGroupAndAnEmptyGroup)
 
 TEST_F(ObjectListPanesGoldenTest, ToolsWithTheTextBoxToolChosen)
 {
-    Resize(320, 120);
+    ResizeTarget(320, 120);
     SetTextboxTool();
     mPane = std::make_unique<KS::ToolsPane>("Tools", 0);
     Draw(3);
@@ -166,7 +158,7 @@ TEST_F(ObjectListPanesGoldenTest, SnapshotsWideAndNarrowWithOneOfTwoSelected)
     SnapshotPictures();
     for (const Case& test : {Case{820, 300, "snapshots-wide.png"}, Case{320, 400, "snapshots-narrow.png"}}) {
         SCOPED_TRACE(test.golden);
-        Resize(test.width, test.height);
+        ResizeTarget(test.width, test.height);
         auto* pane = new KS::SnapshotsPane("Snapshots", 0);
         mPane.reset(pane);
         mRefresh = true;

@@ -20,15 +20,6 @@ void PaneGoldenFixture::TearDown()
     EditorUIRendererFixture::TearDown();
 }
 
-void PaneGoldenFixture::ResizeTarget(int width, int height)
-{
-    mWidth = width;
-    mHeight = height;
-    mRender.GetDevice().Destroy(mTarget);
-    mTarget = mRender.GetDevice().CreateFrameBuffer(mWidth, mHeight, gfx::TextureFormat::RGBA8, gfx::kSamplerClamp);
-    ASSERT_TRUE(mTarget.Valid());
-}
-
 void PaneGoldenFixture::Draw(int frames)
 {
     for (int frame = 0; frame < frames; ++frame) {

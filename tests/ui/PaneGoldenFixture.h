@@ -26,8 +26,6 @@ protected:
     static bool Dark() { return GetParam(); }
     // The golden file of the name in this theme.
     std::string Golden(const char* name) const { return std::string(name) + (Dark() ? "-dark.png" : "-light.png"); }
-    // A target of another size for this test.
-    void ResizeTarget(int width, int height);
     // Frames of the pane, with a frame of the root before each.
     void Draw(int frames);
 

@@ -27,6 +27,15 @@ void UIRendererFixture::TearDown()
     RenderSystemFixture::TearDown();
 }
 
+void UIRendererFixture::ResizeTarget(int width, int height)
+{
+    mWidth = width;
+    mHeight = height;
+    mRender.GetDevice().Destroy(mTarget);
+    mTarget = mRender.GetDevice().CreateFrameBuffer(mWidth, mHeight, gfx::TextureFormat::RGBA8, gfx::kSamplerClamp);
+    ASSERT_TRUE(mTarget.Valid());
+}
+
 void UIRendererFixture::UIFrame(const std::function<void()>& build)
 {
     mRender.BeginFrame(false);

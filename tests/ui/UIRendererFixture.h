@@ -26,6 +26,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A target of another size for this test.
+    void ResizeTarget(int width, int height);
     // Runs a whole frame of the render system with build() as the UI's content.
     void UIFrame(const std::function<void()>& build);
     // The target's pixels, top row first.
