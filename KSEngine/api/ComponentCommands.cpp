@@ -94,6 +94,11 @@ Step AddToSelected(const char* undoName, const Add& add)
         return Step();
     }
     Step step = SetupUndoForNewComponent(undoName);
+    if (step.Valid()) {
+        // A record an object at least: grown by doubling, a large selection's
+        // records were faulted in and moved several times over.
+        step->ReserveRecords(size_t(selection->GetSelectedCount()));
+    }
     // The count is read each time round: adding may change the selection.
     for (int32_t i = 0; i < selection->GetSelectedCount(); ++i) {
         if (Handle<GameObject> object = selection->GetSelected(i); object.Valid()) {

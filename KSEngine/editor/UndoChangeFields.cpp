@@ -62,17 +62,25 @@ bool UndoChangeFields::Record(UndoManager& undo, const Handle<DescribableObject>
     FieldInstance* present = target->GetInfo(true);
     OwnedFields before = OwnedFields::Copy(present, description, references);
     DestroyFields(present, description);
-    Handle<UndoChangeFields> step = UndoManager::CreateCheckpoint<UndoChangeFields>(name(), undo.GetPool());
-    if (before.Empty() || !step.Valid()) {
+    if (before.Empty()) {
         return false;
     }
-    step->SetTarget(target);
-    if (owner.Valid()) {
-        step->mOwner = owner;
-        step->mOtherBounds = owner->GetBounds();
+    // Held as the stack's own handle type, so pushing it copies no other; a
+    // write of many actions makes a step each, and every handle copy is a
+    // counted reference.
+    UndoChangeFields* made = ObjectTracker::GetInstance()->CreateObject<UndoChangeFields>(undo.GetPool());
+    const Handle<UndoManager::Checkpoint> step(made);
+    if (!step.Valid()) {
+        return false;
     }
-    step->SetBefore(std::move(before));
-    step->SetAfter(std::move(after));
+    made->SetName(name());
+    made->SetTarget(target);
+    if (owner.Valid()) {
+        made->mOwner = owner;
+        made->mOtherBounds = owner->GetBounds();
+    }
+    made->SetBefore(std::move(before));
+    made->SetAfter(std::move(after));
     undo.SetAccumulatingCheckpoint(step, key, kAccumulationKind);
     return true;
 }

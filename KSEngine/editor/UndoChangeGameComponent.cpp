@@ -1,6 +1,7 @@
 #include "editor/UndoChangeGameComponent.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "components/FlipbookComponent.h"
@@ -18,7 +19,7 @@ void UndoChangeGameComponent::AddObject(const Handle<GameObject>& object, int32_
 {
     Handle<GameComponent> component;
     Region bounds;
-    std::optional<RenderImageComponent::Shown> shown;
+    std::unique_ptr<RenderImageComponent::Shown> shown;
     if (object.Valid()) {
         if (componentIndex >= 0 && componentIndex < object->GetComponentCount()) {
             component = object->GetComponentList()[size_t(componentIndex)];
@@ -28,7 +29,7 @@ void UndoChangeGameComponent::AddObject(const Handle<GameObject>& object, int32_
         if (image.Valid() && component.Valid() &&
             (component->GetTypeIdentifier() == FrameAnimationComponent::kTypeIdentifier ||
              component->GetTypeIdentifier() == FlipbookComponent::kTypeIdentifier)) {
-            shown = image->GetShown();
+            shown = std::make_unique<RenderImageComponent::Shown>(image->GetShown());
         }
     }
     mRecords.push_back(ChangeRecord{object, componentIndex, component, std::move(bounds), std::move(shown)});
@@ -68,10 +69,10 @@ void UndoChangeGameComponent::Apply(bool insert)
             record.bounds = std::move(now);
         }
         if (Handle<RenderImageComponent> image = record.object->GetComponent<RenderImageComponent>();
-            record.shown.has_value() && image.Valid()) {
+            record.shown != nullptr && image.Valid()) {
             RenderImageComponent::Shown now = image->GetShown();
             image->SetShown(*record.shown);
-            record.shown = std::move(now);
+            *record.shown = std::move(now);
         }
     };
     if (insert) {

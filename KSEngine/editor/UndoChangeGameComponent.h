@@ -1,7 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "components/RenderImageComponent.h"
@@ -34,12 +35,15 @@ public:
         Region bounds;
         // What the image showed in the other state, for a sprite animation or
         // a flipbook: they write the image, which keeps the last frame when
-        // they go.
-        std::optional<RenderImageComponent::Shown> shown;
+        // they go. Null for every other component; held apart, so a step of
+        // 100,000 records is not 100,000 of these.
+        std::unique_ptr<RenderImageComponent::Shown> shown;
     };
 
     void SetOperation(int32_t operation) { mOperation = operation; }
     void AddObject(const Handle<GameObject>& object, int32_t componentIndex);
+    // Room for count more records, for a command that knows how many it adds.
+    void ReserveRecords(size_t count) { mRecords.reserve(mRecords.size() + count); }
     // Objects made along with added components (a new path's points): taken
     // out before the components on undo, brought back after them on redo.
     void SetCreatedObjects(const Handle<UndoCreateDeleteObject>& created) { mCreated = created; }

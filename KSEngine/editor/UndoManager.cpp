@@ -48,8 +48,11 @@ void UndoManager::SetUndoCheckpoint(const Handle<Checkpoint>& checkpoint)
     mCheckpoints.push_back(checkpoint);
     mCurrent = int32_t(mCheckpoints.size()) - 1;
     checkpoint->mDirtyIdentifier = ++mCounter;
-    const std::shared_ptr<const HostCallbacks> callbacks = mPushRuns > 0 ? mRunCallbacks : HostCallbacks::Current();
-    if (HostCallbacks::RegisterUndo callback = callbacks->registerUndo; callback != nullptr) {
+    // A run's callbacks are read in place: a copy of the shared block is two
+    // atomic counts a step.
+    const std::shared_ptr<const HostCallbacks> lone = mPushRuns > 0 ? nullptr : HostCallbacks::Current();
+    const HostCallbacks& callbacks = mPushRuns > 0 ? *mRunCallbacks : *lone;
+    if (HostCallbacks::RegisterUndo callback = callbacks.registerUndo; callback != nullptr) {
         callback(checkpoint->GetName());
     }
 }
