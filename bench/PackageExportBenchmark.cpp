@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "assets/Asset.h"
 #include "assets/AssetDatabase.h"
 #include "core/JobManager.h"
@@ -38,23 +39,6 @@ public:
         return KS::ByteBuffer::Borrow(mBytes.data(), mBytes.size());
     }
     std::vector<uint8_t> mBytes;
-};
-
-// A temporary folder of its own, removed with what is in it.
-struct ScratchFolder {
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ks-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path = pattern;
-        }
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
 };
 
 std::vector<uint8_t> Bytes(int index)

@@ -57,6 +57,8 @@ PACKAGES=(
   libglib2.0-dev
   libsecret-1-dev
   libx11-dev
+  # Signing exported games: detached OpenPGP signatures.
+  gnupg
 )
 # The sanitized tree of the tests and fuzz targets (scripts/build-test-tree.sh):
 # clang with libFuzzer and the sanitizer runtimes, llvm's symbolizer for

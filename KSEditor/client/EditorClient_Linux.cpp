@@ -305,6 +305,7 @@ void EditorClient_Linux::StartUI()
         sClient->mMenu.UpdateUndoRedo(undoName, redoName);
     };
     InstallDocumentHooks();
+    InstallExportHooks();
     mEditor.SetLocalDataFolder(mDataDirectory);
     mEditor.SetCredentialStore(&mCredentials);
     EditorFonts::Load(ui);
@@ -834,6 +835,7 @@ void EditorClient_Linux::Shutdown()
     mRenderer.reset();
     mWindow = nullptr;
     if (sClient == this) {
+        UninstallExportHooks();
         DisposeEngine();
         HostPlatform::Uninstall();
         SetLoggerCallbacks(nullptr, nullptr);

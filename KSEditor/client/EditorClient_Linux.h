@@ -106,6 +106,17 @@ public:
     // The file question for a new file of the extension inside the project, starting from the default name.
     void ShowNewFileDialog(const char* extension, const char* defaultName, void (*chosen)(const char* path));
     void ShowSaveSceneDialog(std::function<void()> then = nullptr);
+    // then at once with nothing unsaved, else after the save question (AskToSaveThen).
+    void ExportWhenSceneSaved(std::function<void()> then);
+    // The File menu's exports without the question: a package file chosen in
+    // the save dialog, a folder in which the game folder (the title) is made,
+    // or the temporary folder.
+    void DoPackageExport(uint64_t targetID);
+    void DoFolderExport(uint64_t targetID);
+    void DoStagingExport(uint64_t targetID);
+    // Makes the game folder, the title inside the chosen one, with the folders
+    // above it, and exports there; false, logged and in the Alert, when it cannot be made.
+    bool ExportIntoGameFolder(const std::string& chosenFolder, uint64_t targetID);
     // A new project saved into the folder and opened; refused, with an Alert,
     // where the folder already holds its project file.
     bool NewProjectInFolder(const std::string& folder);
@@ -163,6 +174,11 @@ private:
     void UpdateSceneDirty();
     void UpdateTitle();
     void InstallDocumentHooks();
+    // The export hooks, and the engine's standalone build and signing identities.
+    void InstallExportHooks();
+    void UninstallExportHooks();
+    // Where the export dialogs start: beside the project folder.
+    std::string ExportDialogFolder() const;
     // The scene's file (empty for none), also as the shell's project-relative scene file.
     void SetScenePath(const std::string& path);
     // The theme, light or dark, and the desktop's input timings on the UI.

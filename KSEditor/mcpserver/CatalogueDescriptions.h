@@ -10,7 +10,7 @@ namespace KS {
 // or error is one; bytes that are not UTF-8 become U+FFFD.
 std::string JoinQuoted(const char* const* names, int count);
 
-// "macOS", "Windows", "Web", "Console", "KestrineHub", as the export commands name the types.
+// "Linux", "Windows", "Web", "Console", "KestrineHub", as the export commands name the types.
 std::vector<const char*> ExportTargetTypeNames();
 
 // The parameter descriptions the catalogue builds from the shared name

@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "platform/ClientCommon_Linux.h"
+#include "platform/EmbeddedFiles.h"
 #include "platform/File_Disk.h"
+#include "platform/File_Memory.h"
 
 namespace KS {
 
@@ -98,6 +100,9 @@ std::unique_ptr<File> FileSystem_Base::FileRead(const char* name) const
 {
     if (name == nullptr || name[0] == '\0') {
         return nullptr;
+    }
+    if (const EmbeddedFile* embedded = EmbeddedFiles::Find(name)) {
+        return std::make_unique<File_Memory>(name, reinterpret_cast<const char*>(embedded->data), embedded->size);
     }
     if (!mSearchDirectory.empty()) {
         if (std::unique_ptr<File> file = OpenInside(mSearchDirectory, name, kFileModeRead)) {

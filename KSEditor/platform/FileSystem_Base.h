@@ -34,7 +34,7 @@ public:
     void SetProjectDirectory(const std::string& directory);
     const std::string& GetProjectDirectory() const { return mProjectDirectory; }
 
-    // Null when the name opens in neither directory.
+    // The program's embedded file of the name first; null when the name opens in neither directory.
     std::unique_ptr<File> FileRead(const char* name) const;
     // In the search directory only; FileReadWrite's file must exist.
     std::unique_ptr<File> FileWrite(const char* name) const;

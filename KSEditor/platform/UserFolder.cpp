@@ -23,4 +23,10 @@ std::string UserFolder::Home()
     return home != nullptr && home[0] != '\0' ? home : "/";
 }
 
+std::string UserFolder::Temporary()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && folder[0] == '/' ? folder : "/tmp";
+}
+
 } // namespace KS

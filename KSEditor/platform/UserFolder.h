@@ -14,6 +14,8 @@ public:
     static std::filesystem::path Kestrine(const char* variable, const char* fallback);
     // HOME, or "/" without one: where the file dialogs start by default.
     static std::string Home();
+    // The user's temporary folder: TMPDIR when it is absolute, else "/tmp".
+    static std::string Temporary();
 };
 
 } // namespace KS

@@ -127,6 +127,11 @@ const char* GetExportTargetTypeName(int type)
     return ExportPackageList::GetExportPackageTypeName(type);
 }
 
+int FindExportTargetType(const char* nameOrPlatform)
+{
+    return ExportPackageList::FindExportPackageType(nameOrPlatform);
+}
+
 const char* GetExportTargetPlatform(uint64_t targetID)
 {
     return ExportPackageList::GetExportPackagePlatform(GetExportTargetType(targetID));
@@ -240,7 +245,7 @@ int GetExportDestinationType(uint64_t targetID)
         return 1;
     }
     switch (GetExportTargetType(targetID)) {
-    case ExportPackageList::kMacOS:
+    case ExportPackageList::kLinux:
     case ExportPackageList::kWindows:
         return 2;
     case ExportPackageList::kKestrineHub:
@@ -258,12 +263,12 @@ bool ExportTargetHasAddress(uint64_t targetID)
 bool ExportTargetSupportsSteamAppID(uint64_t targetID)
 {
     const int type = GetExportTargetType(targetID);
-    return type == ExportPackageList::kMacOS || type == ExportPackageList::kWindows;
+    return type == ExportPackageList::kLinux || type == ExportPackageList::kWindows;
 }
 
 bool ExportTargetSupportsSigning(uint64_t targetID)
 {
-    return KS::StandaloneBuildLoader::SigningAvailable() && GetExportTargetType(targetID) == ExportPackageList::kMacOS;
+    return KS::StandaloneBuildLoader::SigningAvailable() && GetExportTargetType(targetID) == ExportPackageList::kLinux;
 }
 
 bool CanExportTarget(uint64_t targetID)

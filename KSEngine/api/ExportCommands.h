@@ -6,7 +6,8 @@
  * assemble, sign and notarize a standalone game. Plain C; the conventions
  * are CommandConventions.h's. None of these records an undo step.
  *
- * Target types: 0 "macOS", 1 "Windows", 2 "Web", 3 "Console", 4 "KestrineHub".
+ * Target types: 0 "Linux" (this build's native game; stored projects keep
+ * the index), 1 "Windows", 2 "Web", 3 "Console", 4 "KestrineHub".
  * An id that names no target reads as a new Windows target with no name
  * (type 1, platform "windows", empty texts, zeros, false); setters given
  * such an id change nothing. A null text given to a setter counts as empty.
@@ -43,6 +44,9 @@ int GetExportTargetType(uint64_t targetID);
 void SetExportTargetType(uint64_t targetID, int type); /* stored as given; signing settings are kept */
 int GetExportTargetTypeCount(void);                    /* 5 */
 const char* GetExportTargetTypeName(int type);         /* "" outside 0 to 4 */
+/* The type of a name or platform key, any letter case ("linux", "Web"); the
+ * native type's former key "macos" reads as 0. -1 for none. */
+int FindExportTargetType(const char* nameOrPlatform);
 const char* GetExportTargetPlatform(uint64_t targetID);
 const char* GetExternalDeploymentAddress(uint64_t targetID);
 void SetExternalDeploymentAddress(uint64_t targetID, const char* address);

@@ -15,6 +15,7 @@
 #include "core/RootServices.h"
 #include "core/DebugManager.h"
 #include "core/JobManager.h"
+#include "core/PackageStorage.h"
 #include "input/CameraManager.h"
 #include "input/Device.h"
 #include "app/FrameDriver.h"
@@ -74,6 +75,19 @@ void WritePair(T* first, T* second, T firstValue, T secondValue)
 const char* TextOrNull(const KS::Handle<KS::StringObject>& text)
 {
     return text.Valid() ? text->CString() : nullptr;
+}
+
+// The pool a standalone game keeps pushed as the current root; 0 while none plays.
+int32_t sGamePackagePool = 0;
+
+constexpr const char* kPackagedProjectFile = "project.ksp";
+
+void EndGamePackage()
+{
+    if (sGamePackagePool != 0) {
+        KS::PopCurrentPool();
+        sGamePackagePool = 0;
+    }
 }
 
 } // namespace
@@ -284,6 +298,41 @@ int GetRenderContextID(void)
     return context.Valid() ? int(context->GetPool()) : -1;
 }
 
+bool LoadGamePackage(const char* packagePath)
+{
+    if (packagePath == nullptr || packagePath[0] == '\0') {
+        KS_ERROR("LoadGamePackage: no package path");
+        return false;
+    }
+    const int32_t pool = KS::GetPlayerPool(0);
+    if (pool <= 0 || sGamePackagePool != 0 || KS::AppRoot::IsInstanceValid(pool)) {
+        KS_ERROR("LoadGamePackage: a game already runs; %s is not opened", packagePath);
+        return false;
+    }
+    KS::Handle<KS::AppRoot> root = KS::GetPlayerRoot(true, 0);
+    KS::Handle<KS::PackageStorage> package = KS::HandleCast<KS::PackageStorage>(root->GetStorage());
+    if (!package->AddSourcePackage(packagePath)) {
+        KS_ERROR("LoadGamePackage: %s is no game data package", packagePath);
+        root.Clear();
+        KS::AppRoot::DeleteInstance(pool);
+        return false;
+    }
+    // Kept pushed: the game is the current root, and an editor root beside it is left alone.
+    KS::PushCurrentPool(pool);
+    sGamePackagePool = pool;
+    std::srand(unsigned(std::time(nullptr)));
+    if (!package->Exists(kPackagedProjectFile) || !root->Get<KS::Project>()->Load(kPackagedProjectFile, package)) {
+        KS_ERROR("LoadGamePackage: %s holds no project that loads", packagePath);
+        root.Clear();
+        DisposePlayerInstance(0);
+        return false;
+    }
+    if (root->Get<KS::Platform>().Valid()) {
+        root->Get<KS::Platform>()->Connect();
+    }
+    return true;
+}
+
 void StartPlayerInstance(int instance, const char* sceneFilePath)
 {
     KS::Handle<KS::AppRoot> root = KS::GetEditorPlayerRoot(true, instance);
@@ -318,6 +367,9 @@ void DisposePlayerInstance(int instance)
     }
     root.Clear();
     KS::AppRoot::DeleteInstance(pool);
+    if (pool == sGamePackagePool) {
+        EndGamePackage();
+    }
 }
 
 bool SetDebugLogFile(const char* basePath)

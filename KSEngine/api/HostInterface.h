@@ -135,6 +135,15 @@ int GetFailedAssetLoadCount(void);
  * callbacks (its pool); -1 when there is no current root or it draws nothing. */
 int GetRenderContextID(void);
 
+/* A standalone game: the package (a game data package, ".kpk") opened in a
+ * player root of its own in play-mode instance 0's slot, and its
+ * "project.ksp" loaded there. The game is then the current root: LoadScene or
+ * StartPlayerInstance(0, ...) play its scenes by their project-relative
+ * paths, read from the package. DisposePlayerInstance(0) ends it. False, with
+ * no game left, when the package cannot be opened or holds no loadable
+ * project; refused while a game runs in that slot. */
+bool LoadGamePackage(const char* packagePath);
+
 /* Play mode: instance 0 to 3 is a player root (mode 2) beside the editor
  * root, built from the editor's project, in which playback starts by itself
  * and the scene's actions run. Starting loads the scene file into the

@@ -99,7 +99,9 @@ void AssetDatabase::Shutdown()
 std::string AssetDatabase::ConvertToAbsolutePath(const char* path) const
 {
     std::string text = path != nullptr ? path : "";
-    if (IsInternalPath(text.c_str())) {
+    // Without a folder of its own (a standalone game) an internal asset is read
+    // from the storage under its own name, as the game's package holds it.
+    if (IsInternalPath(text.c_str()) && !GetInternalAssetDirectory().empty()) {
         return GetInternalAssetDirectory() + text.substr(kInternalPrefixLength);
     }
     if (IsAbsolutePath(text.c_str()) || mRootFolder.empty() || StartsWith(text.c_str(), mRootFolder.c_str())) {

@@ -42,7 +42,7 @@ ExternalDeploymentManager::ExportType ExternalDeploymentManager::GetExportType(u
     }
     // A target that does not exist reads as Windows, and so as a standalone build.
     switch (project->mExportPackages.GetExportPackageType(targetIdentifier)) {
-    case ExportPackageList::kMacOS:
+    case ExportPackageList::kLinux:
     case ExportPackageList::kWindows:
         return kStandaloneBuild;
     case ExportPackageList::kKestrineHub:

@@ -1,6 +1,7 @@
 #include "project/ExportPackageList.h"
 
 #include <algorithm>
+#include <strings.h>
 
 #include "core/EngineUtilities.h"
 
@@ -12,8 +13,9 @@ struct TypeNames {
     const char* name;
     const char* platform;
 };
+// Type 0 is this build's native desktop game, at the index stored project files give it.
 const TypeNames kTypeNames[] = {
-    {"macOS", "macos"}, {"Windows", "windows"}, {"Web", "web"}, {"Console", "console"}, {"KestrineHub", "kestrinehub"},
+    {"Linux", "linux"}, {"Windows", "windows"}, {"Web", "web"}, {"Console", "console"}, {"KestrineHub", "kestrinehub"},
 };
 
 const TypeNames* NamesOf(int32_t type)
@@ -216,6 +218,24 @@ const char* ExportPackageList::GetExportPackageTypeName(int32_t type)
 {
     const TypeNames* names = NamesOf(type);
     return names != nullptr ? names->name : "";
+}
+
+int32_t ExportPackageList::FindExportPackageType(const char* nameOrPlatform)
+{
+    if (nameOrPlatform == nullptr) {
+        return -1;
+    }
+    // The native type was called by the desktop it first ran on.
+    if (strcasecmp(nameOrPlatform, "macos") == 0) {
+        return kLinux;
+    }
+    for (int32_t type = 0; type < int32_t(std::size(kTypeNames)); ++type) {
+        if (strcasecmp(nameOrPlatform, kTypeNames[type].name) == 0 ||
+            strcasecmp(nameOrPlatform, kTypeNames[type].platform) == 0) {
+            return type;
+        }
+    }
+    return -1;
 }
 
 } // namespace KS

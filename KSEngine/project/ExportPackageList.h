@@ -19,7 +19,8 @@ struct ExportQualitySettings {
 // documented fallback; setters for one do nothing. Main thread only.
 class ExportPackageList {
 public:
-    enum ExportPackageType : int32_t { kMacOS = 0, kWindows = 1, kWeb = 2, kConsole = 3, kKestrineHub = 4 };
+    // kLinux is the native desktop game of this build.
+    enum ExportPackageType : int32_t { kLinux = 0, kWindows = 1, kWeb = 2, kConsole = 3, kKestrineHub = 4 };
 
     // Copies share the string objects. "none" handles are null: no text set yet.
     struct ExportPackage {
@@ -76,6 +77,9 @@ public:
     // "" for a value outside 0 to 4.
     static const char* GetExportPackagePlatform(int32_t type);
     static const char* GetExportPackageTypeName(int32_t type);
+    // The type a display name or platform key names, in any letter case; the
+    // native type's former key "macos" still reads as it. -1 for none.
+    static int32_t FindExportPackageType(const char* nameOrPlatform);
 
 private:
     ExportPackage* Find(uint64_t id);

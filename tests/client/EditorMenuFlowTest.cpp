@@ -64,36 +64,6 @@ protected:
         ASSERT_TRUE(mClient.IsProjectOpen());
     }
 
-    // One frame of the loop, with the commands queued during it.
-    void Frame() { ASSERT_TRUE(mClient.Update()); }
-
-    uint64_t FirstObject()
-    {
-        const ::GameObjectRecord* records = nullptr;
-        int count = 0;
-        GetGameObjectList(&records, &count);
-        for (int index = 0; index < count; ++index) {
-            if (records[index].parentId == 0) {
-                return records[index].id;
-            }
-        }
-        return 0;
-    }
-
-    // An undoable change to the scene.
-    void Edit()
-    {
-        const uint64_t object = FirstObject();
-        ASSERT_NE(object, 0u);
-        ::ObjectInfo info{};
-        DescribeObject(&info, object);
-        info.x += 25.0f;
-        UpdateObjectInfo(object, info);
-        ASSERT_TRUE(mClient.HasUnsavedChanges());
-    }
-
-    ModalDialog& Alert() { return mClient.GetEditor().GetModalDialog(); }
-    FileDialog& Dialog() { return mClient.GetFileDialog(); }
 
     // Types into the open file dialog, confirms, and lets the frame end.
     void Choose(const std::string& text)

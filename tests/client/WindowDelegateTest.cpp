@@ -150,8 +150,6 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_EVENTS);
     }
 
-    void Frame() { ASSERT_TRUE(mClient.Update()); }
-
     static void Push(std::vector<SDL_Event> events)
     {
         for (SDL_Event& event : events) {

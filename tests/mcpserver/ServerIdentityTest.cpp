@@ -160,7 +160,7 @@ TEST(NameTablesTest, DescriptionsJoinTheTablesQuotedAndTheLookupTakesOnlyExactTe
 {
     const CatalogueDescriptions descriptions = CatalogueDescriptions::Build();
     EXPECT_EQ(descriptions.originLocation, R"(One of: "Bottom Left", "Center")");
-    EXPECT_EQ(descriptions.exportTargetType, R"(One of: "macOS", "Windows", "Web", "Console", "KestrineHub")");
+    EXPECT_EQ(descriptions.exportTargetType, R"(One of: "Linux", "Windows", "Web", "Console", "KestrineHub")");
     EXPECT_EQ(descriptions.createAchievementType,
               R"(One of: "All or Nothing", "Percentage", "Incremental" (default "All or Nothing"))");
     EXPECT_EQ(descriptions.mouseButtons, R"(Mouse buttons, from: "Left", "Right", "Middle")");

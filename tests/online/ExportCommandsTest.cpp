@@ -151,12 +151,22 @@ TEST_F(ExportCommandsTest, ANewTargetAndAnIdNamingNoneReadAsAnUnnamedWindowsTarg
     EXPECT_EQ(GetExportTargetType(none), 1);
 
     EXPECT_EQ(GetExportTargetTypeCount(), 5);
-    const char* const names[] = {"macOS", "Windows", "Web", "Console", "KestrineHub"};
+    const char* const names[] = {"Linux", "Windows", "Web", "Console", "KestrineHub"};
+    const char* const platforms[] = {"linux", "windows", "web", "console", "kestrinehub"};
     for (int type = 0; type < 5; ++type) {
         EXPECT_STREQ(GetExportTargetTypeName(type), names[type]);
+        EXPECT_EQ(FindExportTargetType(names[type]), type);
+        EXPECT_EQ(FindExportTargetType(platforms[type]), type);
     }
     EXPECT_STREQ(GetExportTargetTypeName(5), "");
     EXPECT_STREQ(GetExportTargetTypeName(-1), "");
+    // The native type's former key and name still read as it.
+    EXPECT_EQ(FindExportTargetType("macos"), 0);
+    EXPECT_EQ(FindExportTargetType("macOS"), 0);
+    EXPECT_EQ(FindExportTargetType("LINUX"), 0);
+    EXPECT_EQ(FindExportTargetType("mac"), -1);
+    EXPECT_EQ(FindExportTargetType(""), -1);
+    EXPECT_EQ(FindExportTargetType(nullptr), -1);
 }
 
 TEST_F(ExportCommandsTest, TargetsKeepTheirIdsAndSettingsAsTheListChanges)
@@ -226,7 +236,7 @@ TEST_F(ExportCommandsTest, SigningIsWhatTheHostsHooksOffer)
 {
     const uint64_t mac = Target(0);
     const uint64_t windows = Target(1);
-    // Without the hooks nothing can sign: a macOS target set to sign cannot export.
+    // Without the hooks nothing can sign: a native (Linux) target set to sign cannot export.
     EXPECT_FALSE(ExportTargetSupportsSigning(mac));
     EXPECT_TRUE(CanExportTarget(mac)) << "signing disabled";
     SetExportTargetSignEnabled(mac, true);

@@ -94,17 +94,17 @@ TEST_F(StandaloneBuildTest, TheHostsCallbacksGetThePackageAndDecideTheOutcome)
     const Case cases[] = {
         {"windows build", KS::ExportPackageList::kWindows, false, false, true, true, true, true, false,
          StandaloneBuildLoader::kIdle, nullptr},
-        {"no build callback", KS::ExportPackageList::kMacOS, false, false, false, false, true, true, false,
+        {"no build callback", KS::ExportPackageList::kLinux, false, false, false, false, true, true, false,
          StandaloneBuildLoader::kNotice, kNotAssembled},
-        {"build fails", KS::ExportPackageList::kMacOS, true, true, true, false, true, true, false,
+        {"build fails", KS::ExportPackageList::kLinux, true, true, true, false, true, true, false,
          StandaloneBuildLoader::kNotice, kNotAssembled},
-        {"notarize without signing", KS::ExportPackageList::kMacOS, false, true, true, true, true, true, false,
+        {"notarize without signing", KS::ExportPackageList::kLinux, false, true, true, true, true, true, false,
          StandaloneBuildLoader::kIdle, nullptr},
-        {"no notarize callback", KS::ExportPackageList::kMacOS, true, true, true, true, false, false, false,
+        {"no notarize callback", KS::ExportPackageList::kLinux, true, true, true, true, false, false, false,
          StandaloneBuildLoader::kNotice, kNoNotarization},
-        {"notarization not started", KS::ExportPackageList::kMacOS, true, true, true, true, true, false, true,
+        {"notarization not started", KS::ExportPackageList::kLinux, true, true, true, true, true, false, true,
          StandaloneBuildLoader::kNotice, kNotarizationNotStarted},
-        {"notarizing", KS::ExportPackageList::kMacOS, true, true, true, true, true, true, true,
+        {"notarizing", KS::ExportPackageList::kLinux, true, true, true, true, true, true, true,
          StandaloneBuildLoader::kNotarizing, nullptr},
     };
     int index = 0;
@@ -152,7 +152,7 @@ TEST_F(StandaloneBuildTest, NotarizingShowsItsProgressUntilTheHostReportsTheEnd)
     KS::ExternalDeploymentManager::SetNotarizeCallback(&RecordNotarize);
     for (bool success : {true, false}) {
         SCOPED_TRACE(success ? "notarized" : "refused");
-        const uint64_t target = AddTarget(KS::ExportPackageList::kMacOS);
+        const uint64_t target = AddTarget(KS::ExportPackageList::kLinux);
         KS::ExportPackageList& targets = mRoot->Get<KS::Project>()->mExportPackages;
         targets.SetExportPackageSignEnabled(target, true);
         targets.SetExportPackageNotarizeEnabled(target, true);
@@ -193,7 +193,7 @@ TEST_F(StandaloneBuildTest, ExportKindsFollowTheTargetType)
         int32_t type;
         KS::ExternalDeploymentManager::ExportType kind;
     };
-    const Case cases[] = {{KS::ExportPackageList::kMacOS, KS::ExternalDeploymentManager::kStandaloneBuild},
+    const Case cases[] = {{KS::ExportPackageList::kLinux, KS::ExternalDeploymentManager::kStandaloneBuild},
                           {KS::ExportPackageList::kWindows, KS::ExternalDeploymentManager::kStandaloneBuild},
                           {KS::ExportPackageList::kWeb, KS::ExternalDeploymentManager::kPlainPackage},
                           {KS::ExportPackageList::kConsole, KS::ExternalDeploymentManager::kPlainPackage},

@@ -354,7 +354,7 @@ TEST_F(ProjectFileTest, ChannelsTargetsClocksAndAchievementsSurviveSaveAndLoad)
     project.mExportPackages.SetExternalDeploymentAddress(web, "lantern-moth");
     project.mExportPackages.SetExportPackageStartScenePath(web, "Rooms/Hall.sne");
     uint64_t desktop = project.mExportPackages.CreateNewExportPackage();
-    project.mExportPackages.SetExportPackageType(desktop, ExportPackageList::kMacOS);
+    project.mExportPackages.SetExportPackageType(desktop, ExportPackageList::kLinux);
     project.mExportPackages.SetExportPackageSteamAppID(desktop, 480);
     project.mExportPackages.SetExportPackageSignEnabled(desktop, true);
     project.mExportPackages.SetExportPackageNotarizeEnabled(desktop, true);
@@ -391,7 +391,7 @@ TEST_F(ProjectFileTest, ChannelsTargetsClocksAndAchievementsSurviveSaveAndLoad)
     EXPECT_STREQ(other.project->mExportPackages.GetExternalDeploymentAddress(web), "lantern-moth");
     EXPECT_STREQ(other.project->mExportPackages.GetExportPackageStartScenePath(web), "Rooms/Hall.sne");
     EXPECT_EQ(targets[1].id, desktop);
-    EXPECT_EQ(targets[1].type, ExportPackageList::kMacOS);
+    EXPECT_EQ(targets[1].type, ExportPackageList::kLinux);
     EXPECT_EQ(targets[1].steamAppID, 480u);
     EXPECT_TRUE(targets[1].signEnabled);
     EXPECT_TRUE(targets[1].notarizeEnabled);
@@ -479,7 +479,7 @@ TEST_F(ProjectFileTest, LegacyTargetTypesAreConverted)
         {0, -1, ExportPackageList::kWindows},     {1, -1, ExportPackageList::kWeb},
         {2, -1, ExportPackageList::kConsole},     {3, -1, ExportPackageList::kKestrineHub},
         {9, -1, ExportPackageList::kWindows},     {-1, -1, ExportPackageList::kWindows},
-        {1, ExportPackageList::kMacOS, ExportPackageList::kMacOS},  // the current entry wins
+        {1, ExportPackageList::kLinux, ExportPackageList::kLinux},  // the current entry wins
     };
     KS::Handle<KS::Archive> archive = NewArchive();
     int32_t list = AddMarker(*archive, 'EPRT', -1);

@@ -135,7 +135,9 @@ TEST_F(KestrineRunTest, TheExitStatusSaysWhatBecameOfTheRun)
         {"a scene that loads, beside the garbage", {"--frames", "1", "--scene", "Good.sne", played}, 0},
         {"a count that is no number", {"--frames", "many", kSample}, 2},
         {"an option that is none", {"--fast", kSample}, 2},
-        {"no project", {"--frames", "1"}, 2},
+        {"no project, and no data.kpk beside the program", {"--frames", "1"}, 2},
+        {"a game package of garbage", {"--frames", "1", Write("Garbage.kpk", std::string(300, '\x5a'))}, 1},
+        {"a game package shown in the editor root", {"--editor", Write("Game.kpk", std::string(300, '\x5a'))}, 2},
     };
     for (const auto& test : cases) {
         ProgramRun run = Run(test.arguments);

@@ -4,7 +4,9 @@
 // and keys reach the game when there is a display, in real time; or runs
 // them undrawn, or headless to write the last one as a PNG file, at a fixed
 // delta. It prints the engine's log and names the designer debug log the run
-// wrote to.
+// wrote to. It also plays an exported game's data package, and as the
+// player an exported game runs (carrying its shaders inside it) plays the
+// "data.kpk" beside it when it is given nothing.
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +25,8 @@
 
 #include "KSBuildPaths.h"
 #include "api/HostInterface.h"
+#include "core/EngineUtilities.h"
+#include "platform/EmbeddedFiles.h"
 #include "platform/FramePacer.h"
 #include "platform/HostInputQueue.h"
 #include "platform/HostPlatform.h"
@@ -32,9 +36,15 @@
 #include "platform/UserFolder.h"
 #include "render/SceneRenderer.h"
 
+// The build's shaders and programs (PlayerResources.cpp, written by cmake/EmbedFiles.cmake).
+extern const KS::EmbeddedFile kPlayerResources[];
+extern const size_t kPlayerResources_COUNT;
+
 namespace {
 
 constexpr long long kDefaultFrames = 60;
+// The data package an exported game keeps beside its player.
+constexpr const char* kGamePackageName = "data.kpk";
 constexpr double kDefaultDelta = 1.0 / 60.0;
 // A window's frames a second where the display's swap does not hold them.
 constexpr double kDefaultFrameCap = 60.0;
@@ -61,7 +71,7 @@ struct Options {
 void PrintUsage(FILE* out)
 {
     std::fprintf(out,
-                 "Usage: kestrine-run [options] PROJECT_FOLDER\n"
+                 "Usage: kestrine-run [options] PROJECT_FOLDER | GAME.kpk\n"
                  "\n"
                  "Loads the project file (.ksp) of PROJECT_FOLDER through the engine's C host\n"
                  "interface and plays its start scene, when it names one, as a game: in a player\n"
@@ -82,7 +92,11 @@ void PrintUsage(FILE* out)
                  "the end the designer debug log files are named.\n"
                  "\n"
                  "PROJECT_FOLDER may also be the .ksp file itself. In a folder, <folder name>.ksp\n"
-                 "is taken, else the folder's only .ksp file.\n"
+                 "is taken, else the folder's only .ksp file. A game data package (.kpk, as the\n"
+                 "editor exports it) is played from the package alone, with no designer debug log\n"
+                 "and its saves under the game's title. Given nothing, the run plays the data.kpk\n"
+                 "beside the program: a game exported from the editor is this program, named\n"
+                 "after the game, with its data.kpk beside it.\n"
                  "\n"
                  "Options:\n"
                  "  --frames N      run N frames (default %lld)\n"
@@ -106,10 +120,10 @@ void PrintUsage(FILE* out)
                  "  --help          print this text\n"
                  "\n"
                  "Exit status: 0 when the project loaded and the frames ran, 1 when the project\n"
-                 "file or its scene did not load (a damaged file included), the project names\n"
-                 "no start scene and none was given, no window opened\n"
+                 "file, the game package or its scene did not load (a damaged file included),\n"
+                 "the project names no start scene and none was given, no window opened\n"
                  "on the display, or the screenshot cannot be or was not written, 2 for bad\n"
-                 "arguments.\n",
+                 "arguments (nothing given and no data.kpk beside the program among them).\n",
                  kDefaultFrames);
 }
 
@@ -191,11 +205,29 @@ bool ParseArguments(int argc, char** argv, Options& options)
             return false;
         }
     }
-    if (options.folder.empty()) {
-        std::fprintf(stderr, "kestrine-run: no project folder given (see --help)\n");
-        return false;
-    }
     return true;
+}
+
+// The folder of the running program, links resolved; empty when unknown.
+std::filesystem::path ProgramFolder()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : program.parent_path();
+}
+
+// What the run plays: a project file, or a game data package.
+struct GameSource {
+    std::filesystem::path projectFile;  // empty for a package
+    std::filesystem::path package;      // empty for a project
+
+    bool IsPackage() const { return !package.empty(); }
+};
+
+bool IsPackageFile(const std::string& argument)
+{
+    std::error_code error;
+    return std::filesystem::path(argument).extension() == ".kpk" && std::filesystem::is_regular_file(argument, error);
 }
 
 // The frames to run: the count, or enough frames to cover the game time asked
@@ -296,15 +328,37 @@ std::string DefaultDebugLog(const std::filesystem::path& projectFile)
     return folder.empty() ? std::string() : (folder / (projectFile.stem().string() + "-debug")).string();
 }
 
+// The game's sources: the argument, or the package beside the program when
+// there is none; empty, with the reason printed, when there is nothing to play.
+GameSource FindGame(const Options& options)
+{
+    GameSource game;
+    if (options.folder.empty()) {
+        const std::filesystem::path beside = ProgramFolder() / kGamePackageName;
+        if (ProgramFolder().empty() || !IsPackageFile(beside.string())) {
+            std::fprintf(stderr, "kestrine-run: no project folder given, and no %s beside the program (see --help)\n",
+                         kGamePackageName);
+            return game;
+        }
+        game.package = beside;
+    } else if (IsPackageFile(options.folder)) {
+        std::error_code error;
+        game.package = std::filesystem::absolute(options.folder, error).lexically_normal();
+    } else {
+        game.projectFile = FindProjectFile(options.folder);
+    }
+    return game;
+}
+
 // Where the game's save slots go: <data folder>/Saves/<project>, never the
 // working folder; empty when there is no data folder (the game then saves nothing).
-std::string SaveFolder(const std::filesystem::path& projectFile)
+std::string SaveFolder(const std::string& gameName)
 {
     std::filesystem::path folder = UserFolder("XDG_DATA_HOME", ".local/share", "the game saves nothing");
     if (folder.empty()) {
         return {};
     }
-    folder = folder / "Saves" / projectFile.stem();
+    folder = folder / "Saves" / gameName;
     return MakePrivateFolder(folder) ? folder.string() : std::string();
 }
 
@@ -355,8 +409,9 @@ void ReportDebugLog()
                 log.indexPath != nullptr ? log.indexPath : "");
 }
 
-// The scene path, inside the project folder, of a project-relative name; empty, with the reason printed, outside it.
-std::string SceneInProject(const std::filesystem::path& projectFile, const std::string& name)
+// The scene path, inside the project folder (or a package, whose folder is
+// empty), of a project-relative name; empty, with the reason printed, outside it.
+std::string SceneInProject(const std::filesystem::path& projectFolder, const std::string& name)
 {
     std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
     // The name may come from the project file: it may not lead the run out of the project folder.
@@ -364,7 +419,7 @@ std::string SceneInProject(const std::filesystem::path& projectFile, const std::
         std::fprintf(stderr, "kestrine-run: the scene %s lies outside the project folder\n", name.c_str());
         return {};
     }
-    return (projectFile.parent_path() / relative).string();
+    return (projectFolder / relative).string();
 }
 
 bool HasDisplay()
@@ -503,6 +558,27 @@ private:
     uint64_t mLast;
 };
 
+// Names each scene the game goes on to, once it is current, as the first was named.
+class SceneChanges {
+public:
+    SceneChanges()
+    {
+        const char* path = GetCurrentSceneFilePath();
+        mShown = path != nullptr ? path : "";
+    }
+    void After()
+    {
+        const char* path = GetCurrentSceneFilePath();
+        if (path != nullptr && mShown != path) {
+            mShown = path;
+            ReportCurrentScene(mShown);
+        }
+    }
+
+private:
+    std::string mShown;
+};
+
 // Ends the game, then the editor root, and lets go of the platform.
 int Shutdown(int status, bool playing)
 {
@@ -528,9 +604,9 @@ int Finish(int status, bool playing)
 // waited for, so the first frame shows the scene whole. False, with the
 // reason printed, when the scene did not load; a player root that could not
 // load it is gone again.
-bool StartScene(const std::filesystem::path& projectFile, const std::string& sceneName, bool play)
+bool StartScene(const std::filesystem::path& projectFolder, const std::string& sceneName, bool play)
 {
-    std::string scene = SceneInProject(projectFile, sceneName);
+    std::string scene = SceneInProject(projectFolder, sceneName);
     if (scene.empty()) {
         return false;
     }
@@ -573,10 +649,16 @@ int main(int argc, char** argv)
     if (!FrameCount(options, frames)) {
         return kBadArguments;
     }
-    std::filesystem::path projectFile = FindProjectFile(options.folder);
-    if (projectFile.empty()) {
-        return kFailed;
+    const GameSource game = FindGame(options);
+    if (game.projectFile.empty() && !game.IsPackage()) {
+        // Nothing given and nothing beside the program: a call without its argument.
+        return options.folder.empty() ? kBadArguments : kFailed;
     }
+    if (game.IsPackage() && options.editor) {
+        std::fprintf(stderr, "kestrine-run: --editor shows a project folder, not a game package\n");
+        return kBadArguments;
+    }
+    const std::filesystem::path& projectFile = game.projectFile;
     if (!options.screenshot.empty()) {
         // Found out now, not after a long run.
         std::string error;
@@ -585,7 +667,11 @@ int main(int argc, char** argv)
             return kFailed;
         }
     }
-    std::string debugLog = options.debugLog.empty() ? DefaultDebugLog(projectFile) : options.debugLog;
+    // A packaged game's root keeps no designer debug log.
+    std::string debugLog;
+    if (!game.IsPackage()) {
+        debugLog = options.debugLog.empty() ? DefaultDebugLog(projectFile) : options.debugLog;
+    }
     if (!debugLog.empty() && !StartDebugLog(debugLog)) {
         return kFailed;
     }
@@ -593,27 +679,31 @@ int main(int argc, char** argv)
     // Each line reaches a pipe or a file when it is written, in order with standard error's.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     SetLoggerCallbacks(PrintLogLine, PrintErrorLine);
-    // "__Internal/" assets (the text box font) are the player's own, beside it as beside the editor.
-    SetInternalAssetDirectoryPath(KS_INTERNAL_ASSET_DIR);
+    KS::EmbeddedFiles::Install(kPlayerResources, kPlayerResources_COUNT);
+    // "__Internal/" assets (the text box font) are the player's own, beside it as beside the editor;
+    // a package carries the ones its game uses.
+    SetInternalAssetDirectoryPath(game.IsPackage() ? "" : KS_INTERNAL_ASSET_DIR);
     // Without a sound card a game stays silent after one log line; the run goes on.
     KS::HostPlatform::Install();
     StopOnSignals();
-    std::printf("Loading %s\n", projectFile.c_str());
-    if (!LoadProject(projectFile.c_str())) {
-        std::fprintf(stderr, "kestrine-run: the project did not load\n");
+    std::printf("Loading %s\n", game.IsPackage() ? game.package.c_str() : projectFile.c_str());
+    const bool loaded = game.IsPackage() ? LoadGamePackage(game.package.c_str()) : LoadProject(projectFile.c_str());
+    if (!loaded) {
+        std::fprintf(stderr, "kestrine-run: the %s did not load\n", game.IsPackage() ? "game package" : "project");
         return Shutdown(kFailed, false);
     }
     if (!debugLog.empty()) {
         SetDebugLogFile(debugLog.c_str());
     }
-    const std::string saves = SaveFolder(projectFile);
+    ProjectInfo info{};
+    GetProjectInfo(&info);
+    const std::string saves =
+        SaveFolder(game.IsPackage() ? KS::SanitizeFileName(info.title) : projectFile.stem().string());
     if (!saves.empty()) {
         SetSaveGamePath(saves.c_str());
         std::printf("Save games: %s\n", saves.c_str());
     }
 
-    ProjectInfo info{};
-    GetProjectInfo(&info);
     int width = 0;
     int height = 0;
     GetViewportSize(&width, &height);
@@ -635,7 +725,7 @@ int main(int argc, char** argv)
     }
     HostRequests::Install(window);
 
-    if (!StartScene(projectFile, sceneName, !options.editor)) {
+    if (!StartScene(projectFile.parent_path(), sceneName, !options.editor)) {
         HostRequests::ForgetWindow();
         renderer.reset();
         return Finish(kFailed, false);
@@ -658,6 +748,7 @@ int main(int argc, char** argv)
         frames = kMaxFrames;
     }
     Progress progress(timed ? -1 : frames);
+    SceneChanges scenes;
     KS::FramePacer pacer(window != nullptr ? options.frameCap : 0.0);
     // The window's mouse and keys reach the game as a host's input does.
     KS::SDLInputTranslator input(width, height);
@@ -685,6 +776,7 @@ int main(int argc, char** argv)
         } else {
             RunFrame();
         }
+        scenes.After();
         progress.After(ran + 1);
         pacer.EndFrame();
     }

@@ -1,0 +1,26 @@
+# Writes a C++ source holding every file below ROOT as bytes, named by its
+# path relative to ROOT, in the table SYMBOL (KS::EmbeddedFile entries) with
+# SYMBOL_COUNT beside it. Run with cmake -P: -DROOT=... -DOUTPUT=... -DSYMBOL=...
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/*)
+list(SORT files)
+set(body "// Written by cmake/EmbedFiles.cmake from ${ROOT}.\n#include \"platform/EmbeddedFiles.h\"\n\nnamespace {\n")
+set(table "")
+set(index 0)
+foreach(name ${files})
+  file(READ ${ROOT}/${name} hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  # An empty file still needs one element.
+  if(size EQUAL 0)
+    set(bytes "0")
+  endif()
+  string(APPEND body "const unsigned char kFile${index}[] = {${bytes}};\n")
+  string(APPEND table "    {\"${name}\", kFile${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "} // namespace\n\nextern const KS::EmbeddedFile ${SYMBOL}[] = {\n${table}};\n")
+string(APPEND body "extern const size_t ${SYMBOL}_COUNT = ${index};\n")
+file(WRITE ${OUTPUT}.new "${body}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)
