@@ -8,6 +8,7 @@
 #include "core/RootServices.h"
 #include "data/ObjectReferenceIDs.h"
 #include "editor/Editor.h"
+#include "editor/UndoChangeFrameAnimation.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
 
@@ -81,13 +82,22 @@ void Edit(uint64_t objectID, Change change)
 }
 
 // The same for a change of what is stored (rectangles, clips, frames,
-// events), which raises the edit revision so an open editor reloads.
+// events), which raises the edit revision so an open editor reloads and the
+// image shows its frame again. Only a real change does: a frame shown again
+// from a call that changed nothing (an index out of range) rewrote the
+// image, a change of the scene no step held.
 template <typename Change>
 void Store(uint64_t objectID, Change change)
 {
     if (Handle<FrameAnimationComponent> animation = Animation(objectID); animation.Valid()) {
+        KS::UndoChangeFrameAnimation::State before;
+        before.CaptureFromObject(objectID);
         change(*animation);
-        animation->BumpEditRevision();
+        KS::UndoChangeFrameAnimation::State after;
+        after.CaptureFromObject(objectID);
+        if (!after.Equals(before)) {
+            animation->BumpEditRevision();
+        }
     }
 }
 
@@ -223,8 +233,7 @@ void SetAuthoringRects(uint64_t objectID, const FrameRectInfo* rects, int count)
     for (int i = 0; i < count; ++i) {
         copy.push_back(FromInfo(rects[i]));
     }
-    animation->SetAuthoringRects(copy.data(), int32_t(copy.size()));
-    animation->BumpEditRevision();
+    Store(objectID, [&copy](FrameAnimationComponent& a) { a.SetAuthoringRects(copy.data(), int32_t(copy.size())); });
 }
 
 // ---- Sequences ----
@@ -329,10 +338,10 @@ void GetSequenceFrameRect(FrameRectInfo* rect, uint64_t objectID, int sequence, 
 
 void SetSequenceFrameRect(uint64_t objectID, int sequence, int frame, const FrameRectInfo* rect)
 {
-    Handle<FrameAnimationComponent> animation = Animation(objectID);
-    if (animation.Valid() && rect != nullptr) {
-        animation->SetRect(FrameRectIndex(*animation, sequence, frame), FromInfo(*rect));
-        animation->BumpEditRevision();
+    if (rect != nullptr) {
+        Store(objectID, [&](FrameAnimationComponent& a) {
+            a.SetRect(FrameRectIndex(a, sequence, frame), FromInfo(*rect));
+        });
     }
 }
 

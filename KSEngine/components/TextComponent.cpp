@@ -346,7 +346,9 @@ bool TextComponent::SetTextBoxSize(const Vector2& size)
         return false;
     }
     ProcessText();
-    mBoxChangedStamp = CurrentFrame();
+    // As the text's own stamp: a change after this frame's drawing is one
+    // the next frame sees.
+    mBoxChangedStamp = std::max(CurrentFrame(), mRenderedStamp + 1);
     return true;
 }
 

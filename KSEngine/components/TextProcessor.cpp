@@ -51,9 +51,15 @@ std::string ApplyTypedText(const std::string& text, const char* typed)
     return out;
 }
 
-Region HalfBoxBounds(float hw, float hh)
+// Half the box inside its padding, each way.
+Vector2 HalfBox(const TextComponent& text)
 {
-    return Region{{{-hw, -hh}, {-hw, hh}, {hw, hh}, {hw, -hh}}};
+    return text.GetTextBoxSize() / 2.0f - Vector2{text.GetPadding(), text.GetPadding()};
+}
+
+Region HalfBoxBounds(const Vector2& half)
+{
+    return Region{{{-half.x, -half.y}, {-half.x, half.y}, {half.x, half.y}, {half.x, -half.y}}};
 }
 
 } // namespace
@@ -134,6 +140,16 @@ void TextProcessor::PatchLegacyOutline(GameObject& object, TextComponent& text)
     legacy.shadow = false;
 }
 
+void TextProcessor::FitBoundsOf(GameObject& object)
+{
+    const Handle<TextComponent> text = object.GetComponent<TextComponent>();
+    if (text.Valid() && text->TextBoxChangedSinceLastRender()) {
+        if (const Region bounds = HalfBoxBounds(HalfBox(*text)); !(object.GetBounds() == bounds)) {
+            object.SetBounds(bounds);
+        }
+    }
+}
+
 void TextProcessor::ProcessBox(Frame& frame, TextComponent& text, GameObject& object)
 {
     if (text.GetLegacyOutline().outline || text.GetLegacyOutline().shadow) {
@@ -154,10 +170,11 @@ void TextProcessor::ProcessBox(Frame& frame, TextComponent& text, GameObject& ob
         const Vector2 third = points.size() >= 3 ? points[2] : Vector2{0.0f, 0.0f};
         text.SetTextBoxSize(third - points[0]);
     }
-    const float hw = text.GetTextBoxSize().x / 2.0f - text.GetPadding();
-    const float hh = text.GetTextBoxSize().y / 2.0f - text.GetPadding();
+    const Vector2 half = HalfBox(text);
+    const float hw = half.x;
+    const float hh = half.y;
     if (object.GetBounds().points.empty() || boxChanged) {
-        object.SetBounds(HalfBoxBounds(hw, hh));
+        object.SetBounds(HalfBoxBounds(half));
     }
 
     text.UpdateVariables(Handle<GameObject>(&object));

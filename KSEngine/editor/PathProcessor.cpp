@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "components/PathComponent.h"
 #include "core/Region.h"
@@ -42,6 +43,7 @@ void PathProcessor::Process()
     Handle<InputManager> input = root.Get<InputManager>();
     Handle<CameraManager> camera = root.Get<CameraManager>();
     Handle<TimeManager> time = root.Get<TimeManager>();
+    const bool kept = std::exchange(mBoundsKept, false);
     for (const Handle<GameObject>& handle : mHandles) {
         if (handle.Valid()) {
             handle->SetEnabledFlag(false);
@@ -72,9 +74,10 @@ void PathProcessor::Process()
         const bool dragged = DragPoint(path, *selection);
         PlaceHandles(path, scene, zoom);
         // The bounds follow the points whenever they changed: a handle's drag,
-        // or a point child moved, which the synchronisation flags.
+        // or a point child moved, which the synchronisation flags, unless an
+        // undo or redo moved it and gave back the bounds that went with it.
         if (path.GetPointCount() > 0 &&
-            (dragged || path.GetSplineChanged() || entry.object->GetBoundsPointCount() == 0)) {
+            (dragged || (!kept && path.GetSplineChanged()) || entry.object->GetBoundsPointCount() == 0)) {
             FitBounds(*entry.object, path);
         }
     }
@@ -126,6 +129,70 @@ void PathProcessor::Settle(const Scene& scene)
             }
         }
     }
+}
+
+namespace {
+
+// The scene's path processor, among the processors of paths (the path
+// renderer is one too); null without one.
+PathProcessor* PathsOf(const Scene& scene)
+{
+    const Scene::ProcessorList* processors = scene.GetProcessorsForType(PathProcessor::kTypeIdentifier);
+    if (processors == nullptr) {
+        return nullptr;
+    }
+    for (const Handle<ComponentProcessor>& processor : *processors) {
+        if (auto* paths = dynamic_cast<PathProcessor*>(processor.Get()); paths != nullptr) {
+            return paths;
+        }
+    }
+    return nullptr;
+}
+
+const Region* FindKept(const std::vector<KeptPathBounds>& kept, uint64_t object)
+{
+    const auto found = std::find_if(kept.begin(), kept.end(),
+                                    [object](const KeptPathBounds& entry) { return entry.object == object; });
+    return found != kept.end() ? &found->bounds : nullptr;
+}
+
+} // namespace
+
+std::vector<KeptPathBounds> PathProcessor::CaptureBounds(const Scene& scene)
+{
+    std::vector<KeptPathBounds> bounds;
+    if (const PathProcessor* paths = PathsOf(scene); paths != nullptr) {
+        for (const Entry& entry : paths->GetEntries()) {
+            if (entry.object.Valid() && entry.component.Valid() &&
+                !static_cast<const PathComponent&>(*entry.component.Get()).IsControlPointHandle()) {
+                bounds.push_back({entry.object->GetUniqueID(), entry.object->GetBounds()});
+            }
+        }
+    }
+    return bounds;
+}
+
+void PathProcessor::PutBackBounds(const Scene& scene, const std::vector<KeptPathBounds>& shown,
+                                  const std::vector<KeptPathBounds>& kept)
+{
+    PathProcessor* paths = PathsOf(scene);
+    if (paths == nullptr) {
+        return;
+    }
+    for (const Entry& entry : paths->GetEntries()) {
+        if (!entry.object.Valid()) {
+            continue;
+        }
+        const uint64_t id = entry.object->GetUniqueID();
+        const Region* before = FindKept(shown, id);
+        const Region* back = FindKept(kept, id);
+        // A step that set the bounds itself put back its own.
+        if (before != nullptr && back != nullptr && *before == entry.object->GetBounds() &&
+            !(*back == entry.object->GetBounds())) {
+            entry.object->SetBounds(*back);
+        }
+    }
+    paths->mBoundsKept = true;
 }
 
 int32_t PathProcessor::InsertionIndex(const GameObject& object, const PathComponent& path, const Vector2& position)

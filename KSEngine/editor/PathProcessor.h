@@ -5,6 +5,7 @@
 
 #include "core/Handle.h"
 #include "core/Vector2.h"
+#include "editor/KeptPathBounds.h"
 #include "scene/FixedPhaseProcessor.h"
 
 namespace KS {
@@ -36,6 +37,13 @@ public:
     // stack calls this as a scene opens and whenever a step is recorded,
     // undone or redone: what a step does to the children it does to the path.
     static void Settle(const Scene& scene);
+    // Every path's bounds now.
+    static std::vector<KeptPathBounds> CaptureBounds(const Scene& scene);
+    // Undo or redo of a step that left a path's bounds as they were gives
+    // them back as kept, and the next frame refits no path's bounds for what
+    // the step moved: they are the bounds that went with it.
+    static void PutBackBounds(const Scene& scene, const std::vector<KeptPathBounds>& shown,
+                              const std::vector<KeptPathBounds>& kept);
 
 private:
     static void SynchronisePoints(const GameObject& object, PathComponent& path, int32_t frame);
@@ -49,6 +57,7 @@ private:
 
     std::vector<Handle<GameObject>> mHandles;  // entry k on point k; only grows
     bool mPressLatch = false;                  // a press was seen on a selected path
+    bool mBoundsKept = false;                  // an undo or redo gave the bounds back since the last frame
 };
 
 } // namespace KS

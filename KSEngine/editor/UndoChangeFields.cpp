@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "components/RenderImageComponent.h"
+#include "components/TextProcessor.h"
 #include "scene/GameObject.h"
 
 namespace KS {
@@ -78,6 +79,9 @@ bool UndoChangeFields::Record(UndoManager& undo, const Handle<DescribableObject>
     if (owner.Valid()) {
         made->mOwner = owner;
         made->mOtherBounds = owner->GetBounds();
+        if (const auto* image = dynamic_cast<const RenderImageComponent*>(target.Get()); image != nullptr) {
+            made->mOtherShown = image->GetShown();
+        }
     }
     made->SetBefore(std::move(before));
     made->SetAfter(std::move(after));
@@ -88,6 +92,7 @@ bool UndoChangeFields::Record(UndoManager& undo, const Handle<DescribableObject>
 void UndoChangeFields::DeriveFromFields(GameObject& owner)
 {
     RenderImageComponent::FitBoundsOf(owner);
+    TextProcessor::FitBoundsOf(owner);
 }
 
 void UndoChangeFields::Shutdown()
@@ -114,10 +119,19 @@ void UndoChangeFields::Apply(const OwnedFields& fields)
         return;
     }
     Region shown = mOwner.Valid() ? mOwner->GetBounds() : Region();
+    auto* image = mOtherShown.has_value() ? dynamic_cast<RenderImageComponent*>(mTarget.Get()) : nullptr;
+    std::optional<RenderImageComponent::Shown> cell;
+    if (image != nullptr) {
+        cell = image->GetShown();
+    }
     // Straight to the object: the copies' modified marks are not the edit's.
     mTarget->UpdateInfo(fields.Cells());
     if (!mOwner.Valid()) {
         return;
+    }
+    if (image != nullptr) {
+        image->SetShown(*mOtherShown);
+        mOtherShown = std::move(cell);
     }
     DeriveFromFields(*mOwner);
     // Only a real change: setting stamps the bounds, which a text box follows.

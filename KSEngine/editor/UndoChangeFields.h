@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "core/DescribableObject.h"
 #include "core/Handle.h"
+#include "components/RenderImageComponent.h"
 #include "core/Region.h"
 #include "editor/OwnedFields.h"
 #include "editor/UndoManager.h"
@@ -73,6 +75,9 @@ private:
     // The owner's bounds in the state the step does not show: before the
     // edit until the first undo, then swapped at each undo and redo.
     Region mOtherBounds;
+    // The same for an image's shown cell and size, which an object's sprite
+    // animation or flipbook derives and the fields alone do not give back.
+    std::optional<RenderImageComponent::Shown> mOtherShown;
 };
 
 } // namespace KS

@@ -1,6 +1,7 @@
 #include "editor/UndoManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/HostCallbacks.h"
 #include "core/RootServices.h"
@@ -45,6 +46,11 @@ void UndoManager::SetUndoCheckpoint(const Handle<Checkpoint>& checkpoint)
     }
     CloseOpenCheckpoint();
     DropAfter(mCurrent);
+    // The steps of a run change no path between their pushes: each keeps
+    // none, so a run of many steps does not copy every path's bounds each.
+    if (Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool()); scene.Valid() && mPushRuns == 0) {
+        checkpoint->mPathBounds = PathProcessor::CaptureBounds(*scene);
+    }
     mCheckpoints.push_back(checkpoint);
     mCurrent = int32_t(mCheckpoints.size()) - 1;
     checkpoint->mDirtyIdentifier = ++mCounter;
@@ -132,11 +138,33 @@ void UndoManager::UndoLastCheckpoint()
     Handle<Checkpoint> entry = mCheckpoints[size_t(mCurrent)];
     --mCurrent;
     if (entry.Valid()) {
-        entry->mOpen = false;
-        entry->Undo();
+        Apply(*entry, false);
+    } else {
+        SettleMirrors();
+    }
+    RefreshEditor();
+}
+
+void UndoManager::Apply(Checkpoint& step, bool redo) const
+{
+    step.mOpen = false;
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    std::vector<KeptPathBounds> shown = scene.Valid() ? PathProcessor::CaptureBounds(*scene) : step.mPathBounds;
+    if (redo) {
+        step.Redo();
+        for (const std::function<void(bool)>& change : step.mDerivedChanges) {
+            change(true);
+        }
+    } else {
+        std::for_each(step.mDerivedChanges.rbegin(), step.mDerivedChanges.rend(),
+                      [](const std::function<void(bool)>& change) { change(false); });
+        step.Undo();
     }
     SettleMirrors();
-    RefreshEditor();
+    if (scene.Valid()) {
+        PathProcessor::PutBackBounds(*scene, shown, step.mPathBounds);
+    }
+    step.mPathBounds = std::move(shown);
 }
 
 void UndoManager::RedoLastCheckpoint()
@@ -147,10 +175,10 @@ void UndoManager::RedoLastCheckpoint()
     ++mCurrent;
     Handle<Checkpoint> entry = mCheckpoints[size_t(mCurrent)];
     if (entry.Valid()) {
-        entry->mOpen = false;
-        entry->Redo();
+        Apply(*entry, true);
+    } else {
+        SettleMirrors();
     }
-    SettleMirrors();
     RefreshEditor();
 }
 
@@ -164,6 +192,13 @@ void UndoManager::FlushCheckpoints()
 void UndoManager::SetUndoCallback(UndoCallback callback)
 {
     HostCallbacks::Set(&HostCallbacks::registerUndo, callback);
+}
+
+void UndoManager::AttachDerivedChange(std::function<void(bool redo)> change)
+{
+    if (Checkpoint* current = CurrentStep(); current != nullptr) {
+        current->mDerivedChanges.push_back(std::move(change));
+    }
 }
 
 Handle<UndoManager::Checkpoint> UndoManager::GetCheckpoint(int32_t index) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/Object.h"
 #include "core/ObjectTracker.h"
 #include "core/StringObject.h"
+#include "editor/KeptPathBounds.h"
 
 namespace KS {
 
@@ -52,6 +54,11 @@ public:
         uint64_t mAccumulationKey = 0;    // meaningful only while open
         int32_t mAccumulationKind = 0;
         bool mOpen = false;               // still takes merged edits
+        // The paths' bounds in the state the step does not show: as pushed
+        // until its first undo, then swapped at each undo and redo.
+        std::vector<KeptPathBounds> mPathBounds;
+        // Changes a frame derived on top of the step (see AttachDerivedChange).
+        std::vector<std::function<void(bool redo)>> mDerivedChanges;
     };
 
     using UndoCallback = void (*)(const char* name);
@@ -124,6 +131,10 @@ public:
     int32_t GetCurrentIndex() const { return mCurrent; }
     // Null outside 0 to count - 1.
     Handle<Checkpoint> GetCheckpoint(int32_t index) const;
+    // A saved value the editor derived in a frame, on top of the current
+    // step: undoing the step first puts it back as it was (change (false)),
+    // redoing it then writes it again (change (true)). Nothing without a step.
+    void AttachDerivedChange(std::function<void(bool redo)> change);
 
     // While a gatherer is set, objects that engine calls record as created
     // join it instead of making steps of their own, so a command that makes
@@ -141,6 +152,8 @@ private:
     void EnterScene();
     // What the editor keeps as a mirror of the scene settles with each step.
     void SettleMirrors() const;
+    // Undo or redo of the step, with the paths' bounds kept beside it.
+    void Apply(Checkpoint& step, bool redo) const;
     // The step Undo reverts, null for none.
     Checkpoint* CurrentStep() const;
 

@@ -7,11 +7,14 @@
 #include "KSBuildPaths.h"
 #include "api/CommandContext.h"
 #include "api/ComponentFieldCommands.h"
+#include "api/FrameAnimationCommands.h"
 #include "api/HostInterface.h"
 #include "api/UndoCommands.h"
+#include "components/FrameAnimationComponent.h"
 #include "components/ParticleComponent.h"
 #include "components/RenderEffectComponent.h"
 #include "components/RenderImageComponent.h"
+#include "components/TextComponent.h"
 #include "core/FieldInstance.h"
 #include "scene/GameObject.h"
 #include "scene/Scene.h"
@@ -105,6 +108,68 @@ TEST_F(ComponentFieldUndoTest, AnImageChangeGivesBackTheCustomBoundsItsSizeRefit
     ExpectRoundTrip(before);
     Undo();
     EXPECT_EQ(custom, object->GetBounds());
+}
+
+// The cell a sprite animation shows sizes the image: the image's own fields
+// put back give the whole picture's size, so the step gives back the cell
+// and size shown as well.
+TEST_F(ComponentFieldUndoTest, AnImageChangeUnderASpriteAnimationGivesBackTheCellItShowed)
+{
+    Open("Start.sne");
+    Handle<GameObject> object = mRoot.AddObject("Walker", 0, 0);
+    object->AddComponent<KS::RenderImageComponent>();
+    const int index = IndexOf(object, KS::RenderImageComponent::kTypeIdentifier);
+    Edit(object, index, 0, [](FieldInstance& cell) { cell.value.text = "Images/Box.png"; });
+    WaitForAssetLoads();
+    object->AddComponent<KS::FrameAnimationComponent>();
+    const uint64_t id = object->GetUniqueID();
+    constexpr FrameRectInfo kCell{0, 0, 0, 0, 10, 20};
+    AddFrameAnimationRect(id, &kCell);
+    const int walk = CreateSequence(id, "Walk");
+    AddFrameAnimationFrame(id, walk, 0, 0.1f);
+    SelectSequence(id, walk);
+    CloseUndoCheckpoint();
+    mRoot.RunFrames(2);
+    ASSERT_EQ(object->GetComponent<KS::RenderImageComponent>()->GetSize(), KS::Vector2(10, 20));
+    const std::string before = mRoot.SerializedScene();
+
+    Edit(object, index, 0, [](FieldInstance& cell) { cell.value.text = "Images/Flag.png"; });
+    WaitForAssetLoads();
+    ExpectRoundTrip(before);
+}
+
+// A text box's bounds follow its box. An edit of the box's width derives
+// them at once, so that the step, and a step after it before any frame,
+// captures them; the frame after then derives nothing more. An edit after
+// the frame's drawing, which shares its frame number, is one too.
+TEST_F(ComponentFieldUndoTest, ATextBoxWidthEditFitsTheBoundsAtOnceAndUndoGivesThemBack)
+{
+    Open("Start.sne");
+    AddFontToScene(nullptr, 0, 0);
+    CloseUndoCheckpoint();
+    mRoot.RunFrames(1);
+    std::vector<Handle<GameObject>> boxes;
+    mRoot.Scene()->FindObjectsByComponent(KS::TextComponent::kTypeIdentifier, boxes);
+    ASSERT_FALSE(boxes.empty());
+    const Handle<GameObject> box = boxes.back();
+    const int index = IndexOf(box, KS::TextComponent::kTypeIdentifier);
+    const float padding = box->GetComponent<KS::TextComponent>()->GetPadding();
+    const std::string before = mRoot.SerializedScene();
+
+    Edit(box, index, 2, [](FieldInstance& cell) { cell.value.floatValue = 32.0f; });
+    const KS::Region bounds = box->GetBounds();
+    ASSERT_EQ(4u, bounds.points.size());
+    EXPECT_FLOAT_EQ(bounds.points[2].x - bounds.points[0].x, 32.0f - 2.0f * padding);
+    const std::string edited = mRoot.SerializedScene();
+    mRoot.RunFrames(1);
+    EXPECT_EQ(EditorTestRoot::Difference(edited, mRoot.SerializedScene()), "") << "the frame derived more";
+    Undo();
+    EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "") << "after undo";
+    mRoot.RunFrames(1);
+    EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "") << "after undo's frame";
+    Redo();
+    mRoot.RunFrames(1);
+    EXPECT_EQ(EditorTestRoot::Difference(edited, mRoot.SerializedScene()), "") << "after redo";
 }
 
 TEST_F(ComponentFieldUndoTest, AnEditOfAParticleEmittersCellsReadsNoTextTheRecordingFreed)

@@ -522,6 +522,36 @@ TEST_F(FrameAnimationCommandsTest, BracketsThatChangeNothingRecordNothing)
     EXPECT_STREQ(GetLastUndoOperation(), "Set Rewind When Disabled");
 }
 
+// Calls that change nothing stored show no frame again: an animation with
+// no clip shows no cell, so the image a new one was added to would have
+// taken size 0, and its bounds with it, a change no step held.
+TEST_F(FrameAnimationCommandsTest, CallsThatChangeNothingLeaveTheImageAsItShows)
+{
+    Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
+    sheet->SetRawData(new uint8_t[32 * 24 * 4](), 32, 24, 4);
+    Handle<GameObject> object = mRoot.AddObject("Backdrop", 0, 0);
+    object->AddComponent<KS::RenderImageComponent>()->SetImage(sheet);
+    mRoot.RunFrames(1);
+    object->AddComponent<FrameAnimationComponent>();
+    const uint64_t id = object->GetUniqueID();
+    mRoot.RunFrames(1);
+    const std::string shown = mRoot.SerializedScene();
+    ASSERT_EQ(4u, object->GetBounds().points.size());
+    ASSERT_EQ(object->GetBounds().points[2].x, 16.0f);
+
+    SequenceFrameEventInfo event{};
+    BeginFrameAnimationUndo(id, "Change Event");
+    SetSequenceFrameEventTime(id, -1, -1, 0.5f);
+    SetSequenceFrameEvent(id, -1, -1, event);
+    SetSequenceFrameRect(id, -1, -1, &kCell);
+    RemoveSequenceEvent(id, 0, 0);
+    SetAuthoringRects(id, nullptr, 0);
+    CommitFrameAnimationUndo();
+    mRoot.RunFrames(1);
+    EXPECT_EQ(EditorTestRoot::Difference(shown, mRoot.SerializedScene()), "");
+    EXPECT_EQ(Steps(), 0);
+}
+
 TEST_F(FrameAnimationCommandsTest, WhileAGameRunsNoBracketOpens)
 {
     const int walk = Sequence({0.1f}, 1);

@@ -8,6 +8,7 @@
 #include "api/CommandContext.h"
 #include "api/HostInterface.h"
 #include "components/FollowPathComponent.h"
+#include "components/PhysicsShapeComponent.h"
 #include "components/TextComponent.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableSource.h"
@@ -60,6 +61,64 @@ protected:
 
     std::unique_ptr<EditorTestRoot> mRoot;
 };
+
+// A selected path refits its bounds in the frame after one of its points
+// moved, which no step records. Undone with the path still selected, the
+// point's move put back made the path refit its bounds around the points as
+// they were, not give back the bounds it had (the sample's are no fit);
+// undone and redone with no frame between, the same.
+TEST_F(RandomEditFindingsTest, APathRefitAfterItsPointMovedIsUndoneToItsOwnBounds)
+{
+    for (const int frames : {1, 0}) {
+        SCOPED_TRACE(frames);
+        Open("Start.sne");
+        const std::vector<uint64_t> paths = mRoot->IdsOfObjectsNamed({"Flight Path"});
+        ASSERT_EQ(paths.size(), 1u);
+        Handle<GameObject> path = KS::Command::Resolve<GameObject>(paths.front());
+        ASSERT_TRUE(path.Valid() && path->GetChildCount() > 0);
+        const uint64_t point = path->GetChildren().front()->GetUniqueID();
+        SetSelected(path->GetUniqueID());
+        mRoot->RunFrames(1);
+        ExpectRoundTrip(
+            [&] {
+                ObjectInfo info{};
+                DescribeObject(&info, point);
+                info.x += 120.0f;
+                UpdateObjectInfo(point, info);
+                mRoot->RunFrames(1);
+            },
+            frames);
+    }
+}
+
+// A selected shape sized to its object's bounds takes its sizes from them
+// as it is drawn, in a frame, which no step records: scaled while not
+// selected, then selected, its sizes followed the scale, and the scale's
+// undo left them so until a frame drew the shape again.
+TEST_F(RandomEditFindingsTest, AShapesSizesDrawnFromTheBoundsGoWithTheStepTheyFollowed)
+{
+    Open("Start.sne");
+    Handle<GameObject> box = mRoot->AddObject("Crate", 0, 0);
+    box->SetBounds(KS::Region{{{-10, -10}, {-10, 10}, {10, 10}, {10, -10}}});
+    Handle<KS::PhysicsShapeComponent> shape = box->AddComponent<KS::PhysicsShapeComponent>();
+    ASSERT_TRUE(shape.Valid() && shape->GetSizeToBounds());
+    SetSelected(box->GetUniqueID());
+    mRoot->RunFrames(1);
+    CloseUndoCheckpoint();
+    const double size = shape->GetSetting(KS::PhysicsShapeComponent::kSizeX).Get(mRoot->Pool());
+    ExpectRoundTrip(
+        [&] {
+            ClearSelected();
+            ObjectInfo info{};
+            DescribeObject(&info, box->GetUniqueID());
+            info.scaleX = 3.0f;
+            UpdateObjectInfo(box->GetUniqueID(), info);
+            SetSelected(box->GetUniqueID());
+            mRoot->RunFrames(1);
+            EXPECT_EQ(shape->GetSetting(KS::PhysicsShapeComponent::kSizeX).Get(mRoot->Pool()), 3.0 * size);
+        },
+        0);
+}
 
 TEST_F(RandomEditFindingsTest, RedoGivesBackTheLayersAndIdentitiesTheEditsFirstMade)
 {

@@ -32,16 +32,23 @@ std::vector<uint32_t> Seeds(RandomEditRun::Frames frames)
         }
         return seeds;
     }
-    // 4242 is an open finding (the disabled case below). 28
-    // with frames found a path's bounds refit from its points' world places
-    // before they had followed the path bound to a variable; 37 a child
-    // duplicated with its parent writing the variable it is bound to; 13 a
-    // field edit clearing a reference to a deleted object, 23 without frames
-    // both.
+    // 28 with frames found a path's bounds refit from its points' world
+    // places before they had followed the path bound to a variable; 37 a
+    // child duplicated with its parent writing the variable it is bound to;
+    // 13 a field edit clearing a reference to a deleted object, 23 without
+    // frames both. 4242 an image's cell a field step did not give back and
+    // a shape's sizes drawn from its bounds; 5 a path refitting its bounds
+    // in the undo walk; 48 a text box's width the bounds did not follow; 9
+    // a sprite animation edit that changed nothing collapsing an image.
     if (frames == RandomEditRun::Frames::kNone) {
-        return {1, 20261217, 7, 125, 28, 23};
+        return {1, 20261217, 7, 125, 28, 23, 4242, 5, 48};
     }
-    return {1, 20261217, 7, 125, 28, 37, 13};
+    return {1, 20261217, 7, 125, 28, 37, 13, 4242, 9};
+}
+
+bool FramesBetween(RandomEditRun::Frames frames)
+{
+    return frames == RandomEditRun::Frames::kBetween;
 }
 
 std::string ReadFile(const std::string& path)
@@ -95,7 +102,7 @@ std::string EditedState(const EditorTestRoot& root, const std::string& projectFi
 // frames between them, or with none, as an agent's commands come.
 void RunSeed(uint32_t seed, RandomEditRun::Frames frames)
 {
-    const char* mode = frames == RandomEditRun::Frames::kNone ? " without frames" : " with frames";
+    const char* mode = FramesBetween(frames) ? " with frames" : " without frames";
     SCOPED_TRACE("seed " + std::to_string(seed) + mode + " (replay with KS_RANDOM_EDIT_SEED=" +
                  std::to_string(seed) + ")");
     TempFolder folder;
@@ -139,12 +146,14 @@ void RunSeed(uint32_t seed, RandomEditRun::Frames frames)
     root.RunFrames(1);
     const std::string redoneState = EditedState(root, projectFile);
     EXPECT_EQ(EditorTestRoot::Difference(final, redoneState), "") << "redone again; the run:\n" << run.Describe();
-    // KS_RANDOM_EDIT_DUMP leaves the four states beside the copy's folder.
+    // KS_RANDOM_EDIT_DUMP leaves the four states beside the copy's folder,
+    // named for the mode, so that both modes of one seed keep theirs.
     if (std::getenv("KS_RANDOM_EDIT_DUMP") != nullptr) {
-        std::ofstream(folder.Path() + "/../opening.bin", std::ios::binary) << opening;
-        std::ofstream(folder.Path() + "/../undone.bin", std::ios::binary) << undoneState;
-        std::ofstream(folder.Path() + "/../final.bin", std::ios::binary) << final;
-        std::ofstream(folder.Path() + "/../redone.bin", std::ios::binary) << redoneState;
+        const std::string prefix = folder.Path() + (FramesBetween(frames) ? "/../frames-" : "/../noframes-");
+        std::ofstream(prefix + "opening.bin", std::ios::binary) << opening;
+        std::ofstream(prefix + "undone.bin", std::ios::binary) << undoneState;
+        std::ofstream(prefix + "final.bin", std::ios::binary) << final;
+        std::ofstream(prefix + "redone.bin", std::ios::binary) << redoneState;
     }
     if (undoneState != opening || redoneState != final) {
         std::printf("RandomEditTest failed with seed %u%s\n", seed, mode);
@@ -158,19 +167,6 @@ TEST(RandomEditTest, UndoAllTheWayGivesTheOpeningStateAndRedoTheFinalOne)
             RunSeed(seed, frames);  // every seed, so a long run lists each one failing
         }
     }
-}
-
-// An open finding: after this run's edits with no frame between them, the
-// redone scene keeps an image's typed UV offset X (a "Change Offset X" field
-// edit on an object given a flipbook and duplicated later) that the frame
-// after the edits had put back to its derived 0. With frames, since the new
-// button's and text box's children came in, the undone scene keeps a value
-// of a component added by a row of edits ending in a mouse drag. Not yet
-// mended; run with --gtest_also_run_disabled_tests.
-TEST(RandomEditTest, DISABLED_Seed4242RedoesTheDerivedOffsetAndUndoesAComponentsValue)
-{
-    RunSeed(4242, RandomEditRun::Frames::kNone);
-    RunSeed(4242, RandomEditRun::Frames::kBetween);
 }
 
 } // namespace

@@ -426,6 +426,8 @@ void EditSpriteClips(RandomEditRun& run)
     const int frame = run.Pick(frames + 2) - 1;
     const int event = run.Pick(GetNumEventsInSequence(id, clip) + 2) - 1;
     const int32_t kind = run.Pick(9);
+    run.Note(std::string("  ") + kSteps[kind] + " on " + std::to_string(id) + ", clip " + std::to_string(clip) +
+             ", frame " + std::to_string(frame));
     BeginFrameAnimationUndo(id, kSteps[kind]);
     switch (kind) {
     case 0: {
@@ -725,15 +727,13 @@ void EditCustomChannel(RandomEditRun& run)
 }
 
 // The snapshot commands on the selection.
+// A snapshot renamed through its command, one past the end now and then. Its
+// Add Selected Objects, Remove Selected Objects and Remove All record no
+// step (the Snapshots pane's buttons, as the editor has them), so an undo
+// past one drops it: a run that undoes all the way cannot have them.
 void SnapshotCommand(RandomEditRun& run)
 {
-    const int index = run.Pick(GetSnapshotCount() + 1);
-    switch (run.Pick(4)) {
-    case 0: SetSelected(run.PickAnyID()), AddSelectedGameObjectsToSnapshot(index); break;
-    case 1: RemoveSelectedGameObjectsFromSnapshot(index); break;
-    case 2: RemoveAllObjectsFromSnapshot(index); break;
-    default: SetSnapshotName(index, FreshName(run, "Snapshot").c_str()); break;
-    }
+    SetSnapshotName(run.Pick(GetSnapshotCount() + 1), FreshName(run, "Snapshot").c_str());
 }
 
 // Region strokes: clicks, then a double click, a few clicks short of a region at times.
