@@ -1,5 +1,7 @@
 // Tools 33 to 54: game objects, components, frame animation, snippets and actions.
 #include "mcp/tool_builder.h"
+#include "mcpserver/ComponentTools.h"
+#include "mcpserver/FrameAnimationTools.h"
 #include "mcpserver/ObjectTools.h"
 #include "mcpserver/ToolCatalogue.h"
 #include "mcpserver/ToolSchema.h"
@@ -101,7 +103,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                 Schema(R"({"type": "array", "items": {"type": "object", "properties": {"type": {"type": "string"}, "path": {"type": "string"}, "x": {"type": "number"}, "y": {"type": "number"}, "name": {"type": "string"}, "parentIdentifier": {"type": "string"}}, "required": ["type"]}})"),
                 true));
     // get_frame_animation_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("get_frame_animation")
             .with_description(
@@ -111,9 +113,10 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                 "get_component_list and update_components cannot see or change any of it -- use this pair instead. "
                 "Sequences imported from an .aseprite file read back here.")
             .with_string_param("persistentIdentifier", "Persistent identifier of the object carrying the component",
-                               true));
+                               true),
+        get_frame_animation_handler);
     // set_frame_animation_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("set_frame_animation")
             .with_description(
@@ -138,7 +141,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                 false)
             .with_number_param("playOnStartSequence", "Index of the sequence to play on start, or -1 for none", false)
             .with_boolean_param("rewindWhenDisabled", "Whether the animation rewinds when the object is disabled",
-                                false));
+                                false),
+        set_frame_animation_handler);
     // set_game_object_parent_handler
     BindDispatched(server,
                    Tool("set_game_object_parent")
@@ -241,7 +245,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                                  "The persistent identifiers of the objects to delete", "string", true),
                    delete_game_object_handler);
     // get_component_list_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("get_component_list")
             .with_description(
@@ -252,9 +256,10 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                false)
             .with_number_param("typeID", "Only return the component with this typeID", false)
             .with_number_param("limit", "Maximum entries to return (default 25)", false)
-            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false));
+            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false),
+        get_component_list_handler);
     // get_game_object_components_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("get_game_object_components_list")
             .with_description("Returns a list of all the components assigned to the specified game object and the "
@@ -270,17 +275,19 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                "'persistentIdentifiers'.",
                                false)
             .with_number_param("typeID", "Only return components of this type", false)
-            .with_number_param("index", "Only return the component at this index", false));
+            .with_number_param("index", "Only return the component at this index", false),
+        get_game_object_components_handler);
     // add_components_tool_handler
-    BindStandIn(server,
+    BindDispatched(server,
                 Tool("add_components")
                     .with_description("Add components to a game object")
                     .with_string_param("persistentIdentifier", "The persistent identifier of the game object to query",
                                        true)
                     .with_object_param("components", "A description of the components to add",
-                                       ItemsArraySchema(true, false), true));
+                                       ItemsArraySchema(true, false), true),
+        add_components_tool_handler);
     // remove_components_tool_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("remove_components")
             .with_description(
@@ -289,16 +296,18 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                 "components",
                 R"(Component typeIDs to remove, from get_game_object_components_list -- typeIDs, NOT the 'index' values update_components uses. Pass {"typeID": n, "index": n} instead of a bare number only when the object has several components of that type and you want one of them.)",
                 "integer", true)
-            .with_string_param("persistentIdentifier", "The persistent identifier of the game object to query", true));
+            .with_string_param("persistentIdentifier", "The persistent identifier of the game object to query", true),
+        remove_components_tool_handler);
     // update_components_tool_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("update_components")
             .with_description(
                 R"(Update fields on component on a game object. Each item may include an optional 'index' (from get_game_object_components_list) to target a specific instance when an object has multiple components of the same type; without it, the first component of the type is updated. Values read from a field can be written back as-is: JSON booleans are accepted for BOOLEAN fields, and the {"variable": ..., "variableIdentifier": ...} object a read returns for a piped numeric field is accepted in place of the bare variable name.)")
             .with_string_param("persistentIdentifier", "The persistent identifier of the game object to query", true)
             .with_object_param("components", "A description of the typeID and fields of the components to modify.",
-                               ItemsArraySchema(true, true), true));
+                               ItemsArraySchema(true, true), true),
+        update_components_tool_handler);
     // create_snippet_handler
     BindDispatched(server, Tool("create_snippet")
                                .with_description("Save a game object (and its children) as a reusable snippet asset. The "

@@ -80,7 +80,14 @@ const std::vector<std::string> kWired = {"play_start",
                                          "set_text_database_value",
                                          "set_text_database_comment",
                                          "remove_text_database_key",
-                                         "rename_text_database_key"};
+                                         "rename_text_database_key",
+                                         "get_frame_animation",
+                                         "set_frame_animation",
+                                         "get_component_list",
+                                         "get_game_object_components_list",
+                                         "add_components",
+                                         "update_components",
+                                         "remove_components"};
 
 class ToolCatalogueTest : public CatalogueFixture {
 protected:
@@ -236,7 +243,7 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 13);
+    EXPECT_EQ(standIns, 6);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)
