@@ -15,15 +15,13 @@
 #include "mcpserver/ToolArguments.h"
 #include "mcpserver/SpecialCases.h"
 #include "mcpserver/ToolErrors.h"
-#include "mcpserver/ToolPaging.h"
 #include "mcpserver/ToolResults.h"
+#include "mcpserver/TypeCatalogue.h"
 #include "mcpserver/Utf8Text.h"
 
 namespace KS {
 
 namespace {
-
-constexpr int32_t kCataloguePageSize = 25;
 
 // A number argument, truncated and held in the int32 range; false, value
 // untouched, when it is no JSON number.
@@ -77,26 +75,6 @@ const char* ComponentRegistryName(int32_t componentType)
         }
     }
     return nullptr;
-}
-
-void AppendSpecialCaseInfo(mcp::json& entry, int32_t componentType)
-{
-    const SpecialCase* row = FindSpecialCase(uint32_t(componentType));
-    if (row == nullptr) {
-        return;
-    }
-    if (!row->directlyInsertable) {
-        entry["directlyInsertable"] = false;
-        if (row->insertVia != nullptr) {
-            entry["insertVia"] = row->insertVia;
-        }
-    }
-    if (row->commonlyMisunderstood) {
-        entry["commonlyMisunderstood"] = true;
-    }
-    if (row->notes != nullptr) {
-        entry["notes"] = row->notes;
-    }
 }
 
 mcp::json CatalogueEntry(const char* name, int32_t componentType)
@@ -189,18 +167,7 @@ mcp::json Finished(const std::string& text, const std::vector<std::string>& unst
 
 mcp::json get_component_list_handler(const mcp::json& arguments, const std::string&)
 {
-    int32_t typeFilter = 0;
-    const bool byType = NumberFilter(arguments, "typeID", typeFilter);
-    const TypeRegistryList types = GetComponentNames();
-    std::vector<int32_t> matches;
-    for (int32_t index = 0; index < types.count; ++index) {
-        if ((!byType || types.types[index] == typeFilter) && MatchesNameFilter(arguments, types.names[index])) {
-            matches.push_back(index);
-        }
-    }
-    return JsonTextResult(PageOf(matches.size(), arguments, kCataloguePageSize, [&](size_t match) {
-        return CatalogueEntry(types.names[matches[match]], types.types[matches[match]]);
-    }));
+    return JsonTextResult(TypeCatalogue::Page(GetComponentNames(), arguments, CatalogueEntry));
 }
 
 mcp::json get_game_object_components_handler(const mcp::json& arguments, const std::string&)

@@ -1,8 +1,10 @@
 // Tools 33 to 54: game objects, components, frame animation, snippets and actions.
 #include "mcp/tool_builder.h"
+#include "mcpserver/ActionTools.h"
 #include "mcpserver/ComponentTools.h"
 #include "mcpserver/FrameAnimationTools.h"
 #include "mcpserver/ObjectTools.h"
+#include "mcpserver/PrefabTools.h"
 #include "mcpserver/ToolCatalogue.h"
 #include "mcpserver/ToolSchema.h"
 
@@ -81,7 +83,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                false),
         duplicate_game_object_handler);
     // add_to_scene_handler, bound without the dispatch: it waits for the main thread itself.
-    BindStandIn(
+    BindOnRequestThread(
         server,
         Tool("add_to_scene")
             .with_description(
@@ -101,7 +103,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                 "image/flipbook/sound/snippet/font), optional 'x'/'y' local position (omit to keep the builder's "
                 "default placement), optional 'name', optional 'parentIdentifier'.",
                 Schema(R"({"type": "array", "items": {"type": "object", "properties": {"type": {"type": "string"}, "path": {"type": "string"}, "x": {"type": "number"}, "y": {"type": "number"}, "name": {"type": "string"}, "parentIdentifier": {"type": "string"}}, "required": ["type"]}})"),
-                true));
+                true),
+        add_to_scene_handler);
     // get_frame_animation_handler
     BindDispatched(
         server,
@@ -319,7 +322,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                                   true),
                    create_snippet_handler);
     // get_action_list_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("get_action_list")
             .with_description(
@@ -329,19 +332,22 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_string_param("name", "Only return actions whose name contains this text (case-insensitive)", false)
             .with_number_param("typeID", "Only return the action with this typeID", false)
             .with_number_param("limit", "Maximum entries to return (default 25)", false)
-            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false));
+            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false),
+        get_action_list_handler);
     // get_action_sequence_handler
-    BindStandIn(server,
-                Tool("get_action_sequence")
-                    .with_description(std::string("Returns all of the actions in the queried action sequence, and "
-                                                  "optionally actions in all sub sequences. ") +
-                                      kTransientSequenceIDs)
-                    .with_string_param("actionID", "The ID of the action sequence to query.", true)
-                    .with_string_param("gameObjectID", "The ID of the game object that owns the action sequence.", true)
-                    .with_boolean_param("getSubActions", "If true, all sub-actions will be recursively returned.",
-                                        false));
+    BindDispatched(
+        server,
+        Tool("get_action_sequence")
+            .with_description(std::string("Returns all of the actions in the queried action sequence, and "
+                                          "optionally actions in all sub sequences. ") +
+                              kTransientSequenceIDs)
+            .with_string_param("actionID", "The ID of the action sequence to query.", true)
+            .with_string_param("gameObjectID", "The ID of the game object that owns the action sequence.", true)
+            .with_boolean_param("getSubActions", "If true, all sub-actions will be recursively returned.",
+                                false),
+        get_action_sequence_handler);
     // add_actions_tool_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("add_actions")
             .with_description(std::string("Add actions to an action sequence. ") + kTransientSequenceIDs)
@@ -363,9 +369,10 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                "A description of the typeID and fields of the actions to add. Supply it per entry when "
                                "using 'items'.",
                                ItemsArraySchema(true, false), false)
-            .with_number_param("atIndex", "The index to insert the actions.", false));
+            .with_number_param("atIndex", "The index to insert the actions.", false),
+        add_actions_tool_handler);
     // remove_actions_tool_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("remove_actions")
             .with_description(std::string("Delete actions from an action sequence. ") + kTransientSequenceIDs)
@@ -380,9 +387,10 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_array_param("actions",
                               "Zero-based positions of the actions to delete, e.g. [0, 1] -- positions in the "
                               "sequence, not typeIDs. Supply it per entry when using 'items'.",
-                              "integer", false));
+                              "integer", false),
+        remove_actions_tool_handler);
     // update_action_sequence_tool_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("update_action_sequence")
             .with_description(
@@ -403,7 +411,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_object_param("actions",
                                "A description of the indexes and fields of the actions to modify. Supply it per entry "
                                "when using 'items'.",
-                               ItemsArraySchema(false, true), false));
+                               ItemsArraySchema(false, true), false),
+        update_action_sequence_tool_handler);
 }
 
 } // namespace KS
