@@ -1,6 +1,7 @@
 #include "online/OnlineServiceSettings.h"
 
 #include <cctype>
+#include <cstring>
 
 #ifndef KS_HUB_BASE_ADDRESS
 #define KS_HUB_BASE_ADDRESS ""
@@ -45,7 +46,7 @@ bool IsHostAndPort(const std::string& text, std::string& host)
 
 OnlineServiceSettings::Values OnlineServiceSettings::BuildValues()
 {
-    return Values{KS_HUB_BASE_ADDRESS, KS_ANALYTICS_BASE_ADDRESS, KS_ANALYTICS_PROJECT_KEY};
+    return Values{KS_HUB_BASE_ADDRESS, KS_ANALYTICS_BASE_ADDRESS, KS_ANALYTICS_PROJECT_KEY, false};
 }
 
 OnlineServiceSettings::Values& OnlineServiceSettings::Current()
@@ -62,6 +63,7 @@ const std::string& OnlineServiceSettings::GetHubBaseAddress()
 void OnlineServiceSettings::SetHubBaseAddress(const char* address)
 {
     Current().hub = address != nullptr ? address : "";
+    Current().localHub = false;
 }
 
 bool OnlineServiceSettings::UseHubBaseAddress(const std::string& address)
@@ -78,7 +80,15 @@ bool OnlineServiceSettings::UseHubBaseAddress(const std::string& address)
         return false;
     }
     SetHubBaseAddress(address.c_str());
+    Current().localHub = !secure;
     return true;
+}
+
+bool OnlineServiceSettings::IsLocalServiceAddress(const char* address)
+{
+    const Values& values = Current();
+    return values.localHub && address != nullptr &&
+           std::strncmp(address, values.hub.c_str(), values.hub.size()) == 0 && address[values.hub.size()] == '/';
 }
 
 const std::string& OnlineServiceSettings::GetAnalyticsBaseAddress()

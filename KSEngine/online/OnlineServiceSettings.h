@@ -20,6 +20,9 @@ public:
     // (a local service); false, and unchanged, for anything else: the account's
     // token travels to this address and must not cross the network in the clear.
     static bool UseHubBaseAddress(const std::string& address);
+    // Whether the address is under a local service's base address that UseHubBaseAddress took: the one
+    // place plain http is sent outside tests.
+    static bool IsLocalServiceAddress(const char* address);
 
     static const std::string& GetAnalyticsBaseAddress();
     static const std::string& GetAnalyticsProjectKey();
@@ -33,6 +36,7 @@ private:
         std::string hub;
         std::string analytics;
         std::string analyticsKey;
+        bool localHub = false;
     };
     static Values& Current();
     static Values BuildValues();
