@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "api/AccountCommands.h"
 #include "api/AchievementCommands.h"
