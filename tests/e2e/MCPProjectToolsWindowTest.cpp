@@ -17,11 +17,12 @@ using Json = McpAgent::Json;
 
 class MCPProjectToolsWindowTest : public McpWindowFixture {
 protected:
-    // File > Project Settings..., and its window's pages in its sidebar as it first opens at 1280 by 720.
+    // File > Project Settings..., and its window under the menu bar as it first opens at 1280 by 720:
+    // the pages in its sidebar, its close button.
     static constexpr int kFileMenuX = 20, kProjectSettingsX = 60, kProjectSettingsY = 167;
-    static constexpr int kPageX = 70, kGeneralY = 49, kClocksY = 84, kControllerY = 119;
-    static constexpr int kSettingsWidth = 700, kSettingsHeight = 495;
-    static constexpr int kSettingsCloseX = 682, kSettingsCloseY = 12;
+    static constexpr int kPageX = 70, kGeneralY = 75, kClocksY = 110, kControllerY = 145;
+    static constexpr int kSettingsTop = 25, kSettingsWidth = 700, kSettingsHeight = 495;
+    static constexpr int kSettingsCloseX = 682, kSettingsCloseY = 37;
 
     // The settings the agent reads back, parsed.
     static Json Settings(McpAgent& agent) { return Json::parse(agent.Text("get_project_settings"), nullptr, false); }
@@ -40,12 +41,12 @@ protected:
         int width = 0, height = 0;
         const std::vector<uint8_t> pixels = CaptureSettled(window, width, height);
         std::vector<uint8_t> page;
-        for (int y = 0; y < kSettingsHeight && y < height; ++y) {
+        for (int y = kSettingsTop; y < kSettingsTop + kSettingsHeight && y < height; ++y) {
             const auto row = pixels.begin() + std::ptrdiff_t(y) * width * 4;
             page.insert(page.end(), row, row + std::min(width, kSettingsWidth) * 4);
         }
         return GoldenImage::Matches(KS_TEST_SOURCE_DIR "/e2e/golden/" + golden, page, std::min(width, kSettingsWidth),
-                                    std::min(height, kSettingsHeight));
+                                    std::clamp(height - kSettingsTop, 0, kSettingsHeight));
     }
 };
 
