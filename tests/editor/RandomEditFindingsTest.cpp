@@ -59,6 +59,30 @@ protected:
         EXPECT_EQ(EditorTestRoot::Difference(after, mRoot->SerializedScene()), "") << "redone";
     }
 
+    // Every key of every text database, with its text.
+    static std::string TextDatabases()
+    {
+        std::string state;
+        const char** list = GetTextDatabaseList();
+        for (int i = 0; list != nullptr && i < GetTextDatabaseCount(); ++i) {
+            const char** keys = GetTextDatabaseKeyList(list[i]);
+            for (int k = 0; keys != nullptr && k < GetTextDatabaseKeyCount(list[i]); ++k) {
+                state += std::string(list[i]) + "/" + keys[k] + "=" + GetTextDatabaseValue(list[i], keys[k]) + "\n";
+            }
+        }
+        return state;
+    }
+    // A new text box's index among its object's components.
+    static int TextComponentIndex(const Handle<GameObject>& box)
+    {
+        int index = 0;
+        while (index < box->GetComponentCount() &&
+               box->GetComponentList()[size_t(index)]->GetTypeIdentifier() != KS::TextComponent::kTypeIdentifier) {
+            ++index;
+        }
+        return index;
+    }
+
     std::unique_ptr<EditorTestRoot> mRoot;
 };
 
@@ -294,23 +318,10 @@ TEST_F(RandomEditFindingsTest, AFieldEditKeepsAReferenceToAnObjectOutOfTheScene)
 TEST_F(RandomEditFindingsTest, AFieldEditOfANewTextBoxWritesNoTextDatabase)
 {
     Open("Start.sne");
-    const auto keys = [] {
-        int count = 0;
-        const char** list = GetTextDatabaseList();
-        for (int i = 0; list != nullptr && i < GetTextDatabaseCount(); ++i) {
-            count += GetTextDatabaseKeyCount(list[i]);
-        }
-        return count;
-    };
     AddFontToScene(nullptr, 0, 0);
     ASSERT_EQ(GetSelectedCount(), 1);
     const uint64_t id = GetSelectedID(0);
-    Handle<GameObject> box = KS::Command::Resolve<GameObject>(id);
-    int index = 0;
-    while (index < box->GetComponentCount() &&
-           box->GetComponentList()[size_t(index)]->GetTypeIdentifier() != KS::TextComponent::kTypeIdentifier) {
-        ++index;
-    }
+    const int index = TextComponentIndex(KS::Command::Resolve<GameObject>(id));
     const KS::StructDescription* description = GetComponentDescription(id, index);
     ASSERT_NE(description, nullptr);
     int flag = 0;
@@ -319,12 +330,48 @@ TEST_F(RandomEditFindingsTest, AFieldEditOfANewTextBoxWritesNoTextDatabase)
     }
     ASSERT_LT(flag, description->fieldCount);
     mRoot->RunFrames(1);
-    const int before = keys();
+    const std::string before = TextDatabases();
     KS::FieldInstance* cells = GetComponentFields(id, index);
     cells[flag].value.boolValue = cells[flag].value.boolValue != 0 ? 0 : 1;
     cells[flag].modified = 1;
     UpdateComponentFields(id, index, cells);
-    EXPECT_EQ(keys(), before);
+    EXPECT_EQ(TextDatabases(), before);
+}
+
+// A text typed into a new text box lands in the project's database under
+// the key only a fallback held; the field step holds no database, and its
+// undo wrote the fallback's text back under that key, which stayed.
+TEST_F(RandomEditFindingsTest, TextTypedIntoANewTextBoxIsUndoneOutOfTheTextDatabase)
+{
+    Open("Start.sne");
+    AddFontToScene(nullptr, 0, 0);
+    ASSERT_EQ(GetSelectedCount(), 1);
+    const uint64_t id = GetSelectedID(0);
+    const int index = TextComponentIndex(KS::Command::Resolve<GameObject>(id));
+    const int text = KS::GetFieldIndex(GetComponentDescription(id, index), 'TCTX');
+    ASSERT_GE(text, 0);
+    mRoot->RunFrames(1);
+    CloseUndoCheckpoint();
+    const std::string before = TextDatabases();
+    const std::string scene = mRoot->SerializedScene();
+    // Typed in two writes, as keystrokes merge into one step.
+    for (const char* typed : {"Typ", "Typed"}) {
+        KS::FieldInstance* cells = GetComponentFields(id, index);
+        cells[text].value.text = typed;
+        cells[text].modified = 1;
+        UpdateComponentFields(id, index, cells);
+    }
+    mRoot->RunFrames(1);
+    const std::string typed = TextDatabases();
+    ASSERT_NE(typed, before);
+    Undo();
+    mRoot->RunFrames(1);
+    EXPECT_EQ(TextDatabases(), before) << "undone";
+    EXPECT_EQ(EditorTestRoot::Difference(scene, mRoot->SerializedScene()), "");
+    Redo();
+    mRoot->RunFrames(1);
+    EXPECT_EQ(TextDatabases(), typed) << "redone";
+    EXPECT_STREQ(GetComponentFields(id, index)[text].value.text, "Typed");
 }
 
 } // namespace
