@@ -263,6 +263,28 @@ TEST_F(RandomEditFindingsTest, AnObjectsPlacementVariableSetOrDeletedIsUndoneToW
     EXPECT_FLOAT_EQ(object->GetLocalPosition().x, float(placed + 10.0));
 }
 
+// A world placement variable ("This/X Position") sets the object through
+// its world values, whose way back to local ones rounds: undone, the
+// position was a float step off the one the file held.
+TEST_F(RandomEditFindingsTest, AWorldPlacementVariableSetIsUndoneToTheExactLocalPlacement)
+{
+    const int source = int(KS::VariableSource::kGameObject);
+    for (const char* name : {"This/X Position", "This/Y Position", "This/X Scale", "This/Rotation"}) {
+        SCOPED_TRACE(name);
+        Open("Start.sne");
+        const std::vector<uint64_t> ids = mRoot->IdsOfObjectsNamed({"Flight Path"});
+        ASSERT_EQ(ids.size(), 1u);
+        Handle<GameObject> path = KS::Command::Resolve<GameObject>(ids.front());
+        const uint64_t variable = path->GetVariables()->GetIdentifier(name);
+        ASSERT_NE(variable, 0u);
+        ExpectRoundTrip([&] {
+            SetSelected(path->GetUniqueID());
+            SetVariableValue(variable, source, 3.7);
+            CreateNewVariable(name, source);
+        });
+    }
+}
+
 // The case: a proxy variable set and undone left the object a
 // database of ten "This/..." records where it held none.
 TEST_F(RandomEditFindingsTest, AProxyVariableSetAndUndoneLeavesNoDatabaseBehind)
