@@ -80,7 +80,7 @@ void UpdateComponentFields(uint64_t objectID, int index, FieldInstance* fields)
         KS_ERROR("No memory to record the edit of \"%s\"; nothing changed", label);
         return;
     }
-    const KS::TextBoxKeyLine line(*component);
+    const KS::TextBoxKeyLine line(component);
     object->UpdateComponentFields(const_cast<FieldInstance*>(edit.Cells()), index);
     line.AttachChange(*undo);
     KS::ClearModified(fields, description->fieldCount);

@@ -396,4 +396,38 @@ TEST_F(RandomEditFindingsTest, TextTypedIntoANewTextBoxIsUndoneOutOfTheTextDatab
     EXPECT_STREQ(GetComponentFields(id, index)[text].value.text, "Typed");
 }
 
+// A new box's key only a fallback holds, so its cells name it as no key of
+// the project's database: a key picked from the list and undone left the
+// picked key in place, and the undo wrote the box's old text under it.
+TEST_F(RandomEditFindingsTest, AKeyPickedForANewTextBoxIsUndoneToTheFallbacksKey)
+{
+    Open("Start.sne");
+    AddFontToScene(nullptr, 0, 0);
+    ASSERT_EQ(GetSelectedCount(), 1);
+    const uint64_t id = GetSelectedID(0);
+    const int index = TextComponentIndex(KS::Command::Resolve<GameObject>(id));
+    const int key = KS::GetFieldIndex(GetComponentDescription(id, index), 'TKEY');
+    ASSERT_GE(key, 0);
+    mRoot->RunFrames(1);
+    ASSERT_EQ(GetComponentFields(id, index)[key].value.intValue, -1);
+    const std::string databases = TextDatabases();
+    const std::string before = mRoot->SerializedScene();
+    KS::FieldInstance* cells = GetComponentFields(id, index);
+    cells[key].value.intValue = 1;
+    cells[key].modified = 1;
+    UpdateComponentFields(id, index, cells);
+    mRoot->RunFrames(1);
+    const std::string after = mRoot->SerializedScene();
+    EXPECT_EQ(GetComponentFields(id, index)[key].value.intValue, 1);
+    Undo();
+    mRoot->RunFrames(1);
+    EXPECT_EQ(TextDatabases(), databases) << "undone";
+    EXPECT_EQ(GetComponentFields(id, index)[key].value.intValue, -1);
+    EXPECT_EQ(EditorTestRoot::Difference(before, mRoot->SerializedScene()), "") << "undone";
+    Redo();
+    mRoot->RunFrames(1);
+    EXPECT_EQ(TextDatabases(), databases) << "redone";
+    EXPECT_EQ(EditorTestRoot::Difference(after, mRoot->SerializedScene()), "") << "redone";
+}
+
 } // namespace
