@@ -108,7 +108,10 @@ void FrameAnimationProcessor::Process()
                     reference = animation.GetAuthoredImageSize();
                 }
             }
-            if (reference != Vector2::ZERO && animation.AdvanceFrame(delta, false)) {
+            // An animation with no clip shows no frame: the image stays as it
+            // is, not emptied to size 0 when an edit marks the frame to show again.
+            if (reference != Vector2::ZERO && animation.AdvanceFrame(delta, false) &&
+                animation.GetCurrent() != nullptr) {
                 ApplyFrame(animation, *image, reference);
             }
             FireEvents(animation, entry.object, previousTime, runner.Get());
