@@ -73,15 +73,28 @@ protected:
         }
         return state;
     }
-    // A new text box's index among its object's components.
-    static int TextComponentIndex(const Handle<GameObject>& box)
-    {
+    // A new text box on the start scene, selected: its object's id and its
+    // text component's index, and the index of the text component's field
+    // of id (-1 for none).
+    struct TextBox {
+        uint64_t id = 0;
         int index = 0;
-        while (index < box->GetComponentCount() &&
-               box->GetComponentList()[size_t(index)]->GetTypeIdentifier() != KS::TextComponent::kTypeIdentifier) {
-            ++index;
+        int field = -1;
+    };
+    TextBox NewTextBox(uint32_t field)
+    {
+        Open("Start.sne");
+        AddFontToScene(nullptr, 0, 0);
+        TextBox made;
+        made.id = GetSelectedCount() == 1 ? GetSelectedID(0) : 0;
+        Handle<GameObject> box = KS::Command::Resolve<GameObject>(made.id);
+        while (box.Valid() && made.index < box->GetComponentCount() &&
+               box->GetComponentList()[size_t(made.index)]->GetTypeIdentifier() != KS::TextComponent::kTypeIdentifier) {
+            ++made.index;
         }
-        return index;
+        made.field = box.Valid() ? KS::GetFieldIndex(GetComponentDescription(made.id, made.index), field) : -1;
+        mRoot->RunFrames(1);
+        return made;
     }
 
     std::unique_ptr<EditorTestRoot> mRoot;
@@ -366,19 +379,8 @@ TEST_F(RandomEditFindingsTest, AFieldEditKeepsAReferenceToAnObjectOutOfTheScene)
 // project's own database, a change no step holds.
 TEST_F(RandomEditFindingsTest, AFieldEditOfANewTextBoxWritesNoTextDatabase)
 {
-    Open("Start.sne");
-    AddFontToScene(nullptr, 0, 0);
-    ASSERT_EQ(GetSelectedCount(), 1);
-    const uint64_t id = GetSelectedID(0);
-    const int index = TextComponentIndex(KS::Command::Resolve<GameObject>(id));
-    const KS::StructDescription* description = GetComponentDescription(id, index);
-    ASSERT_NE(description, nullptr);
-    int flag = 0;
-    while (flag < description->fieldCount && description->fields[flag].type != KS::FieldType::kBoolean) {
-        ++flag;
-    }
-    ASSERT_LT(flag, description->fieldCount);
-    mRoot->RunFrames(1);
+    const auto [id, index, flag] = NewTextBox('TCAN');
+    ASSERT_GE(flag, 0);
     const std::string before = TextDatabases();
     KS::FieldInstance* cells = GetComponentFields(id, index);
     cells[flag].value.boolValue = cells[flag].value.boolValue != 0 ? 0 : 1;
@@ -392,14 +394,8 @@ TEST_F(RandomEditFindingsTest, AFieldEditOfANewTextBoxWritesNoTextDatabase)
 // undo wrote the fallback's text back under that key, which stayed.
 TEST_F(RandomEditFindingsTest, TextTypedIntoANewTextBoxIsUndoneOutOfTheTextDatabase)
 {
-    Open("Start.sne");
-    AddFontToScene(nullptr, 0, 0);
-    ASSERT_EQ(GetSelectedCount(), 1);
-    const uint64_t id = GetSelectedID(0);
-    const int index = TextComponentIndex(KS::Command::Resolve<GameObject>(id));
-    const int text = KS::GetFieldIndex(GetComponentDescription(id, index), 'TCTX');
+    const auto [id, index, text] = NewTextBox('TCTX');
     ASSERT_GE(text, 0);
-    mRoot->RunFrames(1);
     CloseUndoCheckpoint();
     const std::string before = TextDatabases();
     const std::string scene = mRoot->SerializedScene();
@@ -428,14 +424,8 @@ TEST_F(RandomEditFindingsTest, TextTypedIntoANewTextBoxIsUndoneOutOfTheTextDatab
 // picked key in place, and the undo wrote the box's old text under it.
 TEST_F(RandomEditFindingsTest, AKeyPickedForANewTextBoxIsUndoneToTheFallbacksKey)
 {
-    Open("Start.sne");
-    AddFontToScene(nullptr, 0, 0);
-    ASSERT_EQ(GetSelectedCount(), 1);
-    const uint64_t id = GetSelectedID(0);
-    const int index = TextComponentIndex(KS::Command::Resolve<GameObject>(id));
-    const int key = KS::GetFieldIndex(GetComponentDescription(id, index), 'TKEY');
+    const auto [id, index, key] = NewTextBox('TKEY');
     ASSERT_GE(key, 0);
-    mRoot->RunFrames(1);
     ASSERT_EQ(GetComponentFields(id, index)[key].value.intValue, -1);
     const std::string databases = TextDatabases();
     const std::string before = mRoot->SerializedScene();
