@@ -490,7 +490,9 @@ void AssignChannel(RandomEditRun& run)
 void EditObjectFlags(RandomEditRun& run)
 {
     const uint64_t id = run.PickAnyID();
-    switch (run.Pick(5)) {
+    const int32_t kind = run.Pick(5);
+    run.Note("  " + std::to_string(kind) + " on " + std::to_string(id));
+    switch (kind) {
     case 0: SetObjectEnabled(id, run.Pick(2)); break;
     case 1: SetObjectLocked(id, run.Pick(2)); break;
     case 2: CenterPivot(id); break;
