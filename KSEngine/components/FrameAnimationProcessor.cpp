@@ -108,11 +108,7 @@ void FrameAnimationProcessor::Process()
                     reference = animation.GetAuthoredImageSize();
                 }
             }
-            // An animation with no clip at all has no frame to show: the image
-            // stays as it is, not emptied to size 0 when an edit marks the
-            // frame to show again.
-            if (reference != Vector2::ZERO && animation.AdvanceFrame(delta, false) &&
-                animation.GetSequenceCount() > 0) {
+            if (reference != Vector2::ZERO && animation.AdvanceFrame(delta, false)) {
                 ApplyFrame(animation, *image, reference);
             }
             FireEvents(animation, entry.object, previousTime, runner.Get());

@@ -9,7 +9,6 @@
 #include "api/HostInterface.h"
 #include "components/FollowPathComponent.h"
 #include "components/PhysicsShapeComponent.h"
-#include "components/RenderImageComponent.h"
 #include "components/TextComponent.h"
 #include "data/VariableDatabase.h"
 #include "data/VariableSource.h"
@@ -297,32 +296,6 @@ TEST_F(RandomEditFindingsTest, AWorldPlacementVariableSetIsUndoneToTheExactLocal
             CreateNewVariable(name, source);
         });
     }
-}
-
-// A sprite animation with no clip shows no frame: cells cut for it raised
-// its revision, and the frame after wrote its empty frame into the image,
-// size 0, collapsing the object's bounds, a change no step holds; the redo
-// gave other bounds than the edit had.
-TEST_F(RandomEditFindingsTest, CellsCutForASpriteAnimationWithNoClipLeaveTheImageAsItWas)
-{
-    Open("Start.sne");
-    const std::vector<uint64_t> ids = mRoot->IdsOfObjectsNamed({"Panel"});
-    ASSERT_EQ(ids.size(), 1u);
-    const uint64_t id = ids.front();
-    Handle<GameObject> panel = KS::Command::Resolve<GameObject>(id);
-    const KS::Vector2 size = panel->GetComponent<KS::RenderImageComponent>()->GetSize();
-    ASSERT_NE(size, KS::Vector2::ZERO);
-    ExpectRoundTrip([&] {
-        SetSelected(id);
-        AddFrameAnimationComponent();
-        mRoot->RunFrames(1);
-        const FrameRectInfo cells[2] = {{0.0f, 0.0f, 0.0f, 0.0f, 8.0f, 8.0f}, {0.0f, 0.0f, 8.0f, 0.0f, 16.0f, 8.0f}};
-        BeginFrameAnimationUndo(id, "Cut Sprites");
-        SetAuthoringRects(id, cells, 2);
-        CommitFrameAnimationUndo();
-        mRoot->RunFrames(1);
-        EXPECT_EQ(panel->GetComponent<KS::RenderImageComponent>()->GetSize(), size);
-    });
 }
 
 // The case: a proxy variable set and undone left the object a

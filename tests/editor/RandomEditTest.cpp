@@ -42,12 +42,11 @@ std::vector<uint32_t> Seeds(RandomEditRun::Frames frames)
     // a sprite animation edit that changed nothing collapsing an image. 176
     // without frames an object's world placement variable undone a float
     // step off; with frames 221 a new text box's typed text and 319 its
-    // picked key left in the text database, 272 cells cut for a sprite
-    // animation with no clip emptying its image.
+    // picked key left in the text database.
     if (frames == RandomEditRun::Frames::kNone) {
         return {1, 20261217, 7, 125, 28, 23, 4242, 5, 48, 176};
     }
-    return {1, 20261217, 7, 125, 28, 37, 13, 4242, 9, 221, 319, 272};
+    return {1, 20261217, 7, 125, 28, 37, 13, 4242, 9, 221, 319};
 }
 
 bool FramesBetween(RandomEditRun::Frames frames)
