@@ -8,6 +8,7 @@
 #include "core/RootServices.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
+#include "editor/TextBoxKeyLine.h"
 #include "editor/UndoChangeFields.h"
 #include "editor/UndoManager.h"
 #include "scene/GameComponent.h"
@@ -73,12 +74,15 @@ void UpdateComponentFields(uint64_t objectID, int index, FieldInstance* fields)
     // caller's cells borrow from it: the edit is applied from a copy of its own.
     KS::OwnedFields edit = KS::OwnedFields::Copy(fields, description, KS::OwnedFields::References::kIDs,
                                                  KS::OwnedFields::Marks::kKept);
-    if (edit.Empty() || !UndoChangeFields::RecordEdit(*undo, object->GetComponentList()[size_t(index)], fields, label,
-                                                      KS::OwnedFields::References::kIDs, object)) {
+    const Handle<GameComponent>& component = object->GetComponentList()[size_t(index)];
+    if (edit.Empty() ||
+        !UndoChangeFields::RecordEdit(*undo, component, fields, label, KS::OwnedFields::References::kIDs, object)) {
         KS_ERROR("No memory to record the edit of \"%s\"; nothing changed", label);
         return;
     }
+    const KS::TextBoxKeyLine line(component);
     object->UpdateComponentFields(const_cast<FieldInstance*>(edit.Cells()), index);
+    line.AttachChange(*undo);
     KS::ClearModified(fields, description->fieldCount);
     UndoChangeFields::DeriveFromFields(*object);
 }

@@ -42,13 +42,17 @@ Handle<GameObject> SelectedObject(const KS::RootServices& root)
     return selection.Valid() && selection->GetSelectedCount() == 1 ? selection->GetSelected(0) : Handle<GameObject>();
 }
 
+// The object source names, whose placement variables move it; null for other sources.
+Handle<GameObject> EditedOwner(int source)
+{
+    return VariableSource(source) == VariableSource::kGameObject ? SelectedObject(KS::RootServices::Current())
+                                                                 : Handle<GameObject>();
+}
+
 // The database a changing command acts on; the action parameters are only listed.
 Handle<VariableDatabase> EditedDatabase(int source)
 {
-    const KS::RootServices root = KS::RootServices::Current();
-    const auto tag = VariableSource(source);
-    return KS::VariablesOfSource(root.GetPool(), tag,
-                                 tag == VariableSource::kGameObject ? SelectedObject(root) : Handle<GameObject>());
+    return KS::VariablesOfSource(KS::RootServices::Current().GetPool(), VariableSource(source), EditedOwner(source));
 }
 
 // A new step on the editor's stack; null while a game runs, where nothing is recorded.
@@ -152,6 +156,8 @@ void SetVariableValue(uint64_t variableID, int source, double value)
     }
     const double before = database->Get(variableID);
     const double storedBefore = database->GetStoredValue(variableID);
+    const Handle<GameObject> owner = EditedOwner(source);
+    const GameObject::LocalValues placed = owner.Valid() ? owner->GetLocalValues() : GameObject::LocalValues();
     database->UpdateValue(variableID, value);
     // A difference that is not a number counts as a change.
     if (std::fabs(float(value) - float(before)) < 0.00001f) {
@@ -163,6 +169,9 @@ void SetVariableValue(uint64_t variableID, int source, double value)
                         VariableSource(source), database->GetOwnerReference());
         step->SetNewValue(value);
         step->SetStoredValues(storedBefore, database->GetStoredValue(variableID));
+        if (owner.Valid()) {
+            step->SetPlacements(placed, owner->GetLocalValues());
+        }
         undo->SetUndoCheckpoint(step);
     }
 }
@@ -177,6 +186,8 @@ uint64_t CreateNewVariable(const char* name, int source)
     const uint64_t existing = database->GetIdentifier(name);
     const double before = existing != 0 ? database->Get(existing) : 0.0;
     const double storedBefore = existing != 0 ? database->GetStoredValue(existing) : 0.0;
+    const Handle<GameObject> owner = EditedOwner(source);
+    const GameObject::LocalValues placed = owner.Valid() ? owner->GetLocalValues() : GameObject::LocalValues();
     const uint64_t id = database->Create(name, 0.0);
     Handle<UndoManager> undo = KS::Command::UndoStack();
     if (Handle<UndoChangeVariable> step = NewStep(undo, "Add Variable"); step.Valid()) {
@@ -187,6 +198,9 @@ uint64_t CreateNewVariable(const char* name, int source)
         step->SetNewValue(0.0);
         if (existing != 0) {
             step->SetStoredValues(storedBefore, database->GetStoredValue(id));
+            if (owner.Valid()) {
+                step->SetPlacements(placed, owner->GetLocalValues());
+            }
         }
         undo->SetUndoCheckpoint(step);
     }

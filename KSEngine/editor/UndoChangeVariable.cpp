@@ -1,5 +1,6 @@
 #include "editor/UndoChangeVariable.h"
 
+#include <cstring>
 #include <vector>
 
 #include "editor/DataSources.h"
@@ -56,14 +57,30 @@ void UndoChangeVariable::SetOrderBefore(const VariableDatabase& database)
     mOldOrder.Assign(ids.data(), names.data(), int32_t(ids.size()), GetPool());
 }
 
+Handle<GameObject> UndoChangeVariable::Owner() const
+{
+    if (mSource != VariableSource::kGameObject) {
+        return Handle<GameObject>();
+    }
+    Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
+    return scene.Valid() ? scene->FindObjectByReference(mOwner) : Handle<GameObject>();
+}
+
 Handle<VariableDatabase> UndoChangeVariable::GetVariableDB() const
 {
-    Handle<GameObject> object;
-    if (mSource == VariableSource::kGameObject) {
-        Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool());
-        object = scene.Valid() ? scene->FindObjectByReference(mOwner) : Handle<GameObject>();
+    return VariablesOfSource(GetPool(), mSource, Owner());
+}
+
+void UndoChangeVariable::PutBackPlacement(const GameObject::LocalValues& placement) const
+{
+    Handle<GameObject> owner = mPlacementKept ? Owner() : Handle<GameObject>();
+    // Only a real change: setting stamps the placement's frames.
+    if (owner.Valid()) {
+        const GameObject::LocalValues present = owner->GetLocalValues();
+        if (std::memcmp(&present, &placement, sizeof(placement)) != 0) {
+            owner->SetLocalValues(placement);
+        }
     }
-    return VariablesOfSource(GetPool(), mSource, object);
 }
 
 void UndoChangeVariable::Undo()
@@ -89,6 +106,7 @@ void UndoChangeVariable::Undo()
         if (mStoredKept) {
             database->SetStoredValue(mID, mStoredBefore);
         }
+        PutBackPlacement(mPlacementBefore);
         break;
     case kRenamed:
         database->UpdateName(mID, mName->CString());
@@ -122,6 +140,7 @@ void UndoChangeVariable::Redo()
         if (mStoredKept) {
             database->SetStoredValue(mID, mStoredAfter);
         }
+        PutBackPlacement(mPlacementAfter);
         break;
     case kRenamed:
         database->UpdateName(mID, mNewName->CString());

@@ -9,6 +9,7 @@
 #include "data/VariableSource.h"
 #include "editor/DataOrder.h"
 #include "editor/UndoManager.h"
+#include "scene/GameObject.h"
 
 namespace KS {
 
@@ -42,6 +43,15 @@ public:
         mStoredAfter = after;
         mStoredKept = true;
     }
+    // A value change's owner placements before and after: an object's world
+    // placement variables set it through world values, whose way back to
+    // local ones rounds, so undo and redo put the local ones back.
+    void SetPlacements(const GameObject::LocalValues& before, const GameObject::LocalValues& after)
+    {
+        mPlacementBefore = before;
+        mPlacementAfter = after;
+        mPlacementKept = true;
+    }
     // A removed variable's accessors (GetCustomGetterSetter), which undo
     // gives back with it: an object's placement variables read and set the
     // object, keeping their stored value apart.
@@ -66,6 +76,9 @@ public:
     Operation GetOperation() const { return mOperation; }
 
 private:
+    // The object whose variables an object step edits; null for other sources.
+    Handle<GameObject> Owner() const;
+    void PutBackPlacement(const GameObject::LocalValues& placement) const;
     bool HasName() const { return mName.Valid() && mName->Length() > 0; }
 
     uint64_t mID = 0;
@@ -75,6 +88,9 @@ private:
     double mStoredBefore = 0.0;  // kValueChanged only
     double mStoredAfter = 0.0;   // kValueChanged only
     bool mStoredKept = false;    // SetStoredValues was called
+    GameObject::LocalValues mPlacementBefore;  // kValueChanged only
+    GameObject::LocalValues mPlacementAfter;   // kValueChanged only
+    bool mPlacementKept = false;               // SetPlacements was called
     VariableDatabase::CustomGetter mGetter = nullptr;  // kRemoved only
     VariableDatabase::CustomSetter mSetter = nullptr;  // kRemoved only
     Handle<StringObject> mName;

@@ -59,6 +59,43 @@ protected:
         EXPECT_EQ(EditorTestRoot::Difference(after, mRoot->SerializedScene()), "") << "redone";
     }
 
+    // Every key of every text database, with its text.
+    static std::string TextDatabases()
+    {
+        std::string state;
+        const char** list = GetTextDatabaseList();
+        for (int i = 0; list != nullptr && i < GetTextDatabaseCount(); ++i) {
+            const char** keys = GetTextDatabaseKeyList(list[i]);
+            for (int k = 0; keys != nullptr && k < GetTextDatabaseKeyCount(list[i]); ++k) {
+                state += std::string(list[i]) + "/" + keys[k] + "=" + GetTextDatabaseValue(list[i], keys[k]) + "\n";
+            }
+        }
+        return state;
+    }
+    // A new text box on the start scene, selected: its object's id and its
+    // text component's index, and the index of the text component's field
+    // of id (-1 for none).
+    struct TextBox {
+        uint64_t id = 0;
+        int index = 0;
+        int field = -1;
+    };
+    TextBox NewTextBox(uint32_t field)
+    {
+        Open("Start.sne");
+        AddFontToScene(nullptr, 0, 0);
+        TextBox made;
+        made.id = GetSelectedCount() == 1 ? GetSelectedID(0) : 0;
+        Handle<GameObject> box = KS::Command::Resolve<GameObject>(made.id);
+        while (box.Valid() && made.index < box->GetComponentCount() &&
+               box->GetComponentList()[size_t(made.index)]->GetTypeIdentifier() != KS::TextComponent::kTypeIdentifier) {
+            ++made.index;
+        }
+        made.field = box.Valid() ? KS::GetFieldIndex(GetComponentDescription(made.id, made.index), field) : -1;
+        mRoot->RunFrames(1);
+        return made;
+    }
+
     std::unique_ptr<EditorTestRoot> mRoot;
 };
 
@@ -239,6 +276,28 @@ TEST_F(RandomEditFindingsTest, AnObjectsPlacementVariableSetOrDeletedIsUndoneToW
     EXPECT_FLOAT_EQ(object->GetLocalPosition().x, float(placed + 10.0));
 }
 
+// A world placement variable ("This/X Position") sets the object through
+// its world values, whose way back to local ones rounds: undone, the
+// position was a float step off the one the file held.
+TEST_F(RandomEditFindingsTest, AWorldPlacementVariableSetIsUndoneToTheExactLocalPlacement)
+{
+    const int source = int(KS::VariableSource::kGameObject);
+    for (const char* name : {"This/X Position", "This/Y Position", "This/X Scale", "This/Rotation"}) {
+        SCOPED_TRACE(name);
+        Open("Start.sne");
+        const std::vector<uint64_t> ids = mRoot->IdsOfObjectsNamed({"Flight Path"});
+        ASSERT_EQ(ids.size(), 1u);
+        Handle<GameObject> path = KS::Command::Resolve<GameObject>(ids.front());
+        const uint64_t variable = path->GetVariables()->GetIdentifier(name);
+        ASSERT_NE(variable, 0u);
+        ExpectRoundTrip([&] {
+            SetSelected(path->GetUniqueID());
+            SetVariableValue(variable, source, 3.7);
+            CreateNewVariable(name, source);
+        });
+    }
+}
+
 // The case: a proxy variable set and undone left the object a
 // database of ten "This/..." records where it held none.
 TEST_F(RandomEditFindingsTest, AProxyVariableSetAndUndoneLeavesNoDatabaseBehind)
@@ -293,38 +352,72 @@ TEST_F(RandomEditFindingsTest, AFieldEditKeepsAReferenceToAnObjectOutOfTheScene)
 // project's own database, a change no step holds.
 TEST_F(RandomEditFindingsTest, AFieldEditOfANewTextBoxWritesNoTextDatabase)
 {
-    Open("Start.sne");
-    const auto keys = [] {
-        int count = 0;
-        const char** list = GetTextDatabaseList();
-        for (int i = 0; list != nullptr && i < GetTextDatabaseCount(); ++i) {
-            count += GetTextDatabaseKeyCount(list[i]);
-        }
-        return count;
-    };
-    AddFontToScene(nullptr, 0, 0);
-    ASSERT_EQ(GetSelectedCount(), 1);
-    const uint64_t id = GetSelectedID(0);
-    Handle<GameObject> box = KS::Command::Resolve<GameObject>(id);
-    int index = 0;
-    while (index < box->GetComponentCount() &&
-           box->GetComponentList()[size_t(index)]->GetTypeIdentifier() != KS::TextComponent::kTypeIdentifier) {
-        ++index;
-    }
-    const KS::StructDescription* description = GetComponentDescription(id, index);
-    ASSERT_NE(description, nullptr);
-    int flag = 0;
-    while (flag < description->fieldCount && description->fields[flag].type != KS::FieldType::kBoolean) {
-        ++flag;
-    }
-    ASSERT_LT(flag, description->fieldCount);
-    mRoot->RunFrames(1);
-    const int before = keys();
+    const auto [id, index, flag] = NewTextBox('TCAN');
+    ASSERT_GE(flag, 0);
+    const std::string before = TextDatabases();
     KS::FieldInstance* cells = GetComponentFields(id, index);
     cells[flag].value.boolValue = cells[flag].value.boolValue != 0 ? 0 : 1;
     cells[flag].modified = 1;
     UpdateComponentFields(id, index, cells);
-    EXPECT_EQ(keys(), before);
+    EXPECT_EQ(TextDatabases(), before);
+}
+
+// A text typed into a new text box lands in the project's database under
+// the key only a fallback held; the field step holds no database, and its
+// undo wrote the fallback's text back under that key, which stayed.
+TEST_F(RandomEditFindingsTest, TextTypedIntoANewTextBoxIsUndoneOutOfTheTextDatabase)
+{
+    const auto [id, index, text] = NewTextBox('TCTX');
+    ASSERT_GE(text, 0);
+    CloseUndoCheckpoint();
+    const std::string before = TextDatabases();
+    const std::string scene = mRoot->SerializedScene();
+    // Typed in two writes, as keystrokes merge into one step.
+    for (const char* typed : {"Typ", "Typed"}) {
+        KS::FieldInstance* cells = GetComponentFields(id, index);
+        cells[text].value.text = typed;
+        cells[text].modified = 1;
+        UpdateComponentFields(id, index, cells);
+    }
+    mRoot->RunFrames(1);
+    const std::string typed = TextDatabases();
+    ASSERT_NE(typed, before);
+    Undo();
+    mRoot->RunFrames(1);
+    EXPECT_EQ(TextDatabases(), before) << "undone";
+    EXPECT_EQ(EditorTestRoot::Difference(scene, mRoot->SerializedScene()), "");
+    Redo();
+    mRoot->RunFrames(1);
+    EXPECT_EQ(TextDatabases(), typed) << "redone";
+    EXPECT_STREQ(GetComponentFields(id, index)[text].value.text, "Typed");
+}
+
+// A new box's key only a fallback holds, so its cells name it as no key of
+// the project's database: a key picked from the list and undone left the
+// picked key in place, and the undo wrote the box's old text under it.
+TEST_F(RandomEditFindingsTest, AKeyPickedForANewTextBoxIsUndoneToTheFallbacksKey)
+{
+    const auto [id, index, key] = NewTextBox('TKEY');
+    ASSERT_GE(key, 0);
+    ASSERT_EQ(GetComponentFields(id, index)[key].value.intValue, -1);
+    const std::string databases = TextDatabases();
+    const std::string before = mRoot->SerializedScene();
+    KS::FieldInstance* cells = GetComponentFields(id, index);
+    cells[key].value.intValue = 1;
+    cells[key].modified = 1;
+    UpdateComponentFields(id, index, cells);
+    mRoot->RunFrames(1);
+    const std::string after = mRoot->SerializedScene();
+    EXPECT_EQ(GetComponentFields(id, index)[key].value.intValue, 1);
+    Undo();
+    mRoot->RunFrames(1);
+    EXPECT_EQ(TextDatabases(), databases) << "undone";
+    EXPECT_EQ(GetComponentFields(id, index)[key].value.intValue, -1);
+    EXPECT_EQ(EditorTestRoot::Difference(before, mRoot->SerializedScene()), "") << "undone";
+    Redo();
+    mRoot->RunFrames(1);
+    EXPECT_EQ(TextDatabases(), databases) << "redone";
+    EXPECT_EQ(EditorTestRoot::Difference(after, mRoot->SerializedScene()), "") << "redone";
 }
 
 } // namespace

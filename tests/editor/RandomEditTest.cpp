@@ -39,11 +39,14 @@ std::vector<uint32_t> Seeds(RandomEditRun::Frames frames)
     // frames both. 4242 an image's cell a field step did not give back and
     // a shape's sizes drawn from its bounds; 5 a path refitting its bounds
     // in the undo walk; 48 a text box's width the bounds did not follow; 9
-    // a sprite animation edit that changed nothing collapsing an image.
+    // a sprite animation edit that changed nothing collapsing an image. 176
+    // without frames an object's world placement variable undone a float
+    // step off; with frames 221 a new text box's typed text and 319 its
+    // picked key left in the text database.
     if (frames == RandomEditRun::Frames::kNone) {
-        return {1, 20261217, 7, 125, 28, 23, 4242, 5, 48};
+        return {1, 20261217, 7, 125, 28, 23, 4242, 5, 48, 176};
     }
-    return {1, 20261217, 7, 125, 28, 37, 13, 4242, 9};
+    return {1, 20261217, 7, 125, 28, 37, 13, 4242, 9, 221, 319};
 }
 
 bool FramesBetween(RandomEditRun::Frames frames)

@@ -490,7 +490,9 @@ void AssignChannel(RandomEditRun& run)
 void EditObjectFlags(RandomEditRun& run)
 {
     const uint64_t id = run.PickAnyID();
-    switch (run.Pick(5)) {
+    const int32_t kind = run.Pick(5);
+    run.Note("  " + std::to_string(kind) + " on " + std::to_string(id));
+    switch (kind) {
     case 0: SetObjectEnabled(id, run.Pick(2)); break;
     case 1: SetObjectLocked(id, run.Pick(2)); break;
     case 2: CenterPivot(id); break;
@@ -666,8 +668,12 @@ void EditSharedVariable(RandomEditRun& run)
     if (variables.Valid()) {
         variables->GetNamesAndEmptyFolders(order);
     }
-    const uint64_t id = order.empty() ? 0 : order[size_t(run.Pick(int32_t(order.size())))].id;
-    switch (run.Pick(4)) {
+    const size_t at = order.empty() ? 0 : size_t(run.Pick(int32_t(order.size())));
+    const uint64_t id = order.empty() ? 0 : order[at].id;
+    const int32_t kind = run.Pick(4);
+    run.Note("  " + std::to_string(kind) + (project ? " on the project's " : " on an object's ") +
+             (order.empty() || order[at].name == nullptr ? std::string("none") : std::string(order[at].name)));
+    switch (kind) {
     case 0: CreateNewVariable(FreshName(run, "Shared Variable").c_str(), source); break;
     case 1: SetVariableValue(id, source, run.PickValue(-10.0f, 10.0f)); break;
     case 2: SetVariableName(id, source, FreshName(run, "Renamed").c_str()); break;
