@@ -73,8 +73,8 @@ void UpdateComponentFields(uint64_t objectID, int index, FieldInstance* fields)
     // caller's cells borrow from it: the edit is applied from a copy of its own.
     KS::OwnedFields edit = KS::OwnedFields::Copy(fields, description, KS::OwnedFields::References::kIDs,
                                                  KS::OwnedFields::Marks::kKept);
-    if (edit.Empty() || !UndoChangeFields::RecordEdit(*undo, object->GetComponentList()[size_t(index)], fields, label,
-                                                      KS::OwnedFields::References::kIDs, object)) {
+    if (edit.Empty() || !UndoChangeFields::RecordEdit(*undo, object->GetComponentList()[size_t(index)].Get(), fields,
+                                                      label, KS::OwnedFields::References::kIDs, object)) {
         KS_ERROR("No memory to record the edit of \"%s\"; nothing changed", label);
         return;
     }

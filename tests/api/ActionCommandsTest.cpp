@@ -338,6 +338,36 @@ TEST_F(ActionCommandsTest, AFolderNameWrittenFromATransientBufferIsCopiedIntoThe
     EXPECT_STREQ(GetActionList(OnSword())->fields[1][0].value.text, "Backdrop/Far");
 }
 
+TEST_F(ActionCommandsTest, AStepOwnsThePresentFolderNameThatItsWriteReplaces)
+{
+    AddAction(KS::SetLayerAction::kTypeIdentifier, OnSword());
+    // Writes a folder name into the Set Layer action's target cell as its own step.
+    const auto writeFolder = [&](const char* folder) {
+        std::string typed = folder;
+        ActionList* list = GetActionList(OnSword());
+        KS::FieldInstance& cell = Edit(list, 1, 0);
+        cell.nameFlag = KS::LayerReference::kFolderPath;
+        cell.value.text = typed.data();
+        WriteActionList(list, OnSword());
+        std::memset(typed.data(), 'x', typed.size());
+        CloseUndoCheckpoint();
+    };
+    writeFolder("Backdrop/Far");
+    const std::string far = State();
+    // The step's before copy is filled from the action's present text, which
+    // this write frees: the step must hold a copy of its own.
+    writeFolder("Foreground/Near");
+    const std::string near = State();
+    for (int round = 0; round < 2; ++round) {
+        Undo();
+        EXPECT_EQ(EditorTestRoot::Difference(far, State()), "");
+        EXPECT_STREQ(GetActionList(OnSword())->fields[1][0].value.text, "Backdrop/Far");
+        Redo();
+        EXPECT_EQ(EditorTestRoot::Difference(near, State()), "");
+        EXPECT_STREQ(GetActionList(OnSword())->fields[1][0].value.text, "Foreground/Near");
+    }
+}
+
 TEST_F(ActionCommandsTest, HostileCallsChangeNothingAndRecordNothing)
 {
     // A sequence that went with its component, and ids that never were or name other things.
