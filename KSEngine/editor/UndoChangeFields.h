@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "core/DescribableObject.h"
 #include "core/Handle.h"
@@ -54,7 +55,7 @@ public:
     void Redo() override;
     int32_t GetTypeIdentifier() const override { return kTypeIdentifier; }
 
-    void SetTarget(const Handle<DescribableObject>& target) { mTarget = target; }
+    void SetTarget(Handle<DescribableObject> target) { mTarget = std::move(target); }
     void SetBefore(OwnedFields before) { mBefore = std::move(before); }
     // Replaces the previous after copy.
     void SetAfter(OwnedFields after) { mAfter = std::move(after); }
