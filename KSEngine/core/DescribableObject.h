@@ -29,8 +29,8 @@ public:
     virtual const StructDescription* Describe() const = 0;
 
     // The object's own cells as they stand, made unfilled when there are none
-    // yet: the layout a copy of FillCopy takes. Null for a class without
-    // fields or when memory runs out.
+    // yet: what a copy for FillCopy is laid out from. Null for a class
+    // without fields or when memory runs out.
     const FieldInstance* GetCellLayout();
     // Fills cells the caller owns, laid out as a copy of GetCellLayout's
     // (ids, links and element arrays set), from the object's state, leaving

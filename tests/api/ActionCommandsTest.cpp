@@ -89,6 +89,19 @@ protected:
         return cell;
     }
 
+    // Writes a folder name into the target cell of Sword's Set Layer action at
+    // index 1 from a buffer scribbled over at once, as a text field's is.
+    void WriteFolder(const char* folder) const
+    {
+        std::string typed = folder;
+        ActionList* list = GetActionList(OnSword());
+        KS::FieldInstance& cell = Edit(list, 1, 0);
+        cell.nameFlag = KS::LayerReference::kFolderPath;
+        cell.value.text = typed.data();
+        WriteActionList(list, OnSword());
+        std::memset(typed.data(), 'x', typed.size());
+    }
+
     Handle<ActionSequence> mOnHero;
     Handle<ActionSequence> mOnSword;
     Handle<ActionSequence> mJump;
@@ -319,15 +332,7 @@ TEST_F(ActionCommandsTest, AFolderNameWrittenFromATransientBufferIsCopiedIntoThe
 {
     AddAction(KS::SetLayerAction::kTypeIdentifier, OnSword());
     const std::string before = State();
-    {
-        std::string typed = "Backdrop/Far";
-        ActionList* list = GetActionList(OnSword());
-        KS::FieldInstance& cell = Edit(list, 1, 0);
-        cell.nameFlag = KS::LayerReference::kFolderPath;
-        cell.value.text = typed.data();
-        WriteActionList(list, OnSword());
-        std::memset(typed.data(), 'x', typed.size());
-    }
+    WriteFolder("Backdrop/Far");
     const std::string after = State();
     ActionList* list = GetActionList(OnSword());
     EXPECT_STREQ(list->fields[1][0].value.text, "Backdrop/Far");
@@ -341,22 +346,12 @@ TEST_F(ActionCommandsTest, AFolderNameWrittenFromATransientBufferIsCopiedIntoThe
 TEST_F(ActionCommandsTest, AStepOwnsThePresentFolderNameThatItsWriteReplaces)
 {
     AddAction(KS::SetLayerAction::kTypeIdentifier, OnSword());
-    // Writes a folder name into the Set Layer action's target cell as its own step.
-    const auto writeFolder = [&](const char* folder) {
-        std::string typed = folder;
-        ActionList* list = GetActionList(OnSword());
-        KS::FieldInstance& cell = Edit(list, 1, 0);
-        cell.nameFlag = KS::LayerReference::kFolderPath;
-        cell.value.text = typed.data();
-        WriteActionList(list, OnSword());
-        std::memset(typed.data(), 'x', typed.size());
-        CloseUndoCheckpoint();
-    };
-    writeFolder("Backdrop/Far");
+    WriteFolder("Backdrop/Far");
+    CloseUndoCheckpoint();
     const std::string far = State();
     // The step's before copy is filled from the action's present text, which
     // this write frees: the step must hold a copy of its own.
-    writeFolder("Foreground/Near");
+    WriteFolder("Foreground/Near");
     const std::string near = State();
     for (int round = 0; round < 2; ++round) {
         Undo();
