@@ -164,10 +164,9 @@ void WriteActionList(ActionList* list, uint64_t sequenceID)
                 name = KS::UndoChangeFields::StepName(label, undo->GetPool());
                 namedLabel = label;
             }
-            // The record's own handle, not a copy of it: a counted reference less an action.
             const ActionSequence::ActionRecord* record = sequence->GetRecord(i);
             // Layer-folder names in reference cells are texts the step must own.
-            if (!KS::UndoChangeFields::RecordEdit(*undo, record != nullptr ? record->action : Handle<Action>(),
+            if (!KS::UndoChangeFields::RecordEdit(*undo, record != nullptr ? record->action.Get() : nullptr,
                                                   list->fields[i], name, KS::OwnedFields::References::kNamesAsTexts)) {
                 KS_ERROR("No memory to record the edit of \"%s\"; nothing changed", label);
                 return;

@@ -1,5 +1,7 @@
 #include "api/CommandContext.h"
 
+#include <typeinfo>
+
 #include "app/AppRoot.h"
 #include "core/RootServices.h"
 #include "editor/Editor.h"
@@ -18,8 +20,32 @@ Handle<GameObject> ResolveInScene(uint64_t objectID, const Handle<Scene>& scene)
                : Handle<GameObject>();
 }
 
+namespace {
+
+// How many ids ahead a walk asks for an object's line, and half that for its scene's id.
+constexpr size_t kResolveAhead = 16;
+
+// The live object in the id's slot, else null; the caller holds the tracker's mutex.
+Object* ObjectLocked(const ObjectTracker& tracker, uint64_t id)
+{
+    const int32_t slot = ObjectTracker::SlotOf(id);
+    const int32_t pool = ObjectTracker::PoolOf(id);
+    return tracker.IsValidLocked(slot, pool) ? tracker.GetObjectLocked(slot, pool) : nullptr;
+}
+
+// The same when it is a game object.
+GameObject* GameObjectLocked(const ObjectTracker& tracker, uint64_t id)
+{
+    // A test of the type, not a cast's walk of the hierarchy: GameObject is final.
+    Object* object = ObjectLocked(tracker, id);
+    return object != nullptr && typeid(*object) == typeid(GameObject) ? static_cast<GameObject*>(object) : nullptr;
+}
+
+} // namespace
+
 void ResolveAllInScene(const uint64_t* ids, size_t count, const Handle<Scene>& scene,
-                       const std::function<void(Handle<GameObject>&&)>& take)
+                       const std::function<void(Handle<GameObject>&&)>& take,
+                       const std::function<void(uint64_t)>& ahead)
 {
     if (ids == nullptr || !scene.Valid()) {
         return;
@@ -29,13 +55,26 @@ void ResolveAllInScene(const uint64_t* ids, size_t count, const Handle<Scene>& s
     // A handle made under the mutex holds its object before a last release
     // elsewhere can clear the slot, as AcquireObject's reference does.
     ScopedObjectMutex lock(tracker->GetMutex());
+    // Each take counts a reference, an atomic write that lets no later read
+    // start before it: the reads of the ids ahead are asked for here instead.
     for (size_t i = 0; i < count; ++i) {
-        const int32_t slot = ObjectTracker::SlotOf(ids[i]);
-        const int32_t pool = ObjectTracker::PoolOf(ids[i]);
-        if (!tracker->IsValidLocked(slot, pool)) {
-            continue;
+        if (i + 2 * kResolveAhead < count) {
+            tracker->PrefetchSlot(ids[i + 2 * kResolveAhead]);
         }
-        GameObject* object = dynamic_cast<GameObject*>(tracker->GetObjectLocked(slot, pool));
+        if (i + kResolveAhead < count) {
+            if (const Object* next = ObjectLocked(*tracker, ids[i + kResolveAhead]); next != nullptr) {
+                __builtin_prefetch(next);
+            }
+            if (ahead) {
+                ahead(ids[i + kResolveAhead]);
+            }
+        }
+        if (i + kResolveAhead / 2 < count) {
+            if (const GameObject* soon = GameObjectLocked(*tracker, ids[i + kResolveAhead / 2]); soon != nullptr) {
+                soon->PrefetchSceneIdentifier();
+            }
+        }
+        GameObject* object = GameObjectLocked(*tracker, ids[i]);
         if (object != nullptr && object->GetUniqueID() == ids[i] && object->GetSceneIdentifier() == sceneID) {
             take(Handle<GameObject>(object));
         }

@@ -40,9 +40,12 @@ Handle<T> Resolve(uint64_t objectID)
 Handle<GameObject> ResolveInScene(uint64_t objectID, const Handle<Scene>& scene);
 // ResolveInScene of each id in order, handed to take; those that name none
 // are left out. One hold of the tracker's mutex for all, and no list made: a
-// command over a whole scene's ids. take must not release handles.
+// command over a whole scene's ids. take must not release handles. ahead,
+// when given, is called with each id some places before its take, to ask for
+// the memory that take will touch.
 void ResolveAllInScene(const uint64_t* ids, size_t count, const Handle<Scene>& scene,
-                       const std::function<void(Handle<GameObject>&&)>& take);
+                       const std::function<void(Handle<GameObject>&&)>& take,
+                       const std::function<void(uint64_t)>& ahead = nullptr);
 
 // The undo stack of the current root when it is an editor root; null while
 // a game runs, so nothing is recorded there.

@@ -75,8 +75,8 @@ void UpdateComponentFields(uint64_t objectID, int index, FieldInstance* fields)
     KS::OwnedFields edit = KS::OwnedFields::Copy(fields, description, KS::OwnedFields::References::kIDs,
                                                  KS::OwnedFields::Marks::kKept);
     const Handle<GameComponent>& component = object->GetComponentList()[size_t(index)];
-    if (edit.Empty() ||
-        !UndoChangeFields::RecordEdit(*undo, component, fields, label, KS::OwnedFields::References::kIDs, object)) {
+    if (edit.Empty() || !UndoChangeFields::RecordEdit(*undo, component.Get(), fields, label,
+                                                      KS::OwnedFields::References::kIDs, object)) {
         KS_ERROR("No memory to record the edit of \"%s\"; nothing changed", label);
         return;
     }

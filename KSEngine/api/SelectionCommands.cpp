@@ -211,8 +211,9 @@ void AddSelectedList(const uint64_t* ids, int count)
     }
     // No more than the scene holds, whatever the count says.
     manager.ReserveSelection(std::min(size_t(count), size_t(scene->GetObjectCount())));
-    KS::Command::ResolveAllInScene(ids, size_t(count), scene,
-                                   [&manager](Handle<GameObject>&& object) { manager.AddSelection(std::move(object)); });
+    KS::Command::ResolveAllInScene(
+        ids, size_t(count), scene, [&manager](Handle<GameObject>&& object) { manager.AddSelection(std::move(object)); },
+        [&manager](uint64_t id) { manager.PrefetchSelection(id); });
 }
 
 void RemoveSelectedList(const uint64_t* ids, int count)

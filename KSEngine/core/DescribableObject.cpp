@@ -10,7 +10,7 @@ void DescribableObject::Shutdown()
     mFields = nullptr;
 }
 
-FieldInstance* DescribableObject::GetInfo(bool copy)
+const FieldInstance* DescribableObject::GetCellLayout()
 {
     const StructDescription* description = Describe();
     if (HasNoFields(description)) {
@@ -18,15 +18,27 @@ FieldInstance* DescribableObject::GetInfo(bool copy)
     }
     if (mFields == nullptr) {
         mFields = InitializeFields(description);
-        if (mFields == nullptr) {
-            return nullptr;
-        }
     }
-    FieldInstance* cells = copy ? DuplicateFields(mFields, description) : mFields;
+    return mFields;
+}
+
+FieldInstance* DescribableObject::GetInfo(bool copy)
+{
+    if (GetCellLayout() == nullptr) {
+        return nullptr;
+    }
+    FieldInstance* cells = copy ? DuplicateFields(mFields, Describe()) : mFields;
     if (cells != nullptr) {
         FillFields(cells);
     }
     return cells;
+}
+
+void DescribableObject::FillCopy(FieldInstance* cells)
+{
+    if (cells != nullptr) {
+        FillFields(cells);
+    }
 }
 
 void DescribableObject::UpdateInfo(const FieldInstance* cells)

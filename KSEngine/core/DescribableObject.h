@@ -28,6 +28,16 @@ public:
     // The class's static field table; null for a class without fields.
     virtual const StructDescription* Describe() const = 0;
 
+    // The object's own cells as they stand, made unfilled when there are none
+    // yet: what a copy for FillCopy is laid out from. Null for a class
+    // without fields or when memory runs out.
+    const FieldInstance* GetCellLayout();
+    // Fills cells the caller owns, laid out as a copy of GetCellLayout's
+    // (ids, links and element arrays set), from the object's state, leaving
+    // its own cells as they are: an undo step's copy of the present values
+    // without a duplicate made and freed.
+    void FillCopy(FieldInstance* cells);
+
 protected:
     // State into cells, in description order. Cell ids, links and element
     // arrays are already set; write values, element counts and flags only.

@@ -33,6 +33,13 @@ bool UniqueIDSet::Contains(uint64_t id) const
     }
 }
 
+void UniqueIDSet::Prefetch(uint64_t id) const
+{
+    if (!mSlots.empty()) {
+        __builtin_prefetch(&mSlots[Home(id)], 1);
+    }
+}
+
 bool UniqueIDSet::Insert(uint64_t id)
 {
     if (id == kNullObjectID) {

@@ -16,6 +16,8 @@ public:
     // False when the id was not held.
     bool Erase(uint64_t id);
     bool Contains(uint64_t id) const;
+    // Asks for the line an Insert, Erase or Contains of the id reads first.
+    void Prefetch(uint64_t id) const;
     size_t Size() const { return mCount; }
     // Empties the set; the table is kept for the next fill.
     void Clear();

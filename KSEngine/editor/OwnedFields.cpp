@@ -88,6 +88,17 @@ void Relink(FieldInstance& cell, FieldInstance* cells, int32_t controller, const
 OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescription* description, References references,
                               Marks marks)
 {
+    return Make(cells, description, references, marks, nullptr);
+}
+
+OwnedFields OwnedFields::Present(DescribableObject& object, References references)
+{
+    return Make(object.GetCellLayout(), object.Describe(), references, Marks::kAll, &object);
+}
+
+OwnedFields OwnedFields::Make(const FieldInstance* cells, const StructDescription* description, References references,
+                              Marks marks, DescribableObject* filler)
+{
     OwnedFields copy;
     if (cells == nullptr || HasNoFields(description) || !CheckFieldIntegrity(description, cells)) {
         return copy;
@@ -97,15 +108,9 @@ OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescriptio
     for (int32_t i = 0; i < count; ++i) {
         elementCount += HasElements(cells[i]) ? size_t(cells[i].elementCapacity) : 0;
     }
-    size_t textBytes = 0;
-    ForEachTextCell(cells, *description, references, [&textBytes](const FieldInstance& cell) {
-        textBytes += cell.value.text != nullptr ? std::strlen(cell.value.text) + 1 : 0;
-    });
     copy.mCells.reset(new (std::nothrow) FieldInstance[size_t(count)]);
     copy.mElements.reset(elementCount > 0 ? new (std::nothrow) FieldInstance[elementCount] : nullptr);
-    copy.mTexts.reset(textBytes > 0 ? new (std::nothrow) char[textBytes] : nullptr);
-    if (copy.mCells == nullptr || (elementCount > 0 && copy.mElements == nullptr) ||
-        (textBytes > 0 && copy.mTexts == nullptr)) {
+    if (copy.mCells == nullptr || (elementCount > 0 && copy.mElements == nullptr)) {
         return OwnedFields();
     }
     FieldInstance* own = copy.mCells.get();
@@ -114,25 +119,40 @@ OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescriptio
     for (int32_t i = 0; i < count; ++i) {
         FieldInstance& cell = own[i];
         Relink(cell, own, ControllerIndex(cells, i, *description), *description);
-        cell.modified = marks == Marks::kAll ? 1 : cells[i].modified;
         if (!HasElements(cell)) {
             continue;
         }
         std::memcpy(elements, cells[i].value.elements, sizeof(FieldInstance) * size_t(cell.elementCapacity));
         cell.value.elements = elements;
-        const bool texts = HoldsTextKind(description->fields[i].type);
         for (int32_t e = 0; e < cell.elementCapacity; ++e) {
             FieldInstance& element = elements[e];
             element.showIfCell = cell.showIfCell;
             element.showIfField = cell.showIfField;
             element.dynamicOptions = nullptr;
             element.dynamicOptionsSize = 0;
-            // Elements past the used count may still borrow texts the source dropped.
-            if (texts && e >= GetUsedElementCount(cell)) {
-                element.value.text = nullptr;
-            }
         }
         elements += cell.elementCapacity;
+    }
+    if (filler != nullptr) {
+        filler->FillCopy(own);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        FieldInstance& cell = own[i];
+        cell.modified = marks == Marks::kAll ? 1 : cells[i].modified;
+        // Elements past the used count may still borrow texts the source dropped.
+        if (HasElements(cell) && HoldsTextKind(description->fields[i].type)) {
+            for (int32_t e = GetUsedElementCount(cell); e < cell.elementCapacity; ++e) {
+                cell.value.elements[e].value.text = nullptr;
+            }
+        }
+    }
+    size_t textBytes = 0;
+    ForEachTextCell(own, *description, references, [&textBytes](const FieldInstance& cell) {
+        textBytes += cell.value.text != nullptr ? std::strlen(cell.value.text) + 1 : 0;
+    });
+    copy.mTexts.reset(textBytes > 0 ? new (std::nothrow) char[textBytes] : nullptr);
+    if (textBytes > 0 && copy.mTexts == nullptr) {
+        return OwnedFields();
     }
     char* cursor = copy.mTexts.get();
     ForEachTextCell(own, *description, references, [&cursor](FieldInstance& cell) {

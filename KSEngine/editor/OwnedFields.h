@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "core/DescribableObject.h"
 #include "core/FieldInstance.h"
 #include "core/StructDescription.h"
 
@@ -42,11 +43,20 @@ public:
     static OwnedFields Copy(const FieldInstance* cells, const StructDescription* description,
                             References references = References::kIDs, Marks marks = Marks::kAll);
 
+    // The object's present values, filled straight into the copy: no
+    // duplicate of its cells made and freed, and the cells it owns, which an
+    // edit may be changing, left as they are. Every top-level cell is marked.
+    static OwnedFields Present(DescribableObject& object, References references = References::kIDs);
+
     // Null when empty.
     const FieldInstance* Cells() const { return mCells.get(); }
     bool Empty() const { return mCells == nullptr; }
 
 private:
+    // A copy of cells, filled by filler when not null before its texts are taken.
+    static OwnedFields Make(const FieldInstance* cells, const StructDescription* description, References references,
+                            Marks marks, DescribableObject* filler);
+
     std::unique_ptr<FieldInstance[]> mCells;     // one per field of the description
     std::unique_ptr<FieldInstance[]> mElements;  // every list cell's elements, end to end
     std::unique_ptr<char[]> mTexts;              // every text the cells point to, NUL-terminated

@@ -62,6 +62,8 @@ public:
     void AddSelection(Handle<GameObject>&& object);
     // Room for count more objects, so adding a range does not grow the list and its set again and again.
     void ReserveSelection(size_t count);
+    // Asks for the memory an AddSelection of the object with this unique id reads first.
+    void PrefetchSelection(uint64_t uniqueID) const { mSelectedIDs.Prefetch(uniqueID); }
     // A Shift-click on a selected object keeps the selection as it is.
     void RemoveSelection(const Vector2& point) { (void)point; }
     // The first entry of the object; the others keep their order.

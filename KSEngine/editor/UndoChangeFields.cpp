@@ -28,27 +28,27 @@ Handle<StringObject> UndoChangeFields::StepName(const char* label, int32_t pool)
     return StringObject::CreateFromCString((std::string("Change ") + label).c_str(), pool);
 }
 
-bool UndoChangeFields::RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target,
-                                  const FieldInstance* cells, const char* label, OwnedFields::References references,
+bool UndoChangeFields::RecordEdit(UndoManager& undo, DescribableObject* target, const FieldInstance* cells,
+                                  const char* label, OwnedFields::References references,
                                   const Handle<GameObject>& owner)
 {
     // Made only when a step opens: most edits merge into the open one.
     return Record(undo, target, cells, [&] { return StepName(label, undo.GetPool()); }, references, owner);
 }
 
-bool UndoChangeFields::RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target,
-                                  const FieldInstance* cells, const Handle<StringObject>& name,
+bool UndoChangeFields::RecordEdit(UndoManager& undo, DescribableObject* target, const FieldInstance* cells,
+                                  const Handle<StringObject>& name,
                                   OwnedFields::References references, const Handle<GameObject>& owner)
 {
     return Record(undo, target, cells, [&] { return name; }, references, owner);
 }
 
 template <typename MakeName>
-bool UndoChangeFields::Record(UndoManager& undo, const Handle<DescribableObject>& target, const FieldInstance* cells,
+bool UndoChangeFields::Record(UndoManager& undo, DescribableObject* target, const FieldInstance* cells,
                               const MakeName& name, OwnedFields::References references,
                               const Handle<GameObject>& owner)
 {
-    const StructDescription* description = target.Valid() ? target->Describe() : nullptr;
+    const StructDescription* description = target != nullptr ? target->Describe() : nullptr;
     OwnedFields after = OwnedFields::Copy(cells, description, references);
     if (after.Empty()) {
         return false;
@@ -59,10 +59,8 @@ bool UndoChangeFields::Record(UndoManager& undo, const Handle<DescribableObject>
         open->SetAfter(std::move(after));
         return true;
     }
-    // From a duplicate, so the cells being edited (often the target's own) stay as they are.
-    FieldInstance* present = target->GetInfo(true);
-    OwnedFields before = OwnedFields::Copy(present, description, references);
-    DestroyFields(present, description);
+    // Filled into the step's copy, so the cells being edited (often the target's own) stay as they are.
+    OwnedFields before = OwnedFields::Present(*target, references);
     if (before.Empty()) {
         return false;
     }
@@ -75,11 +73,11 @@ bool UndoChangeFields::Record(UndoManager& undo, const Handle<DescribableObject>
         return false;
     }
     made->SetName(name());
-    made->SetTarget(target);
+    made->SetTarget(Handle<DescribableObject>(target));
     if (owner.Valid()) {
         made->mOwner = owner;
         made->mOtherBounds = owner->GetBounds();
-        if (const auto* image = dynamic_cast<const RenderImageComponent*>(target.Get()); image != nullptr) {
+        if (const auto* image = dynamic_cast<const RenderImageComponent*>(target); image != nullptr) {
             made->mOtherShown = image->GetShown();
         }
     }

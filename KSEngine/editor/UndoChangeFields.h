@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "core/DescribableObject.h"
 #include "core/Handle.h"
@@ -32,13 +33,15 @@ public:
     // target's present values before it. False when the copies could not be
     // made, so the edit is not applied without its step. A component's
     // object is its owner: what its processors derive from the fields (the
-    // bounds an image fits to its size) goes back and forth with them.
-    static bool RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target, const FieldInstance* cells,
+    // bounds an image fits to its size) goes back and forth with them. The
+    // target is taken as the object, not a handle: a handle of the caller's
+    // own type would be converted into a counted copy each edit.
+    static bool RecordEdit(UndoManager& undo, DescribableObject* target, const FieldInstance* cells,
                            const char* label, OwnedFields::References references = OwnedFields::References::kIDs,
                            const Handle<GameObject>& owner = Handle<GameObject>());
     // The same, a step that opens named name ("Change <label>"): one name
     // shared by the steps of many edits of one label.
-    static bool RecordEdit(UndoManager& undo, const Handle<DescribableObject>& target, const FieldInstance* cells,
+    static bool RecordEdit(UndoManager& undo, DescribableObject* target, const FieldInstance* cells,
                            const Handle<StringObject>& name, OwnedFields::References references,
                            const Handle<GameObject>& owner = Handle<GameObject>());
     // The name RecordEdit gives a step of an edit of label.
@@ -52,7 +55,7 @@ public:
     void Redo() override;
     int32_t GetTypeIdentifier() const override { return kTypeIdentifier; }
 
-    void SetTarget(const Handle<DescribableObject>& target) { mTarget = target; }
+    void SetTarget(Handle<DescribableObject> target) { mTarget = std::move(target); }
     void SetBefore(OwnedFields before) { mBefore = std::move(before); }
     // Replaces the previous after copy.
     void SetAfter(OwnedFields after) { mAfter = std::move(after); }
@@ -63,7 +66,7 @@ public:
 private:
     // RecordEdit, naming a step it opens with name().
     template <typename MakeName>
-    static bool Record(UndoManager& undo, const Handle<DescribableObject>& target, const FieldInstance* cells,
+    static bool Record(UndoManager& undo, DescribableObject* target, const FieldInstance* cells,
                        const MakeName& name, OwnedFields::References references, const Handle<GameObject>& owner);
     // Nothing without a live target or a copy.
     void Apply(const OwnedFields& fields);

@@ -48,8 +48,10 @@ void UndoManager::SetUndoCheckpoint(const Handle<Checkpoint>& checkpoint)
     DropAfter(mCurrent);
     // The steps of a run change no path between their pushes: each keeps
     // none, so a run of many steps does not copy every path's bounds each.
-    if (Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool()); scene.Valid() && mPushRuns == 0) {
-        checkpoint->mPathBounds = PathProcessor::CaptureBounds(*scene);
+    if (mPushRuns == 0) {
+        if (Handle<Scene> scene = SceneManager::GetCurrentSceneOfPool(GetPool()); scene.Valid()) {
+            checkpoint->mPathBounds = PathProcessor::CaptureBounds(*scene);
+        }
     }
     mCheckpoints.push_back(checkpoint);
     mCurrent = int32_t(mCheckpoints.size()) - 1;

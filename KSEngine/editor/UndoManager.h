@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "components/EditHistory.h"
@@ -43,7 +44,7 @@ public:
 
         // The step's readable name; empty text when it has none.
         const char* GetName() const { return mName.Valid() ? mName->CString() : ""; }
-        void SetName(const Handle<StringObject>& name) { mName = name; }
+        void SetName(Handle<StringObject> name) { mName = std::move(name); }
         int32_t GetDirtyIdentifier() const { return mDirtyIdentifier; }
         bool IsOpen() const { return mOpen; }
 

@@ -38,7 +38,7 @@ class VariableDatabase;
 // world value comes from the parent chain on every call; nothing is cached.
 // A child holds its parent strongly and the parent its children, so the pair
 // lives until BreakFromHierarchy (the scene's shutdown).
-class alignas(64) GameObject : public Object {
+class alignas(64) GameObject final : public Object {
     friend class GameObjectFileRecord;
     friend class HierarchyLinker;
 
@@ -146,6 +146,8 @@ public:
     const Handle<ListDatabase>& GetLists() const;
     // The unique id of the scene the object is assigned to; kNullObjectID for none.
     uint64_t GetSceneIdentifier() const { return mDetails->sceneIdentifier; }
+    // Asks for the line GetSceneIdentifier reads, ahead of a walk over many objects reaching it.
+    void PrefetchSceneIdentifier() const { __builtin_prefetch(&mDetails->sceneIdentifier); }
 
     // Frame numbers of the last changes, for processors that rebuild only then.
     int32_t GetPositionChangeFrame() const { return mPositionChangeFrame; }

@@ -89,6 +89,19 @@ protected:
         return cell;
     }
 
+    // Writes a folder name into the target cell of Sword's Set Layer action at
+    // index 1 from a buffer scribbled over at once, as a text field's is.
+    void WriteFolder(const char* folder) const
+    {
+        std::string typed = folder;
+        ActionList* list = GetActionList(OnSword());
+        KS::FieldInstance& cell = Edit(list, 1, 0);
+        cell.nameFlag = KS::LayerReference::kFolderPath;
+        cell.value.text = typed.data();
+        WriteActionList(list, OnSword());
+        std::memset(typed.data(), 'x', typed.size());
+    }
+
     Handle<ActionSequence> mOnHero;
     Handle<ActionSequence> mOnSword;
     Handle<ActionSequence> mJump;
@@ -319,15 +332,7 @@ TEST_F(ActionCommandsTest, AFolderNameWrittenFromATransientBufferIsCopiedIntoThe
 {
     AddAction(KS::SetLayerAction::kTypeIdentifier, OnSword());
     const std::string before = State();
-    {
-        std::string typed = "Backdrop/Far";
-        ActionList* list = GetActionList(OnSword());
-        KS::FieldInstance& cell = Edit(list, 1, 0);
-        cell.nameFlag = KS::LayerReference::kFolderPath;
-        cell.value.text = typed.data();
-        WriteActionList(list, OnSword());
-        std::memset(typed.data(), 'x', typed.size());
-    }
+    WriteFolder("Backdrop/Far");
     const std::string after = State();
     ActionList* list = GetActionList(OnSword());
     EXPECT_STREQ(list->fields[1][0].value.text, "Backdrop/Far");
@@ -336,6 +341,26 @@ TEST_F(ActionCommandsTest, AFolderNameWrittenFromATransientBufferIsCopiedIntoThe
     Redo();
     EXPECT_EQ(EditorTestRoot::Difference(after, State()), "");
     EXPECT_STREQ(GetActionList(OnSword())->fields[1][0].value.text, "Backdrop/Far");
+}
+
+TEST_F(ActionCommandsTest, AStepOwnsThePresentFolderNameThatItsWriteReplaces)
+{
+    AddAction(KS::SetLayerAction::kTypeIdentifier, OnSword());
+    WriteFolder("Backdrop/Far");
+    CloseUndoCheckpoint();
+    const std::string far = State();
+    // The step's before copy is filled from the action's present text, which
+    // this write frees: the step must hold a copy of its own.
+    WriteFolder("Foreground/Near");
+    const std::string near = State();
+    for (int round = 0; round < 2; ++round) {
+        Undo();
+        EXPECT_EQ(EditorTestRoot::Difference(far, State()), "");
+        EXPECT_STREQ(GetActionList(OnSword())->fields[1][0].value.text, "Backdrop/Far");
+        Redo();
+        EXPECT_EQ(EditorTestRoot::Difference(near, State()), "");
+        EXPECT_STREQ(GetActionList(OnSword())->fields[1][0].value.text, "Foreground/Near");
+    }
 }
 
 TEST_F(ActionCommandsTest, HostileCallsChangeNothingAndRecordNothing)

@@ -130,6 +130,32 @@ TEST_F(SelectionCommandsTest, ListsAddAndRemoveInOrderUnderOneEventEach)
     EXPECT_EQ((std::vector<uint64_t>{ID(a), ID(c), ID(b), ID(d)}), Selected());
 }
 
+TEST_F(SelectionCommandsTest, ALongListTakesOnlyTheScenesObjectsWhereverTheOthersStand)
+{
+    // Longer than the look-ahead of a list's walk, with what is not a game
+    // object of the scene at the start, in the middle and at the end.
+    std::vector<Handle<GameObject>> objects;
+    for (int i = 0; i < 40; ++i) {
+        objects.push_back(Add("Object"));
+    }
+    Handle<GameObject> gone = Add("Gone");
+    mRoot.Scene()->RemoveObject(gone);
+    const uint64_t others[] = {mRoot.Scene()->GetUniqueID(), ID(gone), 0xFFFFFFF0FFFFFFF0ull, 0};
+    std::vector<uint64_t> ids(std::begin(others), std::end(others));
+    std::vector<uint64_t> expected;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        ids.push_back(ID(objects[i]));
+        expected.push_back(ID(objects[i]));
+        if (i % 7 == 3) {
+            ids.insert(ids.end(), std::begin(others), std::end(others));
+            ids.push_back(ID(objects[i / 2]));
+        }
+    }
+    ids.insert(ids.end(), std::begin(others), std::end(others));
+    AddSelectedList(ids.data(), int(ids.size()));
+    EXPECT_EQ(expected, Selected());
+}
+
 TEST_F(SelectionCommandsTest, ADeletedObjectKeptAliveByItsStepIsNotSelected)
 {
     Handle<GameObject> a = Add("A");
