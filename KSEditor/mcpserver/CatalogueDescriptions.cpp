@@ -2,6 +2,7 @@
 
 #include "api/ExportCommands.h"
 #include "api/VirtualInputCommands.h"
+#include "mcpserver/Utf8Text.h"
 #include "panes/AchievementsPane.h"
 #include "panes/ProjectSettingsPane.h"
 
@@ -18,7 +19,7 @@ std::string JoinQuoted(const char* const* names, int count)
             text += ", ";
         }
         text += '"';
-        text += names[index];
+        text += Utf8Text(names[index]);
         text += '"';
     }
     return text;

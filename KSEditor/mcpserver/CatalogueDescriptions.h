@@ -6,7 +6,8 @@
 namespace KS {
 
 // The first count non-null names, each in double quotes, joined by ", ";
-// "" when there is none. Every list of allowed values in a tool's description is one.
+// "" when there is none. Every list of allowed values in a tool's description
+// or error is one; bytes that are not UTF-8 become U+FFFD.
 std::string JoinQuoted(const char* const* names, int count);
 
 // "Linux", "Windows", "Web", "Console", "KestrineHub", as the export commands name the types.

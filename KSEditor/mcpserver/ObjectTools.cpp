@@ -23,6 +23,7 @@
 #include "mcpserver/ObjectIdentifiers.h"
 #include "mcpserver/SelectionBorrow.h"
 #include "mcpserver/ServerThread.h"
+#include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolErrors.h"
 #include "mcpserver/ToolPaging.h"
 #include "mcpserver/ToolResults.h"
@@ -35,39 +36,12 @@ namespace {
 
 constexpr int32_t kListPageSize = 200;
 
-[[noreturn]] void ThrowUserError(const std::string& text)
-{
-    throw mcp::mcp_exception(mcp::error_code::invalid_params, text);
-}
-
 // Ends the call's steps: a rename by the next call, or the user's typing,
 // starts a step of its own.
 mcp::json Finished(const std::string& text)
 {
     CloseUndoCheckpoint();
     return TextResult(text);
-}
-
-bool ObjectExists(uint64_t objectID)
-{
-    ObjectInfo info = {};
-    return DescribeObject(&info, objectID)->name != nullptr;
-}
-
-// The object an identifier argument names, after the missing-argument and
-// existence checks.
-uint64_t RequiredObject(const mcp::json& arguments)
-{
-    const auto found = arguments.find("persistentIdentifier");
-    const std::string text = found == arguments.end() ? std::string() : found->get<std::string>();
-    if (text.empty()) {
-        ThrowUserError("Missing 'persistentIdentifier' parameter");
-    }
-    const uint64_t objectID = ObjectIdentifiers::Read(text);
-    if (!ObjectExists(objectID)) {
-        ThrowUserError("Game object not found!");
-    }
-    return objectID;
 }
 
 // The object a batch entry names by its "persistentIdentifier"; throws when it names none.
@@ -82,7 +56,7 @@ uint64_t EntryObject(const mcp::json& item, const std::string& label)
         ThrowUserError(label + " is missing 'persistentIdentifier'.");
     }
     const uint64_t objectID = ObjectIdentifiers::Read(text);
-    if (!ObjectExists(objectID)) {
+    if (!ObjectIdentifiers::Exists(objectID)) {
         ThrowUserError("Game object not found: " + text);
     }
     return objectID;
@@ -522,7 +496,7 @@ void CheckRequested(const std::vector<uint64_t>& requested)
     std::unordered_set<uint64_t> seen;
     seen.reserve(requested.size());
     for (const uint64_t objectID : requested) {
-        if (!ObjectExists(objectID)) {
+        if (!ObjectIdentifiers::Exists(objectID)) {
             ThrowUserError("Game object not found!");
         }
         if (!seen.insert(objectID).second) {
@@ -627,7 +601,7 @@ mcp::json create_go_handler(const mcp::json& arguments, const std::string&)
 mcp::json set_game_object_parent_handler(const mcp::json& arguments, const std::string&)
 {
     RequireEditMode("set_game_object_parent");
-    const uint64_t objectID = RequiredObject(arguments);
+    const uint64_t objectID = ObjectIdentifiers::Required(arguments);
     const auto parent = arguments.find("parentIdentifier");
     const std::string parentText = parent == arguments.end() ? std::string() : parent->get<std::string>();
     // Only the exact text "0" means the root; "00" names no object.
@@ -652,7 +626,7 @@ mcp::json set_game_object_enabled_handler(const mcp::json& arguments, const std:
     if (!arguments.contains("enabled")) {
         ThrowUserError("Missing 'enabled' parameter");
     }
-    const uint64_t objectID = RequiredObject(arguments);
+    const uint64_t objectID = ObjectIdentifiers::Required(arguments);
     const bool enabled = arguments.at("enabled").get<bool>();
     SetObjectEnabled(objectID, enabled ? 1 : 0);
     return Finished(enabled ? "Object enabled." : "Object disabled.");
@@ -691,7 +665,7 @@ mcp::json create_snippet_handler(const mcp::json& arguments, const std::string&)
         ThrowUserError("Missing 'filename' parameter");
     }
     const uint64_t objectID = ObjectIdentifiers::Read(text);
-    if (!ObjectExists(objectID)) {
+    if (!ObjectIdentifiers::Exists(objectID)) {
         ThrowUserError("Game object not found!");
     }
     if (LeavesProject(filename)) {

@@ -9,6 +9,7 @@
 #include "mcpserver/ServerThread.h"
 #include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolResults.h"
+#include "mcpserver/Utf8Text.h"
 #include "platform/FileDescription.h"
 #include "platform/FileSystem_Base.h"
 #include "shell/EditorUI.h"
@@ -31,8 +32,8 @@ mcp::json FileResource(const FileDescription& file)
 {
     // Linux names may hold any bytes; the protocol's serialiser would refuse the whole reply for one.
     mcp::json resource = mcp::json::object();
-    resource["uri"] = UTF8Replaced("file://" + file.relativePath);
-    resource["name"] = UTF8Replaced(file.name);
+    resource["uri"] = Utf8Text("file://" + file.relativePath);
+    resource["name"] = Utf8Text(file.name);
     resource["mimeType"] = MimeTypeFromExtension(file.extension);
     return resource;
 }
@@ -101,42 +102,6 @@ std::string ReadResource(const std::string& path, const std::string& uri)
     return bytes;
 }
 
-// The length of the well-formed UTF-8 sequence at bytes[at] (RFC 3629: no
-// overlong forms, surrogates or code points past U+10FFFF); 0 for none.
-size_t SequenceLength(const std::string& bytes, size_t at)
-{
-    const auto byte = [&bytes](size_t index) { return static_cast<unsigned char>(bytes[index]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) {
-        return 1;
-    }
-    size_t length = 0;
-    unsigned char low = 0x80;   // the second byte's range, narrowed where the lead allows fewer
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (bytes.size() - at < length || byte(at + 1) < low || byte(at + 1) > high) {
-        return 0;
-    }
-    for (size_t next = 2; next < length; ++next) {
-        if (byte(at + next) < 0x80 || byte(at + next) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 } // namespace
 
 void CollectProjectFiles(const FolderDescription& folder, mcp::json& files)
@@ -196,28 +161,13 @@ const char* MimeTypeFromExtension(const std::string& extension)
 bool IsValidUTF8(const std::string& bytes)
 {
     for (size_t at = 0; at < bytes.size();) {
-        const size_t length = SequenceLength(bytes, at);
+        const size_t length = Utf8SequenceLength(bytes, at);
         if (length == 0) {
             return false;
         }
         at += length;
     }
     return true;
-}
-
-std::string UTF8Replaced(const std::string& bytes)
-{
-    if (IsValidUTF8(bytes)) {
-        return bytes;
-    }
-    std::string replaced;
-    replaced.reserve(bytes.size() + 8);
-    for (size_t at = 0; at < bytes.size();) {
-        const size_t length = SequenceLength(bytes, at);
-        replaced.append(length == 0 ? std::string_view("\xEF\xBF\xBD") : std::string_view(bytes).substr(at, length));
-        at += length == 0 ? 1 : length;
-    }
-    return replaced;
 }
 
 mcp::json get_project_files_handler(const mcp::json& arguments, const std::string&)

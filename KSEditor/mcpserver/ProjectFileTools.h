@@ -34,7 +34,5 @@ const char* MimeTypeFromExtension(const std::string& extension);
 // Well-formed UTF-8 (RFC 3629): overlong forms and surrogates fail, as the
 // protocol's serialiser would refuse them.
 bool IsValidUTF8(const std::string& bytes);
-// The bytes with each one that starts no well-formed sequence as U+FFFD.
-std::string UTF8Replaced(const std::string& bytes);
 
 } // namespace KS

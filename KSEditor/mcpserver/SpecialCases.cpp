@@ -33,4 +33,24 @@ const SpecialCase* FindSpecialCase(uint32_t typeID)
     return nullptr;
 }
 
+void AppendSpecialCaseInfo(mcp::json& entry, int32_t typeID)
+{
+    const SpecialCase* row = FindSpecialCase(uint32_t(typeID));
+    if (row == nullptr) {
+        return;
+    }
+    if (!row->directlyInsertable) {
+        entry["directlyInsertable"] = false;
+        if (row->insertVia != nullptr) {
+            entry["insertVia"] = row->insertVia;
+        }
+    }
+    if (row->commonlyMisunderstood) {
+        entry["commonlyMisunderstood"] = true;
+    }
+    if (row->notes != nullptr) {
+        entry["notes"] = row->notes;
+    }
+}
+
 } // namespace KS

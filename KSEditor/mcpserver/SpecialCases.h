@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "mcp/json.h"
+
 namespace KS {
 
 // Components and actions that agents get wrong without a note: the entry
@@ -16,5 +18,8 @@ struct SpecialCase {
 
 // The row of a type id; null for the types without one.
 const SpecialCase* FindSpecialCase(uint32_t typeID);
+// A catalogue entry's keys of the type's row ("directlyInsertable" false with
+// "insertVia", "commonlyMisunderstood" true, "notes"); none without a row.
+void AppendSpecialCaseInfo(mcp::json& entry, int32_t typeID);
 
 } // namespace KS

@@ -38,6 +38,16 @@ bool ToolArguments::Index(const mcp::json& arguments, const char* name, int32_t&
     return true;
 }
 
+const mcp::json& ToolArguments::Member(const mcp::json& arguments, const char* name)
+{
+    static const mcp::json kAbsent;
+    if (!arguments.is_object()) {
+        return kAbsent;
+    }
+    const auto found = arguments.find(name);
+    return found == arguments.end() ? kAbsent : *found;
+}
+
 uint64_t ToolArguments::Identifier(const std::string& text)
 {
     return std::strtoull(text.c_str(), nullptr, 10);

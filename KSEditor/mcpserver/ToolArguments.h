@@ -18,6 +18,10 @@ public:
     // A finite JSON number within the 32-bit range, cut toward zero; anything
     // else is false and leaves value as it was. Never a cast of an unbounded double.
     static bool Index(const mcp::json& arguments, const char* name, int32_t& value);
+    // The member itself; null when it is absent or the arguments are no
+    // object, so a null member and a missing one read alike (a null iterates
+    // as an empty array).
+    static const mcp::json& Member(const mcp::json& arguments, const char* name);
     // A 64-bit identifier from its leading decimal digits as strtoull reads it; 0 without digits.
     static uint64_t Identifier(const std::string& text);
 };

@@ -34,6 +34,11 @@ void ToolCatalogue::BindDispatched(mcp::server& server, const mcp::tool_builder&
     server.register_tool(tool.build(), MainThreadDispatch(handler));
 }
 
+void ToolCatalogue::BindOnRequestThread(mcp::server& server, const mcp::tool_builder& tool, McpHandler handler)
+{
+    server.register_tool(tool.build(), handler);
+}
+
 void ToolCatalogue::BindStandIn(mcp::server& server, const mcp::tool_builder& tool)
 {
     const mcp::tool built = tool.build();

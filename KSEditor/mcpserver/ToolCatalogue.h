@@ -33,6 +33,8 @@ private:
 
     // The body runs on the main thread through the dispatch.
     static void BindDispatched(mcp::server& server, const mcp::tool_builder& tool, McpHandler handler);
+    // The body runs on the request thread and hands its steps to the main thread itself.
+    static void BindOnRequestThread(mcp::server& server, const mcp::tool_builder& tool, McpHandler handler);
     // Answers at once, on the request thread, touching no editor state.
     static void BindStandIn(mcp::server& server, const mcp::tool_builder& tool);
     // A "schema" row's JSON Schema, written as the catalogue gives it.

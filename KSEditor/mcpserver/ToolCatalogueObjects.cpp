@@ -1,6 +1,10 @@
 // Tools 33 to 54: game objects, components, frame animation, snippets and actions.
 #include "mcp/tool_builder.h"
+#include "mcpserver/ActionTools.h"
+#include "mcpserver/ComponentTools.h"
+#include "mcpserver/FrameAnimationTools.h"
 #include "mcpserver/ObjectTools.h"
+#include "mcpserver/PrefabTools.h"
 #include "mcpserver/ToolCatalogue.h"
 #include "mcpserver/ToolSchema.h"
 
@@ -79,7 +83,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                false),
         duplicate_game_object_handler);
     // add_to_scene_handler, bound without the dispatch: it waits for the main thread itself.
-    BindStandIn(
+    BindOnRequestThread(
         server,
         Tool("add_to_scene")
             .with_description(
@@ -99,9 +103,10 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                 "image/flipbook/sound/snippet/font), optional 'x'/'y' local position (omit to keep the builder's "
                 "default placement), optional 'name', optional 'parentIdentifier'.",
                 Schema(R"({"type": "array", "items": {"type": "object", "properties": {"type": {"type": "string"}, "path": {"type": "string"}, "x": {"type": "number"}, "y": {"type": "number"}, "name": {"type": "string"}, "parentIdentifier": {"type": "string"}}, "required": ["type"]}})"),
-                true));
+                true),
+        add_to_scene_handler);
     // get_frame_animation_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("get_frame_animation")
             .with_description(
@@ -111,9 +116,10 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                 "get_component_list and update_components cannot see or change any of it -- use this pair instead. "
                 "Sequences imported from an .aseprite file read back here.")
             .with_string_param("persistentIdentifier", "Persistent identifier of the object carrying the component",
-                               true));
+                               true),
+        get_frame_animation_handler);
     // set_frame_animation_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("set_frame_animation")
             .with_description(
@@ -138,7 +144,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                 false)
             .with_number_param("playOnStartSequence", "Index of the sequence to play on start, or -1 for none", false)
             .with_boolean_param("rewindWhenDisabled", "Whether the animation rewinds when the object is disabled",
-                                false));
+                                false),
+        set_frame_animation_handler);
     // set_game_object_parent_handler
     BindDispatched(server,
                    Tool("set_game_object_parent")
@@ -241,7 +248,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                                  "The persistent identifiers of the objects to delete", "string", true),
                    delete_game_object_handler);
     // get_component_list_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("get_component_list")
             .with_description(
@@ -252,9 +259,10 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                false)
             .with_number_param("typeID", "Only return the component with this typeID", false)
             .with_number_param("limit", "Maximum entries to return (default 25)", false)
-            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false));
+            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false),
+        get_component_list_handler);
     // get_game_object_components_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("get_game_object_components_list")
             .with_description("Returns a list of all the components assigned to the specified game object and the "
@@ -270,17 +278,19 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                "'persistentIdentifiers'.",
                                false)
             .with_number_param("typeID", "Only return components of this type", false)
-            .with_number_param("index", "Only return the component at this index", false));
+            .with_number_param("index", "Only return the component at this index", false),
+        get_game_object_components_handler);
     // add_components_tool_handler
-    BindStandIn(server,
+    BindDispatched(server,
                 Tool("add_components")
                     .with_description("Add components to a game object")
                     .with_string_param("persistentIdentifier", "The persistent identifier of the game object to query",
                                        true)
                     .with_object_param("components", "A description of the components to add",
-                                       ItemsArraySchema(true, false), true));
+                                       ItemsArraySchema(true, false), true),
+        add_components_tool_handler);
     // remove_components_tool_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("remove_components")
             .with_description(
@@ -289,16 +299,18 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                 "components",
                 R"(Component typeIDs to remove, from get_game_object_components_list -- typeIDs, NOT the 'index' values update_components uses. Pass {"typeID": n, "index": n} instead of a bare number only when the object has several components of that type and you want one of them.)",
                 "integer", true)
-            .with_string_param("persistentIdentifier", "The persistent identifier of the game object to query", true));
+            .with_string_param("persistentIdentifier", "The persistent identifier of the game object to query", true),
+        remove_components_tool_handler);
     // update_components_tool_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("update_components")
             .with_description(
                 R"(Update fields on component on a game object. Each item may include an optional 'index' (from get_game_object_components_list) to target a specific instance when an object has multiple components of the same type; without it, the first component of the type is updated. Values read from a field can be written back as-is: JSON booleans are accepted for BOOLEAN fields, and the {"variable": ..., "variableIdentifier": ...} object a read returns for a piped numeric field is accepted in place of the bare variable name.)")
             .with_string_param("persistentIdentifier", "The persistent identifier of the game object to query", true)
             .with_object_param("components", "A description of the typeID and fields of the components to modify.",
-                               ItemsArraySchema(true, true), true));
+                               ItemsArraySchema(true, true), true),
+        update_components_tool_handler);
     // create_snippet_handler
     BindDispatched(server, Tool("create_snippet")
                                .with_description("Save a game object (and its children) as a reusable snippet asset. The "
@@ -310,7 +322,7 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                                   true),
                    create_snippet_handler);
     // get_action_list_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("get_action_list")
             .with_description(
@@ -320,19 +332,22 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_string_param("name", "Only return actions whose name contains this text (case-insensitive)", false)
             .with_number_param("typeID", "Only return the action with this typeID", false)
             .with_number_param("limit", "Maximum entries to return (default 25)", false)
-            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false));
+            .with_number_param("offset", "Index of the first match; pass back 'nextOffset' to continue", false),
+        get_action_list_handler);
     // get_action_sequence_handler
-    BindStandIn(server,
-                Tool("get_action_sequence")
-                    .with_description(std::string("Returns all of the actions in the queried action sequence, and "
-                                                  "optionally actions in all sub sequences. ") +
-                                      kTransientSequenceIDs)
-                    .with_string_param("actionID", "The ID of the action sequence to query.", true)
-                    .with_string_param("gameObjectID", "The ID of the game object that owns the action sequence.", true)
-                    .with_boolean_param("getSubActions", "If true, all sub-actions will be recursively returned.",
-                                        false));
+    BindDispatched(
+        server,
+        Tool("get_action_sequence")
+            .with_description(std::string("Returns all of the actions in the queried action sequence, and "
+                                          "optionally actions in all sub sequences. ") +
+                              kTransientSequenceIDs)
+            .with_string_param("actionID", "The ID of the action sequence to query.", true)
+            .with_string_param("gameObjectID", "The ID of the game object that owns the action sequence.", true)
+            .with_boolean_param("getSubActions", "If true, all sub-actions will be recursively returned.",
+                                false),
+        get_action_sequence_handler);
     // add_actions_tool_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("add_actions")
             .with_description(std::string("Add actions to an action sequence. ") + kTransientSequenceIDs)
@@ -354,9 +369,10 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
                                "A description of the typeID and fields of the actions to add. Supply it per entry when "
                                "using 'items'.",
                                ItemsArraySchema(true, false), false)
-            .with_number_param("atIndex", "The index to insert the actions.", false));
+            .with_number_param("atIndex", "The index to insert the actions.", false),
+        add_actions_tool_handler);
     // remove_actions_tool_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("remove_actions")
             .with_description(std::string("Delete actions from an action sequence. ") + kTransientSequenceIDs)
@@ -371,9 +387,10 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_array_param("actions",
                               "Zero-based positions of the actions to delete, e.g. [0, 1] -- positions in the "
                               "sequence, not typeIDs. Supply it per entry when using 'items'.",
-                              "integer", false));
+                              "integer", false),
+        remove_actions_tool_handler);
     // update_action_sequence_tool_handler
-    BindStandIn(
+    BindDispatched(
         server,
         Tool("update_action_sequence")
             .with_description(
@@ -394,7 +411,8 @@ void ToolCatalogue::RegisterObjectAndActionTools(mcp::server& server)
             .with_object_param("actions",
                                "A description of the indexes and fields of the actions to modify. Supply it per entry "
                                "when using 'items'.",
-                               ItemsArraySchema(false, true), false));
+                               ItemsArraySchema(false, true), false),
+        update_action_sequence_tool_handler);
 }
 
 } // namespace KS

@@ -108,15 +108,6 @@ void StoreText(FieldEditResult result, const std::string& out, const char*& text
         text = CopyFieldText(out);
 }
 
-// The options of a dynamic list, none when the stored size does not fit them.
-int DynamicOptionCount(const FieldInstance& cell)
-{
-    if (cell.dynamicOptions == nullptr || cell.dynamicOptionsSize <= 0 ||
-        cell.dynamicOptionsSize % int32_t(sizeof(const char*)) != 0)
-        return 0;
-    return cell.dynamicOptionsSize / int32_t(sizeof(const char*));
-}
-
 } // namespace
 
 FieldEditResult Pane::DisplayComponentHeader(const StructDescription* description, FieldInstance* fields, int)
@@ -305,7 +296,7 @@ FieldEditResult Pane::DrawFieldControl(VariableField::Context context, FieldInst
         break;
     case FieldType::kDynamicStringList:
         result = VariableField::StringListField(label, &cell.value.intValue, context, cell.dynamicOptions,
-                                                DynamicOptionCount(cell), showLabel);
+                                                GetDynamicOptionCount(cell), showLabel);
         break;
     }
     if (result != FIELD_EDIT_NONE)

@@ -247,4 +247,13 @@ int32_t GetUsedElementCount(const FieldInstance& cell)
     return cell.elementCount < cell.elementCapacity ? cell.elementCount : cell.elementCapacity;
 }
 
+int32_t GetDynamicOptionCount(const FieldInstance& cell)
+{
+    constexpr int32_t kPointerSize = int32_t(sizeof(const char*));
+    if (cell.dynamicOptions == nullptr || cell.dynamicOptionsSize <= 0 || cell.dynamicOptionsSize % kPointerSize != 0) {
+        return 0;
+    }
+    return cell.dynamicOptionsSize / kPointerSize;
+}
+
 } // namespace KS

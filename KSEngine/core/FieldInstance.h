@@ -69,6 +69,10 @@ void ClearModified(FieldInstance* cells, int32_t count);
 // The elements of a list cell that may be read: at most its capacity, 0 without elements.
 int32_t GetUsedElementCount(const FieldInstance& cell);
 
+// The choices of a DYNAMIC_STRINGLIST cell: its option bytes over the pointer
+// size, 0 without options or when the size is no whole number of pointers.
+int32_t GetDynamicOptionCount(const FieldInstance& cell);
+
 // Frees the cell's element cells and clears the pointer.
 void DestroyField(FieldInstance* cell);
 

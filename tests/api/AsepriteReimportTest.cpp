@@ -36,20 +36,9 @@ class AsepriteReimportTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(mRoot.SelectEmptyScene()); }
 
-    // A file of four one-pixel frames with one tag per name, tag i over frame i.
     void WriteSprite(const char* name, const std::vector<std::string>& tags) const
     {
-        using namespace AsepriteTest;
-        std::vector<TagSpec> specs;
-        for (size_t i = 0; i < tags.size(); ++i) {
-            specs.push_back({tags[i], uint32_t(i), uint32_t(i), 0, 0});
-        }
-        FileSpec spec;
-        for (uint32_t frame = 0; frame < 4; ++frame) {
-            spec.frames.push_back({Cel(0, 0, 0, 1, 1, Fill(1, 0xFF000000u | (frame + 1)))});
-        }
-        spec.frames[0].insert(spec.frames[0].begin(), {Layer("Body"), Tags(specs)});
-        const std::vector<uint8_t> bytes = Build(spec);
+        const std::vector<uint8_t> bytes = AsepriteTest::TaggedSprite(tags);
         std::ofstream(mFolder.Path() / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }

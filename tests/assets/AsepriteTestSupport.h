@@ -166,4 +166,19 @@ inline std::vector<uint8_t> Fill(size_t count, uint32_t colour)
     return pixels;
 }
 
+// A file of four one-pixel frames with one tag per name, tag i over frame i.
+inline std::vector<uint8_t> TaggedSprite(const std::vector<std::string>& tags)
+{
+    std::vector<TagSpec> specs;
+    for (size_t i = 0; i < tags.size(); ++i) {
+        specs.push_back({tags[i], uint32_t(i), uint32_t(i), 0, 0});
+    }
+    FileSpec spec;
+    for (uint32_t frame = 0; frame < 4; ++frame) {
+        spec.frames.push_back({Cel(0, 0, 0, 1, 1, Fill(1, 0xFF000000u | (frame + 1)))});
+    }
+    spec.frames[0].insert(spec.frames[0].begin(), {Layer("Body"), Tags(specs)});
+    return Build(spec);
+}
+
 } // namespace AsepriteTest

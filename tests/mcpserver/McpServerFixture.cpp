@@ -182,4 +182,14 @@ bool McpServerFixture::WaitForQueued(size_t count)
     return true;
 }
 
+void McpServerFixture::ClientFrame(EditorUI& editor, EditorUIFrameParameters& parameters)
+{
+    editor.UpdateMCPServer();
+    editor.RunQueuedCommands();
+    parameters = EditorUIFrameParameters();
+    editor.BeginFrame(parameters);
+    editor.Update(parameters);
+    editor.EndFrame();
+}
+
 } // namespace KS

@@ -40,6 +40,9 @@ public:
     // Run inside each "record" body, on the main thread; empty for nothing.
     static std::function<void()>& DuringRecord();
 
+    // One pass of the client's loop over the editor's UI: the server's calls, the queued commands, a frame.
+    static void ClientFrame(EditorUI& editor, EditorUIFrameParameters& parameters);
+
     static constexpr std::chrono::seconds kAnswerBound{10};
 
 protected:

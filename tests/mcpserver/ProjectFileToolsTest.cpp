@@ -7,6 +7,7 @@
 
 #include "mcpserver/CatalogueFixture.h"
 #include "mcpserver/ProjectFileTools.h"
+#include "mcpserver/Utf8Text.h"
 
 #include <sys/stat.h>
 
@@ -278,7 +279,7 @@ TEST(GlobMatchTest, StarsQuestionMarksAndLiteralsMatchTheWholePath)
     EXPECT_FALSE(IsValidUTF8("\xf4\x90\x80\x80")) << "past U+10FFFF";
     EXPECT_TRUE(IsValidUTF8("\xf4\x8f\xbf\xbf"));
     EXPECT_TRUE(IsValidUTF8("\xed\x9f\xbf"));
-    EXPECT_EQ(UTF8Replaced("a\xff\xc3\xa9\xe2\x82"), "a\xef\xbf\xbd\xc3\xa9\xef\xbf\xbd\xef\xbf\xbd");
+    EXPECT_EQ(Utf8Text("a\xff\xc3\xa9\xe2\x82"), "a\xef\xbf\xbd\xc3\xa9\xef\xbf\xbd\xef\xbf\xbd");
 }
 
 } // namespace KS

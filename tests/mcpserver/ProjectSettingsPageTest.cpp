@@ -40,14 +40,7 @@ protected:
         auto server = std::make_unique<MCPServer>(mEditor, McpServerFixture::RegisterTestTools);
         mServer = server.get();
         mEditor.SetMCPServer(std::move(server));
-        mDriver.SetUI([this] {
-            mEditor.UpdateMCPServer();
-            mEditor.RunQueuedCommands();
-            mParameters = EditorUIFrameParameters();
-            mEditor.BeginFrame(mParameters);
-            mEditor.Update(mParameters);
-            mEditor.EndFrame();
-        });
+        mDriver.SetUI([this] { McpServerFixture::ClientFrame(mEditor, mParameters); });
     }
     ~ProjectSettingsPageTest() override
     {

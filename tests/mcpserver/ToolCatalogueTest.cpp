@@ -80,7 +80,20 @@ const std::vector<std::string> kWired = {"play_start",
                                          "set_text_database_value",
                                          "set_text_database_comment",
                                          "remove_text_database_key",
-                                         "rename_text_database_key"};
+                                         "rename_text_database_key",
+                                         "get_frame_animation",
+                                         "set_frame_animation",
+                                         "get_component_list",
+                                         "get_game_object_components_list",
+                                         "add_components",
+                                         "update_components",
+                                         "remove_components",
+                                         "add_to_scene",
+                                         "get_action_list",
+                                         "get_action_sequence",
+                                         "add_actions",
+                                         "remove_actions",
+                                         "update_action_sequence"};
 
 class ToolCatalogueTest : public CatalogueFixture {
 protected:
@@ -236,7 +249,8 @@ TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
         EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
         EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
     }
-    EXPECT_EQ(standIns, 13);
+    // Every tool of the catalogue is built: none answers with the stand-in.
+    EXPECT_EQ(standIns, 0);
 }
 
 TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)
