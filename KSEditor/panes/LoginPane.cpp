@@ -1,5 +1,6 @@
 #include "panes/LoginPane.h"
 
+#include <cfloat>
 #include <cstdint>
 
 #include "api/AccountCommands.h"
@@ -87,9 +88,10 @@ void LoginPane::Open(const std::string& address)
 void LoginPane::BeginPane(const EditorUIFrameParameters&)
 {
     const ImVec2 window = ImGui::GetWindowSize();
-    ImGui::SetNextWindowPos(ImVec2(window.x * 0.5f - kWidth * 0.5f, window.y * 0.5f - kHeight * 0.5f));
+    ImGui::SetNextWindowPos(ImVec2(window.x * 0.5f, window.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     Dock::SetNextWindowDockID(EditorLayout::DockSpaceId(), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
+    // Grows past its height where the editor's font needs it, so the buttons under the code stay on the modal.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(kWidth, kHeight), ImVec2(kWidth, FLT_MAX));
     mBegun = IsOpen();
     if (mBegun && !ImGui::IsPopupOpen(GetTitle())) {
         ImGui::OpenPopup(GetTitle());
@@ -104,7 +106,7 @@ void LoginPane::UpdatePane(EditorUIFrameParameters&)
     // Advances the flow; the editor's frame polls too, and a second poll in a frame changes nothing.
     PollAccountLink();
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10.0f, 10.0f));
-    if (!ImGui::BeginPopupModal(GetTitle(), nullptr, ImGuiWindowFlags_NoScrollbar)) {
+    if (!ImGui::BeginPopupModal(GetTitle(), nullptr, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysAutoResize)) {
         SetOpen(false);
         ImGui::PopStyleVar();
         return;

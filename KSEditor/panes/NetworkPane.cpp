@@ -11,18 +11,6 @@ namespace {
 constexpr int kLocalInstances = 0;
 constexpr int kOverLan = 1;
 
-const char* SessionStatusText(int status)
-{
-    switch (status) {
-    case 1:
-        return "Hosting";
-    case 2:
-        return "Joined";
-    default:
-        return "Not in session";
-    }
-}
-
 void SectionBreak()
 {
     ImGui::Spacing();
@@ -55,7 +43,19 @@ void NetworkPane::UpdatePane(EditorUIFrameParameters&)
         DrawLanSection();
     }
     SectionBreak();
-    ImGui::Text("Status: %s", SessionStatusText(GetPrimaryPlayerSessionStatus()));
+    ImGui::Text("Status: %s", SessionStatusText());
+}
+
+const char* NetworkPane::SessionStatusText()
+{
+    switch (GetPrimaryPlayerSessionStatus()) {
+    case 1:
+        return "Hosting";
+    case 2:
+        return "Joined";
+    default:
+        return "Not in session";
+    }
 }
 
 void NetworkPane::DrawLanSection()

@@ -21,6 +21,8 @@ public:
     void UpdatePane(EditorUIFrameParameters& parameters) override;
 
     void RefreshLocalAddresses();
+    // The status line's word: the first play instance's part in a session.
+    static const char* SessionStatusText();
     const std::vector<std::string>& GetLocalAddresses() const { return mLocalAddresses; }
 
 private:

@@ -90,7 +90,8 @@ bool NameCombo(const char* id, int* value, const char* const* names, int count, 
 void ProjectSettingsPane::BeginPane(const EditorUIFrameParameters&)
 {
     const ImGuiID dockSpace = ImHashStr(kDockSpaceName);
-    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_FirstUseEver, ImVec2(0.0f, 0.0f));
+    // Under the menu bar, which a window at the viewport's corner would cover.
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->WorkPos, ImGuiCond_FirstUseEver, ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(kFirstUseWidth, kFirstUseHeight), ImGuiCond_FirstUseEver);
     BeginWindow(true, ImGuiWindowFlags_NoCollapse | Dock::WindowFlags_NoDocking);
     if (IsVisible()) {

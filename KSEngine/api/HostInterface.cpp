@@ -343,6 +343,11 @@ void StartPlayerInstance(int instance, const char* sceneFilePath)
     if (root->Get<KS::RenderContext>().Valid()) {
         root->Get<KS::RenderContext>()->Reset();
     }
+    // The play copy lives in the editor's data folder, outside the project:
+    // every instance reads it because the editor wrote it, as a file the user picked.
+    if (root->Get<KS::AssetDatabase>().Valid()) {
+        root->Get<KS::AssetDatabase>()->TrustExternalPath(sceneFilePath);
+    }
     KS::PushCurrentPool(root->GetPool());
     root.Clear();
     LoadScene(sceneFilePath);

@@ -83,13 +83,6 @@ void StartPlayer(const char* sceneFilePath)
     if (editor->Get<KS::DebugManager>().Valid()) {
         editor->Get<KS::DebugManager>()->ClearLog();
     }
-    // The play copy lives in the editor's data folder, outside the project:
-    // the game reads it because the editor wrote it, as a file the user picked.
-    Handle<AppRoot> game = KS::GetEditorPlayerRoot(true, 0);
-    if (game.Valid() && game->Get<KS::AssetDatabase>().Valid()) {
-        game->Get<KS::AssetDatabase>()->TrustExternalPath(sceneFilePath);
-    }
-    game.Clear();
     StartPlayerInstance(0, sceneFilePath);
 }
 

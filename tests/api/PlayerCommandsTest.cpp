@@ -206,6 +206,10 @@ TEST_F(PlayerCommandsTest, FourInstancesRunOneIsHeardAndOneEndsAlone)
     for (int instance = 0; instance < kInstanceCount; ++instance) {
         ASSERT_TRUE(IsPlayerInstanceRunning(instance)) << instance;
         EXPECT_EQ(GetPlayerInstanceRenderKey(instance), Game(instance)->GetPool()) << instance;
+        // Every instance plays the copy from outside the project, not only the first.
+        KS::PushCurrentPool(Game(instance)->GetPool());
+        EXPECT_EQ(GetCurrentSceneObjectCount(), 1) << instance;
+        KS::PopCurrentPool();
     }
     RunFrames(2);
     auto heard = [] {

@@ -22,8 +22,8 @@ constexpr const char* kConformance = KS_MCP_NPM_DIR "/node_modules/@modelcontext
 // Where File > Project Settings... is, the MCP Server page's entry in the window's sidebar as it
 // first opens, and the page's toggle.
 constexpr int kFileMenuX = 20, kProjectSettingsTop = 167;
-constexpr int kMCPPageX = 85, kMCPPageY = 224;
-constexpr int kToggleX = 412, kToggleY = 54;
+constexpr int kMCPPageX = 85, kMCPPageY = 249;
+constexpr int kToggleX = 412, kToggleY = 79;
 // Seconds of processor time in 3 s that a resting editor stays under: a tenth of a core.
 constexpr double kRestingCpu = 0.3;
 

@@ -18,83 +18,6 @@ namespace {
 
 constexpr const char* kGolden = KS_TEST_SOURCE_DIR "/mcp/golden/tools-list.json";
 
-// The tools that answer with their bodies; every other one is the stand-in.
-const std::vector<std::string> kWired = {"play_start",
-                                         "play_stop",
-                                         "play_pause",
-                                         "play_resume",
-                                         "play_step",
-                                         "get_play_state",
-                                         "submit_input",
-                                         "take_screenshot",
-                                         "get_project_files",
-                                         "open_scene",
-                                         "save_scene",
-                                         "get_scene_path",
-                                         "get_log",
-                                         "new_scene",
-                                         "get_project_settings",
-                                         "set_project_settings",
-                                         "create_clock",
-                                         "update_clock",
-                                         "delete_clock",
-                                         "create_virtual_button",
-                                         "update_virtual_button",
-                                         "delete_virtual_button",
-                                         "create_virtual_axis",
-                                         "update_virtual_axis",
-                                         "delete_virtual_axis",
-                                         "create_achievement",
-                                         "update_achievement",
-                                         "delete_achievement",
-                                         "create_export_target",
-                                         "update_export_target",
-                                         "delete_export_target",
-                                         "open_project",
-                                         "create_game_object",
-                                         "set_game_object_parent",
-                                         "set_game_object_enabled",
-                                         "delete_game_object",
-                                         "duplicate_game_object",
-                                         "create_snippet",
-                                         "get_game_object_list",
-                                         "set_game_object_transform",
-                                         "set_game_object_draw_order",
-                                         "get_variable_list",
-                                         "create_variable",
-                                         "update_variable",
-                                         "delete_variable",
-                                         "get_list_names",
-                                         "get_list_contents",
-                                         "create_list",
-                                         "delete_list",
-                                         "rename_list",
-                                         "add_list_row",
-                                         "remove_list_row",
-                                         "add_list_column",
-                                         "set_list_column_name",
-                                         "set_list_entry",
-                                         "get_text_database_list",
-                                         "get_text_database_entries",
-                                         "get_text_database_value",
-                                         "set_text_database_value",
-                                         "set_text_database_comment",
-                                         "remove_text_database_key",
-                                         "rename_text_database_key",
-                                         "get_frame_animation",
-                                         "set_frame_animation",
-                                         "get_component_list",
-                                         "get_game_object_components_list",
-                                         "add_components",
-                                         "update_components",
-                                         "remove_components",
-                                         "add_to_scene",
-                                         "get_action_list",
-                                         "get_action_sequence",
-                                         "add_actions",
-                                         "remove_actions",
-                                         "update_action_sequence"};
-
 class ToolCatalogueTest : public CatalogueFixture {
 protected:
     mcp::json Tools()
@@ -233,27 +156,7 @@ TEST_F(ToolCatalogueTest, TheSchemasKeepTheCataloguesOwnShapes)
     }
 }
 
-TEST_F(ToolCatalogueTest, EveryToolNotBuiltYetSaysSoAsAnError)
-{
-    const mcp::json tools = Tools();
-    ASSERT_EQ(tools.size(), 75u);
-    int standIns = 0;
-    for (const mcp::json& tool : tools) {
-        const std::string name = tool["name"];
-        if (std::find(kWired.begin(), kWired.end(), name) != kWired.end()) {
-            continue;
-        }
-        ++standIns;
-        const mcp::json reply = Call(name);
-        EXPECT_TRUE(IsError(reply)) << name;
-        EXPECT_EQ(Text(reply), ToolCatalogue::NotBuiltText(name));
-        EXPECT_EQ(Text(reply).rfind("UNSUPPORTED: " + name + " is not built yet.\nWhy: ", 0), 0u) << name;
-    }
-    // Every tool of the catalogue is built: none answers with the stand-in.
-    EXPECT_EQ(standIns, 0);
-}
-
-TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheStandIn)
+TEST_F(ToolCatalogueTest, AnUndeclaredArgumentIsRefusedBeforeTheBodyRuns)
 {
     const mcp::json reply = Call("get_log", {{"tag", "Error"}});
     EXPECT_TRUE(IsError(reply));

@@ -3,19 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "KSBuildPaths.h"
-#include "api/HostInterface.h"
-#include "core/TempFolder.h"
-#include "panes/EditorPanes.h"
-#include "shell/EditorUI.h"
-#include "shell/MainMenu.h"
-#include "support/UITestDriver.h"
-#include "widgets/EditField.h"
-#include "widgets/WidgetServices.h"
+#include "EngineRootPanesFixture.h"
 #include "api/PlayerCommands.h"
+#include "app/AppRoot.h"
+#include "network/SessionManager.h"
 #include "panes/NetworkPane.h"
 #include "platform/LocalAddresses.h"
+#include "shell/MainMenu.h"
 #include "shell/StaticWindowPane.h"
+#include "support/InterfaceEntry.h"
 
 namespace KS {
 namespace {
@@ -33,17 +29,6 @@ bool TestInterfaces(std::vector<Entry>& entries)
     return !sEnumerationFails;
 }
 
-Entry IPv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
-{
-    Entry entry;
-    entry.family = Entry::kIPv4;
-    entry.bytes[0] = a;
-    entry.bytes[1] = b;
-    entry.bytes[2] = c;
-    entry.bytes[3] = d;
-    return entry;
-}
-
 Entry Of(Entry::Family family)
 {
     Entry entry;
@@ -52,9 +37,8 @@ Entry Of(Entry::Family family)
     return entry;
 }
 
-// The Network pane over the engine's own editor root (the play settings are
-// that root's), the sample project loaded through the host interface.
-class NetworkPaneTest : public ::testing::Test {
+// The Network pane over the engine's own editor root, whose play settings they are.
+class NetworkPaneTest : public EngineRootPanesFixture {
 protected:
     void SetUp() override
     {
@@ -62,23 +46,10 @@ protected:
         sEnumerationFails = false;
         sEnumerations = 0;
         LocalAddresses::SetEnumerator(&TestInterfaces);
-        ASSERT_TRUE(LoadProject(KS_SAMPLE_PROJECT "/Sample.ksp"));
-        SetFixedDelta(1.0f / 30.0f);
-        NewScene();
-        EditField::Reset();
-        mEditor.SetPreferencesDirectory(mFolder.Path() + "/");
-        mEditor.Initialize(MakeEditorPane);
-        WidgetServices::SetEditorUI(&mEditor);
-        mDriver.SetUI([this] {
-            RunFrame();
-            EditorUIFrameParameters parameters;
-            mEditor.BeginFrame(parameters);
-            mEditor.Update(parameters);
-            mEditor.EndFrame();
-        });
-        mEditor.NotifyProjectLoaded();
-        mEditor.InitializePreferences();
-        mDriver.Frames(3);
+        EngineRootPanesFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         mEditor.Window_Show(kNetworkPane);
         mDriver.Frames(2);
         // Docked behind another tab: its tab is clicked, as a user would.
@@ -91,11 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        mDriver.MakeCurrent();
-        mEditor.Shutdown();
-        WidgetServices::SetEditorUI(nullptr);
-        SetEditorPlayerTransportMode(0);
-        DisposeEngine();
+        EngineRootPanesFixture::TearDown();
         LocalAddresses::SetEnumerator(nullptr);
     }
     bool FindItem(const char* label, ImRect* rect) { return mDriver.FindItemRect("Network", label, rect); }
@@ -123,10 +90,6 @@ protected:
         ImRect rect;
         return FindItem(label, &rect);
     }
-
-    TempFolder mFolder;
-    UITestDriver mDriver;
-    EditorUI mEditor;
 };
 
 TEST(LocalAddressesTest, ListsReachableIPv4AddressesInByteOrder)
@@ -138,15 +101,15 @@ TEST(LocalAddressesTest, ListsReachableIPv4AddressesInByteOrder)
         std::vector<std::string> listed;
     };
     const std::vector<Case> cases = {
-        {"loopback only", {IPv4(127, 0, 0, 1)}, false, {}},
-        {"10. before 192.", {IPv4(192, 168, 1, 20), IPv4(10, 0, 0, 5)}, false, {"10.0.0.5", "192.168.1.20"}},
-        {"link-local skipped", {IPv4(169, 254, 3, 4), IPv4(192, 168, 0, 2)}, false, {"192.168.0.2"}},
+        {"loopback only", {IPv4Entry(127, 0, 0, 1)}, false, {}},
+        {"10. before 192.", {IPv4Entry(192, 168, 1, 20), IPv4Entry(10, 0, 0, 5)}, false, {"10.0.0.5", "192.168.1.20"}},
+        {"link-local skipped", {IPv4Entry(169, 254, 3, 4), IPv4Entry(192, 168, 0, 2)}, false, {"192.168.0.2"}},
         {"IPv6, other and no address skipped",
-         {Of(Entry::kIPv6), Of(Entry::kOther), Of(Entry::kNoAddress), IPv4(10, 1, 2, 3)},
+         {Of(Entry::kIPv6), Of(Entry::kOther), Of(Entry::kNoAddress), IPv4Entry(10, 1, 2, 3)},
          false,
          {"10.1.2.3"}},
-        {"duplicates kept", {IPv4(10, 0, 0, 7), IPv4(10, 0, 0, 7)}, false, {"10.0.0.7", "10.0.0.7"}},
-        {"a failing enumeration", {IPv4(10, 0, 0, 7)}, true, {}},
+        {"duplicates kept", {IPv4Entry(10, 0, 0, 7), IPv4Entry(10, 0, 0, 7)}, false, {"10.0.0.7", "10.0.0.7"}},
+        {"a failing enumeration", {IPv4Entry(10, 0, 0, 7)}, true, {}},
     };
     LocalAddresses::SetEnumerator(&TestInterfaces);
     for (const Case& c : cases) {
@@ -160,7 +123,7 @@ TEST(LocalAddressesTest, ListsReachableIPv4AddressesInByteOrder)
 // The LAN section lists addresses refreshed every 5 s of the UI clock, and hides when the mode goes back.
 TEST_F(NetworkPaneTest, TheLanSectionRefreshesItsAddressesEveryFiveSeconds)
 {
-    sInterfaces = {IPv4(192, 168, 1, 20), IPv4(10, 0, 0, 5)};
+    sInterfaces = {IPv4Entry(192, 168, 1, 20), IPv4Entry(10, 0, 0, 5)};
     EXPECT_FALSE(Shown("##peerEndpoint")) << "local instances by default";
     Choose("Connect over LAN");
     EXPECT_EQ(GetEditorPlayerTransportMode(), 1);
@@ -168,7 +131,7 @@ TEST_F(NetworkPaneTest, TheLanSectionRefreshesItsAddressesEveryFiveSeconds)
     EXPECT_EQ(Network().GetLocalAddresses(), (std::vector<std::string>{"10.0.0.5", "192.168.1.20"}));
     EXPECT_TRUE(Shown("##peerEndpoint"));
 
-    sInterfaces = {IPv4(10, 0, 0, 9)};
+    sInterfaces = {IPv4Entry(10, 0, 0, 9)};
     mDriver.Frames(int(NetworkPane::kRefreshSeconds * 60.0) - 30);
     EXPECT_EQ(sEnumerations, 1) << "not before 5 s";
     mDriver.Frames(60);
@@ -204,6 +167,40 @@ TEST_F(NetworkPaneTest, ThePeerFieldStoresTheTextAsTypedAndMirrorsTheStoredOne)
     mDriver.Text("1");
     mDriver.Frame();
     EXPECT_STREQ(GetEditorPlaytestPeerEndpoint(), "10.0.0.2:90001") << "the field showed the endpoint stored elsewhere";
+}
+
+KS::SessionManager& Session(int instance)
+{
+    return *GetEditorPlayerRoot(false, instance)->Get<SessionManager>();
+}
+
+// The status line follows the first instance's part in a session of two
+// instances on the loopback bus, and reads "Not in session" without play.
+TEST_F(NetworkPaneTest, TheStatusFollowsTheFirstInstancesSession)
+{
+    EXPECT_STREQ(NetworkPane::SessionStatusText(), "Not in session");
+    struct Case {
+        int host;
+        int client;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, 1, "Hosting"}, Case{1, 0, "Joined"}}) {
+        SCOPED_TRACE(c.shown);
+        mEditor.Run_Play();
+        mEditor.Run_AddPlayerInstance();
+        ASSERT_TRUE(IsPlayerInstanceRunning(1));
+        EXPECT_STREQ(NetworkPane::SessionStatusText(), "Not in session");
+        ASSERT_TRUE(Session(c.host).Host(7000));
+        ASSERT_TRUE(Session(c.client).Join("7000"));
+        for (int frame = 0; frame < 60 && !Session(c.client).IsInSession(); ++frame) {
+            mDriver.Frame();
+        }
+        ASSERT_TRUE(Session(c.client).IsInSession());
+        EXPECT_STREQ(NetworkPane::SessionStatusText(), c.shown);
+        mEditor.Run_Stop();
+        mDriver.Frames(2);
+        EXPECT_STREQ(NetworkPane::SessionStatusText(), "Not in session");
+    }
 }
 
 } // namespace

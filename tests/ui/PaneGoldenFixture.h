@@ -26,8 +26,11 @@ protected:
     static bool Dark() { return GetParam(); }
     // The golden file of the name in this theme.
     std::string Golden(const char* name) const { return std::string(name) + (Dark() ? "-dark.png" : "-light.png"); }
-    // Frames of the pane, with a frame of the root before each.
+    // Frames of the pane, with a frame of the root before each. A popup
+    // opens over a window filling the target, as over the shell's.
     void Draw(int frames);
+    // The editor's resident images (the mascots) drawn by the panes, as the client loads them.
+    void LoadResidentImages();
 
     std::unique_ptr<KS::Pane> mPane;
 };
