@@ -26,16 +26,16 @@ constexpr int kChannels = 20;
 const char* const kOptions[] = {"First", "Second", "Third", "Fourth"};
 
 std::vector<std::string> sVariableNames;
-std::vector<KS::VariableRecord> sVariables;
+std::vector<::VariableRecord> sVariables;
 
-KS::VariableNames ListVariables(uint64_t, bool, bool)
+::VariableNames ListVariables(uint64_t, bool, bool)
 {
     // A listing copies its records, as the engine's does.
-    auto* records = new KS::VariableRecord[sVariables.size()];
+    auto* records = new ::VariableRecord[sVariables.size()];
     std::copy(sVariables.begin(), sVariables.end(), records);
     return {records, int32_t(sVariables.size())};
 }
-void ReleaseVariables(KS::VariableNames names) { delete[] names.records; }
+void ReleaseVariables(::VariableNames names) { delete[] names.records; }
 
 class BenchPane : public KS::Pane {
 public:

@@ -26,6 +26,7 @@
 #include "mcpserver/MCPServer.h"
 #include "mcpserver/MainThreadDispatch.h"
 #include "mcpserver/ToolCatalogue.h"
+#include "online/OnlineServiceSettings.h"
 #include "platform/ClientCommon_Linux.h"
 #include "platform/FileSystem_Linux.h"
 #include "platform/FontLocator.h"
@@ -58,6 +59,7 @@ bool HasDisplay()
 
 constexpr const char* kProjectBookmark = "project bookmark";
 constexpr const char* kWindowFrame = "KestrineWindow";
+constexpr const char* kHubAddress = "KestrineHub address";
 constexpr const char* kLayoutFileName = "layout.ini";
 
 // $variable/Kestrine/, or ~/fallback/Kestrine/ when the variable is unset or
@@ -137,6 +139,7 @@ bool EditorClient_Linux::Initialize(const EditorClientOptions& options)
     mLayoutPath = mSupportDirectory + kLayoutFileName;
     mDefaults = UserDefaults(mSupportDirectory + UserDefaults::kFileName);
     mDefaults.Load();
+    UseHubAddressSetting();
     SetLoggerCallbacks(ClientCommon_Linux::KS_Callback_Logger, LogErrorLine);
     HostPlatform::Install();
     gInputSystem->SetRouting(&mRouting);
@@ -162,6 +165,17 @@ bool EditorClient_Linux::Initialize(const EditorClientOptions& options)
         mEditor.BeginShakedown();
     }
     return true;
+}
+
+void EditorClient_Linux::UseHubAddressSetting() const
+{
+    const std::string address = mDefaults.Get(kHubAddress);
+    if (!address.empty() && !OnlineServiceSettings::UseHubBaseAddress(address)) {
+        std::fprintf(stderr,
+                     "kestrine-editor: '%s' in %s%s is not https://host[:port] (or http://127.0.0.1:port); the "
+                     "built-in KestrineHub address is kept\n",
+                     kHubAddress, mSupportDirectory.c_str(), UserDefaults::kFileName);
+    }
 }
 
 bool EditorClient_Linux::StartDrawing()

@@ -148,6 +148,8 @@ public:
     uint64_t GetRendererResets() const { return mRendererResets; }
 
 private:
+    // The account and publishing service's address from user-defaults, when one is set and safe.
+    void UseHubAddressSetting() const;
     bool StartDrawing();
     // The window's place and size as the last run left them ("KestrineWindow").
     void RestoreWindowFrame();

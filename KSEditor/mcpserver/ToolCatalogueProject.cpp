@@ -19,8 +19,8 @@ namespace {
 using Tool = mcp::tool_builder;
 
 constexpr const char* kExportTargetTail =
-    "projectName applies to KestrineHub targets, steamAppID to macOS and Windows targets, and the signing and "
-    "notarization settings to macOS targets on a Mac. Settings for another type are kept and take effect if the "
+    "projectName applies to KestrineHub targets, steamAppID to Linux and Windows targets, and the signing and "
+    "notarization settings to Linux targets. Settings for another type are kept and take effect if the "
     "target's type changes to one that uses them. get_project_settings shows the ones that apply to the current "
     "type.";
 

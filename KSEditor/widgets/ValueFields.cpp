@@ -108,12 +108,12 @@ FieldEditResult VariableField::NumberField(bool isFloat, const char* label, floa
                                            uint64_t& variableID, uint64_t& owner, std::string& out,
                                            const NumberFieldData& data)
 {
-    static const VariableNames kNone;
-    const VariableNames& names =
+    static const ::VariableNames kNone{};
+    const ::VariableNames& names =
         data.variableMode == 1
             ? kNone
             : VariableListCache::Get(context.objectID, data.variableMode != 3 && data.actionContext);
-    const VariableRecord* linked = variableID != 0 ? VariableListCache::Find(names, variableID) : nullptr;
+    const ::VariableRecord* linked = variableID != 0 ? VariableListCache::Find(names, variableID) : nullptr;
     char display[256] = "";
     if (linked != nullptr && linked->name != nullptr)
         CopyTextCut(display, sizeof(display) - 1, ShortName(linked->name));
@@ -181,8 +181,8 @@ FieldEditResult VariableField::IntegerField(const char* label, int value, Contex
 FieldEditResult VariableField::StringNumberField(const char* label, StringNumberData& data, Context context,
                                                  bool showLabel, const char* dragText)
 {
-    const VariableNames& names = VariableListCache::Get(context.objectID, data.includeActionVariables);
-    const VariableRecord* linked = data.variableID != 0 ? VariableListCache::Find(names, data.variableID) : nullptr;
+    const ::VariableNames& names = VariableListCache::Get(context.objectID, data.includeActionVariables);
+    const ::VariableRecord* linked = data.variableID != 0 ? VariableListCache::Find(names, data.variableID) : nullptr;
     // Texts are edited whole: a cut would end a long one mid-character.
     std::string display;
     if (linked != nullptr && linked->name != nullptr)
@@ -214,14 +214,14 @@ FieldEditResult VariableField::StringNumberField(const char* label, StringNumber
             data.kind = 1;
             data.number = number;
         } else {
-            const VariableRecord* exact = nullptr;
+            const ::VariableRecord* exact = nullptr;
             for (int32_t i = 0; i < names.count; ++i)
                 if (names.records[i].name != nullptr && display == names.records[i].name)
                     exact = &names.records[i];
             if (exact != nullptr) {
                 data.kind = 0;
                 data.variableID = exact->id;
-                data.owner = exact->owner;
+                data.owner = exact->ownerIdentifier;
             } else {
                 data.kind = 2;
                 data.text = display;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "api/VariableCommands.h"
+
 namespace KS {
 
 class FolderPathHierarchy;
@@ -32,19 +34,6 @@ enum ObjectReferenceFieldBehavior : int {
 enum ObjectReferenceFieldType : int {
     kObjectReferenceID = 0,
     kObjectReferenceName = 1,
-};
-
-// One variable a number field may link to, as the variable listing gives it.
-struct VariableRecord {
-    const char* name = nullptr; // "Folder/name"; "-..." a separator
-    uint64_t id = 0;
-    uint64_t owner = 0;
-    uint32_t source = 0;
-};
-
-struct VariableNames {
-    VariableRecord* records = nullptr;
-    int32_t count = 0;
 };
 
 // The property editor's rows: a label column the rows of a window learn
@@ -79,8 +68,9 @@ public:
 
     // Where the variables visible from an object come from: the engine's
     // listing, unless a test or tool plugs in its own (null restores it).
-    using VariableListing = VariableNames (*)(uint64_t objectID, bool includeActionParameters, bool prefixAncestors);
-    using VariableRelease = void (*)(VariableNames names);
+    // The variables a number field may link to, as the command interface lists them.
+    using VariableListing = ::VariableNames (*)(uint64_t objectID, bool includeActionParameters, bool prefixAncestors);
+    using VariableRelease = void (*)(::VariableNames names);
     static void SetVariableSource(VariableListing listing, VariableRelease release);
 
     // Row mechanics.
@@ -145,13 +135,13 @@ public:
     // Level 0, drawn right after the field's value widget. The linked
     // variable is the field's whole 64-bit id; its folders open with the picker.
     static void RecurseFPHBase(FolderPathHierarchy& tree, PathSettings& settings, std::string path, int depth,
-                               Context context, uint64_t& variableID, uint64_t& owner, const VariableNames& names,
+                               Context context, uint64_t& variableID, uint64_t& owner, const ::VariableNames& names,
                                bool& picked, uint64_t linkedVariable, std::string& currentPath);
     static void RecurseFPH(FolderPathHierarchy& tree, PathSettings& settings, std::string path, int depth,
-                           Context context, uint64_t& variableID, uint64_t& owner, const VariableNames& names,
+                           Context context, uint64_t& variableID, uint64_t& owner, const ::VariableNames& names,
                            bool& picked, uint64_t linkedVariable, std::string& currentPath);
     // The picker of a number field beside its value widget; true when a variable was picked or dropped.
-    static bool VariablePicker(Context context, const VariableNames& names, uint64_t& variableID, uint64_t& owner);
+    static bool VariablePicker(Context context, const ::VariableNames& names, uint64_t& variableID, uint64_t& owner);
 };
 
 // "%.0f" for a whole value, else "%.5g".

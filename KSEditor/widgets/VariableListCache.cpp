@@ -16,30 +16,12 @@ namespace {
 struct Entry {
     uint64_t objectID;
     bool includeActionParameters;
-    VariableNames names;
+    ::VariableNames names;
     std::vector<std::pair<uint64_t, int32_t>> byID; // sorted; the first record of an id wins
 };
 
-// The engine's listing, copied into the field records: its array goes back at once.
-VariableNames ListFromEngine(uint64_t objectID, bool includeActionParameters, bool prefixAncestors)
-{
-    const ::VariableNames listed = ::GetVariableNames(objectID, includeActionParameters, prefixAncestors);
-    VariableNames names;
-    if (listed.records != nullptr && listed.count > 0) {
-        names.records = new VariableRecord[size_t(listed.count)];
-        names.count = listed.count;
-        for (int32_t i = 0; i < listed.count; ++i) {
-            const ::VariableRecord& record = listed.records[i];
-            names.records[i] = {record.name, record.id, record.ownerIdentifier, uint32_t(record.sourceTag)};
-        }
-    }
-    ::ReleaseVariableNames(listed);
-    return names;
-}
-void ReleaseCopy(VariableNames names) { delete[] names.records; }
-
-VariableField::VariableListing sListing = ListFromEngine;
-VariableField::VariableRelease sRelease = ReleaseCopy;
+VariableField::VariableListing sListing = ::GetVariableNames;
+VariableField::VariableRelease sRelease = ::ReleaseVariableNames;
 // The lists held this frame; whatever is held at exit goes back too.
 struct HeldLists {
     std::deque<Entry> entries;
@@ -62,11 +44,11 @@ void VariableField::SetVariableSource(VariableListing listing, VariableRelease r
 void VariableListCache::SetSource(VariableField::VariableListing listing, VariableField::VariableRelease release)
 {
     Clear();
-    sListing = listing != nullptr ? listing : ListFromEngine;
-    sRelease = listing != nullptr ? release : ReleaseCopy;
+    sListing = listing != nullptr ? listing : ::GetVariableNames;
+    sRelease = listing != nullptr ? release : ::ReleaseVariableNames;
 }
 
-const VariableNames& VariableListCache::Get(uint64_t objectID, bool includeActionParameters)
+const ::VariableNames& VariableListCache::Get(uint64_t objectID, bool includeActionParameters)
 {
     if (ImGui::GetFrameCount() != sFrame) {
         Clear();
@@ -76,7 +58,7 @@ const VariableNames& VariableListCache::Get(uint64_t objectID, bool includeActio
         if (entry.objectID == objectID && entry.includeActionParameters == includeActionParameters)
             return entry.names;
     ++sFetches;
-    VariableNames names = sListing(objectID, includeActionParameters, true);
+    ::VariableNames names = sListing(objectID, includeActionParameters, true);
     if (names.count < 0 || names.records == nullptr)
         names.count = 0;
     Entry& entry = sEntries.emplace_back(Entry{objectID, includeActionParameters, names, {}});
@@ -88,7 +70,7 @@ const VariableNames& VariableListCache::Get(uint64_t objectID, bool includeActio
     return entry.names;
 }
 
-const VariableRecord* VariableListCache::Find(const VariableNames& names, uint64_t id)
+const ::VariableRecord* VariableListCache::Find(const ::VariableNames& names, uint64_t id)
 {
     for (const Entry& entry : sEntries) {
         if (entry.names.records != names.records)

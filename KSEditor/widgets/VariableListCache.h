@@ -13,9 +13,9 @@ public:
     // A null listing restores the engine's (GetVariableNames).
     static void SetSource(VariableField::VariableListing listing, VariableField::VariableRelease release);
     // Valid until the next frame's first call.
-    static const VariableNames& Get(uint64_t objectID, bool includeActionParameters);
+    static const ::VariableNames& Get(uint64_t objectID, bool includeActionParameters);
     // The record of that id in a list Get returned, null when absent.
-    static const VariableRecord* Find(const VariableNames& names, uint64_t id);
+    static const ::VariableRecord* Find(const ::VariableNames& names, uint64_t id);
     // Releases every held list.
     static void Clear();
     // How many listings were fetched since the last Clear, for tests.

@@ -38,7 +38,7 @@ struct Entry {
     int record;
 };
 
-std::vector<Entry> EntriesAt(const FolderPathHierarchy& tree, const std::string& path, const VariableNames& names)
+std::vector<Entry> EntriesAt(const FolderPathHierarchy& tree, const std::string& path, const ::VariableNames& names)
 {
     std::vector<Entry> entries;
     const int count = tree.GetChildCount(path.c_str());
@@ -58,7 +58,7 @@ std::vector<Entry> EntriesAt(const FolderPathHierarchy& tree, const std::string&
     return entries;
 }
 
-void Rebuild(FolderPathHierarchy& tree, const VariableNames& names)
+void Rebuild(FolderPathHierarchy& tree, const ::VariableNames& names)
 {
     FolderPathHierarchy fresh;
     tree.Swap(fresh);
@@ -80,7 +80,7 @@ bool EnterPressed() { return ImGui::IsKeyPressedMap(ImGuiKey_Enter, false) || Im
 // A variables-pane row dropped on the value widget. The payload carries the
 // id and its list's source but no owner: the owner comes from the record of
 // our own list with that id and source, and without one the drop is refused.
-void AcceptVariableDrop(const VariableNames& names, uint64_t& variableID, uint64_t& owner, bool& picked)
+void AcceptVariableDrop(const ::VariableNames& names, uint64_t& variableID, uint64_t& owner, bool& picked)
 {
     if (!ImGui::BeginDragDropTarget())
         return;
@@ -88,10 +88,10 @@ void AcceptVariableDrop(const VariableNames& names, uint64_t& variableID, uint64
     if (DragDrop::DragDropData::FromPayload(ImGui::AcceptDragDropPayload(DragPayloads::kVariableRow), row) &&
         row.id != 0 && row.id != kFolderRow) {
         for (int32_t i = 0; i < names.count; ++i) {
-            const VariableRecord& record = names.records[i];
-            if (record.id == row.id && record.source == uint32_t(row.number)) {
+            const ::VariableRecord& record = names.records[i];
+            if (record.id == row.id && record.sourceTag == row.number) {
                 variableID = record.id;
-                owner = record.owner;
+                owner = record.ownerIdentifier;
                 picked = true;
                 break;
             }
@@ -101,7 +101,7 @@ void AcceptVariableDrop(const VariableNames& names, uint64_t& variableID, uint64
 }
 
 // Opening on a linked variable opens the folders that lead to it.
-void OpenOnLinked(VariableField::PathSettings& settings, const VariableNames& names, uint64_t linked)
+void OpenOnLinked(VariableField::PathSettings& settings, const ::VariableNames& names, uint64_t linked)
 {
     if (linked == 0)
         return;
@@ -119,7 +119,7 @@ void OpenOnLinked(VariableField::PathSettings& settings, const VariableNames& na
 // A level whose popup is open: its rows, clicks, typing and Enter.
 void DrawEntries(const std::vector<Entry>& entries, FolderPathHierarchy& tree, VariableField::PathSettings& settings,
                  const std::string& path, int depth, VariableField::Context context, uint64_t& variableID,
-                 uint64_t& owner, const VariableNames& names, bool& picked, uint64_t linked, std::string& current)
+                 uint64_t& owner, const ::VariableNames& names, bool& picked, uint64_t linked, std::string& current)
 {
     const ImGuiID next = NestedPopupID(context.fieldIndex, depth + 1);
     const bool nextOpen = ImGui::IsPopupOpen(next, ImGuiPopupFlags_None);
@@ -167,9 +167,9 @@ void DrawEntries(const std::vector<Entry>& entries, FolderPathHierarchy& tree, V
                                      ImGui::GetColorU32(ImGuiCol_Text), ImGuiDir_Right, 1.0f);
         if (clicked || int(i) == typed) {
             if (!entry.folder) {
-                const VariableRecord& record = names.records[entry.record];
+                const ::VariableRecord& record = names.records[entry.record];
                 variableID = record.id;
-                owner = record.owner;
+                owner = record.ownerIdentifier;
                 picked = true;
             }
             settings.openPath.resize(size_t(depth));
@@ -212,7 +212,7 @@ std::string VariableField::PathSettings::getFullPath() const
 }
 
 void VariableField::RecurseFPHBase(FolderPathHierarchy& tree, PathSettings& settings, std::string path, int depth,
-                                   Context context, uint64_t& variableID, uint64_t& owner, const VariableNames& names,
+                                   Context context, uint64_t& variableID, uint64_t& owner, const ::VariableNames& names,
                                    bool& picked, uint64_t linkedVariable, std::string& currentPath)
 {
     settings.closeRequest = false;
@@ -241,7 +241,7 @@ void VariableField::RecurseFPHBase(FolderPathHierarchy& tree, PathSettings& sett
 }
 
 void VariableField::RecurseFPH(FolderPathHierarchy& tree, PathSettings& settings, std::string path, int depth,
-                               Context context, uint64_t& variableID, uint64_t& owner, const VariableNames& names,
+                               Context context, uint64_t& variableID, uint64_t& owner, const ::VariableNames& names,
                                bool& picked, uint64_t linkedVariable, std::string& currentPath)
 {
     const ImGuiID popup = NestedPopupID(context.fieldIndex, depth);
@@ -260,7 +260,7 @@ void VariableField::RecurseFPH(FolderPathHierarchy& tree, PathSettings& settings
     ImGui::EndModernCombo();
 }
 
-bool VariableField::VariablePicker(Context context, const VariableNames& names, uint64_t& variableID, uint64_t& owner)
+bool VariableField::VariablePicker(Context context, const ::VariableNames& names, uint64_t& variableID, uint64_t& owner)
 {
     if (names.count <= 0)
         return false;

@@ -1,6 +1,30 @@
 #include "core/ObjectTracker.h"
 
+#include <vector>
+
 namespace KS {
+
+namespace {
+
+// Nested last releases deeper than this on one thread are freed in a loop, not on the stack.
+constexpr int32_t kMaxDestroyDepth = 128;
+
+// Shuts the object down and gives its memory back.
+void FreeObject(Object* object)
+{
+    // Outside the mutex: Shutdown may release handles and create objects.
+    object->Shutdown();
+    if (object->IsPooled()) {
+        // The most derived object's start: the block's, whatever the base's offset.
+        void* block = dynamic_cast<void*>(object);
+        object->~Object();
+        BlockPool::Free(block);
+    } else {
+        delete object;
+    }
+}
+
+} // namespace
 
 ObjectTracker::ObjectTracker()
 {
@@ -54,17 +78,36 @@ void ObjectTracker::DestroyObject(int32_t slot, int32_t pool)
         mPools.Load(pool)->Store(slot, nullptr);
         mDestructions.fetch_add(1, std::memory_order_acq_rel);
     }
-    // Outside the mutex: Shutdown may release handles and create objects.
-    object->Shutdown();
-    if (object->IsPooled()) {
-        // The most derived object's start: the block's, whatever the base's offset.
-        void* block = dynamic_cast<void*>(object);
-        object->~Object();
-        BlockPool::Free(block);
-    } else {
-        delete object;
+    // A chain of objects each holding the last handle of the next (sequences
+    // nested in actions, a hundred thousand deep) would free itself one stack
+    // level per link. Past a bounded depth the thread defers the rest and
+    // frees it in a loop at the outermost level; shallow releases keep their
+    // order.
+    // The list is made only when a chain is that deep, and gone once drained:
+    // releases during static destruction never meet a destroyed one.
+    thread_local int32_t depth = 0;
+    thread_local std::vector<Object*>* deferred = nullptr;
+    if (depth >= kMaxDestroyDepth) {
+        if (deferred == nullptr) {
+            deferred = new std::vector<Object*>();
+        }
+        deferred->push_back(object);
+        return;
     }
+    ++depth;
+    FreeObject(object);
+    if (depth == 1 && deferred != nullptr) {
+        while (!deferred->empty()) {
+            Object* next = deferred->back();
+            deferred->pop_back();
+            FreeObject(next);
+        }
+        delete deferred;
+        deferred = nullptr;
+    }
+    --depth;
 }
+
 
 Object* ObjectTracker::AcquireObject(uint64_t uniqueID)
 {

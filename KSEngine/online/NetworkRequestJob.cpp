@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/Log.h"
+#include "online/OnlineServiceSettings.h"
 
 namespace KS {
 
@@ -80,6 +81,7 @@ std::unique_ptr<NetworkRequestJob::Request> NetworkRequestJob::NewRecord(const H
 {
     auto request = std::make_unique<Request>();
     request->mURL = url;
+    request->mToLocalService = url.Valid() && OnlineServiceSettings::IsLocalServiceAddress(url->CString());
     request->mCallback = callback;
     request->mUserData = userData;
     request->mHeaders = headers;

@@ -40,6 +40,7 @@ public:
         Callback mCallback = nullptr;  // may be null
         std::vector<uint8_t> mResponse;
         bool mSynchronous = false;  // started at once, whatever the in-flight count
+        bool mToLocalService = false;  // plain http allowed: the local service the settings name
         bool mComplete = false;
         int32_t mID = -1;
         void* mUserData = nullptr;

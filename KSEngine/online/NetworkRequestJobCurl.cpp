@@ -121,7 +121,7 @@ bool NetworkRequestJobCurl::ConfigureTransfer(void* handle, Request& request)
 {
     CURL* easy = static_cast<CURL*>(handle);
     const NetworkRequestLimits& limits = LimitsLocked();
-    const char* protocols = limits.allowPlainHttp ? "http,https" : "https";
+    const char* protocols = limits.allowPlainHttp || request.mToLocalService ? "http,https" : "https";
     bool ok = SetOption(easy, CURLOPT_WRITEFUNCTION, &NetworkRequestJobCurl::WriteCallback) &&
               SetOption(easy, CURLOPT_WRITEDATA, static_cast<void*>(&request)) &&
               SetOption(easy, CURLOPT_URL, request.mURL->CString()) &&

@@ -1,7 +1,6 @@
 #include "client/SecretServiceStore.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,17 +17,12 @@
 #include "shell/EditorPreferences.h"
 #include "shell/EditorUI.h"
 #include "shell/OldPreferencesFile.h"
+#include "support/KeyringSession.h"
 
 namespace KS {
 namespace {
 
 constexpr const char* kToken = "kr-41be77-secret";
-constexpr const char* kInsideSession = "KS_KEYRING_SESSION";
-
-std::string ThisProgram()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").string();
-}
 
 bool AnyFileHolds(const std::filesystem::path& folder, const char* text)
 {
@@ -48,19 +42,14 @@ bool AnyFileHolds(const std::filesystem::path& folder, const char* text)
 // from outside it starts that session and this test again in it.
 TEST(SecretServiceStoreTest, AnOldTokenMovesIntoGnomeKeyringAndOutOfEveryFile)
 {
-    if (std::getenv(kInsideSession) == nullptr) {
+    if (!KeyringSession::Inside()) {
         const TempFolder temp;
-        const std::filesystem::path home = temp.Path();
-        const std::string command = "cd '" + home.string() + "' && env " + kInsideSession + "=1 HOME='" +
-                                    home.string() + "' XDG_DATA_HOME='" + home.string() + "/data' XDG_CONFIG_HOME='" +
-                                    home.string() + "/config' dbus-run-session -- sh -c 'printf kestrine-test | "
-                                    "gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec \"$0\" "
-                                    "--gtest_filter=SecretServiceStoreTest.*' '" +
-                                    ThisProgram() + "' 2>&1";
-        const int status = std::system(command.c_str());
-        EXPECT_EQ(status, 0) << command;
+        EXPECT_EQ(KeyringSession::RunInside("SecretServiceStoreTest.AnOldTokenMovesIntoGnomeKeyringAndOutOfEveryFile",
+                                            temp.Path()),
+                  0);
         return;
     }
+    ASSERT_TRUE(KeyringSession::Unlock());
     const std::filesystem::path config = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Kestrine";
     std::filesystem::create_directories(config);
     WriteOldPreferences(config, kToken);

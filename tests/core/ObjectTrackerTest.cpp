@@ -43,6 +43,36 @@ KS::Handle<Probe> MakeProbe(int32_t pool = 0)
     return KS::Handle<Probe>(KS::ObjectTracker::GetInstance()->CreateObject<Probe>(pool));
 }
 
+// Holds the last handle of the next link; counts how many links were freed
+// before its own Shutdown returned.
+class Link : public KS::Object {
+public:
+    static int sFreed;
+    KS::Handle<Link> mNext;
+
+    void Shutdown() override
+    {
+        const int before = sFreed;
+        mNext.Clear();
+        sFreedInsideHead = sFreed - before;
+    }
+    ~Link() override { ++sFreed; }
+    static int sFreedInsideHead;
+};
+int Link::sFreed = 0;
+int Link::sFreedInsideHead = 0;
+
+KS::Handle<Link> MakeChain(int length)
+{
+    KS::Handle<Link> head;
+    for (int index = 0; index < length; ++index) {
+        KS::Handle<Link> link(KS::ObjectTracker::GetInstance()->CreateObject<Link>(0));
+        link->mNext = head;
+        head = link;
+    }
+    return head;
+}
+
 class ObjectTrackerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -366,3 +396,21 @@ TEST_F(ObjectTrackerTest, TypeMapKeepsTheLastFactory)
 }
 
 } // namespace
+
+TEST(ObjectTrackerChainTest, AShortChainIsFreedInsideItsHeadsShutdown)
+{
+    Link::sFreed = 0;
+    KS::Handle<Link> head = MakeChain(3);
+    head.Clear();
+    EXPECT_EQ(Link::sFreed, 3);
+    // The last Shutdown to return is the head's: both links behind it went first.
+    EXPECT_EQ(Link::sFreedInsideHead, 2);
+}
+
+TEST(ObjectTrackerChainTest, AChainTwoHundredThousandLongIsFreedWithoutRunningOutOfStack)
+{
+    Link::sFreed = 0;
+    KS::Handle<Link> head = MakeChain(200000);
+    head.Clear();
+    EXPECT_EQ(Link::sFreed, 200000);
+}

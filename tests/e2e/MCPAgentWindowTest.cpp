@@ -30,6 +30,8 @@ constexpr const char* kTitleStageGolden = KS_TEST_SOURCE_DIR "/e2e/golden/mcp_sc
 constexpr const char* kMeadowStageGolden = KS_TEST_SOURCE_DIR "/e2e/golden/mcp_screenshot_meadow.png";
 // The title's Start button in stage points, where the sample's story test clicks it.
 constexpr double kStartX = 0.0, kStartY = -144.0;
+// What the editor's log says as a tool's handler starts.
+constexpr const char* kHandlerStarts = "Calling method handler: tools/call";
 
 class MCPAgentWindowTest : public McpWindowFixture {
 protected:
@@ -174,11 +176,30 @@ TEST_F(MCPAgentWindowTest, AnAgentSeesTheStageAsItPlaysAndSigtermEndsAWaitingScr
     EXPECT_EQ(agent.Text("play_stop"), "Play mode stopped.");
 
     // A screenshot asked for and not yet answered does not hold SIGTERM up.
+    // The server logs each call as its handler starts; the capture then takes frames.
+    const auto handled = [&] {
+        const std::string log = editor.Log();
+        size_t count = 0;
+        for (size_t at = log.find(kHandlerStarts); at != std::string::npos; at = log.find(kHandlerStarts, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    const size_t before = handled();
     agent.Send({{"op", "call"}, {"name", "take_screenshot"}, {"arguments", Json::object()}});
+    const auto bound = std::chrono::steady_clock::now() + 10s;
+    while (handled() == before && std::chrono::steady_clock::now() < bound) {
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_GT(handled(), before) << "the call never reached the editor";
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(editor.Stop(), 0) << editor.Log();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 2.0) << "SIGTERM took " << seconds << " s";
+    // Answered by the shutdown, not by a capture.
+    const Json answer = agent.Reply();
+    EXPECT_TRUE(answer.value("isError", false)) << answer.dump().substr(0, 200);
+    EXPECT_EQ(answer.contains("content") ? answer["content"][0].value("text", "") : "", "Server is shutting down");
 }
 
 // The suite's server scenarios that the editor's own server, with its real

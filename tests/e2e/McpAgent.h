@@ -23,6 +23,11 @@ public:
     Json Ask(const Json& request)
     {
         mNode.Say(request.dump());
+        return Reply();
+    }
+    // The answer to the oldest request sent and not yet read; null when none came.
+    Json Reply()
+    {
         const std::string line = mNode.Line();
         return line.empty() ? Json() : Json::parse(line);
     }

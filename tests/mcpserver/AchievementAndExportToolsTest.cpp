@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "api/AccountCommands.h"
 #include "api/AchievementCommands.h"
 #include "api/ExportCommands.h"
+#include "app/AppRoot.h"
 #include "mcpserver/ClientToolsFixture.h"
+#include "online/FakeHubService.h"
+#include "online/NetworkManager.h"
+#include "online/OnlineServiceSettings.h"
 
 namespace KS {
 
@@ -19,6 +27,7 @@ protected:
     void TearDown() override
     {
         SetSigningIdentityCallbacks(nullptr, nullptr);
+        OnlineServiceSettings::Reset();
         ClientToolsFixture::TearDown();
     }
     void InstallIdentities(int count)
@@ -155,6 +164,53 @@ TEST_F(AchievementAndExportToolsTest, SigningTakesAnIdentityTheClientLists)
            std::string("USER_ERROR: '") + kIdentities[1] + "'" + kNotCertificate + kNoCertificates);
     Expect("update_export_target", with({{"signEnabled", false}}),
            unsigned_ + R"(false,"signingIdentity":")" + kIdentities[1] + R"(","notarize":true,"notarizationProfile":"ci"})");
+}
+
+// A project name set by an agent is checked with KestrineHub at once, as one
+// typed into the Project Settings window is; the answer comes in later frames.
+TEST_F(AchievementAndExportToolsTest, AProjectNameIsCheckedWithTheHub)
+{
+    FakeHubService hub;
+    ASSERT_TRUE(hub.Running());
+    OnlineServiceSettings::SetHubBaseAddress(hub.Address().c_str());
+    NetworkRequestLimits limits;
+    limits.allowPlainHttp = true;
+    GetEditorRoot(false)->Get<NetworkManager>()->SetLimits(limits);
+    SetAccountInfo(true, "token-123", "maker@example.org");
+    const std::string target = Created("create_export_target", {{"type", "KestrineHub"}, {"name", "Hub"}});
+    ASSERT_FALSE(target.empty());
+
+    // The hub's answer as the window shows it, once it is the one awaited or the bound passed.
+    const auto answered = [this](const std::string& message) {
+        const auto shown = [] {
+            const char* text = GetExternalDeploymentAddressMessage();
+            return std::string(text != nullptr ? text : "");
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (shown() != message && std::chrono::steady_clock::now() < deadline) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return shown();
+    };
+    // Not through Expect: its fresh load of the project would forget the check under way.
+    EXPECT_EQ(Text(Call("update_export_target", {{"identifier", target}, {"projectName", "my-game"}})),
+              Head(target, "Hub", kHub, "", false, 0) + R"(,"projectName":"my-game"})");
+    EXPECT_EQ(answered("That address is available."), "That address is available.");
+    EXPECT_FALSE(ExternalDeploymentAddressUnavailable());
+    hub.ScriptAvailable({200, R"({"available": false})"});
+    EXPECT_FALSE(Created("create_export_target", {{"type", "KestrineHub"}, {"projectName", "taken-game"}}).empty());
+    EXPECT_EQ(answered("That address is already taken. Choose another."),
+              "That address is already taken. Choose another.");
+    EXPECT_TRUE(ExternalDeploymentAddressUnavailable());
+    EXPECT_EQ(hub.Requests(),
+              (std::vector<std::string>{"GET /packages/my-game/available", "GET /packages/taken-game/available"}));
+
+    // A refused name asks nothing.
+    EXPECT_EQ(Text(Call("update_export_target", {{"identifier", target}, {"projectName", "My Game"}})),
+              std::string("USER_ERROR: 'My Game") + kBadProjectName);
+    Frames(2);
+    EXPECT_EQ(hub.Requests().size(), 2u);
 }
 
 } // namespace KS

@@ -246,10 +246,7 @@ TEST_F(ActionToolsTest, AChainOfBranchesAHundredThousandDeepIsListedWhole)
     ASSERT_EQ(listing.size(), chain.size());
     EXPECT_EQ(listing[0][0], SequenceText());
     EXPECT_EQ(listing[kDepth][0], std::to_string(chain.back()));
-    // Taken apart from the bottom: the scene frees a nested chain one level per call.
-    for (size_t depth = chain.size() - 1; depth-- > 0;) {
-        ASSERT_NE(DeleteAction(0, chain[depth]), nullptr);
-    }
+    // The scene's teardown frees the whole chain: a last release does not recurse a level per link.
 }
 
 TEST_F(ActionToolsTest, AddPutsActionsWhereAskedAndWritesTheirFieldsWhereTheyLanded)

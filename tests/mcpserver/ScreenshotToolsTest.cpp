@@ -3,12 +3,14 @@
 
 #include <chrono>
 #include <deque>
+#include <future>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/EngineUtilities.h"
+#include "e2e/McpAgent.h"
 #include "mcpserver/CatalogueFixture.h"
 #include "mcpserver/ScreenshotHandoff.h"
 
@@ -163,6 +165,34 @@ TEST_F(ScreenshotToolsTest, ARefusedCaptureAndAnUnencodableOneFailWithThePartsTe
     ASSERT_TRUE(AwaitCaptures(1));
     Answer(Picture(8, 8, 3), 8, 8);
     EXPECT_EQ(Image(PumpUntilAnswered(call)).width, 8);
+}
+
+// An agent of the pinned SDK client reads both failures as the tool's own words.
+TEST_F(ScreenshotToolsTest, TheSdkClientGetsBothFailureTextsUnprefixed)
+{
+    McpAgent agent("http://127.0.0.1:" + std::to_string(mPort) + "/mcp", "http");
+    std::future<bool> connected = std::async(std::launch::async, [&agent] { return agent.Connected(); });
+    ASSERT_TRUE(PumpUntil([&] { return connected.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(connected.get());
+    const auto failure = [&](const std::function<void()>& capture) {
+        std::future<McpAgent::Json> answer =
+            std::async(std::launch::async, [&agent] { return agent.Call("take_screenshot"); });
+        capture();
+        EXPECT_TRUE(PumpUntil([&] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
+        const McpAgent::Json result = answer.get();
+        EXPECT_EQ(result.value("isError", false), true) << result.dump();
+        return result.contains("content") && result["content"].size() == 1 ? result["content"][0].value("text", "")
+                                                                            : result.dump();
+    };
+    ScreenshotHandoff::SetDeadline(kShortDeadline);
+    mStage.refuse = true;
+    EXPECT_EQ(failure([] {}), "Screenshot timed out after 10 seconds");
+    mStage.refuse = false;
+    EXPECT_EQ(failure([this] {
+                  ASSERT_TRUE(AwaitCaptures(1));
+                  Answer(Picture(4, 4, 1), 4, 4, 0);
+              }),
+              "Failed to encode screenshot as PNG");
 }
 
 TEST_F(ScreenshotToolsTest, ACaptureArrivingAfterItsCallGaveUpIsNeverALaterCallsPicture)

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -13,6 +20,7 @@
 #include "LocalHttpServer.h"
 #include "api/AccountCommands.h"
 #include "api/HostInterface.h"
+#include "client/SecretServiceStore.h"
 #include "core/RootServices.h"
 #include "core/TimeManager.h"
 #include "online/AccountManager.h"
@@ -25,6 +33,7 @@
 #include "shell/EditorUI.h"
 #include "shell/StaticWindowPane.h"
 #include "support/EditorTestRoot.h"
+#include "support/KeyringSession.h"
 #include "support/UITestDriver.h"
 #include "widgets/EditField.h"
 #include "widgets/WidgetServices.h"
@@ -257,6 +266,75 @@ TEST_F(LoginPaneTest, AnApprovalPageOnAnotherHostIsNotOpened)
     ASSERT_TRUE(RunUntil([] { return GetAccountLinkCode()[0] != '\0'; }));
     mDriver.Frames(3);
     EXPECT_TRUE(sOpened.empty());
+}
+
+bool AnyFileHolds(const std::filesystem::path& folder, const std::string& text)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (bytes.find(text) != std::string::npos) {
+            ADD_FAILURE() << entry.path() << " holds the token";
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> sLogLines;
+
+// Signed in against the desktop's real store, a GNOME keyring on a session bus of the test's own: the token
+// reaches the keyring and no file of the XDG folders (preferences, the keyring's own encrypted file, what
+// was written to stderr), nor any log line.
+TEST_F(LoginPaneTest, SignedInTheTokenIsInTheKeyringAndNowhereElse)
+{
+    if (!KeyringSession::Inside()) {
+        EXPECT_EQ(KeyringSession::RunInside("LoginPaneTest.SignedInTheTokenIsInTheKeyringAndNowhereElse",
+                                            mFolder.Path() + "/home"),
+                  0);
+        return;
+    }
+    ASSERT_TRUE(KeyringSession::Unlock());
+    const std::filesystem::path home = std::getenv("HOME");
+    const std::filesystem::path config = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Kestrine";
+    std::filesystem::create_directories(config);
+    const int stderrCopy = dup(STDERR_FILENO);
+    const int logFile = open((home / "stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(logFile, 0);
+    dup2(logFile, STDERR_FILENO);
+    close(logFile);
+    sLogLines.clear();
+    const auto keep = [](const char* line) { sLogLines.emplace_back(line != nullptr ? line : ""); };
+    SetLoggerCallbacks(keep, keep);
+    // Outlives the editor, which stores through it until it is shut down.
+    static KS::SecretServiceStore keyring;
+    mEditor.SetPreferencesDirectory(config.string() + "/");
+    mEditor.SetCredentialStore(&keyring);
+
+    const std::string token = "kr-7d1c90-sign-in-token";
+    Answer(200, "{\"token\":\"" + token + "\",\"email\":\"maker@example.org\"}");
+    ClickButton("Connect");
+    ASSERT_TRUE(RunUntil([] { return LoggedIn(); }));
+    mDriver.Frames(3);
+    std::string kept;
+    bool found = false;
+    EXPECT_EQ(keyring.Read(kept, found), KS::CredentialStore::kDone);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(kept, token);
+    mEditor.SavePreferences();
+
+    SetLoggerCallbacks(nullptr, nullptr);
+    std::fflush(stderr);
+    dup2(stderrCopy, STDERR_FILENO);
+    close(stderrCopy);
+    EXPECT_FALSE(AnyFileHolds(home, token));
+    EXPECT_FALSE(AnyFileHolds(mFolder.Path(), token));
+    for (const std::string& line : sLogLines) {
+        EXPECT_EQ(line.find(token), std::string::npos) << line;
+    }
 }
 
 } // namespace

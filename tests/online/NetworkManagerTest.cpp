@@ -18,6 +18,7 @@
 #include "online/NetworkRequestCompletedEvent.h"
 #include "online/NetworkRequestJob.h"
 #include "online/NetworkRequestJobCurl.h"
+#include "online/OnlineServiceSettings.h"
 #include "../core/TempFolder.h"
 
 namespace {
@@ -340,6 +341,42 @@ TEST_F(NetworkManagerTest, FailedTransfersReportStatusZero)
         EXPECT_LE(network.GetRequestDataSize(id), 1024u);
         EXPECT_EQ(mServer.RequestCount(), served);
     }
+}
+
+// Outside tests plain http reaches only the local service a game maker's settings name, and only under its
+// base address; the same address set otherwise, or another port, hears nothing.
+TEST_F(NetworkManagerTest, PlainHttpGoesOnlyToTheLocalServiceTheSettingsName)
+{
+    const std::string other = "http://127.0.0.1:" + std::to_string(LocalHttpServer::ClosedPort());
+    struct Case {
+        const char* name;
+        std::string setting;
+        bool fromSettings;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"the local service of the settings", mServer.BaseAddress(), true, true},
+        {"the same address, not from the settings", mServer.BaseAddress(), false, false},
+        {"a local service on another port", other, true, false},
+    };
+    KS::NetworkManager& network = mRoot.Network();
+    KS::NetworkRequestLimits limits = OnlineTestRoot::TestLimits();
+    limits.allowPlainHttp = false;
+    network.SetLimits(limits);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        if (test.fromSettings) {
+            ASSERT_TRUE(KS::OnlineServiceSettings::UseHubBaseAddress(test.setting));
+        } else {
+            KS::OnlineServiceSettings::SetHubBaseAddress(test.setting.c_str());
+        }
+        const size_t served = mServer.RequestCount();
+        const int32_t id = network.MakeAsyncRequest(Url("/echo").c_str(), {}, KS::Handle<KS::StringObject>());
+        ASSERT_TRUE(WaitFor(id));
+        EXPECT_EQ(network.GetRequestStatusCode(id), test.reached ? 200 : 0);
+        EXPECT_EQ(mServer.RequestCount(), served + (test.reached ? 1 : 0));
+    }
+    KS::OnlineServiceSettings::Reset();
 }
 
 TEST_F(NetworkManagerTest, RequestIdsAreNeverReused)

@@ -312,12 +312,12 @@ TEST(InspectorNumberEditTest, BindingsAndTextDecideWhatIsWritten)
 }
 
 // A user variable at 65536 and above, and a system one below it.
-VariableRecord sBindable[] = {{"Speed", 70000, 7, 1}, {"Clock", 300, 8, 2}};
-VariableNames ListBindable(uint64_t, bool, bool)
+::VariableRecord sBindable[] = {{"Speed", 70000, 7, 1}, {"Clock", 300, 8, 2}};
+::VariableNames ListBindable(uint64_t, bool, bool)
 {
     return {sBindable, 2};
 }
-void ReleaseNothing(VariableNames) {}
+void ReleaseNothing(::VariableNames) {}
 
 // A variable dropped onto a number field binds it when it is a user's
 // variable; a system variable's binding is not written.
@@ -327,7 +327,7 @@ TEST_F(InspectorPaneTest, AFieldBindsToAUserVariableAndNotToASystemOne)
     SetSelected(mWalker);
     mDriver.Frames(2);
     struct Case {
-        const VariableRecord& variable;
+        const ::VariableRecord& variable;
         bool written;
     };
     const Case cases[] = {{sBindable[1], false}, {sBindable[0], true}};
@@ -335,7 +335,7 @@ TEST_F(InspectorPaneTest, AFieldBindsToAUserVariableAndNotToASystemOne)
         SCOPED_TRACE(c.variable.name);
         DragDrop::DragDropData row;
         row.id = c.variable.id;
-        row.number = int32_t(c.variable.source);
+        row.number = c.variable.sourceTag;
         const std::string payload = row.Encode();
         mOverlay = [payload] {
             ImGui::SetNextWindowPos(ImVec2(100, 600));
@@ -364,7 +364,7 @@ TEST_F(InspectorPaneTest, AFieldBindsToAUserVariableAndNotToASystemOne)
             continue;
         }
         EXPECT_EQ(info.xVariable, c.variable.id);
-        EXPECT_EQ(info.xVariableOwner, c.variable.owner);
+        EXPECT_EQ(info.xVariableOwner, c.variable.ownerIdentifier);
         EXPECT_EQ(mRoot.Undo().GetCheckpointCount(), steps + 1);
         ExpectUndoRedoRoundTrip(mRoot, before);
     }

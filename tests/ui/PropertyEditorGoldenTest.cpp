@@ -14,10 +14,10 @@ namespace {
 
 using namespace FieldTestRecord;
 
-KS::VariableRecord sRecords[] = {
+::VariableRecord sRecords[] = {
     {"Score", 7, 0, 0}, {"Folder/Lives", 8, 0, 0}, {"Folder/Inner/Deep", 9, 0, 0}, {"Apple", 11, 0, 0}};
-KS::VariableNames ListAll(uint64_t, bool, bool) { return {sRecords, int32_t(std::size(sRecords))}; }
-void ReleaseNone(KS::VariableNames) {}
+::VariableNames ListAll(uint64_t, bool, bool) { return {sRecords, int32_t(std::size(sRecords))}; }
+void ReleaseNone(::VariableNames) {}
 
 class TestPane : public KS::Pane {
 public:

@@ -234,14 +234,14 @@ TEST_F(PropertyEditorTest, TypedTextLandsInTheCellAndIsMarkedModified)
     EXPECT_EQ(mLastResult, KS::FIELD_EDIT_COMMITTED);
 }
 
-KS::VariableRecord sRecords[] = {{"Score", 7, 70, 0}, {"Folder/Lives", 8, 80, 0}};
+::VariableRecord sRecords[] = {{"Score", 7, 70, 0}, {"Folder/Lives", 8, 80, 0}};
 int sListings = 0;
-KS::VariableNames ListTwo(uint64_t, bool, bool)
+::VariableNames ListTwo(uint64_t, bool, bool)
 {
     ++sListings;
     return {sRecords, 2};
 }
-void ReleaseNone(KS::VariableNames) {}
+void ReleaseNone(::VariableNames) {}
 
 TEST_F(PropertyEditorTest, TypingANumberIntoALinkedFieldUnlinksIt)
 {
@@ -507,8 +507,8 @@ TEST_F(FieldTextTest, AStepSetsTheDragSpeedAndTheFormat)
     }
 }
 
-KS::VariableRecord sNamed[] = {{"Score", 7, 70, 0}, {"Folder/Lives", 8, 80, 0}, {"Folder/Lives", 9, 90, 0}};
-KS::VariableNames ListNamed(uint64_t, bool, bool) { return {sNamed, 3}; }
+::VariableRecord sNamed[] = {{"Score", 7, 70, 0}, {"Folder/Lives", 8, 80, 0}, {"Folder/Lives", 9, 90, 0}};
+::VariableNames ListNamed(uint64_t, bool, bool) { return {sNamed, 3}; }
 
 TEST_F(PropertyEditorTest, AStringNumberTakesANumberAnExactNameOrFreeText)
 {

@@ -19,13 +19,13 @@ constexpr uint64_t kDeep = 0x100000009ull; // wider than 32 bits; its low half i
 constexpr uint64_t kDecoy = 9;
 
 // Top level in this order: Score, Folder, Decoy, Apple, apricot, a separator.
-KS::VariableRecord sRecords[] = {
+::VariableRecord sRecords[] = {
     {"Score", 7, 70, 0},           {"Folder/Lives", 8, 80, 0}, {"Folder/Inner/Deep", kDeep, 90, 1},
     {"Decoy", kDecoy, 99, 0},      {"Apple", 11, 110, 0},      {"apricot", 12, 120, 0},
     {"-", 0, 0, 0},
 };
-KS::VariableNames ListAll(uint64_t, bool, bool) { return {sRecords, int32_t(std::size(sRecords))}; }
-void ReleaseNone(KS::VariableNames) {}
+::VariableNames ListAll(uint64_t, bool, bool) { return {sRecords, int32_t(std::size(sRecords))}; }
+void ReleaseNone(::VariableNames) {}
 
 class VariablePickerTest : public WidgetWindowTest {
 protected:
