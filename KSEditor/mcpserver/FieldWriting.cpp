@@ -39,8 +39,9 @@ void WriteNumber(FieldInstance& cell, const FieldInfo& field, const std::string&
     uint64_t variableID = 0;
     int source = -1;
     GetVariableID(text.c_str(), objectID, &variableID, &source);
-    // Only a cell a value reference filled can hold a binding.
-    if (variableID != 0 && cell.numericMode == 0) {
+    // A cell a value reference filled can hold a binding, and one that must name a variable holds nothing else;
+    // a plain number cell (still in its new mode) holds none.
+    if (variableID != 0 && cell.numericMode != 1) {
         cell.variableID = variableID;
         if (source == kGameObjectVariables) {
             cell.variableOwner = persistentID;

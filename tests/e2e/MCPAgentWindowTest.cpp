@@ -4,6 +4,7 @@
 #include <stb/stb_image.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -201,19 +202,42 @@ TEST_F(MCPAgentWindowTest, AnAgentSeesTheStageAsItPlaysAndSigtermEndsAWaitingScr
     EXPECT_EQ(answer.contains("content") ? answer["content"][0].value("text", "") : "", "Server is shutting down");
 }
 
-TEST_F(MCPAgentWindowTest, TheConformanceSuiteListsTheEditorsToolsAndResources)
+// The suite's server scenarios that the editor's own server, with its real
+// catalogue, can pass all pass; the others ask for what it does not offer.
+TEST_F(MCPAgentWindowTest, TheConformanceSuitesScenariosForWhatTheEditorsServerOffersAllPass)
 {
+    const char* const counted[] = {"server-initialize", "ping",       "tools-list", "resources-list",
+                                   "server-sse-multiple-streams", "dns-rebinding-protection"};
+    const std::pair<const char*, const char*> skipped[] = {
+        {"logging-set-level", "the server offers no logging capability"},
+        {"completion-complete", "the server offers no completions capability"},
+        {"tools-call-* (simple-text, image, audio, embedded-resource, mixed-content, with-logging, error, "
+         "with-progress, sampling, elicitation)",
+         "each calls a test_* tool of the suite's reference server, which the editor's catalogue does not hold"},
+        {"json-schema-2020-12, elicitation-sep1034-defaults, elicitation-sep1330-enums",
+         "each needs a tool of the suite's reference server"},
+        {"server-sse-polling", "it checks nothing against a server that sends no event identifiers"},
+        {"resources-read-text, resources-read-binary, resources-templates-read",
+         "each reads a test:// resource of the suite's reference server; the editor's are the project's files"},
+        {"resources-subscribe, resources-unsubscribe", "the server offers no resource subscriptions"},
+        {"prompts-*", "the server offers no prompts capability"},
+    };
     const std::filesystem::path project = McpSample("Conformance");
     EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
     ASSERT_NE(WaitForEditorWindow(), 0u) << editor.Log();
     ASSERT_TRUE(WaitUntil([&] { return Answers(); })) << editor.Log();
     const std::string results = (mHome / "conformance").string();
-    for (const char* scenario : {"tools-list", "resources-list"}) {
+    for (const char* scenario : counted) {
         SCOPED_TRACE(scenario);
         NodeProcess suite({kConformance, "server", "--url", Url(), "--scenario", scenario, "--output-dir",
                            results});
         suite.CloseInput();
-        EXPECT_EQ(suite.Wait(), 0) << suite.Output();
+        const int status = suite.Wait();
+        EXPECT_EQ(status, 0) << suite.Output();
+        std::printf("Counted: %s: %s\n", scenario, status == 0 ? "passed" : "FAILED");
+    }
+    for (const auto& [scenario, why] : skipped) {
+        std::printf("Skipped: %s: %s\n", scenario, why);
     }
     EXPECT_EQ(editor.Stop(), 0) << editor.Log();
 }

@@ -18,7 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kSessionScript = KS_MCP_NPM_DIR "/mcp_session.mjs";
-constexpr const char* kConformance = KS_MCP_NPM_DIR "/node_modules/@modelcontextprotocol/conformance/dist/index.js";
 // Where File > Project Settings... is, the MCP Server page's entry in the window's sidebar as it
 // first opens, and the page's toggle.
 constexpr int kFileMenuX = 20, kProjectSettingsTop = 167;
@@ -138,20 +137,4 @@ TEST_F(MCPServerWindowTest, TheToggleClosesAndOpensThePortAndASecondEditorCannot
     agent.Say("end");
     EXPECT_EQ(agent.Line(), "ended") << "the first editor lost its client";
     EXPECT_EQ(first.Stop(), 0) << first.Log();
-}
-
-TEST_F(MCPServerWindowTest, TheConformanceSuitePassesAgainstTheEditor)
-{
-    const std::filesystem::path project = McpSample("Conformance");
-    EditorProcess editor(mDisplay.Name(), mHome, {"--light", project.string()});
-    ASSERT_NE(WaitForEditorWindow(), 0u) << editor.Log();
-    ASSERT_TRUE(WaitUntil([&] { return Answers(); })) << editor.Log();
-    const std::string results = (mHome / "conformance").string();
-    for (const char* scenario : {"server-initialize", "ping", "dns-rebinding-protection", "server-sse-multiple-streams"}) {
-        SCOPED_TRACE(scenario);
-        NodeProcess suite({kConformance, "server", "--url", Url(), "--scenario", scenario, "--output-dir", results});
-        suite.CloseInput();
-        EXPECT_EQ(suite.Wait(), 0) << suite.Output();
-    }
-    EXPECT_EQ(editor.Stop(), 0) << editor.Log();
 }

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "KSBuildPaths.h"
 #include "NodeProcess.h"
@@ -31,7 +33,10 @@ public:
     }
     Json Call(const std::string& tool, const Json& arguments = Json::object())
     {
-        return Ask({{"op", "call"}, {"name", tool}, {"arguments", arguments}});
+        const auto asked = std::chrono::steady_clock::now();
+        Json result = Ask({{"op", "call"}, {"name", tool}, {"arguments", arguments}});
+        mRoundTrips.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+        return result;
     }
     // The text of a call's one content item.
     std::string Text(const std::string& tool, const Json& arguments = Json::object())
@@ -40,6 +45,10 @@ public:
         return result.contains("content") ? result["content"][0].value("text", "") : result.dump();
     }
 
+    // Seconds from each tools/call to its answer, in order.
+    const std::vector<double>& RoundTrips() const { return mRoundTrips; }
+
 private:
     NodeProcess mNode;
+    std::vector<double> mRoundTrips;
 };

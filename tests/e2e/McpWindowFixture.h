@@ -18,13 +18,18 @@ protected:
     std::filesystem::path McpSample(const char* name)
     {
         const std::filesystem::path project = CopySample(name);
+        ServeMcp(project / "Sample.ksp");
+        return project;
+    }
+    // The project file's setting that starts the editor's MCP server, on a free port.
+    void ServeMcp(const std::filesystem::path& projectFile)
+    {
         mPort = FreeLoopbackPort();
         EditorTestRoot root;
-        EXPECT_TRUE(root.LoadProject((project / "Sample.ksp").string()));
+        EXPECT_TRUE(root.LoadProject(projectFile.string()));
         SetMCPEnabled(true);
         SetMCPPort(mPort);
-        EXPECT_TRUE(root.Root().Get<KS::Project>()->Save((project / "Sample.ksp").c_str(), root.Root().GetStorage(), 0));
-        return project;
+        EXPECT_TRUE(root.Root().Get<KS::Project>()->Save(projectFile.c_str(), root.Root().GetStorage(), 0));
     }
     // The editor's window once its server answers and the sample's title scene is open in it; 0 when not.
     Window WaitForTitleScene(EditorProcess& editor)

@@ -22,8 +22,8 @@ namespace {
 
 // The actions of one Clickable's sequence, in this order; no component has
 // their field kinds, so the bridge is called on the action cells directly.
-enum ActionIndex : int32_t { kSetLayer, kSetAnimationFrame, kCaseStatement, kSetCurrentObject, kActionCount };
-constexpr int32_t kActionTypes[kActionCount] = {'ATSL', 'STAF', 'ATSW', 'STCO'};
+enum ActionIndex : int32_t { kSetLayer, kSetAnimationFrame, kCaseStatement, kSetCurrentObject, kSetVariable, kActionCount };
+constexpr int32_t kActionTypes[kActionCount] = {'ATSL', 'STAF', 'ATSW', 'STCO', 'ATSV'};
 
 class FieldBridgeTest : public SceneEditFixture {
 protected:
@@ -141,6 +141,19 @@ TEST_F(FieldBridgeTest, ADynamicChoiceReadsAndWritesTheTargetsOwnChoices)
               "");
     EXPECT_EQ(Read(kSetAnimationFrame, "Frame")["value"].dump(),
               R"({"variable":"Score","variableIdentifier":")" + std::to_string(score) + R"("})");
+}
+
+// A cell that must name a variable, as Set Variable's target must, takes the
+// variable named, and reads back as that variable.
+TEST_F(FieldBridgeTest, AVariableOnlyCellTakesTheVariableNamed)
+{
+    const uint64_t score = CreateNewVariable("Score", 1);
+    ASSERT_NE(score, 0u);
+    EXPECT_EQ(Write(kSetVariable, {{{"fieldID", 'SVTV'}, {"value", "Score"}}, {{"fieldID", 'SVEP'}, {"value", "Score + 1"}}}),
+              "");
+    EXPECT_EQ(Read(kSetVariable, "Target Variable")["value"].dump(),
+              R"({"variable":"Score","variableIdentifier":")" + std::to_string(score) + R"("})");
+    EXPECT_EQ(Read(kSetVariable, "Expression")["value"], "Score + 1");
 }
 
 TEST_F(FieldBridgeTest, ChannelsTravelAsPrefixedTokens)
