@@ -334,15 +334,19 @@ TEST_F(MCPAgentGameWindowTest, AnAgentBuildsAndPlaysAGameThroughToolsAloneAndUnd
 
     // Edit > Undo takes every call back to the empty scene, Redo brings all of them again; each step changes
     // what the agent reads of the scene, the project or its texts, and each press is waited on until it did.
+    const auto texts = [&] {
+        return agent.Text("get_text_database_value", {{"key", "Score line"}}) +
+               agent.Text("get_text_database_value", {{"key", "Tap label"}}) +
+               agent.Text("get_text_database_value", {{"key", "End line"}});
+    };
     const auto state = [&] {
         return agent.Text("get_game_object_list", {{"includeDetails", true}, {"includeTransform", true}}) +
                agent.Text("get_game_object_components_list", {{"persistentIdentifiers", {score, button, label}}}) +
                agent.Text("get_action_sequence", {{"actionID", click}, {"gameObjectID", button}, {"getSubActions", true}}) +
                agent.Text("get_variable_list", {{"source", "project"}}) + agent.Text("get_project_settings") +
-               agent.Text("get_text_database_value", {{"key", "Score line"}}) +
-               agent.Text("get_text_database_value", {{"key", "Tap label"}}) +
-               agent.Text("get_text_database_value", {{"key", "End line"}});
+               texts();
     };
+    const std::string written = texts();
     int steps = 0;
     for (std::string before = state(); steps < 100; ++steps) {
         if (!Key("ctrl+z", [&] { return state() != before; })) {
@@ -358,6 +362,7 @@ TEST_F(MCPAgentGameWindowTest, AnAgentBuildsAndPlaysAGameThroughToolsAloneAndUnd
     }
     ASSERT_EQ(agent.Text("save_scene"), "OK");
     EXPECT_EQ(ReadAll(project / "Main.sne"), saved);
+    EXPECT_EQ(texts(), written) << "the agent's texts, not a text box's fallback";
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - session).count();
     EXPECT_EQ(editor.Stop(), 0) << editor.Log();
