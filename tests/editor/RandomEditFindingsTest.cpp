@@ -314,37 +314,50 @@ TEST_F(RandomEditFindingsTest, AProxyVariableSetAndUndoneLeavesNoDatabaseBehind)
     });
 }
 
-// A reference to an object no longer in the scene shows as none in its cell;
+// A reference to an object no longer in the scene shows as none in its cell:
 // writing the component's cells back for another field, as the inspector
-// does, cleared it, and so did that edit's undo.
+// does, cleared it, and so did that edit's undo; an edit of the reference
+// itself, to another object or to none, was undone to none, as the step's
+// cells show it.
 TEST_F(RandomEditFindingsTest, AFieldEditKeepsAReferenceToAnObjectOutOfTheScene)
 {
-    Open("Start.sne");
-    Handle<GameObject> track = mRoot->AddObject("Track", 40, 0);
-    Handle<GameObject> rider = mRoot->AddObject("Rider", 0, 0);
-    rider->AddComponent<KS::FollowPathComponent>();
-    const uint64_t id = rider->GetUniqueID();
-    KS::FieldInstance* cells = GetComponentFields(id, 0);
-    ASSERT_NE(cells, nullptr);
-    cells[0].value.objectID = int64_t(track->GetUniqueID());
-    cells[0].modified = 1;
-    UpdateComponentFields(id, 0, cells);
-    ASSERT_TRUE(DeleteGameObject(track->GetUniqueID()));
-    mRoot->RunFrames(1);
-    const std::string before = mRoot->SerializedScene();
-    KS::FieldInstance* shown = GetComponentFields(id, 0);
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown[0].value.objectID, -1);
-    shown[1].value.intValue = 2;
-    shown[1].modified = 1;
-    UpdateComponentFields(id, 0, shown);
-    mRoot->RunFrames(1);
-    ExpectUndoRedoRoundTrip(*mRoot, before);
-    Undo();
-    ASSERT_STREQ(GetLastUndoOperation(), "Delete Object");
-    Undo();
-    mRoot->RunFrames(1);
-    EXPECT_EQ(GetComponentFields(id, 0)[0].value.objectID, int64_t(track->GetUniqueID())) << "the path back, followed";
+    enum class Edit { kOtherField, kToAnother, kToNone };
+    for (const Edit edit : {Edit::kOtherField, Edit::kToAnother, Edit::kToNone}) {
+        SCOPED_TRACE(int(edit));
+        Open("Start.sne");
+        Handle<GameObject> track = mRoot->AddObject("Track", 40, 0);
+        Handle<GameObject> other = mRoot->AddObject("Other Track", -40, 0);
+        Handle<GameObject> rider = mRoot->AddObject("Rider", 0, 0);
+        rider->AddComponent<KS::FollowPathComponent>();
+        const uint64_t id = rider->GetUniqueID();
+        KS::FieldInstance* cells = GetComponentFields(id, 0);
+        ASSERT_NE(cells, nullptr);
+        cells[0].value.objectID = int64_t(track->GetUniqueID());
+        cells[0].modified = 1;
+        UpdateComponentFields(id, 0, cells);
+        ASSERT_TRUE(DeleteGameObject(track->GetUniqueID()));
+        mRoot->RunFrames(1);
+        const std::string before = mRoot->SerializedScene();
+        KS::FieldInstance* shown = GetComponentFields(id, 0);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown[0].value.objectID, -1);
+        const int cell = edit == Edit::kOtherField ? 1 : 0;
+        if (edit == Edit::kOtherField) {
+            shown[1].value.intValue = 2;
+        } else {
+            shown[0].value.objectID = edit == Edit::kToAnother ? int64_t(other->GetUniqueID()) : 0;
+        }
+        shown[cell].modified = 1;
+        UpdateComponentFields(id, 0, shown);
+        mRoot->RunFrames(1);
+        ExpectUndoRedoRoundTrip(*mRoot, before);
+        Undo();
+        ASSERT_STREQ(GetLastUndoOperation(), "Delete Object");
+        Undo();
+        mRoot->RunFrames(1);
+        EXPECT_EQ(GetComponentFields(id, 0)[0].value.objectID, int64_t(track->GetUniqueID()))
+            << "the path back, followed";
+    }
 }
 
 // A new text box shows a key only a fallback database holds; an edit of
