@@ -8,6 +8,7 @@
 #include "components/RenderBoundsComponent.h"
 #include "components/RenderImageComponent.h"
 #include "core/Utf8Cursor.h"
+#include "editor/UndoChangeFields.h"
 #include "editor/UndoChangeTransform.h"
 #include "editor/UndoEnableDisableObject.h"
 #include "editor/UndoManager.h"
@@ -81,6 +82,9 @@ void RecordTransform(const Handle<GameObject>& object, const char* name, bool wi
     }
     std::vector<UndoChangeTransform::Transform> before(objects.size());
     for (size_t i = 0; i < objects.size(); ++i) {
+        // The bounds a frame would still fit to a new image's size, fitted
+        // first: fitted after the change, they would undo it with no step.
+        KS::UndoChangeFields::DeriveFromFields(*objects[i]);
         before[i].InitWithObject(objects[i]);
     }
     change();

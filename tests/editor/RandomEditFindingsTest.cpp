@@ -433,4 +433,50 @@ TEST_F(RandomEditFindingsTest, AKeyPickedForANewTextBoxIsUndoneToTheFallbacksKey
     EXPECT_EQ(EditorTestRoot::Difference(after, mRoot->SerializedScene()), "") << "redone";
 }
 
+// An image placed with its bounds fitted to its alpha: the placed image's
+// own bounds were still to follow its size, and a frame after the fit put
+// them back to its rectangle, a change no step held, so the fit's redo
+// left a polygon where the run had left the rectangle. An image changed
+// afterwards made its bounds a rectangle again, edited as the image's, and
+// the change's undo gave the polygon back but left it edited as a rectangle.
+TEST_F(RandomEditFindingsTest, AnImagesBoundsFittedToItsAlphaGoBackAndForthWithTheirEditMode)
+{
+    enum class Then { kFrame, kImageChange };
+    for (const Then then : {Then::kFrame, Then::kImageChange}) {
+        SCOPED_TRACE(int(then));
+        Open("Start.sne");
+        const std::string before = mRoot->SerializedScene();
+        AddImageToScene("Images/Box.png", 0, 0);
+        ASSERT_EQ(GetSelectedCount(), 1);
+        const uint64_t id = GetSelectedID(0);
+        FitBounds(id);
+        ASSERT_STREQ(GetLastUndoOperation(), "Fit To Bounds");
+        if (then == Then::kImageChange) {
+            mRoot->RunFrames(1);
+            KS::FieldInstance* cells = GetComponentFields(id, 0);
+            ASSERT_NE(cells, nullptr);
+            cells[0].value.text = "Images/Crate.png";
+            cells[0].modified = 1;
+            UpdateComponentFields(id, 0, cells);
+        }
+        mRoot->RunFrames(1);
+        const std::string after = mRoot->SerializedScene();
+        std::vector<std::string> steps;
+        while (GetLastUndoOperation() != nullptr) {
+            steps.push_back(mRoot->SerializedScene());
+            Undo();
+            mRoot->RunFrames(1);
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(before, mRoot->SerializedScene()), "") << "undone";
+        while (GetLastRedoOperation() != nullptr) {
+            Redo();
+            mRoot->RunFrames(1);
+            EXPECT_EQ(EditorTestRoot::Difference(steps.back(), mRoot->SerializedScene()), "")
+                << "redone " << GetLastUndoOperation();
+            steps.pop_back();
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(after, mRoot->SerializedScene()), "") << "redone";
+    }
+}
+
 } // namespace
