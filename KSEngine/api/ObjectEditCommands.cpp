@@ -137,6 +137,12 @@ void SetObjectEnabled(uint64_t objectID, int enabled)
         return;
     }
     const bool before = object->GetEnabledFlag();
+    // A disabled object is not drawn: the bounds the next frame would fit
+    // to what it shows are fitted before it goes, or only a later enable's
+    // frame would fit them, a change no step holds.
+    if (before && enabled == 0) {
+        KS::UndoChangeFields::DeriveFromFields(*object);
+    }
     object->SetEnabledFlag(enabled != 0);
     RecordFlag(object, enabled != 0 ? "Enable" : "Disable", before, enabled != 0, true);
 }

@@ -479,4 +479,18 @@ TEST_F(RandomEditFindingsTest, AnImagesBoundsFittedToItsAlphaGoBackAndForthWithT
     }
 }
 
+// A new text box disabled before any frame had fitted its bounds to its
+// box: a disabled box is not drawn, so its bounds stayed empty, until the
+// undo walk enabled it again and a frame fitted them, a change no step
+// held, which the disable's redo kept.
+TEST_F(RandomEditFindingsTest, ATextBoxDisabledBeforeAnyFrameHasItsBoundsBothWays)
+{
+    Open("Start.sne");
+    ExpectRoundTrip([&] {
+        AddFontToScene(nullptr, 0, 0);
+        ASSERT_EQ(GetSelectedCount(), 1);
+        SetObjectEnabled(GetSelectedID(0), 0);
+    });
+}
+
 } // namespace
