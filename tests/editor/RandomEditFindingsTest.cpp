@@ -491,6 +491,13 @@ TEST_F(RandomEditFindingsTest, ATextBoxDisabledBeforeAnyFrameHasItsBoundsBothWay
         ASSERT_EQ(GetSelectedCount(), 1);
         SetObjectEnabled(GetSelectedID(0), 0);
     });
+    // With no frame at all, the disable alone gives back the exact bytes.
+    Open("Start.sne");
+    AddFontToScene(nullptr, 0, 0);
+    ASSERT_EQ(GetSelectedCount(), 1);
+    const std::string before = mRoot->SerializedScene();
+    SetObjectEnabled(GetSelectedID(0), 0);
+    ExpectUndoRedoRoundTrip(*mRoot, before);
 }
 
 } // namespace
