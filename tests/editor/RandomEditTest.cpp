@@ -42,11 +42,13 @@ std::vector<uint32_t> Seeds(RandomEditRun::Frames frames)
     // a sprite animation edit that changed nothing collapsing an image. 176
     // without frames an object's world placement variable undone a float
     // step off; with frames 221 a new text box's typed text and 319 its
-    // picked key left in the text database.
+    // picked key left in the text database. 285 with frames a reference to
+    // an object out of the scene undone to none; 1246 without frames a new
+    // image's bounds fitted by a frame over its Fit To Bounds.
     if (frames == RandomEditRun::Frames::kNone) {
-        return {1, 20261217, 7, 125, 28, 23, 4242, 5, 48, 176};
+        return {1, 20261217, 7, 125, 28, 23, 4242, 5, 48, 176, 1246};
     }
-    return {1, 20261217, 7, 125, 28, 37, 13, 4242, 9, 221, 319};
+    return {1, 20261217, 7, 125, 28, 37, 13, 4242, 9, 221, 319, 285};
 }
 
 bool FramesBetween(RandomEditRun::Frames frames)
