@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "api/ObjectCommands.h"
 #include "api/UndoCommands.h"
 #include "app/AppRoot.h"
 #include "components/FrameAnimationComponent.h"
@@ -15,6 +16,7 @@
 #include "core/EngineUtilities.h"
 #include "data/GameObjectReference.h"
 #include "editor/UndoChangeFrameAnimation.h"
+#include "editor/UndoChangeTransform.h"
 #include "editor/UndoManager.h"
 #include "scene/GameObject.h"
 #include "support/EditorTestRoot.h"
@@ -550,6 +552,60 @@ TEST_F(FrameAnimationCommandsTest, CallsThatChangeNothingLeaveTheImageAsItShows)
     mRoot.RunFrames(1);
     EXPECT_EQ(EditorTestRoot::Difference(shown, mRoot.SerializedScene()), "");
     EXPECT_EQ(Steps(), 0);
+}
+
+// A clip's cells cut on an animation without a clip show its empty frame:
+// the image takes size 0 and the bounds collapse with it. The step keeps
+// what the image showed, so undo gives back the size no frame of the
+// animation had set; and the frame is shown as the edit ends, so a drag
+// straight after it, with no frame between, holds the collapsed bounds.
+TEST_F(FrameAnimationCommandsTest, CellsCutWithoutAClipUndoneGiveBackTheImageAndItsBounds)
+{
+    Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
+    sheet->SetRawData(new uint8_t[32 * 24 * 4](), 32, 24, 4);
+    for (const bool frameBetween : {true, false}) {
+        SCOPED_TRACE(frameBetween ? "a frame before the drag" : "no frame before the drag");
+        Handle<GameObject> object = mRoot.AddObject("Sheet", 0, 0);
+        Handle<KS::RenderImageComponent> image = object->AddComponent<KS::RenderImageComponent>();
+        image->SetImage(sheet);
+        object->AddComponent<FrameAnimationComponent>();
+        const uint64_t id = object->GetUniqueID();
+        mRoot.RunFrames(1);
+        ASSERT_EQ(object->GetBounds().points[2].x, 16.0f);
+        const std::string before = mRoot.SerializedScene();
+
+        BeginFrameAnimationUndo(id, "Cut Sprites");
+        SetAuthoringRects(id, &kCell, 1);
+        CommitFrameAnimationUndo();
+        if (frameBetween) {
+            mRoot.RunFrames(1);
+        }
+        // As the stage's drag records one: the placement, bounds among it, around the move.
+        Handle<KS::UndoChangeTransform> drag =
+            KS::UndoManager::CreateCheckpoint<KS::UndoChangeTransform>("Drag", mRoot.Pool());
+        KS::UndoChangeTransform::Transform from;
+        from.InitWithObject(object);
+        SetObjectWorldTransform(id, 40.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+        KS::UndoChangeTransform::Transform to;
+        to.InitWithObject(object);
+        drag->Add(from, to, object);
+        mRoot.Undo().SetUndoCheckpoint(drag);
+        mRoot.RunFrames(1);
+        ASSERT_EQ(object->GetBounds().points[2].x, 0.0f) << "the empty frame shows no cell";
+        const std::string done = mRoot.SerializedScene();
+
+        for (int i = 0; i < 2; ++i) {
+            Undo();
+            mRoot.RunFrames(1);
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
+        EXPECT_EQ(image->GetSize().x, 32.0f);
+        for (int i = 0; i < 2; ++i) {
+            Redo();
+            mRoot.RunFrames(1);
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(done, mRoot.SerializedScene()), "");
+    }
 }
 
 TEST_F(FrameAnimationCommandsTest, WhileAGameRunsNoBracketOpens)
