@@ -150,11 +150,22 @@ bool UndoChangeFrameAnimation::State::RectListsMatch(const std::vector<FrameRect
 void UndoChangeFrameAnimation::Shown::ShowEditedFrame(uint64_t objectID)
 {
     const Handle<GameObject> object = ObjectOf(objectID);
-    const Handle<FrameAnimationComponent> animation =
-        object.Valid() ? object->GetComponent<FrameAnimationComponent>() : Handle<FrameAnimationComponent>();
     // A disabled object's frame waits, as it does in a frame.
-    if (animation.Valid() && object->GetEnabled() &&
-        FrameAnimationProcessor::ShowFrame(*animation, *object, 0.0f, true)) {
+    if (!object.Valid() || !object->GetEnabled()) {
+        return;
+    }
+    // Every sprite animation of the object writes into its one image, each
+    // as the frame would: another's frame left to show is shown with this one.
+    bool shown = false;
+    for (const Handle<GameComponent>& component : object->GetComponentList()) {
+        if (component.Valid() && component->GetTypeIdentifier() == FrameAnimationComponent::kTypeIdentifier) {
+            auto& animation = static_cast<FrameAnimationComponent&>(*component);
+            if (FrameAnimationProcessor::ShowFrame(animation, *object, 0.0f, true)) {
+                shown = true;
+            }
+        }
+    }
+    if (shown) {
         RenderImageComponent::FitBoundsOf(*object);
     }
 }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "api/ComponentCommands.h"
 #include "api/ObjectCommands.h"
 #include "api/UndoCommands.h"
 #include "app/AppRoot.h"
@@ -606,6 +607,43 @@ TEST_F(FrameAnimationCommandsTest, CellsCutWithoutAClipUndoneGiveBackTheImageAnd
         }
         EXPECT_EQ(EditorTestRoot::Difference(done, mRoot.SerializedScene()), "");
     }
+}
+
+// Two sprite animations write into one image: a pasted one's first frame,
+// not shown yet when an edit of the other ends with no frame between, is
+// shown with the edit's, so the step holds the cell the scene then shows.
+TEST_F(FrameAnimationCommandsTest, AnotherAnimationsFrameLeftToShowIsShownWithTheEdit)
+{
+    Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
+    sheet->SetRawData(new uint8_t[64 * 32 * 4](), 64, 32, 4);
+    AddFrameAnimationRect(mID, &kOtherCell);
+    AddFrameAnimationFrame(mID, CreateSequence(mID, "Walk"), 0, 0.1f);
+    CopyComponent(mID, mObject->GetComponentCount() - 1);
+    Handle<GameObject> object = mRoot.AddObject("Sheet", 0, 0);
+    object->AddComponent<KS::RenderImageComponent>()->SetImage(sheet);
+    object->AddComponent<FrameAnimationComponent>();
+    const uint64_t id = object->GetUniqueID();
+    mRoot.RunFrames(1);
+    const std::string before = mRoot.SerializedScene();
+
+    PasteComponent(id);
+    BeginFrameAnimationUndo(id, "Cut Sprites");
+    SetAuthoringRects(id, &kCell, 1);
+    CommitFrameAnimationUndo();
+    mRoot.RunFrames(1);
+    ASSERT_EQ(object->GetBounds().points[2].x, 8.0f) << "the pasted animation's cell, 16 wide";
+    const std::string done = mRoot.SerializedScene();
+
+    for (int i = 0; i < 2; ++i) {
+        Undo();
+        mRoot.RunFrames(1);
+    }
+    EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
+    for (int i = 0; i < 2; ++i) {
+        Redo();
+        mRoot.RunFrames(1);
+    }
+    EXPECT_EQ(EditorTestRoot::Difference(done, mRoot.SerializedScene()), "");
 }
 
 TEST_F(FrameAnimationCommandsTest, WhileAGameRunsNoBracketOpens)
