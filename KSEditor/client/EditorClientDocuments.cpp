@@ -157,6 +157,11 @@ bool EditorClient_Linux::SaveSceneAs(const std::string& path)
     }
     SetScenePath(absolute);
     RecordSaved();
+    // The watcher tells of a new file only at a later frame; whatever asks next for it (an agent's next call,
+    // a start-scene choice) finds it now.
+    if (mEditor.GetProjectListing().FindItem(mEditor.GetSceneFile().c_str()) == nullptr) {
+        ListProject();
+    }
     return true;
 }
 

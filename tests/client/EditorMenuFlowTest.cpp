@@ -496,6 +496,7 @@ TEST_F(EditorMenuFlowTest, SaveAsMovesTheSceneAndLaterSavesGoThere)
     const std::filesystem::path copy = mProject / "Copy.sne";
     ASSERT_TRUE(mClient.SaveSceneAs(copy.string()));
     EXPECT_EQ(mClient.GetScenePath(), copy.string());
+    EXPECT_NE(mClient.GetEditor().GetProjectListing().FindItem("Copy.sne"), nullptr) << "listed with no frame between";
     const std::string first = ReadAll(copy);
     const std::string title = ReadAll(mProject / "Title.sne");
     Edit();
