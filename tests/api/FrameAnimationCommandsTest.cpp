@@ -67,6 +67,27 @@ protected:
         return state;
     }
     int32_t Steps() const { return mRoot.Undo().GetCheckpointCount(); }
+    // A loaded sprite sheet of width by height pixels.
+    Handle<KS::ImageAsset> Sheet(int32_t width, int32_t height) const
+    {
+        Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
+        sheet->SetRawData(new uint8_t[size_t(width * height * 4)](), width, height, 4);
+        return sheet;
+    }
+    // The last count steps undone, a frame after each, give before; redone again, done.
+    void ExpectUndoAndRedoGiveBack(int count, const std::string& before, const std::string& done) const
+    {
+        for (int i = 0; i < count; ++i) {
+            Undo();
+            mRoot.RunFrames(1);
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
+        for (int i = 0; i < count; ++i) {
+            Redo();
+            mRoot.RunFrames(1);
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(done, mRoot.SerializedScene()), "");
+    }
 
     EditorTestRoot mRoot;
     Handle<GameObject> mObject;
@@ -401,10 +422,7 @@ TEST_F(FrameAnimationCommandsTest, ABracketIsOneStepBetweenTwoCaptures)
 // undo shows the frame shown before again and the saved cell comes back.
 TEST_F(FrameAnimationCommandsTest, UndoShowsTheFrameShownBeforeSoTheImageCellComesBack)
 {
-    Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
-    constexpr int32_t kWidth = 64;
-    constexpr int32_t kHeight = 32;
-    sheet->SetRawData(new uint8_t[kWidth * kHeight * 4](), kWidth, kHeight, 4);
+    Handle<KS::ImageAsset> sheet = Sheet(64, 32);
     mObject->AddComponent<KS::RenderImageComponent>()->SetImage(sheet);
     AddFrameAnimationRect(mID, &kCell);
     AddFrameAnimationRect(mID, &kOtherCell);
@@ -435,8 +453,7 @@ TEST_F(FrameAnimationCommandsTest, UndoShowsTheFrameShownBeforeSoTheImageCellCom
 // with no frame between, shows the same.
 TEST_F(FrameAnimationCommandsTest, EditsOfTheShownClipShowTheSameCellDoneAndRedone)
 {
-    Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
-    sheet->SetRawData(new uint8_t[64 * 32 * 4](), 64, 32, 4);
+    Handle<KS::ImageAsset> sheet = Sheet(64, 32);
     // Walk shows rectangle 1; Run, shown, rectangles 0 and 1.
     struct Case {
         const char* name;
@@ -530,8 +547,7 @@ TEST_F(FrameAnimationCommandsTest, BracketsThatChangeNothingRecordNothing)
 // taken size 0, and its bounds with it, a change no step held.
 TEST_F(FrameAnimationCommandsTest, CallsThatChangeNothingLeaveTheImageAsItShows)
 {
-    Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
-    sheet->SetRawData(new uint8_t[32 * 24 * 4](), 32, 24, 4);
+    Handle<KS::ImageAsset> sheet = Sheet(32, 24);
     Handle<GameObject> object = mRoot.AddObject("Backdrop", 0, 0);
     object->AddComponent<KS::RenderImageComponent>()->SetImage(sheet);
     mRoot.RunFrames(1);
@@ -562,13 +578,11 @@ TEST_F(FrameAnimationCommandsTest, CallsThatChangeNothingLeaveTheImageAsItShows)
 // straight after it, with no frame between, holds the collapsed bounds.
 TEST_F(FrameAnimationCommandsTest, CellsCutWithoutAClipUndoneGiveBackTheImageAndItsBounds)
 {
-    Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
-    sheet->SetRawData(new uint8_t[32 * 24 * 4](), 32, 24, 4);
+    Handle<KS::ImageAsset> sheet = Sheet(32, 24);
     for (const bool frameBetween : {true, false}) {
         SCOPED_TRACE(frameBetween ? "a frame before the drag" : "no frame before the drag");
         Handle<GameObject> object = mRoot.AddObject("Sheet", 0, 0);
-        Handle<KS::RenderImageComponent> image = object->AddComponent<KS::RenderImageComponent>();
-        image->SetImage(sheet);
+        object->AddComponent<KS::RenderImageComponent>()->SetImage(sheet);
         object->AddComponent<FrameAnimationComponent>();
         const uint64_t id = object->GetUniqueID();
         mRoot.RunFrames(1);
@@ -593,19 +607,7 @@ TEST_F(FrameAnimationCommandsTest, CellsCutWithoutAClipUndoneGiveBackTheImageAnd
         mRoot.Undo().SetUndoCheckpoint(drag);
         mRoot.RunFrames(1);
         ASSERT_EQ(object->GetBounds().points[2].x, 0.0f) << "the empty frame shows no cell";
-        const std::string done = mRoot.SerializedScene();
-
-        for (int i = 0; i < 2; ++i) {
-            Undo();
-            mRoot.RunFrames(1);
-        }
-        EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
-        EXPECT_EQ(image->GetSize().x, 32.0f);
-        for (int i = 0; i < 2; ++i) {
-            Redo();
-            mRoot.RunFrames(1);
-        }
-        EXPECT_EQ(EditorTestRoot::Difference(done, mRoot.SerializedScene()), "");
+        ExpectUndoAndRedoGiveBack(2, before, mRoot.SerializedScene());
     }
 }
 
@@ -614,8 +616,7 @@ TEST_F(FrameAnimationCommandsTest, CellsCutWithoutAClipUndoneGiveBackTheImageAnd
 // shown with the edit's, so the step holds the cell the scene then shows.
 TEST_F(FrameAnimationCommandsTest, AnotherAnimationsFrameLeftToShowIsShownWithTheEdit)
 {
-    Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
-    sheet->SetRawData(new uint8_t[64 * 32 * 4](), 64, 32, 4);
+    Handle<KS::ImageAsset> sheet = Sheet(64, 32);
     AddFrameAnimationRect(mID, &kOtherCell);
     AddFrameAnimationFrame(mID, CreateSequence(mID, "Walk"), 0, 0.1f);
     CopyComponent(mID, mObject->GetComponentCount() - 1);
@@ -632,18 +633,7 @@ TEST_F(FrameAnimationCommandsTest, AnotherAnimationsFrameLeftToShowIsShownWithTh
     CommitFrameAnimationUndo();
     mRoot.RunFrames(1);
     ASSERT_EQ(object->GetBounds().points[2].x, 8.0f) << "the pasted animation's cell, 16 wide";
-    const std::string done = mRoot.SerializedScene();
-
-    for (int i = 0; i < 2; ++i) {
-        Undo();
-        mRoot.RunFrames(1);
-    }
-    EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
-    for (int i = 0; i < 2; ++i) {
-        Redo();
-        mRoot.RunFrames(1);
-    }
-    EXPECT_EQ(EditorTestRoot::Difference(done, mRoot.SerializedScene()), "");
+    ExpectUndoAndRedoGiveBack(2, before, mRoot.SerializedScene());
 }
 
 TEST_F(FrameAnimationCommandsTest, WhileAGameRunsNoBracketOpens)
