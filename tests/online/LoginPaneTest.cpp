@@ -157,7 +157,7 @@ protected:
 
     std::mutex mMutex;
     std::string mDeviceReply;
-    int mTokenStatus = 400;
+    int mTokenStatus = 428;  // the service's answer while approval waits
     std::string mTokenBody = "{\"error\":\"authorization_pending\"}";
     std::string mApproval;
     LocalHttpServer mServer;
