@@ -46,7 +46,8 @@ constexpr size_t kHeaderBytes = kAddressSanitized ? UndoBlockPool::kAlignment : 
 std::atomic<int64_t> sChunksHeld{0};
 
 // The undo stacks' chunks, never destroyed (blocks may outlive any stack).
-// A chunk given back waits for the next stack step that needs one.
+// A chunk given back waits for the next stack that needs one: a long write
+// undone and dropped, then made again, faults in no fresh pages.
 ChunkSlabs& Slabs()
 {
     static ChunkSlabs* sSlabs = new ChunkSlabs(UndoBlockPool::kChunkBytes, kSlabBytes);

@@ -9,9 +9,10 @@ namespace KS {
 // another in 64 KiB chunks. The stack keeps every step it is given, so the
 // heap would hand each of a command's many steps (a write of 100,000 actions
 // makes a step and two cell copies an action) a fresh block of its own,
-// where the pool moves a pointer on. A chunk goes back once the pool has
-// moved on from it and the last of its blocks is freed: when the stack drops
-// its steps, or when a handle that outlived the stack lets its step go.
+// where the pool moves a pointer on. A chunk goes back (to large-page slabs
+// the undo stacks share, the heap under the address sanitizer) once the pool
+// has moved on from it and the last of its blocks is freed: when the stack
+// drops its steps, or when a handle that outlived the stack lets its step go.
 // Allocation is the stack's (main thread); a block may be freed on any
 // thread, and after its pool is gone.
 class UndoBlockPool {
