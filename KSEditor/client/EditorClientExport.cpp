@@ -89,7 +89,7 @@ void EditorClient_Linux::DoPackageExport(uint64_t targetID)
     request.createsFolders = true;
     request.folder = ExportDialogFolder();
     request.name = (title.empty() ? "Untitled" : title) + ".kpk";
-    mFileDialog.Open(request, [targetID](const std::string& path) { BeginExport(path.c_str(), targetID); });
+    mFileDialog.Open(request, [this, targetID](const std::string& path) { StartExport(path, targetID); });
 }
 
 void EditorClient_Linux::DoFolderExport(uint64_t targetID)
@@ -106,7 +106,7 @@ void EditorClient_Linux::DoFolderExport(uint64_t targetID)
 
 void EditorClient_Linux::DoStagingExport(uint64_t targetID)
 {
-    BeginExport(UserFolder::Temporary().c_str(), targetID);
+    StartExport(UserFolder::Temporary(), targetID);
 }
 
 bool EditorClient_Linux::ExportIntoGameFolder(const std::string& chosenFolder, uint64_t targetID)
@@ -123,8 +123,14 @@ bool EditorClient_Linux::ExportIntoGameFolder(const std::string& chosenFolder, u
         Tell(message);
         return false;
     }
-    BeginExport(folder.c_str(), targetID);
+    StartExport(folder.string(), targetID);
     return true;
+}
+
+void EditorClient_Linux::StartExport(const std::string& destination, uint64_t targetID)
+{
+    mExportReopensSaved = !HasUnsavedChanges();
+    BeginExport(destination.c_str(), targetID);
 }
 
 std::string EditorClient_Linux::ExportDialogFolder() const

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "KSBuildPaths.h"
+#include "api/ExportCommands.h"
 #include "api/HostInterface.h"
 #include "client/DesktopColorScheme.h"
 #include "client/FailureReason.h"
@@ -670,6 +671,10 @@ void EditorClient_Linux::ApplyResizes(const EditorUIFrameParameters& parameters)
 
 void EditorClient_Linux::UpdateSceneDirty()
 {
+    if (mExportReopensSaved && !IsExportWalkingScenes()) {
+        mExportReopensSaved = false;
+        mSavedDirtyIdentifier = GetDirtyIdentifier();
+    }
     mSceneEdited = IsProjectOpen() && GetDirtyIdentifier() != mSavedDirtyIdentifier;
 }
 

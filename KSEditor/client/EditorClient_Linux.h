@@ -113,6 +113,8 @@ public:
     // or the temporary folder.
     void DoPackageExport(uint64_t targetID);
     void DoFolderExport(uint64_t targetID);
+    // The engine's export into the destination, the scene's saved state kept across its walk.
+    void StartExport(const std::string& destination, uint64_t targetID);
     void DoStagingExport(uint64_t targetID);
     // Makes the game folder, the title inside the chosen one, with the folders
     // above it, and exports there; false, logged and in the Alert, when it cannot be made.
@@ -228,6 +230,8 @@ private:
     EditorMenuState mMenu;
     FileDialog mFileDialog{mEditor};
     int32_t mSavedDirtyIdentifier = 0;  // at the last save or project load
+    // An export's walk reopens the scene from its file with no steps: saved before it, saved after.
+    bool mExportReopensSaved = false;
     bool mSceneEdited = false;
     std::string mTitle;
     std::string mSupportDirectory;  // ends in "/"

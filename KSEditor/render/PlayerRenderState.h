@@ -19,6 +19,10 @@ struct PlayerRenderState {
     gfx::FrameBufferHandle frameBuffer;           // RGB8 colour target
     int width = 0;  // frame-buffer size in pixels
     int height = 0;
+    // The window size the last frame drawn into it was laid out for: it lags
+    // the frame buffer while a pane's new size waits to be taken.
+    int laidOutWidth = 0;
+    int laidOutHeight = 0;
     float zoom = 1.0f;  // camera as the engine reports it
     float panX = 0.0f;
     float panY = 0.0f;

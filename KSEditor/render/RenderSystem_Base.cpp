@@ -390,6 +390,13 @@ void RenderSystem_Base::EndFrame()
             }
         }
     } else if (mScreenshotCountdown == 1) {
+        // A frame laid out for a size its target does not have yet would come out squeezed.
+        const PlayerRenderState* state = GetPlayerRenderState(mScreenshotContext);
+        if (state != nullptr && (state->width != state->laidOutWidth || state->height != state->laidOutHeight) &&
+            mScreenshotLayoutWaits++ < kMostLayoutWaits) {
+            return;
+        }
+        mScreenshotLayoutWaits = 0;
         for (std::unique_ptr<ImageReadInstruction_t>& request : mScreenshots) {
             if (request->readyFrame == -1) {
                 RequestScreenShot_Internal(*request);
@@ -419,6 +426,8 @@ RenderSystem_Base::CameraParams RenderSystem_Base::MakeCameraParams(const Player
     int width = main != nullptr ? main->width : state->width;
     int height = main != nullptr ? main->height : state->height;
     GetWindowSize(&width, &height);
+    camera.windowWidth = width;
+    camera.windowHeight = height;
     camera.sizeX = scaleX != 0.0f ? float(width) / scaleX : float(width);
     camera.sizeY = scaleY != 0.0f ? float(height) / scaleY : float(height);
     return camera;
@@ -725,6 +734,8 @@ void RenderSystem_Base::DrawMeshes(int context, const Mesh* meshes, int count, c
     size_t vertexCount = vertices != nullptr && vertexBytes > 0 ? size_t(vertexBytes) / 32 : 0;
     bool isMain = state == GetPlayerRenderState(0);
     CameraParams camera = MakeCameraParams(state);
+    state->laidOutWidth = camera.windowWidth;
+    state->laidOutHeight = camera.windowHeight;
     // One pass finds the few commands, for the preparations below to look at
     // alone, and counts the vertices the drawn records name.
     mCommandIndices.clear();
@@ -1092,12 +1103,6 @@ bool RenderSystem_Base::RequestScreenShot(void (*callback)(ImageReadInstruction_
     auto request = std::make_unique<ImageReadInstruction_t>();
     request->width = state->width;
     request->height = state->height;
-    request->texture =
-        mDevice.CreateTexture2D(uint16_t(state->width), uint16_t(state->height), false, 1, gfx::TextureFormat::RGBA8,
-                                gfx::kTextureReadBack | gfx::kTextureBlitDestination);
-    gfx::GraphicsDevice::CalcTextureSize(request->info, uint16_t(state->width), uint16_t(state->height), false, 1,
-                                         gfx::TextureFormat::RGBA8);
-    request->data.assign(request->info.storageSize, 0);
     request->callback = callback;
     mScreenshots.push_back(std::move(request));
     return true;
@@ -1106,8 +1111,17 @@ bool RenderSystem_Base::RequestScreenShot(void (*callback)(ImageReadInstruction_
 void RenderSystem_Base::RequestScreenShot_Internal(ImageReadInstruction_t& instruction)
 {
     PlayerRenderState* state = GetPlayerRenderState(mScreenshotContext);
-    uint16_t width = uint16_t(instruction.width);
-    uint16_t height = uint16_t(instruction.height);
+    // The stage's image as it is now: a pane may have resized it since the request.
+    if (state != nullptr) {
+        instruction.width = state->width;
+        instruction.height = state->height;
+    }
+    const uint16_t width = uint16_t(instruction.width);
+    const uint16_t height = uint16_t(instruction.height);
+    instruction.texture = mDevice.CreateTexture2D(width, height, false, 1, gfx::TextureFormat::RGBA8,
+                                                  gfx::kTextureReadBack | gfx::kTextureBlitDestination);
+    gfx::GraphicsDevice::CalcTextureSize(instruction.info, width, height, false, 1, gfx::TextureFormat::RGBA8);
+    instruction.data.assign(instruction.info.storageSize, 0);
     gfx::FrameBufferHandle converted =
         mDevice.CreateFrameBuffer(width, height, gfx::TextureFormat::RGBA8, gfx::kSamplerClamp);
     const gfx::ViewId view = kScreenshotConvertView;

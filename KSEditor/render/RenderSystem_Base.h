@@ -39,6 +39,7 @@ public:
         float panX = 0.0f, panY = 0.0f;
         float offsetX = 0.0f, offsetY = 0.0f;  // viewport offset over its scale
         float sizeX = 0.0f, sizeY = 0.0f;      // window size over the viewport scale
+        int windowWidth = 0, windowHeight = 0;  // the window size itself, pixels
     };
 
     RenderSystem_Base();
@@ -201,6 +202,10 @@ private:
     // -1 idle; 3, 2, 1, 0 while a request is set up; kCaptureFrame while its passes run.
     int mScreenshotCountdown = -1;
     static constexpr int kCaptureFrame = -2;
+    // Frames a capture waits at 1 for its state's frame buffer to take the size
+    // its drawing is laid out for; a pane being dragged never settles.
+    int mScreenshotLayoutWaits = 0;
+    static constexpr int kMostLayoutWaits = 10;
     float mSavedZoom = 0.0f, mSavedPanX = 0.0f, mSavedPanY = 0.0f;
     int mScreenshotContext = 0;
 

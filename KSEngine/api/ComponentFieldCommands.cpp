@@ -8,6 +8,7 @@
 #include "core/RootServices.h"
 #include "core/TypeMap.h"
 #include "core/TypeRegistry.h"
+#include "editor/KeptReferenceValues.h"
 #include "editor/TextBoxKeyLine.h"
 #include "editor/UndoChangeFields.h"
 #include "editor/UndoManager.h"
@@ -81,8 +82,10 @@ void UpdateComponentFields(uint64_t objectID, int index, FieldInstance* fields)
         return;
     }
     const KS::TextBoxKeyLine line(component);
+    const KS::KeptReferenceValues references;
     object->UpdateComponentFields(const_cast<FieldInstance*>(edit.Cells()), index);
     line.AttachChange(*undo);
+    references.AttachChange(*undo);
     KS::ClearModified(fields, description->fieldCount);
     UndoChangeFields::DeriveFromFields(*object);
 }

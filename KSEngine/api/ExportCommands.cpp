@@ -3,6 +3,7 @@
 #include "app/AppRoot.h"
 #include "core/RootServices.h"
 #include "online/ExternalDeploymentManager.h"
+#include "online/PackageBuilder.h"
 #include "online/StandaloneBuildLoader.h"
 #include "project/Project.h"
 
@@ -281,6 +282,12 @@ void BeginExport(const char* destination, uint64_t targetID)
     if (Handle<ExternalDeploymentManager> deployment = CurrentDeployment(); deployment.Valid()) {
         deployment->BeginExport(destination, targetID);
     }
+}
+
+bool IsExportWalkingScenes(void)
+{
+    Handle<KS::AppRoot> editor = KS::GetEditorRoot(false);
+    return editor.Valid() && KS::PackageBuilder::IsExportInProgressIn(editor->GetPool());
 }
 
 void NotarizationFinished(bool success, const char* message)

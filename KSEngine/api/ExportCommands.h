@@ -78,6 +78,9 @@ bool CanExportTarget(uint64_t targetID);              /* false only for signing 
 /* Starts an export of the current root (the editor's; nothing while a game
  * runs). Refused while an export runs. Its end, good or bad, is a notice. */
 void BeginExport(const char* destination, uint64_t targetID);
+/* Whether the editor's export still walks the scenes: until it has opened the
+ * edited scene again from its file. */
+bool IsExportWalkingScenes(void);
 /* The host's report of a notarization it started; nothing otherwise. */
 void NotarizationFinished(bool success, const char* message);
 int GetSigningIdentityCount(void);             /* 0 without the count hook */

@@ -7,7 +7,9 @@
 #include "assets/RegionAlpha.h"
 #include "components/RenderBoundsComponent.h"
 #include "components/RenderImageComponent.h"
+#include "core/Region.h"
 #include "core/Utf8Cursor.h"
+#include "editor/UndoChangeFields.h"
 #include "editor/UndoChangeTransform.h"
 #include "editor/UndoEnableDisableObject.h"
 #include "editor/UndoManager.h"
@@ -83,6 +85,12 @@ void RecordTransform(const Handle<GameObject>& object, const char* name, bool wi
     for (size_t i = 0; i < objects.size(); ++i) {
         before[i].InitWithObject(objects[i]);
     }
+    // The bounds a frame would still fit to a new image's size are fitted
+    // as part of the step: fitted in a frame after it, they would overwrite
+    // its change with none of their own.
+    for (const Handle<GameObject>& captured : objects) {
+        KS::UndoChangeFields::DeriveFromFields(*captured);
+    }
     change();
     std::vector<UndoChangeTransform::Transform> after(objects.size());
     bool changed = false;
@@ -133,8 +141,22 @@ void SetObjectEnabled(uint64_t objectID, int enabled)
         return;
     }
     const bool before = object->GetEnabledFlag();
+    // A disabled object is not drawn: the bounds the next frame would fit
+    // to what it shows are fitted with the step, or only a later enable's
+    // frame would fit them, a change no step holds.
+    const KS::Region shown = object->GetBounds();
+    if (before && enabled == 0) {
+        KS::UndoChangeFields::DeriveFromFields(*object);
+    }
     object->SetEnabledFlag(enabled != 0);
     RecordFlag(object, enabled != 0 ? "Enable" : "Disable", before, enabled != 0, true);
+    if (Handle<KS::UndoManager> undo = KS::Command::UndoStack(); undo.Valid() && !(object->GetBounds() == shown)) {
+        undo->AttachDerivedChange([object, shown, fitted = object->GetBounds()](bool redo) {
+            if (object.Valid()) {
+                object->SetBounds(redo ? fitted : shown);
+            }
+        });
+    }
 }
 
 void SetObjectLocked(uint64_t objectID, int locked)

@@ -77,6 +77,29 @@ void FrameAnimationProcessor::FireEvents(const FrameAnimationComponent& animatio
     }
 }
 
+bool FrameAnimationProcessor::ShowFrame(FrameAnimationComponent& animation, const GameObject& object, float delta,
+                                        bool editor)
+{
+    const Handle<RenderImageComponent> image = object.GetComponent<RenderImageComponent>();
+    const Handle<ImageAsset> sheet = image.Valid() ? image->GetImage() : Handle<ImageAsset>();
+    if (!sheet.Valid() || !sheet->Loaded()) {
+        return false;
+    }
+    const Vector2 imageSize{float(sheet->GetWidth()), float(sheet->GetHeight())};
+    Vector2 reference = imageSize;
+    if (animation.GetAuthoredImageSize() != Vector2::ZERO) {
+        if (editor) {
+            animation.SetAuthoredImageSize(imageSize);
+        } else {
+            reference = animation.GetAuthoredImageSize();
+        }
+    }
+    if (reference != Vector2::ZERO && animation.AdvanceFrame(delta, false)) {
+        ApplyFrame(animation, *image, reference);
+    }
+    return true;
+}
+
 void FrameAnimationProcessor::Process()
 {
     const RootServices::Found root(GetPool());
@@ -95,22 +118,7 @@ void FrameAnimationProcessor::Process()
         }
         const float delta = time != nullptr ? float(time->GetClock(ClockOf(object)).delta) : 0.0f;
         const float previousTime = animation.GetTime();
-
-        const Handle<RenderImageComponent> image = object.GetComponent<RenderImageComponent>();
-        const Handle<ImageAsset> sheet = image.Valid() ? image->GetImage() : Handle<ImageAsset>();
-        if (sheet.Valid() && sheet->Loaded()) {
-            const Vector2 imageSize{float(sheet->GetWidth()), float(sheet->GetHeight())};
-            Vector2 reference = imageSize;
-            if (animation.GetAuthoredImageSize() != Vector2::ZERO) {
-                if (editor) {
-                    animation.SetAuthoredImageSize(imageSize);
-                } else {
-                    reference = animation.GetAuthoredImageSize();
-                }
-            }
-            if (reference != Vector2::ZERO && animation.AdvanceFrame(delta, false)) {
-                ApplyFrame(animation, *image, reference);
-            }
+        if (ShowFrame(animation, object, delta, editor)) {
             FireEvents(animation, entry.object, previousTime, runner.Get());
         }
 

@@ -22,6 +22,10 @@ public:
     // the given length from previousTime by step seconds: it must lie in the
     // window (m, m + step], m being previousTime within the current loop.
     static bool EventFires(float eventTime, float previousTime, float length, float step);
+    // Advances the animation by delta seconds and writes the frame into the
+    // object's image when it moved on or an edit left it to show; false, and
+    // nothing done, while the image has no loaded sheet.
+    static bool ShowFrame(FrameAnimationComponent& animation, const GameObject& object, float delta, bool editor);
 
 private:
     static void FireEvents(const FrameAnimationComponent& animation, const Handle<GameObject>& object,

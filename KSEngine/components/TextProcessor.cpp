@@ -143,7 +143,7 @@ void TextProcessor::PatchLegacyOutline(GameObject& object, TextComponent& text)
 void TextProcessor::FitBoundsOf(GameObject& object)
 {
     const Handle<TextComponent> text = object.GetComponent<TextComponent>();
-    if (text.Valid() && text->TextBoxChangedSinceLastRender()) {
+    if (text.Valid() && (text->TextBoxChangedSinceLastRender() || object.GetBounds().points.empty())) {
         if (const Region bounds = HalfBoxBounds(HalfBox(*text)); !(object.GetBounds() == bounds)) {
             object.SetBounds(bounds);
         }

@@ -32,8 +32,8 @@ public:
     // Moves an older file's outline and shadow settings into an outline component, once.
     static void PatchLegacyOutline(GameObject& object, TextComponent& text);
     // The object's bounds follow its text box now when the box changed since
-    // it was last drawn, as the next frame would make them: an edit whose
-    // undo step captures the bounds derives them at once.
+    // it was last drawn or the bounds are empty, as the next frame would
+    // make them: an edit whose undo step captures the bounds derives them at once.
     static void FitBoundsOf(GameObject& object);
 
 private:

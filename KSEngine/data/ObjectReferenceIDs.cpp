@@ -4,8 +4,21 @@
 #include "core/EngineUtilities.h"
 #include "core/ObjectTracker.h"
 #include "data/GameObjectAccess.h"
+#include "data/ReferenceWriteLog.h"
 
 namespace KS {
+
+namespace {
+
+void Store(const Handle<GameObjectReference>& reference, uint64_t value)
+{
+    if (reference->GetValue() != value) {
+        ReferenceWriteLog::NoteChange(reference);
+        reference->SetValue(value);
+    }
+}
+
+} // namespace
 
 int64_t GetObjectIDFromReference(const Handle<GameObjectReference>& reference, int32_t pool)
 {
@@ -30,7 +43,7 @@ void SetGameObjectReferenceFromObjectID(const Handle<GameObjectReference>& refer
     }
     int32_t special = ObjectIDToIndirectReference(objectID);
     if (special != 0) {
-        reference->SetValue(uint64_t(special));
+        Store(reference, uint64_t(special));
         return;
     }
     uint64_t identifier = 0;
@@ -42,7 +55,7 @@ void SetGameObjectReferenceFromObjectID(const Handle<GameObjectReference>& refer
         const Object* object = tracker->IsValidLocked(slot, pool) ? tracker->GetObjectLocked(slot, pool) : nullptr;
         identifier = object != nullptr ? GameObjectAccess::Get().GetIdentifierOf(*object) : 0;
     }
-    reference->SetValue(identifier);
+    Store(reference, identifier);
 }
 
 } // namespace KS

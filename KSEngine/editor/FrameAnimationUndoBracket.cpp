@@ -12,6 +12,7 @@ namespace KS {
 
 struct FrameAnimationUndoBracket::Capture {
     UndoChangeFrameAnimation::State state;
+    UndoChangeFrameAnimation::Shown shown;
 };
 
 FrameAnimationUndoBracket::FrameAnimationUndoBracket() : mBefore(std::make_unique<Capture>()) {}
@@ -43,6 +44,7 @@ void FrameAnimationUndoBracket::Begin(int32_t pool, uint64_t objectID, const cha
     mSceneID = CurrentSceneID(pool);
     mName = name != nullptr ? name : "";
     mBefore->state.CaptureFromObject(objectID);
+    mBefore->shown.CaptureFromObject(objectID);
 }
 
 void FrameAnimationUndoBracket::Commit(int32_t pool)
@@ -62,8 +64,13 @@ void FrameAnimationUndoBracket::Commit(int32_t pool)
     if (!step.Valid()) {
         return;
     }
-    step->Set(objectID, std::move(mBefore->state), std::move(after));
-    mBefore->state = UndoChangeFrameAnimation::State();
+    // What the edits leave the image showing belongs to the step: derived
+    // in a later frame, it would land on whatever step is current then.
+    UndoChangeFrameAnimation::Shown::ShowEditedFrame(objectID);
+    UndoChangeFrameAnimation::Shown shown;
+    shown.CaptureFromObject(objectID);
+    step->Set(objectID, std::move(mBefore->state), std::move(after), std::move(mBefore->shown), std::move(shown));
+    *mBefore = Capture();
     undo->SetUndoCheckpoint(step);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "components/RenderBoundsComponent.h"
 #include "components/RenderImageComponent.h"
 #include "components/TextProcessor.h"
 #include "scene/GameObject.h"
@@ -94,6 +95,7 @@ bool UndoChangeFields::Record(UndoManager& undo, DescribableObject* target, cons
     if (owner.Valid()) {
         made->mOwner = owner;
         made->mOtherBounds = owner->GetBounds();
+        made->mOtherBoundsMode = made->OwnerBoundsMode();
         if (const auto* image = dynamic_cast<const RenderImageComponent*>(target); image != nullptr) {
             made->mOtherShown = image->GetShown();
         }
@@ -108,6 +110,12 @@ void UndoChangeFields::DeriveFromFields(GameObject& owner)
 {
     RenderImageComponent::FitBoundsOf(owner);
     TextProcessor::FitBoundsOf(owner);
+}
+
+int32_t UndoChangeFields::OwnerBoundsMode() const
+{
+    Handle<RenderBoundsComponent> bounds = mOwner->GetComponent<RenderBoundsComponent>();
+    return bounds.Valid() ? bounds->GetEditMode() : -1;
 }
 
 void UndoChangeFields::Shutdown()
@@ -134,6 +142,7 @@ void UndoChangeFields::Apply(const OwnedFields& fields)
         return;
     }
     Region shown = mOwner.Valid() ? mOwner->GetBounds() : Region();
+    const int32_t shownMode = mOwner.Valid() ? OwnerBoundsMode() : -1;
     auto* image = mOtherShown.has_value() ? dynamic_cast<RenderImageComponent*>(mTarget.Get()) : nullptr;
     std::optional<RenderImageComponent::Shown> cell;
     if (image != nullptr) {
@@ -154,6 +163,11 @@ void UndoChangeFields::Apply(const OwnedFields& fields)
         mOwner->SetBounds(mOtherBounds);
     }
     mOtherBounds = std::move(shown);
+    if (Handle<RenderBoundsComponent> bounds = mOwner->GetComponent<RenderBoundsComponent>();
+        bounds.Valid() && mOtherBoundsMode >= 0) {
+        bounds->SetEditMode(mOtherBoundsMode);
+    }
+    mOtherBoundsMode = shownMode;
 }
 
 } // namespace KS

@@ -77,6 +77,8 @@ private:
                        const MakeName& name, OwnedFields::References references, const Handle<GameObject>& owner);
     // Nothing without a live target or a copy.
     void Apply(const OwnedFields& fields);
+    // The owner's bounds edit mode, -1 without a bounds component.
+    int32_t OwnerBoundsMode() const;
 
     Handle<DescribableObject> mTarget;
     OwnedFields mBefore;
@@ -85,6 +87,10 @@ private:
     // The owner's bounds in the state the step does not show: before the
     // edit until the first undo, then swapped at each undo and redo.
     Region mOtherBounds;
+    // The same for the edit mode of its bounds, which a frame derives from
+    // them (an image's four-point bounds are edited as its rectangle); -1
+    // for an owner without a bounds component.
+    int32_t mOtherBoundsMode = -1;
     // The same for an image's shown cell and size, which an object's sprite
     // animation or flipbook derives and the fields alone do not give back.
     std::optional<RenderImageComponent::Shown> mOtherShown;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "components/FrameAnimationProcessor.h"
 #include "scene/GameObject.h"
 
 namespace KS {
@@ -57,19 +58,23 @@ bool SequencesMatch(const UndoChangeFrameAnimation::SequenceState& a, const Undo
            ListsMatch(a.events, b.events, EventsMatch);
 }
 
+Handle<GameObject> ObjectOf(uint64_t objectID)
+{
+    Object* object = ObjectTracker::GetInstance()->AcquireObject(objectID);
+    if (object == nullptr) {
+        return Handle<GameObject>();
+    }
+    Handle<GameObject> found(dynamic_cast<GameObject*>(object));
+    object->ReleaseReference();
+    return found;
+}
+
 } // namespace
 
 Handle<FrameAnimationComponent> UndoChangeFrameAnimation::State::GetAnimation(uint64_t objectID)
 {
-    Object* object = ObjectTracker::GetInstance()->AcquireObject(objectID);
-    if (object == nullptr) {
-        return Handle<FrameAnimationComponent>();
-    }
-    auto* gameObject = dynamic_cast<GameObject*>(object);
-    Handle<FrameAnimationComponent> animation =
-        gameObject != nullptr ? gameObject->GetComponent<FrameAnimationComponent>() : Handle<FrameAnimationComponent>();
-    object->ReleaseReference();
-    return animation;
+    const Handle<GameObject> object = ObjectOf(objectID);
+    return object.Valid() ? object->GetComponent<FrameAnimationComponent>() : Handle<FrameAnimationComponent>();
 }
 
 void UndoChangeFrameAnimation::State::CaptureFromObject(uint64_t objectID)
@@ -142,21 +147,85 @@ bool UndoChangeFrameAnimation::State::RectListsMatch(const std::vector<FrameRect
     return ListsMatch(a, b, RectsMatch);
 }
 
+void UndoChangeFrameAnimation::Shown::ShowEditedFrame(uint64_t objectID)
+{
+    const Handle<GameObject> object = ObjectOf(objectID);
+    // A disabled object's frame waits, as it does in a frame.
+    if (!object.Valid() || !object->GetEnabled()) {
+        return;
+    }
+    // Every sprite animation of the object writes into its one image, each
+    // as the frame would: another's frame left to show is shown with this one.
+    bool shown = false;
+    for (const Handle<GameComponent>& component : object->GetComponentList()) {
+        if (component.Valid() && component->GetTypeIdentifier() == FrameAnimationComponent::kTypeIdentifier) {
+            auto& animation = static_cast<FrameAnimationComponent&>(*component);
+            if (FrameAnimationProcessor::ShowFrame(animation, *object, 0.0f, true)) {
+                shown = true;
+            }
+        }
+    }
+    if (shown) {
+        RenderImageComponent::FitBoundsOf(*object);
+    }
+}
+
+void UndoChangeFrameAnimation::Shown::CaptureFromObject(uint64_t objectID)
+{
+    *this = Shown();
+    const Handle<GameObject> object = ObjectOf(objectID);
+    if (!object.Valid()) {
+        return;
+    }
+    bounds = object->GetBounds();
+    if (const Handle<RenderImageComponent> shown = object->GetComponent<RenderImageComponent>(); shown.Valid()) {
+        image = shown->GetShown();
+    }
+}
+
+void UndoChangeFrameAnimation::Shown::ApplyToObject(uint64_t objectID) const
+{
+    const Handle<GameObject> object = ObjectOf(objectID);
+    if (!object.Valid()) {
+        return;
+    }
+    if (const Handle<RenderImageComponent> shown = object->GetComponent<RenderImageComponent>();
+        shown.Valid() && image.has_value()) {
+        shown->SetShown(*image);
+        RenderImageComponent::FitBoundsOf(*object);
+    }
+    // Only a real change: setting stamps the bounds, which a text box follows.
+    if (!(object->GetBounds() == bounds)) {
+        object->SetBounds(bounds);
+    }
+}
+
+void UndoChangeFrameAnimation::Apply(const State& state, const Shown& shown) const
+{
+    state.ApplyToObject(mObjectID);
+    // The rebuilt component's frame is shown now, so no later frame writes
+    // it over what is put back.
+    Shown::ShowEditedFrame(mObjectID);
+    shown.ApplyToObject(mObjectID);
+}
+
 void UndoChangeFrameAnimation::Undo()
 {
-    mBefore.ApplyToObject(mObjectID);
+    Apply(mBefore, mShownBefore);
 }
 
 void UndoChangeFrameAnimation::Redo()
 {
-    mAfter.ApplyToObject(mObjectID);
+    Apply(mAfter, mShownAfter);
 }
 
-void UndoChangeFrameAnimation::Set(uint64_t objectID, State before, State after)
+void UndoChangeFrameAnimation::Set(uint64_t objectID, State before, State after, Shown shownBefore, Shown shownAfter)
 {
     mObjectID = objectID;
     mBefore = std::move(before);
     mAfter = std::move(after);
+    mShownBefore = std::move(shownBefore);
+    mShownAfter = std::move(shownAfter);
 }
 
 } // namespace KS

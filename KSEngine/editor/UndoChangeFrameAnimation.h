@@ -1,19 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "components/FrameAnimationComponent.h"
+#include "components/RenderImageComponent.h"
 #include "core/Handle.h"
+#include "core/Region.h"
 #include "editor/UndoManager.h"
 
 namespace KS {
 
 // One bracket of sprite-animation edits of one object: the component's whole
-// editable content before and after, and undo or redo rebuilds the component
-// from one of them. Keyed by the object's unique id, not a handle: ids are
-// never reused, so once the object is gone both do nothing.
+// editable content before and after, with what the object's image showed and
+// its bounds, and undo or redo rebuilds the component from one of them. Keyed
+// by the object's unique id, not a handle: ids are never reused, so once the
+// object is gone both do nothing.
 class UndoChangeFrameAnimation : public UndoManager::Checkpoint {
 public:
     static constexpr int32_t kTypeIdentifier = 'UFRA';
@@ -63,17 +67,39 @@ public:
         static bool RectListsMatch(const std::vector<FrameRect>& a, const std::vector<FrameRect>& b);
     };
 
+    // What the object's image shows and the object's bounds, saved with the
+    // scene: a frame derives them from the frame an edit leaves shown, which
+    // may differ from what they were (an image no frame of the animation had
+    // sized yet), so a step keeps them beside each state.
+    struct Shown {
+        std::optional<RenderImageComponent::Shown> image;  // none without an image
+        Region bounds;
+
+        // The frame an edit left to show written into the image and the
+        // bounds fitted, at once, as the next frame would: what the step
+        // keeps then is what the scene holds after it.
+        static void ShowEditedFrame(uint64_t objectID);
+        // Nothing for an invalid id.
+        void CaptureFromObject(uint64_t objectID);
+        void ApplyToObject(uint64_t objectID) const;
+    };
+
     void Undo() override;
     void Redo() override;
     int32_t GetTypeIdentifier() const override { return kTypeIdentifier; }
 
-    void Set(uint64_t objectID, State before, State after);
+    void Set(uint64_t objectID, State before, State after, Shown shownBefore, Shown shownAfter);
     uint64_t GetObjectID() const { return mObjectID; }
 
 private:
+    // Rebuilds the component from state, then puts back what was shown with it.
+    void Apply(const State& state, const Shown& shown) const;
+
     uint64_t mObjectID = kNullObjectID;
     State mBefore;
     State mAfter;
+    Shown mShownBefore;
+    Shown mShownAfter;
 };
 
 } // namespace KS

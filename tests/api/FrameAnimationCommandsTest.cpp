@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "api/ComponentCommands.h"
+#include "api/ObjectCommands.h"
 #include "api/UndoCommands.h"
 #include "app/AppRoot.h"
 #include "components/FrameAnimationComponent.h"
@@ -15,6 +17,7 @@
 #include "core/EngineUtilities.h"
 #include "data/GameObjectReference.h"
 #include "editor/UndoChangeFrameAnimation.h"
+#include "editor/UndoChangeTransform.h"
 #include "editor/UndoManager.h"
 #include "scene/GameObject.h"
 #include "support/EditorTestRoot.h"
@@ -64,6 +67,27 @@ protected:
         return state;
     }
     int32_t Steps() const { return mRoot.Undo().GetCheckpointCount(); }
+    // A loaded sprite sheet of width by height pixels.
+    Handle<KS::ImageAsset> Sheet(int32_t width, int32_t height) const
+    {
+        Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
+        sheet->SetRawData(new uint8_t[size_t(width * height * 4)](), width, height, 4);
+        return sheet;
+    }
+    // The last count steps undone, a frame after each, give before; redone again, done.
+    void ExpectUndoAndRedoGiveBack(int count, const std::string& before, const std::string& done) const
+    {
+        for (int i = 0; i < count; ++i) {
+            Undo();
+            mRoot.RunFrames(1);
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(before, mRoot.SerializedScene()), "");
+        for (int i = 0; i < count; ++i) {
+            Redo();
+            mRoot.RunFrames(1);
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(done, mRoot.SerializedScene()), "");
+    }
 
     EditorTestRoot mRoot;
     Handle<GameObject> mObject;
@@ -398,10 +422,7 @@ TEST_F(FrameAnimationCommandsTest, ABracketIsOneStepBetweenTwoCaptures)
 // undo shows the frame shown before again and the saved cell comes back.
 TEST_F(FrameAnimationCommandsTest, UndoShowsTheFrameShownBeforeSoTheImageCellComesBack)
 {
-    Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
-    constexpr int32_t kWidth = 64;
-    constexpr int32_t kHeight = 32;
-    sheet->SetRawData(new uint8_t[kWidth * kHeight * 4](), kWidth, kHeight, 4);
+    Handle<KS::ImageAsset> sheet = Sheet(64, 32);
     mObject->AddComponent<KS::RenderImageComponent>()->SetImage(sheet);
     AddFrameAnimationRect(mID, &kCell);
     AddFrameAnimationRect(mID, &kOtherCell);
@@ -432,8 +453,7 @@ TEST_F(FrameAnimationCommandsTest, UndoShowsTheFrameShownBeforeSoTheImageCellCom
 // with no frame between, shows the same.
 TEST_F(FrameAnimationCommandsTest, EditsOfTheShownClipShowTheSameCellDoneAndRedone)
 {
-    Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
-    sheet->SetRawData(new uint8_t[64 * 32 * 4](), 64, 32, 4);
+    Handle<KS::ImageAsset> sheet = Sheet(64, 32);
     // Walk shows rectangle 1; Run, shown, rectangles 0 and 1.
     struct Case {
         const char* name;
@@ -527,8 +547,7 @@ TEST_F(FrameAnimationCommandsTest, BracketsThatChangeNothingRecordNothing)
 // taken size 0, and its bounds with it, a change no step held.
 TEST_F(FrameAnimationCommandsTest, CallsThatChangeNothingLeaveTheImageAsItShows)
 {
-    Handle<KS::ImageAsset> sheet(KS::ObjectTracker::GetInstance()->CreateObject<KS::ImageAsset>(mRoot.Pool()));
-    sheet->SetRawData(new uint8_t[32 * 24 * 4](), 32, 24, 4);
+    Handle<KS::ImageAsset> sheet = Sheet(32, 24);
     Handle<GameObject> object = mRoot.AddObject("Backdrop", 0, 0);
     object->AddComponent<KS::RenderImageComponent>()->SetImage(sheet);
     mRoot.RunFrames(1);
@@ -550,6 +569,71 @@ TEST_F(FrameAnimationCommandsTest, CallsThatChangeNothingLeaveTheImageAsItShows)
     mRoot.RunFrames(1);
     EXPECT_EQ(EditorTestRoot::Difference(shown, mRoot.SerializedScene()), "");
     EXPECT_EQ(Steps(), 0);
+}
+
+// A clip's cells cut on an animation without a clip show its empty frame:
+// the image takes size 0 and the bounds collapse with it. The step keeps
+// what the image showed, so undo gives back the size no frame of the
+// animation had set; and the frame is shown as the edit ends, so a drag
+// straight after it, with no frame between, holds the collapsed bounds.
+TEST_F(FrameAnimationCommandsTest, CellsCutWithoutAClipUndoneGiveBackTheImageAndItsBounds)
+{
+    Handle<KS::ImageAsset> sheet = Sheet(32, 24);
+    for (const bool frameBetween : {true, false}) {
+        SCOPED_TRACE(frameBetween ? "a frame before the drag" : "no frame before the drag");
+        Handle<GameObject> object = mRoot.AddObject("Sheet", 0, 0);
+        object->AddComponent<KS::RenderImageComponent>()->SetImage(sheet);
+        object->AddComponent<FrameAnimationComponent>();
+        const uint64_t id = object->GetUniqueID();
+        mRoot.RunFrames(1);
+        ASSERT_EQ(object->GetBounds().points[2].x, 16.0f);
+        const std::string before = mRoot.SerializedScene();
+
+        BeginFrameAnimationUndo(id, "Cut Sprites");
+        SetAuthoringRects(id, &kCell, 1);
+        CommitFrameAnimationUndo();
+        if (frameBetween) {
+            mRoot.RunFrames(1);
+        }
+        // As the stage's drag records one: the placement, bounds among it, around the move.
+        Handle<KS::UndoChangeTransform> drag =
+            KS::UndoManager::CreateCheckpoint<KS::UndoChangeTransform>("Drag", mRoot.Pool());
+        KS::UndoChangeTransform::Transform from;
+        from.InitWithObject(object);
+        SetObjectWorldTransform(id, 40.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+        KS::UndoChangeTransform::Transform to;
+        to.InitWithObject(object);
+        drag->Add(from, to, object);
+        mRoot.Undo().SetUndoCheckpoint(drag);
+        mRoot.RunFrames(1);
+        ASSERT_EQ(object->GetBounds().points[2].x, 0.0f) << "the empty frame shows no cell";
+        ExpectUndoAndRedoGiveBack(2, before, mRoot.SerializedScene());
+    }
+}
+
+// Two sprite animations write into one image: a pasted one's first frame,
+// not shown yet when an edit of the other ends with no frame between, is
+// shown with the edit's, so the step holds the cell the scene then shows.
+TEST_F(FrameAnimationCommandsTest, AnotherAnimationsFrameLeftToShowIsShownWithTheEdit)
+{
+    Handle<KS::ImageAsset> sheet = Sheet(64, 32);
+    AddFrameAnimationRect(mID, &kOtherCell);
+    AddFrameAnimationFrame(mID, CreateSequence(mID, "Walk"), 0, 0.1f);
+    CopyComponent(mID, mObject->GetComponentCount() - 1);
+    Handle<GameObject> object = mRoot.AddObject("Sheet", 0, 0);
+    object->AddComponent<KS::RenderImageComponent>()->SetImage(sheet);
+    object->AddComponent<FrameAnimationComponent>();
+    const uint64_t id = object->GetUniqueID();
+    mRoot.RunFrames(1);
+    const std::string before = mRoot.SerializedScene();
+
+    PasteComponent(id);
+    BeginFrameAnimationUndo(id, "Cut Sprites");
+    SetAuthoringRects(id, &kCell, 1);
+    CommitFrameAnimationUndo();
+    mRoot.RunFrames(1);
+    ASSERT_EQ(object->GetBounds().points[2].x, 8.0f) << "the pasted animation's cell, 16 wide";
+    ExpectUndoAndRedoGiveBack(2, before, mRoot.SerializedScene());
 }
 
 TEST_F(FrameAnimationCommandsTest, WhileAGameRunsNoBracketOpens)

@@ -236,6 +236,22 @@ TEST_F(EditorExportTest, TheExportedGamePlaysItsFirstSceneAsTheEditorDrawsIt)
     EXPECT_TRUE(GoldenImage::Matches((mFolder / "editor.png").string(), played, width, height, lossy));
 }
 
+// The export walks every scene and opens the edited one again from its file:
+// saved before, it is still saved after, and quitting asks nothing.
+TEST_F(EditorExportTest, AnExportLeavesTheSavedSceneSavedAndTheEditorQuitsWithoutAQuestion)
+{
+    const int game = AddTarget(ExportPackageList::kLinux);
+    Edit();
+    ASSERT_TRUE(mClient.SaveScene());
+    ASSERT_FALSE(mClient.HasUnsavedChanges());
+    ASSERT_TRUE(mClient.ExportIntoGameFolder((mFolder / "Games").string(), GetExportTargetID(game)));
+    ASSERT_TRUE(RunUntilExported());
+    EXPECT_FALSE(mClient.HasUnsavedChanges());
+    mClient.RequestQuit();
+    EXPECT_FALSE(Alert().IsOpen()) << Alert().GetMessage();
+    EXPECT_TRUE(mClient.IsQuitting());
+}
+
 TEST_F(EditorExportTest, AWindowsTargetHasNoPlayerHereAndSaysSo)
 {
     const int windows = AddTarget(ExportPackageList::kWindows);

@@ -20,6 +20,9 @@
 #include "core/EngineUtilities.h"
 #include "platform/ToolRunner.h"
 
+// After McpWindowFixture.h, whose server headers go before X11's.
+#include "GameExportFixture.h"
+
 namespace {
 
 using Json = McpAgent::Json;
@@ -31,6 +34,9 @@ constexpr uint8_t kBackdrop[3] = {30, 60, 110};
 constexpr const char* kFont = KS_SAMPLE_PROJECT "/Fonts/DejaVuSans.ttf";
 // Field and type numbers as get_component_list and get_action_list give them.
 constexpr int kTextType = 'TEXT', kTextKeyField = 'TKEY', kTypeOutField = 'TCAN';
+// The most any channel of a pixel may differ between the editor's frame and the exported game's, whose
+// package keeps images as lossy WebP; a text box's wrong text differs by far more.
+constexpr int kLossyImageCost = 30;
 constexpr int kSetVariable = 'ATSV', kSetText = 'ATST', kCheckVariable = 'ATCV', kChangeScene = 'ATCS';
 
 bool IsBackdrop(const uint8_t* pixel)
@@ -88,13 +94,34 @@ Picture Decode(const std::string& png)
     return picture;
 }
 
+// The worst difference of any channel of any pixel, and where; -1 when the sizes differ.
+struct Difference {
+    int worst = -1;
+    int column = 0, row = 0;
+};
+Difference Compare(const Picture& one, const Picture& other)
+{
+    Difference difference;
+    if (one.width != other.width || one.height != other.height || one.rgba.empty()) {
+        return difference;
+    }
+    difference.worst = 0;
+    for (size_t index = 0; index < one.rgba.size(); ++index) {
+        const int channel = std::abs(int(one.rgba[index]) - int(other.rgba[index]));
+        if (channel > difference.worst) {
+            difference = {channel, int(index / 4 % size_t(one.width)), int(index / 4 / size_t(one.width))};
+        }
+    }
+    return difference;
+}
+
 double Percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
 }
 
-class MCPAgentGameWindowTest : public McpWindowFixture {
+class MCPAgentGameWindowTest : public GameExportFixture<McpWindowFixture> {
 protected:
     // What the agent's user hands it: the backdrop filling the stage, and the font.
     static void HandOverAssets(const std::filesystem::path& project)
@@ -160,8 +187,9 @@ protected:
 } // namespace
 
 // An agent makes a game of one button from an empty project by tools alone,
-// plays it to its end scene, meets its own mistakes, and Edit > Undo and
-// Redo take all of its calls back and bring them again.
+// plays it to its end scene, meets its own mistakes, Edit > Undo and Redo
+// take all of its calls back and bring them again, and the game exported
+// plays standalone with the editor's first frame.
 TEST_F(MCPAgentGameWindowTest, AnAgentBuildsAndPlaysAGameThroughToolsAloneAndUndoesAllOfIt)
 {
     const std::filesystem::path project = mHome / "Tapper";
@@ -334,15 +362,19 @@ TEST_F(MCPAgentGameWindowTest, AnAgentBuildsAndPlaysAGameThroughToolsAloneAndUnd
 
     // Edit > Undo takes every call back to the empty scene, Redo brings all of them again; each step changes
     // what the agent reads of the scene, the project or its texts, and each press is waited on until it did.
+    const auto texts = [&] {
+        return agent.Text("get_text_database_value", {{"key", "Score line"}}) +
+               agent.Text("get_text_database_value", {{"key", "Tap label"}}) +
+               agent.Text("get_text_database_value", {{"key", "End line"}});
+    };
     const auto state = [&] {
         return agent.Text("get_game_object_list", {{"includeDetails", true}, {"includeTransform", true}}) +
                agent.Text("get_game_object_components_list", {{"persistentIdentifiers", {score, button, label}}}) +
                agent.Text("get_action_sequence", {{"actionID", click}, {"gameObjectID", button}, {"getSubActions", true}}) +
                agent.Text("get_variable_list", {{"source", "project"}}) + agent.Text("get_project_settings") +
-               agent.Text("get_text_database_value", {{"key", "Score line"}}) +
-               agent.Text("get_text_database_value", {{"key", "Tap label"}}) +
-               agent.Text("get_text_database_value", {{"key", "End line"}});
+               texts();
     };
+    const std::string written = texts();
     int steps = 0;
     for (std::string before = state(); steps < 100; ++steps) {
         if (!Key("ctrl+z", [&] { return state() != before; })) {
@@ -358,6 +390,40 @@ TEST_F(MCPAgentGameWindowTest, AnAgentBuildsAndPlaysAGameThroughToolsAloneAndUnd
     }
     ASSERT_EQ(agent.Text("save_scene"), "OK");
     EXPECT_EQ(ReadAll(project / "Main.sne"), saved);
+    EXPECT_EQ(texts(), written) << "the agent's texts, not a text box's fallback";
+
+    // The export: the agent names the game and fits its stage to the pane that showed it, so that the editor
+    // and the standalone game draw it at one scale, and adds a Linux target; the game maker exports from the File menu.
+    const std::string fitted = agent.Text(
+        "set_project_settings", {{"title", "Tapper"}, {"stageWidth", first.width}, {"stageHeight", first.height}});
+    ASSERT_NE(fitted.find(R"("stageWidth":)" + std::to_string(first.width)), std::string::npos) << fitted;
+    const std::string target = agent.Text("create_export_target", {{"type", "Linux"}, {"name", "Linux"}});
+    ASSERT_NE(target.find(R"("type":"Linux")"), std::string::npos) << target;
+    // Saved, so that the export does not stop to ask.
+    ASSERT_EQ(agent.Text("save_scene"), "OK");
+    const std::filesystem::path games = mHome / "Games";
+    ExportForFirstTarget(window, games);
+    const std::filesystem::path game = games / "Tapper" / "Tapper";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::is_regular_file(game); }, 1200)) << editor.Log();
+    ASSERT_EQ(agent.Text("play_start"), "Play mode started.");
+    const Json played = agent.Call("take_screenshot");
+    ASSERT_EQ(agent.Text("play_stop"), "Play mode stopped.");
+    ASSERT_TRUE(played.contains("content") && played["content"][0]["type"] == "image") << played.dump().substr(0, 400);
+    const std::string playedData = played["content"][0]["data"];
+    const Picture inEditor = Decode(KS::Base64Decode(playedData.data(), playedData.size()));
+
+    // As a player runs it, headless: its first frame is the editor's, but for what the package's lossy images cost.
+    const std::filesystem::path standaloneShot = mHome / "standalone.png";
+    std::string output;
+    EXPECT_TRUE(PlayHeadless(game, 1, standaloneShot, output)) << output;
+    EXPECT_NE(output.find("Playing Main.sne"), std::string::npos) << output;
+    const Picture standalone = Decode(ReadAll(standaloneShot));
+    const Difference difference = Compare(inEditor, standalone);
+    EXPECT_GE(difference.worst, 0) << "the editor's " << inEditor.width << " x " << inEditor.height
+                                   << ", the standalone's " << standalone.width << " x " << standalone.height;
+    EXPECT_LE(difference.worst, kLossyImageCost)
+        << "at " << difference.column << ", " << difference.row;
+    std::printf("The standalone's first frame: worst channel difference %d\n", difference.worst);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - session).count();
     EXPECT_EQ(editor.Stop(), 0) << editor.Log();

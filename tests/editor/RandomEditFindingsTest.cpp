@@ -314,37 +314,50 @@ TEST_F(RandomEditFindingsTest, AProxyVariableSetAndUndoneLeavesNoDatabaseBehind)
     });
 }
 
-// A reference to an object no longer in the scene shows as none in its cell;
+// A reference to an object no longer in the scene shows as none in its cell:
 // writing the component's cells back for another field, as the inspector
-// does, cleared it, and so did that edit's undo.
+// does, cleared it, and so did that edit's undo; an edit of the reference
+// itself, to another object or to none, was undone to none, as the step's
+// cells show it.
 TEST_F(RandomEditFindingsTest, AFieldEditKeepsAReferenceToAnObjectOutOfTheScene)
 {
-    Open("Start.sne");
-    Handle<GameObject> track = mRoot->AddObject("Track", 40, 0);
-    Handle<GameObject> rider = mRoot->AddObject("Rider", 0, 0);
-    rider->AddComponent<KS::FollowPathComponent>();
-    const uint64_t id = rider->GetUniqueID();
-    KS::FieldInstance* cells = GetComponentFields(id, 0);
-    ASSERT_NE(cells, nullptr);
-    cells[0].value.objectID = int64_t(track->GetUniqueID());
-    cells[0].modified = 1;
-    UpdateComponentFields(id, 0, cells);
-    ASSERT_TRUE(DeleteGameObject(track->GetUniqueID()));
-    mRoot->RunFrames(1);
-    const std::string before = mRoot->SerializedScene();
-    KS::FieldInstance* shown = GetComponentFields(id, 0);
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown[0].value.objectID, -1);
-    shown[1].value.intValue = 2;
-    shown[1].modified = 1;
-    UpdateComponentFields(id, 0, shown);
-    mRoot->RunFrames(1);
-    ExpectUndoRedoRoundTrip(*mRoot, before);
-    Undo();
-    ASSERT_STREQ(GetLastUndoOperation(), "Delete Object");
-    Undo();
-    mRoot->RunFrames(1);
-    EXPECT_EQ(GetComponentFields(id, 0)[0].value.objectID, int64_t(track->GetUniqueID())) << "the path back, followed";
+    enum class Edit { kOtherField, kToAnother, kToNone };
+    for (const Edit edit : {Edit::kOtherField, Edit::kToAnother, Edit::kToNone}) {
+        SCOPED_TRACE(int(edit));
+        Open("Start.sne");
+        Handle<GameObject> track = mRoot->AddObject("Track", 40, 0);
+        Handle<GameObject> other = mRoot->AddObject("Other Track", -40, 0);
+        Handle<GameObject> rider = mRoot->AddObject("Rider", 0, 0);
+        rider->AddComponent<KS::FollowPathComponent>();
+        const uint64_t id = rider->GetUniqueID();
+        KS::FieldInstance* cells = GetComponentFields(id, 0);
+        ASSERT_NE(cells, nullptr);
+        cells[0].value.objectID = int64_t(track->GetUniqueID());
+        cells[0].modified = 1;
+        UpdateComponentFields(id, 0, cells);
+        ASSERT_TRUE(DeleteGameObject(track->GetUniqueID()));
+        mRoot->RunFrames(1);
+        const std::string before = mRoot->SerializedScene();
+        KS::FieldInstance* shown = GetComponentFields(id, 0);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown[0].value.objectID, -1);
+        const int cell = edit == Edit::kOtherField ? 1 : 0;
+        if (edit == Edit::kOtherField) {
+            shown[1].value.intValue = 2;
+        } else {
+            shown[0].value.objectID = edit == Edit::kToAnother ? int64_t(other->GetUniqueID()) : 0;
+        }
+        shown[cell].modified = 1;
+        UpdateComponentFields(id, 0, shown);
+        mRoot->RunFrames(1);
+        ExpectUndoRedoRoundTrip(*mRoot, before);
+        Undo();
+        ASSERT_STREQ(GetLastUndoOperation(), "Delete Object");
+        Undo();
+        mRoot->RunFrames(1);
+        EXPECT_EQ(GetComponentFields(id, 0)[0].value.objectID, int64_t(track->GetUniqueID()))
+            << "the path back, followed";
+    }
 }
 
 // A new text box shows a key only a fallback database holds; an edit of
@@ -418,6 +431,73 @@ TEST_F(RandomEditFindingsTest, AKeyPickedForANewTextBoxIsUndoneToTheFallbacksKey
     mRoot->RunFrames(1);
     EXPECT_EQ(TextDatabases(), databases) << "redone";
     EXPECT_EQ(EditorTestRoot::Difference(after, mRoot->SerializedScene()), "") << "redone";
+}
+
+// An image placed with its bounds fitted to its alpha: the placed image's
+// own bounds were still to follow its size, and a frame after the fit put
+// them back to its rectangle, a change no step held, so the fit's redo
+// left a polygon where the run had left the rectangle. An image changed
+// afterwards made its bounds a rectangle again, edited as the image's, and
+// the change's undo gave the polygon back but left it edited as a rectangle.
+TEST_F(RandomEditFindingsTest, AnImagesBoundsFittedToItsAlphaGoBackAndForthWithTheirEditMode)
+{
+    enum class Then { kFrame, kImageChange };
+    for (const Then then : {Then::kFrame, Then::kImageChange}) {
+        SCOPED_TRACE(int(then));
+        Open("Start.sne");
+        const std::string before = mRoot->SerializedScene();
+        AddImageToScene("Images/Box.png", 0, 0);
+        ASSERT_EQ(GetSelectedCount(), 1);
+        const uint64_t id = GetSelectedID(0);
+        FitBounds(id);
+        ASSERT_STREQ(GetLastUndoOperation(), "Fit To Bounds");
+        if (then == Then::kImageChange) {
+            mRoot->RunFrames(1);
+            KS::FieldInstance* cells = GetComponentFields(id, 0);
+            ASSERT_NE(cells, nullptr);
+            cells[0].value.text = "Images/Crate.png";
+            cells[0].modified = 1;
+            UpdateComponentFields(id, 0, cells);
+        }
+        mRoot->RunFrames(1);
+        const std::string after = mRoot->SerializedScene();
+        std::vector<std::string> steps;
+        while (GetLastUndoOperation() != nullptr) {
+            steps.push_back(mRoot->SerializedScene());
+            Undo();
+            mRoot->RunFrames(1);
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(before, mRoot->SerializedScene()), "") << "undone";
+        while (GetLastRedoOperation() != nullptr) {
+            Redo();
+            mRoot->RunFrames(1);
+            EXPECT_EQ(EditorTestRoot::Difference(steps.back(), mRoot->SerializedScene()), "")
+                << "redone " << GetLastUndoOperation();
+            steps.pop_back();
+        }
+        EXPECT_EQ(EditorTestRoot::Difference(after, mRoot->SerializedScene()), "") << "redone";
+    }
+}
+
+// A new text box disabled before any frame had fitted its bounds to its
+// box: a disabled box is not drawn, so its bounds stayed empty, until the
+// undo walk enabled it again and a frame fitted them, a change no step
+// held, which the disable's redo kept.
+TEST_F(RandomEditFindingsTest, ATextBoxDisabledBeforeAnyFrameHasItsBoundsBothWays)
+{
+    Open("Start.sne");
+    ExpectRoundTrip([&] {
+        AddFontToScene(nullptr, 0, 0);
+        ASSERT_EQ(GetSelectedCount(), 1);
+        SetObjectEnabled(GetSelectedID(0), 0);
+    });
+    // With no frame at all, the disable alone gives back the exact bytes.
+    Open("Start.sne");
+    AddFontToScene(nullptr, 0, 0);
+    ASSERT_EQ(GetSelectedCount(), 1);
+    const std::string before = mRoot->SerializedScene();
+    SetObjectEnabled(GetSelectedID(0), 0);
+    ExpectUndoRedoRoundTrip(*mRoot, before);
 }
 
 } // namespace

@@ -42,11 +42,17 @@ std::vector<uint32_t> Seeds(RandomEditRun::Frames frames)
     // a sprite animation edit that changed nothing collapsing an image. 176
     // without frames an object's world placement variable undone a float
     // step off; with frames 221 a new text box's typed text and 319 its
-    // picked key left in the text database.
+    // picked key left in the text database. 285 with frames a reference to
+    // an object out of the scene undone to none; 1246 without frames a new
+    // image's bounds fitted by a frame over its Fit To Bounds. 54 with
+    // frames cells cut on a sprite animation without a clip, whose empty
+    // frame sized the image 0 and collapsed its bounds, which no step held;
+    // 153 without frames a drag straight after a sprite animation edit
+    // holding the bounds from before the frame collapsed them.
     if (frames == RandomEditRun::Frames::kNone) {
-        return {1, 20261217, 7, 125, 28, 23, 4242, 5, 48, 176};
+        return {1, 20261217, 7, 125, 28, 23, 4242, 5, 48, 176, 1246, 153};
     }
-    return {1, 20261217, 7, 125, 28, 37, 13, 4242, 9, 221, 319};
+    return {1, 20261217, 7, 125, 28, 37, 13, 4242, 9, 221, 319, 285, 54};
 }
 
 bool FramesBetween(RandomEditRun::Frames frames)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "api/HostInterface.h"
 #include "assets/ImageDecoder.h"
 #include "core/EngineUtilities.h"
 #include "mcpserver/ClientToolsFixture.h"
@@ -112,6 +113,25 @@ TEST_F(ClientScreenshotTest, ThePictureIsTheStageAsTheClientReadsItBackInEditMod
         EXPECT_EQ(shot.height, stage.height);
         EXPECT_TRUE(shot.rgba == stage.rgba) << "the picture is the stage's, pixel for pixel";
     }
+}
+
+// Full screen play widens the stage pane to the dock space as the game starts,
+// and the stage's image follows a few frames later: a picture asked for at
+// once is of the image as it is when taken, the stage laid out for the wider
+// pane, not squeezed into the edit-mode size between black bars.
+TEST_F(ClientScreenshotTest, APictureAskedForAsFullScreenPlayStartsIsOfTheWidenedStage)
+{
+    Frames(3);
+    ASSERT_TRUE(mClient.GetEditor().GetPlayInFullScreen());
+    int editWidth = 0, editHeight = 0;
+    GetWindowSize(&editWidth, &editHeight);
+    ASSERT_EQ(Text(Call("play_start")), "Play mode started.");
+    const Picture shot = Decoded(Screenshot());
+    int width = 0, height = 0;
+    GetWindowSize(&width, &height);
+    ASSERT_FALSE(width == editWidth && height == editHeight) << "the pane kept its edit-mode size";
+    EXPECT_EQ(shot.width, width);
+    EXPECT_EQ(shot.height, height);
 }
 
 } // namespace KS
