@@ -12,7 +12,6 @@
 #include "actions/WaitAction.h"
 #include "api/HostInterface.h"
 #include "core/FieldInstance.h"
-#include "editor/UndoChangeFields.h"
 #include "editor/UndoManager.h"
 #include "scene/GameObject.h"
 #include "support/EditorTestRoot.h"
@@ -52,7 +51,7 @@ void WriteActionListOneFieldEach(benchmark::State& state)
         while (undo.GetCurrentIndex() >= 0) {
             undo.UndoLastCheckpoint();
         }
-        undo.SetUndoCheckpoint(KS::UndoManager::CreateCheckpoint<KS::UndoChangeFields>("Drop", scene.root.Pool()));
+        undo.FlushCheckpoints();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -1,6 +1,7 @@
 #include "api/ActionCommands.h"
 
-#include <cstring>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "actions/Action.h"
@@ -74,6 +75,31 @@ Handle<ActionSequence> Catalogue(bool needsScene)
     }
     return editor->GetActionComponentClipboard().GetAllActions(editor->GetPool());
 }
+
+// The names of one write's steps: the steps of edits of one field, as a
+// change of many actions makes, share theirs, whatever steps lie between.
+// A label is a description's own text, so it is known by its address.
+class StepNames {
+public:
+    explicit StepNames(int32_t pool) : mPool(pool) {}
+
+    const Handle<KS::StringObject>& For(const char* label)
+    {
+        if (mLast == nullptr || mLast->first != label) {
+            auto [entry, made] = mNames.try_emplace(label);
+            if (made) {
+                entry->second = KS::UndoChangeFields::StepName(label, mPool);
+            }
+            mLast = &*entry;
+        }
+        return mLast->second;
+    }
+
+private:
+    int32_t mPool;
+    std::unordered_map<const char*, Handle<KS::StringObject>> mNames;
+    const std::pair<const char* const, Handle<KS::StringObject>>* mLast = nullptr;  // the label asked last
+};
 
 } // namespace
 
@@ -150,9 +176,7 @@ void WriteActionList(ActionList* list, uint64_t sequenceID)
     if (Handle<KS::UndoManager> undo = FieldUndoFor(*sequence); undo.Valid()) {
         // Nothing the mirrors show changes before UpdateInfo below.
         const KS::UndoManager::PushRun run(*undo);
-        // Steps of edits of one field, as a change of many actions makes, share their name.
-        const char* namedLabel = nullptr;
-        Handle<KS::StringObject> name;
+        StepNames names(undo->GetPool());
         for (int32_t i = 0; i < list->count; ++i) {
             const KS::ActionInfo* info = list->infos[i];
             const char* label = info != nullptr ? KS::UndoChangeFields::EditLabel(info->description, list->fields[i])
@@ -160,14 +184,11 @@ void WriteActionList(ActionList* list, uint64_t sequenceID)
             if (label == nullptr) {
                 continue;
             }
-            if (!name.Valid() || std::strcmp(label, namedLabel) != 0) {
-                name = KS::UndoChangeFields::StepName(label, undo->GetPool());
-                namedLabel = label;
-            }
             const ActionSequence::ActionRecord* record = sequence->GetRecord(i);
             // Layer-folder names in reference cells are texts the step must own.
             if (!KS::UndoChangeFields::RecordEdit(*undo, record != nullptr ? record->action.Get() : nullptr,
-                                                  list->fields[i], name, KS::OwnedFields::References::kNamesAsTexts)) {
+                                                  list->fields[i], names.For(label),
+                                                  KS::OwnedFields::References::kNamesAsTexts)) {
                 KS_ERROR("No memory to record the edit of \"%s\"; nothing changed", label);
                 return;
             }

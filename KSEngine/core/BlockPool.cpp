@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "core/AddressSanitizer.h"
 #include "core/ChunkSlabs.h"
 
 namespace KS {
@@ -33,17 +34,7 @@ constexpr size_t kSlabBytes = size_t(2) << 20;
 // The leak checker looks for pointers in the heap's blocks, never in mapped
 // slabs: under the address sanitizer chunks stay on the heap, so what pooled
 // objects point at is not reported as leaked.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kChunksFromSlabs = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kChunksFromSlabs = false;
-#else
-constexpr bool kChunksFromSlabs = true;
-#endif
-#else
-constexpr bool kChunksFromSlabs = true;
-#endif
+constexpr bool kChunksFromSlabs = !kAddressSanitized;
 
 // Every pool's chunks, never destroyed (blocks may outlive any owner). A
 // chunk whose last block is freed goes back to them, not to the heap.

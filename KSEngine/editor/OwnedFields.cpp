@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "editor/UndoBlockPool.h"
+
 namespace KS {
 
 namespace {
@@ -85,19 +87,36 @@ void Relink(FieldInstance& cell, FieldInstance* cells, int32_t controller, const
 
 } // namespace
 
-OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescription* description, References references,
-                              Marks marks)
+void OwnedFields::Release::operator()(void* block) const
 {
-    return Make(cells, description, references, marks, nullptr);
+    if (pooled) {
+        UndoBlockPool::Free(block);
+    } else {
+        ::operator delete(block);
+    }
 }
 
-OwnedFields OwnedFields::Present(DescribableObject& object, References references)
+template <typename T>
+OwnedFields::Block<T> OwnedFields::Take(size_t count, UndoBlockPool* blocks)
 {
-    return Make(object.GetCellLayout(), object.Describe(), references, Marks::kAll, &object);
+    const size_t bytes = sizeof(T) * count;
+    void* memory = blocks != nullptr ? blocks->Allocate(bytes) : ::operator new(bytes, std::nothrow);
+    return Block<T>(static_cast<T*>(memory), Release{blocks != nullptr});
+}
+
+OwnedFields OwnedFields::Copy(const FieldInstance* cells, const StructDescription* description, References references,
+                              Marks marks, UndoBlockPool* blocks)
+{
+    return Make(cells, description, references, marks, nullptr, blocks);
+}
+
+OwnedFields OwnedFields::Present(DescribableObject& object, References references, UndoBlockPool* blocks)
+{
+    return Make(object.GetCellLayout(), object.Describe(), references, Marks::kAll, &object, blocks);
 }
 
 OwnedFields OwnedFields::Make(const FieldInstance* cells, const StructDescription* description, References references,
-                              Marks marks, DescribableObject* filler)
+                              Marks marks, DescribableObject* filler, UndoBlockPool* blocks)
 {
     OwnedFields copy;
     if (cells == nullptr || HasNoFields(description) || !CheckFieldIntegrity(description, cells)) {
@@ -108,8 +127,10 @@ OwnedFields OwnedFields::Make(const FieldInstance* cells, const StructDescriptio
     for (int32_t i = 0; i < count; ++i) {
         elementCount += HasElements(cells[i]) ? size_t(cells[i].elementCapacity) : 0;
     }
-    copy.mCells.reset(new (std::nothrow) FieldInstance[size_t(count)]);
-    copy.mElements.reset(elementCount > 0 ? new (std::nothrow) FieldInstance[elementCount] : nullptr);
+    copy.mCells = Take<FieldInstance>(size_t(count), blocks);
+    if (elementCount > 0) {
+        copy.mElements = Take<FieldInstance>(elementCount, blocks);
+    }
     if (copy.mCells == nullptr || (elementCount > 0 && copy.mElements == nullptr)) {
         return OwnedFields();
     }
@@ -150,7 +171,9 @@ OwnedFields OwnedFields::Make(const FieldInstance* cells, const StructDescriptio
     ForEachTextCell(own, *description, references, [&textBytes](const FieldInstance& cell) {
         textBytes += cell.value.text != nullptr ? std::strlen(cell.value.text) + 1 : 0;
     });
-    copy.mTexts.reset(textBytes > 0 ? new (std::nothrow) char[textBytes] : nullptr);
+    if (textBytes > 0) {
+        copy.mTexts = Take<char>(textBytes, blocks);
+    }
     if (textBytes > 0 && copy.mTexts == nullptr) {
         return OwnedFields();
     }

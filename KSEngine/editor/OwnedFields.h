@@ -9,6 +9,8 @@
 
 namespace KS {
 
+class UndoBlockPool;
+
 // A copy of a component's cells that owns all it points to: element cells,
 // every text (element cells' included) and show-if links into itself. An
 // undo step holds these, because the cells it is made from borrow texts from
@@ -20,7 +22,8 @@ namespace KS {
 // layer folders in them), and the dynamic options, which the object owns,
 // are dropped: nothing reads them as values. The cells,
 // their elements and their texts are three blocks, so a copy costs three
-// allocations whatever the fields hold.
+// allocations whatever the fields hold; an undo step's copies take them from
+// its stack's pool, where an allocation is a pointer moved on.
 class OwnedFields {
 public:
     OwnedFields() = default;
@@ -39,27 +42,40 @@ public:
     enum class Marks { kAll, kKept };
 
     // Empty for null cells, a description without fields or cells that do not
-    // match it, and when memory runs out.
+    // match it, and when memory runs out. The blocks come from blocks when it
+    // is not null, else from the heap.
     static OwnedFields Copy(const FieldInstance* cells, const StructDescription* description,
-                            References references = References::kIDs, Marks marks = Marks::kAll);
+                            References references = References::kIDs, Marks marks = Marks::kAll,
+                            UndoBlockPool* blocks = nullptr);
 
     // The object's present values, filled straight into the copy: no
     // duplicate of its cells made and freed, and the cells it owns, which an
     // edit may be changing, left as they are. Every top-level cell is marked.
-    static OwnedFields Present(DescribableObject& object, References references = References::kIDs);
+    static OwnedFields Present(DescribableObject& object, References references = References::kIDs,
+                               UndoBlockPool* blocks = nullptr);
 
     // Null when empty.
     const FieldInstance* Cells() const { return mCells.get(); }
     bool Empty() const { return mCells == nullptr; }
 
 private:
+    // Gives a block back to the pool it came from, or to the heap.
+    struct Release {
+        bool pooled;  // value-initialised to false by an empty handle
+        void operator()(void* block) const;
+    };
+    template <typename T>
+    using Block = std::unique_ptr<T, Release>;  // count Ts, uninitialised when taken
+    template <typename T>
+    static Block<T> Take(size_t count, UndoBlockPool* blocks);
+
     // A copy of cells, filled by filler when not null before its texts are taken.
     static OwnedFields Make(const FieldInstance* cells, const StructDescription* description, References references,
-                            Marks marks, DescribableObject* filler);
+                            Marks marks, DescribableObject* filler, UndoBlockPool* blocks);
 
-    std::unique_ptr<FieldInstance[]> mCells;     // one per field of the description
-    std::unique_ptr<FieldInstance[]> mElements;  // every list cell's elements, end to end
-    std::unique_ptr<char[]> mTexts;              // every text the cells point to, NUL-terminated
+    Block<FieldInstance> mCells;     // one per field of the description
+    Block<FieldInstance> mElements;  // every list cell's elements, end to end
+    Block<char> mTexts;              // every text the cells point to, NUL-terminated
 };
 
 } // namespace KS

@@ -10,6 +10,8 @@
 
 namespace KS {
 
+static_assert(alignof(UndoChangeFields) <= UndoBlockPool::kAlignment, "a step is laid in its stack's blocks");
+
 const char* UndoChangeFields::EditLabel(const StructDescription* description, const FieldInstance* cells)
 {
     if (description == nullptr) {
@@ -49,32 +51,47 @@ bool UndoChangeFields::Record(UndoManager& undo, DescribableObject* target, cons
                               const MakeName& name, OwnedFields::References references,
                               const Handle<GameObject>& owner)
 {
-    const StructDescription* description = target != nullptr ? target->Describe() : nullptr;
-    OwnedFields after = OwnedFields::Copy(cells, description, references);
-    if (after.Empty()) {
+    if (target == nullptr) {
         return false;
     }
     const uint64_t key = target->GetUniqueID();
     if (Handle<UndoChangeFields> open = undo.GetOpenCheckpoint<UndoChangeFields>(key, kAccumulationKind);
         open.Valid()) {
+        // Replaces the last copy and is freed at the next merged edit: from
+        // the heap, as the pool's blocks go back only with their steps.
+        OwnedFields after = OwnedFields::Copy(cells, target->Describe(), references);
+        if (after.Empty()) {
+            return false;
+        }
         open->SetAfter(std::move(after));
         return true;
     }
+    // The step's counted references are taken before its blocks are written:
+    // a count's locked add waits for every store before it, and a write of
+    // many actions makes a step each.
+    Handle<DescribableObject> targetHeld(target);
+    Handle<StringObject> stepName = name();
+    UndoBlockPool& blocks = undo.GetBlocks();
+    OwnedFields after = OwnedFields::Copy(cells, target->Describe(), references, OwnedFields::Marks::kAll, &blocks);
     // Filled into the step's copy, so the cells being edited (often the target's own) stay as they are.
-    OwnedFields before = OwnedFields::Present(*target, references);
-    if (before.Empty()) {
+    OwnedFields before = OwnedFields::Present(*target, references, &blocks);
+    if (after.Empty() || before.Empty()) {
         return false;
     }
-    // Held as the stack's own handle type, so pushing it copies no other; a
-    // write of many actions makes a step each, and every handle copy is a
-    // counted reference.
-    UndoChangeFields* made = ObjectTracker::GetInstance()->CreateObject<UndoChangeFields>(undo.GetPool());
-    const Handle<UndoManager::Checkpoint> step(made);
+    // Made in place, not zeroed first: every member has its initialiser.
+    UndoChangeFields* made = new (blocks) UndoChangeFields;
+    if (made == nullptr) {
+        return false;
+    }
+    ObjectTracker::GetInstance()->AddObject(made, undo.GetPool());
+    // Held as the stack's own handle type, so pushing it copies no other.
+    Handle<UndoManager::Checkpoint> step(made);
     if (!step.Valid()) {
         return false;
     }
-    made->SetName(name());
-    made->SetTarget(Handle<DescribableObject>(target));
+    made->Init();
+    made->SetName(std::move(stepName));
+    made->SetTarget(std::move(targetHeld));
     if (owner.Valid()) {
         made->mOwner = owner;
         made->mOtherBounds = owner->GetBounds();
@@ -85,7 +102,7 @@ bool UndoChangeFields::Record(UndoManager& undo, DescribableObject* target, cons
     }
     made->SetBefore(std::move(before));
     made->SetAfter(std::move(after));
-    undo.SetAccumulatingCheckpoint(step, key, kAccumulationKind);
+    undo.SetAccumulatingCheckpoint(std::move(step), key, kAccumulationKind);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "components/RenderImageComponent.h"
 #include "core/Region.h"
 #include "editor/OwnedFields.h"
+#include "editor/UndoBlockPool.h"
 #include "editor/UndoManager.h"
 #include "scene/GameObject.h"
 
@@ -64,6 +65,12 @@ public:
     const FieldInstance* GetAfter() const { return mAfter.Cells(); }
 
 private:
+    // A step lives in its stack's blocks: made by Record, given back when the
+    // last handle deletes it.
+    static void* operator new(size_t bytes, UndoBlockPool& blocks) noexcept { return blocks.Allocate(bytes); }
+    static void operator delete(void* block, UndoBlockPool&) noexcept { UndoBlockPool::Free(block); }
+    static void operator delete(void* block) noexcept { UndoBlockPool::Free(block); }
+
     // RecordEdit, naming a step it opens with name().
     template <typename MakeName>
     static bool Record(UndoManager& undo, DescribableObject* target, const FieldInstance* cells,

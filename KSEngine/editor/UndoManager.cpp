@@ -36,7 +36,7 @@ void UndoManager::Init()
     mCounter = 0;
 }
 
-void UndoManager::SetUndoCheckpoint(const Handle<Checkpoint>& checkpoint)
+void UndoManager::SetUndoCheckpoint(Handle<Checkpoint> checkpoint)
 {
     if (!checkpoint.Valid()) {
         return;
@@ -53,15 +53,16 @@ void UndoManager::SetUndoCheckpoint(const Handle<Checkpoint>& checkpoint)
             checkpoint->mPathBounds = PathProcessor::CaptureBounds(*scene);
         }
     }
-    mCheckpoints.push_back(checkpoint);
+    Checkpoint& step = *checkpoint;
+    mCheckpoints.push_back(std::move(checkpoint));
     mCurrent = int32_t(mCheckpoints.size()) - 1;
-    checkpoint->mDirtyIdentifier = ++mCounter;
+    step.mDirtyIdentifier = ++mCounter;
     // A run's callbacks are read in place: a copy of the shared block is two
     // atomic counts a step.
     const std::shared_ptr<const HostCallbacks> lone = mPushRuns > 0 ? nullptr : HostCallbacks::Current();
     const HostCallbacks& callbacks = mPushRuns > 0 ? *mRunCallbacks : *lone;
     if (HostCallbacks::RegisterUndo callback = callbacks.registerUndo; callback != nullptr) {
-        callback(checkpoint->GetName());
+        callback(step.GetName());
     }
 }
 
@@ -85,13 +86,14 @@ UndoManager::Checkpoint* UndoManager::CurrentStep() const
     return mCurrent >= 0 && mCurrent < int32_t(mCheckpoints.size()) ? mCheckpoints[size_t(mCurrent)].Get() : nullptr;
 }
 
-void UndoManager::SetAccumulatingCheckpoint(const Handle<Checkpoint>& checkpoint, uint64_t key, int32_t kind)
+void UndoManager::SetAccumulatingCheckpoint(Handle<Checkpoint> checkpoint, uint64_t key, int32_t kind)
 {
-    SetUndoCheckpoint(checkpoint);
-    if (checkpoint.Valid() && checkpoint->IsAccumulable(kind)) {
-        checkpoint->mAccumulationKey = key;
-        checkpoint->mAccumulationKind = kind;
-        checkpoint->mOpen = true;
+    Checkpoint* step = checkpoint.Valid() ? checkpoint.Get() : nullptr;
+    SetUndoCheckpoint(std::move(checkpoint));
+    if (step != nullptr && step->IsAccumulable(kind)) {
+        step->mAccumulationKey = key;
+        step->mAccumulationKind = kind;
+        step->mOpen = true;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "core/ObjectTracker.h"
 #include "core/StringObject.h"
 #include "editor/KeptPathBounds.h"
+#include "editor/UndoBlockPool.h"
 
 namespace KS {
 
@@ -105,11 +106,12 @@ public:
     }
 
     // Drops the redo tail, appends, stamps and tells the host; an invalid
-    // handle changes nothing.
-    void SetUndoCheckpoint(const Handle<Checkpoint>& checkpoint);
+    // handle changes nothing. Taken by value: a handle moved in is no counted
+    // copy, which a command pushing a step per action makes many of.
+    void SetUndoCheckpoint(Handle<Checkpoint> checkpoint);
     // The same, then opens the step for merged edits of key and kind when its
     // kind allows it.
-    void SetAccumulatingCheckpoint(const Handle<Checkpoint>& checkpoint, uint64_t key, int32_t kind);
+    void SetAccumulatingCheckpoint(Handle<Checkpoint> checkpoint, uint64_t key, int32_t kind);
     Handle<Checkpoint> FindOpenCheckpoint(int32_t typeIdentifier, uint64_t key, int32_t kind) const;
     void CloseOpenCheckpoint();
 
@@ -127,6 +129,10 @@ public:
 
     // Process-wide: the host's slot in the host-callback block.
     static void SetUndoCallback(UndoCallback callback);
+
+    // Where field edits' steps and their copies of the cells take their
+    // blocks; they go back as the stack drops the steps.
+    UndoBlockPool& GetBlocks() { return mBlocks; }
 
     int32_t GetCheckpointCount() const { return int32_t(mCheckpoints.size()); }
     int32_t GetCurrentIndex() const { return mCurrent; }
@@ -164,6 +170,7 @@ private:
     Handle<UndoCreateDeleteObject> mGatherer;      // null unless a command gathers created objects
     int32_t mPushRuns = 0;                         // PushRuns alive
     std::shared_ptr<const HostCallbacks> mRunCallbacks;  // read by the first of them
+    UndoBlockPool mBlocks;                         // the field edits' steps and copies
 };
 
 } // namespace KS
