@@ -266,10 +266,7 @@ TEST_F(MCPAgentGameWindowTest, AnAgentBuildsAndPlaysAGameThroughToolsAloneAndUnd
               R"(["Added 1 actions."])");
     ASSERT_EQ(agent.Text("save_scene"), "OK");
     const std::string saved = ReadAll(project / "Main.sne");
-    // The project's listing takes a saved file in at the editor's next frame: the agent looks for it first.
-    ASSERT_TRUE(WaitUntil([&] {
-        return agent.Text("get_project_files", {{"glob", "Main.sne"}}).find(R"("totalMatches":1)") != std::string::npos;
-    }));
+    // Named the start scene straight after its first save, as an agent does.
     const std::string settings = agent.Text("set_project_settings", {{"firstScene", "Main.sne"}});
     ASSERT_NE(settings.find(R"("firstScene":"Main.sne")"), std::string::npos) << settings;
 
