@@ -2,7 +2,6 @@
 
 #include "api/ClockCommands.h"
 #include "api/VirtualInputCommands.h"
-#include "input/InputCodes.h"
 #include "mcpserver/CheckedNumbers.h"
 #include "mcpserver/ProjectArguments.h"
 #include "mcpserver/ProjectItemObjects.h"
@@ -99,13 +98,13 @@ uint64_t WriteVirtualButton(uint64_t buttonID, const mcp::json& arguments)
         controller = ControllerIndex(arguments);
     }
     if (HasArgument(arguments, "buttons")) {
-        buttons = NamesMask(arguments, "buttons", CONTROLLER_BUTTON_NAMES, kControllerButtonCount);
+        buttons = NamesMask(arguments, "buttons", GetControllerButtonNames);
     }
     if (HasArgument(arguments, "keys")) {
-        keys = NamesMask(arguments, "keys", KEYCODE_NAMES, kKeycodeCount);
+        keys = NamesMask(arguments, "keys", GetKeycodeNames);
     }
     if (HasArgument(arguments, "mouseButtons")) {
-        mouseButtons = NamesMask(arguments, "mouseButtons", MOUSE_BUTTON_NAMES, kMouseButtonCount);
+        mouseButtons = NamesMask(arguments, "mouseButtons", GetMouseButtonNames);
     }
     if (HasArgument(arguments, "requireAllButtons")) {
         requireAll = arguments.at("requireAllButtons").get<bool>();
@@ -140,7 +139,7 @@ uint64_t WriteVirtualAxis(uint64_t axisID, const mcp::json& arguments)
         controller = ControllerIndex(arguments);
     }
     if (HasArgument(arguments, "axes")) {
-        axes = NamesMask(arguments, "axes", CONTROLLER_AXIS_NAMES, kControllerAxisCount);
+        axes = NamesMask(arguments, "axes", GetControllerAxisNames);
     }
     if (name.empty()) {
         ThrowPlain("A virtual axis needs a non-empty 'name'.");

@@ -9,12 +9,12 @@
 #include "api/ObjectCommands.h"
 #include "api/ObjectListCommands.h"
 #include "api/ParentLayerCommands.h"
-#include "assets/FileType.h"
 #include "core/StructDescription.h"
 #include "mcpserver/ObjectIdentifiers.h"
 #include "mcpserver/ServerThread.h"
 #include "mcpserver/ToolArguments.h"
 #include "mcpserver/ToolErrors.h"
+#include "platform/FileDescription.h"
 #include "platform/FileSystem_Base.h"
 #include "platform/FolderDescription.h"
 #include "shell/EditorUI.h"
@@ -89,7 +89,7 @@ bool IsProjectFileOfKind(const std::string& path, const PrefabKind& kind)
         !std::filesystem::is_regular_file(resolved, error)) {
         return false;
     }
-    const FileType::FileType type = GetFileType(FileSystem_Base::GetFileExtension(path).c_str());
+    const FileType::FileType type = FileDescription::TypeOfExtension(FileSystem_Base::GetFileExtension(path));
     return type != FileType::OTHER && (type == kind.fileTypes[0] || type == kind.fileTypes[1]);
 }
 

@@ -103,8 +103,10 @@ uint64_t ProjectItemIdentifier(const mcp::json& arguments, const char* itemText,
                   "Read the current identifiers with get_project_settings.");
 }
 
-uint64_t NamesMask(const mcp::json& arguments, const char* key, const char* const* names, int count)
+uint64_t NamesMask(const mcp::json& arguments, const char* key, NameTable table)
 {
+    int count = 0;
+    const char* const* names = table(&count);
     uint64_t mask = 0;
     for (const mcp::json& element : arguments.at(key)) {
         const std::string name = element.get<std::string>();

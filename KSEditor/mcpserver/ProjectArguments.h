@@ -7,6 +7,10 @@
 
 namespace KS {
 
+// A name table of the command interface (GetKeycodeNames and the like):
+// bit n of a mask stands for entry n, and count gets the number of entries.
+using NameTable = const char* const* (*)(int* count);
+
 // The argument checks of the project tools. Each throws the USER_ERROR an
 // agent can act on, so a tool runs them all before it changes anything.
 
@@ -27,9 +31,9 @@ int ProjectSettingChoice(const mcp::json& arguments, const char* key, const char
 uint64_t ProjectItemIdentifier(const mcp::json& arguments, const char* itemText, int count,
                                uint64_t (*identifierAt)(int index));
 
-// The bits of the key's names among the first count entries, ignoring case;
-// an empty list is an empty mask.
-uint64_t NamesMask(const mcp::json& arguments, const char* key, const char* const* names, int count);
+// The bits of the key's names in the table, ignoring case; an empty list is
+// an empty mask.
+uint64_t NamesMask(const mcp::json& arguments, const char* key, NameTable table);
 
 // An integer argument already type-checked, refused outside the 32 bits it is
 // stored in (4294967297 would otherwise wrap to 1).

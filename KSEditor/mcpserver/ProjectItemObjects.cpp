@@ -5,7 +5,6 @@
 #include "api/ExportCommands.h"
 #include "api/HostInterface.h"
 #include "api/VirtualInputCommands.h"
-#include "input/InputCodes.h"
 #include "mcpserver/CatalogueDescriptions.h"
 #include "panes/AchievementsPane.h"
 #include "panes/ProjectSettingsPane.h"
@@ -37,8 +36,10 @@ mcp::json Each(int count, uint64_t (*identifierAt)(int), Item item)
 
 } // namespace
 
-mcp::json ProjectItemObjects::MaskNames(uint64_t mask, const char* const* names, int count)
+mcp::json ProjectItemObjects::MaskNames(uint64_t mask, NameTable table)
 {
+    int count = 0;
+    const char* const* names = table(&count);
     mcp::json set = mcp::json::array();
     for (int index = 0; index < count && index < 64; ++index) {
         if ((mask >> index) & 1) {
@@ -74,9 +75,9 @@ mcp::json ProjectItemObjects::VirtualButton(uint64_t buttonID)
     button["identifier"] = std::to_string(buttonID);
     button["name"] = TextOf(name);
     button["controller"] = controller + 1;
-    button["buttons"] = MaskNames(buttons, CONTROLLER_BUTTON_NAMES, kControllerButtonCount);
-    button["keys"] = MaskNames(keys, KEYCODE_NAMES, kKeycodeCount);
-    button["mouseButtons"] = MaskNames(mouseButtons, MOUSE_BUTTON_NAMES, kMouseButtonCount);
+    button["buttons"] = MaskNames(buttons, GetControllerButtonNames);
+    button["keys"] = MaskNames(keys, GetKeycodeNames);
+    button["mouseButtons"] = MaskNames(mouseButtons, GetMouseButtonNames);
     button["requireAllButtons"] = requireAll;
     return button;
 }
@@ -92,7 +93,7 @@ mcp::json ProjectItemObjects::VirtualAxis(uint64_t axisID)
     axis["identifier"] = std::to_string(axisID);
     axis["name"] = TextOf(name);
     axis["controller"] = controller + 1;
-    axis["axes"] = MaskNames(axes, CONTROLLER_AXIS_NAMES, kControllerAxisCount);
+    axis["axes"] = MaskNames(axes, GetControllerAxisNames);
     return axis;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mcp/json.h"
+#include "mcpserver/ProjectArguments.h"
 
 namespace KS {
 
@@ -12,8 +13,8 @@ namespace KS {
 // in a fixed order, identifiers as decimal strings and 32-bit floats widened.
 class ProjectItemObjects {
 public:
-    // The names of the set bits among the first count entries, in index order.
-    static mcp::json MaskNames(uint64_t mask, const char* const* names, int count);
+    // The table's names of the set bits, in index order.
+    static mcp::json MaskNames(uint64_t mask, NameTable table);
     // [{"index", "name", "timeScale"}, ...] of every clock.
     static mcp::json Clocks();
     static mcp::json VirtualButton(uint64_t buttonID);

@@ -23,8 +23,12 @@ struct FileDescription : DirectoryItem {
     static constexpr int kThumbnailSide = 128;
     static void SetThumbnailRequester(ThumbnailRequester requester);
 
-    // The kind of the extension, without regard to case.
-    FileType::FileType GetFileType() const { return KS::GetFileType(extension.c_str()); }
+    // The kind an extension names, without regard to case.
+    static FileType::FileType TypeOfExtension(const std::string& extension)
+    {
+        return KS::GetFileType(extension.c_str());
+    }
+    FileType::FileType GetFileType() const { return TypeOfExtension(extension); }
     // An image without a thumbnail asks for one of 128 by 128; the requester
     // ignores a file whose thumbnail is present or loading.
     void RefreshThumbnail() override;
